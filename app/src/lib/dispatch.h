@@ -1,0 +1,13 @@
+// The one handler for every command the page sends to the native side.
+#pragma once
+
+#include "platform.h"
+
+namespace velmo {
+
+// Runs or starts the named command and returns true; the request is then
+// answered (now, or later by its task). Returns false, without answering,
+// when no command has that name: the shell answers "Command {} not found".
+bool invoke_dispatch(Platform& platform, CommandRequest request);
+
+}  // namespace velmo

@@ -1,0 +1,108 @@
+// The window shell as the command code sees it.
+//
+// Command code (the dispatcher and every command body) talks to the
+// operating system's desktop only through this interface, so it never
+// includes GTK and its tests run without a display. Two implementations
+// exist: the GTK + WebKitGTK shell that the editor runs on, and the
+// headless one behind the `velmo-cmd` driver and the tests.
+//
+// Threads: `emit`, `post_to_main`, `runtime` and every `Answer` call may be
+// made from any thread; the implementation carries the call to the thread
+// that owns the web view. Everything else is called where noted.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace velmo {
+
+class TaskRuntime;
+class Terminal;
+
+// The channel back to the caller of one command. The first answer wins;
+// a second one is a bug (asserted in debug builds, ignored otherwise).
+class Answer {
+ public:
+  virtual ~Answer() = default;
+
+  void json(std::string text);
+  void bytes(std::vector<std::uint8_t> data);
+  void error(std::string message);
+  bool answered() const { return done_.load(std::memory_order_acquire); }
+
+ protected:
+  virtual void deliver_json(std::string text) = 0;
+  virtual void deliver_bytes(std::vector<std::uint8_t> data) = 0;
+  virtual void deliver_error(std::string message) = 0;
+
+ private:
+  bool claim();
+  std::atomic<bool> done_{false};
+};
+
+struct JsonBody {
+  std::string text;
+};
+using RawBody = std::vector<std::uint8_t>;
+using RequestBody = std::variant<JsonBody, RawBody>;
+
+struct CommandRequest {
+  std::string name;
+  RequestBody body;
+  std::map<std::string, std::string> headers;  // names lower-cased
+  std::string window;                           // the caller's window label, or empty
+  std::shared_ptr<Answer> answer;
+};
+
+struct AppFolders {
+  std::string config;
+  std::string data;
+  std::string cache;
+};
+
+enum class Selection { Clipboard, Primary };
+
+// Plain-text clipboard. Called on the main thread only.
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  // Error text, or nothing when the text was placed.
+  virtual std::optional<std::string> set_text(Selection which, const std::string& text) = 0;
+  // Calls `done` on the main thread with the text ("" when there is none),
+  // or with an error text as the second argument.
+  virtual void request_text(Selection which,
+                            std::function<void(std::string text, std::optional<std::string> error)> done) = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Configuration, data and cache folders of the application, or an error text.
+  virtual std::variant<AppFolders, std::string> app_folders() const = 0;
+  // The process's arguments after the program name.
+  virtual const std::vector<std::string>& startup_args() const = 0;
+  // Sends an event to the page; the payload is JSON text. Any thread.
+  virtual void emit(std::string_view event, std::string json_payload) = 0;
+  // Moves a file to the user's Trash; an error text when that failed.
+  virtual std::optional<std::string> move_to_trash(const std::string& path) = 0;
+  virtual Clipboard& clipboard() = 0;
+  // Runs `fn` on the main thread, later. Any thread.
+  virtual void post_to_main(std::function<void()> fn) = 0;
+  virtual TaskRuntime& runtime() = 0;
+  // The terminal sessions, owned by the shell for the process's life.
+  virtual Terminal& terminal() = 0;
+};
+
+// Application folders under the XDG base directories (see platform.cpp).
+inline constexpr std::string_view APP_IDENTIFIER = "org.velmo.Velmo";
+
+}  // namespace velmo

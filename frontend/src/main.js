@@ -1,0 +1,4 @@
+// Entry of the page; the workbench starts here once it exists.
+import { page_ready } from "./shell/page.js";
+
+page_ready(document);
