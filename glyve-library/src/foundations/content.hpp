@@ -117,6 +117,12 @@ public:
         span_ = span;
         return std::move(*this);
     }
+    // Another handle to the same block, with `span`.
+    Content spanned_copy(Span span) const noexcept {
+        Content c(*this);
+        c.span_ = span;
+        return c;
+    }
     const BlockHeader& header() const noexcept { return *block_; }
     bool is_unique() const noexcept { return block_->ref_count.load(std::memory_order_acquire) == 1; }
     bool shares_block_with(const Content& o) const noexcept { return block_ == o.block_; }
