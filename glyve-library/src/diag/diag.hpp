@@ -42,7 +42,8 @@ struct Tracepoint {
     Span span;
 };
 
-struct SourceDiagnostic {
+class SourceDiagnostic {
+public:
     Span span;
     SpanDetail detail;
     CowVec<Tracepoint> trace;

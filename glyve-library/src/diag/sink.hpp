@@ -16,7 +16,8 @@ struct Hash128Hasher {
     std::size_t operator()(const Hash128& h) const noexcept { return static_cast<std::size_t>(h.lo ^ (h.hi * 0x9e3779b97f4a7c15ULL)); }
 };
 
-struct Sink {
+class Sink {
+public:
     std::vector<SourceDiagnostic> warnings;
     std::unordered_set<Hash128, Hash128Hasher> warning_keys;
 };

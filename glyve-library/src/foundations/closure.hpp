@@ -18,7 +18,8 @@ namespace glyve {
 
 enum class ClosureOrigin : uint8_t { Expression = 0, Context = 1 };
 
-struct ClosureBody : Counted {
+class Closure : public Counted {
+public:
     ClosureOrigin origin = ClosureOrigin::Expression;
     SyntaxNode node;
     CowVec<Value> defaults;
@@ -27,11 +28,11 @@ struct ClosureBody : Counted {
     HashSlot128 hash;
 };
 
-inline Func func_closure(IntrusivePtr<ClosureBody> body, Span span) noexcept {
+inline Func func_closure(IntrusivePtr<Closure> body, Span span) noexcept {
     return Func::shared(FuncKind::Closure, body.leak(), span);
 }
-inline const ClosureBody& func_as_closure(const Func& f) noexcept {
-    return *static_cast<const ClosureBody*>(f.body());
+inline const Closure& func_as_closure(const Func& f) noexcept {
+    return *static_cast<const Closure*>(f.body());
 }
 
 } // namespace glyve

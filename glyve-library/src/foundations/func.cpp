@@ -8,7 +8,7 @@ namespace glyve {
 void Func::free_body(FuncKind kind, const void* body) noexcept {
     const auto* counted = static_cast<const Counted*>(body);
     switch (kind) {
-    case FuncKind::Closure: delete static_cast<const ClosureBody*>(counted); break;
+    case FuncKind::Closure: delete static_cast<const Closure*>(counted); break;
     case FuncKind::Plugin: delete static_cast<const PluginFuncBody*>(counted); break;
     case FuncKind::With: delete static_cast<const WithBody*>(counted); break;
     case FuncKind::Native:

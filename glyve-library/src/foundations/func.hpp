@@ -3,7 +3,7 @@
 //
 //   0 native    a static `NativeFunc` description, never counted
 //   1 element   a static element descriptor
-//   2 closure   a shared `ClosureBody` (closure.hpp)
+//   2 closure   a shared `Closure` record (closure.hpp)
 //   3 plugin    a shared `PluginFuncBody` (plugin.hpp)
 //   4 with      a shared `WithBody`: an inner function and stored arguments
 //
@@ -28,14 +28,15 @@
 #include "glyve-library/src/foundations/value.hpp"
 #include "glyve-syntax/src/span.hpp"
 #include "glyve-utils/src/counted.hpp"
+#include "glyve-utils/src/tracked.hpp"
 
 namespace glyve {
 
 struct Element;
 struct Engine;
-struct Context;
+class Context;
 
-using NativeWrapper = SourceResult<Value> (*)(Engine& engine, const Context& context, Args& args);
+using NativeWrapper = SourceResult<Value> (*)(Engine& engine, Tracked<Context> context, Args& args);
 
 // One parameter of a native function.
 struct ParamInfo {
@@ -147,6 +148,6 @@ inline const WithBody& func_as_with(const Func& f) noexcept { return *static_cas
 const NativeFuncData& native_func_data(const NativeFunc& f);
 
 // Calls `f` with one positional argument; its spans are the function's.
-SourceResult<Value> func_call_with_value(const Func& f, Engine& engine, const Context& context, Value value);
+SourceResult<Value> func_call_with_value(const Func& f, Engine& engine, Tracked<Context> context, Value value);
 
 } // namespace glyve

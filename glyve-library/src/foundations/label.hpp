@@ -10,7 +10,8 @@
 
 namespace glyve {
 
-struct Label {
+class Label {
+public:
     PicoStr id;
 
     static Label intern(std::string_view text) { return Label{pico_intern(text)}; }

@@ -37,7 +37,7 @@ std::string_view symbol_select_variant(const Symbol&) { not_built("symbol_select
 void debug_value(const Value&, DebugFormatter&) { not_built("debug_value"); }
 
 HintedString cast_info_error(const CastInfo&, const Value&) { return hinted_from_message(not_available("cast_info_error")); }
-SourceResult<Value> func_call_with_value(const Func& f, Engine&, const Context&, Value) {
+SourceResult<Value> func_call_with_value(const Func& f, Engine&, Tracked<Context>, Value) {
     return err(hinted_error_at(f.span(), hinted_from_message(not_available("func_call_with_value"))));
 }
 Str repr_selector(const Selector&) { not_built("repr_selector"); }

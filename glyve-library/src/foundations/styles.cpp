@@ -122,7 +122,7 @@ void property_type_mismatch(const Element& elem, uint8_t field_id, const Propert
 
 } // namespace detail
 
-SourceResult<Content> recipe_apply(Engine& engine, const Context& context, const Recipe& recipe, Content content) {
+SourceResult<Content> recipe_apply(Engine& engine, Tracked<Context> context, const Recipe& recipe, Content content) {
     const Transformation& t = recipe.transformation;
     switch (t.kind()) {
     case TransformationKind::Content: return t.content();
@@ -138,7 +138,7 @@ SourceResult<Content> recipe_apply(Engine& engine, const Context& context, const
     return std::move(shown).value();
 }
 
-SourceResult<Content> content_styled_with_recipe(Engine& engine, const Context& context, Content content,
+SourceResult<Content> content_styled_with_recipe(Engine& engine, Tracked<Context> context, Content content,
                                                  Recipe recipe) {
     if (!recipe.selector) return recipe_apply(engine, context, recipe, std::move(content));
     StyleEntry entry{Style(std::move(recipe))};

@@ -230,9 +230,9 @@ const T* style_chain_read(const StyleChain& chain, const Element& elem, uint8_t 
 
 // Styles content with one recipe: without a selector it is applied at once;
 // otherwise it becomes the first entry of the content's styles.
-SourceResult<Content> content_styled_with_recipe(Engine& engine, const Context& context, Content content,
+SourceResult<Content> content_styled_with_recipe(Engine& engine, Tracked<Context> context, Content content,
                                                  Recipe recipe);
 // Applies a recipe's transformation to content its selector matched.
-SourceResult<Content> recipe_apply(Engine& engine, const Context& context, const Recipe& recipe, Content content);
+SourceResult<Content> recipe_apply(Engine& engine, Tracked<Context> context, const Recipe& recipe, Content content);
 
 } // namespace glyve
