@@ -10,12 +10,17 @@
 
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
+#include "glyve-library/src/foundations/cast.hpp"
+#include "glyve-library/src/foundations/closure.hpp"
 #include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/gradient.hpp"
 #include "glyve-library/src/foundations/module.hpp"
+#include "glyve-library/src/foundations/plugin.hpp"
+#include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
@@ -265,21 +270,58 @@ TEST(ArrayIntoIter, MovesFromTheOnlyHolderAndClonesShared) {
 // Random value trees: every variant that owns storage, shared and nested,
 // cloned and dropped in random order. The sanitizer build checks for leaks
 // and double frees.
+const StaticSymbolVariant kArrows[] = {{"", "\u2192"}, {"long", "\u27f6"}, {"double", "\u21d2", "old"}};
+
+// The shared payloads that hold no further values.
+Value random_leaf(std::mt19937& rng) {
+    switch (rng() % 6) {
+    case 0: {
+        auto record = make_counted<SymbolRecord>();
+        record->owned = true;
+        record->owned_list.push_back(SymbolVariant{Str("l"), Str("x"), Str("deprecated")});
+        record->modifiers = Str("l");
+        return Value(Symbol::modified(std::move(record)));
+    }
+    case 1: return Value(Symbol::complex(kArrows));
+    case 2: {
+        auto body = make_counted<GradientBody>();
+        body->stops.push_back(GradientStop{Color(ProcessColor::rgb(1, 0, 0)), Ratio::of(0)});
+        auto ink = make_counted<SpotColorant>(SpotNameKind::None, Str(), ProcessColor::luma(0.5f));
+        body->stops.push_back(GradientStop{Color::spot(ink, Scalar(1.0)), Ratio::of(1)});
+        body->space = GradientSpace{GradientSpaceKind::Spot, ink};
+        return Value(Gradient(GradientKind::Radial, std::move(body)));
+    }
+    case 3: return Value(Tiling(make_counted<TilingBody>()));
+    case 4: {
+        CowVec<Selector> list;
+        list.push_back(Selector::label(Label::intern("intro")));
+        list.push_back(Selector::regex(Regex::compile("a+").value()));
+        Selector s = Selector::before(Selector::or_(std::move(list)), Selector::elem(SequenceElem::kElement), false);
+        return Value(IntrusivePtr<DynObj>(make_counted<SelectorObj>(std::move(s))));
+    }
+    default: {
+        auto plugin = make_counted<PluginBody>(Bytes::from_str(Str("wasm module bytes")));
+        return Value(func_plugin(make_counted<PluginFuncBody>(std::move(plugin), Str("run")), Span::detached()));
+    }
+    }
+}
+
 Value random_tree(std::mt19937& rng, int depth, std::vector<Value>& pool) {
-    const int pick = static_cast<int>(rng() % (depth > 0 ? 9 : 5));
+    const int pick = static_cast<int>(rng() % (depth > 0 ? 11 : 6));
     switch (pick) {
+    case 5: return random_leaf(rng);
     case 0: return Value::integer(static_cast<int64_t>(rng()));
     case 1: return Value(Str(std::string(rng() % 40, 'x')));
     case 2: return Value(Color::spot(make_counted<SpotColorant>(SpotNameKind::Custom, Str("ink"), ProcessColor::luma(0)),
                                      Scalar(0.5)));
     case 3: return pool.empty() ? Value::none() : pool[rng() % pool.size()];
     case 4: return Value(text_elem_packed(Str("text")));
-    case 5: {
+    case 6: {
         Array items;
         for (int i = 0, n = static_cast<int>(rng() % 4); i < n; ++i) items.push_back(random_tree(rng, depth - 1, pool));
         return Value::from_array(std::move(items));
     }
-    case 6: {
+    case 10: {
         Dict d;
         for (int i = 0, n = static_cast<int>(rng() % 3); i < n; ++i)
             d.make_mut().insert(Str(std::to_string(i)), random_tree(rng, depth - 1, pool));
@@ -290,6 +332,12 @@ Value random_tree(std::mt19937& rng, int depth, std::vector<Value>& pool) {
         args.items.push_back(Arg{Str("k"), random_tree(rng, depth - 1, pool), Span::detached(), Span::detached()});
         auto body = make_counted<WithBody>(Func::element(SequenceElem::kElement), std::move(args));
         return Value(func_with(std::move(body), Span::detached()));
+    }
+    case 9: {
+        auto closure = make_counted<Closure>();
+        closure->defaults.push_back(random_tree(rng, depth - 1, pool));
+        closure->captured.map_mut().insert(Str("y"), Binding(random_tree(rng, depth - 1, pool), Span::detached()));
+        return Value(func_closure(std::move(closure), Span::detached()));
     }
     default: {
         Scope scope;
@@ -310,6 +358,40 @@ TEST(Value, RandomTreesCloneAndDropClean) {
         if (pool.size() > 30) pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(rng() % pool.size()));
     }
     pool.clear();
+}
+
+TEST(Value, CastInfoUnionsCloneAndDrop) {
+    CowVec<CastInfo> members;
+    members.push_back(CastInfo::of_value(Value(Str("a value alternative, on the heap")), "left"));
+    members.push_back(CastInfo::of_type(value_kind_type(ValueKind::Length)));
+    members.push_back(CastInfo::any());
+    const CastInfo u = CastInfo::of_union(std::move(members));
+    const CastInfo copy = u;
+    ASSERT_EQ(copy.members().size(), 3u);
+    EXPECT_EQ(copy.members()[0].value().str().data(), u.members()[0].value().str().data());
+    EXPECT_EQ(&copy.members()[1].type(), &value_kind_type(ValueKind::Length));
+}
+
+int g_scope_builds = 0;
+void build_probe_scope(Scope& scope) {
+    ++g_scope_builds;
+    scope.map_mut().insert(Str("answer"), Binding(Value::integer(42), Span::detached()));
+}
+const Type kProbeType{.short_name = "probe", .long_name = "probe", .title = "Probe", .build_scope = &build_probe_scope};
+
+TEST(Value, TypeScopeAndNativePartsAreBuiltOnce) {
+    const Scope& a = type_scope(kProbeType);
+    const Scope& b = type_scope(kProbeType);
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(g_scope_builds, 1);
+    EXPECT_EQ(a.get("answer")->value.as_int(), 42);
+    EXPECT_EQ(type_scope(value_kind_type(ValueKind::Int)).size(), 0u);
+    EXPECT_EQ(type_constructor(kProbeType), nullptr);
+
+    static const NativeFunc native{.name = "probe", .title = "Probe", .build_scope = &build_probe_scope};
+    EXPECT_EQ(&native_func_data(native), &native_func_data(native));
+    EXPECT_EQ(g_scope_builds, 2);
+    EXPECT_TRUE(native_func_data(native).params.empty());
 }
 
 void on_8mib_thread(std::function<void()> fn) {
