@@ -229,6 +229,9 @@ private:
     }
     static void release(detail::CowHeader* h) noexcept {
         if (h->cap == 0 || !h->release()) return;
+        // The sentinel never gets here; the empty asm hides its address from
+        // g++'s bounds warnings, which cannot see that.
+        asm("" : "+r"(h));
         T* p = items(h);
         for (std::size_t i = 0; i < h->len; ++i) p[i].~T();
         deallocate(h);
