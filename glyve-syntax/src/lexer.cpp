@@ -137,7 +137,7 @@ LexedToken Lexer::next() {
     if (done()) return {K::End, syntax_node_leaf(K::End, Str())};
 
     const char32_t c = eat();
-    SyntaxKind kind;
+    SyntaxKind kind = K::Error;
     std::optional<SyntaxNode> direct;
     if (is_space(c, mode_)) {
         kind = whitespace(start, c);
