@@ -453,12 +453,13 @@ void Parser::conditional() {
             block_body();
             break;
         }
-        depth_ = chain_depth;
-        if (depth_exceeded()) {
-            // Read the rest of the chain one level below the limit, so that
-            // its conditions and bodies are consumed whole, then fold it.
+        // A link is one level deeper than the one before; the link that
+        // would reach the limit and all after it are read at the chain's
+        // own depth, so their conditions and bodies are consumed whole,
+        // and then folded into one error.
+        if (too_deep_from || chain_depth + 1 >= kMaxDepth) {
             if (!too_deep_from) too_deep_from = marker();
-            depth_ = kMaxDepth - 1;
+            depth_ = saved_depth;
         } else {
             chain_depth = ++depth_;
             links.push_back(marker());
