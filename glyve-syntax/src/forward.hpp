@@ -10,6 +10,7 @@ enum class SyntaxForm : uint8_t;
 enum class PathError : uint8_t;
 enum class Severity : uint8_t;
 class SyntaxNode;
+class Source;
 class LinkedNode;
 class Span;
 class SpanDetail;
