@@ -71,11 +71,13 @@ Selector Selector::within(Selector sel, Selector ancestor) {
     return s;
 }
 
-void SelectorObj::debug(DebugFormatter& f) const {
+void selector_debug(const Selector&, DebugFormatter& f) {
     // FIXME(selector-debug): the Debug form of selectors comes with their
     // representation.
     f.write("Selector(..)");
 }
+
+void SelectorObj::debug(DebugFormatter& f) const { selector_debug(sel_, f); }
 
 Str SelectorObj::repr() const { return repr_selector(sel_); }
 

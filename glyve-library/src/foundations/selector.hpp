@@ -132,6 +132,7 @@ private:
 };
 
 // Owned by the casting layer.
+void selector_debug(const Selector& s, DebugFormatter& f);
 Str repr_selector(const Selector& s);
 bool selector_eq(const Selector& a, const Selector& b);
 void hash_selector(const Selector& s, Sip13Hasher128& h);
