@@ -1,6 +1,9 @@
 // The one handler for every command the page sends to the native side.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "platform.h"
 
 namespace velmo {
@@ -9,5 +12,8 @@ namespace velmo {
 // answered (now, or later by its task). Returns false, without answering,
 // when no command has that name: the shell answers "Command {} not found".
 bool invoke_dispatch(Platform& platform, CommandRequest request);
+
+// The 48 command names in table order.
+std::vector<std::string_view> command_names_for_testing();
 
 }  // namespace velmo

@@ -105,4 +105,9 @@ class Platform {
 // Application folders under the XDG base directories (see platform.cpp).
 inline constexpr std::string_view APP_IDENTIFIER = "org.velmo.Velmo";
 
+// $XDG_CONFIG_HOME, $XDG_DATA_HOME and $XDG_CACHE_HOME (by default ~/.config,
+// ~/.local/share and ~/.cache), each joined with APP_IDENTIFIER; an error text
+// when there is no home folder to default to. Creates nothing.
+std::variant<AppFolders, std::string> xdg_app_folders();
+
 }  // namespace velmo

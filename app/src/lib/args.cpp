@@ -1,0 +1,235 @@
+#include "args.h"
+
+#include <cassert>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+namespace velmo {
+
+using Json = nlohmann::json;
+
+struct Args::Slot {
+  std::string_view name;
+  ArgKind kind;
+  bool present = false;
+  std::variant<std::monostate, std::string, bool, std::uint64_t, double, std::vector<std::string>, TextMap,
+               const Json*>
+      value;
+};
+
+Args::Args() = default;
+Args::~Args() = default;
+Args::Args(Args&&) noexcept = default;
+Args& Args::operator=(Args&&) noexcept = default;
+
+std::string invalid_args(std::string_view member, std::string_view command, std::string_view reason) {
+  std::string out = "invalid args `";
+  out += member;
+  out += "` for command `";
+  out += command;
+  out += "`: ";
+  out += reason;
+  return out;
+}
+
+namespace {
+
+std::string mismatch(std::string_view expected, std::string_view found) {
+  std::string out = "type must be ";
+  out += expected;
+  out += ", but is ";
+  out += found;
+  return out;
+}
+
+bool optional_kind(ArgKind k) {
+  return k == ArgKind::OptionalText || k == ArgKind::OptionalBoolean || k == ArgKind::OptionalTextMap;
+}
+
+// The reason a member of the wrong kind is refused, or nothing when it fits.
+std::optional<std::string> check_kind(ArgKind kind, const Json& v) {
+  switch (kind) {
+    case ArgKind::Text:
+    case ArgKind::OptionalText:
+      if (!v.is_string()) return mismatch("string", v.type_name());
+      return std::nullopt;
+    case ArgKind::Boolean:
+    case ArgKind::OptionalBoolean:
+      if (!v.is_boolean()) return mismatch("boolean", v.type_name());
+      return std::nullopt;
+    case ArgKind::Unsigned:
+      // The reader would quietly turn -1 or 1.5 into an unsigned; refuse them.
+      if (v.is_number_unsigned()) return std::nullopt;
+      if (v.is_number_integer()) return mismatch("unsigned integer", "negative integer");
+      if (v.is_number_float()) return mismatch("unsigned integer", "floating-point number");
+      return mismatch("unsigned integer", v.type_name());
+    case ArgKind::Number:
+      if (!v.is_number()) return mismatch("number", v.type_name());
+      return std::nullopt;
+    case ArgKind::TextList:
+      if (!v.is_array()) return mismatch("array", v.type_name());
+      for (const Json& e : v)
+        if (!e.is_string()) return mismatch("string", e.type_name());
+      return std::nullopt;
+    case ArgKind::OptionalTextMap:
+      if (!v.is_object()) return mismatch("object", v.type_name());
+      for (const auto& [k, e] : v.items())
+        if (!e.is_string()) return mismatch("string", e.type_name());
+      return std::nullopt;
+    case ArgKind::Record:
+    case ArgKind::TerminalState:
+    case ArgKind::CallingWindow:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Args::decode(std::string_view command, std::span<const ArgSpec> specs,
+                                        const RequestBody& body) {
+  slots_.clear();
+  slots_.reserve(specs.size());
+  bool parsed = false;
+  for (const ArgSpec& spec : specs) {
+    Slot& s = slots_.emplace_back(Slot{spec.name, spec.kind});
+    if (spec.kind == ArgKind::TerminalState || spec.kind == ArgKind::CallingWindow) continue;
+
+    const auto* json = std::get_if<JsonBody>(&body);
+    if (!json) {
+      std::string reason = "command ";
+      reason += command;
+      reason += " expected a value for key ";
+      reason += spec.name;
+      reason += " but the IPC call used a bytes payload";
+      return invalid_args(spec.name, command, reason);
+    }
+    if (!parsed) {
+      doc_ = std::make_unique<Json>(Json::parse(json->text, nullptr, false));
+      parsed = true;
+    }
+    Json* member = nullptr;
+    if (doc_->is_object()) {
+      auto it = doc_->find(spec.name);
+      if (it != doc_->end()) member = &*it;
+    }
+    if (!member || (member->is_null() && optional_kind(spec.kind))) {
+      if (optional_kind(spec.kind)) continue;
+      std::string reason = "command ";
+      reason += command;
+      reason += " missing required key ";
+      reason += spec.name;
+      return invalid_args(spec.name, command, reason);
+    }
+    if (auto reason = check_kind(spec.kind, *member)) return invalid_args(spec.name, command, *reason);
+
+    s.present = true;
+    switch (spec.kind) {
+      case ArgKind::Text:
+      case ArgKind::OptionalText:
+        s.value = std::move(member->get_ref<std::string&>());
+        break;
+      case ArgKind::Boolean:
+      case ArgKind::OptionalBoolean:
+        s.value = member->get<bool>();
+        break;
+      case ArgKind::Unsigned:
+        s.value = member->get<std::uint64_t>();
+        break;
+      case ArgKind::Number:
+        s.value = member->get<double>();
+        break;
+      case ArgKind::TextList: {
+        std::vector<std::string> list;
+        list.reserve(member->size());
+        for (Json& e : *member) list.push_back(std::move(e.get_ref<std::string&>()));
+        s.value = std::move(list);
+        break;
+      }
+      case ArgKind::OptionalTextMap: {
+        TextMap map;
+        for (auto& [k, e] : member->items()) map.emplace(k, std::move(e.get_ref<std::string&>()));
+        s.value = std::move(map);
+        break;
+      }
+      case ArgKind::Record:
+        s.value = member;
+        break;
+      case ArgKind::TerminalState:
+      case ArgKind::CallingWindow:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+Args::Slot& Args::slot(std::string_view name) const {
+  for (const Slot& s : slots_)
+    if (s.name == name) return const_cast<Slot&>(s);
+  assert(false && "the command reads an argument its row does not list");
+  __builtin_trap();
+}
+
+const std::string& Args::text(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::Text && s.present);
+  return std::get<std::string>(s.value);
+}
+
+std::string Args::take_text(std::string_view name) {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::Text && s.present);
+  return std::move(std::get<std::string>(s.value));
+}
+
+const std::string* Args::optional_text(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::OptionalText);
+  return s.present ? &std::get<std::string>(s.value) : nullptr;
+}
+
+bool Args::boolean(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::Boolean && s.present);
+  return std::get<bool>(s.value);
+}
+
+std::optional<bool> Args::optional_boolean(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::OptionalBoolean);
+  if (!s.present) return std::nullopt;
+  return std::get<bool>(s.value);
+}
+
+std::uint64_t Args::unsigned_int(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::Unsigned && s.present);
+  return std::get<std::uint64_t>(s.value);
+}
+
+double Args::number(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::Number && s.present);
+  return std::get<double>(s.value);
+}
+
+const std::vector<std::string>& Args::texts(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::TextList && s.present);
+  return std::get<std::vector<std::string>>(s.value);
+}
+
+const TextMap* Args::text_map(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::OptionalTextMap);
+  return s.present ? &std::get<TextMap>(s.value) : nullptr;
+}
+
+const nlohmann::json& Args::record(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::Record && s.present);
+  return *std::get<const Json*>(s.value);
+}
+
+}  // namespace velmo

@@ -1,0 +1,88 @@
+// Argument decoding, the same for every command.
+//
+// A command's row lists its arguments in decoding order (ArgSpec). Decoding
+// is strict by JSON kind: an unsigned argument takes only a non-negative
+// integer, a boolean only true or false; nothing is converted. Every failure
+// reads "invalid args `{member}` for command `{command}`: {reason}", the
+// reason being one of three:
+//   a raw-bytes body   "command {} expected a value for key {} but the IPC call used a bytes payload"
+//   missing member     "command {} missing required key {}" (also when the body is no JSON object)
+//   wrong JSON kind    "type must be {expected}, but is {found}"
+// An optional argument whose member is missing or null is absent.
+// Host-supplied values (the terminal state, the calling window) have no
+// member; the body takes them from the platform and the request.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform.h"
+
+namespace velmo {
+
+enum class ArgKind : std::uint8_t {
+  Text,
+  OptionalText,
+  Boolean,
+  OptionalBoolean,
+  Unsigned,
+  Number,
+  TextList,
+  OptionalTextMap,
+  Record,         // any JSON value; its command decodes it
+  TerminalState,  // from the platform
+  CallingWindow,  // from the request
+};
+
+struct ArgSpec {
+  std::string_view name;
+  ArgKind kind;
+};
+
+using TextMap = std::map<std::string, std::string>;
+
+class Args {
+ public:
+  Args();
+  ~Args();
+  Args(Args&&) noexcept;
+  Args& operator=(Args&&) noexcept;
+
+  // Decodes `body` by `specs`, in order. Returns the complete message of the
+  // first failure; the decoded values are then unusable.
+  std::optional<std::string> decode(std::string_view command, std::span<const ArgSpec> specs,
+                                    const RequestBody& body);
+
+  // Accessors by member name; the kind must be the one the row gives.
+  const std::string& text(std::string_view name) const;
+  std::string take_text(std::string_view name);
+  const std::string* optional_text(std::string_view name) const;  // null when absent
+  bool boolean(std::string_view name) const;
+  std::optional<bool> optional_boolean(std::string_view name) const;
+  std::uint64_t unsigned_int(std::string_view name) const;
+  double number(std::string_view name) const;
+  const std::vector<std::string>& texts(std::string_view name) const;
+  const TextMap* text_map(std::string_view name) const;  // null when absent
+  const nlohmann::json& record(std::string_view name) const;
+
+  struct Slot;
+
+ private:
+  Slot& slot(std::string_view name) const;
+
+  std::unique_ptr<nlohmann::json> doc_;
+  std::vector<Slot> slots_;
+};
+
+// "invalid args `{member}` for command `{command}`: {reason}"
+std::string invalid_args(std::string_view member, std::string_view command, std::string_view reason);
+
+}  // namespace velmo

@@ -1,0 +1,176 @@
+#include "platform/headless/headless_platform.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+
+#include "lib/dispatch.h"
+#include "lib/json_out.h"
+#include "lib/runtime.h"
+#include "lib/trash.h"
+
+namespace velmo {
+
+struct HeadlessPlatform::Loop {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> posted;
+
+  void post(std::function<void()> fn) {
+    std::lock_guard lock(mutex);
+    posted.push_back(std::move(fn));
+    wake.notify_all();
+  }
+};
+
+namespace {
+
+// Carries the answer to the waiting main thread.
+class HeadlessAnswer final : public Answer {
+ public:
+  HeadlessAnswer(std::shared_ptr<HeadlessPlatform::Loop> loop, std::shared_ptr<CommandOutcome> outcome,
+                 std::shared_ptr<bool> done)
+      : loop_(std::move(loop)), outcome_(std::move(outcome)), done_(std::move(done)) {}
+
+ protected:
+  void deliver_json(std::string text) override {
+    finish([&](CommandOutcome& o) {
+      o.kind = CommandOutcome::Kind::Json;
+      o.text = std::move(text);
+    });
+  }
+  void deliver_bytes(std::vector<std::uint8_t> data) override {
+    finish([&](CommandOutcome& o) {
+      o.kind = CommandOutcome::Kind::Bytes;
+      o.bytes = std::move(data);
+    });
+  }
+  void deliver_error(std::string message) override {
+    finish([&](CommandOutcome& o) {
+      o.kind = CommandOutcome::Kind::Error;
+      o.text = std::move(message);
+    });
+  }
+
+ private:
+  template <class F>
+  void finish(F fill) {
+    std::lock_guard lock(loop_->mutex);
+    fill(*outcome_);
+    *done_ = true;
+    loop_->wake.notify_all();
+  }
+
+  std::shared_ptr<HeadlessPlatform::Loop> loop_;
+  std::shared_ptr<CommandOutcome> outcome_;
+  std::shared_ptr<bool> done_;  // guarded by the loop's mutex
+};
+
+class MemoryClipboard final : public Clipboard {
+ public:
+  explicit MemoryClipboard(HeadlessPlatform& platform) : platform_(platform) {}
+
+  std::optional<std::string> set_text(Selection which, const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    (which == Selection::Clipboard ? clipboard_ : primary_) = text;
+    return std::nullopt;
+  }
+
+  void request_text(Selection which,
+                    std::function<void(std::string text, std::optional<std::string> error)> done) override {
+    std::string text;
+    {
+      std::lock_guard lock(mutex_);
+      text = which == Selection::Clipboard ? clipboard_ : primary_;
+    }
+    platform_.post_to_main([done = std::move(done), text = std::move(text)]() mutable {
+      done(std::move(text), std::nullopt);
+    });
+  }
+
+ private:
+  HeadlessPlatform& platform_;
+  std::mutex mutex_;
+  std::string clipboard_;
+  std::string primary_;
+};
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(std::vector<std::string> startup_args, TaskRuntime* runtime)
+    : startup_args_(std::move(startup_args)),
+      runtime_(runtime ? runtime : &TaskRuntime::process()),
+      loop_(std::make_shared<Loop>()),
+      clipboard_(std::make_unique<MemoryClipboard>(*this)) {}
+
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+std::variant<AppFolders, std::string> HeadlessPlatform::app_folders() const {
+  return xdg_app_folders();
+}
+
+void HeadlessPlatform::emit(std::string_view event, std::string json_payload) {
+  std::lock_guard lock(sink_mutex_);
+  if (sink_) {
+    sink_(event, json_payload);
+    return;
+  }
+  std::fprintf(stderr, "event %.*s %s\n", static_cast<int>(event.size()), event.data(), json_payload.c_str());
+  std::fflush(stderr);
+}
+
+std::optional<std::string> HeadlessPlatform::move_to_trash(const std::string& path) {
+  return move_to_trash_with_gio(path);
+}
+
+Clipboard& HeadlessPlatform::clipboard() {
+  return *clipboard_;
+}
+
+void HeadlessPlatform::post_to_main(std::function<void()> fn) {
+  loop_->post(std::move(fn));
+}
+
+void HeadlessPlatform::set_event_sink(EventSink sink) {
+  std::lock_guard lock(sink_mutex_);
+  sink_ = std::move(sink);
+}
+
+void HeadlessPlatform::run_until(const std::function<bool()>& done) {
+  std::unique_lock lock(loop_->mutex);
+  for (;;) {
+    while (!loop_->posted.empty()) {
+      auto fn = std::move(loop_->posted.front());
+      loop_->posted.pop_front();
+      lock.unlock();
+      fn();
+      lock.lock();
+    }
+    // `done` reads state that answers write under this same lock.
+    if (done()) return;
+    loop_->wake.wait(lock);
+  }
+}
+
+CommandOutcome HeadlessPlatform::run(std::string name, RequestBody body, std::map<std::string, std::string> headers,
+                                     std::string window) {
+  auto outcome = std::make_shared<CommandOutcome>();
+  auto done = std::make_shared<bool>(false);
+  CommandRequest request;
+  request.name = name;
+  request.body = std::move(body);
+  request.headers = std::move(headers);
+  request.window = std::move(window);
+  request.answer = std::make_shared<HeadlessAnswer>(loop_, outcome, done);
+  if (!invoke_dispatch(*this, std::move(request))) {
+    CommandOutcome not_found;
+    not_found.kind = CommandOutcome::Kind::NotFound;
+    not_found.text = "Command " + name + " not found";
+    return not_found;
+  }
+  run_until([&] { return *done; });
+  std::lock_guard lock(loop_->mutex);
+  return std::move(*outcome);
+}
+
+}  // namespace velmo

@@ -1,0 +1,129 @@
+// velmo-cmd: runs one command through the dispatcher without a window.
+//
+//   velmo-cmd [--arg TEXT]... [--header NAME=VALUE]... [--body-file FILE] [--out FILE] COMMAND [JSON]
+//
+// The body is JSON (`{}` when omitted) or, with --body-file, the file's raw
+// bytes. --arg gives the start-up arguments (what `initial_file` reads).
+// Prints the JSON result (exit 0), the raw bytes (to --out, else stdout) or
+// the error as a JSON string (exit 1). Events go to stderr as
+// "event NAME PAYLOAD". Usage errors exit 2.
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/json_out.h"
+#include "platform/headless/headless_platform.h"
+
+namespace {
+
+[[noreturn]] void usage(const char* problem) {
+  std::fprintf(stderr, "velmo-cmd: %s\n", problem);
+  std::fprintf(stderr,
+               "usage: velmo-cmd [--arg TEXT]... [--header NAME=VALUE]... [--body-file FILE] [--out FILE] "
+               "COMMAND [JSON]\n");
+  std::exit(2);
+}
+
+bool write_all(std::FILE* f, const void* data, std::size_t size) {
+  return std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0;
+}
+
+// Leaves without running static destructors: tasks still running on the
+// runtime's threads must not see the process's objects torn down under them.
+[[noreturn]] void finish(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> startup_args;
+  std::map<std::string, std::string> headers;
+  const char* body_file = nullptr;
+  const char* out_file = nullptr;
+  std::vector<std::string> positional;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* option) -> const char* {
+      if (i + 1 >= argc) usage((std::string(option) + " needs a value").c_str());
+      return argv[++i];
+    };
+    if (!positional.empty()) {
+      positional.push_back(a);
+    } else if (a == "--arg") {
+      startup_args.push_back(value("--arg"));
+    } else if (a == "--header") {
+      std::string h = value("--header");
+      auto eq = h.find('=');
+      if (eq == std::string::npos || eq == 0) usage("--header wants NAME=VALUE");
+      std::string name = h.substr(0, eq);
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      headers[name] = h.substr(eq + 1);
+    } else if (a == "--body-file") {
+      body_file = value("--body-file");
+    } else if (a == "--out") {
+      out_file = value("--out");
+    } else if (a == "--") {
+      if (i + 1 < argc) positional.push_back(argv[++i]);
+    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+      usage(("unknown option " + a).c_str());
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.empty()) usage("no command given");
+  if (positional.size() > 2) usage("too many arguments");
+  if (positional.size() == 2 && body_file) usage("give either JSON or --body-file, not both");
+
+  velmo::RequestBody body = velmo::JsonBody{positional.size() == 2 ? positional[1] : "{}"};
+  if (body_file) {
+    std::ifstream in(body_file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "velmo-cmd: %s: %s\n", body_file, std::strerror(errno));
+      std::exit(2);
+    }
+    body = velmo::RawBody(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  velmo::HeadlessPlatform platform(std::move(startup_args));
+  velmo::CommandOutcome outcome = platform.run(positional[0], std::move(body), std::move(headers));
+
+  using Kind = velmo::CommandOutcome::Kind;
+  switch (outcome.kind) {
+    case Kind::Json:
+      outcome.text += '\n';
+      if (!write_all(stdout, outcome.text.data(), outcome.text.size())) finish(1);
+      finish(0);
+    case Kind::Bytes: {
+      std::FILE* f = stdout;
+      if (out_file) {
+        f = std::fopen(out_file, "wb");
+        if (!f) {
+          std::fprintf(stderr, "velmo-cmd: %s: %s\n", out_file, std::strerror(errno));
+          finish(1);
+        }
+      }
+      bool ok = write_all(f, outcome.bytes.data(), outcome.bytes.size());
+      if (out_file) ok = std::fclose(f) == 0 && ok;
+      finish(ok ? 0 : 1);
+    }
+    case Kind::Error:
+    case Kind::NotFound: {
+      std::string line = velmo::json_string(outcome.text);
+      line += '\n';
+      write_all(stdout, line.data(), line.size());
+      finish(1);
+    }
+  }
+  finish(1);
+}
