@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "json_out.h"
 #include "platform.h"
 
 namespace velmo {
@@ -189,16 +190,8 @@ std::variant<AppMenu, std::string> build_app_menu() {
 }
 
 void forward_menu_event(Platform& platform, std::string_view id) {
-  // Ids are the action table's plain ASCII names; quoting is all they need.
-  std::string payload;
-  payload.reserve(id.size() + 2);
-  payload += '"';
-  for (char c : id) {
-    if (c == '"' || c == '\\') payload += '\\';
-    payload += c;
-  }
-  payload += '"';
-  platform.emit("menu", std::move(payload));
+  // The platform drops an event nobody listens to; there is nothing to report.
+  platform.emit("menu", json_string(id));
 }
 
 }  // namespace velmo

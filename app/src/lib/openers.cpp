@@ -16,6 +16,9 @@
 #include <string_view>
 #include <thread>
 
+#include "command.h"
+#include "json_out.h"
+
 extern char** environ;
 
 namespace velmo {
@@ -184,6 +187,31 @@ std::optional<std::string> ExternalOpeners::find_code_editor() const {
     }
   }
   return std::nullopt;
+}
+
+void cmd_open_in_file_manager(CommandCall& call) {
+  if (auto error = ExternalOpeners().open_in_file_manager(call.args.text("path"))) {
+    call.answer_error(std::move(*error));
+    return;
+  }
+  call.answer_null();
+}
+
+void cmd_open_in_code_editor(CommandCall& call) {
+  if (auto error = ExternalOpeners().open_in_code_editor(call.args.text("path"))) {
+    call.answer_error(std::move(*error));
+    return;
+  }
+  call.answer_null();
+}
+
+void cmd_code_editor_name(CommandCall& call) {
+  std::optional<std::string> name = ExternalOpeners().code_editor_name();
+  if (!name) {
+    call.answer_null();
+    return;
+  }
+  call.answer_json(json_string(*name));
 }
 
 }  // namespace velmo

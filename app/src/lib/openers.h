@@ -22,6 +22,8 @@
 
 namespace velmo {
 
+struct CommandCall;
+
 // Where the two editors' Debian packages put their launchers.
 inline constexpr const char* CODE_EDITOR_FOLDERS[] = {"/usr/share/codium/bin", "/usr/share/code/bin"};
 inline constexpr const char* SYSTEM_OPENER = "/usr/bin/xdg-open";
@@ -47,5 +49,10 @@ class ExternalOpeners {
   std::vector<std::string> editor_folders_;
   std::chrono::milliseconds opener_wait_;
 };
+
+// The three command bodies, on the system's opener and launcher folders.
+void cmd_open_in_file_manager(CommandCall& call);
+void cmd_open_in_code_editor(CommandCall& call);
+void cmd_code_editor_name(CommandCall& call);
 
 }  // namespace velmo

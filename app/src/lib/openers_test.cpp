@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/headless/headless_platform.h"
+
 namespace velmo {
 namespace {
 
@@ -165,6 +167,26 @@ TEST_F(OpenersTest, SearchesOnlyTheFixedFoldersWithoutPath) {
   unsetenv("PATH");
   EXPECT_EQ(ExternalOpeners("", {(root_ / "fixed").string()}).code_editor_name(), "codium");
   EXPECT_EQ(ExternalOpeners("", {}).code_editor_name(), std::nullopt);
+}
+
+TEST_F(OpenersTest, CommandRowsAnswerThroughTheDispatcher) {
+  for (const char* fixed : CODE_EDITOR_FOLDERS) {
+    for (const char* name : {"/codium", "/code"}) {
+      if (fs::exists(std::string(fixed) + name)) GTEST_SKIP() << "a code editor is installed in " << fixed;
+    }
+  }
+  HeadlessPlatform platform;
+  auto out = platform.run("open_in_file_manager", R"({"path":"notes"})");
+  EXPECT_EQ(out.kind, CommandOutcome::Kind::Error);
+  EXPECT_EQ(out.text, "notes: not an existing absolute folder");
+  EXPECT_EQ(platform.run("open_in_code_editor", R"({"path":""})").text, ": not an existing absolute folder");
+
+  setenv("PATH", (root_ / "empty").c_str(), 1);
+  EXPECT_EQ(platform.run("code_editor_name", "{}").text, "null");
+  EXPECT_EQ(platform.run("open_in_code_editor", "{\"path\":\"" + folder() + "\"}").text, "codium/code not found");
+  script(root_ / "bin" / "code");
+  setenv("PATH", (root_ / "bin").c_str(), 1);
+  EXPECT_EQ(platform.run("code_editor_name", "{}").text, R"("code")");
 }
 
 }  // namespace

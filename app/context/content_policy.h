@@ -7,12 +7,11 @@
 // network itself: remote images, the update feed and everything else go
 // through native commands or the shell's operations.
 //
-// The development variant differs only at the end of connect-src, where the
+// The shell adds the page's script hashes when it serves an HTML page
+// (`policy_with_hashes`). The development variant differs only at the end of connect-src, where the
 // development server's live-reload socket and requests are allowed.
 #pragma once
 
-#include <span>
-#include <string>
 #include <string_view>
 
 namespace velmo {
@@ -24,10 +23,5 @@ struct ContentPolicy {
 
 // Both texts, fixed for the life of the process.
 ContentPolicy content_policy();
-
-// `policy` with the page's hashes added: script sources after 'self' in
-// script-src, style sources after the sources of style-src.
-std::string policy_for_page(std::string_view policy, std::span<const std::string> script_sources,
-                            std::span<const std::string> style_sources = {});
 
 }  // namespace velmo
