@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "lib/test_support.h"
 #include "platform/headless/headless_platform.h"
 
 namespace velmo {
@@ -24,9 +25,7 @@ using namespace std::chrono_literals;
 class OpenersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmo-openers-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = tmp_.path();
     const char* path = std::getenv("PATH");
     saved_path_ = path ? std::optional<std::string>(path) : std::nullopt;
     saved_cwd_ = fs::current_path();
@@ -39,7 +38,6 @@ class OpenersTest : public ::testing::Test {
       unsetenv("PATH");
     }
     fs::current_path(saved_cwd_);
-    fs::remove_all(root_);
   }
 
   // A shell script that records its arguments in `{name}.ran`, then runs `tail`.
@@ -63,6 +61,7 @@ class OpenersTest : public ::testing::Test {
   }
   std::string folder() const { return (root_ / "folder").string(); }
 
+  testing::TempDir tmp_;
   fs::path root_;
   std::optional<std::string> saved_path_;
   fs::path saved_cwd_;

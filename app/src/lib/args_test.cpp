@@ -1,0 +1,73 @@
+#include "lib/args.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace velmo {
+namespace {
+
+constexpr ArgSpec SPECS[] = {
+    {"path", ArgKind::Text},           {"cwd", ArgKind::OptionalText},   {"force", ArgKind::OptionalBoolean},
+    {"id", ArgKind::Unsigned},         {"x", ArgKind::Number},           {"languages", ArgKind::TextList},
+    {"formulas", ArgKind::OptionalTextMap}, {"options", ArgKind::Record}, {"state", ArgKind::TerminalState},
+};
+
+TEST(Args, DecodesEveryKindStrictly) {
+  Args args;
+  auto failure = args.decode("cmd", SPECS, JsonBody{R"({"path":"/a.md","cwd":null,"id":18446744073709551615,
+      "x":-2.5,"languages":["en","it"],"formulas":{"i:x":"<svg/>"},"options":{"paper":"a4"},"extra":1})"});
+  ASSERT_FALSE(failure) << *failure;
+  EXPECT_EQ(args.text("path"), "/a.md");
+  EXPECT_EQ(args.optional_text("cwd"), nullptr);
+  EXPECT_EQ(args.optional_boolean("force"), std::nullopt);
+  EXPECT_EQ(args.unsigned_int("id"), 18446744073709551615ull);
+  EXPECT_EQ(args.number("x"), -2.5);
+  EXPECT_EQ(args.texts("languages"), (std::vector<std::string>{"en", "it"}));
+  ASSERT_NE(args.text_map("formulas"), nullptr);
+  EXPECT_EQ(args.text_map("formulas")->at("i:x"), "<svg/>");
+  EXPECT_EQ(args.record("options").at("paper"), "a4");
+  EXPECT_EQ(args.take_text("path"), "/a.md");
+}
+
+TEST(Args, FirstFailureInRowOrderIsTheAnswer) {
+  struct Case {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      // `path` fails before the later `id`.
+      {R"({"path":1,"id":-1})", "invalid args `path` for command `cmd`: type must be string, but is number"},
+      {R"({"path":"/a","id":-1})",
+       "invalid args `id` for command `cmd`: type must be unsigned integer, but is negative integer"},
+      {R"({"path":"/a","id":1.5})",
+       "invalid args `id` for command `cmd`: type must be unsigned integer, but is floating-point number"},
+      {R"({"path":"/a","id":1e3})",
+       "invalid args `id` for command `cmd`: type must be unsigned integer, but is floating-point number"},
+      {R"({"path":"/a","id":18446744073709551616})",
+       "invalid args `id` for command `cmd`: type must be unsigned integer, but is floating-point number"},
+      {R"({"path":"/a","force":1,"id":0})", "invalid args `force` for command `cmd`: type must be boolean, but is number"},
+      {R"({"path":"/a","id":0,"x":"1"})", "invalid args `x` for command `cmd`: type must be number, but is string"},
+      {R"({"path":"/a","id":0,"x":1,"languages":"en"})",
+       "invalid args `languages` for command `cmd`: type must be array, but is string"},
+      {R"({"path":"/a","id":0,"x":1,"languages":[],"formulas":[]})",
+       "invalid args `formulas` for command `cmd`: type must be object, but is array"},
+      {R"({"path":"/a","id":0,"x":1,"languages":[]})",
+       "invalid args `options` for command `cmd`: command cmd missing required key options"},
+      {R"({"path":"/a","cwd":false})", "invalid args `cwd` for command `cmd`: type must be string, but is boolean"},
+  };
+  for (const Case& c : cases) {
+    Args args;
+    auto failure = args.decode("cmd", SPECS, JsonBody{c.body});
+    ASSERT_TRUE(failure) << c.body;
+    EXPECT_EQ(*failure, c.message);
+  }
+}
+
+TEST(Args, RowWithoutArgumentsIgnoresTheBody) {
+  Args args;
+  EXPECT_FALSE(args.decode("initial_file", {}, RawBody{1, 2}));
+  EXPECT_FALSE(args.decode("initial_file", {}, JsonBody{"not json"}));
+}
+
+}  // namespace
+}  // namespace velmo
