@@ -14,7 +14,35 @@
 // silently. What a stored value means, and how it is clamped, is up to the
 // key's owner.
 
-export { invoke, listen } from "../shell/bridge.js";
+import { dialog_ask } from "../shell/bridge.js";
+
+// Commands, events and the shell's operations, as the bridge gives them.
+export {
+  app_version,
+  dialog_open,
+  dialog_save,
+  http_fetch,
+  invoke,
+  listen,
+  on_close_requested,
+  on_drag_drop,
+  on_focus_changed,
+  open_url,
+  window_close,
+  window_destroy,
+  window_set_theme,
+  window_set_title,
+} from "../shell/bridge.js";
+
+// Every native question of the application is titled "Velmo".
+export function ask(message, options = {}) {
+  return dialog_ask(message, { title: "Velmo", ...options });
+}
+
+// The native question before unsaved work is dropped.
+export function confirm_discard(message) {
+  return dialog_ask(message, { title: "Velmo", kind: "warning", okLabel: "Discard", cancelLabel: "Cancel" });
+}
 
 // The twelve keys with the text a read gives when nothing usable is stored.
 export const STORAGE_KEYS = Object.freeze({

@@ -1,10 +1,26 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-const bridge = vi.hoisted(() => ({ message: vi.fn() }));
-vi.mock("../shell/bridge.js", () => ({ invoke: vi.fn(), listen: vi.fn(), ...bridge }));
+const bridge = vi.hoisted(() => ({ dialog_ask: vi.fn() }));
+vi.mock("../shell/bridge.js", async (original) => ({ ...(await original()), ...bridge }));
 
 const services = await import("./services.js");
-const { STORAGE_KEYS, any_dialog_open, confirm_danger, read_pref, show_toast, write_pref } = services;
+const { STORAGE_KEYS, any_dialog_open, ask, confirm_danger, confirm_discard, read_pref, show_toast, write_pref } = services;
+
+describe("native questions", () => {
+  it("asks before discarding with the warning and the two labels, titled Velmo", async () => {
+    bridge.dialog_ask.mockResolvedValueOnce(false);
+    await expect(confirm_discard("a.md has unsaved changes. Discard them?")).resolves.toBe(false);
+    expect(bridge.dialog_ask).toHaveBeenLastCalledWith("a.md has unsaved changes. Discard them?", {
+      title: "Velmo",
+      kind: "warning",
+      okLabel: "Discard",
+      cancelLabel: "Cancel",
+    });
+    bridge.dialog_ask.mockResolvedValueOnce(true);
+    await expect(ask("Reload?", { kind: "info" })).resolves.toBe(true);
+    expect(bridge.dialog_ask).toHaveBeenLastCalledWith("Reload?", { title: "Velmo", kind: "info" });
+  });
+});
 
 describe("show_toast", () => {
   let toast;
