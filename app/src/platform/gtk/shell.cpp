@@ -235,6 +235,11 @@ std::optional<std::string> Shell::build() {
   g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  // The view asks to close (an automation session ending): the window goes.
+  g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                     static_cast<Shell*>(self)->destroy_window();
+                   }),
+                   this);
   if (settings.drag_drop_enabled) connect_drag_drop(*this);
 
   for (auto& plugin : parts_.plugins) {
