@@ -11,6 +11,11 @@ if(GLYVE_SANITIZE)
   add_compile_definitions(VELMO_SANITIZED=1)
 endif()
 
+# The maker's site: the update feed is read from it, and both the page (through
+# esbuild) and the shell's fetch permission are built from this one value.
+set(VELMO_UPDATE_SITE "https://velmo.example" CACHE STRING "The maker's web site, without a trailing /")
+set(VELMO_UPDATE_FEED "${VELMO_UPDATE_SITE}/downloads/latest.json")
+
 # Warnings are errors in our own code; third-party includes are SYSTEM.
 function(velmo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
