@@ -121,10 +121,16 @@ void body_read(GObject* source, GAsyncResult* result, gpointer data) {
 
 void Shell::handle_ipc(WebKitURISchemeRequest* request) {
   assert_main_thread();
-  if (!is_own_page(webkit_uri_scheme_request_get_web_view(request))) return answer_refused(request);
-
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request);
+  // The view's address changes when a navigation starts, while the old
+  // document still runs until the new one commits; the request's own Origin
+  // names the document that sent it, so both must be ours.
+  const char* origin = soup ? soup_message_headers_get_one(soup, "Origin") : nullptr;
+  if (!is_own_page(webkit_uri_scheme_request_get_web_view(request)) || !origin || !is_own_origin(origin)) {
+    return answer_refused(request);
+  }
+
   if (method && std::string_view(method) == "OPTIONS") {
     auto headers = cors_headers();
     headers.emplace_back("Access-Control-Allow-Methods", "POST, GET, OPTIONS");
