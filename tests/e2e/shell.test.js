@@ -3,7 +3,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readlinkSync, rename
 import { join } from "node:path";
 import { PNG } from "pngjs";
 import { afterEach, describe, expect, inject, it } from "vitest";
-import { ROOT, VELMO, geometry, startApp, waitFor, windowOf, world } from "./lib/app.js";
+import { ROOT, VELMO, geometry, pressKeys, startApp, waitFor, windowOf, world } from "./lib/app.js";
 
 const display = inject("display");
 let apps = [];
@@ -44,6 +44,20 @@ describe("the window", () => {
     expect(shot.width).toBeGreaterThan(0);
   });
 
+  it("passes native keys to the page and keeps the view's own zoom keys off", async () => {
+    const app = await start();
+    await app.session.execute(
+      "window.keys = []; document.addEventListener('keydown', (e) => { if (!['Control', 'Shift'].includes(e.key)) " +
+        "window.keys.push((e.ctrlKey ? 'Ctrl+' : '') + e.key); });",
+    );
+    const ratio = await app.session.execute("return window.devicePixelRatio");
+    const window = await waitFor(() => windowOf(app.pid(), display), { what: "the window" });
+    await pressKeys(window, display, "a", "ctrl+plus", "ctrl+equal");
+    await waitFor(async () => (await app.session.execute("return window.keys.length")) >= 3, { what: "the keys" });
+    expect(await app.session.execute("return window.keys")).toEqual(["a", "Ctrl++", "Ctrl+="]);
+    expect(await app.session.execute("return window.devicePixelRatio")).toBe(ratio);
+  });
+
   it("needs no front-end folder once built", async () => {
     const dist = join(ROOT, "frontend/dist");
     const moved = `${dist}.moved-by-e2e`;
@@ -71,6 +85,17 @@ describe("the window", () => {
   });
 });
 
+describe("local storage", () => {
+  it("keeps the page's preferences across starts", async () => {
+    const w = world(display);
+    const first = await startApp(display, { root: w });
+    await first.session.execute("localStorage.setItem('theme', 'night')");
+    await first.close();
+    const second = await start({ root: w });
+    expect(await second.session.execute("return localStorage.getItem('theme')")).toBe("night");
+  });
+});
+
 describe("commands from the page", () => {
   it("answers JSON, bytes and errors", async () => {
     const app = await start();
@@ -85,6 +110,7 @@ describe("commands from the page", () => {
       ],
     });
     const image = await app.invoke("read_image_file", { path: `${d}/image.png` });
+    expect(image.error).toBeUndefined();
     expect(image.ok).toBe(true);
     expect(Buffer.from(image.value.bytes).equals(readFileSync(`${d}/image.png`))).toBe(true);
     expect(await app.invoke("read_text_file", { path: "notes.md" })).toEqual({
@@ -121,8 +147,8 @@ describe("commands from the page", () => {
        ]).then(done);`,
       [target],
     );
-    expect(outcome[0]).toMatch(/^failed: /);
-    expect(outcome[1]).toMatch(/^(failed: |403 "request refused")/);
+    // Refused at the preflight (a failed fetch) or at the request itself.
+    for (const answer of outcome) expect(answer).toMatch(/^(failed: |403 "request refused"$)/);
     expect(existsSync(target)).toBe(false);
   });
 });
@@ -132,7 +158,7 @@ describe("one instance per user", () => {
     const w = world(display);
     const d = fixture(w.root);
     writeFileSync(join(d, "other.md"), "# other\n");
-    const app = await start({ cwd: d, root: w });
+    const app = await start({ cwd: d, root: w, bus: true });
     await app.session.executeAsync(
       `const done = arguments[0]; window.opened = [];
        window.velmo_bridge_for_testing.on_open_file((p) => window.opened.push(p)).then(() => done());`,

@@ -44,8 +44,10 @@ export async function waitFor(check, { timeout = 15000, interval = 50, what = "c
   }
 }
 
-// A private session bus, so that single-instance starts of different tests
-// never meet, and a test can start a second instance on purpose.
+// A private session bus, for the test that starts a second instance on
+// purpose. Every other start gets an address that leads nowhere: without a
+// bus the application runs alone, so tests never meet each other or a
+// user's running editor.
 function startBus() {
   return new Promise((resolveBus, reject) => {
     const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
@@ -77,6 +79,7 @@ export function world(display, extra = {}) {
     XDG_RUNTIME_DIR: join(root, "runtime"),
     GDK_BACKEND: "x11",
     NO_AT_BRIDGE: "1",
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(root, "runtime", "no-bus")}`,
     ...extra,
   });
   return { root, env };
@@ -106,16 +109,25 @@ export async function windowOf(pid, display) {
   return ids[ids.length - 1];
 }
 
+// Native key presses (xdotool key names), after focusing the window: no
+// window manager runs on the test display to give it the focus.
+export async function pressKeys(window, display, ...keys) {
+  const env = { ...process.env, DISPLAY: display };
+  await run("xdotool", ["windowfocus", "--sync", window], { env });
+  await run("xdotool", ["key", "--clearmodifiers", "--window", window, ...keys], { env });
+}
+
 export async function geometry(window, display) {
   const { stdout } = await run("xdotool", ["getwindowgeometry", window], { env: { ...process.env, DISPLAY: display } });
   const m = stdout.match(/Geometry: (\d+)x(\d+)/);
   return { width: Number(m[1]), height: Number(m[2]) };
 }
 
-// Options: args (after "--automation"), cwd, env, keepRoot (a root to reuse).
-export async function startApp(display, { args = [], cwd, env: extra = {}, root: reuse } = {}) {
+// Options: args (after "--automation"), cwd, env, root (a world to reuse),
+// bus (a private session bus).
+export async function startApp(display, { args = [], cwd, env: extra = {}, root: reuse, bus: withBus } = {}) {
   const w = reuse ? { root: reuse.root, env: { ...reuse.env, ...extra } } : world(display, extra);
-  const bus = w.env.DBUS_SESSION_BUS_ADDRESS ? null : await startBus();
+  const bus = withBus ? await startBus() : null;
   if (bus) w.env.DBUS_SESSION_BUS_ADDRESS = bus.address;
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
@@ -163,12 +175,19 @@ export async function startApp(display, { args = [], cwd, env: extra = {}, root:
       } catch {
         // The window may have gone already.
       }
+      // The session's end closes the view and with it the window; give the
+      // application a moment to leave by itself before it is stopped.
       if (pid) {
-        try {
-          process.kill(pid);
-        } catch {
-          // Already ended.
-        }
+        const gone = () => {
+          try {
+            process.kill(pid, 0);
+            return false;
+          } catch {
+            return true;
+          }
+        };
+        await waitFor(gone, { timeout: 5000, what: "the application to leave" }).catch(() => {});
+        if (!gone()) process.kill(pid);
       }
       driver.kill();
       bus?.stop();

@@ -4,8 +4,10 @@
 // is JSON (application/json) or raw bytes (application/octet-stream), read
 // asynchronously before the command runs. Answers: 200 with JSON, 200 with
 // application/octet-stream for bytes, 400 with the message as a JSON string.
-// The scheme is CORS-enabled, so the page's cross-origin request is preceded
-// by a preflight, answered here and cached by the view for a day.
+// The scheme is CORS-enabled, so the page's cross-origin request needs no
+// preflight of its own (WebKit sends none to such a scheme); should one come,
+// it is answered here and may be cached for a day, so a command stays one
+// request.
 #include <cassert>
 #include <cctype>
 
@@ -122,10 +124,16 @@ void body_read(GObject* source, GAsyncResult* result, gpointer data) {
 
 void Shell::handle_ipc(WebKitURISchemeRequest* request) {
   assert_main_thread();
-  if (!is_own_page(webkit_uri_scheme_request_get_web_view(request))) return answer_refused(request);
-
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request);
+  // The view's address changes when a navigation starts, while the old
+  // document still runs until the new one commits; the request's own Origin
+  // names the document that sent it, so both must be ours.
+  const char* origin = soup ? soup_message_headers_get_one(soup, "Origin") : nullptr;
+  if (!is_own_page(webkit_uri_scheme_request_get_web_view(request)) || !origin || !is_own_origin(origin)) {
+    return answer_refused(request);
+  }
+
   if (method && std::string_view(method) == "OPTIONS") {
     auto headers = cors_headers();
     headers.emplace_back("Access-Control-Allow-Methods", "POST, GET, OPTIONS");

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "asset_resolve.h"
 #include "lib/folder_search.h"
@@ -285,6 +286,14 @@ bool Shell::is_own_page(WebKitWebView* view) const {
   return false;
 }
 
+bool Shell::is_own_origin(std::string_view origin) const {
+  if (origin == APP_ORIGIN) return true;
+#ifdef VELMO_DEV_SERVER
+  if (origin == context_.settings.dev_server.origin()) return true;
+#endif
+  return false;
+}
+
 bool Shell::has_listener(std::string_view event) const {
   auto it = listeners_.find(event);
   return it != listeners_.end() && it->second > 0;
@@ -433,7 +442,9 @@ void finish_request(WebKitURISchemeRequest* request, guint status, const char* c
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, content_type);
+  // The header list replaces the response's own, type included.
   SoupMessageHeaders* soup = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(soup, "Content-Type", content_type);
   for (const auto& [name, value] : headers) soup_message_headers_append(soup, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, soup);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -562,6 +573,8 @@ class HandOverApp final : public ShellApp {
 
 std::variant<std::unique_ptr<ShellApp>, std::string> ShellBuilder::build(AppContext context, ShellOptions options) {
   if (!parts_->command_handler) return std::string("no command handler");
+  // The window's class ("velmo", "Velmo") matches the desktop file.
+  g_set_prgname(context.settings.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
                                               (options.single_instance ? 0 : G_APPLICATION_NON_UNIQUE));
