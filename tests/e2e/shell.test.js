@@ -85,6 +85,7 @@ describe("commands from the page", () => {
       ],
     });
     const image = await app.invoke("read_image_file", { path: `${d}/image.png` });
+    expect(image.error).toBeUndefined();
     expect(image.ok).toBe(true);
     expect(Buffer.from(image.value.bytes).equals(readFileSync(`${d}/image.png`))).toBe(true);
     expect(await app.invoke("read_text_file", { path: "notes.md" })).toEqual({
@@ -121,8 +122,8 @@ describe("commands from the page", () => {
        ]).then(done);`,
       [target],
     );
-    expect(outcome[0]).toMatch(/^failed: /);
-    expect(outcome[1]).toMatch(/^(failed: |403 "request refused")/);
+    // Refused at the preflight (a failed fetch) or at the request itself.
+    for (const answer of outcome) expect(answer).toMatch(/^(failed: |403 "request refused"$)/);
     expect(existsSync(target)).toBe(false);
   });
 });
@@ -132,7 +133,7 @@ describe("one instance per user", () => {
     const w = world(display);
     const d = fixture(w.root);
     writeFileSync(join(d, "other.md"), "# other\n");
-    const app = await start({ cwd: d, root: w });
+    const app = await start({ cwd: d, root: w, bus: true });
     await app.session.executeAsync(
       `const done = arguments[0]; window.opened = [];
        window.velmo_bridge_for_testing.on_open_file((p) => window.opened.push(p)).then(() => done());`,

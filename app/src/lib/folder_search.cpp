@@ -61,10 +61,16 @@ bool read_file(int dirfd, const char* name, std::string& out) {
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
             static_cast<std::uint64_t>(st.st_size) <= SEARCH_MAX_FILE_SIZE;
   if (ok) {
-    // One byte of room past the limit tells a file that grew meanwhile.
-    out.resize(SEARCH_MAX_FILE_SIZE + 1);
+    // Room for one byte more than the size tells a file that grew meanwhile;
+    // the buffer then grows up to one byte past the limit.
+    const std::size_t cap = SEARCH_MAX_FILE_SIZE + 1;
+    out.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t have = 0;
-    while (have < out.size()) {
+    for (;;) {
+      if (have == out.size()) {
+        if (have >= cap) break;
+        out.resize(std::min(cap, have * 2));
+      }
       ssize_t n = ::read(fd, out.data() + have, out.size() - have);
       if (n < 0) {
         if (errno == EINTR) continue;

@@ -44,8 +44,10 @@ export async function waitFor(check, { timeout = 15000, interval = 50, what = "c
   }
 }
 
-// A private session bus, so that single-instance starts of different tests
-// never meet, and a test can start a second instance on purpose.
+// A private session bus, for the test that starts a second instance on
+// purpose. Every other start gets an address that leads nowhere: without a
+// bus the application runs alone, so tests never meet each other or a
+// user's running editor.
 function startBus() {
   return new Promise((resolveBus, reject) => {
     const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
@@ -77,6 +79,7 @@ export function world(display, extra = {}) {
     XDG_RUNTIME_DIR: join(root, "runtime"),
     GDK_BACKEND: "x11",
     NO_AT_BRIDGE: "1",
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(root, "runtime", "no-bus")}`,
     ...extra,
   });
   return { root, env };
@@ -112,10 +115,11 @@ export async function geometry(window, display) {
   return { width: Number(m[1]), height: Number(m[2]) };
 }
 
-// Options: args (after "--automation"), cwd, env, keepRoot (a root to reuse).
-export async function startApp(display, { args = [], cwd, env: extra = {}, root: reuse } = {}) {
+// Options: args (after "--automation"), cwd, env, root (a world to reuse),
+// bus (a private session bus).
+export async function startApp(display, { args = [], cwd, env: extra = {}, root: reuse, bus: withBus } = {}) {
   const w = reuse ? { root: reuse.root, env: { ...reuse.env, ...extra } } : world(display, extra);
-  const bus = w.env.DBUS_SESSION_BUS_ADDRESS ? null : await startBus();
+  const bus = withBus ? await startBus() : null;
   if (bus) w.env.DBUS_SESSION_BUS_ADDRESS = bus.address;
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {

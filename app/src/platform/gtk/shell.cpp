@@ -433,7 +433,9 @@ void finish_request(WebKitURISchemeRequest* request, guint status, const char* c
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, content_type);
+  // The header list replaces the response's own, type included.
   SoupMessageHeaders* soup = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(soup, "Content-Type", content_type);
   for (const auto& [name, value] : headers) soup_message_headers_append(soup, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, soup);
   webkit_uri_scheme_request_finish_with_response(request, response);
