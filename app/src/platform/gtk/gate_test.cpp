@@ -1,5 +1,9 @@
 // The gate in front of the shell's operations, as the page meets it.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "gtk_test_support.h"
 #include "permissions.h"
@@ -84,6 +88,38 @@ TEST_F(GateTest, LetsThroughTheFeedWebAndMailAddressesAndTheWindowOperations) {
 TEST_F(GateTest, DestroyClosesTheMainWindow) {
   EXPECT_EQ(shell_->call("plugin:window|destroy", "{}").text, "null");
   EXPECT_TRUE(testing::run_main_loop_until([&] { return shell_->shell().window() == nullptr; }));
+}
+
+TEST_F(GateTest, AFetchEndsWhenCancelled) {
+  // A proxy on a local port that takes the connection and never answers.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::string proxy = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  setenv("https_proxy", proxy.c_str(), 1);
+  setenv("HTTPS_PROXY", proxy.c_str(), 1);
+
+  std::string feed(update_feed_url());
+  auto fetched = std::make_shared<testing::CapturedAnswer>();
+  CommandRequest request;
+  request.name = "plugin:http|fetch";
+  request.body = JsonBody{R"({"url":")" + feed + R"(","rid":7})"};
+  request.window = "main";
+  request.answer = std::make_shared<testing::CapturingAnswer>(fetched);
+  shell_->shell().run_command(std::move(request));
+  testing::run_main_loop_until([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(fetched->kind, Kind::None);
+
+  EXPECT_EQ(shell_->call("plugin:http|fetch_cancel", R"({"rid":8})").text, "null");
+  EXPECT_EQ(shell_->call("plugin:http|fetch_cancel", R"({"rid":7})").text, "null");
+  EXPECT_TRUE(testing::run_main_loop_until([&] { return fetched->kind != Kind::None; }));
+  EXPECT_EQ(fetched->text, feed + ": request cancelled");
+  close(listener);
 }
 
 }  // namespace
