@@ -13,7 +13,8 @@
 // user has: a target with several hard links (the others would keep the old
 // text), a file owned by another user (the new one would change hands) and a
 // folder that lets us write the file but not create one beside it. Targets
-// that are not regular files (a device, a pipe) are written in place too.
+// that are not regular files (a device, a pipe) and a file that is a mount
+// point of its own are written in place too.
 #include "file_commands.h"
 
 #include <dirent.h>
@@ -203,9 +204,16 @@ std::optional<std::string> save_text_file(const std::string& path, std::string_v
     if (::fchmod(fd.get(), st.st_mode & 07777) != 0) return abandon(errno);
   }
   if (int err = write_all(fd.get(), content)) return abandon(err);
-  if (::fdatasync(fd.get()) != 0) return abandon(errno);
+  // A file system without a flush of its own is no reason to fail the save.
+  if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) return abandon(errno);
   if (int err = fd.close()) return abandon(err);
-  if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    // A file mounted on its own (a bind mount) cannot be replaced, only written.
+    if (err == EBUSY) return write_in_place(path, target, content);
+    return failure(path, err);
+  }
 
   // The rename itself reaches the disk with the folder's next flush.
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -134,8 +134,8 @@ std::optional<std::string> ensure_path_allowed(const std::string& path, std::opt
   if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return refusal(path);
   if (auto parent = parent_path(path)) {
     if (auto resolved_parent = canonical(*parent)) {
-      std::string joined = join_path(*resolved_parent, path_file_name(path));
-      if (path_file_name(path).empty()) joined = *resolved_parent;
+      std::string_view name = path_file_name(path);
+      std::string joined = name.empty() ? *resolved_parent : join_path(*resolved_parent, name);
       if (!passes(joined, extensions)) return refusal(path);
     }
   }
