@@ -4,8 +4,10 @@
 // is JSON (application/json) or raw bytes (application/octet-stream), read
 // asynchronously before the command runs. Answers: 200 with JSON, 200 with
 // application/octet-stream for bytes, 400 with the message as a JSON string.
-// The scheme is CORS-enabled, so the page's cross-origin request is preceded
-// by a preflight, answered here and cached by the view for a day.
+// The scheme is CORS-enabled, so the page's cross-origin request needs no
+// preflight of its own (WebKit sends none to such a scheme); should one come,
+// it is answered here and may be cached for a day, so a command stays one
+// request.
 #include <cassert>
 #include <cctype>
 

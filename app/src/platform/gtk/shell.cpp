@@ -564,6 +564,8 @@ class HandOverApp final : public ShellApp {
 
 std::variant<std::unique_ptr<ShellApp>, std::string> ShellBuilder::build(AppContext context, ShellOptions options) {
   if (!parts_->command_handler) return std::string("no command handler");
+  // The window's class ("velmo", "Velmo") matches the desktop file.
+  g_set_prgname(context.settings.product_name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
                                               (options.single_instance ? 0 : G_APPLICATION_NON_UNIQUE));
