@@ -37,7 +37,8 @@ describe("the window", () => {
   it("shows the page from the program in a 1000 × 760 window", async () => {
     const app = await start();
     expect(await app.session.url()).toBe("velmo://localhost/index.html");
-    expect(await app.session.title()).toBe("Velmo");
+    // The workbench retitles the page once its first pane is shown.
+    await waitFor(async () => (await app.session.title()) === "Untitled | Velmo", { what: "the page's title" });
     const window = await waitFor(() => windowOf(app.pid(), display), { what: "the window" });
     expect(await geometry(window, display)).toEqual({ width: 1000, height: 760 });
     const shot = PNG.sync.read(await app.session.screenshot());
@@ -64,7 +65,8 @@ describe("the window", () => {
     renameSync(dist, moved);
     try {
       const app = await start();
-      expect(await app.session.title()).toBe("Velmo");
+      // The workbench retitles the page once its first pane is shown.
+    await waitFor(async () => (await app.session.title()) === "Untitled | Velmo", { what: "the page's title" });
       expect(await app.session.execute("return document.documentElement.dataset.velmo")).toBe("ready");
     } finally {
       renameSync(moved, dist);

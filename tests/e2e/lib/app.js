@@ -79,6 +79,9 @@ export function world(display, extra = {}) {
     XDG_RUNTIME_DIR: join(root, "runtime"),
     GDK_BACKEND: "x11",
     NO_AT_BRIDGE: "1",
+    // The page draws as it starts; a shader cache still being written when
+    // the test's folder is removed would fail the clean-up.
+    MESA_SHADER_CACHE_DISABLE: "true",
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(root, "runtime", "no-bus")}`,
     ...extra,
   });
