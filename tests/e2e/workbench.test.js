@@ -69,6 +69,18 @@ describe("the workbench at start", () => {
   });
 });
 
+describe("the About dialog", () => {
+  it("shows the program's 128 × 128 icon and the version", async () => {
+    const app = await start();
+    await js(app, "window.__velmo_event('menu', 'about')");
+    await waitFor(
+      () => js(app, "const i = document.getElementById('about-icon'); return i.complete && i.naturalWidth === 128"),
+      { what: "the icon" },
+    );
+    expect(await js(app, "return document.getElementById('about-version').textContent")).toMatch(/^Version 0\.6\.0 \(\w+\)$/);
+  });
+});
+
 describe("the palette", () => {
   it("opens with Ctrl+Shift+P, filters by words and closes with Escape", async () => {
     const app = await start();
