@@ -11,6 +11,9 @@ if(GLYVE_SANITIZE)
   add_compile_definitions(VELMO_SANITIZED=1)
 endif()
 
+# Hooks only tests use, such as `velmo-cmd --now`; a build that ships turns them off.
+option(VELMO_TEST_HOOKS "Build the test-only hooks of the tools" ON)
+
 # Warnings are errors in our own code; third-party includes are SYSTEM.
 function(velmo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
