@@ -156,7 +156,13 @@ TEST(VelmoCmd, RawBytesGoToOutOrStdout) {
 
 TEST(VelmoCmd, UsageErrorsExitTwo) {
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"--nope", "list_dir"}, {"list_dir", "{}", "extra"}, {"--arg"}, {"--header", "novalue", "x"}}) {
+           {},
+           {"--nope", "list_dir"},
+           {"list_dir", "{}", "extra"},
+           {"--arg"},
+           {"--header", "novalue", "x"},
+           {"--now", "1.5", "load_session"},
+           {"--now", "99999999999999999", "load_session"}}) {
     Result r = velmo_cmd(args);
     EXPECT_EQ(r.exit_code, 2) << (args.empty() ? "(none)" : args[0]);
     EXPECT_EQ(r.out, "");
