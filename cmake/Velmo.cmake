@@ -35,3 +35,31 @@ function(velmo_add_test)
     set_property(GLOBAL APPEND PROPERTY GLYVE_TEST_TARGETS ${T_NAME})
   endif()
 endfunction()
+
+# Fuzz targets: configure a separate build with clang-14 (against libstdc++ 12)
+#   CC=clang-14 CXX=clang++-14 cmake -B build-fuzz -DGLYVE_FUZZ=ON
+# Every target is instrumented for coverage; glyve_add_fuzz_target links
+# libFuzzer's driver. Targets land in build-fuzz/bin/ like every executable.
+option(GLYVE_FUZZ "Build the engine's fuzz targets (clang-14, libFuzzer)" OFF)
+if(GLYVE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "GLYVE_FUZZ needs clang (CXX=clang++-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(VELMO_SANITIZED=1 GLYVE_FUZZING=1)
+endif()
+
+# glyve_add_fuzz_target(NAME name SOURCES ... LIBS ... CORPUS dir)
+# Does nothing unless GLYVE_FUZZ is on.
+function(glyve_add_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT GLYVE_FUZZ)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  velmo_warnings(${F_NAME})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY GLYVE_FUZZ_TARGETS ${F_NAME})
+endfunction()

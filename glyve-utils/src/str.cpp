@@ -1,0 +1,84 @@
+#include "glyve-utils/src/str.hpp"
+
+#include <algorithm>
+#include <new>
+
+namespace glyve {
+
+Str::Buffer* Str::allocate(std::size_t capacity) {
+    if (capacity > (std::size_t{1} << 48)) throw std::bad_alloc();
+    void* raw = ::operator new(sizeof(Buffer) + capacity);
+    return new (raw) Buffer(capacity);
+}
+
+void Str::release_buffer(Buffer* b) noexcept {
+    if (b->release()) {
+        b->~Buffer();
+        ::operator delete(b);
+    }
+}
+
+void Str::assign_fresh(const char* data, std::size_t size) {
+    if (size <= kInlineCapacity) {
+        std::memset(bytes_, 0, sizeof bytes_);
+        if (size != 0) std::memcpy(bytes_, data, size);
+        set_inline_len(size);
+        return;
+    }
+    Buffer* b = allocate(size);
+    std::memcpy(b->data(), data, size);
+    set_heap(b, size);
+}
+
+void Str::append(std::string_view text) {
+    if (text.empty()) return;
+    const std::size_t len = size();
+    const std::size_t needed = len + text.size();
+    if (is_inline()) {
+        if (needed <= kInlineCapacity) {
+            std::memcpy(bytes_ + len, text.data(), text.size());
+            set_inline_len(needed);
+            return;
+        }
+    } else {
+        Buffer* b = buffer();
+        if (b->is_unique() && b->capacity >= needed) {
+            std::memcpy(b->data() + len, text.data(), text.size());
+            set_heap(b, needed);
+            return;
+        }
+    }
+    // Copy into a new buffer before the old one is released: `text` may point
+    // into it.
+    const std::size_t old_capacity = is_inline() ? kInlineCapacity : buffer()->capacity;
+    const std::size_t capacity = std::max({needed, 2 * old_capacity, std::size_t{32}});
+    Buffer* fresh = allocate(capacity);
+    const std::string_view old = view();
+    std::memcpy(fresh->data(), old.data(), len);
+    std::memcpy(fresh->data() + len, text.data(), text.size());
+    drop();
+    set_heap(fresh, needed);
+}
+
+void Str::truncate(std::size_t n) {
+    const std::size_t len = size();
+    if (n >= len) return;
+    if (is_inline()) {
+        std::memset(bytes_ + n, 0, len - n);
+        set_inline_len(n);
+        return;
+    }
+    if (n <= kInlineCapacity) {
+        Str shorter(view().substr(0, n));
+        swap(shorter);
+        return;
+    }
+    if (buffer()->is_unique()) {
+        set_heap(buffer(), n);
+        return;
+    }
+    Str shorter(view().substr(0, n));
+    swap(shorter);
+}
+
+} // namespace glyve

@@ -1,0 +1,96 @@
+#pragma once
+// Unicode character data and segmentation for the whole engine.
+//
+// This module is the only place that talks to ICU (libicu 72, Unicode 15.0),
+// and only in its .cpp file, so no ICU header reaches a public header. ASCII
+// answers come from inline fast paths; other characters go out of line.
+// Identifier and label-name checks, and grapheme clusters, exist once here;
+// every other part of the engine calls these.
+//
+// Texts are UTF-8. `decode_utf8` reads one character and answers U+FFFD for a
+// malformed sequence (advancing one byte), so callers never loop forever.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace glyve {
+
+// Unicode general categories, in the order of the standard's table.
+enum class GeneralCategory : uint8_t {
+    UppercaseLetter,      // Lu
+    LowercaseLetter,      // Ll
+    TitlecaseLetter,      // Lt
+    ModifierLetter,       // Lm
+    OtherLetter,          // Lo
+    NonspacingMark,       // Mn
+    SpacingMark,          // Mc
+    EnclosingMark,        // Me
+    DecimalNumber,        // Nd
+    LetterNumber,         // Nl
+    OtherNumber,          // No
+    ConnectorPunctuation, // Pc
+    DashPunctuation,      // Pd
+    OpenPunctuation,      // Ps
+    ClosePunctuation,     // Pe
+    InitialPunctuation,   // Pi
+    FinalPunctuation,     // Pf
+    OtherPunctuation,     // Po
+    MathSymbol,           // Sm
+    CurrencySymbol,       // Sc
+    ModifierSymbol,       // Sk
+    OtherSymbol,          // So
+    SpaceSeparator,       // Zs
+    LineSeparator,        // Zl
+    ParagraphSeparator,   // Zp
+    Control,              // Cc
+    Format,               // Cf
+    Surrogate,            // Cs
+    PrivateUse,           // Co
+    Unassigned,           // Cn
+};
+
+namespace detail {
+bool xid_start_slow(char32_t c) noexcept;
+bool xid_continue_slow(char32_t c) noexcept;
+bool white_space_slow(char32_t c) noexcept;
+bool alphabetic_slow(char32_t c) noexcept;
+} // namespace detail
+
+constexpr bool is_ascii_alpha(char32_t c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_ascii_digit(char32_t c) noexcept { return c >= '0' && c <= '9'; }
+
+inline bool is_xid_start(char32_t c) noexcept { return c < 0x80 ? is_ascii_alpha(c) : detail::xid_start_slow(c); }
+inline bool is_xid_continue(char32_t c) noexcept {
+    return c < 0x80 ? (is_ascii_alpha(c) || is_ascii_digit(c) || c == '_') : detail::xid_continue_slow(c);
+}
+inline bool is_white_space(char32_t c) noexcept {
+    return c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0d)) : detail::white_space_slow(c);
+}
+inline bool is_alphabetic(char32_t c) noexcept { return c < 0x80 ? is_ascii_alpha(c) : detail::alphabetic_slow(c); }
+bool is_grapheme_extend(char32_t c) noexcept;
+bool is_default_ignorable(char32_t c) noexcept;
+GeneralCategory general_category(char32_t c) noexcept;
+
+// An identifier of the markup language: a first character that is an ASCII
+// letter, '_' or non-ASCII XID_Start, then ASCII letters, digits, '_', '-' or
+// non-ASCII XID_Continue characters. The empty text is none.
+bool is_ident(std::string_view text) noexcept;
+
+// A label name: non-empty, every character an ASCII letter or digit, '_',
+// '-', '.', ':' or a non-ASCII XID_Continue character.
+bool is_valid_label_name(std::string_view text) noexcept;
+
+// Reads the character at `pos` and moves `pos` past it.
+char32_t decode_utf8(std::string_view text, std::size_t& pos) noexcept;
+// Appends the UTF-8 form of `c` (U+FFFD for a surrogate or a value beyond
+// U+10FFFF) to `out`, which must have room for 4 bytes; answers the length.
+std::size_t encode_utf8(char32_t c, char* out) noexcept;
+
+// Extended grapheme clusters (UAX #29).
+// The end of the cluster that starts at byte `pos` (< text.size()).
+std::size_t grapheme_end(std::string_view text, std::size_t pos);
+std::size_t grapheme_count(std::string_view text);
+bool is_single_grapheme(std::string_view text);
+
+} // namespace glyve
