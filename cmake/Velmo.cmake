@@ -16,6 +16,16 @@ endif()
 set(VELMO_UPDATE_SITE "https://velmo.example" CACHE STRING "The maker's web site, without a trailing /")
 set(VELMO_UPDATE_FEED "${VELMO_UPDATE_SITE}/downloads/latest.json")
 
+# Fuzz builds (clang with libFuzzer): every target gets coverage
+# instrumentation; only the fuzz targets link the fuzzer's main.
+option(GLYVE_FUZZ "Build the fuzz targets (clang, libFuzzer)" OFF)
+if(GLYVE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Hooks only tests use, such as `velmo-cmd --now`; a build that ships turns them off.
+option(VELMO_TEST_HOOKS "Build the test-only hooks of the tools" ON)
+
 # Warnings are errors in our own code; third-party includes are SYSTEM.
 function(velmo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
