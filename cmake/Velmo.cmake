@@ -11,6 +11,16 @@ if(GLYVE_SANITIZE)
   add_compile_definitions(VELMO_SANITIZED=1)
 endif()
 
+# Fuzz builds (clang with libFuzzer): every target gets coverage
+# instrumentation; only the fuzz targets link the fuzzer's main.
+option(GLYVE_FUZZ "Build the fuzz targets (clang, libFuzzer)" OFF)
+if(GLYVE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Hooks only tests use, such as `velmo-cmd --now`; a build that ships turns them off.
+option(VELMO_TEST_HOOKS "Build the test-only hooks of the tools" ON)
+
 # The maker's site: the update feed is read from it, and both the page (through
 # esbuild) and the shell's fetch permission are built from this one value.
 set(VELMO_UPDATE_SITE "https://velmo.example" CACHE STRING "The maker's web site, without a trailing /")
