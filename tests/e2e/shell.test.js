@@ -3,7 +3,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readlinkSync, rename
 import { join } from "node:path";
 import { PNG } from "pngjs";
 import { afterEach, describe, expect, inject, it } from "vitest";
-import { ROOT, VELMO, geometry, startApp, waitFor, windowOf, world } from "./lib/app.js";
+import { ROOT, VELMO, geometry, pressKeys, startApp, waitFor, windowOf, world } from "./lib/app.js";
 
 const display = inject("display");
 let apps = [];
@@ -44,6 +44,20 @@ describe("the window", () => {
     expect(shot.width).toBeGreaterThan(0);
   });
 
+  it("passes native keys to the page and keeps the view's own zoom keys off", async () => {
+    const app = await start();
+    await app.session.execute(
+      "window.keys = []; document.addEventListener('keydown', (e) => { if (!['Control', 'Shift'].includes(e.key)) " +
+        "window.keys.push((e.ctrlKey ? 'Ctrl+' : '') + e.key); });",
+    );
+    const ratio = await app.session.execute("return window.devicePixelRatio");
+    const window = await waitFor(() => windowOf(app.pid(), display), { what: "the window" });
+    await pressKeys(window, display, "a", "ctrl+plus", "ctrl+equal");
+    await waitFor(async () => (await app.session.execute("return window.keys.length")) >= 3, { what: "the keys" });
+    expect(await app.session.execute("return window.keys")).toEqual(["a", "Ctrl++", "Ctrl+="]);
+    expect(await app.session.execute("return window.devicePixelRatio")).toBe(ratio);
+  });
+
   it("needs no front-end folder once built", async () => {
     const dist = join(ROOT, "frontend/dist");
     const moved = `${dist}.moved-by-e2e`;
@@ -68,6 +82,17 @@ describe("the window", () => {
     } finally {
       child.kill();
     }
+  });
+});
+
+describe("local storage", () => {
+  it("keeps the page's preferences across starts", async () => {
+    const w = world(display);
+    const first = await startApp(display, { root: w });
+    await first.session.execute("localStorage.setItem('theme', 'night')");
+    await first.close();
+    const second = await start({ root: w });
+    expect(await second.session.execute("return localStorage.getItem('theme')")).toBe("night");
   });
 });
 

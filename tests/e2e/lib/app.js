@@ -109,6 +109,14 @@ export async function windowOf(pid, display) {
   return ids[ids.length - 1];
 }
 
+// Native key presses (xdotool key names), after focusing the window: no
+// window manager runs on the test display to give it the focus.
+export async function pressKeys(window, display, ...keys) {
+  const env = { ...process.env, DISPLAY: display };
+  await run("xdotool", ["windowfocus", "--sync", window], { env });
+  await run("xdotool", ["key", "--clearmodifiers", "--window", window, ...keys], { env });
+}
+
 export async function geometry(window, display) {
   const { stdout } = await run("xdotool", ["getwindowgeometry", window], { env: { ...process.env, DISPLAY: display } });
   const m = stdout.match(/Geometry: (\d+)x(\d+)/);
@@ -167,12 +175,19 @@ export async function startApp(display, { args = [], cwd, env: extra = {}, root:
       } catch {
         // The window may have gone already.
       }
+      // The session's end closes the view and with it the window; give the
+      // application a moment to leave by itself before it is stopped.
       if (pid) {
-        try {
-          process.kill(pid);
-        } catch {
-          // Already ended.
-        }
+        const gone = () => {
+          try {
+            process.kill(pid, 0);
+            return false;
+          } catch {
+            return true;
+          }
+        };
+        await waitFor(gone, { timeout: 5000, what: "the application to leave" }).catch(() => {});
+        if (!gone()) process.kill(pid);
       }
       driver.kill();
       bus?.stop();

@@ -65,6 +65,11 @@ class SchemeAnswer final : public Answer {
  private:
   void finish(guint status, const char* type, std::string body) { finish_bytes(status, type, bytes_of(std::move(body))); }
   void finish_bytes(guint status, const char* type, GBytes* bytes) {
+    // A synchronous command answers on the main thread: no detour through
+    // the loop, which would cost every command one more wake-up.
+    if (g_main_context_is_owner(g_main_context_default())) {
+      return finish_request(request_, status, type, bytes, cors_headers());
+    }
     WebKitURISchemeRequest* request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request_));
     post_to_main_loop([request, status, type, bytes] {
       finish_request(request, status, type, bytes, cors_headers());
@@ -124,10 +129,16 @@ void body_read(GObject* source, GAsyncResult* result, gpointer data) {
 
 void Shell::handle_ipc(WebKitURISchemeRequest* request) {
   assert_main_thread();
-  if (!is_own_page(webkit_uri_scheme_request_get_web_view(request))) return answer_refused(request);
-
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   SoupMessageHeaders* soup = webkit_uri_scheme_request_get_http_headers(request);
+  // The view's address changes when a navigation starts, while the old
+  // document still runs until the new one commits; the request's own Origin
+  // names the document that sent it, so both must be ours.
+  const char* origin = soup ? soup_message_headers_get_one(soup, "Origin") : nullptr;
+  if (!is_own_page(webkit_uri_scheme_request_get_web_view(request)) || !origin || !is_own_origin(origin)) {
+    return answer_refused(request);
+  }
+
   if (method && std::string_view(method) == "OPTIONS") {
     auto headers = cors_headers();
     headers.emplace_back("Access-Control-Allow-Methods", "POST, GET, OPTIONS");

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "asset_resolve.h"
 #include "lib/folder_search.h"
@@ -281,6 +282,14 @@ bool Shell::is_own_page(WebKitWebView* view) const {
   if (origin_matches(uri, APP_ORIGIN)) return true;
 #ifdef VELMO_DEV_SERVER
   if (origin_matches(uri, context_.settings.dev_server.origin())) return true;
+#endif
+  return false;
+}
+
+bool Shell::is_own_origin(std::string_view origin) const {
+  if (origin == APP_ORIGIN) return true;
+#ifdef VELMO_DEV_SERVER
+  if (origin == context_.settings.dev_server.origin()) return true;
 #endif
   return false;
 }

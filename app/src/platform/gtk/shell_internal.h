@@ -73,6 +73,8 @@ class Shell {
 
   // Whether `view` may run commands: the main view showing our own page.
   bool is_own_page(WebKitWebView* view) const;
+  // Whether a request's Origin header names one of our pages' origins.
+  bool is_own_origin(std::string_view origin) const;
 
   void handle_ipc(WebKitURISchemeRequest* request);
   void handle_asset(WebKitURISchemeRequest* request);

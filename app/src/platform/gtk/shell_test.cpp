@@ -132,11 +132,12 @@ class ShellTest : public ::testing::Test {
     });
   }
 
-  Shell& start(ShellOptions options = {}) {
+  Shell& start(ShellOptions options = {},
+               std::string policy = "default-src 'self'; script-src 'self'; connect-src 'self' ipc:") {
     options.program = "shell_test";
     options.single_instance = false;
     AppContext context = generate_context(table_->table().description);
-    context.settings.security.policy = "default-src 'self'; script-src 'self'; connect-src 'self' ipc:";
+    context.settings.security.policy = std::move(policy);
     ShellBuilder builder;
     builder.plugin(dialog_plugin());
     builder.command_handler([this](Platform&, CommandRequest request) {
@@ -226,6 +227,24 @@ TEST_F(ShellTest, MainViewOnAnotherPageIsRefused) {
                                  "const r = await fetch('ipc://localhost/list_dir', {method: 'POST', body: '{}', "
                                  "headers: {'Content-Type': 'text/plain'}}); return r.status;");
   EXPECT_TRUE(answer == "403" || answer.starts_with("error: ")) << answer;
+  EXPECT_EQ(calls_, 0);
+}
+
+// The view shows our page, but the request comes from a document of another
+// origin inside it: the Origin header tells them apart.
+TEST_F(ShellTest, FrameOfAnotherOriginIsRefused) {
+  Shell& shell = start({}, "");
+  std::string answer = page_eval(shell.view(), R"js(
+    const frame = document.createElement('iframe');
+    frame.sandbox = 'allow-scripts';
+    frame.srcdoc = "<script>fetch('ipc://localhost/list_dir', {method: 'POST', body: '{}', " +
+      "headers: {'Content-Type': 'text/plain'}}).then((r) => String(r.status), () => 'failed')" +
+      ".then((s) => parent.postMessage(s, '*'));<\/script>";
+    return await new Promise((resolve) => {
+      addEventListener('message', (e) => resolve(e.data));
+      document.body.appendChild(frame);
+    });)js");
+  EXPECT_TRUE(answer == "\"403\"" || answer == "\"failed\"") << answer;
   EXPECT_EQ(calls_, 0);
 }
 
