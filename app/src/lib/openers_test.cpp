@@ -131,7 +131,7 @@ TEST_F(OpenersTest, LeavesAnOpenerThatRunsOnAfterItsWait) {
   std::string opener = script(root_ / "opener", "sleep 2");
   ExternalOpeners openers(opener, {}, 100ms);
   EXPECT_EQ(openers.open_in_file_manager(folder()), std::nullopt);
-  EXPECT_TRUE(ran(opener));
+  EXPECT_TRUE(eventually_ran(opener));
 }
 
 TEST_F(OpenersTest, PrefersCodiumInOneFolderAndTheFixedFoldersToPath) {
