@@ -1,6 +1,7 @@
 #include "glyve-utils/src/unicode.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
@@ -60,6 +61,14 @@ GeneralCategory general_category(char32_t c) noexcept {
     case U_PRIVATE_USE_CHAR: return GeneralCategory::PrivateUse;
     default: return GeneralCategory::Unassigned;
     }
+}
+
+bool is_cjk_script(char32_t c) noexcept {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    if (U_FAILURE(status)) return false;
+    return script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA ||
+           script == USCRIPT_HANGUL;
 }
 
 bool is_ident(std::string_view text) noexcept {

@@ -71,6 +71,8 @@ inline bool is_alphabetic(char32_t c) noexcept { return c < 0x80 ? is_ascii_alph
 bool is_grapheme_extend(char32_t c) noexcept;
 bool is_default_ignorable(char32_t c) noexcept;
 GeneralCategory general_category(char32_t c) noexcept;
+// Whether `c` belongs to the script Han, Hiragana, Katakana or Hangul.
+bool is_cjk_script(char32_t c) noexcept;
 
 // An identifier of the markup language: a first character that is an ASCII
 // letter, '_' or non-ASCII XID_Start, then ASCII letters, digits, '_', '-' or
