@@ -11,6 +11,13 @@ if(GLYVE_SANITIZE)
   add_compile_definitions(VELMO_SANITIZED=1)
 endif()
 
+# Fuzz builds (clang with libFuzzer): every target gets coverage
+# instrumentation; only the fuzz targets link the fuzzer's main.
+option(GLYVE_FUZZ "Build the fuzz targets (clang, libFuzzer)" OFF)
+if(GLYVE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Warnings are errors in our own code; third-party includes are SYSTEM.
 function(velmo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)

@@ -17,6 +17,9 @@ namespace parser {
 
 Parser::Parser(std::string_view text, LexerMode mode, ParseStatsForTesting* stats)
     : text_(text), lexer_(text, mode), stats_(stats) {
+    // Roughly one node per eight bytes of typical markup; reserving once
+    // spares the copies and page faults of repeated growth.
+    nodes_.reserve(std::min<std::size_t>(text.size() / 8 + 16, std::size_t{1} << 22));
     lex();
 }
 
@@ -32,9 +35,12 @@ SyntaxNode Parser::finish(SyntaxKind root) {
 // ---------------------------------------------------------------- tokens
 
 void Parser::lex() {
-    Token t;
+    // Fills the current token in place: this runs once per token.
+    Token& t = token_;
     t.prev_end = lexer_.cursor();
     t.start = t.prev_end;
+    t.trivia_count = 0;
+    t.newline.reset();
     LexedToken lexed = lexer_.next();
     bool newline = false, parbreak = false;
     while (is_trivia(lexed.kind)) {
@@ -54,7 +60,6 @@ void Parser::lex() {
         t.newline = info;
         if (stops(t)) t.kind = K::End;
     }
-    token_ = std::move(t);
 }
 
 bool Parser::stops(const Token& t) const noexcept {
