@@ -18,6 +18,9 @@ if(GLYVE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Hooks only tests use, such as `velmo-cmd --now`; a build that ships turns them off.
+option(VELMO_TEST_HOOKS "Build the test-only hooks of the tools" ON)
+
 # Warnings are errors in our own code; third-party includes are SYSTEM.
 function(velmo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace glyve {
@@ -31,6 +32,9 @@ public:
     }
 
     bool empty() const noexcept;
+    // The word for 0-63 and the words above it, for hashing.
+    uint64_t inline_word() const noexcept { return inline_; }
+    std::span<const uint64_t> heap_words() const noexcept { return words_; }
     std::size_t heap_words_for_testing() const noexcept { return words_.size(); }
     uint64_t heap_word_for_testing(std::size_t i) const { return words_.at(i); }
 

@@ -47,9 +47,6 @@ void cow_vec_free(CowHeader* header) noexcept;
 
 template <class T>
 class CowVec {
-    static_assert(std::is_nothrow_move_constructible_v<T>, "CowVec items must be nothrow-movable");
-    static_assert(alignof(T) <= alignof(std::max_align_t), "CowVec items need at most the default alignment");
-
 public:
     using value_type = T;
     using const_iterator = const T*;
@@ -70,7 +67,13 @@ public:
         std::swap(h_, moved.h_);
         return *this;
     }
-    ~CowVec() { release(h_); }
+    // The item checks sit here rather than in the class body, so that a type
+    // can hold a CowVec of itself (values in arrays, selectors in lists).
+    ~CowVec() {
+        static_assert(std::is_nothrow_move_constructible_v<T>, "CowVec items must be nothrow-movable");
+        static_assert(alignof(T) <= alignof(std::max_align_t), "CowVec items need at most the default alignment");
+        release(h_);
+    }
 
     std::size_t size() const noexcept { return h_->len; }
     bool empty() const noexcept { return h_->len == 0; }

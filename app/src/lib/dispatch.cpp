@@ -22,7 +22,9 @@
 #include "command.h"
 #include "file_commands.h"
 #include "folder_search.h"
+#include "history.h"
 #include "runtime.h"
+#include "session.h"
 
 namespace velmo {
 
@@ -93,12 +95,12 @@ constexpr CommandRow COMMANDS[] = {
     {"open_in_file_manager", Mode::Sync, PATH, not_available},
     {"open_in_code_editor", Mode::Sync, PATH, not_available},
     {"code_editor_name", Mode::Sync, no_args, not_available},
-    {"save_session", Mode::Sync, JSON_TEXT, not_available},
-    {"load_session", Mode::Sync, no_args, not_available},
-    {"clear_session", Mode::Sync, no_args, not_available},
-    {"history_add", Mode::Sync, HISTORY_ADD, not_available},
-    {"history_list", Mode::Sync, PATH, not_available},
-    {"history_read", Mode::Sync, HISTORY_READ, not_available},
+    {"save_session", Mode::Sync, JSON_TEXT, cmd_save_session},
+    {"load_session", Mode::Sync, no_args, cmd_load_session},
+    {"clear_session", Mode::Sync, no_args, cmd_clear_session},
+    {"history_add", Mode::Sync, HISTORY_ADD, cmd_history_add},
+    {"history_list", Mode::Sync, PATH, cmd_history_list},
+    {"history_read", Mode::Sync, HISTORY_READ, cmd_history_read},
     {"import_asset", Mode::Sync, IMPORT_ASSET, not_available},
     // Takes a raw body and two headers, which its body reads itself.
     {"save_asset", Mode::Sync, no_args, not_available},

@@ -3,8 +3,8 @@
 // (`const Content&`, `Rc<Func>`), and the result type of everything that can
 // fail with diagnostics.
 
+#include "glyve-library/src/diag/diag.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
-#include "glyve-utils/src/result.hpp"
 
 namespace glyve {
 
@@ -12,9 +12,10 @@ class Value;
 class Content;
 class Func;
 class Args;
-class Styles;
+struct StyleEntry;
+using Styles = CowVec<StyleEntry>;
 class Dict;
-class Array;
+using Array = CowVec<Value>;
 class Bytes;
 class Version;
 class Datetime;
@@ -22,10 +23,7 @@ class Decimal;
 class Duration;
 class Label;
 class Context;
-class SourceDiagnostic;
-
-// A value, or the error diagnostics that stopped its computation.
-template <class T>
-using SourceResult = Result<T, CowVec<SourceDiagnostic>>;
+class Closure;
+// `SourceResult`, `SourceDiagnostic` and `HintedString`: diag.hpp.
 
 } // namespace glyve

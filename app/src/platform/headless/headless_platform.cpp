@@ -131,6 +131,14 @@ void HeadlessPlatform::post_to_main(std::function<void()> fn) {
   loop_->post(std::move(fn));
 }
 
+const Clock& HeadlessPlatform::clock() const {
+  return clock_ ? *clock_ : system_clock();
+}
+
+void HeadlessPlatform::set_clock_for_testing(std::unique_ptr<Clock> clock) {
+  clock_ = std::move(clock);
+}
+
 void HeadlessPlatform::set_event_sink(EventSink sink) {
   std::lock_guard lock(sink_mutex_);
   sink_ = std::move(sink);

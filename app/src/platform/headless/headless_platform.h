@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/clock.h"
 #include "lib/platform.h"
 #include "terminal/terminal.h"
 
@@ -45,8 +46,11 @@ class HeadlessPlatform final : public Platform {
   void post_to_main(std::function<void()> fn) override;
   TaskRuntime& runtime() override { return *runtime_; }
   Terminal& terminal() override { return terminal_; }
+  const Clock& clock() const override;
 
   void set_event_sink(EventSink sink);
+  // Replaces the system's clock; set before any command runs.
+  void set_clock_for_testing(std::unique_ptr<Clock> clock);
 
   // Sends one request as the window shell would (answering "Command {} not
   // found" itself) and waits for its answer, running posted work meanwhile.
@@ -69,6 +73,7 @@ class HeadlessPlatform final : public Platform {
   Terminal terminal_;
   std::shared_ptr<Loop> loop_;
   std::unique_ptr<Clipboard> clipboard_;
+  std::unique_ptr<Clock> clock_;  // null: the system's clock
   std::mutex sink_mutex_;
   EventSink sink_;
 };

@@ -1,0 +1,119 @@
+#include "glyve-library/src/diag/diag.hpp"
+
+#include <gtest/gtest.h>
+
+#include "glyve-library/src/diag/sink.hpp"
+
+namespace glyve {
+namespace {
+
+const FileId kFile = *FileId::from_raw(3);
+const FileId kOther = *FileId::from_raw(4);
+
+HintedString strings(std::initializer_list<std::string_view> texts) {
+    HintedString out;
+    for (auto t : texts) out.push_back(Str(t));
+    return out;
+}
+
+TEST(HintedErrorAt, MessageThenHintsWithTheDetachedSpan) {
+    const Span at = span_from_range(kFile, 4, 8);
+    Diagnostics one = hinted_error_at(at, strings({"expected length, found integer"}));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].message.view(), "expected length, found integer");
+    EXPECT_EQ(one[0].span, at);
+    EXPECT_EQ(one[0].severity, Severity::Error);
+    EXPECT_TRUE(one[0].hints.empty());
+    EXPECT_TRUE(one[0].trace.empty());
+
+    const HintedString three = strings({"message", "first hint", "second hint"});
+    const HintedString other_holder = three; // shared: the texts are cloned
+    Diagnostics d = hinted_error_at(at, three);
+    ASSERT_EQ(d[0].hints.size(), 2u);
+    EXPECT_EQ(d[0].hints[0].text.view(), "first hint");
+    EXPECT_EQ(d[0].hints[1].text.view(), "second hint");
+    for (const Hint& h : d[0].hints) {
+        EXPECT_TRUE(h.span.is_detached());
+        EXPECT_EQ(h.detail, SpanDetail::none());
+    }
+    EXPECT_EQ(other_holder.size(), 3u);
+    EXPECT_EQ(other_holder[1].view(), "first hint");
+}
+
+TEST(HintedErrorAt, EmptyListIsAFault) { EXPECT_THROW((void)hinted_error_at(Span::detached(), HintedString()), EngineFault); }
+
+TEST(Diagnostics, ExtendAndFromOne) {
+    EXPECT_TRUE(diagnostics_from_one(std::nullopt).empty());
+    Diagnostics list = diagnostics_from_one(SourceDiagnostic::error(Span::detached(), Str("a")));
+    const Diagnostics other_holder = list;
+    diagnostics_extend(list, diagnostics_from_one(SourceDiagnostic::error(Span::detached(), Str("b"))));
+    diagnostics_extend(list, Diagnostics());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].message.view(), "b");
+    EXPECT_EQ(other_holder.size(), 1u);
+
+    SourceDiagnostic d = SourceDiagnostic::error(Span::detached(), Str("c"));
+    diag_add_hint(d, Str("h"));
+    diagnostic_add_hints(d, strings({"x", "y", "z"}), 1, 3);
+    ASSERT_EQ(d.hints.size(), 3u);
+    EXPECT_EQ(d.hints[2].text.view(), "z");
+}
+
+TEST(SinkWarn, KeepsTheFirstOfEqualWarnings) {
+    Sink sink;
+    const Span at = span_from_range(kFile, 0, 3);
+    SourceDiagnostic first = SourceDiagnostic::warning(at, Str("unused"));
+    diag_add_hint(first, Str("first's hint"));
+    SourceDiagnostic same = SourceDiagnostic::warning(at, Str("unused"));
+    diag_add_hint(same, Str("another hint"));
+    same.trace.push_back(Tracepoint{TracepointKind::NamedCall, Str("f"), at});
+    sink_warn(sink, std::move(first));
+    sink_warn(sink, std::move(same));
+    sink_warn(sink, SourceDiagnostic::warning(span_from_range(kFile, 5, 8), Str("unused")));
+    sink_warn(sink, SourceDiagnostic::warning(at, Str("unused!")));
+    SourceDiagnostic detailed = SourceDiagnostic::warning(at, Str("unused"));
+    detailed.detail = SpanDetail::from_sub_range(SubRange{0, 1});
+    sink_warn(sink, std::move(detailed));
+
+    ASSERT_EQ(sink.warnings.size(), 4u);
+    ASSERT_EQ(sink.warnings[0].hints.size(), 1u);
+    EXPECT_EQ(sink.warnings[0].hints[0].text.view(), "first's hint");
+    EXPECT_EQ(sink.warnings[1].span, span_from_range(kFile, 5, 8));
+    EXPECT_EQ(sink.warnings[2].message.view(), "unused!");
+    EXPECT_EQ(sink.warning_keys.size(), 4u);
+}
+
+TEST(SinkWarn, KeyIsSipHashOfSpanDetailAndMessage) {
+    SourceDiagnostic w = SourceDiagnostic::warning(Span::from_raw(0x0003c00000a00014ULL), Str("msg"));
+    w.detail = SpanDetail::from_raw(7);
+    Sip13Hasher128 h;
+    const unsigned char bytes[] = {0x14, 0x00, 0xa0, 0x00, 0x00, 0xc0, 0x03, 0x00, 7, 0, 0, 0, 0, 0, 0, 0, 'm', 's', 'g', 0xff};
+    h.write(bytes, sizeof bytes);
+    EXPECT_EQ(warning_key(w), h.finish128());
+}
+
+TEST(DiagnosticsTrace, RangeContainment) {
+    const Span call = span_from_range(kFile, 10, 50);
+    Diagnostics list;
+    list.push_back(SourceDiagnostic::error(span_from_range(kFile, 12, 20), Str("inside")));
+    list.push_back(SourceDiagnostic::error(span_from_range(kFile, 40, 60), Str("overlapping")));
+    list.push_back(SourceDiagnostic::error(span_from_range(kOther, 12, 20), Str("other file")));
+    list.push_back(SourceDiagnostic::error(Span::detached(), Str("no range")));
+    list.mut_at(1).trace.push_back(Tracepoint{TracepointKind::Import, Str("/lib.glv"), Span::detached()});
+    const Diagnostics other_holder = list;
+
+    diagnostics_trace(list, nullptr, TracepointKind::NamedCall, Str("f"), call);
+    EXPECT_TRUE(list[0].trace.empty());
+    ASSERT_EQ(list[1].trace.size(), 2u); // appended after the one it had
+    EXPECT_EQ(list[1].trace[1].text.view(), "f");
+    EXPECT_EQ(list[1].trace[1].span, call);
+    EXPECT_EQ(list[2].trace.size(), 1u);
+    EXPECT_EQ(list[3].trace.size(), 1u);
+    EXPECT_EQ(other_holder[2].trace.size(), 0u);
+
+    diagnostics_trace(list, nullptr, TracepointKind::Show, Str("heading"), Span::detached());
+    EXPECT_EQ(list[3].trace.size(), 1u);
+}
+
+} // namespace
+} // namespace glyve

@@ -1,0 +1,246 @@
+#pragma once
+// Declaring element types. Included by the .cpp that defines an element and
+// by the header that declares it (only the first macro there).
+//
+// An element lists its fields once, each entry naming the element type, the
+// field, its C++ type, its flags and its documentation:
+//
+//     #define GLYVE_SEQUENCE_FIELDS(F)
+//         F(SequenceElem, children, ContentList, kFieldPositional | kFieldRequired, "The elements.")
+//     (one entry per line, each line continued with a backslash)
+//
+//     struct SequenceElem {                                  // header
+//         GLYVE_ELEMENT_FIELDS(GLYVE_SEQUENCE_FIELDS)
+//         static const Element kElement;
+//     };
+//
+//     GLYVE_ELEMENT_IMPL(SequenceElem, GLYVE_SEQUENCE_FIELDS)   // .cpp
+//     constinit const Element SequenceElem::kElement = element_descriptor<SequenceElem>({
+//         .name = "sequence", .title = "Sequence", ...,  .repr = &sequence_repr});
+//
+// From the list come the field struct, the `ElementField` table, `field_id`
+// and the data hash (every field in declaration order). `element_descriptor`
+// fills every operation slot left empty with its default: drop and clone of
+// the block (the field struct's destructor and copy constructor), the field
+// table's accessors, an empty `set` and `scope`, no capabilities, the generic
+// Debug form, field-wise equality and the generic representation.
+//
+// A field's C++ type decides how it is hashed, compared, turned into a value
+// and described (`field_hash`, `field_eq`, `field_into_value`,
+// `field_input`); a field type that is optional (not required) is a
+// `std::optional`, whose absence means the instance holds no value. Types
+// with commas need an alias first.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "glyve-library/src/foundations/cast.hpp"
+#include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/scope.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/foundations/value.hpp"
+
+namespace glyve {
+
+// Field value traits for the field types of the elements defined so far;
+// later element types add overloads beside their own types.
+inline void field_hash(Sip13Hasher128& h, const Str& v) { h.write_str(v.view()); }
+inline void field_hash(Sip13Hasher128& h, const Content& v) { content_hash(v, h); }
+inline void field_hash(Sip13Hasher128& h, const ContentList& v) {
+    h.write_len(v.size());
+    for (const Content& c : v) content_hash(c, h);
+}
+inline void field_hash(Sip13Hasher128& h, const Styles& v) { styles_hash(v, h); }
+template <class T>
+void field_hash(Sip13Hasher128& h, const std::optional<T>& v) {
+    h.write_u64(v ? 1 : 0);
+    if (v) field_hash(h, *v);
+}
+
+inline bool field_eq(const Str& a, const Str& b) { return a == b; }
+inline bool field_eq(const Content& a, const Content& b) { return content_eq(a, b); }
+inline bool field_eq(const ContentList& a, const ContentList& b) {
+    if (a.shares_storage_with(b)) return true;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!content_eq(a[i], b[i])) return false;
+    }
+    return true;
+}
+// Style lists never compare equal (as for style values).
+inline bool field_eq(const Styles&, const Styles&) { return false; }
+template <class T>
+bool field_eq(const std::optional<T>& a, const std::optional<T>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || field_eq(*a, *b);
+}
+
+inline Value field_into_value(const Str& v) { return Value(v); }
+inline Value field_into_value(const Content& v) { return Value(v); }
+inline Value field_into_value(const ContentList& v) {
+    Array items;
+    items.reserve(v.size());
+    for (const Content& c : v) items.push_back(Value(c));
+    return Value::from_array(std::move(items));
+}
+inline Value field_into_value(const Styles& v) { return Value::from_styles(v); }
+
+template <class T>
+struct FieldInput;
+template <>
+struct FieldInput<Str> {
+    static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Str)); }
+};
+template <>
+struct FieldInput<Content> {
+    static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Content)); }
+};
+template <>
+struct FieldInput<ContentList> {
+    static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Array)); }
+};
+template <>
+struct FieldInput<Styles> {
+    static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Styles)); }
+};
+template <class T>
+struct FieldInput<std::optional<T>> {
+    static CastInfo input() { return FieldInput<T>::input(); }
+};
+
+// The constructor of an element whose construction the casting layer has
+// not built yet: the ordinary error "{name} constructor: not available yet".
+SourceResult<Content> element_construct_pending(const Element& elem, Args& args);
+// The generic Debug form of an element (its name and fields).
+void content_debug_fields(const Content& content, DebugFormatter& f);
+
+namespace detail {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// The accessors of one stored field.
+template <class E, class T, T E::Fields::*Member>
+struct FieldOps {
+    static const T& of(const Content& c) { return content_fields<E>(c).*Member; }
+    static bool has(const Content& c) {
+        if constexpr (IsOptional<T>::value) return of(c).has_value();
+        else return true;
+    }
+    static std::optional<Value> get(const Content& c) {
+        if constexpr (IsOptional<T>::value) {
+            const T& v = of(c);
+            if (!v) return std::nullopt;
+            return field_into_value(*v);
+        } else {
+            return field_into_value(of(c));
+        }
+    }
+    static std::optional<Value> get_with_styles(const Content& c, const StyleChain&) { return get(c); }
+    static std::optional<Value> get_from_styles(const StyleChain&) { return std::nullopt; }
+    static void materialize(Content&, const StyleChain&) {}
+    static bool eq(const Content& a, const Content& b) { return field_eq(of(a), of(b)); }
+    static CastInfo input() { return FieldInput<T>::input(); }
+};
+
+template <class E, class T, T E::Fields::*Member>
+constexpr ElementField field_entry(std::string_view name, std::string_view docs, std::string_view qualified,
+                                   unsigned flags, std::string_view path) {
+    using Ops = FieldOps<E, T, Member>;
+    ElementField f;
+    f.name = name;
+    f.docs = docs;
+    f.definition_path = path;
+    f.qualified_name = qualified;
+    f.positional = (flags & kFieldPositional) != 0;
+    f.variadic = (flags & kFieldVariadic) != 0;
+    f.required = (flags & kFieldRequired) != 0;
+    f.settable = (flags & kFieldSettable) != 0;
+    f.synthesized = (flags & kFieldSynthesized) != 0;
+    f.input = &Ops::input;
+    f.has = &Ops::has;
+    f.get = &Ops::get;
+    f.get_with_styles = &Ops::get_with_styles;
+    f.get_from_styles = &Ops::get_from_styles;
+    f.materialize = &Ops::materialize;
+    f.eq = &Ops::eq;
+    return f;
+}
+
+// Default operations, instantiated once per element type.
+template <class E>
+struct ElementDefaults {
+    using Fields = typename E::Fields;
+
+    static void drop(BlockHeader* block) noexcept { delete static_cast<Block<Fields>*>(block); }
+    static Content clone(const Content& c) {
+        const auto* block = static_cast<const Block<Fields>*>(c.block_for_element());
+        return Content(new Block<Fields>(*block), c.elem_ptr(), c.span());
+    }
+    static SourceResult<Content> construct(Engine&, Args& args) { return element_construct_pending(E::kElement, args); }
+    static SourceResult<Styles> set(Engine&, Args&) { return Styles(); }
+    static Scope scope() { return Scope(); }
+    static const void* capability(CapabilityId) { return nullptr; }
+    static ElementStore& store() {
+        static ElementStore s;
+        return s;
+    }
+};
+
+} // namespace detail
+
+template <class E>
+struct ElementImpl;
+
+#define GLYVE_FIELD_ENTRY(E, name, type, flags, docs)                                              \
+    ::glyve::detail::field_entry<E, type, &E::Fields::name>(#name, docs, #E "::" #name, flags, __FILE__),
+#define GLYVE_FIELD_NAME(E, name, type, flags, docs) std::string_view(#name),
+#define GLYVE_FIELD_HASH(E, name, type, flags, docs) field_hash(h, f.name);
+
+#define GLYVE_ELEMENT_IMPL(E, LIST)                                                                \
+    template <>                                                                                    \
+    struct ElementImpl<E> {                                                                        \
+        static constexpr ElementField kTable[] = {LIST(GLYVE_FIELD_ENTRY) ElementField{}};         \
+        static constexpr std::string_view kNames[] = {LIST(GLYVE_FIELD_NAME) std::string_view()};  \
+        static constexpr std::span<const ElementField> fields() {                                  \
+            return std::span<const ElementField>(kTable, std::size(kTable) - 1);                   \
+        }                                                                                          \
+        static std::optional<uint8_t> field_id(std::string_view name) {                            \
+            for (std::size_t i = 0; i + 1 < std::size(kNames); ++i) {                              \
+                if (kNames[i] == name) return static_cast<uint8_t>(i);                             \
+            }                                                                                      \
+            return std::nullopt;                                                                   \
+        }                                                                                          \
+        static Hash128 hash(const Content& c) {                                                    \
+            Sip13Hasher128 h;                                                                      \
+            [[maybe_unused]] const E::Fields& f = content_fields<E>(c);                            \
+            LIST(GLYVE_FIELD_HASH)                                                                 \
+            return h.finish128();                                                                  \
+        }                                                                                          \
+    };
+
+// Completes a descriptor: the field table and every empty slot.
+template <class E>
+constexpr Element element_descriptor(Element e) {
+    using Impl = ElementImpl<E>;
+    using D = detail::ElementDefaults<E>;
+    e.fields = Impl::fields();
+    if (!e.field_id) e.field_id = &Impl::field_id;
+    if (!e.construct) e.construct = &D::construct;
+    if (!e.set) e.set = &D::set;
+    if (!e.scope) e.scope = &D::scope;
+    if (!e.capability) e.capability = &D::capability;
+    if (!e.drop) e.drop = &D::drop;
+    if (!e.clone) e.clone = &D::clone;
+    if (!e.hash) e.hash = &Impl::hash;
+    if (!e.debug) e.debug = &content_debug_fields;
+    if (!e.store) e.store = &D::store;
+    return e;
+}
+
+} // namespace glyve

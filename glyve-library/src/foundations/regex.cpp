@@ -1,0 +1,100 @@
+#include "glyve-library/src/foundations/regex.hpp"
+
+#include <re2/re2.h>
+
+#include <memory>
+
+#include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/src/foundations/value.hpp"
+
+namespace glyve {
+
+// RE2 objects are safe to search from many threads at once; they keep their
+// own per-thread matching caches.
+struct Regex::Impl : Counted {
+    Str pattern;
+    std::unique_ptr<RE2> re;
+};
+
+namespace {
+// Room for the large patterns of text show rules; RE2's default is 8 MiB.
+constexpr int64_t kRegexMaxMem = int64_t{64} << 20;
+} // namespace
+
+Result<Regex, Str> Regex::compile(std::string_view pattern) {
+    RE2::Options options;
+    options.set_log_errors(false);
+    options.set_max_mem(kRegexMaxMem);
+    auto re = std::make_unique<RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
+    if (!re->ok()) return err(Str(re->error()));
+    auto* impl = new Impl();
+    impl->pattern = Str(pattern);
+    impl->re = std::move(re);
+    return Regex(impl);
+}
+
+Regex::Regex(const Regex& o) noexcept : impl_(o.impl_) { impl_->retain(); }
+Regex::Regex(Regex&& o) noexcept : impl_(std::exchange(o.impl_, nullptr)) {}
+Regex& Regex::operator=(Regex o) noexcept {
+    std::swap(impl_, o.impl_);
+    return *this;
+}
+Regex::~Regex() {
+    if (impl_ && impl_->release()) delete impl_;
+}
+
+const Str& Regex::pattern() const noexcept { return impl_->pattern; }
+
+std::optional<ByteRange> Regex::search(std::string_view text, std::size_t start) const {
+    if (start > text.size()) return std::nullopt;
+    re2::StringPiece input(text.data(), text.size());
+    re2::StringPiece match;
+    if (!impl_->re->Match(input, start, text.size(), RE2::UNANCHORED, &match, 1)) return std::nullopt;
+    const auto begin = static_cast<uint64_t>(match.data() - text.data());
+    return ByteRange{begin, begin + match.size()};
+}
+
+bool Regex::is_match(std::string_view text, std::size_t start) const {
+    if (start > text.size()) return false;
+    re2::StringPiece input(text.data(), text.size());
+    return impl_->re->Match(input, start, text.size(), RE2::UNANCHORED, nullptr, 0);
+}
+
+Str regex_escape(std::string_view text) {
+    static constexpr std::string_view kSpecial = "\\.+*?()|[]{}^$#&-~";
+    Str out;
+    for (char c : text) {
+        if (kSpecial.find(c) != std::string_view::npos) out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+void RegexObj::debug(DebugFormatter& f) const {
+    f.write("Regex(");
+    f.write(regex_.pattern().view());
+    f.write(")");
+}
+
+Str RegexObj::repr() const {
+    Str out("regex(");
+    out.append(repr_string_literal(regex_.pattern().view()).view());
+    out.push_back(')');
+    return out;
+}
+
+bool RegexObj::eq(const Value& other) const {
+    const auto* o = dyn_cast<RegexObj>(other);
+    return o && o->regex_.pattern() == regex_.pattern();
+}
+
+void RegexObj::hash(Sip13Hasher128& h) const {
+    h.write_u64(type_id_of<RegexObj>().lo);
+    h.write_str(regex_.pattern().view());
+}
+
+const Type& RegexObj::type() const { return kRegexType; }
+
+} // namespace glyve

@@ -1,0 +1,84 @@
+#pragma once
+// `Scope` and `Binding`: the names of the markup language.
+//
+// A scope is an insertion-ordered map from names to bindings, plus a boolean
+// setting and an optional category of its own (both hashed after the
+// entries). A binding holds the value, the span of its definition, its kind,
+// an optional documentation category and an optional deprecation record,
+// which is allocated separately and owned by the binding (copying a binding
+// copies the record).
+
+#include <memory>
+#include <optional>
+
+#include "glyve-library/src/foundations/value.hpp"
+#include "glyve-syntax/src/span.hpp"
+#include "glyve-utils/src/ordered_map.hpp"
+
+namespace glyve {
+
+// The documentation group of a library definition.
+enum class Category : uint8_t {
+    Foundations = 0,
+    Introspection = 1,
+    Layout = 2,
+    DataLoading = 3,
+    Math = 4,
+    Model = 5,
+    Symbols = 6,
+    Text = 7,
+    Visualize = 8,
+    Pdf = 9,
+};
+
+// Only `Normal` bindings are writable; the others were captured by a
+// closure or a context expression.
+enum class BindingKind : uint8_t { Normal, CapturedByFunction, CapturedByContext };
+
+struct Deprecation {
+    Str message;
+    std::optional<Str> until; // the version in which the definition goes away
+};
+
+class Binding {
+public:
+    Binding() = default;
+    Binding(Value value, Span span) noexcept : value(std::move(value)), span(span) {}
+    Binding(const Binding& o)
+        : value(o.value),
+          span(o.span),
+          kind(o.kind),
+          category(o.category),
+          deprecation(o.deprecation ? std::make_unique<Deprecation>(*o.deprecation) : nullptr) {}
+    Binding(Binding&&) noexcept = default;
+    Binding& operator=(const Binding& o) {
+        Binding copy(o);
+        *this = std::move(copy);
+        return *this;
+    }
+    Binding& operator=(Binding&&) noexcept = default;
+
+    Value value;
+    Span span;
+    BindingKind kind = BindingKind::Normal;
+    std::optional<Category> category;
+    std::unique_ptr<Deprecation> deprecation;
+};
+
+class Scope {
+public:
+    Scope() = default;
+
+    const OrderedMap<Binding>& map() const noexcept { return map_; }
+    OrderedMap<Binding>& map_mut() noexcept { return map_; }
+    std::size_t size() const noexcept { return map_.size(); }
+    const Binding* get(std::string_view name) const { return map_.get(name); }
+
+    bool setting = false;
+    std::optional<Category> category;
+
+private:
+    OrderedMap<Binding> map_;
+};
+
+} // namespace glyve

@@ -1,0 +1,155 @@
+#include "glyve-library/src/foundations/styles.hpp"
+
+#include <string>
+
+#include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
+
+namespace glyve {
+
+void property_debug(DebugFormatter& f, const Value& v) { debug_value(v, f); }
+void property_hash(Sip13Hasher128& h, const Value& v) { hash_value(v, h); }
+
+void styles_reserve(Styles& list, std::size_t additional) { list.reserve(list.size() + additional); }
+
+void styles_extend(Styles& list, Styles outer) {
+    if (outer.empty()) return;
+    if (list.empty()) {
+        list = std::move(outer);
+        return;
+    }
+    styles_reserve(outer, list.size());
+    if (list.is_unique()) {
+        for (StyleEntry& entry : list.make_mut()) outer.push_back(std::move(entry));
+    } else {
+        for (const StyleEntry& entry : list) outer.push_back(clone_style(entry));
+    }
+    list = std::move(outer);
+}
+
+Hash128 style_hash(const Style& style) {
+    Sip13Hasher128 h;
+    h.write_u64(static_cast<uint64_t>(style.kind()));
+    switch (style.kind()) {
+    case StyleKind::Property: {
+        const Property& p = style.property();
+        h.write_u64(reinterpret_cast<uintptr_t>(p.element));
+        h.write_u8(p.field_id);
+        p.value.box().value_hash(h);
+        p.span.hash(h);
+        h.write_bool(p.liftable);
+        h.write_bool(p.outside);
+        break;
+    }
+    case StyleKind::Recipe: {
+        const Recipe& r = style.recipe();
+        h.write_u64(r.selector ? 1 : 0);
+        if (r.selector) hash_selector(*r.selector, h);
+        const Transformation& t = r.transformation;
+        h.write_u64(static_cast<uint64_t>(t.kind()));
+        switch (t.kind()) {
+        case TransformationKind::Content: content_hash(t.content(), h); break;
+        case TransformationKind::Func:
+            func_hash(t.func(), h);
+            t.func().span().hash(h);
+            break;
+        case TransformationKind::Styles: styles_hash(t.styles(), h); break;
+        }
+        r.span.hash(h);
+        h.write_bool(r.outside);
+        break;
+    }
+    case StyleKind::Revocation: h.write_u64(style.revocation().index); break;
+    }
+    return h.finish128();
+}
+
+Hash128 style_entry_hash(const StyleEntry& entry) {
+    return entry.entry_hash.get_or_compute([&] { return style_hash(entry.style); });
+}
+
+void styles_hash(const Styles& list, Sip13Hasher128& h) {
+    h.write_len(list.size());
+    for (const StyleEntry& entry : list) h.write_hash128(style_entry_hash(entry));
+}
+
+void styles_stamp_set_rule(Styles& list, Span span) {
+    for (StyleEntry& entry : list.make_mut()) {
+        entry.entry_hash.clear();
+        if (entry.style.kind() != StyleKind::Property) continue;
+        Property& p = entry.style.property_mut();
+        p.span = span;
+        p.liftable = true;
+    }
+}
+
+void styles_mark_all(Styles& list) {
+    for (StyleEntry& entry : list.make_mut()) {
+        entry.entry_hash.clear();
+        switch (entry.style.kind()) {
+        case StyleKind::Property: entry.style.property_mut().outside = true; break;
+        case StyleKind::Recipe: entry.style.recipe_mut().outside = true; break;
+        case StyleKind::Revocation: break;
+        }
+    }
+}
+
+const PropertyValue* style_chain_find_property(const StyleChain& chain, const Element& elem, uint8_t field_id) {
+    for (const StyleChain* link = &chain; link; link = link->outer) {
+        for (std::size_t i = link->len; i-- > 0;) {
+            const Style& style = link->entries[i].style;
+            if (style.kind() != StyleKind::Property) continue;
+            const Property& p = style.property();
+            if (p.element == &elem && p.field_id == field_id) return &p.value;
+        }
+    }
+    return nullptr;
+}
+
+namespace detail {
+
+void property_type_mismatch(const Element& elem, uint8_t field_id, const PropertyValue& value) {
+    DebugFormatter f;
+    value.box().debug(f);
+    std::string message = "attempted to read a value of a different type than was written ";
+    message += elem.name;
+    message += '.';
+    message += element_field_name(elem, field_id);
+    message += ": ";
+    message += f.text();
+    glyve_fault(message);
+}
+
+} // namespace detail
+
+SourceResult<Content> recipe_apply(Engine& engine, Tracked<Context> context, const Recipe& recipe, Content content) {
+    const Transformation& t = recipe.transformation;
+    switch (t.kind()) {
+    case TransformationKind::Content: return t.content();
+    case TransformationKind::Styles: return content_styled_with_map(std::move(content), t.styles());
+    case TransformationKind::Func: break;
+    }
+    const Span span = content.span();
+    Value result = TRY(func_call_with_value(t.func(), engine, context, Value(std::move(content))));
+    // FIXME(value-display): a function's result becomes content through the
+    // value display of the evaluator; until then only castable values pass.
+    HintedResult<Content> shown = content_from_value(std::move(result));
+    if (!shown) return err(hinted_error_at(span, std::move(shown).error()));
+    return std::move(shown).value();
+}
+
+SourceResult<Content> content_styled_with_recipe(Engine& engine, Tracked<Context> context, Content content,
+                                                 Recipe recipe) {
+    if (!recipe.selector) return recipe_apply(engine, context, recipe, std::move(content));
+    StyleEntry entry{Style(std::move(recipe))};
+    if (content_is<StyledElem>(content)) {
+        Styles& styles = content_fields_mut<StyledElem>(content).styles;
+        styles.insert(0, std::move(entry));
+        return content;
+    }
+    Styles styles;
+    styles.push_back(std::move(entry));
+    return content_new<StyledElem>({std::move(content), std::move(styles)});
+}
+
+} // namespace glyve

@@ -1,0 +1,49 @@
+#include "glyve-library/src/foundations/ty.hpp"
+
+#include "glyve-library/src/foundations/scope.hpp"
+#include "glyve-library/src/foundations/value.hpp"
+
+namespace glyve {
+
+namespace {
+
+// The last row (the dynamic variant) is never handed out.
+constinit const Type kValueTypes[kValueKindCount] = {
+#define GLYVE_VALUE_KIND(name, number, short_name_, long_name_, title_, owns)                     \
+    {.short_name = short_name_, .long_name = long_name_, .title = title_},
+#include "glyve-library/src/foundations/value_kind.def"
+#undef GLYVE_VALUE_KIND
+};
+
+} // namespace
+
+const Type& value_kind_type(ValueKind kind) noexcept {
+    const auto i = static_cast<std::size_t>(kind);
+    GLV_ASSERT(i < kValueKindCount - 1, "a dynamic value's type is its object's");
+    return kValueTypes[i];
+}
+
+constinit const Type kAlignmentType{.short_name = "alignment", .long_name = "alignment", .title = "Alignment"};
+constinit const Type kCounterType{.short_name = "counter", .long_name = "counter", .title = "Counter"};
+constinit const Type kDirectionType{.short_name = "direction", .long_name = "direction", .title = "Direction"};
+constinit const Type kLocationType{.short_name = "location", .long_name = "location", .title = "Location"};
+constinit const Type kPathType{.short_name = "path", .long_name = "path", .title = "Path"};
+constinit const Type kRegexType{.short_name = "regex", .long_name = "regex", .title = "Regex"};
+constinit const Type kSelectorType{.short_name = "selector", .long_name = "selector", .title = "Selector"};
+constinit const Type kSpotColorantType{.short_name = "spot", .long_name = "spot colorant", .title = "Spot Colorant"};
+constinit const Type kStateType{.short_name = "state", .long_name = "state", .title = "State"};
+constinit const Type kStrokeType{.short_name = "stroke", .long_name = "stroke", .title = "Stroke"};
+
+const NativeFunc* type_constructor(const Type& type) { return type.constructor ? type.constructor() : nullptr; }
+
+const Scope& type_scope(const Type& type) {
+    std::call_once(type.scope_once, [&type] {
+        // Built once and kept for the run, like the record itself.
+        auto* scope = new Scope();
+        if (type.build_scope) type.build_scope(*scope);
+        type.scope_cell = scope;
+    });
+    return *type.scope_cell;
+}
+
+} // namespace glyve
