@@ -55,8 +55,12 @@ std::string package_spec_display(const PackageSpec& spec) {
 std::string version_bound_display(const VersionBound& bound) {
     std::string out = std::to_string(bound.major);
     if (bound.minor) {
-        out += "." + std::to_string(*bound.minor);
-        if (bound.patch) out += "." + std::to_string(*bound.patch);
+        out += '.';
+        out += std::to_string(*bound.minor);
+        if (bound.patch) {
+            out += '.';
+            out += std::to_string(*bound.patch);
+        }
     }
     return out;
 }
