@@ -113,22 +113,22 @@ TEST(Ast, Shorthands) {
     EXPECT_EQ(shorthand_char(leaf(K::Shorthand, "----")), 0u);
 }
 
-std::vector<std::string_view> bound_names(std::string_view code) {
+std::vector<std::string> bound_names(std::string_view code) {
     const SyntaxNode root = parse_code(code);
     const SyntaxNode* let = find_kind(root, K::LetBinding);
     EXPECT_TRUE(let);
-    std::vector<std::string_view> out;
+    std::vector<std::string> out;
     if (!let) return out;
     const LetBindingKind binding = let_binding_kind(*let);
-    for (const SyntaxNode* n : pattern_bindings_collect(binding.pattern)) out.push_back(n->text());
+    for (const SyntaxNode* n : pattern_bindings_collect(binding.pattern)) out.emplace_back(n->text());
     return out;
 }
 
 TEST(Ast, PatternsAndLetBindings) {
     EXPECT_EQ(bound_names("let (a, _, ..rest, key: (b, c)) = x"),
-              (std::vector<std::string_view>{"a", "rest", "b", "c"}));
-    EXPECT_EQ(bound_names("let x = 1"), (std::vector<std::string_view>{"x"}));
-    EXPECT_EQ(bound_names("let ((x)) = 1"), (std::vector<std::string_view>{"x"}));
+              (std::vector<std::string>{"a", "rest", "b", "c"}));
+    EXPECT_EQ(bound_names("let x = 1"), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(bound_names("let ((x)) = 1"), (std::vector<std::string>{"x"}));
     EXPECT_TRUE(bound_names("let _ = 1").empty());
 
     const SyntaxNode closure_root = parse_code("let f(x) = x");
