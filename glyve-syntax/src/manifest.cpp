@@ -73,18 +73,28 @@ std::size_t skip_string(std::string_view s, std::size_t i) {
 }
 
 // An upper bound of the table and value nesting the document can produce:
-// the most levels one table header opens plus the most one key/value
-// statement opens. A level needs a dot inside a key, a bracket or a brace,
-// so those are counted per statement; dots of numbers and dates (in values)
-// are not.
+// the deepest a table header reaches plus the deepest a key/value statement
+// reaches below it. A level needs a dot inside a key, a bracket or a brace;
+// so the scan keeps the open brackets and braces with the dots of the key
+// being defined at each, and the dots of numbers and dates (in values) do
+// not count.
 std::size_t nesting_bound(std::string_view s) {
-    std::vector<char> nest; // '{' inline table, '[' array
+    struct Level {
+        char open; // 0 for the statement itself, '{' or '['
+        std::size_t dots;
+    };
+    std::vector<Level> levels{{0, 0}};
+    std::size_t depth = 0, deepest = 0, max_header = 0, max_pair = 0;
     bool key = true, header = false, line_start = true;
-    std::size_t count = 0, max_header = 0, max_pair = 0;
-    auto end_statement = [&] {
+    const auto deeper = [&](std::size_t n) {
+        depth += n;
+        deepest = std::max(deepest, depth);
+    };
+    const auto end_statement = [&] {
         std::size_t& max = header ? max_header : max_pair;
-        max = std::max(max, count);
-        count = 0;
+        max = std::max(max, deepest);
+        levels.assign(1, Level{0, 0});
+        depth = deepest = 0;
         header = false;
         key = true;
     };
@@ -101,7 +111,7 @@ std::size_t nesting_bound(std::string_view s) {
             continue;
         }
         if (c == '\n') {
-            if (nest.empty()) end_statement();
+            if (levels.size() == 1) end_statement();
             line_start = true;
             ++i;
             continue;
@@ -110,35 +120,49 @@ std::size_t nesting_bound(std::string_view s) {
             ++i;
             continue;
         }
-        const bool at_start = line_start && nest.empty();
+        const bool at_start = line_start && levels.size() == 1;
         line_start = false;
         ++i;
+        // A header component may stand for an array of tables and its last
+        // table: two levels.
         if (at_start && c == '[') {
             header = true;
-            ++count;
+            deeper(2);
             continue;
         }
         switch (c) {
         case '.':
-            if (key) ++count;
+            if (key) {
+                ++levels.back().dots;
+                deeper(header ? 2 : 1);
+            }
             break;
         case '=': key = false; break;
         case '{':
-            nest.push_back('{');
+            levels.push_back(Level{'{', 0});
+            deeper(1);
             key = true;
-            ++count;
             break;
         case '[':
             if (!header) {
-                nest.push_back('[');
+                levels.push_back(Level{'[', 0});
+                deeper(1);
                 key = false;
-                ++count;
             }
             break;
-        case ',': key = !nest.empty() && nest.back() == '{'; break;
+        case ',':
+            if (levels.back().open == '{') {
+                depth -= levels.back().dots;
+                levels.back().dots = 0;
+                key = true;
+            }
+            break;
         case '}':
         case ']':
-            if (!nest.empty() && nest.back() == (c == '}' ? '{' : '[')) nest.pop_back();
+            if (levels.size() > 1 && levels.back().open == (c == '}' ? '{' : '[')) {
+                depth -= levels.back().dots + 1;
+                levels.pop_back();
+            }
             key = false;
             break;
         default: break;

@@ -158,11 +158,17 @@ TEST(Manifest, DeepNestingIsAnErrorNotACrash) {
     for (int i = 0; i < 50000; ++i) header += "a.";
     header += "a]\n";
     EXPECT_EQ(package_manifest_from_toml(header).error(), "exceeded maximum nesting depth of 256");
-    // Dots in values and strings do not count.
-    std::string floats = "[package]\nname = \"a.b.c\"\nversion = \"0.1.0\"\nentrypoint = \"a\"\nx = [";
-    for (int i = 0; i < 1000; ++i) floats += "1.5, ";
-    floats += "2.5]\n";
-    EXPECT_TRUE(package_manifest_from_toml(floats).is_ok());
+    std::string arrays = "x = ";
+    for (int i = 0; i < 300; ++i) arrays += "[";
+    for (int i = 0; i < 300; ++i) arrays += "]";
+    EXPECT_EQ(package_manifest_from_toml(arrays).error(), "exceeded maximum nesting depth of 256");
+    // Nesting counts, not length: dots in values and strings, and many
+    // tables side by side, are fine.
+    std::string wide = "[package]\nname = \"a.b.c\"\nversion = \"0.1.0\"\nentrypoint = \"a\"\nx = [";
+    for (int i = 0; i < 1000; ++i) wide += "1.5, { k.l = 2.5, m.n = [1.5] },\n";
+    wide += "2.5]\n";
+    const Result<PackageManifest, Str> accepted = package_manifest_from_toml(wide);
+    EXPECT_TRUE(accepted.is_ok()) << accepted.error().view();
 }
 
 } // namespace
