@@ -1,5 +1,7 @@
 #include "context.h"
 
+#include "content_policy.h"
+
 #include <charconv>
 #include <new>
 #include <stdexcept>
@@ -72,6 +74,8 @@ AppContext generate_context(const AssetDescription& assets) {
   settings.identifier = "org.velmo.Velmo";
   settings.windows.push_back(main_window_settings());
   settings.dev_server = *dev;
+  settings.security.policy = content_policy().production;
+  settings.security.dev_policy = content_policy().development;
   settings.frontend_dist = "../dist";
   settings.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/256x256.png"};
 

@@ -59,8 +59,8 @@ struct DevServer {
   std::string origin() const; // "http://localhost:1420"
 };
 
-// The policy texts arrive with the permission work; until then both are
-// empty and pages are served without a policy header.
+// The page's content-security policy: release builds serve `policy`,
+// builds against the development server `dev_policy`.
 struct SecuritySettings {
   std::string policy;
   std::string dev_policy;

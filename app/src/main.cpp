@@ -17,7 +17,9 @@
 #include <variant>
 
 #include "context.h"
+#include "lib/app_menu.h"
 #include "lib/dispatch.h"
+#include "menu_bar.h"
 #include "shell.h"
 #include "terminal/terminal.h"
 
@@ -69,8 +71,7 @@ AppContext context_on_big_stack() {
   ShellBuilder builder;
   builder.plugin(dialog_plugin()).plugin(http_fetch_plugin()).plugin(opener_plugin());
   builder.manage(std::make_unique<Terminal>());
-  // The application menu and its event forwarder fill these slots.
-  builder.menu_builder(nullptr).menu_event_handler(nullptr);
+  builder.menu_builder(install_app_menu).menu_event_handler(forward_menu_event);
   builder.command_handler(invoke_dispatch);
 
   AppContext context = context_on_big_stack();

@@ -154,7 +154,13 @@ export const dialog_open = (options = {}) => invoke("plugin:dialog|open", option
 export const dialog_save = (options = {}) => invoke("plugin:dialog|save", options);
 
 // Through the shell, for the addresses its scope allows: {status, body}.
-export const http_fetch = (url, { method = "GET", connectTimeout } = {}) =>
-  invoke("plugin:http|fetch", { url, method, connectTimeout });
+// Aborting `signal` ends the request; the call then rejects as cancelled.
+let next_fetch_id = 1;
+export function http_fetch(url, { method = "GET", connectTimeout, signal } = {}) {
+  const rid = next_fetch_id++;
+  const call = invoke("plugin:http|fetch", { url, method, connectTimeout, rid });
+  signal?.addEventListener("abort", () => invoke("plugin:http|fetch_cancel", { rid }).catch(() => {}), { once: true });
+  return call;
+}
 
 export const open_url = (url) => invoke("plugin:opener|open_url", { url });

@@ -132,3 +132,18 @@ describe("shell operations", () => {
     expect(JSON.parse(calls[0].init.body)).toEqual(args);
   });
 });
+
+describe("http_fetch", () => {
+  it("cancels its own request when the signal aborts", async () => {
+    const calls = shell();
+    const controller = new AbortController();
+    await bridge.http_fetch("https://velmo.example/downloads/latest.json", { connectTimeout: 5000, signal: controller.signal });
+    controller.abort();
+    await vi.waitFor(() => expect(calls).toHaveLength(2));
+    const fetch_args = JSON.parse(calls[0].init.body);
+    expect(calls[0].name).toBe("plugin:http|fetch");
+    expect(fetch_args).toMatchObject({ url: "https://velmo.example/downloads/latest.json", method: "GET", connectTimeout: 5000 });
+    expect(calls[1].name).toBe("plugin:http|fetch_cancel");
+    expect(JSON.parse(calls[1].init.body)).toEqual({ rid: fetch_args.rid });
+  });
+});

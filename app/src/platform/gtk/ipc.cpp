@@ -11,8 +11,11 @@
 #include <cassert>
 #include <cctype>
 
+#include <nlohmann/json.hpp>
+
 #include "asset_resolve.h"
 #include "lib/json_out.h"
+#include "permissions.h"
 #include "shell_internal.h"
 
 namespace velmo {
@@ -185,23 +188,43 @@ void Shell::run_command(CommandRequest request) {
   answer->error("Command " + name + " not found");
 }
 
+// The gate in front of every shell operation: the key must be granted to
+// the calling window, and a scoped operation's URL must be in its scope.
+// Only the main view showing our own page gets here (handle_ipc refuses the
+// rest). A granted operation this shell does not have answers "not supported".
 bool Shell::run_shell_call(const std::string& name, CommandRequest& request) {
+  std::string args = "{}";
+  if (auto* json = std::get_if<JsonBody>(&request.body)) args = std::move(json->text);
+
+  std::optional<std::string> url;
+  if (const PermissionEntry* entry = find_permission(name); entry && entry->grant.scope != 0) {
+    auto parsed = nlohmann::json::parse(args, nullptr, false);
+    if (parsed.is_object() && parsed.contains("url") && parsed["url"].is_string()) url = parsed["url"].get<std::string>();
+  }
+  GateRequest gate{name, request.window, true, url ? std::optional<std::string_view>(*url) : std::nullopt};
+  if (auto refusal = check_shell_operation(gate)) {
+    request.answer->error(std::move(*refusal));
+    return true;
+  }
+
   std::string_view rest = std::string_view(name).substr(7);
   std::size_t bar = rest.find('|');
-  if (bar == std::string_view::npos) return false;
   ShellCall call;
   call.group = std::string(rest.substr(0, bar));
   call.command = std::string(rest.substr(bar + 1));
-  if (auto* json = std::get_if<JsonBody>(&request.body)) {
-    call.args = std::move(json->text);
-  } else {
-    call.args = "{}";
-  }
+  call.args = std::move(args);
   call.answer = request.answer;
+  bool handled = false;
+  bool plugin_group = false;
   for (auto& plugin : parts_.plugins) {
-    if (plugin->group() == call.group) return plugin->handle(*this, call);
+    if (plugin->group() != call.group) continue;
+    plugin_group = true;
+    handled = plugin->handle(*this, call);
+    break;
   }
-  return handle_core_call(*this, call);
+  if (!plugin_group) handled = handle_core_call(*this, call);
+  if (!handled) request.answer->error(name + " not supported");
+  return true;
 }
 
 }  // namespace velmo

@@ -1,5 +1,6 @@
-// Opening addresses with the system's default handler. Like the HTTP fetch,
-// it refuses every address until the permission scopes open it.
+// Opening addresses with the system's default handler. The gate in front of
+// the shell's operations lets through only the opener's scope: https, http
+// and mailto addresses.
 #include <nlohmann/json.hpp>
 
 #include "shell_internal.h"
@@ -19,10 +20,6 @@ class OpenerPlugin final : public ShellPlugin {
       return true;
     }
     std::string url = args["url"].get<std::string>();
-    if (!allowed(url)) {
-      call.answer->error(url + ": address not allowed");
-      return true;
-    }
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
       call.answer->error(url + ": " + error->message);
@@ -32,10 +29,6 @@ class OpenerPlugin final : public ShellPlugin {
     call.answer->json("null");
     return true;
   }
-
- private:
-  // FIXME: the opener's scope (https, http and mailto) comes with the permission tables.
-  static bool allowed(std::string_view) { return false; }
 };
 
 }  // namespace

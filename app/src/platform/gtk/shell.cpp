@@ -91,15 +91,23 @@ bool origin_matches(std::string_view uri, std::string_view origin) {
 
 class SlotForMenu final : public MenuSlot {
  public:
-  explicit SlotForMenu(GtkWidget* box) : box_(box) {}
+  SlotForMenu(GtkWidget* box, GtkAccelGroup* accel, WebKitWebView* view,
+              std::function<void(std::string_view)> forward)
+      : box_(box), accel_(accel), view_(view), forward_(std::move(forward)) {}
   void set_menu_bar(void* widget) override {
     GtkWidget* bar = static_cast<GtkWidget*>(widget);
     gtk_box_pack_start(GTK_BOX(box_), bar, FALSE, FALSE, 0);
     gtk_widget_show_all(bar);
   }
+  void* accel_group() override { return accel_; }
+  void* web_view() override { return view_; }
+  std::function<void(std::string_view)> menu_event_forwarder() override { return forward_; }
 
  private:
   GtkWidget* box_;
+  GtkAccelGroup* accel_;
+  WebKitWebView* view_;
+  std::function<void(std::string_view)> forward_;
 };
 
 }  // namespace
@@ -247,7 +255,16 @@ std::optional<std::string> Shell::build() {
     if (auto error = plugin->init(*this)) return std::string(plugin->group()) + " plugin: " + *error;
   }
   if (parts_.menu_builder) {
-    SlotForMenu slot(menu_slot_);
+    GtkAccelGroup* accel = gtk_accel_group_new();
+    gtk_window_add_accel_group(window_, accel);
+    g_object_unref(accel);
+    auto forward = [handle = handle()](std::string_view id) {
+      auto alive = handle.lock();
+      if (!alive || !*alive) return;
+      Shell& shell = **alive;
+      if (shell.parts_.menu_event_handler) shell.parts_.menu_event_handler(shell.platform(), id);
+    };
+    SlotForMenu slot(menu_slot_, accel, view_, std::move(forward));
     if (auto error = parts_.menu_builder(*platform_, slot)) return "application menu: " + *error;
   }
 

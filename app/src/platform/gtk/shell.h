@@ -48,12 +48,20 @@ std::unique_ptr<ShellPlugin> dialog_plugin();
 std::unique_ptr<ShellPlugin> http_fetch_plugin();
 std::unique_ptr<ShellPlugin> opener_plugin();
 
-// The place above the web view where the application menu goes. The
-// widget is a GtkWidget*, passed untyped to keep GTK out of this header.
+// The place above the web view where the application menu goes. GTK
+// objects are passed untyped to keep GTK out of this header.
 class MenuSlot {
  public:
   virtual ~MenuSlot() = default;
+  // A GtkWidget*.
   virtual void set_menu_bar(void* gtk_widget) = 0;
+  // The main window's GtkAccelGroup*, where the menu binds its accelerators.
+  virtual void* accel_group() = 0;
+  // The main WebKitWebView*, on which Edit's system items act.
+  virtual void* web_view() = 0;
+  // Hands a chosen item's id to the menu-event handler; it may be kept and
+  // called on the main thread for as long as the window lives.
+  virtual std::function<void(std::string_view item_id)> menu_event_forwarder() = 0;
 };
 
 using CommandHandler = std::function<bool(Platform&, CommandRequest)>;

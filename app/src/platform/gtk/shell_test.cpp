@@ -216,8 +216,9 @@ TEST_F(ShellTest, PageCommandsReachTheHandler) {
   EXPECT_EQ(page_eval(shell.view(), "return await b.invoke('list_dir', {path: '/'});"), "\"ran\"");
   EXPECT_EQ(page_eval(shell.view(), "return await b.invoke('nope');"), "error: Command nope not found");
   EXPECT_EQ(page_eval(shell.view(), "return await b.app_version();"), "\"0.6.0\"");
+  // Shell operations pass the permission gate first: an unknown key is refused.
   EXPECT_EQ(page_eval(shell.view(), "return await b.invoke('plugin:window|fly');"),
-            "error: Command plugin:window|fly not found");
+            "error: plugin:window|fly not allowed");
   EXPECT_EQ(calls_, 1);
 }
 
