@@ -87,7 +87,7 @@ struct PackageManifest {
 // message or the first reading failure, alone.
 Result<PackageManifest, Str> package_manifest_from_toml(std::string_view text);
 
-// Checks a manifest against the specification that was imported: name,
+// Checks a manifest against the package spec that was imported: name,
 // then version, then the engine version the package demands.
 Result<void, Str> package_manifest_validate(const PackageManifest& manifest, const PackageSpec& spec);
 
