@@ -20,6 +20,10 @@ endif()
 
 # Hooks only tests use, such as `velmo-cmd --now`; a build that ships turns them off.
 option(VELMO_TEST_HOOKS "Build the test-only hooks of the tools" ON)
+# The maker's site: the update feed is read from it, and both the page (through
+# esbuild) and the shell's fetch permission are built from this one value.
+set(VELMO_UPDATE_SITE "https://velmo.example" CACHE STRING "The maker's web site, without a trailing /")
+set(VELMO_UPDATE_FEED "${VELMO_UPDATE_SITE}/downloads/latest.json")
 
 # Warnings are errors in our own code; third-party includes are SYSTEM.
 function(velmo_warnings target)

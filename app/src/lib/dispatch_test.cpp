@@ -64,7 +64,6 @@ TEST(Dispatch, LaterRowsDecodeThenAnswerNotAvailable) {
        "invalid args `force` for command `history_add`: type must be boolean, but is string"},
       {"browser_bounds", R"({"x":1,"y":2.5,"width":-3,"height":true})",
        "invalid args `height` for command `browser_bounds`: type must be number, but is boolean"},
-      {"clipboard_get", "{}", "clipboard_get: not available yet"},
       {"spell_suggest", R"({"word":"x"})",
        "invalid args `languages` for command `spell_suggest`: command spell_suggest missing required key languages"},
       {"read_text_file", "[1]",

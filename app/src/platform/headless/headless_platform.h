@@ -1,9 +1,10 @@
 // The platform without a window: behind the `velmo-cmd` driver and the tests.
 //
 // Its main thread is the thread that calls run() or run_until(): work posted
-// with post_to_main() runs there while it waits for an answer. The clipboard
-// lives in memory, events go to a sink (by default "event NAME PAYLOAD" lines
-// on stderr), and the Trash is the freedesktop Trash as in the window shell.
+// with post_to_main() runs there while it waits for an answer. There is no
+// clipboard (its commands answer that it is not supported), events go to a
+// sink (by default "event NAME PAYLOAD" lines on stderr), and the Trash is
+// the freedesktop Trash as in the window shell.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,7 @@ class HeadlessPlatform final : public Platform {
   void set_event_sink(EventSink sink);
   // Replaces the system's clock; set before any command runs.
   void set_clock_for_testing(std::unique_ptr<Clock> clock);
+  void set_clipboard_for_testing(std::unique_ptr<Clipboard> clipboard);
 
   // Sends one request as the window shell would (answering "Command {} not
   // found" itself) and waits for its answer, running posted work meanwhile.
