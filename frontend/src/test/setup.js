@@ -34,3 +34,10 @@ if (typeof HTMLDialogElement !== "undefined" && !HTMLDialogElement.prototype.sho
     if (!cancel.defaultPrevented) top.close();
   });
 }
+
+// Layout jsdom does not do: ranges have no boxes. The editor measures the
+// cursor when it scrolls a selection into view; an empty box is enough.
+if (typeof Range !== "undefined" && !Range.prototype.getClientRects) {
+  Range.prototype.getClientRects = () => [];
+  Range.prototype.getBoundingClientRect = () => ({ top: 0, left: 0, right: 0, bottom: 0, width: 0, height: 0, x: 0, y: 0 });
+}
