@@ -88,14 +88,16 @@ function marker_decorations(state) {
     found.push(marker_widget(block_start, -1, `${"#".repeat(level)} `));
   }
   if (!parent.inlineContent) return found;
+  const runs = [];
   for (const mark of $cursor.marks()) {
     const texts = MARKERS[mark.type.name];
-    if (!texts) continue;
-    const run = mark_run(parent, mark, $cursor.parentOffset);
-    if (!run) continue;
-    const [open, close] = texts(mark);
-    found.push(marker_widget(block_start + run.start, -1, open), marker_widget(block_start + run.end, 1, close));
+    const run = texts ? mark_run(parent, mark, $cursor.parentOffset) : null;
+    if (run) runs.push({ ...run, texts: texts(mark) });
   }
+  // Outer runs open first and close last, so nested markers read as Markdown.
+  runs.sort((a, b) => b.end - b.start - (a.end - a.start));
+  for (const run of runs) found.push(marker_widget(block_start + run.start, -1, run.texts[0]));
+  for (const run of runs.reverse()) found.push(marker_widget(block_start + run.end, 1, run.texts[1]));
   return found;
 }
 

@@ -341,6 +341,26 @@ export async function insert_table() {
   await set_source_mode(pane, false);
   const size = await ask_table_size();
   if (!size) return;
+  const view = editor_view(pane);
+  const from = view.state.selection.from;
   pane.editor.action(callCommand(insertTableCommand.key, size));
+  put_cursor_in_table(view, from);
   focus_editor(pane);
+}
+
+// The framework's command leaves the cursor where it was when the table goes
+// after a non-empty text; the new table is the first one from there on.
+function put_cursor_in_table(view, from) {
+  const { doc, selection } = view.state;
+  const in_cell = (depth) => /^table_(header|cell)$/.test(selection.$from.node(depth).type.name);
+  for (let depth = selection.$from.depth; depth > 0; depth--) if (in_cell(depth)) return;
+  let table = null;
+  doc.nodesBetween(Math.max(0, from - 1), doc.content.size, (node, pos) => {
+    if (table !== null) return false;
+    if (node.type.name === "table" && pos >= from - 1) table = pos;
+    return table === null;
+  });
+  if (table === null) return;
+  const cell = Selection.findFrom(doc.resolve(table + 1), 1, true);
+  if (cell) view.dispatch(view.state.tr.setSelection(cell).scrollIntoView());
 }
