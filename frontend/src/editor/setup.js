@@ -12,7 +12,8 @@
 // ProseMirror give earlier plugins the first word on keys, pastes and
 // decorations: presets, the alert blockquote that takes the preset's place,
 // history and listener, the framework's components, our editing plugins,
-// the gap cursor, formulas, find, and last the trailing paragraph.
+// the gap cursor, formulas, find, and last the trailing paragraph. The mends
+// of markdown.js follow the plugin each one amends.
 //
 // The commonmark preset is used without its "remark-preserve-empty-line"
 // plugin: with it an empty paragraph would be written as "<br />", which the
@@ -47,6 +48,7 @@ import {
 import { search_plugin } from "./find.js";
 import { join_front_matter, set_front_matter, split_front_matter } from "./frontmatter.js";
 import { image_display_url, upload_image, upload_pasted_images } from "./images.js";
+import { image_block_keeping_alt, list_item_without_placeholder, remark_keep_meaning } from "./markdown.js";
 import { math_plugins } from "./math.js";
 import { set_source_mode } from "./source.js";
 import { spellcheck_dictionaries } from "./spell.js";
@@ -106,12 +108,15 @@ export async function create_pane_editor(pane, on_text_changed) {
     .config((ctx) => configure(ctx, pane, on_text_changed))
     .use(commonmark_preset())
     .use(gfm)
+    .use(list_item_without_placeholder)
+    .use(remark_keep_meaning)
     .use(alert_blockquote)
     .use(history)
     .use(listener)
     .use(codeBlockComponent)
     .use(listItemBlockComponent)
     .use(imageBlockComponent)
+    .use(image_block_keeping_alt)
     .use(imageInlineComponent)
     .use(upload)
     .use(editing_experience)
