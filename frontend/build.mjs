@@ -48,6 +48,8 @@ const options = (components) => ({
   entryNames: "[name]-[hash]",
   chunkNames: "[name]-[hash]",
   assetNames: "[name]-[hash]",
+  // Files the code refers to (the About icon) are found from the page, not from the script.
+  publicPath: "/assets",
   metafile: true,
   loader: { ".woff2": "file", ".woff": "file", ".ttf": "file", ".png": "file", ".svg": "file" },
   define: {

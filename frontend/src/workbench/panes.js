@@ -55,7 +55,8 @@ export function init_panes(container) {
   attach_split_resizer(container, separator);
 }
 
-function on_failure(button, run) {
+// A pane button runs its operation; a failure becomes an error toast.
+function on_click(button, run) {
   button.addEventListener("click", () => {
     Promise.resolve()
       .then(run)
@@ -98,9 +99,9 @@ export async function create_pane() {
 
   el.addEventListener("pointerdown", () => activate_pane(pane), true);
   el.addEventListener("focusin", () => activate_pane(pane));
-  on_failure(el.querySelector(".pane-close"), () => close_document(pane));
-  on_failure(el.querySelector(".external-change-reload"), () => reload_document(pane));
-  on_failure(el.querySelector(".external-change-ignore"), () => ignore_external_change(pane));
+  on_click(el.querySelector(".pane-close"), () => close_document(pane));
+  on_click(el.querySelector(".external-change-reload"), () => reload_document(pane));
+  on_click(el.querySelector(".external-change-ignore"), () => ignore_external_change(pane));
 
   const source = pane.sourceEl;
   for (const type of ["select", "keyup", "pointerup"]) source.addEventListener(type, schedule_status);
@@ -117,7 +118,7 @@ export async function create_pane() {
     pane.front = front.value;
     text_changed(pane, pane_text(pane) !== pane.savedMarkdown, () => {});
   });
-  on_failure(pane.frontEl.querySelector(".pane-frontmatter-remove"), () => {
+  on_click(pane.frontEl.querySelector(".pane-frontmatter-remove"), () => {
     set_front_matter(pane, null);
     text_changed(pane, pane_text(pane) !== pane.savedMarkdown, () => {});
   });

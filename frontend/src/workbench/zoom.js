@@ -6,7 +6,7 @@
 // Control key counts, also where Command is the usual modifier, and nothing
 // happens while a dialog is open.
 import { step_terminal_font_size, terminal_has_focus } from "../tools/terminal.js";
-import { any_dialog_open, read_pref, write_pref } from "./services.js";
+import { any_dialog_open, read_pref, show_error, write_pref } from "./services.js";
 
 const STEP = 0.1;
 const MIN = 0.5;
@@ -45,7 +45,7 @@ function on_wheel(event) {
   const up = event.deltaY < 0;
   const target = event.target instanceof Element ? event.target : null;
   if (target?.closest("#terminal-panel")) {
-    step_terminal_font_size(up ? 1 : -1).catch(() => {});
+    step_terminal_font_size(up ? 1 : -1).catch(show_error);
   } else if (target?.closest("#sidebar")) {
     set_sidebar_zoom(sidebar_zoom() + (up ? STEP : -STEP));
   } else {
@@ -61,7 +61,7 @@ function on_key(event) {
   if (any_dialog_open()) return;
   const step = KEY_STEPS[event.key];
   if (terminal_has_focus()) {
-    step_terminal_font_size(step === 0 ? null : step).catch(() => {});
+    step_terminal_font_size(step === 0 ? null : step).catch(show_error);
   } else {
     set_text_zoom(step === 0 ? 1 : text_zoom() + step * STEP);
   }
