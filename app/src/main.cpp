@@ -23,6 +23,12 @@
 #include "shell.h"
 #include "terminal/terminal.h"
 
+#ifdef VELMO_SANITIZED
+// GTK, WebKit and fontconfig keep allocations for the process's life, which
+// LeakSanitizer would report at exit; the other sanitizers stay on.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace velmo {
 namespace {
 

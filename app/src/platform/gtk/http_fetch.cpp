@@ -44,7 +44,9 @@ int check_cancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 FetchResult fetch(const std::string& url, const std::string& method, long connect_timeout_ms,
                   const CancelFlag& cancelled) {
   FetchResult result;
-  CURL* curl = curl_easy_init();
+  // Started on first use: its TLS set-up would otherwise delay every start.
+  static const CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
+  CURL* curl = started == CURLE_OK ? curl_easy_init() : nullptr;
   if (!curl) {
     result.error = "http: cannot start a request";
     return result;
@@ -78,11 +80,6 @@ FetchResult fetch(const std::string& url, const std::string& method, long connec
 class HttpFetchPlugin final : public ShellPlugin {
  public:
   std::string_view group() const override { return "http"; }
-
-  std::optional<std::string> init(Shell&) override {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return std::string("libcurl did not start");
-    return std::nullopt;
-  }
 
   bool handle(Shell& shell, ShellCall& call) override {
     if (call.command == "fetch_cancel") return cancel(call);

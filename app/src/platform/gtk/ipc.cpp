@@ -65,6 +65,11 @@ class SchemeAnswer final : public Answer {
  private:
   void finish(guint status, const char* type, std::string body) { finish_bytes(status, type, bytes_of(std::move(body))); }
   void finish_bytes(guint status, const char* type, GBytes* bytes) {
+    // A synchronous command answers on the main thread: no detour through
+    // the loop, which would cost every command one more wake-up.
+    if (g_main_context_is_owner(g_main_context_default())) {
+      return finish_request(request_, status, type, bytes, cors_headers());
+    }
     WebKitURISchemeRequest* request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request_));
     post_to_main_loop([request, status, type, bytes] {
       finish_request(request, status, type, bytes, cors_headers());

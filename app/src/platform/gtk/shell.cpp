@@ -197,6 +197,15 @@ std::optional<std::string> Shell::build() {
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "settings", view_settings,
                                        "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(view_settings);
+  // The web process starts with the load: begin it before the window is
+  // made, so the two overlap.
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+#ifdef VELMO_DEV_SERVER
+  webkit_web_view_load_uri(view_, context_.settings.dev_server.url().c_str());
+#else
+  std::string url = std::string(APP_ORIGIN) + "/" + settings.url;
+  webkit_web_view_load_uri(view_, url.c_str());
+#endif
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window_ = GTK_WINDOW(window);
@@ -235,7 +244,6 @@ std::optional<std::string> Shell::build() {
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window, "notify::is-active", G_CALLBACK(on_active), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   // The view asks to close (an automation session ending): the window goes.
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
                      static_cast<Shell*>(self)->destroy_window();
@@ -259,13 +267,6 @@ std::optional<std::string> Shell::build() {
     SlotForMenu slot(menu_slot_, accel, view_, std::move(forward));
     if (auto error = parts_.menu_builder(*platform_, slot)) return "application menu: " + *error;
   }
-
-#ifdef VELMO_DEV_SERVER
-  webkit_web_view_load_uri(view_, context_.settings.dev_server.url().c_str());
-#else
-  std::string url = std::string(APP_ORIGIN) + "/" + settings.url;
-  webkit_web_view_load_uri(view_, url.c_str());
-#endif
 
   if (settings.visible) {
     gtk_widget_show_all(window);

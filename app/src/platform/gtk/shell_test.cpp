@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,12 @@
 #include "../../../context/test_table.h"
 #include "shell_internal.h"
 
+#ifdef VELMO_SANITIZED
+// GTK, WebKit and fontconfig keep allocations for the process's life, which
+// LeakSanitizer would report at exit; the other sanitizers stay on.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace velmo {
 namespace {
 
@@ -23,21 +31,9 @@ namespace fs = std::filesystem;
 class Display : public ::testing::Environment {
  public:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 3);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    char buf[32] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    ASSERT_GT(n, 0) << "Xvfb did not start";
-    std::string display = ":" + std::string(buf, static_cast<std::size_t>(n));
-    display.erase(display.find_last_not_of("\n") + 1);
+    std::string display;
+    for (int attempt = 0; attempt < 3 && display.empty(); ++attempt) display = start_xvfb();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     root_ = fs::temp_directory_path() / ("velmo-shell-test-" + std::to_string(getpid()));
     fs::create_directories(root_ / "home");
     setenv("DISPLAY", display.c_str(), 1);
@@ -57,6 +53,40 @@ class Display : public ::testing::Environment {
     fs::remove_all(root_);
   }
   static fs::path root() { return root_; }
+
+ private:
+  // Xvfb picks a free display and writes its number to fd 3 (-displayfd).
+  std::string start_xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      if (fds[1] != 3) {
+        dup2(fds[1], 3);
+        close(fds[1]);
+      }
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    for (;;) {
+      ssize_t n = read(fds[0], &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      return {};
+    }
+    pid_ = pid;
+    return ":" + number;
+  }
 
  private:
   pid_t pid_ = -1;
