@@ -12,8 +12,10 @@ import "./styles/themes.css";
 import "./styles/workbench.css";
 import "./styles/editor.css";
 import "./styles/dialogs.css";
+import { editor_markdown, editor_view, load_pane_text } from "./editor/setup.js";
 import * as bridge from "./shell/bridge.js";
 import { page_ready } from "./shell/page.js";
+import { active_pane, load_document } from "./workbench/panes.js";
 import * as services from "./workbench/services.js";
 import { start } from "./workbench/start.js";
 
@@ -22,6 +24,7 @@ import { start } from "./workbench/start.js";
 if (navigator.webdriver) {
   window.velmo_bridge_for_testing = bridge;
   window.velmo_services_for_testing = services;
+  window.velmo_editor_for_testing = { active_pane, load_document, load_pane_text, editor_view, editor_markdown };
 }
 
 page_ready(document);

@@ -136,7 +136,18 @@ function attach_element_behaviour(pane, editor) {
   const element = pane.editorEl;
   const view = () => editor.ctx.get(editorViewCtx);
   attach_editor_context_menu(element, spellcheck_dictionaries);
-  element.addEventListener("click", (event) => follow_link_click(pane, event));
+  // The markers that appear once the cursor is in a link shift it while the
+  // button is down; the click then lands beside the link, so the link under
+  // the press counts too.
+  let pressed_link = null;
+  element.addEventListener(
+    "mousedown",
+    (event) => {
+      pressed_link = event.target instanceof Element ? event.target.closest("a[href]") : null;
+    },
+    true,
+  );
+  element.addEventListener("click", (event) => follow_link_click(pane, event, pressed_link));
   suppress_middle_click_paste(element);
   // Bubbling, so the editor's own key handling has run first.
   element.addEventListener("keydown", (event) => {
@@ -167,9 +178,9 @@ function attach_element_behaviour(pane, editor) {
   });
 }
 
-function follow_link_click(pane, event) {
+function follow_link_click(pane, event, pressed_link) {
   if (!event.ctrlKey && !event.metaKey) return;
-  const link = event.target instanceof Element ? event.target.closest("a[href]") : null;
+  const link = (event.target instanceof Element ? event.target.closest("a[href]") : null) ?? pressed_link;
   if (!link || !pane.editorEl.contains(link)) return;
   event.preventDefault();
   follow_link(pane, link.getAttribute("href"), event.shiftKey).catch(show_error);

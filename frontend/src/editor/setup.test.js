@@ -85,6 +85,20 @@ describe("links", () => {
     expect(scrolled).toHaveBeenCalledTimes(2);
   });
 
+  it("follows the link pressed even when the release lands beside it", () => {
+    load("# Intro\n\ntext [go](#intro)\n");
+    const heading = page.pane.editorEl.querySelector("h1");
+    const link = page.pane.editorEl.querySelector("a");
+    const scrolled = vi.fn();
+    heading.scrollIntoView = scrolled;
+    link.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, ctrlKey: true }));
+    click(link.parentElement, { ctrlKey: true });
+    expect(scrolled).toHaveBeenCalledTimes(1);
+    page.pane.editorEl.querySelector("p").dispatchEvent(new MouseEvent("mousedown", { bubbles: true, ctrlKey: true }));
+    click(link.parentElement, { ctrlKey: true });
+    expect(scrolled).toHaveBeenCalledTimes(1);
+  });
+
   it("opens mail addresses through the shell and tells an unsaved document to be saved first", async () => {
     page.pane.path = null;
     page.native.table["plugin:opener|open_url"] = () => null;
