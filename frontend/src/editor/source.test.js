@@ -22,17 +22,19 @@ describe("the text area's history", () => {
     vi.useFakeTimers({ toFake: ["Date"] });
   });
   afterEach(() => {
-    area?.remove();
+    area?.parentElement.remove();
   });
 
   // An area whose history starts at `start`; `edit` types a text after `ms`.
   function make(start = "") {
+    const holder = document.createElement("div");
     area = document.createElement("textarea");
-    document.body.append(area);
+    holder.append(area);
+    document.body.append(holder);
     area.value = start;
     const history = attach_source_undo(area);
     inputs = [];
-    document.body.addEventListener("input", (event) => event.target === area && inputs.push(area.value));
+    holder.addEventListener("input", () => inputs.push(area.value));
     return history;
   }
   const edit = (ms, value) => {
