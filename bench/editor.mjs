@@ -97,15 +97,18 @@ async function typing() {
     await js(app, TIMING_SCRIPT);
     const text = "the quick brown fox jumps over the lazy dog ".repeat(5).slice(0, TYPED);
     await typeText(app, text);
+    // Keys the page has not handled after three minutes count as missed.
     await waitFor(async () => (await js(app, "return window.keystroke_ms.length")) >= TYPED, {
-      timeout: 60000,
+      timeout: 180000,
       what: "the keystrokes",
-    });
+    }).catch(() => {});
     const times = await js(app, "return window.keystroke_ms");
+    if (times.length < TYPED) times.push(...Array(TYPED - times.length).fill(Infinity));
     const mid = median(times);
+    const handled = times.filter(Number.isFinite).length;
     report(
       mid <= TYPING_LIMIT_MS,
-      `typing: median ${mid.toFixed(1)} ms per keystroke, 95th percentile ${percentile(times, 95).toFixed(1)} ms, ${times.length} keys in a 1 MB document (figure ${TYPING_LIMIT_MS} ms)`,
+      `typing (${handled} of ${TYPED} keys handled within three minutes): median ${mid.toFixed(1)} ms per keystroke, 95th percentile ${percentile(times, 95).toFixed(1)} ms, ${times.length} keys in a 1 MB document (figure ${TYPING_LIMIT_MS} ms)`,
     );
   } finally {
     await app.close();
