@@ -83,7 +83,7 @@ describe("the menu's accelerators", () => {
 });
 
 describe("the content-security policy", () => {
-  it("blocks inline scripts, network images and fetches, and allows style attributes", async () => {
+  it("is the page's header: it blocks inline scripts, network images and fetches, and allows style attributes", async () => {
     const app = await start();
     const outcome = await app.session.executeAsync(
       `const done = arguments[0];
@@ -115,10 +115,7 @@ describe("the content-security policy", () => {
     expect(outcome.violations.some((d) => d.startsWith("script-src"))).toBe(true);
     expect(outcome.violations.some((d) => d.startsWith("img-src"))).toBe(true);
     expect(outcome.violations.some((d) => d.startsWith("connect-src"))).toBe(true);
-  });
 
-  it("is the header of the page", async () => {
-    const app = await start();
     const header = await app.session.executeAsync(
       `const done = arguments[0];
        fetch("/index.html").then((r) => done(r.headers.get("Content-Security-Policy")), (e) => done("failed: " + e));`,

@@ -142,7 +142,7 @@ std::optional<Accelerator> parse_accelerator(std::string_view text) {
       result.control = true;
     } else if (part == "Shift") {
       result.shift = true;
-    } else if (part == "Alt" || part == "Option") {
+    } else if (part == "Alt") {
       result.alt = true;
     } else {
       return std::nullopt;

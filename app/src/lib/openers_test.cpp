@@ -1,6 +1,7 @@
 #include "openers.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,19 @@ TEST_F(OpenersTest, ReportsAFailingOpenerWithItsCommandLineAndStatus) {
   }
 }
 
+TEST_F(OpenersTest, StartsTheOpenerWithDefaultSignalHandling) {
+  // The application ignores SIGPIPE; its children must not inherit that.
+  std::string opener = script(root_ / "opener", "grep SigIgn /proc/$$/status > '" + (root_ / "sigign").string() + "'");
+  auto previous = signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(ExternalOpeners(opener, {}).open_in_file_manager(folder()), std::nullopt);
+  signal(SIGPIPE, previous);
+  std::ifstream in(root_ / "sigign");
+  std::string label, mask;
+  in >> label >> mask;
+  ASSERT_EQ(label, "SigIgn:");
+  EXPECT_EQ((std::stoull(mask, nullptr, 16) >> (SIGPIPE - 1)) & 1, 0u) << mask;
+}
+
 TEST_F(OpenersTest, ReportsAnOpenerThatCannotStart) {
   ExternalOpeners openers((root_ / "no-opener").string(), {});
   EXPECT_EQ(openers.open_in_file_manager(folder()), folder() + ": No such file or directory");
@@ -117,7 +131,7 @@ TEST_F(OpenersTest, LeavesAnOpenerThatRunsOnAfterItsWait) {
   std::string opener = script(root_ / "opener", "sleep 2");
   ExternalOpeners openers(opener, {}, 100ms);
   EXPECT_EQ(openers.open_in_file_manager(folder()), std::nullopt);
-  EXPECT_TRUE(ran(opener));
+  EXPECT_TRUE(eventually_ran(opener));
 }
 
 TEST_F(OpenersTest, PrefersCodiumInOneFolderAndTheFixedFoldersToPath) {

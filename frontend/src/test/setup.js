@@ -1,3 +1,5 @@
+import { afterAll } from "vitest";
+
 // What jsdom lacks and the page relies on: modal dialogs. Just enough of
 // their behaviour for the tests: `open`, `showModal`, `close`, and Escape
 // closing the topmost open dialog.
@@ -68,3 +70,8 @@ for (const name of ["IntersectionObserver", "ResizeObserver"]) {
     };
   }
 }
+
+// The page's own short timers (the status bar's 200 ms, the editor's 200 ms
+// change report) may still be pending when a file's last test ends; let them
+// run while the document still exists.
+afterAll(() => new Promise((resolve) => setTimeout(resolve, 500)));

@@ -65,6 +65,11 @@ TEST_F(GateTest, LetsThroughTheFeedWebAndMailAddressesAndTheWindowOperations) {
   EXPECT_EQ(fetched.kind, Kind::Error);
   EXPECT_TRUE(fetched.text.starts_with(feed + ": ")) << fetched.text;
   EXPECT_EQ(fetched.text.find("not allowed"), std::string::npos) << fetched.text;
+  // Arguments of the wrong kind are an error, not a crash of the shell.
+  EXPECT_EQ(shell_->call("plugin:http|fetch", R"({"url":")" + feed + R"(","method":5})").text,
+            "invalid args `method` for http|fetch: expected a string");
+  EXPECT_EQ(shell_->call("plugin:http|fetch", R"({"url":")" + feed + R"(","connectTimeout":-1})").text,
+            "invalid args `connectTimeout` for http|fetch: expected a number of milliseconds");
 
   // No handler is installed here, so opening fails, but not at the gate.
   for (const char* url : {"mailto:someone@example.org", "https://127.0.0.1:9/", "http://127.0.0.1:9/"}) {

@@ -18,6 +18,12 @@
 
 extern char** environ;
 
+#ifdef VELMO_SANITIZED
+// GTK, WebKit and fontconfig keep allocations for the process's life, which
+// LeakSanitizer would report at exit; the other sanitizers stay on.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace velmo::testing {
 namespace {
 
@@ -52,7 +58,9 @@ std::string make_root() {
   return root;
 }
 
-std::string start_xvfb() {
+// One try: the display Xvfb took, or "" when it ended first (it can lose the
+// race for a display number to another server starting at the same moment).
+std::string try_xvfb() {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("no pipe for Xvfb");
   std::string fd = std::to_string(fds[1]);
@@ -61,17 +69,31 @@ std::string start_xvfb() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  int rc = posix_spawnp(&xvfb_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
-  if (rc != 0) throw std::runtime_error(std::string("Xvfb: ") + std::strerror(rc));
-  std::atexit(stop_xvfb);
+  if (rc != 0) {
+    close(fds[0]);
+    throw std::runtime_error(std::string("Xvfb: ") + std::strerror(rc));
+  }
   std::string number;
   char c;
   while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not report its display");
-  std::string display = ":" + number;
+  if (number.empty()) {
+    waitpid(pid, nullptr, 0);
+    return {};
+  }
+  xvfb_pid = pid;
+  return ":" + number;
+}
+
+std::string start_xvfb() {
+  std::string display;
+  for (int attempt = 0; attempt < 3 && display.empty(); ++attempt) display = try_xvfb();
+  if (display.empty()) throw std::runtime_error("Xvfb did not report its display");
+  std::atexit(stop_xvfb);
   setenv("DISPLAY", display.c_str(), 1);
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open " + display);
   return display;

@@ -50,9 +50,9 @@ class HeadlessPlatform final : public Platform {
   const Clock& clock() const override;
 
   void set_event_sink(EventSink sink);
+  void set_clipboard_for_testing(std::unique_ptr<Clipboard> clipboard);
   // Replaces the system's clock; set before any command runs.
   void set_clock_for_testing(std::unique_ptr<Clock> clock);
-  void set_clipboard_for_testing(std::unique_ptr<Clipboard> clipboard);
 
   // Sends one request as the window shell would (answering "Command {} not
   // found" itself) and waits for its answer, running posted work meanwhile.
