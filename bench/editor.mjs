@@ -155,14 +155,18 @@ async function memory() {
   try {
     await new Promise((resolve) => setTimeout(resolve, IDLE_MS));
     const velmo = app.pid();
-    const helpers = childrenOf(velmo).filter((pid) => {
-      const name = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-      return /WebProcess|NetworkProcess/.test(name);
+    // The helpers may run inside a sandbox launcher: every descendant counts
+    // whose program is one of them.
+    const descendants = (pid) => childrenOf(pid).flatMap((child) => [child, ...descendants(child)]);
+    const helpers = descendants(velmo).filter((pid) => {
+      const command = readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0")[0];
+      return /WebKit(Web|Network)Process$/.test(command);
     });
-    const total_mb = [velmo, ...helpers].reduce((sum, pid) => sum + pss_kb(pid), 0) / 1024;
+    const each = [velmo, ...helpers].map((pid) => pss_kb(pid) / 1024);
+    const total_mb = each.reduce((sum, mb) => sum + mb, 0);
     report(
       total_mb <= MEMORY_LIMIT_MB,
-      `memory: ${total_mb.toFixed(1)} MB PSS (application and ${helpers.length} web helpers) ${IDLE_MS / 1000} s after start (figure ${MEMORY_LIMIT_MB} MB)`,
+      `memory: ${total_mb.toFixed(1)} MB PSS (application, web and network process: ${each.map((mb) => mb.toFixed(1)).join(", ")}) ${IDLE_MS / 1000} s after start (figure ${MEMORY_LIMIT_MB} MB)`,
     );
   } finally {
     await app.close();
