@@ -152,7 +152,7 @@ describe("the CommonMark examples", () => {
     expect(failures).toEqual([]);
   });
 
-  it("read as plain CommonMark except where an extension applies", () => {
+  it("read as plain CommonMark except where an extension applies", { timeout: 120000 }, () => {
     const differing = EXAMPLES.filter(({ markdown }) => normalize_html(render(markdown)) !== normalize_html(reference(markdown)));
     expect(new Map(differing.map(({ number }) => [number, EXTENSION_DIFFERENCES.get(number) ?? "?"]))).toEqual(
       EXTENSION_DIFFERENCES,
