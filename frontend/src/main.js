@@ -5,12 +5,17 @@ import "@fontsource/open-sans/600.css";
 import "@fontsource/open-sans/700.css";
 import "@fontsource/open-sans/700-italic.css";
 import "@milkdown/kit/prose/view/style/prosemirror.css";
+import "@milkdown/kit/prose/gapcursor/style/gapcursor.css";
+import "@milkdown/kit/prose/tables/style/tables.css";
+import "katex/dist/katex.min.css";
 import "./styles/themes.css";
 import "./styles/workbench.css";
 import "./styles/editor.css";
 import "./styles/dialogs.css";
+import { editor_markdown, editor_view, load_pane_text } from "./editor/setup.js";
 import * as bridge from "./shell/bridge.js";
 import { page_ready } from "./shell/page.js";
+import { active_pane, load_document } from "./workbench/panes.js";
 import * as services from "./workbench/services.js";
 import { start } from "./workbench/start.js";
 
@@ -19,6 +24,7 @@ import { start } from "./workbench/start.js";
 if (navigator.webdriver) {
   window.velmo_bridge_for_testing = bridge;
   window.velmo_services_for_testing = services;
+  window.velmo_editor_for_testing = { active_pane, load_document, load_pane_text, editor_view, editor_markdown };
 }
 
 page_ready(document);

@@ -1,10 +1,56 @@
-// YAML front matter in its own area above the editor.
-// FIXME: not_available_yet: documents are not split yet, so `front` stays null.
-import { not_available_yet } from "../workbench/not_yet.js";
+// YAML front matter: cut off the document before it reaches the editor,
+// edited in the pane's own area above it, and joined again on the way out.
+//
+// The editor never sees the front matter, so neither its undo history nor
+// its Markdown writer can change it; `pane.front` is the one copy (null when
+// the document has none, "" for fences that enclose nothing). Split and join
+// are inverse for what the join writes: splitting a joined text gives back
+// the same front and body.
+import { active_pane, set_dirty } from "../workbench/panes.js";
+import { schedule_session_save } from "../workbench/session.js";
+import { schedule_autosave } from "../workbench/documents.js";
+import { set_source_mode } from "./source.js";
 
-export function set_front_matter(pane, front, _open = false) {
-  pane.front = front;
-  pane.frontEl.hidden = front === null;
+const FRONT_MATTER = /^---[ \t]*\r?\n(?:([\s\S]*?)\r?\n)?---[ \t]*(?:\r?\n|$)/;
+const NEW_FRONT_MATTER = "title: ";
+
+export function split_front_matter(text) {
+  const unmarked = text.startsWith("\uFEFF") ? text.slice(1) : text;
+  const match = FRONT_MATTER.exec(unmarked);
+  if (!match) return { front: null, body: unmarked };
+  const rest = unmarked.slice(match[0].length);
+  const body = rest.startsWith("\r\n") ? rest.slice(2) : rest.startsWith("\n") ? rest.slice(1) : rest;
+  return { front: match[1] ?? "", body };
 }
 
-export const insert_front_matter = () => not_available_yet("insert_front_matter");
+export function join_front_matter(front, body) {
+  if (front === null || front === undefined) return body;
+  const fenced = front === "" ? "---\n---\n" : `---\n${front}\n---\n`;
+  return body === "" ? fenced : `${fenced}\n${body}`;
+}
+
+export function set_front_matter(pane, front, open = false) {
+  pane.front = front;
+  pane.frontEl.hidden = front === null;
+  front_textarea(pane).value = front ?? "";
+  if (open) pane.frontEl.open = true;
+}
+
+const front_textarea = (pane) => pane.frontEl.querySelector("textarea");
+
+// Action handler: adds front matter to the active pane, or opens what it has.
+export async function insert_front_matter() {
+  const pane = active_pane();
+  if (!pane) return;
+  await set_source_mode(pane, false);
+  if (pane.front === null) {
+    set_front_matter(pane, NEW_FRONT_MATTER, true);
+    set_dirty(pane, true);
+    schedule_autosave(pane);
+    schedule_session_save();
+  }
+  pane.frontEl.open = true;
+  const area = front_textarea(pane);
+  area.focus();
+  area.setSelectionRange(area.value.length, area.value.length);
+}

@@ -13,4 +13,9 @@ export function restored_spellcheck_mode() {
 
 export function apply_spellcheck(_pane) {}
 
+// The dictionaries of the current mode, for the editor's suggestions.
+export function spellcheck_dictionaries() {
+  return [];
+}
+
 export const set_spellcheck_mode = (mode) => not_available_yet(`spell_${mode}`);

@@ -37,6 +37,40 @@ if (typeof HTMLDialogElement !== "undefined" && !HTMLDialogElement.prototype.sho
   });
 }
 
+// Layout jsdom does not do: ranges have no boxes. The editor measures the
+// cursor when it scrolls a selection into view; an empty box is enough.
+if (typeof Range !== "undefined" && !Range.prototype.getClientRects) {
+  Range.prototype.getClientRects = () => [];
+  Range.prototype.getBoundingClientRect = () => ({ top: 0, left: 0, right: 0, bottom: 0, width: 0, height: 0, x: 0, y: 0 });
+}
+if (typeof Document !== "undefined" && !Document.prototype.elementFromPoint) {
+  Document.prototype.elementFromPoint = () => null;
+}
+
+// Clipboard events as the page receives them, carrying a data object.
+if (typeof window !== "undefined" && typeof window.ClipboardEvent === "undefined") {
+  window.ClipboardEvent = class ClipboardEvent extends Event {
+    constructor(type, init = {}) {
+      super(type, init);
+      this.clipboardData = init.clipboardData ?? null;
+    }
+  };
+}
+
+// The code-block editors watch their visibility and size; nothing changes here.
+for (const name of ["IntersectionObserver", "ResizeObserver"]) {
+  if (typeof window !== "undefined" && typeof window[name] === "undefined") {
+    window[name] = class {
+      observe() {}
+      unobserve() {}
+      disconnect() {}
+      takeRecords() {
+        return [];
+      }
+    };
+  }
+}
+
 // The page's own short timers (the status bar's 200 ms, the editor's 200 ms
 // change report) may still be pending when a file's last test ends; let them
 // run while the document still exists.

@@ -63,9 +63,8 @@ describe("run_action", () => {
   it.each([
     "new", "open", "open_folder", "search_folder", "save", "save_as", "history", "http_send", "http_panel",
     "autosave", "remote_images", "toggle_terminal", "toggle_browser", "restart_terminal", "split_terminal",
-    "spell_off", "spell_en", "spell_it", "spell_both", "insert_image", "insert_table", "insert_front_matter",
+    "spell_off", "spell_en", "spell_it", "spell_both", "insert_image",
     "export_html", "export_pdf", "export_docx", "export_odt", "pdf_settings", "print", "toggle_sidebar",
-    "source", "focus", "typewriter",
   ])("%s, not built yet, says so under its own id", async (id) => {
     await actions.run_action(id);
     expect(toast().textContent).toBe(`${id}: not available yet`);

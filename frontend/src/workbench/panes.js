@@ -39,6 +39,8 @@ export const panes = () => workbench.panes;
 export const pane_count = () => workbench.panes.length;
 export const active_pane = () => workbench.active;
 
+export const find_bar = () => workbench.find_bar;
+
 export function set_find_bar(controller) {
   workbench.find_bar = controller;
 }

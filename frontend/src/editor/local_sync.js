@@ -1,0 +1,84 @@
+// Upkeep that the commonmark preset did by walking the whole document after
+// every change, done here on what changed only, so that a keystroke in a
+// large document costs what it costs in a small one.
+//
+// - Ordered-list labels ("1.", "2.", …): the lists around or inside the
+//   changed ranges are relabelled; a list holds all its items, so an item
+//   added in the middle renumbers those after it. The rules are the preset's:
+//   a bullet list whose first item is ordered becomes an ordered list, and
+//   the items of an ordered list are labelled from its `order`.
+// - Heading ids are not kept up: a heading's element takes its id from its
+//   text when drawn, and nothing in the editor looks them up.
+import { syncHeadingIdPlugin, syncListOrderPlugin } from "@milkdown/kit/preset/commonmark";
+import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
+import { $prose } from "@milkdown/kit/utils";
+
+export const WHOLE_DOCUMENT_UPKEEP = [syncHeadingIdPlugin, syncListOrderPlugin];
+
+// The ranges of the final document that the transactions wrote.
+export function changed_ranges(transactions) {
+  const ranges = [];
+  transactions.forEach((tr, t) => {
+    const later = transactions.slice(t + 1).map((next) => next.mapping);
+    tr.mapping.maps.forEach((map, i) => {
+      const rest = [tr.mapping.slice(i + 1), ...later];
+      map.forEach((_old_start, _old_end, start, end) => {
+        let from = start;
+        let to = end;
+        for (const mapping of rest) {
+          from = mapping.map(from, -1);
+          to = mapping.map(to, 1);
+        }
+        ranges.push([from, to]);
+      });
+    });
+  });
+  return ranges;
+}
+
+function relabel(list, pos, tr, types) {
+  let changed = false;
+  let type = list.type;
+  if (type === types.bullet && list.firstChild?.attrs.listType === "ordered") {
+    tr.setNodeMarkup(pos, types.ordered, { spread: true });
+    type = types.ordered;
+    changed = true;
+  }
+  if (type !== types.ordered) return changed;
+  const order = list.attrs.order ?? 1;
+  list.forEach((item, offset, index) => {
+    if (item.type !== types.item) return;
+    const label = `${index + order}.`;
+    if (item.attrs.label === label && item.attrs.listType === "ordered") return;
+    tr.setNodeMarkup(pos + 1 + offset, undefined, { ...item.attrs, label, listType: "ordered" });
+    changed = true;
+  });
+  return changed;
+}
+
+export const local_list_order = $prose(
+  () =>
+    new Plugin({
+      key: new PluginKey("velmo-list-order"),
+      appendTransaction: (transactions, _old, state) => {
+        if (!transactions.some((tr) => tr.docChanged)) return null;
+        if (transactions.some((tr) => tr.getMeta("addToHistory") === false || !tr.isGeneric)) return null;
+        const { nodes } = state.schema;
+        const types = { bullet: nodes.bullet_list, ordered: nodes.ordered_list, item: nodes.list_item };
+        const tr = state.tr;
+        const seen = new Set();
+        let changed = false;
+        const size = state.doc.content.size;
+        for (const [from, to] of changed_ranges(transactions)) {
+          state.doc.nodesBetween(Math.max(0, from), Math.min(size, Math.max(from, to)), (node, pos) => {
+            if ((node.type === types.bullet || node.type === types.ordered) && !seen.has(pos)) {
+              seen.add(pos);
+              changed = relabel(node, pos, tr, types) || changed;
+            }
+            return !node.isTextblock;
+          });
+        }
+        return changed ? tr.setMeta("addToHistory", false) : null;
+      },
+    }),
+);

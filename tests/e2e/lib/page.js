@@ -1,0 +1,65 @@
+// The started workbench and what the editor's tests and benchmarks do with
+// it: scripts in the page, native keys and pointer through the X server,
+// screenshots, and the editor's own testing handle.
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { PNG } from "pngjs";
+import { geometry, pressKeys, startApp, waitFor, windowOf } from "./app.js";
+
+const run = promisify(execFile);
+
+// The update check at start must not leave the machine.
+const OFFLINE = { https_proxy: "http://127.0.0.1:9", HTTPS_PROXY: "http://127.0.0.1:9", no_proxy: "", NO_PROXY: "" };
+
+export async function startWorkbench(display, options = {}) {
+  const app = await startApp(display, { ...options, env: { ...OFFLINE, ...options.env } });
+  await waitFor(() => app.session.execute("return document.documentElement.dataset.workbench === 'started'"), {
+    what: "the workbench's start-up",
+  });
+  return app;
+}
+
+export const js = (app, script, args) => app.session.execute(script, args);
+export const jsAsync = (app, script, args) => app.session.executeAsync(script, args);
+export const xdotool = (display, ...args) => run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
+export const windowOfApp = (app) => waitFor(() => windowOf(app.pid(), app.display), { what: "the window" });
+export const press = async (app, ...keys) => pressKeys(await windowOfApp(app), app.display, ...keys);
+
+export async function typeText(app, text) {
+  await xdotool(app.display, "windowfocus", "--sync", await windowOfApp(app));
+  await xdotool(app.display, "type", "--delay", "30", text);
+}
+
+// Two frames later the view shows what the page last changed.
+export const painted = (app) =>
+  jsAsync(app, "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
+
+// Opens a text in the active pane as a file would be opened.
+export const openText = (app, text) =>
+  jsAsync(
+    app,
+    `const [text, done] = arguments;
+     const t = window.velmo_editor_for_testing;
+     t.load_document(t.active_pane(), null, text).then(() => done(true), (e) => done(String(e)));`,
+    [text],
+  );
+
+export const focusEditor = (app) => js(app, "document.querySelector('#panes .pane.active .pane-editor .ProseMirror').focus()");
+
+// The colour of one page pixel (CSS pixels) in a screenshot.
+export async function pixel(app, x, y) {
+  await painted(app);
+  const ratio = await js(app, "return devicePixelRatio");
+  const shot = PNG.sync.read(await app.session.screenshot());
+  const at = (shot.width * Math.round(y * ratio) + Math.round(x * ratio)) * 4;
+  return "#" + [0, 1, 2].map((i) => shot.data[at + i].toString(16).padStart(2, "0")).join("");
+}
+
+// Moves the pointer to a page point; the view fills the window below its menu bar.
+export async function pointerTo(app, x, y) {
+  const window = await windowOfApp(app);
+  const { height } = await geometry(window, app.display);
+  const inner = await js(app, "return innerHeight");
+  await xdotool(app.display, "windowfocus", "--sync", window);
+  await xdotool(app.display, "mousemove", "--window", window, String(Math.round(x)), String(Math.round(y + height - inner)));
+}
