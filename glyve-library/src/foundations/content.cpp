@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
@@ -82,6 +83,17 @@ Str sequence_repr(const Content& c);
 Str styled_repr(const Content& c);
 bool styled_eq(const Content& a, const Content& b);
 
+SourceResult<Content> sequence_construct(Engine&, Args& args) {
+    ContentList children = TRY(args_expect_children(args));
+    return content_new<SequenceElem>({std::move(children)});
+}
+
+SourceResult<Content> styled_construct(Engine&, Args& args) {
+    Content child = TRY(args_expect_content(args, "child"));
+    Styles styles = TRY(args_expect<Styles>(args, "styles"));
+    return content_new<StyledElem>({std::move(child), std::move(styles)});
+}
+
 } // namespace
 
 GLYVE_ELEMENT_IMPL(SequenceElem, GLYVE_SEQUENCE_FIELDS)
@@ -93,6 +105,7 @@ constinit const Element SequenceElem::kElement = element_descriptor<SequenceElem
     .docs = "A sequence of content.",
     .definition_path = __FILE__,
     .type_name = "SequenceElem",
+    .construct = &sequence_construct,
     .repr = &sequence_repr,
 });
 
@@ -102,6 +115,7 @@ constinit const Element StyledElem::kElement = element_descriptor<StyledElem>({
     .docs = "Content alongside styles.",
     .definition_path = __FILE__,
     .type_name = "StyledElem",
+    .construct = &styled_construct,
     .eq = &styled_eq,
     .repr = &styled_repr,
 });

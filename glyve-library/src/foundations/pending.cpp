@@ -11,20 +11,13 @@
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
-#include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
-#include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/symbol.hpp"
 
 namespace glyve {
 
 namespace {
 [[noreturn]] void not_built(std::string_view name) { glyve_fault(std::string("not built yet: ") + std::string(name)); }
-Str not_available(std::string_view name) {
-    Str message(name);
-    message.append(": not available yet");
-    return message;
-}
 } // namespace
 
 Str repr_value(const Value&) { not_built("repr_value"); }
@@ -36,12 +29,21 @@ void func_hash(const Func&, Sip13Hasher128&) { not_built("func_hash"); }
 std::string_view symbol_select_variant(const Symbol&) { not_built("symbol_select_variant"); }
 void debug_value(const Value&, DebugFormatter&) { not_built("debug_value"); }
 
-HintedString cast_info_error(const CastInfo&, const Value&) { return hinted_from_message(not_available("cast_info_error")); }
-SourceResult<Value> func_call_with_value(const Func& f, Engine&, Tracked<Context>, Value) {
-    return err(hinted_error_at(f.span(), hinted_from_message(not_available("func_call_with_value"))));
+// Equality of cast descriptions rests on value equality.
+bool cast_info_eq(const CastInfo& a, const CastInfo& b) {
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+    case CastInfoKind::Any: return true;
+    case CastInfoKind::Value: return a.docs() == b.docs() && value_eq(a.value(), b.value());
+    case CastInfoKind::Type: return &a.type() == &b.type();
+    case CastInfoKind::Union:
+        if (a.members().size() != b.members().size()) return false;
+        for (std::size_t i = 0; i < a.members().size(); ++i) {
+            if (!cast_info_eq(a.members()[i], b.members()[i])) return false;
+        }
+        return true;
+    }
+    return false;
 }
-Str repr_selector(const Selector&) { not_built("repr_selector"); }
-bool selector_eq(const Selector&, const Selector&) { not_built("selector_eq"); }
-void hash_selector(const Selector&, Sip13Hasher128&) { not_built("hash_selector"); }
 
 } // namespace glyve
