@@ -1,5 +1,8 @@
 #include "glyve-library/src/foundations/selector.hpp"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
@@ -186,7 +189,12 @@ HintedResult<Selector> regex_selector_new(const Regex& regex) {
     return Selector::regex(regex);
 }
 
-Result<void, HintedString> selector_check_locatable(const Selector& s) {
+namespace {
+
+// The shared lists and cells already found locatable during one check.
+using CheckMemo = std::unordered_set<const void*>;
+
+Result<void, HintedString> check_locatable(const Selector& s, CheckMemo& passed) {
     return grow_stack([&]() -> Result<void, HintedString> {
         switch (s.kind()) {
         case SelectorKind::Elem: {
@@ -204,16 +212,29 @@ Result<void, HintedString> selector_check_locatable(const Selector& s) {
         case SelectorKind::Can: return err(message("capability is not locatable"));
         case SelectorKind::Or:
         case SelectorKind::And:
-            for (const Selector& member : s.list()) TRY(selector_check_locatable(member));
+            if (s.list().empty() || passed.contains(s.list().data())) return {};
+            for (const Selector& member : s.list()) TRY(check_locatable(member, passed));
+            passed.insert(s.list().data());
             return {};
         case SelectorKind::Before:
         case SelectorKind::After:
         case SelectorKind::Within:
-            TRY(selector_check_locatable(s.first()));
-            return selector_check_locatable(s.second());
+            for (const Selector* part : {&s.first(), &s.second()}) {
+                if (passed.contains(part)) continue;
+                TRY(check_locatable(*part, passed));
+                passed.insert(part);
+            }
+            return {};
         }
         glyve_fault("selector of an unknown kind");
     });
+}
+
+} // namespace
+
+Result<void, HintedString> selector_check_locatable(const Selector& s) {
+    CheckMemo passed;
+    return check_locatable(s, passed);
 }
 
 bool Cast<LocatableSelector>::castable(const Value& v) { return Cast<Selector>::castable(v); }
@@ -314,7 +335,12 @@ bool filters_eq(const std::optional<FieldFilters>& a, const std::optional<FieldF
 
 } // namespace
 
+// Sub-selectors are shared, so a selector built by combining one with
+// itself (`s = s.or(s)` in a loop) is a graph far smaller than its tree:
+// equality tests identity first, and hashing digests each shared list or
+// cell once per call.
 bool selector_eq(const Selector& a, const Selector& b) {
+    if (&a == &b) return true;
     if (a.kind() != b.kind()) return false;
     return grow_stack([&]() -> bool {
         switch (a.kind()) {
@@ -325,6 +351,7 @@ bool selector_eq(const Selector& a, const Selector& b) {
         case SelectorKind::Can: return a.cap() == b.cap();
         case SelectorKind::Or:
         case SelectorKind::And: {
+            if (a.list().shares_storage_with(b.list())) return true;
             if (a.list().size() != b.list().size()) return false;
             for (std::size_t i = 0; i < a.list().size(); ++i) {
                 if (!selector_eq(a.list()[i], b.list()[i])) return false;
@@ -341,7 +368,27 @@ bool selector_eq(const Selector& a, const Selector& b) {
     });
 }
 
-void hash_selector(const Selector& s, Sip13Hasher128& h) {
+namespace {
+
+// Digests of the shared parts met during one hashing call, by address.
+using HashMemo = std::unordered_map<const void*, Hash128>;
+
+void hash_into(const Selector& s, Sip13Hasher128& h, HashMemo& memo);
+
+Hash128 memo_digest(const void* key, HashMemo& memo, const auto& write) {
+    if (auto it = memo.find(key); it != memo.end()) return it->second;
+    Sip13Hasher128 sub;
+    write(sub);
+    const Hash128 digest = sub.finish128();
+    memo.emplace(key, digest);
+    return digest;
+}
+
+void hash_shared(const Selector& s, Sip13Hasher128& h, HashMemo& memo) {
+    h.write_hash128(memo_digest(&s, memo, [&](Sip13Hasher128& sub) { hash_into(s, sub, memo); }));
+}
+
+void hash_into(const Selector& s, Sip13Hasher128& h, HashMemo& memo) {
     grow_stack([&]() {
         h.write_u64(static_cast<uint64_t>(s.kind()));
         switch (s.kind()) {
@@ -365,22 +412,34 @@ void hash_selector(const Selector& s, Sip13Hasher128& h) {
         case SelectorKind::Regex: h.write_str(s.re().pattern().view()); break;
         case SelectorKind::Can: h.write_u64(s.cap().lo); break;
         case SelectorKind::Or:
-        case SelectorKind::And:
-            h.write_len(s.list().size());
-            for (const Selector& member : s.list()) hash_selector(member, h);
+        case SelectorKind::And: {
+            const CowVec<Selector>& list = s.list();
+            h.write_len(list.size());
+            if (list.empty()) break;
+            h.write_hash128(memo_digest(list.data(), memo, [&](Sip13Hasher128& sub) {
+                for (const Selector& member : list) hash_into(member, sub, memo);
+            }));
             break;
+        }
         case SelectorKind::Before:
         case SelectorKind::After:
-            hash_selector(s.first(), h);
-            hash_selector(s.second(), h);
+            hash_shared(s.first(), h, memo);
+            hash_shared(s.second(), h, memo);
             h.write_u8(s.inclusive() ? 1 : 0);
             break;
         case SelectorKind::Within:
-            hash_selector(s.first(), h);
-            hash_selector(s.second(), h);
+            hash_shared(s.first(), h, memo);
+            hash_shared(s.second(), h, memo);
             break;
         }
     });
+}
+
+} // namespace
+
+void hash_selector(const Selector& s, Sip13Hasher128& h) {
+    HashMemo memo;
+    hash_into(s, h, memo);
 }
 
 // ---------------------------------------------------------------------------

@@ -274,5 +274,21 @@ TEST(SelectorEquality, DeepSelectorsOnAnOrdinaryThread) {
     EXPECT_TRUE(selector_check_locatable(s));
 }
 
+TEST(SelectorEquality, SelfCombinedSelectorsStaySmall) {
+    // 2^60 members as a tree, 60 lists as shared storage.
+    Selector s = Selector::elem(TestHeadingElem::kElement);
+    Selector t = s;
+    for (int n = 0; n < 60; ++n) {
+        s = Selector::or_(CowVec<Selector>{s, s});
+        t = Selector::or_(CowVec<Selector>{t, t});
+    }
+    EXPECT_TRUE(selector_eq(s, Selector(s)));
+    EXPECT_TRUE(selector_check_locatable(s));
+    Sip13Hasher128 hs, ht;
+    hash_selector(s, hs);
+    hash_selector(t, ht);
+    EXPECT_EQ(hs.finish128(), ht.finish128());
+}
+
 } // namespace
 } // namespace glyve
