@@ -21,6 +21,11 @@ endif()
 # Warnings are errors in our own code; third-party includes are SYSTEM.
 function(velmo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  # g++ 12 at -O3 reports -Wrestrict for `"text" + std::string` inside
+  # libstdc++ itself (GCC bug 105651, fixed in 13); Release builds failed on it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # velmo_add_test(NAME name SOURCES ... LIBS ... [LABEL glyve|app])

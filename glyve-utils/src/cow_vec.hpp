@@ -13,6 +13,12 @@
 //
 // Items must be nothrow-movable; a throwing copy during a clone leaves the
 // vector unchanged.
+//
+// An item type may ask for a cached 128-bit hash of the items in the header
+// (`CowVecHashSlot`): whoever hashes the items may fill it, through a shared
+// vector too (racing threads store the same digest), and every write clears
+// it. The value model's arrays use it, so hashing a value that shares
+// sub-arrays costs each array once.
 
 #include <algorithm>
 #include <cstddef>
@@ -25,6 +31,7 @@
 
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/fault.hpp"
+#include "glyve-utils/src/hash.hpp"
 
 namespace glyve {
 
@@ -36,6 +43,11 @@ struct CowHeader : Counted {
     std::size_t cap = 0;
 };
 
+// The header of a vector whose items carry a cached hash.
+struct CowHashedHeader : CowHeader {
+    HashSlot128 hash;
+};
+
 inline constinit CowHeader cow_empty_header{};
 
 [[noreturn]] void cow_vec_index_fault(std::size_t index, std::size_t len);
@@ -44,6 +56,11 @@ void cow_vec_free(CowHeader* header) noexcept;
 [[noreturn]] void cow_vec_capacity_overflow();
 
 } // namespace detail
+
+// Specialised to true, before any vector of T is used, by item types whose
+// vectors keep a cached hash of their items.
+template <class T>
+struct CowVecHashSlot : std::false_type {};
 
 template <class T>
 class CowVec {
@@ -93,6 +110,15 @@ public:
     bool is_unique() const noexcept { return h_->cap == 0 || h_->is_unique(); }
     bool shares_storage_with(const CowVec& other) const noexcept { return h_ == other.h_ && h_->cap != 0; }
 
+    // The cached hash of the items; null for the empty vector, which has no
+    // storage of its own.
+    const HashSlot128* hash_slot() const noexcept
+        requires(CowVecHashSlot<T>::value)
+    {
+        if (h_ == sentinel()) return nullptr;
+        return &static_cast<const detail::CowHashedHeader*>(h_)->hash;
+    }
+
     // The items for writing, cloned first when shared.
     std::span<T> make_mut() {
         ensure(h_->len);
@@ -112,10 +138,11 @@ public:
     void push_back(T&& item) { emplace_back(std::move(item)); }
     template <class... Args>
     T& emplace_back(Args&&... args) {
-        const std::size_t len = h_->len;
-        if (is_unique() && len < h_->cap) {
+        const std::size_t len = h_ == sentinel() ? 0 : h_->len;
+        if (h_ != sentinel() && len < h_->cap && h_->is_unique()) {
             T* slot = new (items(h_) + len) T(std::forward<Args>(args)...);
             h_->len = len + 1;
+            wrote();
             return *slot;
         }
         T item(std::forward<Args>(args)...);
@@ -171,6 +198,7 @@ public:
         T* p = items(h_);
         for (std::size_t i = n; i < h_->len; ++i) p[i].~T();
         h_->len = n;
+        wrote();
     }
 
     void clear() noexcept {
@@ -190,6 +218,7 @@ public:
             return;
         }
         append_copies(more);
+        wrote();
     }
 
     friend bool operator==(const CowVec& a, const CowVec& b)
@@ -200,9 +229,12 @@ public:
     }
 
 private:
-    static constexpr std::size_t kItemsOffset =
-        (sizeof(detail::CowHeader) + alignof(T) - 1) / alignof(T) * alignof(T);
+    using Header = std::conditional_t<CowVecHashSlot<T>::value, detail::CowHashedHeader, detail::CowHeader>;
+    static constexpr std::size_t kItemsOffset = (sizeof(Header) + alignof(T) - 1) / alignof(T) * alignof(T);
 
+    // Paths that write items test for the sentinel by address before they
+    // touch its storage: g++ 12 cannot see that its capacity is 0 and warns
+    // (-Warray-bounds) about writes into it that never happen.
     static detail::CowHeader* sentinel() noexcept { return &detail::cow_empty_header; }
     static T* items(detail::CowHeader* h) noexcept {
         return reinterpret_cast<T*>(reinterpret_cast<char*>(h) + kItemsOffset);
@@ -219,7 +251,7 @@ private:
     static detail::CowHeader* allocate(std::size_t cap) {
         if (cap > (SIZE_MAX - kItemsOffset) / sizeof(T)) detail::cow_vec_capacity_overflow();
         void* raw = detail::cow_vec_allocate(kItemsOffset + cap * sizeof(T));
-        auto* h = new (raw) detail::CowHeader();
+        auto* h = new (raw) Header();
         h->cap = cap;
         return h;
     }
@@ -242,39 +274,54 @@ private:
 
     // Makes the header unique with room for `needed` items.
     void ensure(std::size_t needed) {
+        if (h_ == sentinel()) {
+            if (needed == 0) return;
+        } else if (needed <= h_->cap && h_->is_unique()) {
+            wrote();
+            return;
+        }
         const bool shared = !is_unique();
-        if (!shared && needed <= h_->cap) return;
-        if (needed == 0 && h_->cap == 0) return;
         const std::size_t cap = grow_capacity(h_->cap, needed);
         detail::CowHeader* fresh = allocate(cap);
-        T* dst = items(fresh);
-        T* src = items(h_);
-        const std::size_t len = h_->len;
-        if (shared) {
-            struct Guard {
-                detail::CowHeader* h;
-                T* dst;
-                std::size_t done = 0;
-                ~Guard() {
-                    if (!h) return;
-                    for (std::size_t i = 0; i < done; ++i) dst[i].~T();
-                    deallocate(h);
+        // The sentinel has no items to carry over; testing its address (not
+        // its length) also lets g++ see that the loops below never read it.
+        if (h_ != sentinel()) {
+            T* dst = items(fresh);
+            T* src = items(h_);
+            const std::size_t len = h_->len;
+            if (shared) {
+                struct Guard {
+                    detail::CowHeader* h;
+                    T* dst;
+                    std::size_t done = 0;
+                    ~Guard() {
+                        if (!h) return;
+                        for (std::size_t i = 0; i < done; ++i) dst[i].~T();
+                        deallocate(h);
+                    }
+                } guard{fresh, dst};
+                for (; guard.done < len; ++guard.done) new (dst + guard.done) T(std::as_const(src[guard.done]));
+                guard.h = nullptr;
+                fresh->len = len;
+                release(h_);
+            } else {
+                for (std::size_t i = 0; i < len; ++i) {
+                    new (dst + i) T(std::move(src[i]));
+                    src[i].~T();
                 }
-            } guard{fresh, dst};
-            for (; guard.done < len; ++guard.done) new (dst + guard.done) T(std::as_const(src[guard.done]));
-            guard.h = nullptr;
-            fresh->len = len;
-            release(h_);
-        } else {
-            for (std::size_t i = 0; i < len; ++i) {
-                new (dst + i) T(std::move(src[i]));
-                src[i].~T();
+                fresh->len = len;
+                h_->len = 0;
+                release(h_);
             }
-            fresh->len = len;
-            h_->len = 0;
-            release(h_);
         }
         h_ = fresh;
+    }
+
+    // Clears the cached hash after a write in place.
+    void wrote() noexcept {
+        if constexpr (CowVecHashSlot<T>::value) {
+            if (h_ != sentinel()) static_cast<detail::CowHashedHeader*>(h_)->hash.clear();
+        }
     }
 
     void append_copies(std::span<const T> more) {

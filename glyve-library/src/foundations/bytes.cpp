@@ -9,6 +9,7 @@ namespace {
 class VectorBody final : public BytesBody {
 public:
     explicit VectorBody(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    explicit VectorBody(std::span<const uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
     std::span<const uint8_t> data() const noexcept override { return bytes_; }
 
 private:
@@ -42,7 +43,10 @@ Bytes Bytes::from_vector(std::vector<uint8_t> bytes) {
 }
 
 Bytes Bytes::from_span(std::span<const uint8_t> bytes) {
-    return from_vector(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    // Copied straight into the body: a temporary vector moved into it makes
+    // g++ 12 at -O3 warn falsely about freeing the moved-from buffer.
+    if (bytes.empty()) return Bytes();
+    return from_body(make_counted<VectorBody>(bytes));
 }
 
 Bytes Bytes::from_str(Str text) {
