@@ -79,10 +79,6 @@ private:
     CowVec<CastInfo> members_;
 };
 
-// Same kind and: any = any; equal values and docs; the same type; unions of
-// equal length with pairwise equal members.
-bool cast_info_eq(const CastInfo& a, const CastInfo& b);
-
 // The union of two descriptions, flattened one level; a member already held
 // is not added again, except when neither side is a union.
 CastInfo cast_info_add(CastInfo lhs, CastInfo rhs);

@@ -9,6 +9,8 @@
 // the hash slot.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
@@ -27,6 +29,11 @@ public:
     std::size_t num_pos_params = 0;
     HashSlot128 hash;
 };
+
+// The name of a closure made by a closure expression whose first child is an
+// identifier (`let f(x) = ..`): that identifier's text. Closures of
+// `context` expressions and anonymous ones have none.
+std::optional<std::string_view> closure_name(const Closure& closure);
 
 inline Func func_closure(IntrusivePtr<Closure> body, Span span) noexcept {
     return Func::shared(FuncKind::Closure, body.leak(), span);

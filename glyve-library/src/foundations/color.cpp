@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "glyve-library/src/foundations/color_debug.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/foundations/value.hpp"
@@ -57,6 +59,13 @@ uint8_t channel_byte(float x) {
 }
 
 } // namespace
+
+float color_hue_normalized(float hue) noexcept {
+    const float turns = std::ceil((hue + 180.0f) / 360.0f - 1.0f);
+    float h = std::fmod(hue - 360.0f * turns, 360.0f);
+    if (h < 0.0f) h += 360.0f;
+    return h;
+}
 
 std::array<float, 4> color_to_rgba(const ProcessColor& p) {
     const auto& c = p.c;
@@ -153,42 +162,18 @@ Str spot_color_repr(const SpotColorant& colorant) {
     return out;
 }
 
-void SpotColorant::debug(DebugFormatter& f) const {
-    f.write("SpotColorant { name: ");
-    switch (kind_) {
-    case SpotNameKind::All: f.write("All"); break;
-    case SpotNameKind::Custom:
-        f.write("Custom(\"");
-        f.write(name_.view());
-        f.write("\")");
-        break;
-    case SpotNameKind::None: f.write("None"); break;
-    }
-    f.write(", fallback: ..");
-    f.write(" }");
-}
+void SpotColorant::debug(DebugFormatter& f) const { spot_colorant_debug(*this, f); }
 
 Str SpotColorant::repr() const { return spot_color_repr(*this); }
 
-namespace {
-bool process_same(const ProcessColor& a, const ProcessColor& b) { return a.space == b.space && a.c == b.c; }
-} // namespace
-
 bool SpotColorant::eq(const Value& other) const {
     const auto* o = dyn_cast<SpotColorant>(other);
-    if (!o) return false;
-    if (o == this) return true;
-    // FIXME(color-eq): fallbacks compare by colour equality once it exists;
-    // until then by their stored components.
-    return kind_ == o->kind_ && name_ == o->name_ && process_same(fallback_, o->fallback_);
+    return o && spot_colorant_eq(*this, *o);
 }
 
 void SpotColorant::hash(Sip13Hasher128& h) const {
     h.write_u64(type_id_of<SpotColorant>().lo);
-    h.write_u64(static_cast<uint64_t>(kind_));
-    if (kind_ == SpotNameKind::Custom) h.write_str(name_.view());
-    h.write_u64(static_cast<uint64_t>(fallback_.space));
-    for (float x : fallback_.c) h.write_f32(x);
+    spot_colorant_hash_fields(*this, h);
 }
 
 const Type& SpotColorant::type() const { return kSpotColorantType; }

@@ -119,6 +119,11 @@ private:
 
 static_assert(sizeof(Color) == 24);
 
+// A hue in degrees reduced into [0, 360): shifted by whole turns into
+// (-180, 180], then a negative remainder of the division by 360 raised by
+// 360. Canonical components and representations use it.
+float color_hue_normalized(float hue) noexcept;
+
 // Four sRGB-encoded numbers (red, green, blue, alpha) of a process colour,
 // clamped to 0..1 except for rgb and linear-rgb sources.
 std::array<float, 4> color_to_rgba(const ProcessColor& c);

@@ -14,7 +14,6 @@
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-utils/src/stack.hpp"
-#include "glyve-utils/src/unicode.hpp"
 
 namespace glyve {
 
@@ -57,30 +56,14 @@ SourceResult<Content> element_construct_pending(const Element& elem, Args& args)
     return err(hinted_error_at(args.span, hinted_from_message(std::move(message))));
 }
 
-void content_debug_fields(const Content& content, DebugFormatter& f) {
-    const Element& elem = content.elem();
-    f.write(elem.title);
-    f.write(" { ");
-    bool first = true;
-    for (const ElementField& field : elem.fields) {
-        std::optional<Value> v = field.get(content);
-        if (!v) continue;
-        if (!first) f.write(", ");
-        first = false;
-        f.write(field.name);
-        f.write(": ");
-        debug_value(*v, f);
-    }
-    f.write(" }");
-}
-
 // ---------------------------------------------------------------------------
 // The structural elements
 
 namespace {
 
-Str sequence_repr(const Content& c);
-Str styled_repr(const Content& c);
+Str structural_repr(const Content& c) { return content_repr(c); }
+void sequence_debug(const Content& c, DebugFormatter& f);
+void styled_debug(const Content& c, DebugFormatter& f);
 bool styled_eq(const Content& a, const Content& b);
 
 SourceResult<Content> sequence_construct(Engine&, Args& args) {
@@ -106,7 +89,8 @@ constinit const Element SequenceElem::kElement = element_descriptor<SequenceElem
     .definition_path = __FILE__,
     .type_name = "SequenceElem",
     .construct = &sequence_construct,
-    .repr = &sequence_repr,
+    .debug = &sequence_debug,
+    .repr = &structural_repr,
 });
 
 constinit const Element StyledElem::kElement = element_descriptor<StyledElem>({
@@ -116,28 +100,34 @@ constinit const Element StyledElem::kElement = element_descriptor<StyledElem>({
     .definition_path = __FILE__,
     .type_name = "StyledElem",
     .construct = &styled_construct,
+    .debug = &styled_debug,
     .eq = &styled_eq,
-    .repr = &styled_repr,
+    .repr = &structural_repr,
 });
 
 namespace {
 
-Str sequence_repr(const Content& c) {
-    const ContentList& children = content_fields<SequenceElem>(c).children;
-    if (children.empty()) return Str("[]");
-    CowVec<Str> parts;
-    parts.reserve(children.size());
-    for (const Content& child : children) parts.push_back(content_repr(child));
-    Str out("sequence");
-    out.append(repr_pretty_list(parts.as_span(), false).view());
-    return out;
+// "Sequence [..]".
+void sequence_debug(const Content& c, DebugFormatter& f) {
+    f.write("Sequence ");
+    auto list = f.list();
+    for (const Content& child : content_fields<SequenceElem>(c).children) {
+        if (f.full()) break;
+        list.entry([&] { debug_content(child, f); });
+    }
+    list.finish();
 }
 
-Str styled_repr(const Content& c) {
-    Str out("styled(child: ");
-    out.append(content_repr(content_fields<StyledElem>(c).child).view());
-    out.append(", ..)");
-    return out;
+// One line per style entry, each starting with "#", then the child.
+void styled_debug(const Content& c, DebugFormatter& f) {
+    const auto& fields = content_fields<StyledElem>(c);
+    for (const StyleEntry& entry : fields.styles) {
+        if (f.full()) return;
+        f.write("#");
+        debug_style_entry(entry, f);
+        f.write("\n");
+    }
+    debug_content(fields.child, f);
 }
 
 // The styles take no part: only the children are compared.
@@ -208,7 +198,9 @@ Content content_styled_with_map(Content content, Styles styles) {
 // Hashing and equality
 
 Hash128 content_data_hash(const Content& content) {
-    return content.header().data_hash.get_or_compute([&] { return content.elem().hash(content); });
+    // Fields hold further content: each level checks the stack first.
+    return content.header().data_hash.get_or_compute(
+        [&] { return grow_stack([&] { return content.elem().hash(content); }); });
 }
 
 void content_hash(const Content& content, Sip13Hasher128& h) {
@@ -242,90 +234,8 @@ bool content_eq(const Content& a, const Content& b) {
     });
 }
 
-// ---------------------------------------------------------------------------
-// Representation
-
-Str content_repr(const Content& content) {
-    return grow_stack([&] {
-        const Element& elem = content.elem();
-        return elem.repr ? elem.repr(content) : content_repr_fields(content);
-    });
-}
-
-Str content_repr_fields(const Content& content) {
-    const Element& elem = content.elem();
-    CowVec<Str> parts;
-    for (const ElementField& field : elem.fields) {
-        std::optional<Value> v = field.get(content);
-        if (!v) continue;
-        Str part(field.name);
-        part.append(": ");
-        part.append(repr_value(*v).view());
-        parts.push_back(std::move(part));
-    }
-    Str out(elem.name);
-    out.append(repr_pretty_list(parts.as_span(), false).view());
-    return out;
-}
-
-namespace {
-
-std::string_view trim_white_space(std::string_view text) {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    bool seen = false;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t at = pos;
-        const char32_t c = decode_utf8(text, pos);
-        if (is_white_space(c)) continue;
-        if (!seen) start = at;
-        seen = true;
-        end = pos;
-    }
-    return seen ? text.substr(start, end - start) : std::string_view();
-}
-
-} // namespace
-
-Str repr_pretty_list(std::span<const Str> parts, bool trailing_comma) {
-    std::size_t width = 0;
-    for (const Str& p : parts) width += p.size();
-    if (!parts.empty()) width += 2 * (parts.size() - 1);
-
-    std::string joined;
-    if (width <= 50) {
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            if (i) joined += ", ";
-            joined += parts[i].view();
-        }
-        if (trailing_comma) joined += ',';
-    } else {
-        for (const Str& p : parts) {
-            joined += trim_white_space(p.view());
-            joined += ",\n";
-        }
-    }
-
-    Str out("(");
-    if (joined.find('\n') != std::string::npos) {
-        out.push_back('\n');
-        std::string_view rest = joined;
-        while (!rest.empty()) {
-            const std::size_t nl = rest.find('\n');
-            std::string_view line = rest.substr(0, nl);
-            rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            out.append("  ");
-            out.append(line);
-            out.push_back('\n');
-        }
-    } else {
-        out.append(joined);
-    }
-    out.push_back(')');
-    return out;
-}
+// The representations of content are written with the other
+// representations (repr.cpp).
 
 // ---------------------------------------------------------------------------
 // Text and symbol instances

@@ -1,11 +1,29 @@
 #pragma once
 // The text formatter behind Debug forms: the developer-facing text of values,
-// elements, styles and dynamic objects (internal error messages quote them).
-// It has a plain and a pretty mode (one item per line). The generic shapes
-// (lists, maps, tuple and struct forms) and the value forms are added with
-// the Debug forms themselves; what is here is what the interfaces that take a
-// formatter need.
+// elements, styles, scopes and dynamic objects (internal error messages quote
+// them). They differ from representations (repr.hpp) and are not meant for
+// people reading documents.
+//
+// The formatter has a plain mode and a pretty mode, and four shapes:
+//
+//   shape    plain                 pretty
+//   list     [a, b]                "[", one item per line indented by four
+//                                  spaces and followed by ",", "]"
+//   map      {k: v, k2: v2}        the same with "{" and "}"
+//   tuple    Name(a, b)            "Name(", one item per line, ")"
+//   struct   Name { f: a, g: b }   "Name {", one field per line, "}"
+//
+// A tuple or struct without entries is its name alone. In pretty mode every
+// line break written inside an entry gets the entry's indentation, so nested
+// shapes indent by four spaces per level. Strings are written double-quoted
+// with backslash escapes (\" \\ \n \r \t, and \u{..} for other control
+// characters).
+//
+// The output is capped at the string size limit: past it further writes are
+// dropped and `full()` answers true, so the walks that write stop early and a
+// value that shares sub-values cannot print for ever.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,22 +32,103 @@
 namespace glyve {
 
 class Value;
+class Content;
+class Scope;
+class Func;
+struct Element;
+struct StyleEntry;
+template <class T>
+class CowVec;
+using Styles = CowVec<StyleEntry>;
 
 class DebugFormatter {
 public:
     explicit DebugFormatter(bool pretty = false) noexcept : pretty_(pretty) {}
 
     bool pretty() const noexcept { return pretty_; }
-    void write(std::string_view text) { out_.append(text); }
+    // Appends text; in pretty mode its line breaks get the current
+    // indentation.
+    void write(std::string_view text);
+    // `text` quoted and escaped.
+    void write_quoted(std::string_view text);
+    bool full() const noexcept { return full_; }
     const std::string& text() const noexcept { return out_; }
     std::string take() noexcept { return std::move(out_); }
 
+    class Shape;
+    Shape list();
+    Shape map();
+    Shape tuple(std::string_view name);
+    Shape struct_(std::string_view name);
+
 private:
+    friend class Shape;
     std::string out_;
+    std::size_t indent_ = 0;
     bool pretty_;
+    bool full_ = false;
+};
+
+// One open shape; entries are written by callbacks, so that nested forms
+// land at the right indentation.
+class DebugFormatter::Shape {
+public:
+    enum class Kind : uint8_t { List, Map, Tuple, Struct };
+
+    // A list or tuple item.
+    template <class F>
+    Shape& entry(F&& write) {
+        begin();
+        write();
+        end();
+        return *this;
+    }
+    // A map entry.
+    template <class K, class V>
+    Shape& entry(K&& key, V&& value) {
+        begin();
+        key();
+        f_.write(": ");
+        value();
+        end();
+        return *this;
+    }
+    // A struct field.
+    template <class V>
+    Shape& field(std::string_view name, V&& value) {
+        begin();
+        f_.write(name);
+        f_.write(": ");
+        value();
+        end();
+        return *this;
+    }
+    void finish();
+
+private:
+    friend class DebugFormatter;
+    Shape(DebugFormatter& f, Kind kind) noexcept : f_(f), kind_(kind) {}
+    void begin();
+    void end();
+
+    DebugFormatter& f_;
+    Kind kind_;
+    bool any_ = false;
 };
 
 // The Debug form of a value.
 void debug_value(const Value& value, DebugFormatter& f);
+// Of content: the element's own Debug operation.
+void debug_content(const Content& content, DebugFormatter& f);
+// "Element(name)".
+void debug_element(const Element& elem, DebugFormatter& f);
+// "Func(name)", "Func(..)" for a function without a name.
+void debug_func(const Func& func, DebugFormatter& f);
+// "Set(elem.field: value)", "Show(selector, transformation)", "RecipeIndex(n)".
+void debug_style_entry(const StyleEntry& entry, DebugFormatter& f);
+// "Styles " and the list of the entries.
+void debug_styles(const Styles& styles, DebugFormatter& f);
+// "Scope " and the map of the bindings: names to values.
+void debug_scope(const Scope& scope, DebugFormatter& f);
 
 } // namespace glyve

@@ -39,6 +39,7 @@
 
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/value.hpp"
@@ -71,8 +72,7 @@ inline bool field_eq(const ContentList& a, const ContentList& b) {
     }
     return true;
 }
-// Style lists never compare equal (as for style values).
-inline bool field_eq(const Styles&, const Styles&) { return false; }
+inline bool field_eq(const Styles& a, const Styles& b) { return styles_eq(a, b); }
 inline bool field_eq(const Rel& a, const Rel& b) { return a == b; }
 template <class T>
 bool field_eq(const std::optional<T>& a, const std::optional<T>& b) {

@@ -9,6 +9,12 @@
 namespace glyve {
 
 class Value;
+// Arrays keep a cached hash of their items (equality.hpp), so hashing a value
+// that shares sub-arrays costs each array once. Declared here, with the
+// first mention of `Array`, so that no vector of values is ever made
+// without it.
+template <>
+struct CowVecHashSlot<Value> : std::true_type {};
 class Content;
 class Func;
 class Args;

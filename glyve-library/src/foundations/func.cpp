@@ -1,6 +1,7 @@
 #include "glyve-library/src/foundations/func.hpp"
 
 #include "glyve-library/src/foundations/closure.hpp"
+#include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/lr.hpp"
 #include "glyve-library/src/foundations/plugin.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
@@ -25,6 +26,29 @@ void Func::free_body(FuncKind kind, const void* body) noexcept {
     case FuncKind::Native:
     case FuncKind::Element: break;
     }
+}
+
+std::optional<std::string_view> closure_name(const Closure& closure) {
+    if (closure.origin != ClosureOrigin::Expression) return std::nullopt;
+    const SyntaxNode& node = closure.node;
+    if (node.kind() != SyntaxKind::Closure) return std::nullopt;
+    const auto children = node.children();
+    // A warning around the identifier reports the identifier's kind.
+    if (children.empty() || children[0].kind() != SyntaxKind::Ident) return std::nullopt;
+    return children[0].text();
+}
+
+std::optional<std::string_view> func_name(const Func& f) {
+    const Func* inner = &f;
+    while (inner->kind() == FuncKind::With) inner = &func_as_with(*inner).inner;
+    switch (inner->kind()) {
+    case FuncKind::Native: return inner->as_native().name;
+    case FuncKind::Element: return inner->as_element().name;
+    case FuncKind::Closure: return closure_name(func_as_closure(*inner));
+    case FuncKind::Plugin: return func_as_plugin(*inner).name.view();
+    case FuncKind::With: break;
+    }
+    return std::nullopt;
 }
 
 const NativeFuncData& native_func_data(const NativeFunc& f) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -143,6 +144,12 @@ inline Func func_with(IntrusivePtr<WithBody> body, Span span) noexcept {
     return Func::shared(FuncKind::With, body.leak(), span);
 }
 inline const WithBody& func_as_with(const Func& f) noexcept { return *static_cast<const WithBody*>(f.body()); }
+
+// The name messages and Debug forms give a function: partial applications
+// are looked through; a native or element function has its static name, a
+// plugin function its exported name, a closure the name of its definition.
+// None for a closure without one.
+std::optional<std::string_view> func_name(const Func& f);
 
 // The parts of a native function built on first use.
 const NativeFuncData& native_func_data(const NativeFunc& f);

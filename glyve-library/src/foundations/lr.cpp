@@ -8,6 +8,7 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
@@ -16,10 +17,7 @@
 namespace glyve {
 
 // A relative length stored in a style property.
-void property_debug(DebugFormatter& f, const Rel& v) {
-    f.write(std::to_string(v.rel.get() * 100.0) + "% + " + std::to_string(v.abs.abs.to_pt()) + "pt + " +
-            std::to_string(v.abs.em.get()) + "em");
-}
+void property_debug(DebugFormatter& f, const Rel& v) { debug_relative(v, f); }
 void property_hash(Sip13Hasher128& h, const Rel& v) { v.hash(h); }
 
 namespace {

@@ -20,6 +20,11 @@
 namespace glyve {
 
 struct NativeFunc;
+class DebugFormatter;
+
+// A relative length stored in a style property (the set rule's `size`).
+void property_debug(DebugFormatter& f, const Rel& v);
+void property_hash(Sip13Hasher128& h, const Rel& v);
 
 #define GLYVE_LR_FIELDS(F)                                                                         \
     F(LrElem, size, std::optional<Rel>, kFieldSettable,                                            \

@@ -9,6 +9,7 @@
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/limits.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/symbol.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
@@ -91,11 +92,7 @@ Selector Selector::within(Selector sel, Selector ancestor) {
     return s;
 }
 
-void SelectorObj::debug(DebugFormatter& f) const {
-    // FIXME(selector-debug): the Debug form of selectors comes with their
-    // representation.
-    f.write("Selector(..)");
-}
+void SelectorObj::debug(DebugFormatter& f) const { selector_debug(sel_, f); }
 
 Str SelectorObj::repr() const { return repr_selector(sel_); }
 
@@ -142,6 +139,9 @@ CastInfo locatable_info() {
 
 HintedResult<Selector> text_selector(std::string_view text) {
     if (text.empty()) return err(message("text selector is empty"));
+    if (regex_escaped_size(text) > kMaxStringBytes) {
+        return err(message("text selector exceeds the maximum string size of 256 MiB"));
+    }
     // The escaped text matches itself; RE2 refusing it (a text too large for
     // its memory budget) is an ordinary error, never an assertion.
     Result<Regex, Str> re = Regex::compile(regex_escape(text).view());
@@ -260,65 +260,139 @@ SourceResult<CowVec<Selector>> args_all_selectors(Args& args) { return args_all_
 
 namespace {
 
-Str filters_repr(const Selector& s) {
+// The filters as a dictionary of field names, for the representation.
+Dict filters_dict(const Selector& s) {
     Dict fields;
     const FieldFilters& filters = *s.filters();
     for (std::size_t i = 0; i < filters.size(); ++i) {
         dict_map_insert(fields.make_mut(), Str(element_field_name(s.element(), filters[i].field)), filters[i].value);
     }
-    return repr_value(Value(std::move(fields)));
+    return fields;
+}
+
+} // namespace
+
+namespace {
+
+// The representation, or none when it would pass the string size limit:
+// selectors that share sub-selectors (`s = s.or(s)` in a loop) have texts
+// exponentially longer than themselves. Each level checks before it joins,
+// and a shared list is written once per call.
+using ReprMemo = std::unordered_map<const void*, Str>;
+std::optional<Str> try_repr(const Selector& s, ReprMemo& memo);
+
+bool fits(std::size_t have, std::size_t more) { return have <= kMaxStringBytes && more <= kMaxStringBytes - have; }
+
+std::optional<Str> joined(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (std::string_view p : pieces) {
+        if (!fits(size, p.size())) return std::nullopt;
+        size += p.size();
+    }
+    Str out;
+    for (std::string_view p : pieces) out.append(p);
+    return out;
+}
+
+std::optional<Str> try_repr(const Selector& s, ReprMemo& memo) {
+    return grow_stack([&]() -> std::optional<Str> {
+        switch (s.kind()) {
+        case SelectorKind::Elem: {
+            if (!s.filters()) return Str(s.element().name);
+            Result<Str, Str> fields = try_repr_value(Value(filters_dict(s)));
+            if (!fields) return std::nullopt;
+            return joined({s.element().name, ".where", fields->view()});
+        }
+        case SelectorKind::Location: return Str("location(..)");
+        case SelectorKind::Label: return repr_label(s.lbl());
+        case SelectorKind::Regex: return joined({"regex(", repr_string_literal(s.re().pattern().view()).view(), ")"});
+        case SelectorKind::Can: return Str("selector(..)");
+        case SelectorKind::Or:
+        case SelectorKind::And: {
+            const void* key = s.list().data();
+            const std::string_view head = s.kind() == SelectorKind::Or ? "selector.or" : "selector.and";
+            if (auto it = memo.find(key); it != memo.end()) return joined({head, it->second.view()});
+            CowVec<Str> parts;
+            parts.reserve(s.list().size());
+            std::size_t size = 0;
+            for (const Selector& member : s.list()) {
+                std::optional<Str> part = try_repr(member, memo);
+                if (!part || !fits(size, part->size() + 4)) return std::nullopt;
+                size += part->size() + 4;
+                parts.push_back(std::move(*part));
+            }
+            Str list = repr_pretty_list(parts.as_span(), false);
+            if (!s.list().empty()) memo.emplace(key, list);
+            return joined({head, list.view()});
+        }
+        case SelectorKind::Before:
+        case SelectorKind::After: {
+            std::optional<Str> first = try_repr(s.first(), memo);
+            if (!first) return std::nullopt;
+            std::optional<Str> second = try_repr(s.second(), memo);
+            if (!second) return std::nullopt;
+            return joined({first->view(), s.kind() == SelectorKind::Before ? ".before(" : ".after(", second->view(),
+                           s.inclusive() ? "" : ", inclusive: false", ")"});
+        }
+        case SelectorKind::Within: {
+            std::optional<Str> first = try_repr(s.first(), memo);
+            if (!first) return std::nullopt;
+            std::optional<Str> second = try_repr(s.second(), memo);
+            if (!second) return std::nullopt;
+            return joined({first->view(), ".within(", second->view(), ")"});
+        }
+        }
+        glyve_fault("selector of an unknown kind");
+    });
+}
+
+// A lower bound of the text's length (each list in its one-line form),
+// counted over the shared graph, so hopeless texts fail before writing.
+using SizeMemo = std::unordered_map<const void*, std::size_t>;
+
+std::size_t min_repr_size(const Selector& s, SizeMemo& memo) {
+    static constexpr std::size_t kOver = kMaxStringBytes + 1;
+    auto add = [](std::size_t a, std::size_t b) { return std::min(kOver, a + b); };
+    return grow_stack([&]() -> std::size_t {
+        switch (s.kind()) {
+        case SelectorKind::Elem: return s.element().name.size() + (s.filters() ? 9 : 0);
+        case SelectorKind::Location:
+        case SelectorKind::Can: return 12;
+        case SelectorKind::Label: return 2;
+        case SelectorKind::Regex: return add(9, s.re().pattern().size());
+        case SelectorKind::Or:
+        case SelectorKind::And: {
+            if (s.list().empty()) return 13;
+            const void* key = s.list().data();
+            if (auto it = memo.find(key); it != memo.end()) return it->second;
+            std::size_t size = 11;
+            for (const Selector& member : s.list()) size = add(size, add(2, min_repr_size(member, memo)));
+            memo.emplace(key, size);
+            return size;
+        }
+        case SelectorKind::Before:
+        case SelectorKind::After:
+        case SelectorKind::Within:
+            return add(8, add(min_repr_size(s.first(), memo), min_repr_size(s.second(), memo)));
+        }
+        return 0;
+    });
 }
 
 } // namespace
 
 Str repr_selector(const Selector& s) {
-    return grow_stack([&]() -> Str {
-        switch (s.kind()) {
-        case SelectorKind::Elem: {
-            Str out(s.element().name);
-            if (s.filters()) {
-                out.append(".where");
-                out.append(filters_repr(s).view());
-            }
-            return out;
-        }
-        case SelectorKind::Location: return Str("location(..)");
-        case SelectorKind::Label: return repr_value(Value(s.lbl()));
-        case SelectorKind::Regex: {
-            Str out("regex(");
-            out.append(repr_string_literal(s.re().pattern().view()).view());
-            out.push_back(')');
-            return out;
-        }
-        case SelectorKind::Can: return Str("selector(..)");
-        case SelectorKind::Or:
-        case SelectorKind::And: {
-            CowVec<Str> parts;
-            parts.reserve(s.list().size());
-            for (const Selector& member : s.list()) parts.push_back(repr_selector(member));
-            Str out(s.kind() == SelectorKind::Or ? "selector.or" : "selector.and");
-            out.append(repr_pretty_list(parts.as_span(), false).view());
-            return out;
-        }
-        case SelectorKind::Before:
-        case SelectorKind::After: {
-            Str out = repr_selector(s.first());
-            out.append(s.kind() == SelectorKind::Before ? ".before(" : ".after(");
-            out.append(repr_selector(s.second()).view());
-            if (!s.inclusive()) out.append(", inclusive: false");
-            out.push_back(')');
-            return out;
-        }
-        case SelectorKind::Within: {
-            Str out = repr_selector(s.first());
-            out.append(".within(");
-            out.append(repr_selector(s.second()).view());
-            out.push_back(')');
-            return out;
-        }
-        }
-        glyve_fault("selector of an unknown kind");
-    });
+    SizeMemo sizes;
+    if (min_repr_size(s, sizes) > kMaxStringBytes) return Str(kReprTooLong);
+    ReprMemo memo;
+    std::optional<Str> out = try_repr(s, memo);
+    return out ? std::move(*out) : Str(kReprTooLong);
+}
+
+void selector_debug(const Selector& s, DebugFormatter& f) {
+    f.write("Selector(");
+    f.write(repr_selector(s).view());
+    f.write(")");
 }
 
 namespace {

@@ -147,6 +147,8 @@ private:
 // A selector as a markup value.
 Value selector_value(Selector s);
 
+// The Debug form.
+void selector_debug(const Selector& s, DebugFormatter& f);
 // "selector.or(heading, <intro>)", "heading.where(level: 1)", ...
 Str repr_selector(const Selector& s);
 // Same variant and payload; or/and members in the same order.

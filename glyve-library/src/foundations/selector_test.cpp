@@ -6,6 +6,7 @@
 #include "glyve-library/src/foundations/color_scope.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 
@@ -288,6 +289,8 @@ TEST(SelectorEquality, SelfCombinedSelectorsStaySmall) {
     hash_selector(s, hs);
     hash_selector(t, ht);
     EXPECT_EQ(hs.finish128(), ht.finish128());
+    // Its text would pass the string size limit.
+    EXPECT_EQ(repr_selector(s).view(), kReprTooLong);
 }
 
 } // namespace

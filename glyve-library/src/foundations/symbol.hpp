@@ -99,7 +99,43 @@ private:
 
 static_assert(sizeof(Symbol) == 24);
 
-// The text of the variant the symbol selects.
+// One variant, whichever list holds it.
+struct SymbolVariantView {
+    std::string_view modifiers;
+    std::string_view value;
+    std::optional<std::string_view> deprecation;
+};
+
+// The variant list of a complex or modified symbol (empty for a single
+// one), static or owned.
+class SymbolVariants {
+public:
+    explicit SymbolVariants(const Symbol& symbol) noexcept;
+    std::size_t size() const noexcept { return owned_ ? owned_->size() : static_.size(); }
+    SymbolVariantView operator[](std::size_t i) const noexcept;
+    // Whether both views read the very same list.
+    bool same_list(const SymbolVariants& o) const noexcept;
+
+private:
+    std::span<const StaticSymbolVariant> static_;
+    const CowVec<SymbolVariant>* owned_ = nullptr;
+};
+
+// The modifiers applied to a symbol, joined by "."; empty unless modified.
+std::string_view symbol_applied_modifiers(const Symbol& symbol) noexcept;
+
+// Whether a modifier set (names joined by ".") holds `name` as one of its
+// parts; the empty set holds nothing.
+bool modifier_set_contains(std::string_view set, std::string_view name) noexcept;
+
+// The text of the variant the symbol selects: for a complex symbol the one
+// with the fewest modifiers; for a modified one, among the variants holding
+// every applied modifier, the one matching most of them, then the one with
+// the fewest modifiers; ties keep the earlier variant.
 std::string_view symbol_select_variant(const Symbol& symbol);
+
+// The variants still reachable with the applied modifiers, each rendered as
+// its quoted value, or as ("{remaining modifiers}", "{value}").
+CowVec<Str> symbol_variant_reprs(const Symbol& symbol);
 
 } // namespace glyve

@@ -32,6 +32,7 @@
 #include "glyve-library/src/foundations/datetime.hpp"
 #include "glyve-library/src/foundations/decimal.hpp"
 #include "glyve-library/src/foundations/duration.hpp"
+#include "glyve-library/src/foundations/forward.hpp"
 #include "glyve-library/src/foundations/label.hpp"
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-library/src/foundations/symbol.hpp"

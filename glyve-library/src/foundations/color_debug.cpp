@@ -1,0 +1,154 @@
+#include "glyve-library/src/foundations/color_debug.hpp"
+
+#include <string>
+
+#include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/gradient.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
+
+namespace glyve {
+
+namespace {
+
+void component(float v, DebugFormatter& f) {
+    std::string out;
+    append_number_f32(out, v);
+    f.write(out);
+}
+
+void ratio_axes(const Axes<Ratio>& a, DebugFormatter& f) {
+    auto t = f.tuple("");
+    t.entry([&] { debug_ratio(a.x, f); });
+    t.entry([&] { debug_ratio(a.y, f); });
+    t.finish();
+}
+
+void abs_axes(const Axes<Abs>& a, DebugFormatter& f) {
+    auto t = f.tuple("");
+    t.entry([&] { debug_abs(a.x, f); });
+    t.entry([&] { debug_abs(a.y, f); });
+    t.finish();
+}
+
+void angle(Angle a, DebugFormatter& f) {
+    std::string out;
+    append_number(out, a.to_deg(), true);
+    out += "deg";
+    f.write(out);
+}
+
+void relative_to(RelativeTo r, DebugFormatter& f) {
+    static constexpr std::string_view kNames[] = {"Auto", "Self", "Parent"};
+    f.write(kNames[static_cast<int>(r)]);
+}
+
+} // namespace
+
+void process_color_debug(const ProcessColor& color, DebugFormatter& f) {
+    struct Form {
+        std::string_view name;
+        std::string_view fields[4];
+        int count;
+    };
+    static constexpr Form kForms[] = {
+        {"Luma", {"luma", "alpha"}, 2},
+        {"Oklab", {"l", "a", "b", "alpha"}, 4},
+        {"Oklch", {"l", "chroma", "hue", "alpha"}, 4},
+        {"Rgb", {"red", "green", "blue", "alpha"}, 4},
+        {"LinearRgb", {"red", "green", "blue", "alpha"}, 4},
+        {"Cmyk", {"cyan", "magenta", "yellow", "key"}, 4},
+        {"Hsl", {"hue", "saturation", "lightness", "alpha"}, 4},
+        {"Hsv", {"hue", "saturation", "value", "alpha"}, 4},
+    };
+    const Form& form = kForms[static_cast<int>(color.space)];
+    auto s = f.struct_(form.name);
+    for (int i = 0; i < form.count; ++i) s.field(form.fields[i], [&] { component(color.c[i], f); });
+    s.finish();
+}
+
+void spot_colorant_debug(const SpotColorant& colorant, DebugFormatter& f) {
+    auto s = f.struct_("SpotColorant");
+    s.field("name", [&] {
+        switch (colorant.name_kind()) {
+        case SpotNameKind::All: f.write("All"); break;
+        case SpotNameKind::None: f.write("None"); break;
+        case SpotNameKind::Custom: {
+            auto t = f.tuple("Custom");
+            t.entry([&] { f.write_quoted(colorant.name().view()); });
+            t.finish();
+            break;
+        }
+        }
+    });
+    s.field("fallback", [&] { process_color_debug(colorant.fallback(), f); });
+    s.finish();
+}
+
+void color_debug(const Color& color, DebugFormatter& f) {
+    if (!color.is_spot()) {
+        process_color_debug(color.process(), f);
+        return;
+    }
+    auto s = f.struct_("SpotColor");
+    s.field("colorant", [&] { spot_colorant_debug(color.colorant(), f); });
+    s.field("tint", [&] { debug_ratio(Ratio{color.tint()}, f); });
+    s.finish();
+}
+
+void gradient_debug(const Gradient& gradient, DebugFormatter& f) {
+    static constexpr std::string_view kNames[] = {"LinearGradient", "RadialGradient", "ConicGradient"};
+    static constexpr std::string_view kSpaces[] = {"Oklab", "Oklch", "Rgb", "Luma", "LinearRgb", "Hsl", "Hsv", "Cmyk"};
+    const GradientBody& g = gradient.body();
+    auto s = f.struct_(kNames[static_cast<int>(gradient.kind())]);
+    s.field("stops", [&] {
+        auto l = f.list();
+        for (const GradientStop& stop : g.stops) {
+            l.entry([&] {
+                auto t = f.tuple("");
+                t.entry([&] { color_debug(stop.color, f); });
+                t.entry([&] { debug_ratio(stop.offset, f); });
+                t.finish();
+            });
+        }
+        l.finish();
+    });
+    switch (gradient.kind()) {
+    case GradientKind::Linear: s.field("angle", [&] { angle(g.angle, f); }); break;
+    case GradientKind::Radial:
+        s.field("center", [&] { ratio_axes(g.center, f); });
+        s.field("radius", [&] { debug_ratio(g.radius, f); });
+        s.field("focal_center", [&] { ratio_axes(g.focal_center, f); });
+        s.field("focal_radius", [&] { debug_ratio(g.focal_radius, f); });
+        break;
+    case GradientKind::Conic:
+        s.field("angle", [&] { angle(g.angle, f); });
+        s.field("center", [&] { ratio_axes(g.center, f); });
+        break;
+    }
+    s.field("space", [&] {
+        if (g.space.kind == GradientSpaceKind::Spot) spot_colorant_debug(*g.space.colorant, f);
+        else f.write(kSpaces[static_cast<int>(g.space.kind)]);
+    });
+    s.field("relative", [&] { relative_to(g.relative, f); });
+    s.field("anti_alias", [&] { f.write(g.anti_alias ? "true" : "false"); });
+    s.finish();
+}
+
+void tiling_debug(const Tiling& tiling, DebugFormatter& f) {
+    const TilingBody& t = tiling.body();
+    auto s = f.struct_("Tiling");
+    s.field("size", [&] {
+        auto pair = f.tuple("");
+        pair.entry([&] { debug_abs(t.size.width, f); });
+        pair.entry([&] { debug_abs(t.size.height, f); });
+        pair.finish();
+    });
+    s.field("spacing", [&] { abs_axes(t.spacing, f); });
+    s.field("offset", [&] { abs_axes(t.offset, f); });
+    s.field("relative", [&] { relative_to(t.relative, f); });
+    s.field("frame", [&] { f.write(".."); });
+    s.finish();
+}
+
+} // namespace glyve
