@@ -62,9 +62,34 @@ SourceResult<Content> element_construct_pending(const Element& elem, Args& args)
 namespace {
 
 Str structural_repr(const Content& c) { return content_repr(c); }
-void sequence_debug(const Content& c, DebugFormatter& f);
-void styled_debug(const Content& c, DebugFormatter& f);
 bool styled_eq(const Content& a, const Content& b);
+
+// The Debug forms are defined before the descriptors: in unoptimised builds
+// a constant initializer cannot test the address of a function that is only
+// declared.
+
+// "Sequence [..]".
+void sequence_debug(const Content& c, DebugFormatter& f) {
+    f.write("Sequence ");
+    auto list = f.list();
+    for (const Content& child : content_fields<SequenceElem>(c).children) {
+        if (f.full()) break;
+        list.entry([&] { debug_content(child, f); });
+    }
+    list.finish();
+}
+
+// One line per style entry, each starting with "#", then the child.
+void styled_debug(const Content& c, DebugFormatter& f) {
+    const auto& fields = content_fields<StyledElem>(c);
+    for (const StyleEntry& entry : fields.styles) {
+        if (f.full()) return;
+        f.write("#");
+        debug_style_entry(entry, f);
+        f.write("\n");
+    }
+    debug_content(fields.child, f);
+}
 
 SourceResult<Content> sequence_construct(Engine&, Args& args) {
     ContentList children = TRY(args_expect_children(args));
@@ -106,29 +131,6 @@ constinit const Element StyledElem::kElement = element_descriptor<StyledElem>({
 });
 
 namespace {
-
-// "Sequence [..]".
-void sequence_debug(const Content& c, DebugFormatter& f) {
-    f.write("Sequence ");
-    auto list = f.list();
-    for (const Content& child : content_fields<SequenceElem>(c).children) {
-        if (f.full()) break;
-        list.entry([&] { debug_content(child, f); });
-    }
-    list.finish();
-}
-
-// One line per style entry, each starting with "#", then the child.
-void styled_debug(const Content& c, DebugFormatter& f) {
-    const auto& fields = content_fields<StyledElem>(c);
-    for (const StyleEntry& entry : fields.styles) {
-        if (f.full()) return;
-        f.write("#");
-        debug_style_entry(entry, f);
-        f.write("\n");
-    }
-    debug_content(fields.child, f);
-}
 
 // The styles take no part: only the children are compared.
 bool styled_eq(const Content& a, const Content& b) {
