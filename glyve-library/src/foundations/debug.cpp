@@ -31,7 +31,7 @@ namespace glyve {
 void DebugFormatter::write(std::string_view text) {
     if (full_) return;
     auto append = [&](std::string_view piece) {
-        if (piece.size() > kMaxStringBytes - out_.size()) {
+        if (piece.size() > limit_ - out_.size()) {
             full_ = true;
             return false;
         }
@@ -45,7 +45,7 @@ void DebugFormatter::write(std::string_view text) {
     while (true) {
         const std::size_t at = text.find('\n');
         if (!append(text.substr(0, at)) || at == std::string_view::npos) return;
-        if (4 * indent_ + 1 > kMaxStringBytes - out_.size()) {
+        if (4 * indent_ + 1 > limit_ - out_.size()) {
             full_ = true;
             return;
         }

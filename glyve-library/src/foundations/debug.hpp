@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "glyve-library/src/foundations/limits.hpp"
 #include "glyve-utils/src/str.hpp"
 
 namespace glyve {
@@ -44,6 +45,12 @@ using Styles = CowVec<StyleEntry>;
 class DebugFormatter {
 public:
     explicit DebugFormatter(bool pretty = false) noexcept : pretty_(pretty) {}
+    // With a smaller size limit than the string size limit.
+    static DebugFormatter with_limit_for_testing(bool pretty, std::size_t limit) noexcept {
+        DebugFormatter f(pretty);
+        f.limit_ = limit;
+        return f;
+    }
 
     bool pretty() const noexcept { return pretty_; }
     // Appends text; in pretty mode its line breaks get the current
@@ -65,6 +72,7 @@ private:
     friend class Shape;
     std::string out_;
     std::size_t indent_ = 0;
+    std::size_t limit_ = kMaxStringBytes;
     bool pretty_;
     bool full_ = false;
 };

@@ -49,7 +49,7 @@ constexpr double kAngleTolerance = 2.220446049250313e-16;
 
 class ReprSink {
 public:
-    static ReprSink whole() { return ReprSink(kMaxStringBytes, false); }
+    static ReprSink whole(std::size_t limit = kMaxStringBytes) { return ReprSink(limit, false); }
     static ReprSink measure(std::size_t limit) { return ReprSink(limit, true); }
 
     bool stopped() const noexcept { return over_; }
@@ -156,13 +156,20 @@ void put_wrapped(ReprSink& s, std::string_view joined) {
 
 // Lays out `n` parts the way `repr_pretty_list` does, each part written by
 // `part(sink, i)`. The parts are measured first, into at most 50 bytes (less
-// when the enclosing measure has less room left, since it could not fit them
-// either); a list that fits is written on one line, one that does not is
-// written part by part in place, each part trimmed and on its own line.
+// when an enclosing measure has less room left, since it could not fit them
+// either; so a measure never descends more than 25 lists deep); a list that
+// fits is written on one line, one that does not is written part by part in
+// place, each part trimmed and on its own line.
 template <class Part>
 void put_list(ReprSink& s, std::size_t n, bool trailing, Part&& part) {
     if (s.stopped()) return;
-    ReprSink joined = ReprSink::measure(s.measuring() ? std::min(kLineWidth, s.remaining()) : kLineWidth);
+    // Inside a measure, the parentheses around this list must fit too; a
+    // measure without room for them stops here rather than descending.
+    if (s.measuring() && s.remaining() < 2) {
+        s.stop();
+        return;
+    }
+    ReprSink joined = ReprSink::measure(s.measuring() ? std::min(kLineWidth, s.remaining() - 2) : kLineWidth);
     for (std::size_t i = 0; i < n && !joined.stopped(); ++i) {
         if (i != 0) joined.put(", ");
         part(joined, i);
@@ -589,12 +596,14 @@ void put_value(ReprSink& s, const Value& v) {
 // ---------------------------------------------------------------------------
 // Entry points
 
-Result<Str, Str> try_repr_value(const Value& value) {
-    ReprSink s = ReprSink::whole();
+Result<Str, Str> try_repr_value_for_testing(const Value& value, std::size_t limit) {
+    ReprSink s = ReprSink::whole(limit);
     put_value(s, value);
     if (s.stopped()) return err(Str(kReprTooLong));
     return Str(s.text());
 }
+
+Result<Str, Str> try_repr_value(const Value& value) { return try_repr_value_for_testing(value, kMaxStringBytes); }
 
 Str repr_value(const Value& value) {
     ReprSink s = ReprSink::whole();

@@ -19,6 +19,7 @@
 // ("1", "0.5", "-0"); Debug adds ".0" to integral numbers and switches to
 // the exponent form ("1e16", "1.5e-7") at and above 1e16 and below 1e-4.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ inline constexpr std::string_view kReprTooLong = "representation exceeds the max
 Result<Str, Str> try_repr_value(const Value& value);
 // The representation; a value too large to represent gives `kReprTooLong`.
 Str repr_value(const Value& value);
+// As `try_repr_value`, with a smaller size limit.
+Result<Str, Str> try_repr_value_for_testing(const Value& value, std::size_t limit);
 
 // `value`, rounded to `digits` decimals when asked, in the Debug or Display
 // style, followed by `unit`. NaN and infinities are written as "float.nan"
