@@ -18,6 +18,14 @@ if(GLYVE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Hooks only tests use, such as `velmo-cmd --now`; a build that ships turns them off.
+option(VELMO_TEST_HOOKS "Build the test-only hooks of the tools" ON)
+
+# The maker's site: the update feed is read from it, and both the page (through
+# esbuild) and the shell's fetch permission are built from this one value.
+set(VELMO_UPDATE_SITE "https://velmo.example" CACHE STRING "The maker's web site, without a trailing /")
+set(VELMO_UPDATE_FEED "${VELMO_UPDATE_SITE}/downloads/latest.json")
+
 # Warnings are errors in our own code; third-party includes are SYSTEM.
 function(velmo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
@@ -28,18 +36,19 @@ function(velmo_warnings target)
   endif()
 endfunction()
 
-# velmo_add_test(NAME name SOURCES ... LIBS ... [LABEL glyve|app])
+# velmo_add_test(NAME name SOURCES ... LIBS ... [LABEL glyve|app] [PROPERTIES name value ...])
 # One GoogleTest executable whose cases CTest discovers. Engine tests are
 # also collected into the `glyve-tests` target for the sanitizer pass.
+# PROPERTIES are given to every discovered case (e.g. PROCESSORS 2).
 function(velmo_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   velmo_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(NOT T_LABEL)
     set(T_LABEL app)
   endif()
-  gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${T_LABEL} ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
   if(T_LABEL STREQUAL "glyve")
     set_property(GLOBAL APPEND PROPERTY GLYVE_TEST_TARGETS ${T_NAME})
   endif()

@@ -1,15 +1,43 @@
 // Bundles the page into dist/: index.html plus hashed assets under dist/assets/.
+//
+// Two passes: the first (in memory) finds which packages the bundle takes
+// from node_modules; the second writes the bundle with that list of
+// components and their licences as a module of its own, which the About
+// dialog loads on demand.
 import * as esbuild from "esbuild";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, "dist");
-rmSync(dist, { recursive: true, force: true });
-mkdirSync(join(dist, "assets"), { recursive: true });
 
-const result = await esbuild.build({
+// The short commit the page is built from; "dev" outside a git checkout.
+function build_id() {
+  try {
+    return execFileSync("git", ["rev-parse", "--short", "HEAD"], { cwd: here, stdio: ["ignore", "pipe", "ignore"] })
+      .toString()
+      .trim() || "dev";
+  } catch {
+    return "dev";
+  }
+}
+
+function components_plugin(components) {
+  return {
+    name: "velmo-components",
+    setup(build) {
+      build.onResolve({ filter: /^virtual:velmo-components$/ }, () => ({ path: "components", namespace: "velmo" }));
+      build.onLoad({ filter: /.*/, namespace: "velmo" }, () => ({
+        contents: `export default ${JSON.stringify(components)};`,
+        loader: "js",
+      }));
+    },
+  };
+}
+
+const options = (components) => ({
   entryPoints: { index: join(here, "src/main.js") },
   bundle: true,
   format: "esm",
@@ -20,13 +48,40 @@ const result = await esbuild.build({
   entryNames: "[name]-[hash]",
   chunkNames: "[name]-[hash]",
   assetNames: "[name]-[hash]",
+  // Files the code refers to (the About icon) are found from the page, not from the script.
+  publicPath: "/assets",
   metafile: true,
   loader: { ".woff2": "file", ".woff": "file", ".ttf": "file", ".png": "file", ".svg": "file" },
   define: {
     VELMO_UPDATE_SITE: JSON.stringify(process.env.VELMO_UPDATE_SITE || "https://velmo.example"),
+    VELMO_BUILD_ID: JSON.stringify(build_id()),
   },
+  plugins: [components_plugin(components)],
   logLevel: "warning",
 });
+
+// name, version and licence of every package the bundle takes files from.
+function bundled_components(metafile) {
+  const folders = new Set();
+  for (const input of Object.keys(metafile.inputs)) {
+    const m = /(^|\/)node_modules\/((?:@[^/]+\/)?[^/]+)\//.exec(input);
+    if (m) folders.add(input.slice(0, m.index + m[0].length));
+  }
+  const seen = new Map();
+  for (const folder of folders) {
+    const file = join(here, folder, "package.json");
+    if (!existsSync(file)) continue;
+    const pkg = JSON.parse(readFileSync(file, "utf8"));
+    const license = typeof pkg.license === "string" ? pkg.license : pkg.license?.type ?? "see package";
+    seen.set(`${pkg.name}@${pkg.version}`, { name: pkg.name, version: pkg.version, license });
+  }
+  return [...seen.values()].sort((a, b) => a.name.localeCompare(b.name));
+}
+
+const probe = await esbuild.build({ ...options([]), write: false });
+rmSync(dist, { recursive: true, force: true });
+mkdirSync(join(dist, "assets"), { recursive: true });
+const result = await esbuild.build(options(bundled_components(probe.metafile)));
 
 // The page references the entry script and its stylesheet by their hashed names.
 const outputs = Object.entries(result.metafile.outputs);

@@ -7,17 +7,26 @@
 // Prints the JSON result (exit 0), the raw bytes (to --out, else stdout) or
 // the error as a JSON string (exit 1). Events go to stderr as
 // "event NAME PAYLOAD". Usage errors exit 2.
+//
+// Test builds also take --now MS: the platform's clock then stands at MS
+// milliseconds after the epoch (negative: before it) for this one call.
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "lib/clock.h"
 #include "lib/json_out.h"
 #include "platform/headless/headless_platform.h"
 
@@ -30,6 +39,10 @@ namespace {
                "COMMAND [JSON]\n");
   std::exit(2);
 }
+
+#ifdef VELMO_TEST_HOOKS
+constexpr std::int64_t MAX_NOW_MS = 9'000'000'000'000;  // about the year 2255
+#endif
 
 bool write_all(std::FILE* f, const void* data, std::size_t size) {
   return std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0;
@@ -51,6 +64,7 @@ int main(int argc, char** argv) {
   const char* body_file = nullptr;
   const char* out_file = nullptr;
   std::vector<std::string> positional;
+  std::optional<std::int64_t> now_ms;
 
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -73,6 +87,16 @@ int main(int argc, char** argv) {
       body_file = value("--body-file");
     } else if (a == "--out") {
       out_file = value("--out");
+#ifdef VELMO_TEST_HOOKS
+    } else if (a == "--now") {
+      std::string_view text = value("--now");
+      std::int64_t ms = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
+      // The clock counts nanoseconds: keep well inside what it can hold.
+      if (text.empty() || ec != std::errc() || end != text.data() + text.size() || ms > MAX_NOW_MS || ms < -MAX_NOW_MS)
+        usage("--now wants milliseconds since the epoch");
+      now_ms = ms;
+#endif
     } else if (a == "--") {
       if (i + 1 < argc) positional.push_back(argv[++i]);
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
@@ -96,6 +120,8 @@ int main(int argc, char** argv) {
   }
 
   velmo::HeadlessPlatform platform(std::move(startup_args));
+  if (now_ms)
+    platform.set_clock_for_testing(std::make_unique<velmo::FixedClock>(velmo::wall_time_from_milliseconds(*now_ms)));
   velmo::CommandOutcome outcome = platform.run(positional[0], std::move(body), std::move(headers));
 
   using Kind = velmo::CommandOutcome::Kind;

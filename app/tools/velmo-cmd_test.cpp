@@ -2,16 +2,23 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "lib/test_support.h"
 
@@ -33,7 +40,9 @@ struct Result {
 
 class Child {
  public:
-  Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+  // `in_child` runs in the forked child just before the driver starts.
+  Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+        const std::function<void()>& in_child = nullptr) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> env_text;
@@ -53,6 +62,7 @@ class Child {
       dup2(fds[1], 1);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 2);
+      if (in_child) in_child();
       execve(VELMO_CMD_PATH, argv.data(), envp.data());
       _exit(127);
     }
@@ -146,7 +156,13 @@ TEST(VelmoCmd, RawBytesGoToOutOrStdout) {
 
 TEST(VelmoCmd, UsageErrorsExitTwo) {
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {}, {"--nope", "list_dir"}, {"list_dir", "{}", "extra"}, {"--arg"}, {"--header", "novalue", "x"}}) {
+           {},
+           {"--nope", "list_dir"},
+           {"list_dir", "{}", "extra"},
+           {"--arg"},
+           {"--header", "novalue", "x"},
+           {"--now", "1.5", "load_session"},
+           {"--now", "99999999999999999", "load_session"}}) {
     Result r = velmo_cmd(args);
     EXPECT_EQ(r.exit_code, 2) << (args.empty() ? "(none)" : args[0]);
     EXPECT_EQ(r.out, "");
@@ -221,6 +237,280 @@ TEST(VelmoCmd, KilledSavesLeaveOldOrNewText) {
   RecordProperty("old_kept", old_kept);
   RecordProperty("new_written", new_written);
   std::printf("killed saves: %d kept the old text, %d had written the new one\n", old_kept, new_written);
+}
+
+#ifdef VELMO_TEST_HOOKS
+constexpr bool HAS_NOW = true;
+#else
+constexpr bool HAS_NOW = false;  // velmo-cmd has no --now
+#endif
+
+// The driver with the application's data folder under a test's own root.
+class DataHome {
+ public:
+  std::string data() const { return t_ / "data"; }
+  std::string app_folder() const { return data() + "/org.velmo.Velmo"; }
+  std::string history_of(const std::string& name) const { return app_folder() + "/history/" + name; }
+  std::map<std::string, std::string> env() const { return {{"XDG_DATA_HOME", data()}}; }
+  Result run(const std::vector<std::string>& args) const { return velmo_cmd(args, env()); }
+
+ private:
+  TempDir t_;
+};
+
+std::string add_body(const std::string& path, const std::string& content, const char* force = nullptr) {
+  nlohmann::json body{{"path", path}, {"content", content}};
+  std::string text = body.dump();
+  if (force) text.insert(text.size() - 1, std::string(",\"force\":") + force);
+  return text;
+}
+
+std::string path_body(const std::string& path) {
+  return nlohmann::json{{"path", path}}.dump();
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The ids that history_list answers, in its order.
+std::vector<std::uint64_t> listed_ids(const DataHome& home, const std::string& path) {
+  Result r = home.run({"history_list", path_body(path)});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  std::vector<std::uint64_t> ids;
+  for (const auto& entry : nlohmann::json::parse(r.out)) ids.push_back(entry.at("id").get<std::uint64_t>());
+  return ids;
+}
+
+TEST(VelmoCmdHistory, FolderIsNamedByTheHashOfThePathText) {
+  DataHome home;
+  for (const char* path : {"/tmp/a.md", ""})
+    ASSERT_EQ(home.run({"history_add", add_body(path, "text")}).out, "null\n") << path;
+  EXPECT_EQ(names_in(home.app_folder() + "/history"),
+            (std::vector<std::string>{"cbf29ce484222325", "e5b38591c619a842"}));
+}
+
+// One document's history under a set clock, step by step.
+TEST(VelmoCmdHistory, AddKeepsASnapshotOnlyWhenTheRulesSaySo) {
+  if (!HAS_NOW) GTEST_SKIP() << "needs velmo-cmd --now";
+  DataHome home;
+  const std::string doc = "/d/a.md";
+  constexpr std::uint64_t T = 1'700'000'000'000;
+  struct Step {
+    std::uint64_t now;
+    const char* content;
+    const char* force;  // the member's JSON text; null: no member
+    std::vector<std::uint64_t> ids;
+    const char* why;
+  } steps[] = {
+      {T, "one", nullptr, {T}, "the first save"},
+      {T + 10'000, "two", nullptr, {T}, "10 s after the newest"},
+      {T + 300'000, "two", nullptr, {T + 300'000, T}, "5 minutes after the newest"},
+      {T + 900'000, "two", nullptr, {T + 300'000, T}, "equal to the newest"},
+      {T + 900'000, "two", "true", {T + 300'000, T}, "equal to the newest, forced"},
+      {T + 900'001, "three", "true", {T + 900'001, T + 300'000, T}, "forced, 10 minutes after"},
+      {T + 900'002, "four", "true", {T + 900'002, T + 900'001, T + 300'000, T}, "forced, 1 ms after"},
+      {T + 900'003, "five", "false", {T + 900'002, T + 900'001, T + 300'000, T}, "not forced, 1 ms after"},
+      {T, "six", nullptr, {T + 900'002, T + 900'001, T + 300'000, T}, "the newest lies in the future"},
+      {T + 2'000'000, "seven", "null", {T + 2'000'000, T + 900'002, T + 900'001, T + 300'000, T},
+       "force null is no force"},
+  };
+  for (const Step& s : steps) {
+    Result r = home.run({"--now", std::to_string(s.now), "history_add", add_body(doc, s.content, s.force)});
+    EXPECT_EQ(r.out, "null\n") << s.why;
+    EXPECT_EQ(listed_ids(home, doc), s.ids) << s.why;
+  }
+  std::map<std::uint64_t, std::string> kept{
+      {T, "one"}, {T + 300'000, "two"}, {T + 900'001, "three"}, {T + 900'002, "four"}, {T + 2'000'000, "seven"}};
+  for (const auto& [id, text] : kept) {
+    Result r = home.run({"history_read", R"({"path":"/d/a.md","id":)" + std::to_string(id) + "}"});
+    EXPECT_EQ(r.out, "\"" + text + "\"\n") << id;
+  }
+  Result before_epoch = home.run({"--now", "-1", "history_add", add_body(doc, "eight", "true")});
+  EXPECT_EQ(before_epoch.out, "\"second time provided was later than self\"\n");
+  EXPECT_EQ(before_epoch.exit_code, 1);
+}
+
+TEST(VelmoCmdHistory, ThirtyNewestAreKept) {
+  if (!HAS_NOW) GTEST_SKIP() << "needs velmo-cmd --now";
+  DataHome home;
+  for (int i = 1; i <= 31; ++i) {
+    std::string now = std::to_string(std::uint64_t{1'000'000} * static_cast<std::uint64_t>(i));
+    ASSERT_EQ(home.run({"--now", now, "history_add", add_body("/d/a.md", "text " + std::to_string(i))}).out,
+              "null\n");
+  }
+  std::vector<std::uint64_t> expected;
+  for (std::uint64_t i = 31; i >= 2; --i) expected.push_back(1'000'000 * i);
+  EXPECT_EQ(listed_ids(home, "/d/a.md"), expected);
+  EXPECT_EQ(names_in(home.history_of("c6e7552431fc3161")).size(), 30u) << "one file per snapshot, nothing else";
+}
+
+TEST(VelmoCmdHistory, ListingAndReading) {
+  DataHome home;
+  std::string folder = home.history_of("e5b38591c619a842");  // of "/tmp/a.md"
+  make_dirs(folder);
+  for (const char* name : {"notes.md", "12a.md", ".md", "+.md", "-3.md", "18446744073709551616.md", ".9.md.tmp"})
+    write_file(folder + "/" + name, "not a snapshot");
+  write_file(folder + "/+17.md", "plus");
+  write_file(folder + "/5.md", "five\n");
+  write_file(folder + "/6.md", "\xff\xfe");
+  write_file(folder + "/18446744073709551615.md", "");
+  const std::string a = R"("path":"/tmp/a.md")";
+  struct Case {
+    std::string body;
+    std::string out;
+    int exit_code;
+  } list_cases[] = {
+      {"{" + a + "}",
+       R"([{"id":18446744073709551615,"size":0},{"id":17,"size":4},{"id":6,"size":2},{"id":5,"size":5}])", 0},
+      {R"({"path":"/tmp/b.md"})", "[]", 0},
+  }, read_cases[] = {
+      {"{" + a + R"(,"id":5})", R"("five\n")", 0},
+      {"{" + a + R"(,"id":4})", R"("No such file or directory")", 1},
+      {"{" + a + R"(,"id":6})", R"("stream did not contain valid UTF-8")", 1},
+      {"{" + a + R"(,"id":-1})",
+       R"("invalid args `id` for command `history_read`: type must be unsigned integer, but is negative integer")", 1},
+      {"{" + a + R"(,"id":1.5})",
+       R"("invalid args `id` for command `history_read`: type must be unsigned integer, but is floating-point number")",
+       1},
+  };
+  for (const Case& c : list_cases) {
+    Result r = home.run({"history_list", c.body});
+    EXPECT_EQ(r.out, c.out + "\n") << c.body;
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.body;
+  }
+  for (const Case& c : read_cases) {
+    Result r = home.run({"history_read", c.body});
+    EXPECT_EQ(r.out, c.out + "\n") << c.body;
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.body;
+  }
+}
+
+TEST(VelmoCmdSession, StoresReturnsAndRemovesTheTextByteForByte) {
+  DataHome home;
+  std::string file = home.app_folder() + "/session.json";
+  EXPECT_EQ(home.run({"load_session"}).out, "null\n") << "no file";
+  EXPECT_EQ(home.run({"clear_session"}).out, "null\n") << "no file";
+
+  // Not even JSON, with a NUL, quotes, CR LF and characters beyond the BMP.
+  std::string text = "{\"tabs\":[ \"\\\r\n";
+  text += '\0';
+  text += " caf\xC3\xA9 \xF0\x9F\x98\x80 }";
+  Result saved = home.run({"save_session", nlohmann::json{{"json", text}}.dump()});
+  ASSERT_EQ(saved.out, "null\n") << "the missing folders are made";
+  EXPECT_EQ(read_file(file), text);
+  Result loaded = home.run({"load_session"});
+  EXPECT_EQ(loaded.exit_code, 0);
+  EXPECT_EQ(nlohmann::json::parse(loaded.out).get<std::string>(), text);
+  EXPECT_EQ(names_in(home.app_folder()), std::vector<std::string>{"session.json"});
+
+  write_file(file, "{\"tabs\":\"\xC3\x28\"}");
+  EXPECT_EQ(home.run({"load_session"}).out, "null\n") << "invalid UTF-8";
+  EXPECT_EQ(home.run({"clear_session"}).out, "null\n");
+  EXPECT_FALSE(exists(file));
+
+  make_dirs(file + "/inside");
+  Result not_removed = home.run({"clear_session"});
+  EXPECT_EQ(not_removed.out, "\"Is a directory\"\n");
+  EXPECT_EQ(not_removed.exit_code, 1);
+  EXPECT_EQ(home.run({"load_session"}).out, "null\n") << "a folder is no session";
+  Result not_replaced = home.run({"save_session", R"({"json":"{}"})"});
+  EXPECT_EQ(not_replaced.out, "\"" + file + ": Is a directory\"\n");
+  EXPECT_EQ(names_in(home.app_folder()), std::vector<std::string>{"session.json"}) << "the temporary file is removed";
+}
+
+TEST(VelmoCmdSession, FolderThatCannotBeMadeIsNamedInTheError) {
+  TempDir t;
+  write_file(t / "data", "a file where the data folder should be");
+  Result r = velmo_cmd({"save_session", R"({"json":"{}"})"}, {{"XDG_DATA_HOME", t / "data"}});
+  EXPECT_EQ(r.out, "\"" + t / "data/org.velmo.Velmo: Not a directory\"\n");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+// A write stopped midway by the file-size limit, as a full disk would stop
+// it, must leave the session and the snapshots as they were.
+TEST(VelmoCmdSession, AFailingWriteLeavesTheOldFilesAndNoTemporary) {
+  if (!HAS_NOW) GTEST_SKIP() << "needs velmo-cmd --now";
+  DataHome home;
+  ASSERT_EQ(home.run({"save_session", R"({"json":"old session"})"}).out, "null\n");
+  ASSERT_EQ(home.run({"--now", "1000", "history_add", add_body("/d/a.md", "old snapshot")}).out, "null\n");
+  std::string folder = home.history_of("c6e7552431fc3161");
+  ASSERT_EQ(names_in(folder), std::vector<std::string>{"1000.md"});
+
+  auto limited = [] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  std::string big(10'000, 'n');
+  Result r = Child({"save_session", nlohmann::json{{"json", big}}.dump()}, home.env(), limited).wait();
+  EXPECT_EQ(r.out, "\"" + home.app_folder() + "/session.json.tmp: File too large\"\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(read_file(home.app_folder() + "/session.json"), "old session");
+  EXPECT_EQ(names_in(home.app_folder()), (std::vector<std::string>{"history", "session.json"}));
+
+  r = Child({"--now", "2000", "history_add", add_body("/d/a.md", big, "true")}, home.env(), limited).wait();
+  EXPECT_EQ(r.out, "\"File too large\"\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"1000.md"});
+  EXPECT_EQ(read_file(folder + "/1000.md"), "old snapshot");
+}
+
+// Session saves and forced snapshots killed at any moment leave whole files:
+// the session is one of the texts sent, and every snapshot is complete.
+TEST(VelmoCmdSession, KilledWritesLeaveWholeFiles) {
+  DataHome home;
+  auto text_for = [](int i) {
+    std::string s = "version " + std::to_string(i) + "\n";
+    s.append(100'000, static_cast<char>('a' + i % 26));
+    return s;
+  };
+  auto args_for = [&](int i) {
+    std::string text = text_for(i);
+    if (i % 2 == 0) return std::vector<std::string>{"save_session", nlohmann::json{{"json", text}}.dump()};
+    return std::vector<std::string>{"history_add", add_body("/d/a.md", text, "true")};
+  };
+  // The version a file holds, checked to be whole; -1 when it is not.
+  auto version_in = [&](const std::string& path) {
+    std::string text = read_file(path);
+    int v = -1;
+    if (std::sscanf(text.c_str(), "version %d", &v) != 1 || text != text_for(v)) return -1;
+    return v;
+  };
+  ASSERT_EQ(home.run(args_for(0)).out, "null\n");
+  std::string folder = home.history_of("c6e7552431fc3161");
+
+  auto start = std::chrono::steady_clock::now();
+  for (int i = -2; i <= 1; ++i) ASSERT_EQ(home.run(args_for(i + 100'000)).out, "null\n");
+  auto full = (std::chrono::steady_clock::now() - start) / 4;
+  std::mt19937 rng(12);
+  std::uniform_int_distribution<long> moment(
+      0, std::chrono::duration_cast<std::chrono::microseconds>(full).count() * 6 / 5);
+
+  int written = 0, stopped = 0;
+  for (int i = 1; i <= 200; ++i) {
+    Child child(args_for(i), home.env());
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
+    child.kill_now();
+    child.wait();
+    int session = version_in(home.app_folder() + "/session.json");
+    ASSERT_GE(session, 0) << "call " << i << " left a broken session";
+    ASSERT_EQ(session % 2, 0) << "call " << i;
+    bool wrote = session == i;
+    for (const std::string& name : names_in(folder)) {
+      if (name[0] == '.') continue;  // a killed add's temporary file, never listed
+      int v = version_in(folder + "/" + name);
+      ASSERT_TRUE(v >= 0 && v % 2 == 1) << "call " << i << " left a broken snapshot " << name;
+      wrote = wrote || v == i;
+    }
+    (wrote ? written : stopped) += 1;
+  }
+  RecordProperty("written", written);
+  RecordProperty("stopped", stopped);
+  std::printf("killed writes: %d had written their file, %d were stopped before\n", written, stopped);
 }
 
 }  // namespace

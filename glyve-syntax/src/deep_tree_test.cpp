@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "glyve-utils/src/test_threads.hpp"
 #include "glyve-syntax/src/dump.hpp"
 #include "glyve-syntax/src/linked_node.hpp"
 #include "glyve-syntax/src/node.hpp"
@@ -15,20 +16,6 @@ namespace glyve {
 namespace {
 
 using K = SyntaxKind;
-
-void on_8mib_thread(std::function<void()> fn) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
-    pthread_t t;
-    auto trampoline = [](void* p) -> void* {
-        (*static_cast<std::function<void()>*>(p))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&t, &attr, trampoline, &fn), 0);
-    pthread_join(t, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 // 1+1+...+1 with `terms` ones; the first one is an error node.
 SyntaxNode sum_chain(std::size_t terms) {

@@ -438,17 +438,21 @@ void Parser::equation() {
     wrap(m, K::Equation);
 }
 
-void Parser::math_run(SyntaxSet stop) {
+std::size_t Parser::math_run(SyntaxSet stop) {
     if (depth_exceeded()) {
         skip_too_deep(false, stop);
-        return;
+        return 0;
     }
+    std::size_t count = 0;
     while (!at_set(stop)) {
-        if (at_set(syntax_set::kMathExprStarts))
+        if (at_set(syntax_set::kMathExprStarts)) {
             math_expr(0, {});
-        else
+            ++count;
+        } else {
             unexpected();
+        }
     }
+    return count;
 }
 
 void Parser::content_block() {

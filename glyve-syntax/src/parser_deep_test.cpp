@@ -9,26 +9,13 @@
 #include <functional>
 #include <string>
 
+#include "glyve-utils/src/test_threads.hpp"
 #include "glyve-syntax/src/dump.hpp"
 #include "glyve-syntax/src/parser.hpp"
 #include "glyve-syntax/src/tree_check.hpp"
 
 namespace glyve {
 namespace {
-
-void on_8mib_thread(std::function<void()> fn) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
-    pthread_t t;
-    auto trampoline = [](void* p) -> void* {
-        (*static_cast<std::function<void()>*>(p))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&t, &attr, trampoline, &fn), 0);
-    pthread_join(t, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 std::string repeat(std::string_view s, std::size_t n) {
     std::string out;

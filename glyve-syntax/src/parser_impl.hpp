@@ -182,8 +182,18 @@ public:
     void equation();
     void content_block();
     void embedded_code();
-    void math_run(SyntaxSet stop);
-    void math_expr(uint8_t min_prec, SyntaxSet stop); // parser_math.cpp
+    // Answers how many math expressions the run parsed.
+    std::size_t math_run(SyntaxSet stop);
+    // ------------------------------------------------------------ math (parser_math.cpp)
+    void math_expr(uint8_t min_prec, SyntaxSet stop);
+    void math_delimited();
+    void math_args();
+    void math_arg(SeenNames& seen);
+    void unparen_math(std::size_t index);
+    // Eats `node` in place of the current token; it covers the text from
+    // the token's start on (possibly beyond the token), and lexing goes on
+    // behind it.
+    void eat_replaced(SyntaxNode node);
 
     // ------------------------------------------------------------ code (parser_code.cpp)
     void code_stmts(SyntaxSet stop);

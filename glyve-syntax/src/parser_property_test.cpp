@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "glyve-syntax/src/parser.hpp"
+#include "glyve-syntax/src/source.hpp"
 #include "glyve-syntax/src/tree_check.hpp"
 
 namespace glyve {
@@ -23,6 +24,13 @@ void expect_sound(std::string_view text) {
         const TreeCheck check = check_tree_invariants(text, root);
         ASSERT_TRUE(check.ok) << check.problem << " at byte " << check.offset << " of:\n" << text;
     }
+    // As a source: numbers increase in tree order and every span finds its node.
+    static const FileId file = file_id_new(std::nullopt, virtual_path_new("/property.glv").value()).value();
+    const Source source = source_new(file, text);
+    const TreeCheck numbered = check_tree_invariants(text, source.root());
+    ASSERT_TRUE(numbered.ok) << numbered.problem << " at byte " << numbered.offset << " of:\n" << text;
+    const TreeCheck found = check_source_find(source);
+    ASSERT_TRUE(found.ok) << found.problem << " at byte " << found.offset << " of:\n" << text;
 }
 
 const std::vector<std::string> kFragments = {
@@ -30,6 +38,8 @@ const std::vector<std::string> kFragments = {
     "x", "ab", " ", "  ", "\n", "\n\n", "\r\n", "\t", "=", "= ", "- ", "+ ", "/ ", ":", ",", ";", "`", "```",
     "\"", "\\", "<a>", "<", ">", "@r", "http://x.y/(a)", "=>", "..", ".", "1", "2.5", "0x1f", "1pt", "//",
     "/*", "*/", "é", "中", "'", "~", "--", "^", "&", "√", "|", "!", "import", "context ", "not ", "=>", "1.",
+    // math
+    "$x", "$", "ab", "a_", "^2", "/", "(a)", "[|", "|]", "..x", "a: ", "_: ", ":=", "func(", "x'", "!", ";",
 };
 
 std::string token_soup(std::mt19937& rng) {

@@ -132,9 +132,9 @@ constexpr uint64_t span_number(Span span) noexcept { return span.number(); }
 constexpr bool span_is_detached(Span span) noexcept { return span.is_detached(); }
 
 // The byte range of a range or position span (with the sub-range or end
-// offset of its detail); none for a span without a file.
-// FIXME(numbered-span-range): the numbered form asks the source of the
-// span's file for the node's range; until sources exist it answers none.
+// offset of its detail); none for a span without a file. A numbered span
+// needs the source of its file and answers none here: the overload taking a
+// `World` (glyve/src/span_byte_range.hpp) resolves every form.
 std::optional<ByteRange> span_byte_range(Span span, SpanDetail detail) noexcept;
 
 } // namespace glyve

@@ -73,6 +73,36 @@ TreeCheck check_tree_invariants(std::string_view text, const SyntaxNode& root) {
     return out;
 }
 
+TreeCheck check_source_find(const Source& source) {
+    TreeCheck out;
+    const SyntaxNode& root = source.root();
+    if (root.span().file() != source.id() || root.span().form() != SpanForm::Numbered) {
+        out.ok = false;
+        out.problem = "the root lacks a numbered span of the source's file";
+        return out;
+    }
+    std::vector<Frame> stack{{&root, 0}};
+    while (!stack.empty()) {
+        const Frame f = stack.back();
+        stack.pop_back();
+        ++out.nodes;
+        const std::optional<LinkedNode> found = source_find(source, f.node->span());
+        if (!found || &found->node() != f.node || found->offset() != f.offset) {
+            out.ok = false;
+            out.offset = f.offset;
+            out.problem = "source_find does not give the node back";
+            return out;
+        }
+        const auto children = f.node->children();
+        uint64_t child_offset = f.offset + f.node->len();
+        for (std::size_t i = children.size(); i-- > 0;) {
+            child_offset -= children[i].len();
+            stack.push_back({&children[i], child_offset});
+        }
+    }
+    return out;
+}
+
 uint64_t count_depth_errors(const SyntaxNode& root) {
     uint64_t count = 0;
     std::vector<const SyntaxNode*> stack{&root};

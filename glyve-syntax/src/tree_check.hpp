@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "glyve-syntax/src/node.hpp"
+#include "glyve-syntax/src/source.hpp"
 
 namespace glyve {
 
@@ -24,6 +25,10 @@ struct TreeCheck {
 };
 
 TreeCheck check_tree_invariants(std::string_view text, const SyntaxNode& root);
+
+// On a source: the root carries a numbered span of the source's file, and
+// `source_find` answers every node's span with that very node at its offset.
+TreeCheck check_source_find(const Source& source);
 
 // How many "maximum parsing depth exceeded" errors the tree holds.
 uint64_t count_depth_errors(const SyntaxNode& root);

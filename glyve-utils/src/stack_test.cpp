@@ -7,24 +7,10 @@
 #include <functional>
 
 #include "glyve-utils/src/fault.hpp"
+#include "glyve-utils/src/test_threads.hpp"
 
 namespace glyve {
 namespace {
-
-// Runs `fn` on a thread with an ordinary 8 MiB stack.
-void on_8mib_thread(std::function<void()> fn) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
-    pthread_t t;
-    auto trampoline = [](void* p) -> void* {
-        (*static_cast<std::function<void()>*>(p))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&t, &attr, trampoline, &fn), 0);
-    pthread_join(t, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 uint64_t depth_sum(uint64_t n) {
     if (n == 0) return 0;

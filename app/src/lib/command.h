@@ -1,9 +1,11 @@
 // One command being run: what a command body receives from the dispatcher.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "args.h"
@@ -26,5 +28,16 @@ struct CommandCall {
 // A command's body: it has its decoded arguments and answers the request,
 // before it returns (sync and async rows) or from the blocking pool.
 using CommandBody = void (*)(CommandCall& call);
+
+// The application's data folder. When the platform cannot name it, the
+// request is answered with the resolver's error and nothing is returned.
+inline std::optional<std::string> data_folder_or_answer(CommandCall& call) {
+  auto folders = call.platform.app_folders();
+  if (auto* error = std::get_if<std::string>(&folders)) {
+    call.answer_error(std::move(*error));
+    return std::nullopt;
+  }
+  return std::move(std::get<AppFolders>(folders).data);
+}
 
 }  // namespace velmo

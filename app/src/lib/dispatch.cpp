@@ -19,10 +19,14 @@
 #include <memory>
 
 #include "args.h"
+#include "clipboard_commands.h"
 #include "command.h"
 #include "file_commands.h"
 #include "folder_search.h"
+#include "history.h"
+#include "openers.h"
 #include "runtime.h"
+#include "session.h"
 
 namespace velmo {
 
@@ -90,24 +94,24 @@ constexpr CommandRow COMMANDS[] = {
     {"file_mtime", Mode::Sync, PATH, cmd_file_mtime},
     {"read_image_file", Mode::Sync, PATH, cmd_read_image_file},
     {"initial_file", Mode::Sync, no_args, cmd_initial_file},
-    {"open_in_file_manager", Mode::Sync, PATH, not_available},
-    {"open_in_code_editor", Mode::Sync, PATH, not_available},
-    {"code_editor_name", Mode::Sync, no_args, not_available},
-    {"save_session", Mode::Sync, JSON_TEXT, not_available},
-    {"load_session", Mode::Sync, no_args, not_available},
-    {"clear_session", Mode::Sync, no_args, not_available},
-    {"history_add", Mode::Sync, HISTORY_ADD, not_available},
-    {"history_list", Mode::Sync, PATH, not_available},
-    {"history_read", Mode::Sync, HISTORY_READ, not_available},
+    {"open_in_file_manager", Mode::Sync, PATH, cmd_open_in_file_manager},
+    {"open_in_code_editor", Mode::Sync, PATH, cmd_open_in_code_editor},
+    {"code_editor_name", Mode::Sync, no_args, cmd_code_editor_name},
+    {"save_session", Mode::Sync, JSON_TEXT, cmd_save_session},
+    {"load_session", Mode::Sync, no_args, cmd_load_session},
+    {"clear_session", Mode::Sync, no_args, cmd_clear_session},
+    {"history_add", Mode::Sync, HISTORY_ADD, cmd_history_add},
+    {"history_list", Mode::Sync, PATH, cmd_history_list},
+    {"history_read", Mode::Sync, HISTORY_READ, cmd_history_read},
     {"import_asset", Mode::Sync, IMPORT_ASSET, not_available},
     // Takes a raw body and two headers, which its body reads itself.
     {"save_asset", Mode::Sync, no_args, not_available},
     {"fetch_remote_image", Mode::Async, URL, not_available},
     {"search_folder", Mode::Blocking, SEARCH, cmd_search_folder},
-    {"clipboard_get", Mode::Async, no_args, not_available},
-    {"primary_get", Mode::Async, no_args, not_available},
-    {"clipboard_set", Mode::Sync, TEXT, not_available},
-    {"primary_set", Mode::Sync, TEXT, not_available},
+    {"clipboard_get", Mode::Async, no_args, cmd_clipboard_get},
+    {"primary_get", Mode::Async, no_args, cmd_primary_get},
+    {"clipboard_set", Mode::Sync, TEXT, cmd_clipboard_set},
+    {"primary_set", Mode::Sync, TEXT, cmd_primary_set},
     {"set_spellcheck", Mode::Sync, SET_SPELLCHECK, not_available},
     {"spell_suggest", Mode::Async, SPELL_SUGGEST, not_available},
     {"term_start", Mode::Sync, TERM_START, not_available},

@@ -30,6 +30,7 @@
 #include <ctime>
 #include <vector>
 
+#include "file_io.h"
 #include "folder_search.h"
 #include "image_types.h"
 #include "json_out.h"
@@ -40,90 +41,12 @@ namespace velmo {
 
 namespace {
 
-std::string describe(int err) {
-  char buf[256];
-  return strerror_r(err, buf, sizeof buf);
-}
-
-std::string failure(std::string_view path, int err) {
-  std::string out(path);
-  out += ": ";
-  out += describe(err);
-  return out;
-}
-
-std::string failure(std::string_view path, std::string_view what) {
-  std::string out(path);
-  out += ": ";
-  out += what;
-  return out;
-}
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  // Closes now and reports the error, which a delayed write may only show here.
-  int close() {
-    int r = ::close(fd_);
-    fd_ = -1;
-    return r == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-// Reads until end of file, at most `max` bytes; 0 or the errno.
-template <class Buffer>
-int read_up_to(int fd, std::size_t max, std::size_t size_hint, Buffer& out) {
-  out.clear();
-  out.resize(std::min(max, size_hint + 1));
-  std::size_t have = 0;
-  for (;;) {
-    if (have == out.size()) {
-      if (have >= max) break;
-      out.resize(std::min(max, std::max<std::size_t>(have * 2, 65536)));
-    }
-    ssize_t n = ::read(fd, out.data() + have, out.size() - have);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  out.resize(have);
-  return 0;
-}
-
-int write_all(int fd, std::string_view data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 std::optional<std::string> write_in_place(const std::string& path, const std::string& target,
                                           std::string_view content) {
   Fd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd.ok()) return failure(path, errno);
-  if (int err = write_all(fd.get(), content)) return failure(path, err);
-  if (int err = fd.close()) return failure(path, err);
+  if (!fd.ok()) return path_error(path, errno);
+  if (int err = write_all(fd.get(), content)) return path_error(path, err);
+  if (int err = fd.close()) return path_error(path, err);
   return std::nullopt;
 }
 
@@ -161,14 +84,14 @@ std::optional<std::string> save_text_file(const std::string& path, std::string_v
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved) return failure(path, errno);
+    if (!resolved) return path_error(path, errno);
     target = resolved;
     std::free(resolved);
   }
   bool exists = ::stat(target.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return failure(path, errno);
+  if (!exists && errno != ENOENT) return path_error(path, errno);
   if (exists) {
-    if (S_ISDIR(st.st_mode)) return failure(path, EISDIR);
+    if (S_ISDIR(st.st_mode)) return path_error(path, EISDIR);
     if (!S_ISREG(st.st_mode) || st.st_nlink > 1 || st.st_uid != ::geteuid())
       return write_in_place(path, target, content);
   }
@@ -189,35 +112,25 @@ std::optional<std::string> save_text_file(const std::string& path, std::string_v
   if (fd_number < 0) {
     int err = errno;
     if (exists && (err == EACCES || err == EPERM)) return write_in_place(path, target, content);
-    return failure(path, err);
+    return path_error(path, err);
   }
   Fd fd(fd_number);
-  auto abandon = [&](int err) {
-    if (fd.ok()) fd.close();
-    ::unlink(temp.c_str());
-    return failure(path, err);
-  };
-
   if (exists) {
     // Ownership first: changing it may clear set-id bits that the mode restores.
     if (st.st_gid != ::getegid()) (void)::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid);
-    if (::fchmod(fd.get(), st.st_mode & 07777) != 0) return abandon(errno);
+    if (::fchmod(fd.get(), st.st_mode & 07777) != 0) {
+      int err = errno;
+      fd.close();
+      ::unlink(temp.c_str());
+      return path_error(path, err);
+    }
   }
-  if (int err = write_all(fd.get(), content)) return abandon(err);
-  // A file system without a flush of its own is no reason to fail the save.
-  if (::fdatasync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS) return abandon(errno);
-  if (int err = fd.close()) return abandon(err);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
+  if (auto failed = replace_through_temp(std::move(fd), temp, target, content)) {
     // A file mounted on its own (a bind mount) cannot be replaced, only written.
-    if (err == EBUSY) return write_in_place(path, target, content);
-    return failure(path, err);
+    if (failed->step == ReplaceFailure::Step::Rename && failed->error == EBUSY)
+      return write_in_place(path, target, content);
+    return path_error(path, failed->error);
   }
-
-  // The rename itself reaches the disk with the folder's next flush.
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.ok()) (void)::fsync(dir.get());
   return std::nullopt;
 }
 
@@ -249,7 +162,7 @@ void cmd_list_dir(CommandCall& call) {
   if (auto refused = ensure_path_allowed(path, std::nullopt)) return call.answer_error(*refused);
 
   DIR* dir = ::opendir(path.c_str());
-  if (!dir) return call.answer_error(failure(path, errno));
+  if (!dir) return call.answer_error(path_error(path, errno));
   struct Entry {
     std::string name;
     std::string key;
@@ -262,7 +175,7 @@ void cmd_list_dir(CommandCall& call) {
     if (!e) {
       int err = errno;
       ::closedir(dir);
-      if (err) return call.answer_error(failure(path, err));
+      if (err) return call.answer_error(path_error(path, err));
       break;
     }
     // Hidden names go before any status is read.
@@ -305,16 +218,12 @@ void cmd_read_text_file(CommandCall& call) {
   const std::string& path = call.args.text("path");
   if (auto refused = ensure_path_allowed(path, MARKDOWN_EXTENSIONS)) return call.answer_error(*refused);
 
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.ok()) return call.answer_error(failure(path, errno));
-  struct stat st;
-  std::size_t hint = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
   std::string text;
-  if (int err = read_up_to(fd.get(), FILE_SIZE_LIMIT + 1, hint, text)) return call.answer_error(failure(path, err));
+  if (int err = read_file_up_to(path, FILE_SIZE_LIMIT + 1, text)) return call.answer_error(path_error(path, err));
   // The size first: a read cut at the limit may end inside a character, and
   // the text would then be called invalid when it is only too long.
-  if (text.size() > FILE_SIZE_LIMIT) return call.answer_error(failure(path, "file too large"));
-  if (!is_valid_utf8(text)) return call.answer_error(failure(path, "stream did not contain valid UTF-8"));
+  if (text.size() > FILE_SIZE_LIMIT) return call.answer_error(path_error(path, "file too large"));
+  if (!is_valid_utf8(text)) return call.answer_error(path_error(path, INVALID_UTF8));
   call.answer_json(json_string(text));
 }
 
@@ -339,10 +248,10 @@ void cmd_file_mtime(CommandCall& call) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return call.answer_null();
-    return call.answer_error(failure(path, errno));
+    return call.answer_error(path_error(path, errno));
   }
   const timespec& t = st.st_mtim;
-  if (t.tv_nsec < 0 || t.tv_nsec >= 1'000'000'000) return call.answer_error(failure(path, "invalid timestamp"));
+  if (t.tv_nsec < 0 || t.tv_nsec >= 1'000'000'000) return call.answer_error(path_error(path, "invalid timestamp"));
   std::uint64_t ms = 0;
   if (t.tv_sec >= 0)
     ms = static_cast<std::uint64_t>(t.tv_sec) * 1000 + static_cast<std::uint64_t>(t.tv_nsec) / 1'000'000;
@@ -356,14 +265,14 @@ void cmd_read_image_file(CommandCall& call) {
   if (!image_mime_for_path(path)) return call.answer_error("unsupported image format");
   if (auto refused = ensure_path_allowed(path, IMAGE_EXTENSIONS)) return call.answer_error(*refused);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return call.answer_error(failure(path, errno));
+  if (::stat(path.c_str(), &st) != 0) return call.answer_error(path_error(path, errno));
   if (static_cast<std::uint64_t>(st.st_size) > FILE_SIZE_LIMIT)
     return call.answer_error("image too large (max 50 MB)");
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.ok()) return call.answer_error(failure(path, errno));
+  if (!fd.ok()) return call.answer_error(path_error(path, errno));
   std::vector<std::uint8_t> bytes;
   if (int err = read_up_to(fd.get(), FILE_SIZE_LIMIT + 1, static_cast<std::size_t>(st.st_size), bytes))
-    return call.answer_error(failure(path, err));
+    return call.answer_error(path_error(path, err));
   // It may have grown since its size was read.
   if (bytes.size() > FILE_SIZE_LIMIT) return call.answer_error("image too large (max 50 MB)");
   call.answer_bytes(std::move(bytes));

@@ -6,7 +6,13 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "clock.h"
+
 namespace velmo {
+
+const Clock& Platform::clock() const {
+  return system_clock();
+}
 
 bool Answer::claim() {
   bool was_done = done_.exchange(true, std::memory_order_acq_rel);

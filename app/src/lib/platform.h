@@ -24,6 +24,7 @@
 
 namespace velmo {
 
+class Clock;
 class TaskRuntime;
 class Terminal;
 
@@ -100,6 +101,9 @@ class Platform {
   virtual TaskRuntime& runtime() = 0;
   // The terminal sessions, owned by the shell for the process's life.
   virtual Terminal& terminal() = 0;
+  // The wall clock that stamps what commands store (version snapshots).
+  // The system's clock unless a test sets another. Any thread.
+  virtual const Clock& clock() const;
 };
 
 // Application folders under the XDG base directories (see platform.cpp).

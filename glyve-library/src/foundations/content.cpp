@@ -64,9 +64,9 @@ namespace {
 Str structural_repr(const Content& c) { return content_repr(c); }
 bool styled_eq(const Content& a, const Content& b);
 
-// The Debug forms are defined before the descriptors: in unoptimised builds
-// a constant initializer cannot test the address of a function that is only
-// declared.
+// The Debug forms are defined before the descriptors: completing a
+// descriptor at compile time compares their addresses with null, which
+// sanitizer builds only fold for functions already defined.
 
 // "Sequence [..]".
 void sequence_debug(const Content& c, DebugFormatter& f) {

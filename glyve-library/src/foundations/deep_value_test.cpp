@@ -4,32 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <pthread.h>
-
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
+#include "glyve-utils/src/test_threads.hpp"
 
 namespace glyve {
 namespace {
 
 using namespace glyve::test;
-
-void on_8mib_thread(std::function<void()> fn) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
-    pthread_t t;
-    auto trampoline = [](void* p) -> void* {
-        (*static_cast<std::function<void()>*>(p))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&t, &attr, trampoline, &fn), 0);
-    pthread_join(t, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 Value nested_arrays(int depth) {
     Value v = i(0);

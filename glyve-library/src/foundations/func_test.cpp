@@ -1,9 +1,6 @@
 #include "glyve-library/src/foundations/func.hpp"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
-
-#include <functional>
 
 #include "glyve-library/src/foundations/bytes.hpp"
 #include "glyve-library/src/foundations/closure.hpp"
@@ -15,6 +12,7 @@
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-utils/src/test_threads.hpp"
 
 namespace glyve {
 namespace {
@@ -38,20 +36,6 @@ Arg named(std::string_view name, Value v, uint32_t at) {
 }
 Value i(int64_t v) { return Value::integer(v); }
 Value sym(std::string_view text) { return Value(Symbol::single(text)); }
-
-void on_8mib_thread(std::function<void()> fn) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
-    pthread_t t;
-    auto trampoline = [](void* p) -> void* {
-        (*static_cast<std::function<void()>*>(p))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&t, &attr, trampoline, &fn), 0);
-    pthread_join(t, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 const Type kNoConstructorType{.short_name = "gadget", .long_name = "test gadget", .title = "Gadget"};
 

@@ -81,6 +81,7 @@ TEST(Repr, Table) {
         {color(ProcessColor::of(ColorSpace::LinearRgb, 1, 0, 0, 1)), "color.linear-rgb(100%, 0%, 0%)"},
         {color(ProcessColor::of(ColorSpace::Cmyk, 0.1f, 0.2f, 0.3f, 0.4f)), "cmyk(10%, 20%, 30%, 40%)"},
         {color(ProcessColor::of(ColorSpace::Hsl, 360, 0.5f, 0.5f, 1)), "color.hsl(0deg, 50%, 50%)"},
+        {color(ProcessColor::of(ColorSpace::Hsl, -90, 0.5f, 0.5f, 0.5f)), "color.hsl(270deg, 50%, 50%, 50%)"},
         {color(ProcessColor::of(ColorSpace::Hsv, -90, 1, 1, 1)), "color.hsv(270deg, 100%, 100%)"},
         {Value(Color::spot(ink("ink"), Scalar(0.4))), "color.spot(\"ink\", luma(0%)).tint(40%)"},
         {Value(tiling(10, 10, 2, 0)), "tiling((10pt, 10pt), spacing: (2pt, 0pt), ..)"},

@@ -274,73 +274,64 @@ Dict filters_dict(const Selector& s) {
 
 namespace {
 
-// The representation, or none when it would pass the string size limit:
-// selectors that share sub-selectors (`s = s.or(s)` in a loop) have texts
-// exponentially longer than themselves. Each level checks before it joins,
-// and a shared list is written once per call.
+// The representation is appended to one buffer, so a chain like
+// `s = s.within(a)` costs its text once; only or/and lists render their
+// members apart, to lay them out. Selectors that share sub-selectors
+// (`s = s.or(s)` in a loop) have texts exponentially longer than
+// themselves: every append checks the string size limit, and a shared list
+// is rendered once per call.
 using ReprMemo = std::unordered_map<const void*, Str>;
-std::optional<Str> try_repr(const Selector& s, ReprMemo& memo);
 
 bool fits(std::size_t have, std::size_t more) { return have <= kMaxStringBytes && more <= kMaxStringBytes - have; }
 
-std::optional<Str> joined(std::initializer_list<std::string_view> pieces) {
-    std::size_t size = 0;
-    for (std::string_view p : pieces) {
-        if (!fits(size, p.size())) return std::nullopt;
-        size += p.size();
-    }
-    Str out;
-    for (std::string_view p : pieces) out.append(p);
-    return out;
+bool put(std::string& out, std::string_view piece) {
+    if (!fits(out.size(), piece.size())) return false;
+    out.append(piece);
+    return true;
 }
 
-std::optional<Str> try_repr(const Selector& s, ReprMemo& memo) {
-    return grow_stack([&]() -> std::optional<Str> {
+bool put_repr(const Selector& s, std::string& out, ReprMemo& memo) {
+    return grow_stack([&]() -> bool {
         switch (s.kind()) {
         case SelectorKind::Elem: {
-            if (!s.filters()) return Str(s.element().name);
+            if (!put(out, s.element().name)) return false;
+            if (!s.filters()) return true;
             Result<Str, Str> fields = try_repr_value(Value(filters_dict(s)));
-            if (!fields) return std::nullopt;
-            return joined({s.element().name, ".where", fields->view()});
+            return fields && put(out, ".where") && put(out, fields->view());
         }
-        case SelectorKind::Location: return Str("location(..)");
-        case SelectorKind::Label: return repr_label(s.lbl());
-        case SelectorKind::Regex: return joined({"regex(", repr_string_literal(s.re().pattern().view()).view(), ")"});
-        case SelectorKind::Can: return Str("selector(..)");
+        case SelectorKind::Location: return put(out, "location(..)");
+        case SelectorKind::Label: return put(out, repr_label(s.lbl()).view());
+        case SelectorKind::Regex:
+            return put(out, "regex(") && put(out, repr_string_literal(s.re().pattern().view()).view()) &&
+                   put(out, ")");
+        case SelectorKind::Can: return put(out, "selector(..)");
         case SelectorKind::Or:
         case SelectorKind::And: {
+            if (!put(out, s.kind() == SelectorKind::Or ? "selector.or" : "selector.and")) return false;
             const void* key = s.list().data();
-            const std::string_view head = s.kind() == SelectorKind::Or ? "selector.or" : "selector.and";
-            if (auto it = memo.find(key); it != memo.end()) return joined({head, it->second.view()});
+            if (auto it = memo.find(key); it != memo.end()) return put(out, it->second.view());
             CowVec<Str> parts;
             parts.reserve(s.list().size());
             std::size_t size = 0;
             for (const Selector& member : s.list()) {
-                std::optional<Str> part = try_repr(member, memo);
-                if (!part || !fits(size, part->size() + 4)) return std::nullopt;
-                size += part->size() + 4;
-                parts.push_back(std::move(*part));
+                std::string part;
+                if (!put_repr(member, part, memo) || !fits(size, part.size() + 4)) return false;
+                size += part.size() + 4;
+                parts.push_back(Str(part));
             }
             Str list = repr_pretty_list(parts.as_span(), false);
             if (!s.list().empty()) memo.emplace(key, list);
-            return joined({head, list.view()});
+            return put(out, list.view());
         }
         case SelectorKind::Before:
-        case SelectorKind::After: {
-            std::optional<Str> first = try_repr(s.first(), memo);
-            if (!first) return std::nullopt;
-            std::optional<Str> second = try_repr(s.second(), memo);
-            if (!second) return std::nullopt;
-            return joined({first->view(), s.kind() == SelectorKind::Before ? ".before(" : ".after(", second->view(),
-                           s.inclusive() ? "" : ", inclusive: false", ")"});
-        }
-        case SelectorKind::Within: {
-            std::optional<Str> first = try_repr(s.first(), memo);
-            if (!first) return std::nullopt;
-            std::optional<Str> second = try_repr(s.second(), memo);
-            if (!second) return std::nullopt;
-            return joined({first->view(), ".within(", second->view(), ")"});
-        }
+        case SelectorKind::After:
+            return put_repr(s.first(), out, memo) &&
+                   put(out, s.kind() == SelectorKind::Before ? ".before(" : ".after(") &&
+                   put_repr(s.second(), out, memo) && put(out, s.inclusive() ? "" : ", inclusive: false") &&
+                   put(out, ")");
+        case SelectorKind::Within:
+            return put_repr(s.first(), out, memo) && put(out, ".within(") && put_repr(s.second(), out, memo) &&
+                   put(out, ")");
         }
         glyve_fault("selector of an unknown kind");
     });
@@ -385,8 +376,9 @@ Str repr_selector(const Selector& s) {
     SizeMemo sizes;
     if (min_repr_size(s, sizes) > kMaxStringBytes) return Str(kReprTooLong);
     ReprMemo memo;
-    std::optional<Str> out = try_repr(s, memo);
-    return out ? std::move(*out) : Str(kReprTooLong);
+    std::string out;
+    if (!put_repr(s, out, memo)) return Str(kReprTooLong);
+    return Str(out);
 }
 
 void selector_debug(const Selector& s, DebugFormatter& f) {

@@ -9,6 +9,7 @@
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-utils/src/test_threads.hpp"
 
 namespace glyve {
 
@@ -266,13 +267,17 @@ TEST(SelectorEquality, EqualityAndHashing) {
 }
 
 TEST(SelectorEquality, DeepSelectorsOnAnOrdinaryThread) {
-    Selector s = Selector::label(Label::intern("deep"));
-    for (int n = 0; n < 100000; ++n) s = Selector::within(std::move(s), Selector::label(Label::intern("a")));
-    const Selector copy = s;
-    EXPECT_TRUE(selector_eq(s, copy));
-    Sip13Hasher128 h;
-    hash_selector(s, h);
-    EXPECT_TRUE(selector_check_locatable(s));
+    on_8mib_thread([] {
+        const Selector a = Selector::label(Label::intern("a"));
+        Selector s = Selector::label(Label::intern("deep"));
+        for (int n = 0; n < 100000; ++n) s = Selector::within(std::move(s), a);
+        const Selector copy = s;
+        EXPECT_TRUE(selector_eq(s, copy));
+        Sip13Hasher128 h;
+        hash_selector(s, h);
+        EXPECT_TRUE(selector_check_locatable(s));
+        EXPECT_EQ(repr_selector(s).size(), 1200006u);
+    });
 }
 
 TEST(SelectorEquality, SelfCombinedSelectorsStaySmall) {

@@ -24,6 +24,7 @@
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
+#include "glyve-utils/src/test_threads.hpp"
 
 namespace glyve {
 namespace {
@@ -392,20 +393,6 @@ TEST(Value, TypeScopeAndNativePartsAreBuiltOnce) {
     EXPECT_EQ(&native_func_data(native), &native_func_data(native));
     EXPECT_EQ(g_scope_builds, 2);
     EXPECT_TRUE(native_func_data(native).params.empty());
-}
-
-void on_8mib_thread(std::function<void()> fn) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
-    pthread_t t;
-    auto trampoline = [](void* p) -> void* {
-        (*static_cast<std::function<void()>*>(p))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&t, &attr, trampoline, &fn), 0);
-    pthread_join(t, nullptr);
-    pthread_attr_destroy(&attr);
 }
 
 TEST(Value, DeeplyNestedArrayDrops) {

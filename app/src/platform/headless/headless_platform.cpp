@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "lib/clipboard_commands.h"
 #include "lib/dispatch.h"
 #include "lib/json_out.h"
 #include "lib/runtime.h"
@@ -66,33 +67,13 @@ class HeadlessAnswer final : public Answer {
   std::shared_ptr<bool> done_;  // guarded by the loop's mutex
 };
 
-class MemoryClipboard final : public Clipboard {
+// Without a display there is no selection to hold text.
+class NoClipboard final : public Clipboard {
  public:
-  explicit MemoryClipboard(HeadlessPlatform& platform) : platform_(platform) {}
-
-  std::optional<std::string> set_text(Selection which, const std::string& text) override {
-    std::lock_guard lock(mutex_);
-    (which == Selection::Clipboard ? clipboard_ : primary_) = text;
-    return std::nullopt;
+  std::optional<std::string> set_text(Selection, const std::string&) override { return CLIPBOARD_UNSUPPORTED; }
+  void request_text(Selection, std::function<void(std::string, std::optional<std::string>)> done) override {
+    done({}, CLIPBOARD_UNSUPPORTED);
   }
-
-  void request_text(Selection which,
-                    std::function<void(std::string text, std::optional<std::string> error)> done) override {
-    std::string text;
-    {
-      std::lock_guard lock(mutex_);
-      text = which == Selection::Clipboard ? clipboard_ : primary_;
-    }
-    platform_.post_to_main([done = std::move(done), text = std::move(text)]() mutable {
-      done(std::move(text), std::nullopt);
-    });
-  }
-
- private:
-  HeadlessPlatform& platform_;
-  std::mutex mutex_;
-  std::string clipboard_;
-  std::string primary_;
 };
 
 }  // namespace
@@ -101,7 +82,7 @@ HeadlessPlatform::HeadlessPlatform(std::vector<std::string> startup_args, TaskRu
     : startup_args_(std::move(startup_args)),
       runtime_(runtime ? runtime : &TaskRuntime::process()),
       loop_(std::make_shared<Loop>()),
-      clipboard_(std::make_unique<MemoryClipboard>(*this)) {}
+      clipboard_(std::make_unique<NoClipboard>()) {}
 
 HeadlessPlatform::~HeadlessPlatform() = default;
 
@@ -127,8 +108,20 @@ Clipboard& HeadlessPlatform::clipboard() {
   return *clipboard_;
 }
 
+void HeadlessPlatform::set_clipboard_for_testing(std::unique_ptr<Clipboard> clipboard) {
+  clipboard_ = std::move(clipboard);
+}
+
 void HeadlessPlatform::post_to_main(std::function<void()> fn) {
   loop_->post(std::move(fn));
+}
+
+const Clock& HeadlessPlatform::clock() const {
+  return clock_ ? *clock_ : system_clock();
+}
+
+void HeadlessPlatform::set_clock_for_testing(std::unique_ptr<Clock> clock) {
+  clock_ = std::move(clock);
 }
 
 void HeadlessPlatform::set_event_sink(EventSink sink) {

@@ -1,9 +1,10 @@
 // The platform without a window: behind the `velmo-cmd` driver and the tests.
 //
 // Its main thread is the thread that calls run() or run_until(): work posted
-// with post_to_main() runs there while it waits for an answer. The clipboard
-// lives in memory, events go to a sink (by default "event NAME PAYLOAD" lines
-// on stderr), and the Trash is the freedesktop Trash as in the window shell.
+// with post_to_main() runs there while it waits for an answer. There is no
+// clipboard (its commands answer that it is not supported), events go to a
+// sink (by default "event NAME PAYLOAD" lines on stderr), and the Trash is
+// the freedesktop Trash as in the window shell.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/clock.h"
 #include "lib/platform.h"
 #include "terminal/terminal.h"
 
@@ -45,8 +47,12 @@ class HeadlessPlatform final : public Platform {
   void post_to_main(std::function<void()> fn) override;
   TaskRuntime& runtime() override { return *runtime_; }
   Terminal& terminal() override { return terminal_; }
+  const Clock& clock() const override;
 
   void set_event_sink(EventSink sink);
+  void set_clipboard_for_testing(std::unique_ptr<Clipboard> clipboard);
+  // Replaces the system's clock; set before any command runs.
+  void set_clock_for_testing(std::unique_ptr<Clock> clock);
 
   // Sends one request as the window shell would (answering "Command {} not
   // found" itself) and waits for its answer, running posted work meanwhile.
@@ -69,6 +75,7 @@ class HeadlessPlatform final : public Platform {
   Terminal terminal_;
   std::shared_ptr<Loop> loop_;
   std::unique_ptr<Clipboard> clipboard_;
+  std::unique_ptr<Clock> clock_;  // null: the system's clock
   std::mutex sink_mutex_;
   EventSink sink_;
 };

@@ -1,0 +1,47 @@
+// Cold start to the first frame painted after the page's load, over 10
+// starts. Run by hand on a display (DISPLAY set, or Xvfb is started):
+//   node bench/startup.mjs        exits 1 when the median is above 400 ms
+import { spawn } from "node:child_process";
+import { VELMO, world } from "../tests/e2e/lib/app.js";
+import { startXvfb } from "../tests/e2e/lib/display.js";
+
+const RUNS = 10;
+const LIMIT_MS = 400;
+
+const xvfb = process.env.DISPLAY ? null : await startXvfb();
+const display = process.env.DISPLAY || xvfb.display;
+const w = world(display, { VELMO_TRACE_STARTUP: "1" });
+
+function once() {
+  return new Promise((resolve, reject) => {
+    const started = performance.now();
+    const child = spawn(VELMO, [], { env: w.env, cwd: w.root, stdio: ["ignore", "pipe", "ignore"] });
+    let out = "";
+    const timer = setTimeout(() => {
+      child.kill();
+      reject(new Error("no first frame within 20 s"));
+    }, 20000);
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = out.match(/startup: first frame ([\d.]+) ms/);
+      if (!m) return;
+      clearTimeout(timer);
+      const outside = performance.now() - started;
+      child.on("exit", () => resolve({ inside: Number(m[1]), outside }));
+      child.kill();
+    });
+  });
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+const runs = [];
+for (let i = 0; i < RUNS; i++) runs.push(await once());
+xvfb?.stop();
+const inside = median(runs.map((r) => r.inside));
+const outside = median(runs.map((r) => r.outside));
+console.log(`startup: median ${inside.toFixed(1)} ms from process start (${outside.toFixed(1)} ms seen from outside), ${RUNS} starts`);
+process.exit(inside <= LIMIT_MS ? 0 : 1);

@@ -1,0 +1,12 @@
+// The HTTP request runner: sending the request at the cursor and the response panel.
+// FIXME: not_available_yet: the runner is not built yet.
+import { not_available_yet } from "../workbench/not_yet.js";
+
+let document_path = () => null;
+
+export function set_document_path_getter(getter) {
+  document_path = getter;
+}
+
+export const run_http_send = (_view) => not_available_yet("http_send");
+export const open_http_panel = () => not_available_yet("http_panel");
