@@ -44,7 +44,10 @@ class OpenersTest : public ::testing::Test {
   // A shell script that records its arguments in `{name}.ran`, then runs `tail`.
   std::string script(const fs::path& at, const std::string& tail = "exit 0", fs::perms perms = fs::perms::owner_all) {
     fs::create_directories(at.parent_path());
-    std::ofstream(at) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << at.string() << ".ran'\n" << tail << "\n";
+    // The record appears whole (written aside, then renamed), so a reader never sees it half-written.
+    std::ofstream(at) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << at.string() << ".ran.part' && /bin/mv '" << at.string()
+                      << ".ran.part' '" << at.string() << ".ran'\n"
+                      << tail << "\n";
     fs::permissions(at, perms);
     return at.string();
   }
@@ -57,7 +60,7 @@ class OpenersTest : public ::testing::Test {
   }
   // The code editor is not awaited: give it a moment to write its record.
   bool eventually_ran(const std::string& program) const {
-    for (int i = 0; i < 200 && !ran(program); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 1000 && !ran(program); ++i) std::this_thread::sleep_for(10ms);
     return ran(program);
   }
   std::string folder() const { return (root_ / "folder").string(); }

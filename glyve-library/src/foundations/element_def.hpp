@@ -25,6 +25,11 @@
 // table's accessors, an empty `set` and `scope`, no capabilities, the generic
 // Debug form, field-wise equality and the generic representation.
 //
+// Define an operation before the descriptor that names it (a declaration is
+// not enough): completing the descriptor compares the operation's address
+// with null at compile time, which sanitizer builds fold only for functions
+// already defined.
+//
 // A field's C++ type decides how it is hashed, compared, turned into a value
 // and described (`field_hash`, `field_eq`, `field_into_value`,
 // `field_input`); a field type that is optional (not required) is a
