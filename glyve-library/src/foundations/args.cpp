@@ -87,7 +87,10 @@ CowVec<Arg> args_items_clone(const CowVec<Arg>& items) { return CowVec<Arg>(item
 
 void args_items_reserve(CowVec<Arg>& items, std::size_t additional) { items.reserve(items.size() + additional); }
 
-void args_items_truncate(CowVec<Arg>& items, std::size_t len) { items.truncate(len); }
+void args_items_truncate(CowVec<Arg>& items, std::size_t len) {
+    // Made unique once, then cut from the end (the cut items are released).
+    while (items.size() > len) items.pop_back();
+}
 
 Dict args_named_dict(const Args& args) {
     Dict out;
