@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
@@ -90,6 +91,17 @@ void styled_debug(const Content& c, DebugFormatter& f) {
     debug_content(fields.child, f);
 }
 
+SourceResult<Content> sequence_construct(Engine&, Args& args) {
+    ContentList children = TRY(args_expect_children(args));
+    return content_new<SequenceElem>({std::move(children)});
+}
+
+SourceResult<Content> styled_construct(Engine&, Args& args) {
+    Content child = TRY(args_expect_content(args, "child"));
+    Styles styles = TRY(args_expect<Styles>(args, "styles"));
+    return content_new<StyledElem>({std::move(child), std::move(styles)});
+}
+
 } // namespace
 
 GLYVE_ELEMENT_IMPL(SequenceElem, GLYVE_SEQUENCE_FIELDS)
@@ -101,6 +113,7 @@ constinit const Element SequenceElem::kElement = element_descriptor<SequenceElem
     .docs = "A sequence of content.",
     .definition_path = __FILE__,
     .type_name = "SequenceElem",
+    .construct = &sequence_construct,
     .debug = &sequence_debug,
     .repr = &structural_repr,
 });
@@ -111,6 +124,7 @@ constinit const Element StyledElem::kElement = element_descriptor<StyledElem>({
     .docs = "Content alongside styles.",
     .definition_path = __FILE__,
     .type_name = "StyledElem",
+    .construct = &styled_construct,
     .debug = &styled_debug,
     .eq = &styled_eq,
     .repr = &structural_repr,

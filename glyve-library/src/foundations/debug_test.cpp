@@ -119,7 +119,7 @@ TEST(DebugStyles, PropertiesRecipesRevocations) {
                                                       Span::detached()}),
                                     f);
               }),
-              "Show(Selector(..), Styles [])");
+              "Show(Selector(<a>), Styles [])");
     EXPECT_EQ(written([](DebugFormatter& f) { debug_style_entry(StyleEntry(Revocation{3}), f); }), "RecipeIndex(3)");
 
     Styles two;

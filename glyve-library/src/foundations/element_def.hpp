@@ -60,6 +60,7 @@ inline void field_hash(Sip13Hasher128& h, const ContentList& v) {
     for (const Content& c : v) content_hash(c, h);
 }
 inline void field_hash(Sip13Hasher128& h, const Styles& v) { styles_hash(v, h); }
+inline void field_hash(Sip13Hasher128& h, const Rel& v) { v.hash(h); }
 template <class T>
 void field_hash(Sip13Hasher128& h, const std::optional<T>& v) {
     h.write_u64(v ? 1 : 0);
@@ -77,6 +78,7 @@ inline bool field_eq(const ContentList& a, const ContentList& b) {
     return true;
 }
 inline bool field_eq(const Styles& a, const Styles& b) { return styles_eq(a, b); }
+inline bool field_eq(const Rel& a, const Rel& b) { return a == b; }
 template <class T>
 bool field_eq(const std::optional<T>& a, const std::optional<T>& b) {
     if (a.has_value() != b.has_value()) return false;
@@ -92,6 +94,7 @@ inline Value field_into_value(const ContentList& v) {
     return Value::from_array(std::move(items));
 }
 inline Value field_into_value(const Styles& v) { return Value::from_styles(v); }
+inline Value field_into_value(const Rel& v) { return Value(v); }
 
 template <class T>
 struct FieldInput;
@@ -110,6 +113,10 @@ struct FieldInput<ContentList> {
 template <>
 struct FieldInput<Styles> {
     static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Styles)); }
+};
+template <>
+struct FieldInput<Rel> {
+    static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Relative)); }
 };
 template <class T>
 struct FieldInput<std::optional<T>> {

@@ -154,7 +154,58 @@ std::optional<std::string_view> func_name(const Func& f);
 // The parts of a native function built on first use.
 const NativeFuncData& native_func_data(const NativeFunc& f);
 
+// Parameter records for the natives' parameter lists.
+inline ParamInfo param_positional(std::string_view name, std::string_view docs, CastInfo input) {
+    ParamInfo p{.name = name, .docs = docs, .input = std::move(input)};
+    p.positional = true;
+    p.required = true;
+    return p;
+}
+inline ParamInfo param_variadic(std::string_view name, std::string_view docs, CastInfo input) {
+    ParamInfo p{.name = name, .docs = docs, .input = std::move(input)};
+    p.positional = true;
+    p.variadic = true;
+    return p;
+}
+inline ParamInfo param_named(std::string_view name, std::string_view docs, CastInfo input,
+                             Value (*default_value)() = nullptr) {
+    ParamInfo p{.name = name, .docs = docs, .input = std::move(input), .default_value = default_value};
+    p.named = true;
+    return p;
+}
+
+// The answer of a native whose body a later part of the engine brings: the
+// ordinary error "{name}: not available yet" at the call's span.
+SourceResult<Value> native_not_available(std::string_view name, const Args& args);
+
+// Turns a callee into a function: functions as they are; symbols through
+// the accent and delimiter tables (⌈ is `ceil`, ⌊ is `floor`); types through
+// their constructor; anything else fails expecting a function.
+HintedResult<Func> func_from_value(Value value);
+
+template <>
+struct Cast<Func> {
+    static bool castable(const Value& value);
+    static HintedResult<Func> from_value(Value value) { return func_from_value(std::move(value)); }
+    static CastInfo info();
+};
+
+inline SourceResult<Func> args_expect_func(Args& args, std::string_view what) { return args_expect<Func>(args, what); }
+
+// Calls a function. Natives and element constructors finish the arguments
+// afterwards too: a call that leaves arguments over fails with "unexpected
+// argument" even when the function succeeded (its result is released).
+SourceResult<Value> func_call(const Func& f, Engine& engine, Tracked<Context> context, Args args);
+
 // Calls `f` with one positional argument; its spans are the function's.
 SourceResult<Value> func_call_with_value(const Func& f, Engine& engine, Tracked<Context> context, Value value);
+
+// The native `with`: a function with arguments applied ahead of the call's.
+const NativeFunc& func_with_native();
+// The constructor of the type `type`, and the markup function `repr`.
+const NativeFunc& type_constructor_native();
+const NativeFunc& repr_native();
+// The scope of the function type: `with`, `where`.
+void func_type_scope(Scope& scope);
 
 } // namespace glyve

@@ -58,4 +58,8 @@ static_assert(sizeof(Module) == 24);
 
 inline Value::Value(Module v) noexcept { emplace(ValueKind::Module, 0, std::move(v)); }
 
+// A named module around `scope`, for the library's built-in modules: its
+// content is the shared empty content, and it has no file.
+Module module_new(std::string_view name, Scope scope);
+
 } // namespace glyve

@@ -62,8 +62,17 @@ bool Regex::is_match(std::string_view text, std::size_t start) const {
     return impl_->re->Match(input, start, text.size(), RE2::UNANCHORED, nullptr, 0);
 }
 
+namespace {
+constexpr std::string_view kSpecial = "\\.+*?()|[]{}^$#&-~";
+} // namespace
+
+std::size_t regex_escaped_size(std::string_view text) noexcept {
+    std::size_t size = text.size();
+    for (char c : text) size += kSpecial.find(c) != std::string_view::npos ? 1 : 0;
+    return size;
+}
+
 Str regex_escape(std::string_view text) {
-    static constexpr std::string_view kSpecial = "\\.+*?()|[]{}^$#&-~";
     Str out;
     for (char c : text) {
         if (kSpecial.find(c) != std::string_view::npos) out.push_back('\\');

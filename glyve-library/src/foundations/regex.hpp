@@ -50,6 +50,8 @@ private:
 // A text as a pattern that matches exactly that text: every character of
 // \ . + * ? ( ) | [ ] { } ^ $ # & - ~ gets a backslash.
 Str regex_escape(std::string_view text);
+// The length of `regex_escape(text)`, computed without building it.
+std::size_t regex_escaped_size(std::string_view text) noexcept;
 
 class RegexObj final : public DynObj {
 public:

@@ -81,4 +81,11 @@ private:
     OrderedMap<Binding> map_;
 };
 
+// Binds `name`: an existing name is rebound in place (its position and its
+// stored name kept, the old binding released); a new one is appended. Gives
+// the stored binding.
+Binding& scope_insert(Scope& scope, Str name, Binding binding);
+// Binds a library definition: detached span, normal kind, nothing else.
+Binding& scope_define(Scope& scope, std::string_view name, Value value);
+
 } // namespace glyve

@@ -18,12 +18,17 @@
 // empty filter list" are different selectors. As a markup value a selector
 // is the dynamic type "selector".
 //
-// Conversion from values, the locatability check, the methods and the
-// representation, equality and hashing belong to the casting layer.
+// A markup value becomes a selector through `selector_from_value`: a
+// selector as it is, an element function, a label, a text (a regex
+// selector of the escaped text), a regular expression, a location.
+// Introspection takes a `LocatableSelector`, one that passed
+// `selector_check_locatable`.
 
 #include <cstdint>
 #include <optional>
 
+#include "glyve-library/src/diag/diag.hpp"
+#include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/dynamic.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/label.hpp"
@@ -75,6 +80,14 @@ public:
     static Selector before(Selector sel, Selector end, bool inclusive);
     static Selector after(Selector sel, Selector start, bool inclusive);
     static Selector within(Selector sel, Selector ancestor);
+
+    Selector(const Selector&) = default;
+    Selector(Selector&&) noexcept = default;
+    Selector& operator=(const Selector&) = default;
+    Selector& operator=(Selector&&) noexcept = default;
+    // Selectors nest as deep as a document builds them (`s = s.or(..)` in a
+    // loop); the last release of a nested one checks the stack first.
+    ~Selector();
 
     SelectorKind kind() const noexcept { return kind_; }
     const Element& element() const noexcept { return *elem_; }
@@ -131,10 +144,63 @@ private:
     Selector sel_;
 };
 
-// Owned by the casting layer.
+// A selector as a markup value.
+Value selector_value(Selector s);
+
+// The Debug form.
 void selector_debug(const Selector& s, DebugFormatter& f);
+// "selector.or(heading, <intro>)", "heading.where(level: 1)", ...
 Str repr_selector(const Selector& s);
+// Same variant and payload; or/and members in the same order.
 bool selector_eq(const Selector& a, const Selector& b);
+// The variant number, then the payload.
 void hash_selector(const Selector& s, Sip13Hasher128& h);
+
+// A selector that can be used for introspection.
+struct LocatableSelector {
+    Selector selector;
+};
+
+// A value as a selector; failures are messages without span.
+HintedResult<Selector> selector_from_value(Value value);
+// A regular expression as a selector: neither empty nor matching the empty
+// text.
+HintedResult<Selector> regex_selector_new(const Regex& regex);
+// Elements that are `Locatable` and not `QueryExempt`, locations, labels, and
+// combinations of them pass.
+Result<void, HintedString> selector_check_locatable(const Selector& s);
+// A label, function, location or selector that passes the check.
+HintedResult<LocatableSelector> locatable_selector_from_value(Value value);
+
+template <>
+struct Cast<Selector> {
+    static bool castable(const Value& value);
+    static HintedResult<Selector> from_value(Value value) { return selector_from_value(std::move(value)); }
+    static CastInfo info();
+};
+
+template <>
+struct Cast<LocatableSelector> {
+    static bool castable(const Value& value);
+    static HintedResult<LocatableSelector> from_value(Value value) {
+        return locatable_selector_from_value(std::move(value));
+    }
+    static CastInfo info();
+};
+
+class Args;
+struct NativeFunc;
+class Scope;
+
+SourceResult<Selector> args_expect_selector(Args& args, std::string_view what);
+SourceResult<LocatableSelector> args_expect_locatable_selector(Args& args, std::string_view what);
+// Every remaining positional argument as a selector; all failures together.
+SourceResult<CowVec<Selector>> args_all_selectors(Args& args);
+
+// The constructor `selector`, the selector type's scope (`or`, `and`,
+// `before`, `after`, `within`) and the function method `where`.
+const NativeFunc& selector_constructor();
+void selector_type_scope(Scope& scope);
+const NativeFunc& func_where_native();
 
 } // namespace glyve

@@ -1,16 +1,64 @@
 #include "glyve-library/src/foundations/ty.hpp"
 
+#include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/color_scope.hpp"
+#include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
+#include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/value.hpp"
 
 namespace glyve {
 
 namespace {
 
+// The constructor and scope builder of each variant's type; most have
+// neither yet.
+template <ValueKind K>
+struct TypeParts {
+    static constexpr const NativeFunc* (*constructor)() = nullptr;
+    static constexpr void (*scope)(Scope&) = nullptr;
+};
+
+template <const NativeFunc& (*F)()>
+const NativeFunc* constructor_of() {
+    return &F();
+}
+
+template <>
+struct TypeParts<ValueKind::Color> {
+    static constexpr const NativeFunc* (*constructor)() = nullptr;
+    static constexpr void (*scope)(Scope&) = &color_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Dict> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&dict_constructor>;
+    static constexpr void (*scope)(Scope&) = &dict_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Func> {
+    static constexpr const NativeFunc* (*constructor)() = nullptr;
+    static constexpr void (*scope)(Scope&) = &func_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Args> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&args_constructor>;
+    static constexpr void (*scope)(Scope&) = &args_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Type> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&type_constructor_native>;
+    static constexpr void (*scope)(Scope&) = nullptr;
+};
+
 // The last row (the dynamic variant) is never handed out.
 constinit const Type kValueTypes[kValueKindCount] = {
 #define GLYVE_VALUE_KIND(name, number, short_name_, long_name_, title_, owns)                     \
-    {.short_name = short_name_, .long_name = long_name_, .title = title_},
+    {.short_name = short_name_,                                                                    \
+     .long_name = long_name_,                                                                      \
+     .title = title_,                                                                              \
+     .constructor = TypeParts<ValueKind::name>::constructor,                                       \
+     .build_scope = TypeParts<ValueKind::name>::scope},
 #include "glyve-library/src/foundations/value_kind.def"
 #undef GLYVE_VALUE_KIND
 };
@@ -29,8 +77,16 @@ constinit const Type kDirectionType{.short_name = "direction", .long_name = "dir
 constinit const Type kLocationType{.short_name = "location", .long_name = "location", .title = "Location"};
 constinit const Type kPathType{.short_name = "path", .long_name = "path", .title = "Path"};
 constinit const Type kRegexType{.short_name = "regex", .long_name = "regex", .title = "Regex"};
-constinit const Type kSelectorType{.short_name = "selector", .long_name = "selector", .title = "Selector"};
-constinit const Type kSpotColorantType{.short_name = "spot", .long_name = "spot colorant", .title = "Spot Colorant"};
+constinit const Type kSelectorType{.short_name = "selector",
+                                  .long_name = "selector",
+                                  .title = "Selector",
+                                  .constructor = &constructor_of<&selector_constructor>,
+                                  .build_scope = &selector_type_scope};
+constinit const Type kSpotColorantType{.short_name = "spot",
+                                       .long_name = "spot colorant",
+                                       .title = "Spot Colorant",
+                                       .constructor = &constructor_of<&spot_constructor>,
+                                       .build_scope = &spot_type_scope};
 constinit const Type kStateType{.short_name = "state", .long_name = "state", .title = "State"};
 constinit const Type kStrokeType{.short_name = "stroke", .long_name = "stroke", .title = "Stroke"};
 

@@ -1,0 +1,29 @@
+#pragma once
+// Element capabilities: engine interfaces an element type may implement,
+// asked through the descriptor's `capability` operation with the interface's
+// 128-bit identity. The marker capabilities have no operations: an element
+// that has one answers a non-null pointer (`kCapabilityMarker`).
+//
+//   Locatable    the element gets a location during realization and can be
+//                found by queries
+//   QueryExempt  the element is located but never found by queries
+
+#include "glyve-library/src/foundations/dynamic.hpp"
+#include "glyve-library/src/foundations/element.hpp"
+
+namespace glyve {
+
+struct Locatable;
+struct QueryExempt;
+
+template <class C>
+constexpr CapabilityId capability_id() noexcept {
+    return type_id_of<C>();
+}
+
+// What a descriptor answers for a marker capability it has.
+inline constexpr char kCapabilityMarker = 0;
+
+inline bool element_can(const Element& elem, CapabilityId id) { return elem.capability(id) != nullptr; }
+
+} // namespace glyve

@@ -1,0 +1,333 @@
+#include "glyve-library/src/foundations/cast.hpp"
+
+#include <string>
+
+#include "glyve-library/src/foundations/array.hpp"
+#include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/color.hpp"
+#include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/foundations/symbol.hpp"
+#include "glyve-utils/src/unicode.hpp"
+
+namespace glyve {
+
+// ---------------------------------------------------------------------------
+// Descriptions
+
+namespace {
+
+bool union_holds(const CowVec<CastInfo>& members, const CastInfo& info) {
+    for (const CastInfo& m : members) {
+        if (cast_info_eq(m, info)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CastInfo cast_info_add(CastInfo lhs, CastInfo rhs) {
+    const bool lu = lhs.kind() == CastInfoKind::Union;
+    const bool ru = rhs.kind() == CastInfoKind::Union;
+    if (lu && ru) {
+        for (const CastInfo& m : rhs.members()) {
+            if (!union_holds(lhs.members(), m)) lhs.members_mut().push_back(m);
+        }
+        return lhs;
+    }
+    if (lu) {
+        if (!union_holds(lhs.members(), rhs)) lhs.members_mut().push_back(std::move(rhs));
+        return lhs;
+    }
+    if (ru) {
+        if (!union_holds(rhs.members(), lhs)) rhs.members_mut().insert(0, std::move(lhs));
+        return rhs;
+    }
+    CowVec<CastInfo> pair;
+    pair.reserve(2);
+    pair.push_back(std::move(lhs));
+    pair.push_back(std::move(rhs));
+    return CastInfo::of_union(std::move(pair));
+}
+
+CastInfo cast_info_union(std::initializer_list<CastInfo> parts) {
+    GLV_ASSERT(parts.size() >= 2, "a union of fewer than two descriptions");
+    auto it = parts.begin();
+    CastInfo out = *it++;
+    for (; it != parts.end(); ++it) out = cast_info_add(std::move(out), *it);
+    return out;
+}
+
+void drop_cast_infos(CowVec<CastInfo> infos) noexcept {
+    // Members and alternative values go with the list's last holder.
+    infos.clear();
+}
+
+Str join_with_conjunction(std::span<const Str> parts, std::string_view word) {
+    Str out;
+    const std::size_t n = parts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            if (n == 2) {
+                out.push_back(' ');
+            } else {
+                out.append(", ");
+            }
+            if (i + 1 == n) {
+                out.append(word);
+                out.push_back(' ');
+            }
+        }
+        out.append(parts[i].view());
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// The failure message
+
+namespace {
+
+struct Walk {
+    CowVec<Str> parts;
+    bool matching_type = false;
+};
+
+void collect_parts(const CastInfo& info, const Type& found_type, Walk& walk) {
+    switch (info.kind()) {
+    case CastInfoKind::Any: walk.parts.push_back(Str("anything")); break;
+    case CastInfoKind::Value:
+        walk.parts.push_back(repr_value(info.value()));
+        if (&value_type(info.value()) == &found_type) walk.matching_type = true;
+        break;
+    case CastInfoKind::Type: walk.parts.push_back(Str(info.type().long_name)); break;
+    case CastInfoKind::Union:
+        // Unions nested by other means than `cast_info_add` render through.
+        for (const CastInfo& m : info.members()) collect_parts(m, found_type, walk);
+        break;
+    }
+}
+
+bool has_part(const Walk& walk, std::string_view part) {
+    for (const Str& p : walk.parts) {
+        if (p.view() == part) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+HintedString cast_info_error(const CastInfo& expected, const Value& found) {
+    const Type& found_type = value_type(found);
+    Walk walk;
+    collect_parts(expected, found_type, walk);
+
+    Str message("expected ");
+    if (walk.parts.empty()) message.append("nothing");
+    else message.append(join_with_conjunction(walk.parts.as_span(), "or").view());
+    if (walk.matching_type) return hinted_from_message(std::move(message));
+    message.append(", found ");
+    message.append(found_type.long_name);
+
+    HintedString out = hinted_from_message(std::move(message));
+    if (found.is(ValueKind::Int) && has_part(walk, "length")) {
+        std::string hint = "a length needs a unit - did you mean " + std::to_string(found.as_int()) + "pt?";
+        out.push_back(Str(hint));
+    } else if (found.is(ValueKind::Str) && has_part(walk, "label")) {
+        const std::string_view text = found.str().view();
+        const Str literal = repr_string_literal(text);
+        Str hint;
+        if (is_valid_label_name(text)) {
+            hint.append("use `<");
+            hint.append(text);
+            hint.append(">` or `label(");
+            hint.append(literal.view());
+            hint.append(")` to create a label");
+        } else {
+            hint.append("use `label(");
+            hint.append(literal.view());
+            hint.append(")` to create a label");
+        }
+        out.push_back(std::move(hint));
+    } else if (found.is(ValueKind::Decimal) && has_part(walk, "float")) {
+        out.push_back(Str("if loss of precision is acceptable, explicitly cast the decimal to a float with "
+                          "`float(value)`"));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// The casts
+
+namespace {
+
+template <class T>
+Err<HintedString> fail(const Value& found) {
+    return err(cast_info_error(Cast<T>::info(), found));
+}
+
+} // namespace
+
+bool Cast<bool>::castable(const Value& v) { return v.is(ValueKind::Bool); }
+HintedResult<bool> Cast<bool>::from_value(Value v) {
+    if (v.is(ValueKind::Bool)) return v.as_bool();
+    return fail<bool>(v);
+}
+CastInfo Cast<bool>::info() { return CastInfo::of_kind(ValueKind::Bool); }
+
+bool Cast<int64_t>::castable(const Value& v) { return v.is(ValueKind::Int); }
+HintedResult<int64_t> Cast<int64_t>::from_value(Value v) {
+    if (v.is(ValueKind::Int)) return v.as_int();
+    return fail<int64_t>(v);
+}
+CastInfo Cast<int64_t>::info() { return CastInfo::of_kind(ValueKind::Int); }
+
+bool Cast<uint32_t>::castable(const Value& v) { return v.is(ValueKind::Int); }
+HintedResult<uint32_t> Cast<uint32_t>::from_value(Value v) { return cast_u32(std::move(v)); }
+CastInfo Cast<uint32_t>::info() { return CastInfo::of_kind(ValueKind::Int); }
+
+HintedResult<uint32_t> cast_u32(Value v) {
+    if (!v.is(ValueKind::Int)) return fail<uint32_t>(v);
+    const int64_t i = v.as_int();
+    if (i < 0) return err(hinted_from_message("number must be at least zero"));
+    if (i > int64_t{UINT32_MAX}) return err(hinted_from_message("number too large"));
+    return static_cast<uint32_t>(i);
+}
+
+bool Cast<Str>::castable(const Value& v) { return v.is(ValueKind::Str) || v.is(ValueKind::Symbol); }
+HintedResult<Str> Cast<Str>::from_value(Value v) { return str_from_value(std::move(v)); }
+CastInfo Cast<Str>::info() { return CastInfo::of_kind(ValueKind::Str); }
+
+HintedResult<Str> str_from_value(Value v) {
+    if (v.is(ValueKind::Str)) return std::move(v.str_mut());
+    if (v.is(ValueKind::Symbol)) return Str(symbol_select_variant(v.symbol()));
+    return fail<Str>(v);
+}
+
+HintedResult<Str> cast_str_or_symbol(Value v) {
+    if (!Cast<Str>::castable(v)) return fail<Str>(v);
+    return str_from_value(std::move(v));
+}
+
+bool Cast<Length>::castable(const Value& v) { return v.is(ValueKind::Length); }
+HintedResult<Length> Cast<Length>::from_value(Value v) {
+    if (v.is(ValueKind::Length)) return v.length();
+    return fail<Length>(v);
+}
+CastInfo Cast<Length>::info() { return CastInfo::of_kind(ValueKind::Length); }
+
+bool Cast<Ratio>::castable(const Value& v) { return v.is(ValueKind::Ratio); }
+HintedResult<Ratio> Cast<Ratio>::from_value(Value v) {
+    if (v.is(ValueKind::Ratio)) return v.ratio();
+    return fail<Ratio>(v);
+}
+CastInfo Cast<Ratio>::info() { return CastInfo::of_kind(ValueKind::Ratio); }
+
+bool Cast<Rel>::castable(const Value& v) {
+    return v.is(ValueKind::Relative) || v.is(ValueKind::Ratio) || v.is(ValueKind::Length);
+}
+HintedResult<Rel> Cast<Rel>::from_value(Value v) {
+    switch (v.kind()) {
+    case ValueKind::Relative: return v.relative();
+    case ValueKind::Ratio: return Rel{v.ratio(), Length{}};
+    case ValueKind::Length: return Rel{Ratio{}, v.length()};
+    default: return fail<Rel>(v);
+    }
+}
+CastInfo Cast<Rel>::info() { return CastInfo::of_kind(ValueKind::Relative); }
+
+bool Cast<Smart<Length>>::castable(const Value& v) { return v.is(ValueKind::Length) || v.is(ValueKind::Auto); }
+HintedResult<Smart<Length>> Cast<Smart<Length>>::from_value(Value v) { return cast_smart_length(std::move(v)); }
+CastInfo Cast<Smart<Length>>::info() {
+    return cast_info_add(CastInfo::of_kind(ValueKind::Length), CastInfo::of_kind(ValueKind::Auto));
+}
+
+HintedResult<Smart<Length>> cast_smart_length(Value v) {
+    if (v.is(ValueKind::Length)) return Smart<Length>::custom(v.length());
+    if (v.is(ValueKind::Auto)) return Smart<Length>::auto_();
+    return fail<Smart<Length>>(v);
+}
+
+bool Cast<Smart<bool>>::castable(const Value& v) { return v.is(ValueKind::Bool) || v.is(ValueKind::Auto); }
+HintedResult<Smart<bool>> Cast<Smart<bool>>::from_value(Value v) {
+    if (v.is(ValueKind::Bool)) return Smart<bool>::custom(v.as_bool());
+    if (v.is(ValueKind::Auto)) return Smart<bool>::auto_();
+    return fail<Smart<bool>>(v);
+}
+CastInfo Cast<Smart<bool>>::info() {
+    return cast_info_add(CastInfo::of_kind(ValueKind::Bool), CastInfo::of_kind(ValueKind::Auto));
+}
+
+HintedString cast_error_with_info(const Value& found) {
+    const CastInfo info = cast_info_union({
+        CastInfo::of_kind(ValueKind::Length),
+        CastInfo::of_kind(ValueKind::Color),
+        CastInfo::of_kind(ValueKind::Gradient),
+        CastInfo::of_kind(ValueKind::Tiling),
+        CastInfo::of_kind(ValueKind::Dict),
+        CastInfo::of_type(kStrokeType),
+    });
+    return cast_info_error(info, found);
+}
+
+bool Cast<Bytes>::castable(const Value& v) { return v.is(ValueKind::Bytes); }
+HintedResult<Bytes> Cast<Bytes>::from_value(Value v) {
+    if (v.is(ValueKind::Bytes)) return v.bytes();
+    return fail<Bytes>(v);
+}
+CastInfo Cast<Bytes>::info() { return CastInfo::of_kind(ValueKind::Bytes); }
+
+bool Cast<Label>::castable(const Value& v) { return v.is(ValueKind::Label); }
+HintedResult<Label> Cast<Label>::from_value(Value v) {
+    if (v.is(ValueKind::Label)) return v.label();
+    return fail<Label>(v);
+}
+CastInfo Cast<Label>::info() { return CastInfo::of_kind(ValueKind::Label); }
+
+bool Cast<Content>::castable(const Value& v) {
+    return v.is(ValueKind::None) || v.is(ValueKind::Symbol) || v.is(ValueKind::Str) || v.is(ValueKind::Content);
+}
+HintedResult<Content> Cast<Content>::from_value(Value v) { return content_from_value(std::move(v)); }
+CastInfo Cast<Content>::info() { return CastInfo::of_kind(ValueKind::Content); }
+
+bool Cast<Styles>::castable(const Value& v) { return v.is(ValueKind::Styles); }
+HintedResult<Styles> Cast<Styles>::from_value(Value v) {
+    if (v.is(ValueKind::Styles)) return std::move(v.styles_mut());
+    return fail<Styles>(v);
+}
+CastInfo Cast<Styles>::info() { return CastInfo::of_kind(ValueKind::Styles); }
+
+bool Cast<Array>::castable(const Value& v) { return v.is(ValueKind::Array); }
+HintedResult<Array> Cast<Array>::from_value(Value v) {
+    if (v.is(ValueKind::Array)) return std::move(v.array_mut());
+    return fail<Array>(v);
+}
+CastInfo Cast<Array>::info() { return CastInfo::of_kind(ValueKind::Array); }
+
+bool Cast<Dict>::castable(const Value& v) { return v.is(ValueKind::Dict); }
+HintedResult<Dict> Cast<Dict>::from_value(Value v) {
+    if (v.is(ValueKind::Dict)) return std::move(v.dict_mut());
+    return fail<Dict>(v);
+}
+CastInfo Cast<Dict>::info() { return CastInfo::of_kind(ValueKind::Dict); }
+
+bool Cast<Args>::castable(const Value& v) { return v.is(ValueKind::Args); }
+HintedResult<Args> Cast<Args>::from_value(Value v) {
+    if (v.is(ValueKind::Args)) return std::move(v.args_mut());
+    return fail<Args>(v);
+}
+CastInfo Cast<Args>::info() { return CastInfo::of_kind(ValueKind::Args); }
+
+// Recognised by the type's identity, as every dynamic type is.
+bool Cast<IntrusivePtr<SpotColorant>>::castable(const Value& v) { return dyn_cast<SpotColorant>(v) != nullptr; }
+HintedResult<IntrusivePtr<SpotColorant>> Cast<IntrusivePtr<SpotColorant>>::from_value(Value v) {
+    const SpotColorant* spot = dyn_cast<SpotColorant>(v);
+    if (!spot) return fail<IntrusivePtr<SpotColorant>>(v);
+    return IntrusivePtr<SpotColorant>::share(const_cast<SpotColorant*>(spot));
+}
+CastInfo Cast<IntrusivePtr<SpotColorant>>::info() { return CastInfo::of_type(kSpotColorantType); }
+
+} // namespace glyve
