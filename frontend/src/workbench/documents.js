@@ -202,13 +202,22 @@ export async function check_all_panes() {
   await Promise.all(panes().map((pane) => check_external_change(pane)));
 }
 
-// The periodic check while the page has the focus, and one at each focus
-// gain of the window; once, at start.
+// The periodic check runs only while the window has the focus, and one more
+// at each focus gain; installed once, at start.
+let check_timer = null;
+
+function check_periodically(on) {
+  if (on && check_timer === null) check_timer = setInterval(check_all_panes, CHECK_PERIOD_MS);
+  if (!on && check_timer !== null) {
+    clearInterval(check_timer);
+    check_timer = null;
+  }
+}
+
 export function watch_external_changes() {
-  setInterval(() => {
-    if (document.hasFocus()) check_all_panes();
-  }, CHECK_PERIOD_MS);
+  check_periodically(document.hasFocus());
   return on_focus_changed((focused) => {
+    check_periodically(focused);
     if (focused) check_all_panes();
   });
 }

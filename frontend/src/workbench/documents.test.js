@@ -299,14 +299,31 @@ describe("external changes", () => {
     ]);
   });
 
-  it("checks every pane when the window gains the focus", async () => {
+  it("checks at each focus gain, then every 2,000 ms while the window has the focus", async () => {
     await open("/d/a.md");
+    await open("/d/b.md", true);
+    const [first, second] = page.panes.panes();
+    const shown = () => [first, second].map((pane) => !pane.changeBar.hidden);
+
     disk.write("/d/a.md", "theirs\n");
-    window.__velmo_event("window-focus", { focused: false });
-    await drain();
-    expect(active().changeBar.hidden).toBe(true);
     window.__velmo_event("window-focus", { focused: true });
-    await vi.waitFor(() => expect(active().changeBar.hidden).toBe(false));
+    await drain();
+    expect(shown()).toEqual([true, false]);
+
+    disk.write("/d/b.md", "theirs\n");
+    await vi.advanceTimersByTimeAsync(1999);
+    await drain();
+    expect(shown()).toEqual([true, false]);
+    await vi.advanceTimersByTimeAsync(1);
+    await drain();
+    expect(shown()).toEqual([true, true]);
+
+    window.__velmo_event("window-focus", { focused: false });
+    page.documents.ignore_external_change(first);
+    disk.write("/d/a.md", "theirs again\n");
+    await vi.advanceTimersByTimeAsync(6000);
+    await drain();
+    expect(shown()).toEqual([false, true]);
   });
 });
 
