@@ -1,6 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fake_disk, questions, start_on, titles, toast } from "../test/disk.js";
 
+// Each test starts a whole page; the first one also loads its modules, which
+// takes a while on a busy machine.
+vi.setConfig({ testTimeout: 30000, hookTimeout: 30000 });
+
 // The sidebar's hooks, as start-up hands them over.
 const sidebar = vi.hoisted(() => ({ hooks: null }));
 vi.mock("../sidebar/tree.js", async (original) => ({

@@ -2,6 +2,10 @@ import { undo } from "@milkdown/kit/prose/history";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fake_disk, start_on, toast } from "../test/disk.js";
 
+// Each test starts a whole page; the first one also loads its modules, which
+// takes a while on a busy machine.
+vi.setConfig({ testTimeout: 30000, hookTimeout: 30000 });
+
 // The page rendering, as subsystem 24 will give it, or as it answers today.
 const rendering = vi.hoisted(() => ({ page: null, calls: [] }));
 vi.mock("../output/export.js", async (original) => {

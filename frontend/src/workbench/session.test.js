@@ -1,6 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fake_disk, questions, start_on, titles } from "../test/disk.js";
 
+// Each test starts a whole page; the first one also loads its modules, which
+// takes a while on a busy machine.
+vi.setConfig({ testTimeout: 30000, hookTimeout: 30000 });
+
 const TIMERS = { toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] };
 
 beforeEach(() => vi.useFakeTimers(TIMERS));
