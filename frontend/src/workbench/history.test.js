@@ -25,7 +25,12 @@ let disk;
 let page;
 let history;
 
+// Every timer of the page is a fake one, so none (a restore's autosave)
+// outlives its test.
+const TIMERS = { toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] };
+
 beforeEach(async () => {
+  vi.useFakeTimers(TIMERS);
   rendering.page = null;
   rendering.calls = [];
   disk = fake_disk({ "/d/a.md": "current\n" });
@@ -43,7 +48,11 @@ beforeEach(async () => {
   history = await import("./history.js");
 });
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.clearAllTimers();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
 
 const el = (id) => document.getElementById(id);
 const items = () => [...el("history-list").querySelectorAll("button")];
