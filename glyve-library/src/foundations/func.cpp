@@ -67,6 +67,13 @@ Result<Bytes, Str> plugin_call(const PluginFuncBody&, std::span<const Bytes>) {
     return err(Str("plugins are not supported yet"));
 }
 
+std::string param_identifier(const NativeFunc& f, const ParamInfo& param) {
+    std::string out(f.qualified_name.empty() ? f.name : f.qualified_name);
+    out += "::";
+    out += param.name;
+    return out;
+}
+
 SourceResult<Value> native_not_available(std::string_view name, const Args& args) {
     Str message(name);
     message.append(": not available yet");

@@ -3,6 +3,7 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/color_scope.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/duration.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/selector.hpp"
@@ -46,6 +47,34 @@ struct TypeParts<ValueKind::Args> {
     static constexpr void (*scope)(Scope&) = &args_type_scope;
 };
 template <>
+struct TypeParts<ValueKind::Duration> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&duration_constructor>;
+    static constexpr void (*scope)(Scope&) = &duration_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Bytes> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&bytes_constructor>;
+    static constexpr void (*scope)(Scope&) = &bytes_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Version> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&version_constructor>;
+    static constexpr void (*scope)(Scope&) = &version_type_scope;
+};
+
+// The documentation line of a variant's type; most have none yet.
+template <ValueKind K>
+constexpr std::string_view kTypeDocs = "";
+template <>
+constexpr std::string_view kTypeDocs<ValueKind::Duration> = "Represents a positive or negative span of time.";
+template <>
+constexpr std::string_view kTypeDocs<ValueKind::Bytes> = "A sequence of bytes.";
+template <>
+constexpr std::string_view kTypeDocs<ValueKind::Version> = "A version with an arbitrary number of components.";
+template <>
+constexpr std::string_view kTypeDocs<ValueKind::Decimal> = "A fixed-point decimal number type.";
+
+template <>
 struct TypeParts<ValueKind::Type> {
     static constexpr const NativeFunc* (*constructor)() = &constructor_of<&type_constructor_native>;
     static constexpr void (*scope)(Scope&) = nullptr;
@@ -57,6 +86,7 @@ constinit const Type kValueTypes[kValueKindCount] = {
     {.short_name = short_name_,                                                                    \
      .long_name = long_name_,                                                                      \
      .title = title_,                                                                              \
+     .docs = kTypeDocs<ValueKind::name>,                                                           \
      .constructor = TypeParts<ValueKind::name>::constructor,                                       \
      .build_scope = TypeParts<ValueKind::name>::scope},
 #include "glyve-library/src/foundations/value_kind.def"
