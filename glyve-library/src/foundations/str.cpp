@@ -179,7 +179,7 @@ SourceResult<Value> from_unicode_wrapper(Engine&, Tracked<Context>, Args& args) 
     const uint32_t value = TRY(args_expect_u32(args, "value"));
     TRY(args_finish(args));
     if (value >= 0x110000 || (value >= 0xd800 && value <= 0xdfff)) {
-        char text[32];
+        char text[48];
         std::snprintf(text, sizeof text, "%#x is not a valid codepoint", static_cast<unsigned>(value));
         return err(message_at(call_span, Str(text)));
     }

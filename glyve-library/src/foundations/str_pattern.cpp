@@ -8,6 +8,7 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/limits.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
@@ -48,6 +49,8 @@ struct Cast<OptionPattern> {
         return OptionPattern{TRY(Cast<StrPattern>::from_value(std::move(v)))};
     }
 };
+
+CastInfo option_pattern_info() { return Cast<OptionPattern>::info(); }
 
 SourceResult<std::optional<StrPattern>> args_eat_option_pattern(Args& args) {
     std::optional<OptionPattern> taken = TRY(args_eat<OptionPattern>(args));
@@ -223,7 +226,7 @@ struct SelfAndPattern {
 };
 
 SourceResult<SelfAndPattern> take_self_and_pattern(Args& args) {
-    Str self = TRY(args_expect<Str>(args, "self"));
+    Str self = TRY(args_expect_str(args, "self"));
     StrPattern pattern = TRY(args_expect_pattern(args));
     TRY(args_finish(args));
     return SelfAndPattern{std::move(self), std::move(pattern)};

@@ -69,6 +69,8 @@ struct Cast<StrPattern> {
     static CastInfo info();
 };
 
+// What the optional pattern accepts: string, regex or none.
+CastInfo option_pattern_info();
 // The required pattern: "missing argument: pattern" when there is none.
 SourceResult<StrPattern> args_expect_pattern(Args& args);
 // The optional pattern of `trim` and `split`: the next positional argument

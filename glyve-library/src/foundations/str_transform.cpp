@@ -97,9 +97,6 @@ struct Cast<NormalFormArg> {
 
 namespace {
 
-Diagnostics message_at(Span span, std::string_view message) {
-    return hinted_error_at(span, hinted_from_message(message));
-}
 Diagnostics string_limit_error(Span span) { return hinted_error_at(span, size_limit_message("string")); }
 Diagnostics array_limit_error(Span span) { return hinted_error_at(span, size_limit_message("array")); }
 
@@ -299,7 +296,7 @@ ParamInfo self_param() { return param_positional("self", "", str_info()); }
 CastInfo array_returns() { return CastInfo::of_kind(ValueKind::Array); }
 
 ParamInfo optional_pattern(std::string_view docs) {
-    ParamInfo p = param_positional("pattern", docs, Cast<OptionPatternInfo>::info());
+    ParamInfo p = param_positional("pattern", docs, option_pattern_info());
     p.required = false;
     p.default_value = [] { return Value::none(); };
     return p;
