@@ -284,7 +284,13 @@ constinit const NativeFunc kFromUnicode{.name = "from-unicode",
                                         .build_params = &from_unicode_params,
                                         .build_returns = &str_info};
 
+// FIXME(str-constructor): waits for the number text of the argument work.
+SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) { return native_not_available("str", args); }
+constinit const NativeFunc kConstruct{.name = "str", .title = "Construct", .wrapper = &construct_wrapper};
+
 } // namespace
+
+const NativeFunc& str_constructor() { return kConstruct; }
 
 void str_type_scope(Scope& scope) {
     const NativeFunc* methods[] = {
