@@ -117,10 +117,10 @@ HintedResult<Func> func_from_value(Value value) {
 namespace {
 
 SourceResult<Value> call_closure(const Func& f, Engine& engine, Tracked<Context> context, Args args) {
-    const Routines& routines = engine.routines;
+    const Routines& routines = engine.routines();
     if (!routines.call_closure) return native_not_available("closure call", args);
-    return routines.call_closure(f, func_as_closure(f), routines, engine.world, engine.introspector, engine.traced,
-                                 engine.sink, engine.route, context, std::move(args));
+    return routines.call_closure(f, func_as_closure(f), engine.library, engine.world, engine.introspector,
+                                 engine.traced, engine.sink, route_track(engine.route), context, std::move(args));
 }
 
 SourceResult<Value> call_plugin(const Func& f, Args& args) {

@@ -7,6 +7,7 @@
 #include "glyve-library/src/foundations/str_pattern.hpp"
 #include "glyve-library/src/foundations/color_scope.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/decimal_scope.hpp"
 #include "glyve-library/src/foundations/duration.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
@@ -79,6 +80,12 @@ template <>
 struct TypeParts<ValueKind::Version> {
     static constexpr const NativeFunc* (*constructor)() = &constructor_of<&version_constructor>;
     static constexpr void (*scope)(Scope&) = &version_type_scope;
+};
+
+template <>
+struct TypeParts<ValueKind::Decimal> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&decimal_constructor>;
+    static constexpr void (*scope)(Scope&) = nullptr;
 };
 
 // The documentation line of a variant's type; most have none yet.
