@@ -6,6 +6,7 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/number_display.hpp"
 #include "glyve-library/src/foundations/str_pattern.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
@@ -284,9 +285,65 @@ constinit const NativeFunc kFromUnicode{.name = "from-unicode",
                                         .build_params = &from_unicode_params,
                                         .build_returns = &str_info};
 
-// FIXME(str-constructor): waits for the number text of the argument work.
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) { return native_not_available("str", args); }
-constinit const NativeFunc kConstruct{.name = "str", .title = "Construct", .wrapper = &construct_wrapper};
+// What `str` converts, in the order its cast error names them.
+CastInfo construct_info() {
+    return cast_info_union({CastInfo::of_kind(ValueKind::Int), CastInfo::of_kind(ValueKind::Float),
+                            CastInfo::of_kind(ValueKind::Decimal), CastInfo::of_kind(ValueKind::Version),
+                            CastInfo::of_kind(ValueKind::Bytes), CastInfo::of_kind(ValueKind::Label),
+                            CastInfo::of_kind(ValueKind::Type), CastInfo::of_kind(ValueKind::Str)});
+}
+
+SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+    Spanned<Value> value = TRY(args_expect_spanned<Value>(args, "value"));
+    // Everything but an integer becomes its text at once.
+    std::optional<Str> converted;
+    switch (value.value.kind()) {
+    case ValueKind::Int: break;
+    case ValueKind::Float: converted = format_float(value.value.as_float()); break;
+    case ValueKind::Decimal: converted = Str(value.value.decimal().plain_text()); break;
+    case ValueKind::Version: converted = Str(version_display(value.value.version())); break;
+    case ValueKind::Bytes: {
+        Result<Str, Utf8Error> text = str_from_bytes_utf8(value.value.bytes());
+        if (!text) return err(message_at(value.span, Str("bytes are not valid UTF-8")));
+        converted = std::move(text).value();
+        break;
+    }
+    case ValueKind::Label: converted = Str(value.value.label().resolve().view()); break;
+    case ValueKind::Type: converted = Str(value.value.type().long_name); break;
+    case ValueKind::Str:
+    case ValueKind::Symbol: converted = *str_from_value(std::move(value.value)); break;
+    default: return err(hinted_error_at(value.span, cast_info_error(construct_info(), value.value)));
+    }
+    std::optional<Spanned<int64_t>> base = TRY(args_named_base(args));
+    TRY(args_finish(args));
+    if (converted) {
+        if (base) return err(message_at(base->span, Str("base is only supported for integers")));
+        return Value(std::move(*converted));
+    }
+    const int64_t n = value.value.as_int();
+    if (!base) return Value(format_int_with_base(n, 10));
+    if (base->value < 2 || base->value > 36) {
+        HintedString message = hinted_from_message("base must be between 2 and 36");
+        if (base->value == 1 && n >= 1) {
+            message.push_back(Str("generate a unary representation with `\"1\" * " + std::to_string(n) + "`"));
+        }
+        return err(hinted_error_at(base->span, std::move(message)));
+    }
+    return Value(format_int_with_base(n, static_cast<uint32_t>(base->value)));
+}
+
+std::vector<ParamInfo> construct_params() {
+    return {param_positional("value", "The value that should be converted to a string.", construct_info()),
+            param_named("base", "The base (radix) to display integers in, between 2 and 36.",
+                        CastInfo::of_kind(ValueKind::Int), [] { return Value::integer(10); })};
+}
+
+constinit const NativeFunc kConstruct{.name = "str",
+                                      .title = "Construct",
+                                      .docs = "Converts a value to a string.",
+                                      .wrapper = &construct_wrapper,
+                                      .build_params = &construct_params,
+                                      .build_returns = &str_info};
 
 } // namespace
 

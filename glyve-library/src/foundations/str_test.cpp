@@ -104,6 +104,31 @@ TEST(StrMethods, Slice) {
     for (const Case& c : cases) EXPECT_EQ(text(call("slice", c.args)), c.expected);
 }
 
+TEST(StrMethods, Constructor) {
+    TestEngine t;
+    const Func ctor = Func::native(str_constructor());
+    auto run = [&](std::initializer_list<Arg> items) { return t.call(ctor, testing::args_of(items, kList)); };
+    EXPECT_EQ(text(run({pos(i(255)), named("base", i(16))})), "ff");
+    EXPECT_EQ(text(run({pos(i(-7))})), "\xe2\x88\x927");
+    SourceResult<Value> unary = run({pos(i(5)), named("base", i(1), 60)});
+    EXPECT_EQ(only_error(unary), "base must be between 2 and 36");
+    EXPECT_EQ(unary.error()[0].span, at(60));
+    ASSERT_EQ(unary.error()[0].hints.size(), 1u);
+    EXPECT_EQ(unary.error()[0].hints[0].text.view(), "generate a unary representation with `\"1\" * 5`");
+    EXPECT_TRUE(run({pos(i(0)), named("base", i(1))}).error()[0].hints.empty());
+    EXPECT_TRUE(run({pos(i(5)), named("base", i(37))}).error()[0].hints.empty());
+    EXPECT_EQ(text(run({pos(test::f(1.5)), named("base", i(2))})), "<error: base is only supported for integers>");
+    EXPECT_EQ(text(run({pos(test::f(1.5))})), "1.5");
+    EXPECT_EQ(text(run({pos(Value(Label{pico_intern("intro")}))})), "intro");
+    EXPECT_EQ(text(run({pos(Value(value_kind_type(ValueKind::Int)))})), "integer");
+    EXPECT_EQ(text(run({pos(test::ver({1, 2}))})), "1.2");
+    const uint8_t bad[] = {0xff};
+    EXPECT_EQ(text(run({pos(Value(Bytes::from_span(bad)), 8)})), "<error: bytes are not valid UTF-8>");
+    EXPECT_EQ(text(run({pos(Value::boolean(true), 8)})),
+              "<error: expected integer, float, decimal, version, bytes, label, type, or string, found boolean>");
+    EXPECT_EQ(text(run({})), "<error: missing argument: value>");
+}
+
 TEST(StrMethods, Unicode) {
     EXPECT_EQ(text(call("from-unicode", {pos(i(97))})), "a");
     EXPECT_EQ(text(call("from-unicode", {pos(i(0xD800))})), "<error: 0xd800 is not a valid codepoint>");
