@@ -109,7 +109,7 @@ TEST(StrMethods, Constructor) {
     const Func ctor = Func::native(str_constructor());
     auto run = [&](std::initializer_list<Arg> items) { return t.call(ctor, testing::args_of(items, kList)); };
     EXPECT_EQ(text(run({pos(i(255)), named("base", i(16))})), "ff");
-    EXPECT_EQ(text(run({pos(i(-7))})), "\xe2\x88\x927");
+    EXPECT_EQ(text(run({pos(i(-7))})), "\xe2\x88\x92" "7");
     SourceResult<Value> unary = run({pos(i(5)), named("base", i(1), 60)});
     EXPECT_EQ(only_error(unary), "base must be between 2 and 36");
     EXPECT_EQ(unary.error()[0].span, at(60));
