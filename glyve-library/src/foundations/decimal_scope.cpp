@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "glyve-library/src/diag/sink.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-syntax/src/linked_node.hpp"
 #include "glyve-syntax/src/source.hpp"
 #include "glyve/src/engine.hpp"
-#include "glyve/src/world.hpp"
+#include "glyve/src/tracked_world.hpp"
 
 namespace glyve {
 
@@ -17,16 +17,13 @@ namespace {
 
 constexpr std::string_view kPath = "glyve-library/src/foundations/decimal_scope.cpp";
 
-// FIXME(tracked-host-calls): through the tracked handles once they record.
-Result<Source, FileError> tracked_world_source(Tracked<World> world, FileId id) { return world->source(id); }
-void tracked_sink_warn(TrackedMut<Sink> sink, SourceDiagnostic warning) { sink_warn(*sink, std::move(warning)); }
 
 // The source text of the float literal the span denotes, if it is one. The
 // source lookup is a host call whose answer the memoiser records.
 std::optional<std::string> float_literal_text(Engine& engine, Span span) {
     const std::optional<FileId> file = span.file();
     if (span.is_detached() || !file) return std::nullopt;
-    Result<Source, FileError> source = tracked_world_source(engine.world, *file);
+    FileResult source = world_source(engine.world, *file);
     if (!source || source->id() != *file) return std::nullopt;
     const LinkedNode root = linked_node_new(source->root());
     std::optional<LinkedNode> node;
@@ -80,7 +77,7 @@ SourceResult<Value> construct_wrapper(Engine& engine, Tracked<Context>, Args& ar
             hint += repr_string_literal(*literal).view();
             hint += ")`";
             diag_add_hint(warning, Str(hint));
-            tracked_sink_warn(engine.sink, std::move(warning));
+            memo::tracked_sink_warn(engine.sink, std::move(warning));
         }
         std::optional<Decimal> d = decimal_from_f64(x);
         if (!d) return err(at(given.span, "float is not a valid decimal: " + repr_value(value).to_string()));

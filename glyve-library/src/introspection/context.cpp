@@ -76,6 +76,12 @@ Hash128 context_check_answer_hash(const HintedResult<std::monostate>& answer) {
     return h.finish128();
 }
 
+HintedResult<Location> tracked_context_location(Tracked<Context> context) {
+    HintedResult<Location> answer = context->location();
+    if (context.recording()) memo::record(context, memo::Slot::Context, 0, {}, context_location_answer_hash(answer));
+    return answer;
+}
+
 HintedResult<StyleChain> context_styles(Tracked<Context> context) {
     HintedResult<StyleChain> answer = context->styles();
     if (context.recording()) memo::record(context, memo::Slot::Context, 1, {}, context_styles_answer_hash(answer));

@@ -50,6 +50,9 @@ Hash128 context_check_answer_hash(const HintedResult<std::monostate>& answer);
 void style_chain_hash(const StyleChain& chain, Sip13Hasher128& h);
 
 // Through a handle (recorded). The location read is `tracked_context_location`'s.
+// The context's location, or "can only be used when context is known" with
+// its hints.
+HintedResult<Location> tracked_context_location(Tracked<Context> context);
 HintedResult<StyleChain> context_styles(Tracked<Context> context);
 HintedResult<std::monostate> context_introspect_check(Tracked<Context> context);
 

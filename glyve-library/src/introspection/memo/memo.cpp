@@ -504,4 +504,8 @@ void stamp_use(EntryBase& entry) noexcept {
 
 } // namespace detail
 
+void tracked_sink_warn(TrackedSink sink, SourceDiagnostic warning) {
+    tracked_sink_call(sink, SinkCall::warn(std::move(warning)));
+}
+
 } // namespace glyve::memo

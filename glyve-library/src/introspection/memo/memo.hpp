@@ -166,6 +166,8 @@ inline void record(Tracked<S> handle, Slot slot, uint8_t op, CallArg arg, Hash12
 // recording, records it. Every sink operation made inside memoised code
 // goes through here (`tracked_sink_warn` is operation 3).
 void tracked_sink_call(TrackedSink sink, SinkCall call);
+// A warning to the pass's sink, recorded with a memoised call (operation 3).
+void tracked_sink_warn(TrackedSink sink, SourceDiagnostic warning);
 // Performs a recorded sink call again (recorded as well, when the handle is).
 void sink_replay(TrackedSink sink, const SinkCall& call);
 
