@@ -60,6 +60,17 @@ void Str::append(std::string_view text) {
     set_heap(fresh, needed);
 }
 
+void Str::reserve(std::size_t n) {
+    if (n <= kInlineCapacity) return;
+    if (!is_inline() && buffer()->is_unique() && buffer()->capacity >= n) return;
+    const std::string_view old = view();
+    Buffer* fresh = allocate(std::max(n, old.size()));
+    std::memcpy(fresh->data(), old.data(), old.size());
+    const std::size_t len = old.size();
+    drop();
+    set_heap(fresh, len);
+}
+
 void Str::truncate(std::size_t n) {
     const std::size_t len = size();
     if (n >= len) return;

@@ -76,6 +76,8 @@ public:
         append(text);
         return *this;
     }
+    // Room for `n` bytes without growing again (the buffer made unique).
+    void reserve(std::size_t n);
     // Shortens the text to its first `n` bytes (no-op when it is shorter).
     void truncate(std::size_t n);
     void clear() noexcept {
