@@ -1,0 +1,92 @@
+#pragma once
+// `NodeArena`: bump allocation for the inner records of one parse.
+//
+// A parse makes millions of inner records; through the general heap each
+// costs an allocation and later a free, and the tree's memory is scattered.
+// The parser instead cuts its records from chunks in order. Records keep
+// their own counts and may outlive the parser, be shared between trees and
+// die on any thread, so each chunk counts the records still alive in it and
+// is freed when the last one dies and the arena has moved on. A record knows
+// its chunk (`InnerRecord::chunk`); records made outside a parse and clones
+// made by copy-on-write live on the heap (chunk null).
+//
+// Counting: a chunk starts at `kArenaBias` for its owner's hold. Records that
+// die while the arena still fills the chunk simply count down; when the arena
+// leaves the chunk it subtracts the bias less the number of records it placed
+// there, so the count is then exactly the records still alive. The arena thus
+// does no atomic work per allocation.
+//
+// Memory: a big parse's tree takes hundreds of megabytes, and touching fresh
+// memory page by page costs more than building the tree on some machines.
+// Chunks of 2 MiB and more are therefore mapped directly, aligned and advised
+// for huge pages (where the system has none, they are ordinary pages). Small
+// parses use small heap chunks, sized from the text.
+//
+// The cost: a chunk lives as long as any record in it, so a subtree kept from
+// a dropped tree pins its chunk. Chunks are at most `kArenaMaxChunk` bytes and
+// about a sixteenth of the expected tree, which bounds that.
+//
+// An arena belongs to one parser on one thread; only the chunk counts are
+// shared.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace glyve::detail {
+
+inline constexpr int64_t kArenaBias = int64_t{1} << 62;
+inline constexpr std::size_t kArenaMinChunk = std::size_t{4} << 10;
+inline constexpr std::size_t kArenaMaxChunk = std::size_t{2} << 20;
+
+struct alignas(16) ArenaChunk {
+    std::atomic<int64_t> live{kArenaBias};
+    std::size_t bytes = 0; // the whole block, header included
+    bool mapped = false;
+
+    char* payload() noexcept { return reinterpret_cast<char*>(this + 1); }
+};
+
+// A block of at least `payload` bytes after its header, counted at the bias:
+// mapped for huge pages when large, else from the heap.
+ArenaChunk* arena_block_new(std::size_t payload);
+// The owner's hold ends with `placed` records in the block; frees it when
+// none of them is alive any more.
+void arena_block_leave(ArenaChunk* chunk, int64_t placed) noexcept;
+// One record of `chunk` died.
+void arena_chunk_release(ArenaChunk* chunk) noexcept;
+
+class NodeArena {
+public:
+    // `expected` is a guess of the bytes the parse will need; it sizes the
+    // chunks.
+    explicit NodeArena(std::size_t expected) noexcept;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    ~NodeArena();
+
+    // Storage for one record of `bytes` (a multiple of 8) aligned to 8, and
+    // the chunk it lies in.
+    void* allocate(std::size_t bytes, ArenaChunk*& chunk) {
+        if (bytes <= static_cast<std::size_t>(end_ - next_)) [[likely]] {
+            void* p = next_;
+            next_ += bytes;
+            ++placed_;
+            chunk = chunk_;
+            return p;
+        }
+        return allocate_slow(bytes, chunk);
+    }
+
+private:
+    void* allocate_slow(std::size_t bytes, ArenaChunk*& chunk);
+    void leave_chunk() noexcept;
+
+    ArenaChunk* chunk_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    int64_t placed_ = 0;
+    std::size_t chunk_size_;
+};
+
+} // namespace glyve::detail
