@@ -34,8 +34,10 @@ InnerRecord* inner_record_new(NodeArena* arena, std::size_t count) {
 void inner_record_free(InnerRecord* record) noexcept {
     for (SyntaxNode& child : record->children_mut()) child.~SyntaxNode();
     ArenaChunk* chunk = record->chunk;
+    const std::size_t bytes = sizeof(InnerRecord) + record->count * sizeof(SyntaxNode);
     record->~InnerRecord();
     if (chunk) {
+        arena_poison(record, bytes);
         arena_chunk_release(chunk);
     } else {
         ::operator delete(static_cast<void*>(record));

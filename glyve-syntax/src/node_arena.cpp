@@ -37,9 +37,13 @@ void* map_block(std::size_t bytes) {
     return block;
 }
 
+std::atomic<int64_t> live_blocks{0};
+
 void chunk_free(ArenaChunk* chunk) noexcept {
     const std::size_t bytes = chunk->bytes;
     const bool mapped = chunk->mapped;
+    live_blocks.fetch_sub(1, std::memory_order_relaxed);
+    arena_unpoison(chunk, bytes);
     chunk->~ArenaChunk();
     if (mapped) {
         munmap(static_cast<void*>(chunk), bytes);
@@ -64,8 +68,11 @@ ArenaChunk* arena_block_new(std::size_t payload) {
     auto* chunk = new (raw) ArenaChunk();
     chunk->bytes = bytes;
     chunk->mapped = mapped;
+    live_blocks.fetch_add(1, std::memory_order_relaxed);
     return chunk;
 }
+
+int64_t arena_live_blocks_for_testing() noexcept { return live_blocks.load(std::memory_order_relaxed); }
 
 void arena_block_leave(ArenaChunk* chunk, int64_t placed) noexcept {
     const int64_t drop = kArenaBias - placed;
@@ -105,10 +112,12 @@ void* NodeArena::allocate_slow(std::size_t bytes, ArenaChunk*& chunk) {
     chunk_ = arena_block_new(chunk_size_ - sizeof(ArenaChunk));
     next_ = chunk_->payload();
     end_ = reinterpret_cast<char*>(chunk_) + chunk_->bytes;
+    arena_poison(next_, static_cast<std::size_t>(end_ - next_));
     void* p = next_;
     next_ += bytes;
     placed_ = 1;
     chunk = chunk_;
+    arena_unpoison(p, bytes);
     return p;
 }
 

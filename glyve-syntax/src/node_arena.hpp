@@ -33,7 +33,31 @@
 #include <cstddef>
 #include <cstdint>
 
+// Under AddressSanitizer the free parts of a chunk and the records that died
+// are poisoned, so a use after free inside a chunk is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define GLYVE_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLYVE_ARENA_ASAN 1
+#endif
+#endif
+#ifdef GLYVE_ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace glyve::detail {
+
+inline void arena_poison([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t bytes) noexcept {
+#ifdef GLYVE_ARENA_ASAN
+    ASAN_POISON_MEMORY_REGION(p, bytes);
+#endif
+}
+inline void arena_unpoison([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t bytes) noexcept {
+#ifdef GLYVE_ARENA_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#endif
+}
 
 inline constexpr int64_t kArenaBias = int64_t{1} << 62;
 inline constexpr std::size_t kArenaMinChunk = std::size_t{4} << 10;
@@ -55,6 +79,8 @@ ArenaChunk* arena_block_new(std::size_t payload);
 void arena_block_leave(ArenaChunk* chunk, int64_t placed) noexcept;
 // One record of `chunk` died.
 void arena_chunk_release(ArenaChunk* chunk) noexcept;
+// Chunks and blocks not yet freed, for tests.
+int64_t arena_live_blocks_for_testing() noexcept;
 
 class NodeArena {
 public:
@@ -73,6 +99,7 @@ public:
             next_ += bytes;
             ++placed_;
             chunk = chunk_;
+            arena_unpoison(p, bytes);
             return p;
         }
         return allocate_slow(bytes, chunk);
