@@ -5,6 +5,7 @@
 #include <string>
 
 #include "glyve-syntax/src/math_class.hpp"
+#include "glyve-syntax/src/node_access.hpp"
 
 namespace glyve {
 
@@ -127,7 +128,9 @@ bool Lexer::space_or_end_at(std::string_view text, std::size_t offset) noexcept 
 void Lexer::error(std::string_view message) { error_.emplace(PendingError{Str(message), {}}); }
 
 void Lexer::hint(std::string_view message) {
-    if (error_) error_->hints.push_back(Str(message));
+    if (!error_) return;
+    if (error_->hints.empty()) error_->hints.reserve(2); // errors have one or two hints
+    error_->hints.push_back(SyntaxHint{Str(message), std::nullopt});
 }
 
 LexedToken Lexer::next() {
@@ -167,8 +170,10 @@ LexedToken Lexer::next() {
     if (direct) return {kind, std::move(*direct)};
     const std::string_view text = from(start);
     if (error_) {
-        SyntaxNode node = syntax_node_error(error_->message.view(), text);
-        for (const Str& h : error_->hints) node.add_hint(h);
+        // Error tokens are frequent where the parser lexes ahead across a
+        // line break in code and then lexes again as markup, so the pending
+        // parts move into the node rather than being copied.
+        SyntaxNode node = detail::syntax_node_error_hinted(std::move(error_->message), Str(text), std::move(error_->hints));
         error_.reset();
         return {K::Error, std::move(node)};
     }

@@ -60,7 +60,7 @@ public:
 private:
     struct PendingError {
         Str message;
-        CowVec<Str> hints;
+        CowVec<SyntaxHint> hints;
     };
 
     // Scanner primitives. `peek` decodes the character at the cursor (0 at the end).

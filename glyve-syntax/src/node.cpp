@@ -44,26 +44,55 @@ void inner_record_free(InnerRecord* record) noexcept {
     }
 }
 
+// Records of the children a few places ahead, so that walks over long child
+// lists overlap their cache misses (the root's children were made over the
+// whole parse and are long out of the cache).
+constexpr std::size_t kPrefetchAhead = 8;
+
+inline void prefetch_ahead(std::span<const SyntaxNode> kids, std::size_t i) noexcept {
+    if (i + kPrefetchAhead >= kids.size()) return;
+    const SyntaxRepr& ahead = SyntaxNodeAccess::repr(kids[i + kPrefetchAhead]);
+    if (ahead.form() != SyntaxForm::Leaf) __builtin_prefetch(ahead.record(), 1);
+}
+
 // Fills in length, descendants and the two flags from the children.
 void inner_record_summarize(InnerRecord& record) noexcept {
-    for (const SyntaxNode& child : record.children()) {
-        record.len += child.len();
-        const SyntaxRepr& r = SyntaxNodeAccess::repr(child);
-        if (r.form() == SyntaxForm::Warning) record.has_warnings = true;
-        const SyntaxForm form = child.inner_form();
-        if (form == SyntaxForm::Inner) {
-            record.descendants += child.descendants();
-            record.erroneous = record.erroneous || child.erroneous();
-            if (!record.has_warnings) {
-                const SyntaxRepr* u = &r;
-                while (u->form() == SyntaxForm::Warning) u = &warning_of(*u).wrapped;
-                record.has_warnings = inner_of(*u).has_warnings;
-            }
-        } else {
-            record.descendants += 1;
-            if (form == SyntaxForm::Error) record.erroneous = true;
+    const std::span<const SyntaxNode> kids = record.children();
+    uint64_t len = 0;
+    uint64_t descendants = 1;
+    bool erroneous = false;
+    bool warnings = false;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        prefetch_ahead(kids, i);
+        const SyntaxRepr* r = &SyntaxNodeAccess::repr(kids[i]);
+        if (r->form() == SyntaxForm::Warning) {
+            warnings = true;
+            while (r->form() == SyntaxForm::Warning) r = &warning_of(*r).wrapped;
+        }
+        switch (r->form()) {
+        case SyntaxForm::Leaf:
+            len += r->leaf().size();
+            ++descendants;
+            break;
+        case SyntaxForm::Inner: {
+            const InnerRecord& child = inner_of(*r);
+            len += child.len;
+            descendants += child.descendants;
+            erroneous = erroneous || child.erroneous;
+            warnings = warnings || child.has_warnings;
+            break;
+        }
+        default:
+            len += error_of(*r).text.size();
+            ++descendants;
+            erroneous = true;
+            break;
         }
     }
+    record.len = len;
+    record.descendants = descendants;
+    record.erroneous = erroneous;
+    record.has_warnings = warnings;
 }
 
 } // namespace
@@ -85,6 +114,14 @@ SyntaxNode syntax_node_inner_in(NodeArena& arena, SyntaxKind kind, std::span<Syn
     std::uninitialized_move(children.begin(), children.end(), record->children_mut().begin());
     inner_record_summarize(*record);
     return SyntaxNodeAccess::make(SyntaxRepr(SyntaxForm::Inner, kind, record));
+}
+
+SyntaxNode syntax_node_error_hinted(Str message, Str text, CowVec<SyntaxHint> hints) {
+    auto* record = new ErrorRecord();
+    record->text = std::move(text);
+    record->message = std::move(message);
+    record->hints = std::move(hints);
+    return SyntaxNodeAccess::make(SyntaxRepr(SyntaxForm::Error, SyntaxKind::Error, record));
 }
 
 SyntaxNode syntax_node_inner_adopt(ArenaChunk* block, SyntaxKind kind, std::size_t count) {
@@ -116,7 +153,11 @@ void syntax_record_free(SyntaxForm form, const Counted* record) noexcept {
         switch (next.form) {
         case SyntaxForm::Inner: {
             auto* inner = const_cast<InnerRecord*>(static_cast<const InnerRecord*>(next.record));
-            for (SyntaxNode& child : inner->children_mut()) take(SyntaxNodeAccess::repr(child));
+            const std::span<SyntaxNode> kids = inner->children_mut();
+            for (std::size_t i = 0; i < kids.size(); ++i) {
+                prefetch_ahead(kids, i);
+                take(SyntaxNodeAccess::repr(kids[i]));
+            }
             inner_record_free(inner);
             break;
         }

@@ -21,6 +21,8 @@ struct SyntaxNodeAccess {
 // An inner node whose record comes from `arena` (the parser's way): the
 // children are moved out of `children`, which is left holding empty leaves.
 SyntaxNode syntax_node_inner_in(NodeArena& arena, SyntaxKind kind, std::span<SyntaxNode> children);
+// An error node with its hints in one step.
+SyntaxNode syntax_node_error_hinted(Str message, Str text, CowVec<SyntaxHint> hints);
 // An inner node whose record is built at the start of `block`'s payload,
 // where `count` children already follow it; takes over the block's hold
 // (see node_stack.hpp).
