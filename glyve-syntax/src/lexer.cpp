@@ -125,6 +125,15 @@ bool Lexer::space_or_end_at(std::string_view text, std::size_t offset) noexcept 
     return false;
 }
 
+SyntaxNode Lexer::leaf_node(SyntaxKind kind, std::string_view text) const {
+    return syntax_node_leaf(kind, arena_ ? Str::in_arena(*arena_, text) : Str(text));
+}
+
+SyntaxNode Lexer::inner_node(SyntaxKind kind, CowVec<SyntaxNode> children) const {
+    if (!arena_) return syntax_node_inner(kind, std::move(children));
+    return detail::syntax_node_inner_in(*arena_, kind, children.make_mut());
+}
+
 void Lexer::error(std::string_view message) { error_.emplace(PendingError{Str(message), {}}); }
 
 void Lexer::hint(std::string_view message) {
@@ -177,7 +186,7 @@ LexedToken Lexer::next() {
         error_.reset();
         return {K::Error, std::move(node)};
     }
-    return {kind, syntax_node_leaf(kind, text)};
+    return {kind, leaf_node(kind, text)};
 }
 
 SyntaxKind Lexer::whitespace(std::size_t start, char32_t c) noexcept {
@@ -481,7 +490,7 @@ SyntaxKind Lexer::math_atom(std::size_t start, char32_t c, std::optional<SyntaxN
         eat_while(is_math_id_continue);
         const std::string_view name = from(start);
         if (is_single_grapheme(name)) return K::MathText;
-        SyntaxNode node = syntax_node_leaf(K::MathIdent, name);
+        SyntaxNode node = leaf_node(K::MathIdent, name);
         SyntaxKind kind = K::MathIdent;
         while (peek() == '.' && cursor_ + 1 < text_.size() && is_math_id_start(peek_at(cursor_ + 1))) {
             ++cursor_;
@@ -492,8 +501,8 @@ SyntaxKind Lexer::math_atom(std::size_t start, char32_t c, std::optional<SyntaxN
             children.reserve(3);
             children.push_back(std::move(node));
             children.push_back(syntax_node_leaf(K::Dot, "."));
-            children.push_back(syntax_node_leaf(K::MathIdent, from(field_start)));
-            node = syntax_node_inner(K::MathFieldAccess, std::move(children));
+            children.push_back(leaf_node(K::MathIdent, from(field_start)));
+            node = inner_node(K::MathFieldAccess, std::move(children));
             kind = K::MathFieldAccess;
         }
         direct.emplace(std::move(node));

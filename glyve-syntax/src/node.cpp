@@ -5,7 +5,7 @@
 #include <new>
 
 #include "glyve-syntax/src/node_access.hpp"
-#include "glyve-syntax/src/node_arena.hpp"
+#include "glyve-utils/src/arena.hpp"
 
 #include "glyve-utils/src/fault.hpp"
 
@@ -21,7 +21,7 @@ std::size_t inner_record_bytes(std::size_t count) {
 }
 
 // A record for `count` children, which the caller constructs next.
-InnerRecord* inner_record_new(NodeArena* arena, std::size_t count) {
+InnerRecord* inner_record_new(Arena* arena, std::size_t count) {
     const std::size_t bytes = inner_record_bytes(count);
     ArenaChunk* chunk = nullptr;
     void* raw = arena ? arena->allocate(bytes, chunk) : ::operator new(bytes);
@@ -109,7 +109,7 @@ InnerRecord* record_clone(const InnerRecord& record) {
     return fresh;
 }
 
-SyntaxNode syntax_node_inner_in(NodeArena& arena, SyntaxKind kind, std::span<SyntaxNode> children) {
+SyntaxNode syntax_node_inner_in(Arena& arena, SyntaxKind kind, std::span<SyntaxNode> children) {
     InnerRecord* record = inner_record_new(&arena, children.size());
     std::uninitialized_move(children.begin(), children.end(), record->children_mut().begin());
     inner_record_summarize(*record);

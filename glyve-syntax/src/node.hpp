@@ -54,6 +54,7 @@ struct Unnumberable {
 inline constexpr std::string_view kUnnumberableDebug = "Unnumberable";
 
 class SyntaxNode;
+struct ArenaChunk;
 
 namespace detail {
 
@@ -220,11 +221,9 @@ static_assert(sizeof(SyntaxNode) == 32);
 
 namespace detail {
 
-struct ArenaChunk;
-
 // An inner node's record: the summary of the subtree, followed in the same
 // block by the children. Made by `inner_record_new`, so a parse's records
-// come from its arena; freed only by `syntax_record_free`.
+// come from its arena (arena.hpp); freed only by `syntax_record_free`.
 struct InnerRecord : Counted {
     uint64_t len = 0;
     uint64_t descendants = 1;

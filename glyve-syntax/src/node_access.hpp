@@ -6,10 +6,12 @@
 
 #include "glyve-syntax/src/node.hpp"
 
-namespace glyve::detail {
-
-class NodeArena;
+namespace glyve {
+class Arena;
 struct ArenaChunk;
+} // namespace glyve
+
+namespace glyve::detail {
 
 struct SyntaxNodeAccess {
     static SyntaxNode make(SyntaxRepr repr) noexcept { return SyntaxNode(std::move(repr)); }
@@ -20,7 +22,7 @@ struct SyntaxNodeAccess {
 
 // An inner node whose record comes from `arena` (the parser's way): the
 // children are moved out of `children`, which is left holding empty leaves.
-SyntaxNode syntax_node_inner_in(NodeArena& arena, SyntaxKind kind, std::span<SyntaxNode> children);
+SyntaxNode syntax_node_inner_in(Arena& arena, SyntaxKind kind, std::span<SyntaxNode> children);
 // An error node with its hints in one step.
 SyntaxNode syntax_node_error_hinted(Str message, Str text, CowVec<SyntaxHint> hints);
 // An inner node whose record is built at the start of `block`'s payload,

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "glyve-syntax/src/node.hpp"
-#include "glyve-syntax/src/node_arena.hpp"
+#include "glyve-utils/src/arena.hpp"
 
 namespace glyve::detail {
 

@@ -21,6 +21,7 @@ Parser::Parser(std::string_view text, LexerMode mode, ParseStatsForTesting* stat
     // Roughly one top-level node per eight bytes of typical markup;
     // reserving once spares the copies of repeated growth.
     : text_(text), arena_(text.size() * 12), lexer_(text, mode), nodes_(std::min<std::size_t>(text.size() / 8 + 16, std::size_t{1} << 23)), stats_(stats) {
+    lexer_.set_arena(&arena_);
     lex();
 }
 

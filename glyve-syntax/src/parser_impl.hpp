@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "glyve-syntax/src/lexer.hpp"
-#include "glyve-syntax/src/node_arena.hpp"
+#include "glyve-utils/src/arena.hpp"
 #include "glyve-syntax/src/node_stack.hpp"
 #include "glyve-syntax/src/parser.hpp"
 #include "glyve-syntax/src/set.hpp"
@@ -232,7 +232,7 @@ private:
     std::size_t column_of(std::size_t offset) const noexcept;
 
     std::string_view text_;
-    detail::NodeArena arena_;
+    Arena arena_;
     Lexer lexer_;
     NewlinePolicy policy_;
     Token token_;

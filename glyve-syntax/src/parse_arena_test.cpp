@@ -6,14 +6,12 @@
 #include <thread>
 
 #include "glyve-syntax/src/dump.hpp"
-#include "glyve-syntax/src/node_arena.hpp"
 #include "glyve-syntax/src/parser.hpp"
 #include "glyve-syntax/src/tree_check.hpp"
+#include "glyve-utils/src/arena.hpp"
 
 namespace glyve {
 namespace {
-
-using detail::arena_live_blocks_for_testing;
 
 // Markup with nesting of every common kind, `n` sections long.
 std::string document(std::size_t n) {
@@ -34,7 +32,7 @@ const SyntaxNode* last_inner_child(const SyntaxNode& node) {
     return found;
 }
 
-TEST(NodeArena, ASubtreeOutlivesItsTreeAndFreesTheRestWhenDropped) {
+TEST(ParseArena, ASubtreeOutlivesItsTreeAndFreesTheRestWhenDropped) {
     const int64_t before = arena_live_blocks_for_testing();
     // About 3 MB: big enough for mapped chunks and a mapped node list.
     const std::string text = document(18000);
@@ -56,7 +54,7 @@ TEST(NodeArena, ASubtreeOutlivesItsTreeAndFreesTheRestWhenDropped) {
     EXPECT_EQ(arena_live_blocks_for_testing(), before);
 }
 
-TEST(NodeArena, TreesDroppedOnOtherThreadsFreeEveryChunk) {
+TEST(ParseArena, TreesDroppedOnOtherThreadsFreeEveryChunk) {
     const int64_t before = arena_live_blocks_for_testing();
     const std::string text = document(2000);
     SyntaxNode a = parse(text);
@@ -68,7 +66,7 @@ TEST(NodeArena, TreesDroppedOnOtherThreadsFreeEveryChunk) {
     EXPECT_EQ(arena_live_blocks_for_testing(), before);
 }
 
-TEST(NodeArena, ChangingASharedParsedTreeCopiesOnlyWhatChanges) {
+TEST(ParseArena, ChangingASharedParsedTreeCopiesOnlyWhatChanges) {
     const int64_t before = arena_live_blocks_for_testing();
     {
         const std::string text = document(50);

@@ -1,14 +1,15 @@
 #pragma once
-// `NodeArena`: bump allocation for the inner records of one parse.
+// `Arena`: bump allocation for the many small counted records of one big
+// build (the syntax tree of a parse, with its leaf texts).
 //
-// A parse makes millions of inner records; through the general heap each
-// costs an allocation and later a free, and the tree's memory is scattered.
-// The parser instead cuts its records from chunks in order. Records keep
-// their own counts and may outlive the parser, be shared between trees and
-// die on any thread, so each chunk counts the records still alive in it and
-// is freed when the last one dies and the arena has moved on. A record knows
-// its chunk (`InnerRecord::chunk`); records made outside a parse and clones
-// made by copy-on-write live on the heap (chunk null).
+// Through the general heap each record costs an allocation and later a free,
+// and the records end up scattered. An arena instead cuts them from chunks in
+// order. Records keep their own counts and may outlive the arena, be shared
+// and die on any thread, so each chunk counts the records still alive in it
+// and is freed when the last one dies and the arena has moved on. A record
+// knows its chunk (the syntax tree's records hold a pointer to it; a `Str`
+// buffer keeps one just before itself); records made without an arena and
+// copies made by copy-on-write live on the heap.
 //
 // Counting: a chunk starts at `kArenaBias` for its owner's hold. Records that
 // die while the arena still fills the chunk simply count down; when the arena
@@ -16,18 +17,17 @@
 // there, so the count is then exactly the records still alive. The arena thus
 // does no atomic work per allocation.
 //
-// Memory: a big parse's tree takes hundreds of megabytes, and touching fresh
-// memory page by page costs more than building the tree on some machines.
-// Chunks of 2 MiB and more are therefore mapped directly, aligned and advised
-// for huge pages (where the system has none, they are ordinary pages). Small
-// parses use small heap chunks, sized from the text.
+// Memory: a big document's tree takes hundreds of megabytes, and touching
+// fresh memory page by page costs more than building the tree on some
+// machines. Chunks of 2 MiB and more are therefore mapped directly, aligned
+// and advised for huge pages (where the system has none, they are ordinary
+// pages). Small builds use small heap chunks, sized from the expected total.
 //
-// The cost: a chunk lives as long as any record in it, so a subtree kept from
+// The cost: a chunk lives as long as any record in it, so a record kept from
 // a dropped tree pins its chunk. Chunks are at most `kArenaMaxChunk` bytes and
-// about a sixteenth of the expected tree, which bounds that.
+// about a sixteenth of the expected total, which bounds that.
 //
-// An arena belongs to one parser on one thread; only the chunk counts are
-// shared.
+// An arena belongs to one thread; only the chunk counts are shared.
 
 #include <atomic>
 #include <cstddef>
@@ -46,7 +46,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace glyve::detail {
+namespace glyve {
 
 inline void arena_poison([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t bytes) noexcept {
 #ifdef GLYVE_ARENA_ASAN
@@ -82,14 +82,14 @@ void arena_chunk_release(ArenaChunk* chunk) noexcept;
 // Chunks and blocks not yet freed, for tests.
 int64_t arena_live_blocks_for_testing() noexcept;
 
-class NodeArena {
+class Arena {
 public:
-    // `expected` is a guess of the bytes the parse will need; it sizes the
+    // `expected` is a guess of the bytes the build will need; it sizes the
     // chunks.
-    explicit NodeArena(std::size_t expected) noexcept;
-    NodeArena(const NodeArena&) = delete;
-    NodeArena& operator=(const NodeArena&) = delete;
-    ~NodeArena();
+    explicit Arena(std::size_t expected) noexcept;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena();
 
     // Storage for one record of `bytes` (a multiple of 8) aligned to 8, and
     // the chunk it lies in.
@@ -116,4 +116,4 @@ private:
     std::size_t chunk_size_;
 };
 
-} // namespace glyve::detail
+} // namespace glyve

@@ -1,4 +1,4 @@
-#include "glyve-syntax/src/node_arena.hpp"
+#include "glyve-utils/src/arena.hpp"
 
 #include <sys/mman.h>
 
@@ -6,7 +6,7 @@
 #include <bit>
 #include <new>
 
-namespace glyve::detail {
+namespace glyve {
 
 namespace {
 
@@ -86,12 +86,12 @@ void arena_chunk_release(ArenaChunk* chunk) noexcept {
     }
 }
 
-NodeArena::NodeArena(std::size_t expected) noexcept
+Arena::Arena(std::size_t expected) noexcept
     : chunk_size_(std::clamp(std::bit_ceil(std::max<std::size_t>(expected / 16, 1)), kArenaMinChunk, kArenaMaxChunk)) {}
 
-NodeArena::~NodeArena() { leave_chunk(); }
+Arena::~Arena() { leave_chunk(); }
 
-void NodeArena::leave_chunk() noexcept {
+void Arena::leave_chunk() noexcept {
     if (!chunk_) return;
     arena_block_leave(chunk_, placed_);
     chunk_ = nullptr;
@@ -99,7 +99,7 @@ void NodeArena::leave_chunk() noexcept {
     placed_ = 0;
 }
 
-void* NodeArena::allocate_slow(std::size_t bytes, ArenaChunk*& chunk) {
+void* Arena::allocate_slow(std::size_t bytes, ArenaChunk*& chunk) {
     // A record that would take a good part of a chunk gets a block of its
     // own, so the chunk's rest is not wasted.
     if (bytes > chunk_size_ / 4) {
@@ -121,4 +121,4 @@ void* NodeArena::allocate_slow(std::size_t bytes, ArenaChunk*& chunk) {
     return p;
 }
 
-} // namespace glyve::detail
+} // namespace glyve
