@@ -87,7 +87,8 @@ void arena_chunk_release(ArenaChunk* chunk) noexcept {
 }
 
 Arena::Arena(std::size_t expected) noexcept
-    : chunk_size_(std::clamp(std::bit_ceil(std::max<std::size_t>(expected / 16, 1)), kArenaMinChunk, kArenaMaxChunk)) {}
+    : chunk_size_(std::clamp(std::bit_ceil(std::max<std::size_t>(expected <= (64 << 10) ? expected : expected / 16, 1)),
+                             kArenaMinChunk, kArenaMaxChunk)) {}
 
 Arena::~Arena() { leave_chunk(); }
 

@@ -25,7 +25,8 @@
 //
 // The cost: a chunk lives as long as any record in it, so a record kept from
 // a dropped tree pins its chunk. Chunks are at most `kArenaMaxChunk` bytes and
-// about a sixteenth of the expected total, which bounds that.
+// about a sixteenth of the expected total, which bounds that; a small build
+// gets one chunk of about its expected size.
 //
 // An arena belongs to one thread; only the chunk counts are shared.
 
@@ -60,7 +61,7 @@ inline void arena_unpoison([[maybe_unused]] const void* p, [[maybe_unused]] std:
 }
 
 inline constexpr int64_t kArenaBias = int64_t{1} << 62;
-inline constexpr std::size_t kArenaMinChunk = std::size_t{4} << 10;
+inline constexpr std::size_t kArenaMinChunk = 512;
 inline constexpr std::size_t kArenaMaxChunk = std::size_t{2} << 20;
 
 struct alignas(16) ArenaChunk {

@@ -33,7 +33,7 @@ TEST(Arena, ChunksAreFreedOnceTheArenaLeftAndTheirLastRecordDied) {
 TEST(Arena, RecordsDyingBeforeTheArenaLeavesAreCounted) {
     const int64_t before = arena_live_blocks_for_testing();
     {
-        Arena arena(0);
+        Arena arena(1 << 20); // one chunk holds everything below
         Str kept = Str::in_arena(arena, "kept while the others die first");
         for (int i = 0; i < 10; ++i) (void)Str::in_arena(arena, "dropped right after it was made");
         EXPECT_EQ(kept.view(), "kept while the others die first");
