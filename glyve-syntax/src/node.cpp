@@ -136,8 +136,7 @@ SyntaxNode syntax_node_inner_adopt(ArenaChunk* block, SyntaxKind kind, std::size
 
 // Dropping a tree walks an explicit list instead of the machine stack: each
 // record whose count reaches zero hands the records only it held to the list
-// before it is deleted, so its own destructor has nothing left to recurse
-// into. Shared child vectors are only decremented.
+// before it is freed, so freeing it has nothing left to recurse into.
 void syntax_record_free(SyntaxForm form, const Counted* record) noexcept {
     struct Pending {
         SyntaxForm form;
