@@ -6,6 +6,8 @@
 #include <bit>
 #include <new>
 
+#include "glyve-utils/src/counted.hpp"
+
 namespace glyve {
 
 namespace {
@@ -80,10 +82,7 @@ void arena_block_leave(ArenaChunk* chunk, int64_t placed) noexcept {
 }
 
 void arena_chunk_release(ArenaChunk* chunk) noexcept {
-    if (chunk->live.fetch_sub(1, std::memory_order_release) == 1) {
-        std::atomic_thread_fence(std::memory_order_acquire);
-        chunk_free(chunk);
-    }
+    if (count_release(chunk->live)) chunk_free(chunk);
 }
 
 Arena::Arena(std::size_t expected) noexcept
