@@ -117,27 +117,9 @@ SourceResult<T> args_expect(Args& args, std::string_view what) {
 
 // Removes every named item called `name`, casting each in turn, and gives
 // the last one's value. The first failing cast ends it, at that item's value
-// span, leaving later occurrences in the list.
-template <class T>
-SourceResult<std::optional<T>> args_named(Args& args, std::string_view name) {
-    std::optional<T> slot;
-    std::size_t i = 0;
-    while (i < args.items.size()) {
-        const Arg& item = args.items[i];
-        if (!item.name || item.name->view() != name) {
-            ++i;
-            continue;
-        }
-        Arg arg = args.items.remove(i);
-        HintedResult<T> cast = Cast<T>::from_value(std::move(arg.value));
-        if (!cast) return err(detail::args_cast_error(arg.value_span, std::move(cast).error()));
-        slot = std::move(cast).value();
-    }
-    return slot;
-}
-
-// `args_named` that also gives the last occurrence's value span, so that
-// callers can place later range errors at that argument.
+// span, leaving later occurrences in the list. This form also gives the last
+// occurrence's value span, so that callers can place later range errors at
+// that argument.
 template <class T>
 SourceResult<std::optional<Spanned<T>>> args_named_spanned(Args& args, std::string_view name) {
     std::optional<Spanned<T>> slot;
@@ -154,6 +136,14 @@ SourceResult<std::optional<Spanned<T>>> args_named_spanned(Args& args, std::stri
         slot = Spanned<T>{std::move(cast).value(), arg.value_span};
     }
     return slot;
+}
+
+// `args_named_spanned` without the span.
+template <class T>
+SourceResult<std::optional<T>> args_named(Args& args, std::string_view name) {
+    std::optional<Spanned<T>> spanned = TRY(args_named_spanned<T>(args, name));
+    if (!spanned) return std::optional<T>();
+    return std::optional<T>(std::move(spanned->value));
 }
 
 // Removes every positional item, casting each; named items stay in their
