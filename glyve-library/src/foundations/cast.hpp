@@ -158,6 +158,8 @@ GLYVE_DECLARE_CAST(Styles)
 GLYVE_DECLARE_CAST(Array)
 GLYVE_DECLARE_CAST(Dict)
 GLYVE_DECLARE_CAST(Args)
+GLYVE_DECLARE_CAST(Datetime)
+GLYVE_DECLARE_CAST(Module)
 GLYVE_DECLARE_CAST(IntrusivePtr<SpotColorant>)
 
 // A string unchanged, a symbol as its current text.

@@ -1,6 +1,10 @@
 #include "glyve-library/src/foundations/ty.hpp"
 
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/array.hpp"
+#include "glyve-library/src/foundations/datetime.hpp"
+#include "glyve-library/src/foundations/str.hpp"
+#include "glyve-library/src/foundations/str_pattern.hpp"
 #include "glyve-library/src/foundations/color_scope.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/decimal_scope.hpp"
@@ -48,6 +52,21 @@ struct TypeParts<ValueKind::Args> {
     static constexpr void (*scope)(Scope&) = &args_type_scope;
 };
 template <>
+struct TypeParts<ValueKind::Str> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&str_constructor>;
+    static constexpr void (*scope)(Scope&) = &str_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Array> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&array_constructor>;
+    static constexpr void (*scope)(Scope&) = &array_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Datetime> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&datetime_constructor>;
+    static constexpr void (*scope)(Scope&) = &datetime_type_scope;
+};
+template <>
 struct TypeParts<ValueKind::Duration> {
     static constexpr const NativeFunc* (*constructor)() = &constructor_of<&duration_constructor>;
     static constexpr void (*scope)(Scope&) = &duration_type_scope;
@@ -80,6 +99,8 @@ template <>
 constexpr std::string_view kTypeDocs<ValueKind::Version> = "A version with an arbitrary number of components.";
 template <>
 constexpr std::string_view kTypeDocs<ValueKind::Decimal> = "A fixed-point decimal number type.";
+template <>
+constexpr std::string_view kTypeDocs<ValueKind::Datetime> = "Represents a date, a time, or a combination of both.";
 
 template <>
 struct TypeParts<ValueKind::Type> {
@@ -113,7 +134,10 @@ constinit const Type kCounterType{.short_name = "counter", .long_name = "counter
 constinit const Type kDirectionType{.short_name = "direction", .long_name = "direction", .title = "Direction"};
 constinit const Type kLocationType{.short_name = "location", .long_name = "location", .title = "Location"};
 constinit const Type kPathType{.short_name = "path", .long_name = "path", .title = "Path"};
-constinit const Type kRegexType{.short_name = "regex", .long_name = "regex", .title = "Regex"};
+constinit const Type kRegexType{.short_name = "regex",
+                                .long_name = "regex",
+                                .title = "Regex",
+                                .constructor = &constructor_of<&regex_constructor>};
 constinit const Type kSelectorType{.short_name = "selector",
                                   .long_name = "selector",
                                   .title = "Selector",
