@@ -132,16 +132,19 @@ Wide mul_wide(const Wide& a, u128 b) noexcept {
 // step fits 128 bits.
 u128 divmod96(Wide& a, u128 d) noexcept {
     u128 rem = 0;
+    // Zero limbs on top stay zero and leave no remainder.
+    int top = Wide::kLimbs;
+    while (top > 0 && a.w[top - 1] == 0) --top;
     if (d <= UINT64_MAX) {
         const uint64_t d64 = static_cast<uint64_t>(d);
-        for (int i = Wide::kLimbs; i-- > 0;) {
+        for (int i = top; i-- > 0;) {
             const u128 cur = (rem << 64) | a.w[i];
             a.w[i] = static_cast<uint64_t>(cur / d64);
             rem = cur % d64;
         }
         return rem;
     }
-    for (int i = Wide::kLimbs; i-- > 0;) {
+    for (int i = top; i-- > 0;) {
         uint64_t q = 0;
         for (int half = 1; half >= 0; --half) {
             const u128 cur = (rem << 32) | ((a.w[i] >> (32 * half)) & 0xffff'ffffu);
@@ -416,13 +419,17 @@ std::optional<Decimal> decimal_div(const Decimal& a, const Decimal& b) noexcept 
     const u128 d = b.mantissa();
     const u128 r = divmod96(q, d);
     if (r == 0) {
-        // Exact: drop the trailing zeros down to the natural scale.
+        // Exact: drop the trailing zeros down to the natural scale, in
+        // falling powers of two of digits (up to 28 zeros one digit at a
+        // time cost most of a division).
         uint32_t s = Decimal::kMaxScale;
-        while (s > natural) {
-            Wide t = q;
-            if (divmod96(t, 10) != 0) break;
-            q = t;
-            --s;
+        for (const uint32_t step : {16u, 8u, 4u, 2u, 1u}) {
+            while (s >= natural + step) {
+                Wide t = q;
+                if (divmod96(t, kPow10U64[step]) != 0) break;
+                q = t;
+                s -= step;
+            }
         }
         return fit(q, s, negative && !q.is_zero());
     }

@@ -71,6 +71,25 @@ TEST(DecimalArithmetic, MatchesTheReferenceTable) {
     EXPECT_EQ(failures, 0);
 }
 
+// Exact quotients drop their trailing zeros in steps of 16, 8, 4, 2 and 1
+// digits, never below the natural scale.
+TEST(DecimalArithmetic, ExactQuotientsKeepTheSmallestExactScale) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* expected;
+    } rows[] = {
+        {"1", "1", "1"},           {"1.00", "1", "1.00"},        {"1", "8", "0.125"},
+        {"10", "0.5", "20"},       {"0.1", "0.25", "0.4"},       {"-98765.4321", "12.5", "-7901.234568"},
+        {"1", "1024", "0.0009765625"}, {"3", "0.0000000000000000000000000001", "30000000000000000000000000000"},
+        {"0.0000000000000000000000000001", "1", "0.0000000000000000000000000001"},
+        {"1", "0.0000000000000000000000000002", "5000000000000000000000000000"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(shown(decimal_div(parse(row.a), parse(row.b))), row.expected) << row.a << " / " << row.b;
+    }
+}
+
 TEST(DecimalArithmetic, FloatConversionFollowsTheSteps) {
     for (const FloatRow& row : kFloatRows) {
         EXPECT_EQ(shown(decimal_from_f64(std::bit_cast<double>(row.bits))), row.expected) << std::hex << row.bits;
