@@ -387,7 +387,8 @@ OpResult ops_add(Value lhs, Value rhs) {
     switch (pair_of(lhs.kind(), rhs.kind())) {
     case GLV_PAIR(Int, Int): {
         int64_t v = 0;
-        return checked_int(__builtin_add_overflow(lhs.as_int(), rhs.as_int(), &v), v);
+        const bool overflowed = __builtin_add_overflow(lhs.as_int(), rhs.as_int(), &v);
+        return checked_int(overflowed, v);
     }
     case GLV_PAIR(Int, Float): return Value::float64(static_cast<double>(lhs.as_int()) + rhs.as_float());
     case GLV_PAIR(Float, Int): return Value::float64(lhs.as_float() + static_cast<double>(rhs.as_int()));
@@ -443,7 +444,8 @@ OpResult ops_sub(Value lhs, Value rhs) {
     switch (pair_of(lhs.kind(), rhs.kind())) {
     case GLV_PAIR(Int, Int): {
         int64_t v = 0;
-        return checked_int(__builtin_sub_overflow(lhs.as_int(), rhs.as_int(), &v), v);
+        const bool overflowed = __builtin_sub_overflow(lhs.as_int(), rhs.as_int(), &v);
+        return checked_int(overflowed, v);
     }
     case GLV_PAIR(Int, Float): return Value::float64(static_cast<double>(lhs.as_int()) - rhs.as_float());
     case GLV_PAIR(Float, Int): return Value::float64(lhs.as_float() - static_cast<double>(rhs.as_int()));
@@ -551,7 +553,8 @@ OpResult ops_mul(Value lhs, Value rhs) {
     switch (pair_of(lhs.kind(), rhs.kind())) {
     case GLV_PAIR(Int, Int): {
         int64_t v = 0;
-        return checked_int(__builtin_mul_overflow(lhs.as_int(), rhs.as_int(), &v), v);
+        const bool overflowed = __builtin_mul_overflow(lhs.as_int(), rhs.as_int(), &v);
+        return checked_int(overflowed, v);
     }
     case GLV_PAIR(Int, Float): return Value::float64(static_cast<double>(lhs.as_int()) * rhs.as_float());
     case GLV_PAIR(Float, Int): return Value::float64(lhs.as_float() * static_cast<double>(rhs.as_int()));
