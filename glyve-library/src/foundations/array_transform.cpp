@@ -274,6 +274,18 @@ SourceResult<Value> sorted_wrapper(Engine& engine, Tracked<Context> context, Arg
     if (!by) {
         const char* hint = key ? "consider defining the comparison with `by` or choosing a different `key`"
                                : "consider choosing a `key` or defining the comparison with `by`";
+        auto ordered = [&](const Value& ka, const Value& kb) {
+            Result<std::strong_ordering, Str> o = compare_values(ka, kb);
+            if (!o) {
+                HintedString h = hinted_from_message(std::move(o).error());
+                h.push_back(Str(hint));
+                slot.put(hinted_error_at(call_span, std::move(h)));
+                return false;
+            }
+            return *o == std::strong_ordering::less;
+        };
+        // Without a key the items are their own keys: no clones needed.
+        auto is_less_plain = [&](const Value& a, const Value& b) { return ordered(a, b); };
         auto is_less = [&](const Value& a, const Value& b) {
             SourceResult<Value> ka = key_of(key, engine, context, a);
             SourceResult<Value> kb = key_of(key, engine, context, b);
@@ -285,16 +297,10 @@ SourceResult<Value> sorted_wrapper(Engine& engine, Tracked<Context> context, Arg
                 slot.put(std::move(kb).error());
                 return false;
             }
-            Result<std::strong_ordering, Str> o = compare_values(*ka, *kb);
-            if (!o) {
-                HintedString h = hinted_from_message(std::move(o).error());
-                h.push_back(Str(hint));
-                slot.put(hinted_error_at(call_span, std::move(h)));
-                return false;
-            }
-            return *o == std::strong_ordering::less;
+            return ordered(*ka, *kb);
         };
-        stable_sort_by(self.make_mut(), is_less);
+        if (key) stable_sort_by(self.make_mut(), is_less);
+        else stable_sort_by(self.make_mut(), is_less_plain);
         if (slot.first) return err(std::move(*slot.first));
         return Value::from_array(std::move(self));
     }

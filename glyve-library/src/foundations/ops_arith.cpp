@@ -382,6 +382,13 @@ Str symbol_display(const Symbol& symbol) { return Str(symbol_select_variant(symb
 // Addition and subtraction
 
 OpResult ops_add(Value lhs, Value rhs) {
+    // The hot pair first: loops sum integers.
+    if (lhs.is(ValueKind::Int) && rhs.is(ValueKind::Int)) [[likely]] {
+        int64_t v = 0;
+        if (__builtin_add_overflow(lhs.as_int(), rhs.as_int(), &v)) [[unlikely]]
+            return err(too_large());
+        return Value::integer(v);
+    }
     if (rhs.is(ValueKind::None)) return lhs;
     if (lhs.is(ValueKind::None)) return rhs;
     switch (pair_of(lhs.kind(), rhs.kind())) {

@@ -127,6 +127,9 @@ Ordering rel_length_cmp(Rel lhs, Rel rhs) {
 }
 
 Ordering compare_values(const Value& lhs, const Value& rhs) {
+    // The hot pair first: sorting compares integers most.
+    if (lhs.is(ValueKind::Int) && rhs.is(ValueKind::Int)) [[likely]]
+        return lhs.as_int() <=> rhs.as_int();
     switch (pair_of(lhs.kind(), rhs.kind())) {
     case GLV_PAIR(Bool, Bool): return lhs.as_bool() <=> rhs.as_bool();
     case GLV_PAIR(Int, Int): return lhs.as_int() <=> rhs.as_int();
