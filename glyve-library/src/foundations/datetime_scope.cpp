@@ -8,6 +8,8 @@
 #include "glyve-library/src/foundations/datetime.hpp"
 #include "glyve-library/src/foundations/datetime_format.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve/src/engine.hpp"
+#include "glyve/src/tracked_world.hpp"
 
 namespace glyve {
 
@@ -251,8 +253,69 @@ constinit const NativeFunc kConstruct{.name = "datetime",
                                       .wrapper = &construct_wrapper,
                                       .build_params = &construct_params,
                                       .build_returns = &datetime_info};
-SourceResult<Value> today_wrapper(Engine&, Tracked<Context>, Args& args) { return native_not_available("today", args); }
-constinit const NativeFunc kToday{.name = "today", .title = "Today", .wrapper = &today_wrapper};
+CastInfo datetime_info();
+
+// The offset of `today` in whole hours; none asks for the local offset.
+struct TodayOffset {
+    std::optional<int64_t> hours;
+};
+
+} // namespace
+
+template <>
+struct Cast<TodayOffset> {
+    static CastInfo info() {
+        return cast_info_union({CastInfo::of_kind(ValueKind::Duration), CastInfo::of_kind(ValueKind::Int),
+                                CastInfo::of_kind(ValueKind::Auto)});
+    }
+    static HintedResult<TodayOffset> from_value(Value v) {
+        switch (v.kind()) {
+        case ValueKind::Auto: return TodayOffset{};
+        case ValueKind::Int: {
+            // n hours must still be a duration in seconds.
+            int64_t seconds = 0;
+            if (__builtin_mul_overflow(v.as_int(), int64_t{3600}, &seconds)) {
+                return err(hinted_from_message("offset is too large"));
+            }
+            return TodayOffset{v.as_int()};
+        }
+        case ValueKind::Duration: {
+            // The host takes whole hours.
+            const Duration d = v.duration();
+            if (d.nanoseconds() != 0 || d.seconds() % 3600 != 0) {
+                return err(hinted_from_message("offset must be a whole number of hours"));
+            }
+            return TodayOffset{d.seconds() / 3600};
+        }
+        default: return err(cast_info_error(info(), v));
+        }
+    }
+};
+
+namespace {
+
+SourceResult<Value> today_wrapper(Engine& engine, Tracked<Context>, Args& args) {
+    const Span call_span = args.span;
+    const std::optional<TodayOffset> offset = TRY(args_named<TodayOffset>(args, "offset"));
+    TRY(args_finish(args));
+    const std::optional<Datetime> today = world_today(engine.world, offset ? offset->hours : std::nullopt);
+    if (!today) return err(hinted_error_at(call_span, hinted_from_message("unable to get the current date")));
+    return Value(*today);
+}
+
+std::vector<ParamInfo> today_params() {
+    return {param_named("offset",
+                        "An offset to apply to the current UTC date. If set to `{auto}`, the offset will be the local "
+                        "offset. An integer counts hours.",
+                        Cast<TodayOffset>::info(), [] { return Value::auto_(); })};
+}
+
+constinit const NativeFunc kToday{.name = "today",
+                                  .title = "Today",
+                                  .docs = "Returns the current date.",
+                                  .wrapper = &today_wrapper,
+                                  .build_params = &today_params,
+                                  .build_returns = &datetime_info};
 
 constinit const NativeFunc kDisplay{.name = "display",
                                     .title = "Display",

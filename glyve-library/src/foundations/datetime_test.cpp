@@ -10,6 +10,7 @@
 #include "glyve-library/src/foundations/test_values.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve/src/world.hpp"
 
 namespace glyve {
 namespace {
@@ -176,6 +177,65 @@ TEST(Datetime, Display) {
     EXPECT_EQ(call("display", {pos(date(1, 1, 1)), pos(s("[hour]"), 40)}).error()[0].span, kList);
     EXPECT_EQ(repr(call("display", {pos(dt), pos(Value::auto_())})), "\"2024-03-05 14:07:09\"");
     EXPECT_EQ(repr(call("display", {pos(dt), pos(i(1))})), "<error: expected string or auto, found integer>");
+}
+
+} // namespace
+} // namespace glyve
+
+namespace glyve {
+namespace {
+
+// A host whose only answer is today's date; it keeps the offset it was asked for.
+class DateHost final : public World {
+public:
+    explicit DateHost(std::optional<Datetime> today) : today_(today) {}
+    mutable std::vector<std::optional<int64_t>> asked;
+
+    LibraryRef library() const override { std::abort(); }
+    const FontBook& book() const override { std::abort(); }
+    FileId main() const override { std::abort(); }
+    FileResult source(FileId) const override { std::abort(); }
+    BytesResult file(FileId) const override { std::abort(); }
+    std::optional<Font> font(uint64_t) const override { std::abort(); }
+    std::optional<Datetime> today(std::optional<int64_t> offset) const override {
+        asked.push_back(offset);
+        return today_;
+    }
+
+private:
+    std::optional<Datetime> today_;
+};
+
+SourceResult<Value> today_with(const DateHost& host, std::initializer_list<Arg> items) {
+    TestEngine t;
+    t.engine.world = Tracked<World>(host);
+    return t.call(type_scope(value_kind_type(ValueKind::Datetime)).get("today")->value.func(),
+                  testing::args_of(items, kList));
+}
+
+TEST(Datetime, TodayAsksTheHostWithTheOffsetInHours) {
+    struct Case {
+        std::initializer_list<Arg> args;
+        std::optional<int64_t> asked;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{named("offset", Value::auto_())}, std::nullopt},
+        {{named("offset", i(2))}, 2},
+        {{named("offset", i(-5))}, -5},
+        {{named("offset", Value(Duration::from_seconds(2 * 3600)))}, 2},
+    };
+    for (const Case& c : cases) {
+        DateHost host(*Datetime::date(2026, 12, 15));
+        EXPECT_EQ(repr(today_with(host, c.args)), "datetime(year: 2026, month: 12, day: 15)");
+        ASSERT_EQ(host.asked.size(), 1u);
+        EXPECT_EQ(host.asked[0], c.asked);
+    }
+}
+
+TEST(Datetime, TodayWithoutAHostDateIsAnError) {
+    DateHost host(std::nullopt);
+    EXPECT_EQ(repr(today_with(host, {})), "<error: unable to get the current date>");
 }
 
 } // namespace
