@@ -254,8 +254,7 @@ TEST(ArraySort, Cases) {
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
-// Any answers give a permutation; consistent ones give the library's
-// stable order.
+// Any answers give a permutation; consistent ones give the stable order.
 TEST(ArraySort, PropertyAnyComparatorGivesAPermutation) {
     std::mt19937 rng(16);
     for (int round = 0; round < 400; ++round) {
@@ -286,9 +285,10 @@ TEST(ArraySort, PropertyAnyComparatorGivesAPermutation) {
         std::sort(seen.begin(), seen.end());
         for (std::size_t k = 0; k < n; ++k) ASSERT_EQ(seen[k], static_cast<int>(k)) << "mode " << mode;
         if (mode == 0) {
+            // The stable order: by key, then by original position (the
+            // second field), which a plain sort of the pairs gives.
             std::vector<std::pair<int, int>> expected = items;
-            std::stable_sort(expected.begin(), expected.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::sort(expected.begin(), expected.end());
             EXPECT_EQ(sorted, expected);
         }
     }
