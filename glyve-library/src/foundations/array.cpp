@@ -409,31 +409,6 @@ constinit const NativeFunc kRange{.name = "range",
                                   .build_params = &range_params,
                                   .build_returns = &array_info};
 
-// The transformations, sorting and conversions come with the operators;
-// their descriptions hold their places in the scope until then.
-#define GLYVE_ARRAY_PENDING(ident, name_, title_)                                                  \
-    SourceResult<Value> ident##_wrapper(Engine&, Tracked<Context>, Args& args) {                   \
-        return native_not_available(name_, args);                                                  \
-    }                                                                                              \
-    constinit const NativeFunc ident{.name = name_, .title = title_, .wrapper = &ident##_wrapper};
-
-GLYVE_ARRAY_PENDING(kSum, "sum", "Sum")
-GLYVE_ARRAY_PENDING(kProduct, "product", "Product")
-GLYVE_ARRAY_PENDING(kAny, "any", "Any")
-GLYVE_ARRAY_PENDING(kAll, "all", "All")
-GLYVE_ARRAY_PENDING(kFlatten, "flatten", "Flatten")
-GLYVE_ARRAY_PENDING(kRev, "rev", "Reverse")
-GLYVE_ARRAY_PENDING(kSplit, "split", "Split")
-GLYVE_ARRAY_PENDING(kJoin, "join", "Join")
-GLYVE_ARRAY_PENDING(kIntersperse, "intersperse", "Intersperse")
-GLYVE_ARRAY_PENDING(kChunks, "chunks", "Chunks")
-GLYVE_ARRAY_PENDING(kWindows, "windows", "Windows")
-GLYVE_ARRAY_PENDING(kSorted, "sorted", "Sorted")
-GLYVE_ARRAY_PENDING(kDedup, "dedup", "Dedup")
-GLYVE_ARRAY_PENDING(kToDict, "to-dict", "To Dict")
-GLYVE_ARRAY_PENDING(kReduce, "reduce", "Reduce")
-
-#undef GLYVE_ARRAY_PENDING
 
 } // namespace
 
@@ -445,8 +420,10 @@ void array_type_scope(Scope& scope) {
         &kLen,     &kFirst,   &kLast,      &kAt,      &kPush,          &kPop,
         &kInsert,  &kRemove,  &kSlice,     &kContains, &array_find_native(), &array_position_native(),
         &kRange,   &array_filter_native(), &array_map_native(), &array_enumerate_native(), &array_zip_native(),
-        &array_fold_native(), &kSum, &kProduct, &kAny, &kAll, &kFlatten, &kRev, &kSplit, &kJoin,
-        &kIntersperse, &kChunks, &kWindows, &kSorted, &kDedup, &kToDict, &kReduce,
+        &array_fold_native(), &array_sum_native(), &array_product_native(), &array_any_native(),
+        &array_all_native(), &array_flatten_native(), &array_rev_native(), &array_split_native(),
+        &array_join_native(), &array_intersperse_native(), &array_chunks_native(), &array_windows_native(),
+        &array_sorted_native(), &array_dedup_native(), &array_to_dict_native(), &array_reduce_native(),
     };
     for (const NativeFunc* f : methods) scope_define(scope, f->name, Value(Func::native(*f)));
 }

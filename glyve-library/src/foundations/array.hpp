@@ -73,4 +73,22 @@ const NativeFunc& array_find_native();
 const NativeFunc& array_enumerate_native();
 const NativeFunc& array_zip_native();
 
+// The transformations, aggregates, sorting and conversion, defined in
+// array_transform.cpp.
+const NativeFunc& array_windows_native();
+const NativeFunc& array_chunks_native();
+const NativeFunc& array_intersperse_native();
+const NativeFunc& array_join_native();
+const NativeFunc& array_split_native();
+const NativeFunc& array_rev_native();
+const NativeFunc& array_flatten_native();
+const NativeFunc& array_all_native();
+const NativeFunc& array_any_native();
+const NativeFunc& array_sum_native();
+const NativeFunc& array_product_native();
+const NativeFunc& array_reduce_native();
+const NativeFunc& array_sorted_native();
+const NativeFunc& array_dedup_native();
+const NativeFunc& array_to_dict_native();
+
 } // namespace glyve

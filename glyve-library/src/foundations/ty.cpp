@@ -10,6 +10,7 @@
 #include "glyve-library/src/foundations/decimal_scope.hpp"
 #include "glyve-library/src/foundations/duration.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/numbers.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/value.hpp"
@@ -80,6 +81,17 @@ template <>
 struct TypeParts<ValueKind::Version> {
     static constexpr const NativeFunc* (*constructor)() = &constructor_of<&version_constructor>;
     static constexpr void (*scope)(Scope&) = &version_type_scope;
+};
+
+template <>
+struct TypeParts<ValueKind::Int> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&int_constructor>;
+    static constexpr void (*scope)(Scope&) = &int_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Float> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&float_constructor>;
+    static constexpr void (*scope)(Scope&) = &float_type_scope;
 };
 
 template <>
