@@ -4,6 +4,7 @@
 // (glyve-library/src/foundations/placeholder_elem.hpp).
 
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
+#include "glyve-library/src/text/markup_elems.hpp"
 
 namespace glyve {
 
@@ -14,7 +15,6 @@ GLYVE_PLACEHOLDER_ELEM_DECL(OverlineElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(StrikeElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(HighlightElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(SmallcapsElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(RawElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(RawLine)
 
 } // namespace glyve
