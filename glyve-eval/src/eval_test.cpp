@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
@@ -15,6 +16,7 @@
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 #include "glyve/testing/memory_world.hpp"
+#include "glyve-utils/src/test_threads.hpp"
 
 namespace glyve {
 namespace {
@@ -476,6 +478,33 @@ TEST(EvalScopes, MathLookupHints) {
     EXPECT_EQ(binding_write(c).error()[0].view(),
               "variables from outside the context expression are read-only and cannot be modified");
     EXPECT_TRUE(binding_write(b));
+}
+
+// ------------------------------------------------------------ depth
+
+TEST(EvalDepth, LongChainsAndDeepValuesOnAnOrdinaryThread) {
+    on_8mib_thread([] {
+        // A megabyte of `1+1+...`: one left-nested operator chain.
+        std::string chain = "#let r = 1";
+        while (chain.size() < (1u << 20)) chain += "+1";
+        const std::size_t terms = (chain.size() - 9) / 2 + 1;
+        const Outcome sum = eval_text(chain);
+        ASSERT_TRUE(sum.module);
+        EXPECT_EQ(sum.module->body().scope.get("r")->value.as_int(), static_cast<int64_t>(terms));
+
+        // A million nested arrays, built twice, compared, hashed, shown and
+        // dropped.
+        const Outcome deep = eval_text(
+            "#let (a, b) = ((), ())\n#let i = 0\n"
+            "#while i < 100 { let j = 0; while j < 10000 { a = (a,); b = (b,); j += 1 }; i += 1 }\n"
+            "#let same = a == b");
+        ASSERT_TRUE(deep.module) << deep.errors.front();
+        const Scope& scope = deep.module->body().scope;
+        EXPECT_TRUE(scope.get("same")->value.as_bool());
+        Sip13Hasher128 h;
+        hash_value(scope.get("a")->value, h);
+        EXPECT_FALSE(repr_value(scope.get("a")->value).empty());
+    });
 }
 
 } // namespace
