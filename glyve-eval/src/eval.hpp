@@ -14,6 +14,7 @@
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/src/foundations/module.hpp"
 #include "glyve-syntax/src/ast.hpp"
 #include "glyve-syntax/src/source.hpp"
@@ -55,7 +56,7 @@ SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs);
 SourceResult<Value> eval_code(Vm& vm, ExprCursor& exprs);
 
 // None: the shared empty sequence; one piece: that piece; more: a sequence.
-Content content_sequence(std::vector<Content> pieces);
+inline Content content_sequence(ContentList pieces) { return content_sequence_from_vec(std::move(pieces)); }
 
 // ------------------------------------------------------------ expressions
 

@@ -20,8 +20,6 @@ const SyntaxNode& child_of_kind(const SyntaxNode& node, SyntaxKind kind);
 const SyntaxNode& last_child_of_kind(const SyntaxNode& node, SyntaxKind kind);
 const SyntaxNode& empty_node(SyntaxKind kind);
 
-// A value shown as content.
-Content display_value(Value value);
 // "{kind}: not available yet" at the node, for what later work builds.
 SourceResult<Value> not_available(const SyntaxNode& node);
 

@@ -17,6 +17,9 @@
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-eval/src/eval_impl.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/display.hpp"
+#include "glyve-library/src/foundations/parbreak.hpp"
+#include "glyve-library/src/foundations/raw_elem.hpp"
 #include "glyve-library/src/foundations/ops.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/selector.hpp"
@@ -57,15 +60,6 @@ const SyntaxNode* ExprCursor::next() noexcept {
     return nullptr;
 }
 
-Content content_sequence(std::vector<Content> pieces) {
-    if (pieces.empty()) return content_empty_static();
-    if (pieces.size() == 1) return std::move(pieces.front());
-    ContentList children;
-    children.reserve(pieces.size());
-    for (Content& c : pieces) children.push_back(std::move(c));
-    return content_new<SequenceElem>({std::move(children)});
-}
-
 // ------------------------------------------------------------ shared pieces
 
 const Content& shared_space() {
@@ -77,7 +71,7 @@ const Content& shared_linebreak() {
     return c;
 }
 const Content& shared_parbreak() {
-    static const Content c = content_new<ParbreakElem>({});
+    static const Content c = parbreak_shared();
     return c;
 }
 const Content& shared_align_point() {
@@ -112,19 +106,6 @@ const SyntaxNode& empty_node(SyntaxKind kind) {
     }
 }
 
-// FIXME: value display: the foundations' `value_display` replaces this
-// stand-in once it lands (content as it is, none as nothing, strings and
-// symbols as text, anything else as its representation).
-Content display_value(Value value) {
-    switch (value.kind()) {
-    case ValueKind::Content: return std::move(value.content_mut());
-    case ValueKind::None: return content_empty_static();
-    case ValueKind::Str: return text_elem_packed(value.str());
-    case ValueKind::Symbol: return symbol_elem_packed(symbol_display(value.symbol()));
-    default: return text_elem_packed(repr_value(value));
-    }
-}
-
 SourceResult<Value> not_available(const SyntaxNode& node) {
     return err(diagnostics_from_one(SourceDiagnostic::error(
         node.span(), Str(std::string(syntax_kind_name(node.kind())) + ": not available yet"))));
@@ -134,16 +115,17 @@ SourceResult<Value> not_available(const SyntaxNode& node) {
 
 namespace {
 
-void attach_label(Vm& vm, std::vector<Content>& pieces, Label label, Span span) {
+void attach_label(Vm& vm, ContentList& pieces, Label label, Span span) {
     const CapabilityId transparent = capability_id<LabelTransparent>();
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-        if (element_can(it->elem(), transparent)) continue;
-        if (it->header().label != 0) {
-            SourceDiagnostic warning = SourceDiagnostic::warning(it->span(), Str("content labelled multiple times"));
+    for (std::size_t i = pieces.size(); i-- > 0;) {
+        if (element_can(pieces[i].elem(), transparent)) continue;
+        Content& piece = pieces.mut_at(i);
+        if (piece.header().label != 0) {
+            SourceDiagnostic warning = SourceDiagnostic::warning(piece.span(), Str("content labelled multiple times"));
             diag_add_hint(warning, Str("only the last label is used, the rest are ignored"));
             memo::tracked_sink_warn(vm.engine.sink, std::move(warning));
         }
-        content_set_label(*it, label);
+        content_set_label(piece, label);
         return;
     }
     memo::tracked_sink_warn(vm.engine.sink, SourceDiagnostic::warning(span, Str("label `" + repr_label(label).to_string() +
@@ -191,7 +173,7 @@ void warn_discarded(Vm& vm, const Value& output) {
 
 SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) {
     std::optional<FlowEvent> taken = std::exchange(vm.flow, std::nullopt);
-    std::vector<Content> pieces;
+    ContentList pieces;
     pieces.reserve(exprs.remaining());
     while (const SyntaxNode* expr = exprs.next()) {
         if (expr->kind() == SyntaxKind::Space) {
@@ -207,7 +189,7 @@ SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) {
         if (value.is(ValueKind::Label)) {
             attach_label(vm, pieces, value.label(), expr->span());
         } else {
-            Content content = display_value(std::move(value));
+            Content content = value_display(std::move(value));
             if (content.span().is_detached()) content.set_span(expr->span());
             pieces.push_back(std::move(content));
         }
@@ -280,13 +262,19 @@ bool has_line_break(std::string_view text) {
 
 } // namespace
 
+// The lines are joined with line feeds into the element's one text.
 Content eval_raw(const SyntaxNode& node) {
     RawElem::Fields f;
     bool block = false;
     bool delim_seen = false;
+    bool first_line = true;
     for (const SyntaxNode& child : node.children()) {
         switch (child.kind()) {
-        case SyntaxKind::Text: f.text.push_back(text_elem_packed(Str(child.text())).spanned(child.span())); break;
+        case SyntaxKind::Text:
+            if (!first_line) f.text += "\n";
+            f.text += child.text();
+            first_line = false;
+            break;
         case SyntaxKind::RawDelim:
             if (!delim_seen) {
                 delim_seen = true;
@@ -294,7 +282,7 @@ Content eval_raw(const SyntaxNode& node) {
             }
             break;
         case SyntaxKind::RawLang:
-            if (!f.lang) f.lang = Str(child.text());
+            if (!f.lang) f.lang = RawLang(Str(child.text()));
             break;
         default: break;
         }
@@ -385,11 +373,11 @@ SourceResult<Content> eval_term_item(Vm& vm, const SyntaxNode& node) {
 
 SourceResult<Content> eval_equation(Vm& vm, const SyntaxNode& node) {
     const SyntaxNode& math = child_of_kind(node, SyntaxKind::Math);
-    std::vector<Content> pieces;
+    ContentList pieces;
     for (const SyntaxNode& child : math.children()) {
         if (!is_expr(child)) continue;
         Value value = TRY(eval_expr(vm, child));
-        pieces.push_back(display_value(std::move(value)));
+        pieces.push_back(value_display(std::move(value)));
     }
     const auto children = node.children();
     const bool block = children.size() >= 2 && children[1].kind() == SyntaxKind::Space &&

@@ -62,9 +62,9 @@ inline void field_hash(Sip13Hasher128& h, const ContentList& v) {
 }
 inline void field_hash(Sip13Hasher128& h, const Styles& v) { styles_hash(v, h); }
 inline void field_hash(Sip13Hasher128& h, const Rel& v) { v.hash(h); }
-inline void field_hash(Sip13Hasher128& h, bool v) { h.write_u8(v ? 1 : 0); }
 inline void field_hash(Sip13Hasher128& h, int64_t v) { h.write_u64(static_cast<uint64_t>(v)); }
 inline void field_hash(Sip13Hasher128& h, Label v) { h.write_u64(v.raw()); }
+inline void field_hash(Sip13Hasher128& h, bool v) { h.write_bool(v); }
 template <class T>
 void field_hash(Sip13Hasher128& h, const std::optional<T>& v) {
     h.write_u64(v ? 1 : 0);

@@ -28,6 +28,14 @@ Module Module::with_file_id(FileId id) && {
     return std::move(*this);
 }
 
+Content Module::into_content() && {
+    Module taken(std::move(*this));
+    ModuleBody* body = taken.body_ptr();
+    if (!body) return content_empty_static();
+    if (body->is_unique()) return std::move(body->content);
+    return body->content;
+}
+
 bool Cast<Module>::castable(const Value& v) { return v.is(ValueKind::Module); }
 CastInfo Cast<Module>::info() { return CastInfo::of_kind(ValueKind::Module); }
 HintedResult<Module> Cast<Module>::from_value(Value v) {

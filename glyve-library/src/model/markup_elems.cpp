@@ -1,6 +1,5 @@
 #include "glyve-library/src/model/markup_elems.hpp"
 
-#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 
 namespace glyve {
@@ -20,16 +19,6 @@ GLYVE_ELEMENT_IMPL(HeadingElem, GLYVE_HEADING_FIELDS)
 GLYVE_ELEMENT_IMPL(ListItem, GLYVE_LIST_ITEM_FIELDS)
 GLYVE_ELEMENT_IMPL(EnumItem, GLYVE_ENUM_ITEM_FIELDS)
 GLYVE_ELEMENT_IMPL(TermItem, GLYVE_TERM_ITEM_FIELDS)
-GLYVE_ELEMENT_IMPL(ParbreakElem, GLYVE_PARBREAK_FIELDS)
-
-namespace {
-
-const void* parbreak_capability(CapabilityId id) {
-    if (id == capability_id<LabelTransparent>()) return &kCapabilityMarker;
-    return nullptr;
-}
-
-} // namespace
 
 #define GLYVE_MODEL_ELEM(E, markup, ttl, doc, ...)                                                 \
     constinit const Element E::kElement = element_descriptor<E>({                                  \
@@ -48,7 +37,6 @@ GLYVE_MODEL_ELEM(HeadingElem, "heading", "Heading", "A section heading.")
 GLYVE_MODEL_ELEM(ListItem, "item", "List Item", "A bullet list item.")
 GLYVE_MODEL_ELEM(EnumItem, "item", "Numbered List Item", "An enumeration item.")
 GLYVE_MODEL_ELEM(TermItem, "item", "Term List Item", "A term list item.")
-GLYVE_MODEL_ELEM(ParbreakElem, "parbreak", "Paragraph Break", "A paragraph break.", .capability = &parbreak_capability)
 
 #undef GLYVE_MODEL_ELEM
 

@@ -1,7 +1,7 @@
 #pragma once
 // The document model elements that markup produces directly: strong and
 // emphasized text, links, references, headings, list, enumeration and term
-// items, and the paragraph break (label-transparent). Only the fields that
+// items (the paragraph break lives with the foundations). Only the fields that
 // markup sets exist so far; the model subsystem grows these descriptors in
 // place. Fields markup leaves unset are optional, so styles apply to them.
 
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/parbreak.hpp"
 
 namespace glyve {
 
@@ -75,12 +76,6 @@ struct EnumItem {
     F(TermItem, description, Content, kFieldPositional | kFieldRequired, "The description of the term.")
 struct TermItem {
     GLYVE_ELEMENT_FIELDS(GLYVE_TERM_ITEM_FIELDS)
-    static const Element kElement;
-};
-
-#define GLYVE_PARBREAK_FIELDS(F)
-struct ParbreakElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_PARBREAK_FIELDS)
     static const Element kElement;
 };
 

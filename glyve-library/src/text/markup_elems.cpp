@@ -24,7 +24,6 @@ struct ElementImpl<SmartQuoteElem> {
 
 GLYVE_ELEMENT_IMPL(SpaceElem, GLYVE_SPACE_FIELDS)
 GLYVE_ELEMENT_IMPL(LinebreakElem, GLYVE_LINEBREAK_FIELDS)
-GLYVE_ELEMENT_IMPL(RawElem, GLYVE_RAW_FIELDS)
 
 namespace {
 
@@ -58,14 +57,6 @@ constinit const Element SmartQuoteElem::kElement = element_descriptor<SmartQuote
     .docs = "A language-aware quote that reacts to its context.",
     .definition_path = __FILE__,
     .type_name = "SmartQuoteElem",
-});
-
-constinit const Element RawElem::kElement = element_descriptor<RawElem>({
-    .name = "raw",
-    .title = "Raw Text / Code",
-    .docs = "Raw text with optional syntax highlighting.",
-    .definition_path = __FILE__,
-    .type_name = "RawElem",
 });
 
 } // namespace glyve

@@ -1,12 +1,13 @@
 #pragma once
 // The text elements that markup produces directly: `SpaceElem` ("space"),
-// `LinebreakElem` ("linebreak"), `SmartQuoteElem` ("smartquote") and
-// `RawElem` ("raw"). Only the fields markup sets exist so far; the text
+// `LinebreakElem` ("linebreak") and `SmartQuoteElem` ("smartquote"); the
+// raw element lives with the foundations, which display values with it. Only the fields markup sets exist so far; the text
 // subsystem adds the settable ones in place. Spaces are label-transparent.
 
 #include <optional>
 
 #include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/raw_elem.hpp"
 
 namespace glyve {
 
@@ -28,16 +29,6 @@ struct SmartQuoteElem {
     struct Fields {
         std::optional<bool> double_;
     };
-    static const Element kElement;
-};
-
-// The lines of a raw text, each a `TextElem` with the span of its line.
-#define GLYVE_RAW_FIELDS(F)                                                                        \
-    F(RawElem, text, ContentList, kFieldPositional | kFieldRequired, "The raw text, line by line.") \
-    F(RawElem, block, std::optional<bool>, kFieldSettable, "Whether the raw text is a block.")     \
-    F(RawElem, lang, std::optional<Str>, kFieldSettable, "The language of the raw text.")
-struct RawElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_RAW_FIELDS)
     static const Element kElement;
 };
 
