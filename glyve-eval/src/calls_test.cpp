@@ -15,6 +15,12 @@
 #include "glyve-library/src/foundations/version.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
+#include "glyve-library/src/foundations/closure.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/introspection/context_elem.hpp"
+#include "glyve-library/src/introspection/introspector.hpp"
+#include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve/testing/memory_world.hpp"
 #include "glyve-utils/src/stack.hpp"
@@ -44,6 +50,13 @@ const Element kWidget = [] {
     };
     e.scope = [] { return Scope(); };
     e.store = &widget_store;
+    e.set = [](Engine&, Args& args) -> SourceResult<Styles> {
+        Styles out;
+        if (std::optional<int64_t> size = TRY(args_named<int64_t>(args, "size"))) {
+            out.push_back(StyleEntry(Style(Property{&kWidget, 0, PropertyValue::of<int64_t>(*size), Span::detached()})));
+        }
+        return out;
+    };
     return e;
 }();
 
@@ -56,6 +69,9 @@ const testing::OwnedLibrary& call_library() {
         scope_define(global, "text", Value(Func::element(TextElem::kElement)));
         scope_define(global, "heading", Value(Func::element(HeadingElem::kElement)));
         scope_define(global, "widget", Value(Func::element(kWidget)));
+        scope_define(global, "page", Value(Func::element(PageElem::kElement)));
+        scope_define(global, "regex", Value(kRegexType));
+        scope_define(global, "selector", Value(kSelectorType));
         return testing::make_library(std::move(global)).release();
     }();
     return *library;
@@ -300,6 +316,96 @@ TEST(EvalMutation, Table) {
     // The push went through before the leftover argument failed.
     const Outcome pushed = eval_text("#let a = (1,)\n#{ a.push(1, x: 2) }");
     ASSERT_FALSE(pushed.module);
+}
+
+TEST(EvalRules, SetAndShow) {
+    const struct {
+        const char* text;
+        const char* error; // empty: evaluates
+    } rows[] = {
+        {"#set nope(1) if false\nx", ""},
+        {"#set widget(size: 1) if 1\nx", "expected boolean, found integer @1"},
+        {"#let f(x) = x\n#set f(1)", "only element functions can be used in set rules @f"},
+        {"#let n = 1\n#set n(1)", "expected function, found integer @n"},
+        {"#let text = 1\n#set text(1)",
+         "expected function, found integer | use `std.text` to access the shadowed standard library function @text"},
+        {"#let text(x) = x\n#set text(1)", "only element functions can be used in set rules @text"},
+        {"#set widget(foo: 1)", "unexpected argument: foo @foo: 1"},
+        {"#show: it => it\nx", ""},
+        {"#show regex(\"a\"): it => it\nx", ""},
+        {"#show selector(heading).or(regex(\"a\")): it => it\nx",
+         "this selector cannot be used with show @selector(heading).or(regex(\"a\"))"},
+        {"#show 1: it => it", "expected symbol, string, label, function, regex, or selector, found integer @1"},
+        {"#show heading: 1", "expected content or function, found integer @1"},
+    };
+    for (const auto& row : rows) {
+        const Outcome out = eval_text(row.text);
+        if (*row.error) {
+            ASSERT_FALSE(out.module) << row.text;
+            EXPECT_EQ(out.errors.front(), row.error) << row.text;
+        } else {
+            EXPECT_TRUE(out.module) << row.text << ": " << out.errors.front();
+        }
+    }
+}
+
+TEST(EvalRules, SetEntriesCarryTheRuleAndShowPageWarns) {
+    const Outcome out = eval_text("#set widget(size: 3)\n<l> x\n#show page: it => it\ny");
+    ASSERT_TRUE(out.module) << out.errors.front();
+    ASSERT_EQ(out.warnings.size(), 2u);
+    EXPECT_EQ(out.warnings[0], "label `<l>` is not attached to anything @<l>");
+    EXPECT_EQ(out.warnings[1], "`show page` is not supported and has no effect | customize pages with `set page(..)` "
+                               "instead @show page: it => it");
+    const Content& body = out.module->body().content;
+    ASSERT_TRUE(content_is<StyledElem>(body));
+    const Styles& styles = content_fields<StyledElem>(body).styles;
+    ASSERT_EQ(styles.size(), 1u);
+    const Property& p = styles[0].style.property();
+    EXPECT_TRUE(p.liftable);
+    EXPECT_FALSE(p.span.is_detached());
+    EXPECT_EQ(*p.value.get_if<int64_t>(), 3);
+}
+
+TEST(EvalRules, ContextCapturesWhatItReads) {
+    const Outcome out =
+        eval_text("#let a = 1\n#let b = 2\n#let c = context (a, widget.size)\n#{ a = 5 }\n#let r = c");
+    ASSERT_TRUE(out.module) << out.errors.front();
+    const Content& c = out.module->body().scope.get("r")->value.content();
+    ASSERT_TRUE(content_is<ContextElem>(c));
+    const Func& f = content_fields<ContextElem>(c).func;
+    const Closure& closure = func_as_closure(f);
+    EXPECT_EQ(closure.captured.size(), 2u); // a and widget, not b
+    testing::MemoryWorld world;
+    world.set_library(call_library());
+    Sink sink;
+    const Traced traced(std::nullopt);
+    Engine engine{Tracked<World>(world), world.library(), Tracked<Introspector>(empty_introspector()),
+                  Tracked<Traced>(traced), TrackedSink(sink), Route()};
+    const Context known(std::nullopt, StyleChain());
+    SourceResult<Value> v = func_call(f, engine, Tracked<Context>(known), Args());
+    ASSERT_TRUE(v);
+    EXPECT_EQ(repr_value(v.value()).view(), "(1, 12)");
+    const Context unknown;
+    SourceResult<Value> outside = func_call(f, engine, Tracked<Context>(unknown), Args());
+    ASSERT_FALSE(outside);
+    EXPECT_EQ(outside.error()[0].message.view(), "can only be used when context is known");
+}
+
+TEST(EvalRules, ContextCapturesAreReadOnly) {
+    const Outcome out = eval_text("#let a = 1\n#let r = context { a = 2 }");
+    ASSERT_TRUE(out.module) << out.errors.front();
+    const Func& f = content_fields<ContextElem>(out.module->body().scope.get("r")->value.content()).func;
+    testing::MemoryWorld world;
+    world.set_library(call_library());
+    Sink sink;
+    const Traced traced(std::nullopt);
+    Engine engine{Tracked<World>(world), world.library(), Tracked<Introspector>(empty_introspector()),
+                  Tracked<Traced>(traced), TrackedSink(sink), Route()};
+    const Context known(std::nullopt, StyleChain());
+    SourceResult<Value> v = func_call(f, engine, Tracked<Context>(known), Args());
+    ASSERT_FALSE(v);
+    EXPECT_EQ(v.error()[0].message.view(),
+              "variables from outside the context expression are read-only and cannot be modified");
 }
 
 } // namespace

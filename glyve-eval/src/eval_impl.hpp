@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "glyve-eval/src/eval.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
 
 namespace glyve {
 
@@ -104,6 +105,13 @@ SourceResult<Value> call_method_mut(Vm& vm, Value& target, std::string_view name
 // The dictionary a field assignment writes into: the target of the field
 // access, made writable.
 SourceResult<Dict*> access_dict(Vm& vm, const SyntaxNode& node);
+
+// Rules.
+SourceResult<Styles> eval_set_rule(Vm& vm, const SyntaxNode& node);
+SourceResult<Recipe> eval_show_rule(Vm& vm, const SyntaxNode& node);
+SourceResult<Value> eval_contextual(Vm& vm, const SyntaxNode& node);
+// The rule at `rule`, then the rest of the body styled with it, as content.
+SourceResult<Value> eval_styled_rest(Vm& vm, const SyntaxNode& rule, ExprCursor& exprs, bool markup);
 
 // Closures.
 SourceResult<Value> eval_closure_expr(Vm& vm, const SyntaxNode& node);

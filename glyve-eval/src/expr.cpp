@@ -77,7 +77,6 @@ SourceResult<Value> eval_expr_inner(Vm& vm, const SyntaxNode& node, ExprKind kin
     case ExprKind::MathPrimes:
     case ExprKind::MathFrac:
     case ExprKind::MathRoot:
-    case ExprKind::Contextual:
     case ExprKind::ModuleImport:
     case ExprKind::ModuleInclude: return not_available(node);
     case ExprKind::MathFieldAccess: return eval_math_field_access(vm, node);
@@ -85,6 +84,7 @@ SourceResult<Value> eval_expr_inner(Vm& vm, const SyntaxNode& node, ExprKind kin
     case ExprKind::FieldAccess: return eval_field_access(vm, node);
     case ExprKind::FuncCall: return eval_func_call(vm, node);
     case ExprKind::Closure: return eval_closure_expr(vm, node);
+    case ExprKind::Contextual: return eval_contextual(vm, node);
     case ExprKind::Ident: return eval_ident(vm, node);
     case ExprKind::None: return Value::none();
     case ExprKind::Auto: return Value::auto_();
