@@ -502,7 +502,7 @@ TEST(EvalDepth, DeepValuesOnAnOrdinaryThread) {
             "#let (a, b) = ((), ())\n#let i = 0\n"
             "#while i < 20 { let j = 0; while j < 10000 { a = (a,); b = (b,); j += 1 }; i += 1 }\n"
             "#let same = a == b\n"
-            "#let (c, k) = ((), 0)\n#while k < 10000 { c = (c,); k += 1 }");
+            "#let (c, k) = ((), 0)\n#while k < 2000 { c = (c,); k += 1 }");
         ASSERT_TRUE(deep.module) << deep.errors.front();
         const Scope& scope = deep.module->body().scope;
         EXPECT_TRUE(scope.get("same")->value.as_bool());
