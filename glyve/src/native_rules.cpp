@@ -11,7 +11,9 @@
 #include "glyve-html/src/placeholders.hpp"
 #include "glyve-layout/src/placeholders.hpp"
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/raw_elem.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/context_elem.hpp"
@@ -35,13 +37,6 @@ Diagnostics error_with_hints(Span span, std::string_view message, std::initializ
     return diagnostics_from_one(std::move(d));
 }
 
-// FIXME: value_display. Content, text, symbols and none show as themselves,
-// any other value as its representation, until value display lands.
-Content display_value(Value value) {
-    if (Cast<Content>::castable(value)) return *Cast<Content>::from_value(std::move(value));
-    return text_content_new(repr_value(value));
-}
-
 SourceResult<Content> context_rule(const Content& elem, Engine& engine, StyleChain styles) {
     const BlockHeader& header = elem.header();
     std::optional<Location> location;
@@ -51,7 +46,7 @@ SourceResult<Content> context_rule(const Content& elem, Engine& engine, StyleCha
     Args args;
     args.span = func.span();
     Value value = TRY(func_call(func, engine, Tracked<Context>(context), std::move(args)));
-    return display_value(std::move(value));
+    return value_display(std::move(value));
 }
 
 // FIXME: counters. Displaying a counter comes with counter resolution.

@@ -61,6 +61,7 @@ inline void field_hash(Sip13Hasher128& h, const ContentList& v) {
 }
 inline void field_hash(Sip13Hasher128& h, const Styles& v) { styles_hash(v, h); }
 inline void field_hash(Sip13Hasher128& h, const Rel& v) { v.hash(h); }
+inline void field_hash(Sip13Hasher128& h, bool v) { h.write_bool(v); }
 template <class T>
 void field_hash(Sip13Hasher128& h, const std::optional<T>& v) {
     h.write_u64(v ? 1 : 0);
@@ -79,6 +80,7 @@ inline bool field_eq(const ContentList& a, const ContentList& b) {
 }
 inline bool field_eq(const Styles& a, const Styles& b) { return styles_eq(a, b); }
 inline bool field_eq(const Rel& a, const Rel& b) { return a == b; }
+inline bool field_eq(bool a, bool b) { return a == b; }
 template <class T>
 bool field_eq(const std::optional<T>& a, const std::optional<T>& b) {
     if (a.has_value() != b.has_value()) return false;
@@ -95,6 +97,7 @@ inline Value field_into_value(const ContentList& v) {
 }
 inline Value field_into_value(const Styles& v) { return Value::from_styles(v); }
 inline Value field_into_value(const Rel& v) { return Value(v); }
+inline Value field_into_value(bool v) { return Value::boolean(v); }
 
 template <class T>
 struct FieldInput;
@@ -117,6 +120,10 @@ struct FieldInput<Styles> {
 template <>
 struct FieldInput<Rel> {
     static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Relative)); }
+};
+template <>
+struct FieldInput<bool> {
+    static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Bool)); }
 };
 template <class T>
 struct FieldInput<std::optional<T>> {

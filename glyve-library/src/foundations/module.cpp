@@ -9,6 +9,14 @@ Module module_new(std::string_view name, Scope scope) {
     return Module(Str(name), std::move(body));
 }
 
+Content Module::into_content() && {
+    Module taken(std::move(*this));
+    ModuleBody* body = taken.body_ptr();
+    if (!body) return content_empty_static();
+    if (body->is_unique()) return std::move(body->content);
+    return body->content;
+}
+
 bool Cast<Module>::castable(const Value& v) { return v.is(ValueKind::Module); }
 CastInfo Cast<Module>::info() { return CastInfo::of_kind(ValueKind::Module); }
 HintedResult<Module> Cast<Module>::from_value(Value v) {

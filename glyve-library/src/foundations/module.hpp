@@ -46,6 +46,10 @@ public:
     const Str* name() const noexcept { return is_named() ? &name_ : nullptr; }
     const ModuleBody& body() const noexcept { return *body_ptr(); }
     bool shares_body_with(const Module& o) const noexcept { return body_ptr() == o.body_ptr(); }
+    // The module's content, the module consumed: moved out when this
+    // handle holds the body's only reference (the scope is dropped with the
+    // body), else shared.
+    Content into_content() &&;
 
 private:
     ModuleBody* body_ptr() const noexcept { return reinterpret_cast<ModuleBody*>(bits_ & ~uintptr_t{1}); }

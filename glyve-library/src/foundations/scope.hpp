@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/value.hpp"
 #include "glyve-syntax/src/span.hpp"
 #include "glyve-utils/src/ordered_map.hpp"
@@ -92,5 +93,17 @@ private:
 Binding& scope_insert(Scope& scope, Str name, Binding binding);
 // Binds a library definition: detached span, normal kind, nothing else.
 Binding& scope_define(Scope& scope, std::string_view name, Value value);
+
+// The failures of name lookups and assignments, message first, then hints
+// that guess what the author meant.
+// A name in code or markup found nowhere: a name with "-" in it probably
+// meant a subtraction.
+HintedString unknown_variable_error(std::string_view name);
+// An identifier in math found nowhere: a literal written without its hash,
+// a library name the math scope lacks (`in_global`), or letters meant as
+// text.
+HintedString unknown_variable_error_hinted(std::string_view name, bool in_global);
+// An assignment to a library definition (or to `std`).
+HintedString cannot_mutate_constant_error(std::string_view name);
 
 } // namespace glyve

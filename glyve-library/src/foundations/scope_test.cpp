@@ -240,3 +240,70 @@ TEST(DictType, MapFilterPairs) {
 
 } // namespace
 } // namespace glyve
+
+namespace glyve {
+namespace {
+
+std::vector<std::string> texts(const HintedString& h) {
+    std::vector<std::string> out;
+    for (const Str& s : h) out.push_back(s.to_string());
+    return out;
+}
+
+TEST(VariableErrors, MessagesAndHints) {
+    using V = std::vector<std::string>;
+    const struct {
+        HintedString got;
+        V want;
+    } rows[] = {
+        {unknown_variable_error("foo"), V{"unknown variable: foo"}},
+        {unknown_variable_error("a-b"),
+         V{"unknown variable: a-b",
+           "if you meant to use subtraction, try adding spaces around the minus sign: `a - b`"}},
+        {unknown_variable_error("a-b-c"),
+         V{"unknown variable: a-b-c",
+           "if you meant to use subtraction, try adding spaces around the minus signs: `a - b - c`"}},
+        {unknown_variable_error_hinted("true", true),
+         V{"unknown variable: true", "if you meant to use a literal, try adding a hash before it: `#true`"}},
+        {unknown_variable_error_hinted("rgb", true),
+         V{"unknown variable: rgb", "`rgb` is not available directly in math, but is in the standard library",
+           "to access `rgb` in code mode you can add a hash: `#rgb`",
+           "or access `rgb` in math mode by using the `std` module: `std.rgb`"}},
+        {unknown_variable_error_hinted("abc", false),
+         V{"unknown variable: abc",
+           "if you meant to display multiple letters as is, try adding spaces between each letter: `a b c`",
+           "or if you meant to display this as text, try placing it in quotes: `\"abc\"`"}},
+        {unknown_variable_error_hinted("\u00e9t\u00e9", false),
+         V{"unknown variable: \u00e9t\u00e9",
+           "if you meant to display multiple letters as is, try adding spaces between each letter: `\u00e9 t \u00e9`",
+           "or if you meant to display this as text, try placing it in quotes: `\"\u00e9t\u00e9\"`"}},
+        {cannot_mutate_constant_error("x"), V{"cannot mutate a constant: x"}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(texts(row.got), row.want);
+}
+
+TEST(VariableErrors, InPlaceRemoveOnTheHeldArray) {
+    Array xs;
+    for (int64_t n : {1, 2, 3}) xs.push_back(Value::integer(n));
+    const Array before = xs;
+
+    Result<Value, Str> last = array_remove_or_default(xs, -1, std::nullopt);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->as_int(), 3);
+    EXPECT_EQ(xs.size(), 2u);
+    EXPECT_EQ(before.size(), 3u); // the other holder keeps its items
+
+    Array full = before;
+    Result<Value, Str> fallback = array_remove_or_default(full, 3, Value::integer(9));
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->as_int(), 9);
+    EXPECT_EQ(full.size(), 3u);
+
+    Result<Value, Str> missing = array_remove_or_default(full, 3, std::nullopt);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().view(), "array index out of bounds (index: 3, len: 3) and no default value was specified");
+    EXPECT_EQ(full.size(), 3u);
+}
+
+} // namespace
+} // namespace glyve

@@ -10,6 +10,8 @@ namespace glyve {
 
 void property_debug(DebugFormatter& f, const Value& v) { debug_value(v, f); }
 void property_hash(Sip13Hasher128& h, const Value& v) { hash_value(v, h); }
+void property_debug(DebugFormatter& f, bool v) { f.write(v ? "true" : "false"); }
+void property_hash(Sip13Hasher128& h, bool v) { h.write_bool(v); }
 
 void styles_reserve(Styles& list, std::size_t additional) { list.reserve(list.size() + additional); }
 

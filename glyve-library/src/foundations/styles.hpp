@@ -48,6 +48,8 @@ public:
 // beside the types (`Value` uses `debug_value` and `hash_value`).
 void property_debug(DebugFormatter& f, const Value& v);
 void property_hash(Sip13Hasher128& h, const Value& v);
+void property_debug(DebugFormatter& f, bool v);
+void property_hash(Sip13Hasher128& h, bool v);
 
 template <class T>
 class PropertyBox final : public PropertyBoxBase {

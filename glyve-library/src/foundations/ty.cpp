@@ -6,6 +6,7 @@
 #include "glyve-library/src/foundations/str.hpp"
 #include "glyve-library/src/foundations/str_pattern.hpp"
 #include "glyve-library/src/foundations/color_scope.hpp"
+#include "glyve-library/src/foundations/content_methods.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/decimal_scope.hpp"
 #include "glyve-library/src/foundations/duration.hpp"
@@ -37,6 +38,11 @@ template <>
 struct TypeParts<ValueKind::Color> {
     static constexpr const NativeFunc* (*constructor)() = nullptr;
     static constexpr void (*scope)(Scope&) = &color_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Content> {
+    static constexpr const NativeFunc* (*constructor)() = nullptr;
+    static constexpr void (*scope)(Scope&) = &content_type_scope;
 };
 template <>
 struct TypeParts<ValueKind::Dict> {

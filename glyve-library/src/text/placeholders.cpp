@@ -9,7 +9,6 @@ GLYVE_PLACEHOLDER_ELEM_DEF(OverlineElem, "overline")
 GLYVE_PLACEHOLDER_ELEM_DEF(StrikeElem, "strike")
 GLYVE_PLACEHOLDER_ELEM_DEF(HighlightElem, "highlight")
 GLYVE_PLACEHOLDER_ELEM_DEF(SmallcapsElem, "smallcaps")
-GLYVE_PLACEHOLDER_ELEM_DEF(RawElem, "raw")
 GLYVE_PLACEHOLDER_ELEM_DEF(RawLine, "line")
 
 } // namespace glyve
