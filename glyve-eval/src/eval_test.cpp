@@ -171,7 +171,9 @@ TEST(EvalModule, UnchangedFileEvaluatesOnceAndReplaysWarnings) {
     const Outcome second = eval_files(files);
     const memo::Stats after = memo::stats();
     ASSERT_TRUE(first.module && second.module);
-    if (memo::enabled()) EXPECT_TRUE(first.module->shares_body_with(*second.module));
+    if (memo::enabled()) {
+        EXPECT_TRUE(first.module->shares_body_with(*second.module));
+    }
     EXPECT_EQ(after.hits - before.hits, memo::enabled() ? 1u : 0u);
     EXPECT_EQ(first.warnings, second.warnings);
     EXPECT_EQ(second.warnings.size(), 1u);
