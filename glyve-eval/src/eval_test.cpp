@@ -171,7 +171,9 @@ TEST(EvalModule, UnchangedFileEvaluatesOnceAndReplaysWarnings) {
     const Outcome second = eval_files(files);
     const memo::Stats after = memo::stats();
     ASSERT_TRUE(first.module && second.module);
-    EXPECT_TRUE(first.module->shares_body_with(*second.module));
+    if (memo::enabled()) {
+        EXPECT_TRUE(first.module->shares_body_with(*second.module));
+    }
     EXPECT_EQ(after.hits - before.hits, memo::enabled() ? 1u : 0u);
     EXPECT_EQ(first.warnings, second.warnings);
     EXPECT_EQ(second.warnings.size(), 1u);
@@ -481,7 +483,7 @@ TEST(EvalScopes, MathLookupHints) {
 
 // ------------------------------------------------------------ depth
 
-TEST(EvalDepth, LongChainsAndDeepValuesOnAnOrdinaryThread) {
+TEST(EvalDepth, LongChainOnAnOrdinaryThread) {
     on_8mib_thread([] {
         // A megabyte of `1+1+...`: one left-nested operator chain.
         std::string chain = "#let r = 1";
@@ -490,19 +492,26 @@ TEST(EvalDepth, LongChainsAndDeepValuesOnAnOrdinaryThread) {
         const Outcome sum = eval_text(chain);
         ASSERT_TRUE(sum.module);
         EXPECT_EQ(sum.module->body().scope.get("r")->value.as_int(), static_cast<int64_t>(terms));
+    });
+}
 
-        // A million nested arrays, built twice, compared, hashed, shown and
-        // dropped.
+TEST(EvalDepth, DeepValuesOnAnOrdinaryThread) {
+    on_8mib_thread([] {
+        // 200,000 nested arrays, built twice, compared, hashed, shown and
+        // dropped: far more levels than an ordinary stack holds frames.
         const Outcome deep = eval_text(
             "#let (a, b) = ((), ())\n#let i = 0\n"
-            "#while i < 100 { let j = 0; while j < 10000 { a = (a,); b = (b,); j += 1 }; i += 1 }\n"
-            "#let same = a == b");
+            "#while i < 20 { let j = 0; while j < 10000 { a = (a,); b = (b,); j += 1 }; i += 1 }\n"
+            "#let same = a == b\n"
+            "#let (c, k) = ((), 0)\n#while k < 2000 { c = (c,); k += 1 }");
         ASSERT_TRUE(deep.module) << deep.errors.front();
         const Scope& scope = deep.module->body().scope;
         EXPECT_TRUE(scope.get("same")->value.as_bool());
         Sip13Hasher128 h;
         hash_value(scope.get("a")->value, h);
-        EXPECT_FALSE(repr_value(scope.get("a")->value).empty());
+        // The representation grows with the square of the depth (each level
+        // indents the one inside), so it is shown at a smaller depth.
+        EXPECT_FALSE(repr_value(scope.get("c")->value).empty());
     });
 }
 

@@ -8,6 +8,7 @@
 // evaluation. Operation errors lie at the whole expression.
 
 #include <string>
+#include <vector>
 
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-eval/src/eval_impl.hpp"
@@ -132,30 +133,83 @@ SourceResult<Value> eval_unary(Vm& vm, const SyntaxNode& node) {
     return std::move(result).value();
 }
 
+namespace {
+
+bool is_assignment(BinOp op) noexcept {
+    switch (op) {
+    case BinOp::Assign:
+    case BinOp::AddAssign:
+    case BinOp::SubAssign:
+    case BinOp::MulAssign:
+    case BinOp::DivAssign: return true;
+    default: return false;
+    }
+}
+
+BinaryOp operation_of(BinOp op) noexcept {
+    switch (op) {
+    case BinOp::Add:
+    case BinOp::AddAssign: return &ops_add;
+    case BinOp::Sub:
+    case BinOp::SubAssign: return &ops_sub;
+    case BinOp::Mul:
+    case BinOp::MulAssign: return &ops_mul;
+    case BinOp::Div:
+    case BinOp::DivAssign: return &ops_div;
+    case BinOp::And: return &ops_and;
+    case BinOp::Or: return &ops_or;
+    case BinOp::Eq: return &op_eq;
+    case BinOp::Neq: return &op_neq;
+    case BinOp::Lt: return &ops_lt;
+    case BinOp::Leq: return &ops_leq;
+    case BinOp::Gt: return &ops_gt;
+    case BinOp::Geq: return &ops_geq;
+    case BinOp::In: return &ops_in;
+    case BinOp::NotIn: return &ops_not_in;
+    case BinOp::Assign: return &op_assign;
+    }
+    return &op_assign;
+}
+
+bool is_chain_link(const SyntaxNode& node) {
+    return node.kind() == SyntaxKind::Binary && !is_assignment(ast_binary_op(node));
+}
+
+// A left-nested chain (`1 + 2 + 3 + ...`, as long as a document makes it):
+// the innermost left operand first, then each link outwards with its right
+// operand, in one frame. Each inner link's result is treated as
+// `eval_expr` treats a result (span, tracing).
+SourceResult<Value> eval_chain(Vm& vm, const SyntaxNode& node) {
+    std::vector<const SyntaxNode*> links;
+    for (const SyntaxNode* cur = &node; is_chain_link(*cur); cur = &ast_first_child(*cur)) links.push_back(cur);
+    Value acc = TRY(eval_expr(vm, ast_first_child(*links.back())));
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+        const SyntaxNode& link = **it;
+        const BinOp op = ast_binary_op(link);
+        if (op == BinOp::And && value_eq(acc, Value::boolean(false))) {
+            acc = Value::boolean(false);
+        } else if (op == BinOp::Or && value_eq(acc, Value::boolean(true))) {
+            acc = Value::boolean(true);
+        } else {
+            Value rhs = TRY(eval_expr(vm, ast_last_expr(link)));
+            OpResult result = operation_of(op)(std::move(acc), std::move(rhs));
+            if (!result) return err(error_at(link.span(), std::move(result).error()));
+            acc = std::move(result).value();
+        }
+        if (&link == &node) break;
+        if (acc.is(ValueKind::Content) && acc.content().span().is_detached()) acc.content_mut().set_span(link.span());
+        if (vm.inspected && *vm.inspected == link.span()) trace_value(vm, acc);
+    }
+    return acc;
+}
+
+} // namespace
+
 SourceResult<Value> eval_binary(Vm& vm, const SyntaxNode& node) {
     const BinOp op = ast_binary_op(node);
-    switch (op) {
-    case BinOp::Add: return apply_binary(vm, node, op, &ops_add);
-    case BinOp::Sub: return apply_binary(vm, node, op, &ops_sub);
-    case BinOp::Mul: return apply_binary(vm, node, op, &ops_mul);
-    case BinOp::Div: return apply_binary(vm, node, op, &ops_div);
-    case BinOp::And: return apply_binary(vm, node, op, &ops_and);
-    case BinOp::Or: return apply_binary(vm, node, op, &ops_or);
-    case BinOp::Eq: return apply_binary(vm, node, op, &op_eq);
-    case BinOp::Neq: return apply_binary(vm, node, op, &op_neq);
-    case BinOp::Lt: return apply_binary(vm, node, op, &ops_lt);
-    case BinOp::Leq: return apply_binary(vm, node, op, &ops_leq);
-    case BinOp::Gt: return apply_binary(vm, node, op, &ops_gt);
-    case BinOp::Geq: return apply_binary(vm, node, op, &ops_geq);
-    case BinOp::In: return apply_binary(vm, node, op, &ops_in);
-    case BinOp::NotIn: return apply_binary(vm, node, op, &ops_not_in);
-    case BinOp::Assign: return apply_assignment(vm, node, &op_assign);
-    case BinOp::AddAssign: return apply_assignment(vm, node, &ops_add);
-    case BinOp::SubAssign: return apply_assignment(vm, node, &ops_sub);
-    case BinOp::MulAssign: return apply_assignment(vm, node, &ops_mul);
-    case BinOp::DivAssign: return apply_assignment(vm, node, &ops_div);
-    }
-    return Value::none();
+    if (is_assignment(op)) return apply_assignment(vm, node, operation_of(op));
+    if (is_chain_link(ast_first_child(node))) return eval_chain(vm, node);
+    return apply_binary(vm, node, op, operation_of(op));
 }
 
 } // namespace glyve

@@ -251,9 +251,13 @@ constinit const NativeFunc kTypeConstructor{
 };
 
 SourceResult<Value> repr_wrapper(Engine&, Tracked<Context>, Args& args) {
+    const Span call_span = args.span;
     Value value = TRY(args_expect<Value>(args, "value"));
     TRY(args_finish(args));
-    return Value(repr_value(value));
+    // A value sharing sub-values can represent past the string cap.
+    Result<Str, Str> text = try_repr_value(value);
+    if (!text) return err(hinted_error_at(call_span, hinted_from_message(std::move(text).error())));
+    return Value(std::move(text).value());
 }
 
 std::vector<ParamInfo> repr_params() {

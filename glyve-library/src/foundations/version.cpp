@@ -23,6 +23,16 @@ std::strong_ordering Version::compare(const Version& a, const Version& b) noexce
     return std::strong_ordering::equal;
 }
 
+Result<int64_t, Str> version_component_by_name(const Version& version, std::string_view name) {
+    std::size_t index = 0;
+    if (name == "major") index = 0;
+    else if (name == "minor") index = 1;
+    else if (name == "patch") index = 2;
+    else return err(Str("unknown version component"));
+    if (index >= version.size()) return err(Str("unknown version component"));
+    return static_cast<int64_t>(version.components()[index]);
+}
+
 std::string version_display(const Version& version) {
     std::string out;
     for (std::size_t i = 0; i < version.size(); ++i) {

@@ -11,8 +11,12 @@
 #include <span>
 #include <string>
 
+#include <string_view>
+
 #include "glyve-utils/src/cow_vec.hpp"
 #include "glyve-utils/src/hash.hpp"
+#include "glyve-utils/src/result.hpp"
+#include "glyve-utils/src/str.hpp"
 
 namespace glyve {
 
@@ -48,6 +52,11 @@ private:
 
 // The components in decimal joined by "."; empty for the empty version.
 std::string version_display(const Version& version);
+
+// Field access on a version: "major", "minor" and "patch" give the first
+// three components when the version has them; anything else is "unknown
+// version component".
+Result<int64_t, Str> version_component_by_name(const Version& version, std::string_view name);
 
 struct NativeFunc;
 class Scope;
