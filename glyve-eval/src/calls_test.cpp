@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "glyve-eval/src/eval.hpp"
+#include "glyve-eval/src/eval_impl.hpp"
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
@@ -21,6 +22,9 @@
 #include "glyve-library/src/introspection/context_elem.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/layout/placeholders.hpp"
+#include "glyve-library/src/foundations/lr.hpp"
+#include "glyve-library/src/foundations/symbol_elem.hpp"
+#include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve/testing/memory_world.hpp"
 #include "glyve-utils/src/stack.hpp"
@@ -63,6 +67,7 @@ const Element kWidget = [] {
 const testing::OwnedLibrary& call_library() {
     static const testing::OwnedLibrary* library = [] {
         Scope global;
+        scope_define(global, "repr", Value(Func::native(repr_native())));
         scope_define(global, "range", Value(Func::native(array_range_native())));
         scope_define(global, "version", Value(Func::native(version_constructor())));
         scope_define(global, "arguments", Value(Func::native(args_constructor())));
@@ -406,6 +411,119 @@ TEST(EvalRules, ContextCapturesAreReadOnly) {
     ASSERT_FALSE(v);
     EXPECT_EQ(v.error()[0].message.view(),
               "variables from outside the context expression are read-only and cannot be modified");
+}
+
+// ------------------------------------------------------------ math
+
+// The body of `$..$` after `setup`.
+Content equation_body(std::string_view setup, std::string_view math) {
+    const Outcome out = eval_text(std::string(setup) + "\n#let r = $" + std::string(math) + "$");
+    if (!out.module) {
+        ADD_FAILURE() << math << ": " << out.errors.front();
+        return Content(content_sequence({}));
+    }
+    return content_fields<EquationElem>(out.module->body().scope.get("r")->value.content()).body;
+}
+
+std::string math_error(std::string_view setup, std::string_view math) {
+    const Outcome out = eval_text(std::string(setup) + "\n$" + std::string(math) + "$");
+    return out.module ? "" : out.errors.front();
+}
+
+std::string text_of(const Content& c) {
+    if (content_is<TextElem>(c)) return "text:" + content_fields<TextElem>(c).text.to_string();
+    if (content_is<SymbolElem>(c)) return "symbol:" + content_fields<SymbolElem>(c).text.to_string();
+    return std::string(c.elem().name);
+}
+
+TEST(EvalMath, Nodes) {
+    const Content attach = equation_body("", "x'^2_i");
+    ASSERT_TRUE(content_is<AttachElem>(attach));
+    const AttachElem::Fields& a = content_fields<AttachElem>(attach);
+    EXPECT_EQ(text_of(a.base), "symbol:x");
+    EXPECT_EQ(text_of(*a.t), "text:2");
+    EXPECT_EQ(text_of(*a.b), "symbol:i");
+    ASSERT_TRUE(a.tr && content_is<PrimesElem>(*a.tr));
+    EXPECT_EQ(content_fields<PrimesElem>(*a.tr).count, 1);
+
+    const struct {
+        const char* math;
+        std::optional<const char*> index;
+    } roots[] = {{"∛x", "text:3"}, {"∜x", "text:4"}, {"√x", std::nullopt}};
+    for (const auto& row : roots) {
+        const Content root = equation_body("", row.math);
+        ASSERT_TRUE(content_is<RootElem>(root)) << row.math;
+        const auto& index = content_fields<RootElem>(root).index;
+        EXPECT_EQ(index ? std::optional<std::string>(text_of(*index)) : std::nullopt,
+                  row.index ? std::optional<std::string>(*row.index) : std::nullopt);
+    }
+
+    const Content frac = equation_body("", "(a + b)/c");
+    ASSERT_TRUE(content_is<FracElem>(frac));
+    EXPECT_TRUE(content_fields<FracElem>(frac).num_deparenthesized);
+    EXPECT_FALSE(content_fields<FracElem>(frac).denom_deparenthesized);
+    EXPECT_FALSE(content_fields<FracElem>(equation_body("", "a/c")).num_deparenthesized);
+
+    EXPECT_EQ(text_of(equation_body("", "12")), "text:12");
+    EXPECT_EQ(text_of(equation_body("", "a")), "symbol:a");
+    EXPECT_EQ(text_of(equation_body("", "١")), "text:١");
+    const Content empty = equation_body("", "");
+    EXPECT_TRUE(content_is<SequenceElem>(empty) && content_fields<SequenceElem>(empty).children.empty());
+    EXPECT_TRUE(content_is<LrElem>(equation_body("", "(a)")));
+}
+
+TEST(EvalMath, Calls) {
+    const char* f = "#let ff(..a) = repr(a)";
+    EXPECT_EQ(text_of(equation_body(f, "ff(a; b)")), "text:arguments((symbol(text: \"a\"),), (symbol(text: \"b\"),))");
+    EXPECT_EQ(text_of(equation_body(f, "ff(a, b;)")), "text:arguments((symbol(text: \"a\"), symbol(text: \"b\")))");
+    EXPECT_EQ(text_of(equation_body(f, "ff(a, b; c, d)")),
+              "text:arguments(\n  (symbol(text: \"a\"), symbol(text: \"b\")),\n  (symbol(text: \"c\"), symbol(text: \"d\")),\n)");
+
+    const Content shown = equation_body("#let gg = 1", "gg(a, b)");
+    ASSERT_TRUE(content_is<SequenceElem>(shown));
+    const ContentList& parts = content_fields<SequenceElem>(shown).children;
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(text_of(parts[0]), "text:1");
+    ASSERT_TRUE(content_is<LrElem>(parts[1]));
+    std::string inner;
+    for (const Content& c : content_fields<SequenceElem>(content_fields<LrElem>(parts[1]).body).children) {
+        inner += text_of(c) + " ";
+    }
+    EXPECT_EQ(inner, "symbol:( symbol:a symbol:, space symbol:b symbol:) ");
+
+    EXPECT_EQ(math_error("#let gg = 1", "gg(x: 1)"),
+              "named-argument syntax can only be used with functions | `gg` is not a function | to render the colon "
+              "as text, escape it: `x\\: 1` @x: 1");
+    EXPECT_EQ(math_error("#let arr = (1,)", "arr.push(1)"),
+              "cannot call mutating methods in math | try using code mode to call the method: `#arr.push(1)` "
+              "@arr.push(1)");
+}
+
+// The numeric test against the Unicode data's general categories.
+TEST(EvalMath, NumericCharactersAgreeWithUnicodeData) {
+    FILE* file = std::fopen("/usr/share/unicode/extracted/DerivedGeneralCategory.txt", "r");
+    if (!file) GTEST_SKIP() << "unicode-data is not installed";
+    std::vector<bool> numeric(0x110000, false);
+    char line[512];
+    while (std::fgets(line, sizeof line, file)) {
+        unsigned lo = 0, hi = 0;
+        char cat[8] = {};
+        if (std::sscanf(line, "%x..%x ; %7s", &lo, &hi, cat) == 3 ||
+            (std::sscanf(line, "%x ; %7s", &lo, cat) == 2 && (hi = lo, true))) {
+            const std::string c(cat);
+            if (c == "Nd" || c == "Nl" || c == "No") {
+                for (unsigned cp = lo; cp <= hi && cp < 0x110000; ++cp) numeric[cp] = true;
+            }
+        }
+    }
+    std::fclose(file);
+    std::size_t mismatches = 0;
+    for (char32_t cp = 0x80; cp < 0x110000; ++cp) {
+        if (is_math_numeric(cp) != numeric[cp]) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_TRUE(is_math_numeric(U'7'));
+    EXPECT_FALSE(is_math_numeric(U'a'));
 }
 
 } // namespace

@@ -106,6 +106,16 @@ SourceResult<Value> call_method_mut(Vm& vm, Value& target, std::string_view name
 // access, made writable.
 SourceResult<Dict*> access_dict(Vm& vm, const SyntaxNode& node);
 
+// Math.
+// ASCII digits, and above U+007F the number categories Nd, Nl and No.
+bool is_math_numeric(char32_t c) noexcept;
+SourceResult<Content> eval_display(Vm& vm, const SyntaxNode& expr);
+SourceResult<ContentList> eval_math_exprs(Vm& vm, const SyntaxNode& math);
+SourceResult<Content> eval_math(Vm& vm, const SyntaxNode& math);
+// `Math`, `MathText`, `MathDelimited`, `MathAttach`, `MathPrimes`,
+// `MathFrac` and `MathRoot` nodes.
+SourceResult<Value> eval_math_node(Vm& vm, const SyntaxNode& node);
+
 // Rules.
 SourceResult<Styles> eval_set_rule(Vm& vm, const SyntaxNode& node);
 SourceResult<Recipe> eval_show_rule(Vm& vm, const SyntaxNode& node);

@@ -76,7 +76,7 @@ SourceResult<Value> eval_expr_inner(Vm& vm, const SyntaxNode& node, ExprKind kin
     case ExprKind::MathAttach:
     case ExprKind::MathPrimes:
     case ExprKind::MathFrac:
-    case ExprKind::MathRoot:
+    case ExprKind::MathRoot: return eval_math_node(vm, node);
     case ExprKind::ModuleImport:
     case ExprKind::ModuleInclude: return not_available(node);
     case ExprKind::MathFieldAccess: return eval_math_field_access(vm, node);

@@ -384,17 +384,11 @@ SourceResult<Content> eval_term_item(Vm& vm, const SyntaxNode& node) {
 }
 
 SourceResult<Content> eval_equation(Vm& vm, const SyntaxNode& node) {
-    const SyntaxNode& math = child_of_kind(node, SyntaxKind::Math);
-    ContentList pieces;
-    for (const SyntaxNode& child : math.children()) {
-        if (!is_expr(child)) continue;
-        Value value = TRY(eval_expr(vm, child));
-        pieces.push_back(value_display(std::move(value)));
-    }
+    Content body = TRY(eval_math(vm, child_of_kind(node, SyntaxKind::Math)));
     const auto children = node.children();
     const bool block = children.size() >= 2 && children[1].kind() == SyntaxKind::Space &&
                        children[children.size() - 2].kind() == SyntaxKind::Space;
-    return content_new<EquationElem>({block, content_sequence(std::move(pieces))});
+    return content_new<EquationElem>({block, std::move(body)});
 }
 
 } // namespace glyve
