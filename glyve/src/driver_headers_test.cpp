@@ -19,10 +19,23 @@ TEST(FileError, Messages) {
         {FileError::not_found(Str("/tmp/x.glv")), "file not found (searched at /tmp/x.glv)"},
         {FileError::not_source(), "not a Glyve source file"},
         {FileError::invalid_utf8(), "file is not valid UTF-8"},
+        {FileError::access_denied(), "failed to load file (access denied)"},
+        {FileError::is_directory(), "failed to load file (is a directory)"},
+        {FileError::invalid_path_component(Str("..")), "failed to load file (path contains invalid component `..`)"},
         {FileError::other(Str("disk on fire")), "failed to load file (disk on fire)"},
         {FileError::other(), "failed to load file"},
+        {FileError::package_not_found(PackageSpec{Str("preview"), Str("pkg"), {0, 1, 2}}),
+         "package not found (searched for @preview/pkg:0.1.2)"},
+        {FileError::package_version_not_found({1, 0, 0}, {0, 9, 12}),
+         "package found, but version 1.0.0 does not exist (latest is 0.9.12)"},
+        {FileError::package_download_failed(Str("timeout")), "failed to download package (timeout)"},
+        {FileError::package_download_failed(), "failed to download package"},
+        {FileError::package_malformed(Str("bad gzip")), "failed to decompress package (bad gzip)"},
+        {FileError::package_malformed(), "failed to decompress package (archive malformed)"},
+        {FileError::package_other(Str("no space")), "failed to load package (no space)"},
+        {FileError::package_other(), "failed to load package"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.error.message(), c.message);
+    for (const Case& c : cases) EXPECT_EQ(file_error_display(c.error), c.message);
     EXPECT_NE(FileError::other(), FileError::other(Str("")));
 }
 

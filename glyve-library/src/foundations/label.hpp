@@ -10,6 +10,8 @@
 
 namespace glyve {
 
+struct NativeFunc;
+
 class Label {
 public:
     PicoStr id;
@@ -19,5 +21,8 @@ public:
     PicoResolved resolve() const { return pico_resolve(id); }
     friend bool operator==(Label a, Label b) noexcept { return a.id == b.id; }
 };
+
+// The constructor `label`: any non-empty string.
+const NativeFunc& label_constructor();
 
 } // namespace glyve

@@ -138,4 +138,9 @@ std::string_view symbol_select_variant(const Symbol& symbol);
 // its quoted value, or as ("{remaining modifiers}", "{value}").
 CowVec<Str> symbol_variant_reprs(const Symbol& symbol);
 
+struct NativeFunc;
+// The constructor `symbol`: a symbol from default variants and
+// (modifiers, value) pairs, every problem reported together.
+const NativeFunc& symbol_constructor();
+
 } // namespace glyve

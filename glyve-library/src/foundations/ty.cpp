@@ -12,6 +12,7 @@
 #include "glyve-library/src/foundations/duration.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/numbers.hpp"
+#include "glyve-library/src/foundations/rooted_path.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/value.hpp"
@@ -133,6 +134,17 @@ template <>
 constexpr std::string_view kTypeDocs<ValueKind::Datetime> = "Represents a date, a time, or a combination of both.";
 
 template <>
+struct TypeParts<ValueKind::Label> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&label_constructor>;
+    static constexpr void (*scope)(Scope&) = nullptr;
+};
+template <>
+struct TypeParts<ValueKind::Symbol> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&symbol_constructor>;
+    static constexpr void (*scope)(Scope&) = nullptr;
+};
+
+template <>
 struct TypeParts<ValueKind::Type> {
     static constexpr const NativeFunc* (*constructor)() = &constructor_of<&type_constructor_native>;
     static constexpr void (*scope)(Scope&) = nullptr;
@@ -163,7 +175,10 @@ constinit const Type kAlignmentType{.short_name = "alignment", .long_name = "ali
 constinit const Type kCounterType{.short_name = "counter", .long_name = "counter", .title = "Counter"};
 constinit const Type kDirectionType{.short_name = "direction", .long_name = "direction", .title = "Direction"};
 constinit const Type kLocationType{.short_name = "location", .long_name = "location", .title = "Location"};
-constinit const Type kPathType{.short_name = "path", .long_name = "path", .title = "Path"};
+constinit const Type kPathType{.short_name = "path",
+                               .long_name = "path",
+                               .title = "Path",
+                               .constructor = &constructor_of<&path_constructor>};
 constinit const Type kRegexType{.short_name = "regex",
                                 .long_name = "regex",
                                 .title = "Regex",
