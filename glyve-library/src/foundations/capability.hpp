@@ -7,6 +7,9 @@
 //   Locatable    the element gets a location during realization and can be
 //                found by queries
 //   QueryExempt  the element is located but never found by queries
+//   LabelTransparent
+//                a label written after the element passes over it to the
+//                content before it
 
 #include "glyve-library/src/foundations/dynamic.hpp"
 #include "glyve-library/src/foundations/element.hpp"
@@ -15,6 +18,7 @@ namespace glyve {
 
 struct Locatable;
 struct QueryExempt;
+struct LabelTransparent;
 
 template <class C>
 constexpr CapabilityId capability_id() noexcept {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/parbreak.hpp"
@@ -15,12 +16,23 @@ namespace glyve {
 
 GLYVE_ELEMENT_IMPL(ParbreakElem, GLYVE_PARBREAK_FIELDS)
 
+namespace {
+
+// A label written after a paragraph break passes over it.
+const void* parbreak_capability(CapabilityId id) {
+    if (id == capability_id<LabelTransparent>()) return &kCapabilityMarker;
+    return nullptr;
+}
+
+} // namespace
+
 constinit const Element ParbreakElem::kElement = element_descriptor<ParbreakElem>({
     .name = "parbreak",
     .title = "Paragraph Break",
     .docs = "A paragraph break.",
     .definition_path = __FILE__,
     .type_name = "ParbreakElem",
+    .capability = &parbreak_capability,
 });
 
 Content parbreak_shared() {

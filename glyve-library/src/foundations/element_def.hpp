@@ -42,6 +42,7 @@
 #include <string_view>
 #include <utility>
 
+#include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
@@ -61,6 +62,8 @@ inline void field_hash(Sip13Hasher128& h, const ContentList& v) {
 }
 inline void field_hash(Sip13Hasher128& h, const Styles& v) { styles_hash(v, h); }
 inline void field_hash(Sip13Hasher128& h, const Rel& v) { v.hash(h); }
+inline void field_hash(Sip13Hasher128& h, int64_t v) { h.write_u64(static_cast<uint64_t>(v)); }
+inline void field_hash(Sip13Hasher128& h, Label v) { h.write_u64(v.raw()); }
 inline void field_hash(Sip13Hasher128& h, bool v) { h.write_bool(v); }
 template <class T>
 void field_hash(Sip13Hasher128& h, const std::optional<T>& v) {
@@ -81,6 +84,8 @@ inline bool field_eq(const ContentList& a, const ContentList& b) {
 inline bool field_eq(const Styles& a, const Styles& b) { return styles_eq(a, b); }
 inline bool field_eq(const Rel& a, const Rel& b) { return a == b; }
 inline bool field_eq(bool a, bool b) { return a == b; }
+inline bool field_eq(int64_t a, int64_t b) { return a == b; }
+inline bool field_eq(Label a, Label b) { return a == b; }
 template <class T>
 bool field_eq(const std::optional<T>& a, const std::optional<T>& b) {
     if (a.has_value() != b.has_value()) return false;
@@ -98,6 +103,8 @@ inline Value field_into_value(const ContentList& v) {
 inline Value field_into_value(const Styles& v) { return Value::from_styles(v); }
 inline Value field_into_value(const Rel& v) { return Value(v); }
 inline Value field_into_value(bool v) { return Value::boolean(v); }
+inline Value field_into_value(int64_t v) { return Value::integer(v); }
+inline Value field_into_value(Label v) { return Value(v); }
 
 template <class T>
 struct FieldInput;
@@ -124,6 +131,14 @@ struct FieldInput<Rel> {
 template <>
 struct FieldInput<bool> {
     static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Bool)); }
+};
+template <>
+struct FieldInput<int64_t> {
+    static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Int)); }
+};
+template <>
+struct FieldInput<Label> {
+    static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Label)); }
 };
 template <class T>
 struct FieldInput<std::optional<T>> {

@@ -9,6 +9,25 @@ Module module_new(std::string_view name, Scope scope) {
     return Module(Str(name), std::move(body));
 }
 
+ModuleBody& Module::body_mut() {
+    ModuleBody* body = body_ptr();
+    if (body->is_unique()) return *body;
+    auto* copy = new ModuleBody(body->scope, body->content, body->file);
+    if (body->release()) delete body;
+    bits_ = reinterpret_cast<uintptr_t>(copy) | (bits_ & 1u);
+    return *copy;
+}
+
+Module Module::with_content(Content content) && {
+    body_mut().content = std::move(content);
+    return std::move(*this);
+}
+
+Module Module::with_file_id(FileId id) && {
+    body_mut().file = id;
+    return std::move(*this);
+}
+
 Content Module::into_content() && {
     Module taken(std::move(*this));
     ModuleBody* body = taken.body_ptr();

@@ -51,7 +51,13 @@ public:
     // body), else shared.
     Content into_content() &&;
 
+    // The module with its content or file replaced; the body is copied
+    // first when another module shares it.
+    Module with_content(Content content) &&;
+    Module with_file_id(FileId id) &&;
+
 private:
+    ModuleBody& body_mut();
     ModuleBody* body_ptr() const noexcept { return reinterpret_cast<ModuleBody*>(bits_ & ~uintptr_t{1}); }
 
     Str name_;

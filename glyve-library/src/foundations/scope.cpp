@@ -2,8 +2,8 @@
 
 namespace glyve {
 
-Binding& scope_insert(Scope& scope, Str name, Binding binding) {
-    OrderedMap<Binding>& map = scope.map_mut();
+Binding& Scope::bind(Str name, Binding binding) {
+    OrderedMap<Binding>& map = map_;
     // The map keeps a rebound name's position and first stored key and
     // hands back the old binding, released here.
     const std::size_t index = map.insert(std::move(name), std::move(binding)).index;

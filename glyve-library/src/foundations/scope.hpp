@@ -74,6 +74,11 @@ public:
     OrderedMap<Binding>& map_mut() noexcept { return map_; }
     std::size_t size() const noexcept { return map_.size(); }
     const Binding* get(std::string_view name) const { return map_.get(name); }
+    Binding* get_mut(std::string_view name) { return map_.get_mut(name); }
+    // Binds `name`: an existing name is rebound in place (its position and
+    // its stored name kept, the old binding released); a new one is
+    // appended. Gives the stored binding.
+    Binding& bind(Str name, Binding binding);
     bool contains(std::string_view name) const { return map_.contains(name); }
     // The bindings in insertion order, each entry with its name (`key`) and
     // binding (`value`).
@@ -87,10 +92,8 @@ private:
     OrderedMap<Binding> map_;
 };
 
-// Binds `name`: an existing name is rebound in place (its position and its
-// stored name kept, the old binding released); a new one is appended. Gives
-// the stored binding.
-Binding& scope_insert(Scope& scope, Str name, Binding binding);
+// The same as `Scope::bind`, under the name the library builders use.
+inline Binding& scope_insert(Scope& scope, Str name, Binding binding) { return scope.bind(std::move(name), std::move(binding)); }
 // Binds a library definition: detached span, normal kind, nothing else.
 Binding& scope_define(Scope& scope, std::string_view name, Value value);
 

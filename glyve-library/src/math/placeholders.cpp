@@ -2,6 +2,5 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(EquationElem, "equation")
 
 } // namespace glyve

@@ -4,9 +4,9 @@
 // (glyve-library/src/foundations/placeholder_elem.hpp).
 
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
+#include "glyve-library/src/math/markup_elems.hpp"
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DECL(EquationElem)
 
 } // namespace glyve

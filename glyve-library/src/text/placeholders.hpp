@@ -4,6 +4,7 @@
 // (glyve-library/src/foundations/placeholder_elem.hpp).
 
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
+#include "glyve-library/src/text/markup_elems.hpp"
 
 namespace glyve {
 

@@ -1,0 +1,84 @@
+#pragma once
+// The evaluator's entry points: module evaluation, the body evaluators,
+// expression dispatch, bindings and mutable access.
+//
+// Every function takes the `Vm` of its evaluation by reference. Errors are
+// values: the first error returns, and nothing evaluates in a machine after
+// an error (its scopes and pending event are then left as they were).
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "glyve-eval/src/vm.hpp"
+#include "glyve-library/src/foundations/array.hpp"
+#include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/display.hpp"
+#include "glyve-library/src/foundations/module.hpp"
+#include "glyve-syntax/src/ast.hpp"
+#include "glyve-syntax/src/source.hpp"
+
+namespace glyve {
+
+// ------------------------------------------------------------ modules
+
+// One file into a module, memoised process-wide: keyed by the library's and
+// the source's hashes, validated against the host, the traced span and the
+// route, with the sink's calls replayed on a hit.
+SourceResult<Module> eval_source(Tracked<World> world, LibraryRef library, Tracked<Traced> traced, TrackedSink sink,
+                                 Tracked<Route> route, const Source& source);
+
+// ------------------------------------------------------------ bodies
+
+// A cursor over the expressions of one `Markup` or `Code` node. Set and
+// show rules hand the same cursor on to the evaluation of the rest of the
+// body.
+class ExprCursor {
+public:
+    static ExprCursor markup(const SyntaxNode& node) noexcept { return ExprCursor(node.children(), true); }
+    static ExprCursor code(const SyntaxNode& node) noexcept { return ExprCursor(node.children(), false); }
+
+    // The next expression (a space counts in markup, except right after a
+    // statement), or null at the end.
+    const SyntaxNode* next() noexcept;
+    std::size_t remaining() const noexcept { return children_.size() - pos_; }
+
+private:
+    ExprCursor(std::span<const SyntaxNode> children, bool markup) noexcept : children_(children), markup_(markup) {}
+
+    std::span<const SyntaxNode> children_;
+    std::size_t pos_ = 0;
+    bool markup_;
+};
+
+SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs);
+SourceResult<Value> eval_code(Vm& vm, ExprCursor& exprs);
+
+// None: the shared empty sequence; one piece: that piece; more: a sequence.
+inline Content content_sequence(ContentList pieces) { return content_sequence_from_vec(std::move(pieces)); }
+
+// ------------------------------------------------------------ expressions
+
+SourceResult<Value> eval_expr(Vm& vm, const SyntaxNode& expr);
+SourceResult<Value> eval_code_block(Vm& vm, const SyntaxNode& node);
+SourceResult<Content> eval_content_block(Vm& vm, const SyntaxNode& node);
+
+// Hands a value to the sink's traced values, with the context's styles.
+void trace_value(Vm& vm, Value value);
+
+// ------------------------------------------------------------ bindings
+
+// Defines the identifier's name in the top scope.
+void bind(Vm& vm, const SyntaxNode& ident, Binding binding);
+// Binds the names of a pattern to the parts of a value.
+SourceResult<std::monostate> destructure(Vm& vm, const Pattern& pattern, Value value);
+// Assigns the parts of a value to the places a pattern names.
+SourceResult<std::monostate> destructure_assign(Vm& vm, const Pattern& pattern, Value value);
+
+// The slot an expression names, for writing. Only identifiers and
+// parenthesized expressions so far; anything else is evaluated and refused
+// as a temporary value.
+SourceResult<Value*> access(Vm& vm, const SyntaxNode& expr);
+
+} // namespace glyve

@@ -1,0 +1,82 @@
+#pragma once
+// The document model elements that markup produces directly: strong and
+// emphasized text, links, references, headings, list, enumeration and term
+// items (the paragraph break lives with the foundations). Only the fields that
+// markup sets exist so far; the model subsystem grows these descriptors in
+// place. Fields markup leaves unset are optional, so styles apply to them.
+
+#include <optional>
+#include <string_view>
+
+#include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/parbreak.hpp"
+
+namespace glyve {
+
+#define GLYVE_STRONG_FIELDS(F)                                                                     \
+    F(StrongElem, delta, std::optional<int64_t>, kFieldSettable, "The delta to apply on the font weight.") \
+    F(StrongElem, body, Content, kFieldPositional | kFieldRequired, "The content to strongly emphasize.")
+struct StrongElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_STRONG_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_EMPH_FIELDS(F) F(EmphElem, body, Content, kFieldPositional | kFieldRequired, "The content to emphasize.")
+struct EmphElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_EMPH_FIELDS)
+    static const Element kElement;
+};
+
+// A URL destination for now; locations and labels come with links proper.
+#define GLYVE_LINK_FIELDS(F)                                                                       \
+    F(LinkElem, dest, Str, kFieldPositional | kFieldRequired, "The destination the link points to.") \
+    F(LinkElem, body, Content, kFieldPositional | kFieldRequired, "The content that should become a link.")
+struct LinkElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_LINK_FIELDS)
+    static const Element kElement;
+};
+
+// What a URL link shows: the URL without a leading "mailto:" or "tel:".
+std::string_view link_display_text(std::string_view url) noexcept;
+
+#define GLYVE_REF_FIELDS(F)                                                                        \
+    F(RefElem, target, Label, kFieldPositional | kFieldRequired, "The target label that should be referenced.") \
+    F(RefElem, supplement, std::optional<Content>, kFieldSettable, "A supplement for the reference.")
+struct RefElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_REF_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_HEADING_FIELDS(F)                                                                    \
+    F(HeadingElem, level, std::optional<int64_t>, kFieldSettable, "The absolute nesting depth of the heading.") \
+    F(HeadingElem, depth, std::optional<int64_t>, kFieldSettable, "The relative nesting depth of the heading.") \
+    F(HeadingElem, offset, std::optional<int64_t>, kFieldSettable, "The starting offset of each heading's level.") \
+    F(HeadingElem, body, Content, kFieldPositional | kFieldRequired, "The heading's title.")
+struct HeadingElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_HEADING_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_LIST_ITEM_FIELDS(F) F(ListItem, body, Content, kFieldPositional | kFieldRequired, "The item's body.")
+struct ListItem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_LIST_ITEM_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_ENUM_ITEM_FIELDS(F)                                                                  \
+    F(EnumItem, number, std::optional<int64_t>, kFieldPositional, "The item's number.")           \
+    F(EnumItem, body, Content, kFieldPositional | kFieldRequired, "The item's body.")
+struct EnumItem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_ENUM_ITEM_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_TERM_ITEM_FIELDS(F)                                                                  \
+    F(TermItem, term, Content, kFieldPositional | kFieldRequired, "The term described by the list item.") \
+    F(TermItem, description, Content, kFieldPositional | kFieldRequired, "The description of the term.")
+struct TermItem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_TERM_ITEM_FIELDS)
+    static const Element kElement;
+};
+
+} // namespace glyve
