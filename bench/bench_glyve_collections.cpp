@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/str_pattern.hpp"
@@ -20,14 +22,27 @@ namespace {
 
 using namespace glyve;
 
+long minor_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Page faults of the last measured runs: memory the allocator handed back to
+// the system and took again. On some virtual machines each fault costs tens
+// of microseconds, which then dominates the figures of the large builders.
+long last_faults = 0;
+
 double median_us(int runs, const std::function<void()>& fn) {
     fn();
     std::vector<double> times;
+    const long faults_before = minor_faults();
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         fn();
         times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
+    last_faults = (minor_faults() - faults_before) / runs;
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -35,7 +50,8 @@ double median_us(int runs, const std::function<void()>& fn) {
 int failures = 0;
 void report(const char* name, double us, double limit_us) {
     const bool ok = us <= limit_us;
-    std::printf("%-36s %12.2f us (limit %.0f us)%s\n", name, us, limit_us, ok ? "" : "  TOO SLOW");
+    std::printf("%-36s %12.2f us (limit %.0f us), %ld page faults per run%s\n", name, us, limit_us, last_faults,
+                ok ? "" : "  TOO SLOW");
     if (!ok) ++failures;
 }
 

@@ -221,6 +221,26 @@ public:
         wrote();
     }
 
+    // Appends `n` items, the k-th made by `make(k)`, growing at most once:
+    // long generated runs (ranges) pay no per-item growth or sharing checks.
+    template <class Make>
+    void extend_with(std::size_t n, Make&& make) {
+        if (n == 0) return;
+        if (n > SIZE_MAX - size()) detail::cow_vec_capacity_overflow();
+        ensure(size() + n);
+        // Keeps the length right when `make` throws part-way.
+        struct Length {
+            detail::CowHeader* h;
+            std::size_t len;
+            ~Length() { h->len = len; }
+        } done{h_, h_->len};
+        T* p = items(h_);
+        for (std::size_t k = 0; k < n; ++k) {
+            new (p + done.len) T(make(k));
+            ++done.len;
+        }
+    }
+
     friend bool operator==(const CowVec& a, const CowVec& b)
         requires requires(const T& x) { x == x; }
     {

@@ -260,13 +260,13 @@ SourceResult<Value> range_wrapper(Engine&, Tracked<Context>, Args& args) {
     const unsigned __int128 count = range_count(start, end, step, inclusive);
     if (count > kMaxCollectionItems) return err(hinted_error_at(call_span, size_limit_message("array")));
     Array out;
-    out.reserve(static_cast<std::size_t>(count));
-    int64_t v = start;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-        out.push_back(Value::integer(v));
-        // The last value may sit at the 64-bit edge: never step past it.
-        if (i + 1 < static_cast<std::size_t>(count)) v += step;
-    }
+    // The k-th value is start + k * step, computed in wrapping unsigned
+    // arithmetic: the count keeps every value inside the 64-bit range, so
+    // the wrapped result is the exact one and nothing steps past the edge.
+    const auto base = static_cast<uint64_t>(start);
+    const auto stride = static_cast<uint64_t>(step);
+    out.extend_with(static_cast<std::size_t>(count),
+                    [&](std::size_t k) { return Value::integer(static_cast<int64_t>(base + k * stride)); });
     return Value::from_array(std::move(out));
 }
 

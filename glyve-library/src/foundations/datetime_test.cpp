@@ -233,6 +233,33 @@ TEST(Datetime, TodayAsksTheHostWithTheOffsetInHours) {
     }
 }
 
+TEST(Datetime, TodayRejectsABadOffsetAtTheArgumentWithoutAskingTheHost) {
+    struct Case {
+        Value offset;
+        std::string error;
+    };
+    const Case cases[] = {
+        {i(INT64_MAX / 3600 + 1), "offset is too large"},
+        {i(INT64_MIN / 3600 - 1), "offset is too large"},
+        {Value(Duration::from_seconds(90 * 60)), "offset must be a whole number of hours"},
+        {Value(*Duration::from_parts(3600, 1)), "offset must be a whole number of hours"},
+        {s("2"), "expected duration, integer, or auto, found string"},
+    };
+    for (const Case& c : cases) {
+        DateHost host(*Datetime::date(2026, 12, 15));
+        const SourceResult<Value> r = today_with(host, {named("offset", c.offset, 60)});
+        EXPECT_EQ(only_error(r), c.error);
+        if (!r) {
+            EXPECT_EQ(r.error()[0].span, at(60)) << c.error;
+        }
+        EXPECT_TRUE(host.asked.empty()) << c.error;
+    }
+    // The largest offset that fits is passed on as it is.
+    DateHost host(*Datetime::date(2026, 12, 15));
+    EXPECT_TRUE(today_with(host, {named("offset", i(INT64_MAX / 3600))}));
+    EXPECT_EQ(host.asked, std::vector<std::optional<int64_t>>{INT64_MAX / 3600});
+}
+
 TEST(Datetime, TodayWithoutAHostDateIsAnError) {
     DateHost host(std::nullopt);
     EXPECT_EQ(repr(today_with(host, {})), "<error: unable to get the current date>");

@@ -1,5 +1,7 @@
 #include "glyve-library/src/foundations/dict.hpp"
 
+#include <memory>
+
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/cast.hpp"
@@ -12,6 +14,56 @@ namespace glyve {
 const OrderedMap<Value>& Dict::empty_map() noexcept {
     static const OrderedMap<Value> empty;
     return empty;
+}
+
+Dict Dict::record(const DictShape& shape, std::array<Value, kDictRecordFields> values) {
+    GLV_ASSERT(shape.size >= 1 && shape.size <= kDictRecordFields, "a record holds one to four fields");
+    Dict out;
+    out.record_ = make_counted<DictRecord>(shape);
+    for (std::size_t i = 0; i < shape.size; ++i) out.record_->values[i] = std::move(values[i]);
+    return out;
+}
+
+namespace {
+
+DictBody* record_body(DictRecord& record, bool take_values) {
+    auto* body = new DictBody();
+    OrderedMap<Value>& map = body->map;
+    map.reserve(record.shape->size);
+    for (std::size_t i = 0; i < record.shape->size; ++i) {
+        Value& v = record.values[i];
+        (void)map.insert(record.shape->keys[i], take_values ? std::move(v) : Value(v));
+    }
+    return body;
+}
+
+} // namespace
+
+const OrderedMap<Value>& Dict::record_map() const {
+    if (const DictBody* full = record_->full.load(std::memory_order_acquire)) return full->map;
+    // Threads that race here each build a map; the first to publish wins and
+    // the others drop theirs.
+    std::unique_ptr<DictBody> built(record_body(*record_, false));
+    DictBody* expected = nullptr;
+    if (record_->full.compare_exchange_strong(expected, built.get(), std::memory_order_acq_rel,
+                                              std::memory_order_acquire)) {
+        return built.release()->map;
+    }
+    return expected->map;
+}
+
+IntrusivePtr<DictBody> Dict::body_from_record(IntrusivePtr<DictRecord> record) {
+    // A map handed out by `map()` stays where it is: a unique record gives
+    // up the one it built.
+    const bool unique = record->is_unique();
+    if (unique) {
+        if (DictBody* full = record->full.exchange(nullptr, std::memory_order_acq_rel)) {
+            return IntrusivePtr<DictBody>::adopt(full);
+        }
+    } else if (const DictBody* full = record->full.load(std::memory_order_acquire)) {
+        return make_counted<DictBody>(*full);
+    }
+    return IntrusivePtr<DictBody>::adopt(record_body(*record, unique));
 }
 
 Str dict_missing_key_error(std::string_view key) {

@@ -4,7 +4,19 @@
 // cleared by every write). Writers go through `make_mut()`, which writes in
 // place when this handle is the only holder and clones the body otherwise.
 // The empty dictionary has no body and allocates nothing.
+//
+// A record is a second, compact body for dictionaries the engine builds by
+// the hundred thousand with the same few keys (the match dictionaries of the
+// string methods): the keys and their order live once in a shared
+// `DictShape`, the values in one block beside the hash slot. A record is the
+// same dictionary to everything that reads it (size, order, lookups, repr,
+// equality, hashing): a read that asks for the map builds it once from the
+// record, publishes it with one atomic exchange and keeps it, so a record
+// shared between threads stays immutable to them; the first write turns the
+// record into an ordinary body.
 
+#include <array>
+#include <atomic>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -26,21 +38,71 @@ struct DictBody : Counted {
     DictBody(const DictBody& o) : Counted(), map(o.map), hash(o.hash) {}
 };
 
+// The most fields a record holds.
+inline constexpr std::size_t kDictRecordFields = 4;
+
+// The keys of a record, in order; distinct, and shared by every record built
+// with them (a function-local static at the builder).
+struct DictShape {
+    std::size_t size = 0;
+    Str keys[kDictRecordFields];
+};
+
+struct DictRecord : Counted {
+    explicit DictRecord(const DictShape& s) noexcept : shape(&s) {}
+    DictRecord(const DictRecord&) = delete;
+    DictRecord& operator=(const DictRecord&) = delete;
+    ~DictRecord() { delete full.load(std::memory_order_acquire); }
+
+    const DictShape* shape;
+    HashSlot128 hash;
+    // The map built from the values on the first read that needs one.
+    mutable std::atomic<DictBody*> full{nullptr};
+    Value values[kDictRecordFields];
+};
+
 class Dict {
 public:
     Dict() noexcept = default;
 
-    std::size_t size() const noexcept { return body_ ? body_->map.size() : 0; }
+    // A record with `shape`'s keys; the first `shape.size` values are taken.
+    static Dict record(const DictShape& shape, std::array<Value, kDictRecordFields> values);
+
+    std::size_t size() const noexcept {
+        if (body_) return body_->map.size();
+        return record_ ? record_->shape->size : 0;
+    }
     bool empty() const noexcept { return size() == 0; }
-    // The map for reading (an empty map for the empty dictionary).
-    const OrderedMap<Value>& map() const noexcept { return body_ ? body_->map : empty_map(); }
-    const Value* get(std::string_view key) const { return body_ ? body_->map.get(key) : nullptr; }
-    const HashSlot128* hash_slot() const noexcept { return body_ ? &body_->hash : nullptr; }
-    bool is_unique() const noexcept { return !body_ || body_->is_unique(); }
-    bool shares_body_with(const Dict& o) const noexcept { return body_ && body_ == o.body_; }
+    // The map for reading (an empty map for the empty dictionary); a
+    // record's is built on the first call.
+    const OrderedMap<Value>& map() const {
+        if (body_) return body_->map;
+        return record_ ? record_map() : empty_map();
+    }
+    const Value* get(std::string_view key) const {
+        if (body_) return body_->map.get(key);
+        if (record_) {
+            for (std::size_t i = 0; i < record_->shape->size; ++i) {
+                if (record_->shape->keys[i].view() == key) return &record_->values[i];
+            }
+        }
+        return nullptr;
+    }
+    const HashSlot128* hash_slot() const noexcept {
+        if (body_) return &body_->hash;
+        return record_ ? &record_->hash : nullptr;
+    }
+    bool is_unique() const noexcept {
+        if (body_) return body_->is_unique();
+        return !record_ || record_->is_unique();
+    }
+    bool shares_body_with(const Dict& o) const noexcept {
+        return (body_ && body_ == o.body_) || (record_ && record_ == o.record_);
+    }
 
     // The map for writing: the body made unique, its hash cleared.
     OrderedMap<Value>& make_mut() {
+        if (record_) body_ = body_from_record(std::move(record_));
         if (!body_) body_ = make_counted<DictBody>();
         DictBody& body = body_.make_unique();
         body.hash.clear();
@@ -48,6 +110,7 @@ public:
     }
     // The map, moved out when this handle is the only holder, else copied.
     OrderedMap<Value> into_map() && {
+        if (record_) body_ = body_from_record(std::move(record_));
         if (!body_) return OrderedMap<Value>();
         if (body_->is_unique()) {
             OrderedMap<Value> map = std::move(body_.make_unique().map);
@@ -61,8 +124,14 @@ public:
 
 private:
     static const OrderedMap<Value>& empty_map() noexcept;
+    // The record's map, built and published on first use.
+    const OrderedMap<Value>& record_map() const;
+    // An ordinary body with the record's entries (moved when unique).
+    static IntrusivePtr<DictBody> body_from_record(IntrusivePtr<DictRecord> record);
 
+    // At most one of the two is set.
     IntrusivePtr<DictBody> body_;
+    IntrusivePtr<DictRecord> record_;
 };
 
 inline Value::Value(Dict v) noexcept { emplace(ValueKind::Dict, 0, std::move(v)); }

@@ -305,7 +305,7 @@ SourceResult<Value> to_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
     TRY(args_finish(args));
     const std::size_t size = size_arg ? size_arg->value.value : 8;
     if (size > kMaxStringBytes) {
-        return err(hinted_error_at(size_arg->span, hinted_from_message("bytes would exceed the size limit of 256 MiB")));
+        return err(hinted_error_at(size_arg->span, size_limit_message("bytes")));
     }
     const auto u = static_cast<uint64_t>(x);
     std::array<uint8_t, 8> little{};

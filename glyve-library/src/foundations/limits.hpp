@@ -17,13 +17,18 @@ inline constexpr uint64_t kMaxStringBytes = uint64_t{256} * 1024 * 1024;
 // Items in one array, dictionary or content sequence.
 inline constexpr uint64_t kMaxCollectionItems = 8'388'608;
 
-// FIXME(size-limit-text): the shared builder of these messages lands with
-// the argument-taking work; until then, the text written once here:
-// "{kind} would exceed the size limit of {limit}".
+// The cap a kind of value is held to, as messages name it: "256 MiB" for
+// "string" and "bytes", "8388608 items" for arrays, dictionaries and content.
+inline std::string_view size_limit_text(std::string_view kind) noexcept {
+    return kind == "string" || kind == "bytes" ? "256 MiB" : "8388608 items";
+}
+
+// The one text of going over a cap: "{kind} would exceed the size limit of
+// {limit}". Repetition names the same limit in its hint.
 inline HintedString size_limit_message(std::string_view kind) {
     Str text(kind);
-    text.append(kind == "string" || kind == "bytes" ? " would exceed the size limit of 256 MiB"
-                                                    : " would exceed the size limit of 8388608 items");
+    text.append(" would exceed the size limit of ");
+    text.append(size_limit_text(kind));
     return hinted_from_message(std::move(text));
 }
 

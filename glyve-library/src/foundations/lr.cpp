@@ -1,5 +1,7 @@
 #include "glyve-library/src/foundations/lr.hpp"
 
+#include "glyve-library/src/foundations/accent.hpp"
+
 #include <array>
 #include <mutex>
 #include <string>
@@ -207,21 +209,6 @@ const DelimiterTable& delimiter_table() {
     return *table;
 }
 
-// The accents of math: each row maps an accent's combining character to
-// its generated function ("Accent ({})", "Adds the accent {} on an
-// expression."), built once like the delimiter table. FIXME(accent-rows):
-// the rows and the map from an accent written as a one-character string to
-// its combining character come with the math accents; until then the table
-// is empty and no text names an accent.
-struct AccentRow {
-    char32_t combining;
-    const NativeFunc* func;
-};
-
-std::span<const AccentRow> accent_function_table() { return {}; }
-
-std::optional<char32_t> accent_combining_char(std::string_view) { return std::nullopt; }
-
 } // namespace
 
 const NativeFunc& floor_native() { return kFloor; }
@@ -237,10 +224,7 @@ const NativeFunc* delimiter_function(char32_t open) {
 const NativeFunc* accent_function(std::string_view accent) {
     const std::optional<char32_t> combining = accent_combining_char(accent);
     if (!combining) return nullptr;
-    for (const AccentRow& row : accent_function_table()) {
-        if (row.combining == *combining) return row.func;
-    }
-    return nullptr;
+    return accent_table_function(*combining);
 }
 
 const NativeFunc* symbol_function(std::string_view text) {

@@ -23,8 +23,18 @@ class Dict;
 
 using OpResult = HintedResult<Value>;
 
-// Addition and subtraction.
-OpResult ops_add(Value lhs, Value rhs);
+// Addition and subtraction. Loops sum integers, so a sum of two integers
+// that does not overflow is made inline; every other pair, the overflow
+// included, goes to `ops_add_any`.
+OpResult ops_add_any(Value lhs, Value rhs);
+inline OpResult ops_add(Value lhs, Value rhs) {
+    int64_t sum = 0;
+    if (lhs.is(ValueKind::Int) && rhs.is(ValueKind::Int) && !__builtin_add_overflow(lhs.as_int(), rhs.as_int(), &sum))
+        [[likely]] {
+        return Value::integer(sum);
+    }
+    return ops_add_any(std::move(lhs), std::move(rhs));
+}
 OpResult ops_sub(Value lhs, Value rhs);
 // Multiplication and division.
 OpResult ops_mul(Value lhs, Value rhs);

@@ -223,10 +223,10 @@ OpResult scale_duration(const Duration& d, double k, bool divide) {
 
 HintedResult<std::size_t> repeat_count(Value count) { return usize_from_value(std::move(count)); }
 
-HintedString repeat_error(std::string_view what, std::size_t count, std::string_view limit) {
+HintedString repeat_error(std::string_view what, std::size_t count) {
     HintedString h = hinted_from_message(
         Str("cannot repeat this " + std::string(what) + " " + std::to_string(count) + " times"));
-    h.push_back(Str("the result would exceed the size limit of " + std::string(limit)));
+    h.push_back(Str("the result would exceed the size limit of " + std::string(size_limit_text(what))));
     return h;
 }
 
@@ -381,14 +381,7 @@ Str symbol_display(const Symbol& symbol) { return Str(symbol_select_variant(symb
 // ---------------------------------------------------------------------------
 // Addition and subtraction
 
-OpResult ops_add(Value lhs, Value rhs) {
-    // The hot pair first: loops sum integers.
-    if (lhs.is(ValueKind::Int) && rhs.is(ValueKind::Int)) [[likely]] {
-        int64_t v = 0;
-        if (__builtin_add_overflow(lhs.as_int(), rhs.as_int(), &v)) [[unlikely]]
-            return err(too_large());
-        return Value::integer(v);
-    }
+OpResult ops_add_any(Value lhs, Value rhs) {
     if (rhs.is(ValueKind::None)) return lhs;
     if (lhs.is(ValueKind::None)) return rhs;
     switch (pair_of(lhs.kind(), rhs.kind())) {
@@ -499,7 +492,7 @@ OpResult ops_sub(Value lhs, Value rhs) {
 HintedResult<Str> str_repeat(const Str& text, std::size_t count) {
     uint64_t total;
     if (__builtin_mul_overflow(uint64_t{text.size()}, uint64_t{count}, &total) || total > kMaxStringBytes) {
-        return err(repeat_error("string", count, "256 MiB"));
+        return err(repeat_error("string", count));
     }
     Str out;
     out.reserve(static_cast<std::size_t>(total));
@@ -510,7 +503,7 @@ HintedResult<Str> str_repeat(const Str& text, std::size_t count) {
 HintedResult<Array> array_repeat(const Array& items, std::size_t count) {
     uint64_t total;
     if (__builtin_mul_overflow(uint64_t{items.size()}, uint64_t{count}, &total) || total > kMaxCollectionItems) {
-        return err(repeat_error("array", count, "8388608 items"));
+        return err(repeat_error("array", count));
     }
     Array out;
     out.reserve(static_cast<std::size_t>(total));
@@ -521,7 +514,7 @@ HintedResult<Array> array_repeat(const Array& items, std::size_t count) {
 }
 
 HintedResult<Content> content_repeat(Content content, std::size_t count) {
-    if (count > kMaxCollectionItems) return err(repeat_error("content", count, "8388608 items"));
+    if (count > kMaxCollectionItems) return err(repeat_error("content", count));
     if (count == 0) return content_empty_static();
     if (count == 1) return content;
     ContentList children;

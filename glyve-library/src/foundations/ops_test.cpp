@@ -269,6 +269,8 @@ TEST(OpsAdd, Cases) {
         {ops_add(i(5), Value()), "5"},
         {ops_sub(Value(), i(1)), "!cannot subtract integer from none"},
         {ops_add(i(INT64_MAX), i(1)), "!value is too large"},
+        {ops_add(i(INT64_MIN), i(-1)), "!value is too large"},
+        {ops_add(i(INT64_MAX), i(INT64_MIN)), "-1"},
         {ops_sub(i(INT64_MIN), i(1)), "!value is too large"},
         {ops_add(i(1), f(1.5)), "2.5"},
         {ops_add(i(40), i(2)), "42"},

@@ -2,7 +2,9 @@
 
 #include <re2/re2.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
@@ -69,9 +71,16 @@ std::optional<ByteRange> Regex::search_groups(std::string_view text, std::size_t
     groups.clear();
     if (start > text.size()) return std::nullopt;
     const std::size_t n = group_count() + 1;
-    std::vector<re2::StringPiece> pieces(n);
+    // Match loops call this once per match: few groups need no allocation.
+    std::array<re2::StringPiece, 8> few;
+    std::vector<re2::StringPiece> many;
+    re2::StringPiece* pieces = few.data();
+    if (n > few.size()) {
+        many.resize(n);
+        pieces = many.data();
+    }
     re2::StringPiece input(text.data(), text.size());
-    if (!impl_->re->Match(input, start, text.size(), RE2::UNANCHORED, pieces.data(), static_cast<int>(n))) {
+    if (!impl_->re->Match(input, start, text.size(), RE2::UNANCHORED, pieces, static_cast<int>(n))) {
         return std::nullopt;
     }
     const auto range_of = [&](const re2::StringPiece& p) {

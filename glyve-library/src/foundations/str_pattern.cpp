@@ -1,9 +1,9 @@
 #include "glyve-library/src/foundations/str_pattern.hpp"
 
 #include <string.h>
+#include <time.h>
 
 #include <atomic>
-#include <chrono>
 
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
@@ -100,9 +100,16 @@ constinit std::atomic<uint64_t> g_gate_bytes{uint64_t{1} << 30};
 constinit std::atomic<int64_t> g_allowance_ns{2'000'000'000};
 constexpr int64_t kAllowanceNsPerByte = 20;
 
+// The coarse monotonic clock: a few nanoseconds to read where the precise one
+// can cost a hundred (virtual machines), and a loop of short searches reads
+// it twice per match. Its ticks are milliseconds apart, so one short search
+// mostly measures 0 and now and then one tick; summed over a loop, the ticks
+// that fell inside searches estimate the time spent in them without bias,
+// and a long search is measured to within one tick.
 int64_t now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 } // namespace
@@ -171,15 +178,13 @@ namespace {
 
 Value slice_value(std::string_view text, ByteRange r) { return Value(text.substr(r.start, r.end - r.start)); }
 
+// `matches` builds one of these per match: a record keeps them to one small
+// block each.
 Dict match_dict(std::string_view text, ByteRange range, Array captures) {
-    Dict out;
-    OrderedMap<Value>& map = out.make_mut();
-    map.reserve(4);
-    dict_map_insert(map, Str("start"), Value::integer(static_cast<int64_t>(range.start)));
-    dict_map_insert(map, Str("end"), Value::integer(static_cast<int64_t>(range.end)));
-    dict_map_insert(map, Str("text"), slice_value(text, range));
-    dict_map_insert(map, Str("captures"), Value::from_array(std::move(captures)));
-    return out;
+    static const DictShape shape{4, {Str("start"), Str("end"), Str("text"), Str("captures")}};
+    return Dict::record(shape, {Value::integer(static_cast<int64_t>(range.start)),
+                                Value::integer(static_cast<int64_t>(range.end)), slice_value(text, range),
+                                Value::from_array(std::move(captures))});
 }
 
 } // namespace

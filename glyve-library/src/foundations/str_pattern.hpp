@@ -17,8 +17,9 @@
 // for `a+x|a` over a run of `a`s reads to the end of the text each time, so
 // the loop is quadratic. The iterator therefore meters its searches. While
 // the bytes offered to RE2 stay under a gate (1 GiB) nothing is measured;
-// past it, the time spent inside RE2 is, and a loop that spends more than
-// its allowance (2 s, or 20 ns per byte of text when that is more) stops
+// past it, the time spent inside RE2 is (on the coarse monotonic clock, whose
+// ticks summed over the searches estimate it), and a loop that spends more
+// than its allowance (2 s, or 20 ns per byte of text when that is more) stops
 // with the ordinary error "regular expression search took too long". Linear
 // loops stay far below the allowance even on the largest strings, so in
 // practice only such rescanning patterns on long texts ever see it.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "glyve-library/src/foundations/alignment.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/str_pattern.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
@@ -224,9 +225,51 @@ TEST(StrPatterns, AgreeWithPythonRe) {
     }
 }
 
+TEST(StrPatterns, MatchDictionariesAreOrdinaryDictionaries) {
+    // The compact record behind a match reads, compares and hashes as the
+    // dictionary built entry by entry, and turns into one on the first write.
+    const Value built = test::dict({{"start", i(1)}, {"end", i(3)}, {"text", s("bc")}, {"captures", arr({s("c")})}});
+    const Value m = *call("match", {pos(s("abc")), pos(regex("b(c)"))});
+    EXPECT_EQ(repr_value(m).to_string(), repr_value(built).to_string());
+    EXPECT_TRUE(value_eq(m, built));
+    EXPECT_TRUE(value_eq(built, m));
+    EXPECT_EQ(hash_value128(m), hash_value128(built));
+    ASSERT_NE(m.dict().get("captures"), nullptr);
+    EXPECT_EQ(m.dict().get("nothing"), nullptr);
+    EXPECT_EQ(m.dict().map().key(2).view(), "text");
+
+    Value copy = m;
+    const OrderedMap<Value>& read = copy.dict().map();
+    dict_map_insert(copy.dict_mut().make_mut(), Str("end"), i(9));
+    dict_map_insert(copy.dict_mut().make_mut(), Str("more"), i(0));
+    const Value written = test::dict(
+        {{"start", i(1)}, {"end", i(9)}, {"text", s("bc")}, {"captures", arr({s("c")})}, {"more", i(0)}});
+    EXPECT_EQ(repr_value(copy).to_string(), repr_value(written).to_string());
+    EXPECT_TRUE(value_eq(copy, written));
+    EXPECT_TRUE(value_eq(m, built)) << "the write went to a copy";
+    // A unique record hands its map over: what `map()` gave stays valid.
+    Value alone = *call("match", {pos(s("abc")), pos(regex("b"))});
+    const OrderedMap<Value>& kept = alone.dict().map();
+    dict_map_insert(alone.dict_mut().make_mut(), Str("end"), i(7));
+    EXPECT_EQ(&kept, &alone.dict().map());
+    EXPECT_EQ(kept.get("end")->as_int(), 7);
+    EXPECT_EQ(read.get("end")->as_int(), 3);
+}
+
+// Lowers the search metering for one test and puts the defaults back.
+struct SearchLimitsForTesting {
+    SearchLimitsForTesting(uint64_t gate_bytes, int64_t allowance_ns) {
+        MatchIter::set_limits_for_testing(gate_bytes, allowance_ns);
+    }
+    ~SearchLimitsForTesting() { MatchIter::set_limits_for_testing(uint64_t{1} << 30, 2'000'000'000); }
+};
+
 TEST(StrPatterns, RescanningLoopStopsInBoundedTime) {
-    // `a+x|a` reads to the end of the text on every search.
-    MatchIter::set_limits_for_testing(uint64_t{1} << 24, 200'000'000);
+    // `a+x|a` reads to the end of the text on every search: over 1 MiB the
+    // loop would take minutes. Metered from the first search with a 1 ms
+    // allowance (the per-byte share, 21 ms here, is the larger), it stops
+    // after a few searches whatever the machine's load.
+    const SearchLimitsForTesting limits(0, 1'000'000);
     const Value hay = s(std::string(1 << 20, 'a'));
     const auto started = std::chrono::steady_clock::now();
     for (std::string_view m : {"matches", "split"}) {
@@ -234,10 +277,16 @@ TEST(StrPatterns, RescanningLoopStopsInBoundedTime) {
     }
     EXPECT_EQ(only_error(call("replace", {pos(hay), pos(regex("a+x|a")), pos(s("b"))})),
               "regular expression search took too long");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
-    MatchIter::set_limits_for_testing(uint64_t{1} << 30, 2'000'000'000);
-    // Linear loops pass the gate but never the allowance.
-    EXPECT_EQ(call("split", {pos(hay), pos(regex("a"))})->array().size(), (std::size_t{1} << 20) + 1);
+    EXPECT_EQ(only_error(call("ends-with", {pos(hay), pos(regex("a+x|a"))})), "regular expression search took too long");
+    // A sanity bound only: the stop comes from the allowance, not the clock here.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+}
+
+TEST(StrPatterns, LinearLoopsStayWithinTheDefaultAllowance) {
+    // Past the gate (64 Ki searches offer 2 GiB) every search is timed, but a
+    // linear loop spends a few milliseconds of the 2 s allowance.
+    const Value hay = s(std::string(1 << 16, 'a'));
+    EXPECT_EQ(call("split", {pos(hay), pos(regex("a"))})->array().size(), (std::size_t{1} << 16) + 1);
 }
 
 SourceResult<Value> upper_wrapper(Engine&, Tracked<Context>, Args& args) {

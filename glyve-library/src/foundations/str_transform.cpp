@@ -262,6 +262,16 @@ SourceResult<Value> split_wrapper(Engine&, Tracked<Context>, Args& args) {
         return Value::from_array(std::move(out));
     }
 
+    if (!pattern->is_regex()) {
+        // Literal search is cheap: count the pieces first, so the array is
+        // allocated once at its final size instead of growing (a split into
+        // many pieces otherwise spends most of its time moving them).
+        StrPatternSearch counter(text, pattern->text().view());
+        std::size_t pieces = 1;
+        while (counter.next() && pieces <= kMaxCollectionItems) ++pieces;
+        if (pieces > kMaxCollectionItems) return err(array_limit_error(call_span));
+        out.reserve(pieces);
+    }
     MatchIter iter(*pattern, text);
     std::size_t last = 0;
     while (std::optional<ByteRange> m = iter.next()) {

@@ -1,6 +1,8 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
 
 namespace glyve {
 
@@ -13,5 +15,17 @@ constinit const Element TextElem::kElement = element_descriptor<TextElem>({
     .definition_path = __FILE__,
     .type_name = "TextElem",
 });
+
+void property_debug(DebugFormatter& f, const TextSize& v) {
+    f.write("TextSize(");
+    debug_length(v.length, f);
+    f.write(")");
+}
+
+void property_hash(Sip13Hasher128& h, const TextSize& v) { v.length.hash(h); }
+
+Abs style_get_text_size(const StyleChain& styles) {
+    return style_get_folded<TextSize>(styles, TextElem::kElement, kTextSizeField, kDefaultTextSize).length.abs;
+}
 
 } // namespace glyve

@@ -16,6 +16,8 @@
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/value.hpp"
+#include "glyve-library/src/layout/angle.hpp"
+#include "glyve-library/src/layout/length.hpp"
 
 namespace glyve {
 
@@ -38,6 +40,16 @@ template <>
 struct TypeParts<ValueKind::Color> {
     static constexpr const NativeFunc* (*constructor)() = nullptr;
     static constexpr void (*scope)(Scope&) = &color_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Length> {
+    static constexpr const NativeFunc* (*constructor)() = nullptr;
+    static constexpr void (*scope)(Scope&) = &length_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Angle> {
+    static constexpr const NativeFunc* (*constructor)() = nullptr;
+    static constexpr void (*scope)(Scope&) = &angle_type_scope;
 };
 template <>
 struct TypeParts<ValueKind::Content> {

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "glyve-library/src/foundations/bytes.hpp"
@@ -137,8 +138,12 @@ public:
         return *this;
     }
     Value& operator=(Value&& o) noexcept {
-        Value moved(std::move(o));
-        swap(moved);
+        if (this != &o) [[likely]] {
+            // The old value goes last: `o` may live inside it.
+            Value old(std::move(*this));
+            std::memcpy(static_cast<void*>(this), &o, sizeof(Value));
+            o.set_plain(ValueKind::None);
+        }
         return *this;
     }
     ~Value() {
@@ -217,17 +222,24 @@ public:
 private:
     template <class T>
     static Value plain(ValueKind kind, uint8_t sub, T v) noexcept {
+        static_assert(sizeof(T) <= 8 && std::is_trivially_copyable_v<T>);
+        uint64_t word = 0;
+        std::memcpy(&word, &v, sizeof(T));
         Value out;
-        out.emplace(kind, sub, v);
+        out.set_head_and_word(kind, sub, word);
         return out;
     }
 
-    void set_plain(ValueKind kind) noexcept {
-        tag_ = static_cast<uint8_t>(kind);
-        sub_ = 0;
-        spare_ = 0;
-        aux_ = 0;
+    // The head and the first payload word in one 16-byte store: a value is
+    // then read back (moved, returned) by 16-byte loads that the store
+    // forwards to, where two 8-byte stores would stall each such load.
+    void set_head_and_word(ValueKind kind, uint8_t sub, uint64_t word) noexcept {
+        using Pair = uint64_t __attribute__((vector_size(16)));
+        const Pair pair = {static_cast<uint64_t>(kind) | static_cast<uint64_t>(sub) << 8, word};
+        std::memcpy(static_cast<void*>(this), &pair, sizeof pair);
     }
+
+    void set_plain(ValueKind kind) noexcept { set_head_and_word(kind, 0, 0); }
 
     template <class T>
     void emplace(ValueKind kind, uint8_t sub, T&& v) noexcept {
