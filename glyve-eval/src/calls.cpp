@@ -21,6 +21,29 @@
 
 namespace glyve {
 
+namespace {
+
+// The depth check walks the route outwards, one native frame pair per
+// level; near the end of a stack it runs on a fresh segment.
+SourceResult<std::monostate> check_call_depth(Vm& vm, Span span) {
+    constexpr std::size_t kRouteWalkStack = 128 * 1024;
+    if (stack_remaining() >= kRouteWalkStack) return route_check_call_depth(route_track(vm.engine.route), span);
+    struct Frame {
+        Vm* vm;
+        Span span;
+        std::optional<SourceResult<std::monostate>> out;
+    } frame{&vm, span, std::nullopt};
+    grow_stack_run(
+        [](void* c) {
+            auto* f = static_cast<Frame*>(c);
+            f->out.emplace(route_check_call_depth(route_track(f->vm->engine.route), f->span));
+        },
+        &frame);
+    return std::move(*frame.out);
+}
+
+} // namespace
+
 bool is_mutating_method(std::string_view name) noexcept {
     return name == "push" || name == "pop" || name == "insert" || name == "remove";
 }
@@ -238,7 +261,7 @@ void hint_if_shadowed_std(Vm& vm, const SyntaxNode& callee, HintedString& messag
 
 SourceResult<Value> eval_func_call(Vm& vm, const SyntaxNode& call) {
     const SyntaxNode& callee = callee_of(call);
-    TRY(route_check_call_depth(route_track(vm.engine.route), call.span()));
+    TRY(check_call_depth(vm, call.span()));
     if (callee.kind() != SyntaxKind::FieldAccess) {
         Value value = TRY(eval_expr(vm, callee));
         HintedResult<Func> func = func_from_value(std::move(value));
@@ -432,7 +455,7 @@ SourceResult<Value> eval_math_target(Vm& vm, const SyntaxNode& node) {
 } // namespace
 
 SourceResult<Value> eval_math_call(Vm& vm, const SyntaxNode& call) {
-    TRY(route_check_call_depth(route_track(vm.engine.route), call.span()));
+    TRY(check_call_depth(vm, call.span()));
     const SyntaxNode& callee = math_callee_of(call);
     const SyntaxNode& list = last_child_of_kind(call, SyntaxKind::MathArgs);
     if (callee.kind() != SyntaxKind::MathFieldAccess) {

@@ -44,7 +44,7 @@ TEST(Routines, EightEntries) {
     const Routines& routines = engine_routines();
     EXPECT_EQ(&routines, &engine_routines());
     EXPECT_TRUE(routines.native_rule_map_build != nullptr);
-    EXPECT_TRUE(routines.call_closure == nullptr); // until the evaluator lands
+    EXPECT_TRUE(routines.call_closure != nullptr);
     EXPECT_TRUE(routines.realize == nullptr);
     EXPECT_TRUE(routines.layout_frame == nullptr);
     // Entry 7 answers none for anything but an HTML element.
