@@ -61,6 +61,17 @@ try {
      for (const type of ["selectionchange", "scroll", "keyup", "input", "beforeinput"]) {
        document.addEventListener(type, () => { const s = performance.now(); queueMicrotask(() => note("event-ish " + type, "", performance.now() - s)); }, true);
      }
+     window.plugin_ms = {};
+     const charge = (name, f) => function (...a) { const s = performance.now(); try { return f.apply(this, a); } finally { window.plugin_ms[name] = (window.plugin_ms[name] ?? 0) + performance.now() - s; } };
+     for (const plugin of view.state.plugins) {
+       const name = plugin.key;
+       if (plugin.spec.state?.apply) plugin.spec.state.apply = charge(name + " apply", plugin.spec.state.apply);
+       if (plugin.spec.appendTransaction) plugin.spec.appendTransaction = charge(name + " appendTransaction", plugin.spec.appendTransaction);
+       if (plugin.spec.filterTransaction) plugin.spec.filterTransaction = charge(name + " filterTransaction", plugin.spec.filterTransaction);
+       if (plugin.props.decorations) plugin.props.decorations = charge(name + " decorations", plugin.props.decorations);
+     }
+     view.pluginViews.forEach((pv, i) => { if (pv.update) pv.update = charge("plugin view " + i + " " + (view.state.plugins.filter((p) => p.spec.view)[i]?.key ?? "?"), pv.update.bind(pv)); });
+     view.domObserver.flush = charge("domObserver.flush", view.domObserver.flush.bind(view.domObserver));
      let current = null;
      const apply = view.state.constructor.prototype.applyTransaction;
      view.state.constructor.prototype.applyTransaction = function (tr) {
@@ -82,6 +93,8 @@ try {
   const summary = {};
   for (const name of ["handler_start", "apply", "view", "raf", "paint", "frame"]) summary[name] = round(median(log.map((e) => e[name])));
   console.log(`typing, medians of ${log.length} keys (ms):`, JSON.stringify(summary));
+  const plugins = await js(app, "return window.plugin_ms");
+  for (const [k, v] of Object.entries(plugins).sort((a, b) => b[1] - a[1]).slice(0, 12)) console.log(`  ${Math.round(v)} ms: ${k}`);
   const tasks = await js(app, "return window.long_tasks");
   for (const [k, v] of Object.entries(tasks).sort((a, b) => b[1].ms - a[1].ms).slice(0, 12)) console.log(`  ${Math.round(v.ms)} ms in ${v.n}: ${k}`);
 } finally {
