@@ -110,10 +110,15 @@ const SEPARATOR_CUT = `\n\n${SEPARATOR}\n\n`;
 
 const is_list = (node) => node.type.name === "bullet_list" || node.type.name === "ordered_list";
 
+// The writer leaves out a last paragraph that is empty (the one the trailing
+// plugin keeps after a last block that is no paragraph).
 function units_of(doc) {
   const units = [];
   let run = null;
-  doc.forEach((block) => {
+  const last = doc.lastChild;
+  const written = last.type.name === "paragraph" && last.content.size === 0 ? doc.childCount - 1 : doc.childCount;
+  doc.forEach((block, _offset, index) => {
+    if (index >= written) return;
     if (run !== null && is_list(block)) {
       run.push(block);
       return;

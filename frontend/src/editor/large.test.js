@@ -96,6 +96,21 @@ describe("block_writer", () => {
     }
   }, 60000);
 
+  it.each([
+    ["a last empty paragraph", ["a", ""]],
+    ["two last empty paragraphs", ["a", "", ""]],
+    ["empty paragraphs between and after", ["a", "", "b", ""]],
+    ["only empty paragraphs", ["", ""]],
+    ["an empty paragraph first", ["", "b"]],
+  ])("writes %s as the whole document is written", (_name, texts) => {
+    const { schema } = page.view().state;
+    const doc = schema.topNodeType.create(
+      null,
+      texts.map((text) => schema.nodes.paragraph.create(null, text ? schema.text(text) : null)),
+    );
+    expect(write()(doc)).toBe(write_whole(doc));
+  });
+
   it("keeps lists that follow each other apart", () => {
     const doc = parse_whole("- a\n- b\n\n\n* c\n\n1. d\n\n1) e\n\npara\n\n- f");
     const text = write()(doc);
