@@ -40,9 +40,9 @@ describe("run_action", () => {
   });
 
   it("runs the action itself while the terminal has no focus", async () => {
-    await actions.run_action("new");
+    await actions.run_action("print");
     expect(terminal.sent).toEqual([]);
-    expect(toast().textContent).toBe("new: not available yet");
+    expect(toast().textContent).toBe("print: not available yet");
   });
 
   it("does nothing for an unknown id but refresh the toolbar", async () => {
@@ -61,8 +61,8 @@ describe("run_action", () => {
   });
 
   it.each([
-    "new", "open", "open_folder", "search_folder", "save", "save_as", "history", "http_send", "http_panel",
-    "autosave", "remote_images", "toggle_terminal", "toggle_browser", "restart_terminal", "split_terminal",
+    "open_folder", "search_folder", "http_send", "http_panel", "remote_images",
+    "toggle_terminal", "toggle_browser", "restart_terminal", "split_terminal",
     "spell_off", "spell_en", "spell_it", "spell_both", "insert_image",
     "export_html", "export_pdf", "export_docx", "export_odt", "pdf_settings", "print", "toggle_sidebar",
   ])("%s, not built yet, says so under its own id", async (id) => {

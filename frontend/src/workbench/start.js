@@ -6,7 +6,7 @@
 //    1 "menu" subscription (awaited)      7 first pane, outline, spelling
 //    2 palette, toolbar, theme picker     8 find bar
 //    3 text and sidebar zoom              9 spell-check mode
-//    4 drop, zoom and close handlers     10 titles, status, toolbar
+//    4 drop, zoom, close, focus          10 titles, status, toolbar
 //    5 theme                             11 session recovery (awaited)
 //    6 autosave, remote images, spelling 12 start-up file or last folder
 //
@@ -27,7 +27,13 @@ import {
   run_action,
   terminal_start_folder,
 } from "./actions.js";
-import { close_deleted_document, open_document, restore_autosave } from "./documents.js";
+import {
+  before_delete,
+  close_deleted_documents,
+  open_document,
+  restore_autosave,
+  watch_external_changes,
+} from "./documents.js";
 import { create_palette } from "./palette.js";
 import { active_pane, create_pane, init_panes, refresh_titles, set_find_bar, show_first_pane } from "./panes.js";
 import { invoke, listen, on_close_requested, on_drag_drop, read_pref, show_error } from "./services.js";
@@ -54,7 +60,11 @@ function sidebar_hooks(find_bar) {
       open_document(path, other)
         .then(() => find_bar().openWith(query))
         .catch(show_error),
-    onBeforeDelete: (path) => close_deleted_document(path).catch(show_error),
+    // The pane of a file goes only once the file has gone to the Trash, so
+    // a failed move keeps its edits: onBeforeDelete only holds its autosave
+    // back, onDeleted (paths moved) closes it.
+    onBeforeDelete: (path) => before_delete(path),
+    onDeleted: (paths) => close_deleted_documents(paths).catch(show_error),
     onOpenTerminal: (folder) => restart_terminal_in(folder).catch(show_error),
     onOpenFileManager: command("open_in_file_manager"),
     onOpenCodeEditor: command("open_in_code_editor"),
@@ -91,6 +101,7 @@ export async function start() {
     await on_drag_drop(handle_drop);
     install_zoom_handlers();
     await on_close_requested(handle_close_request);
+    await watch_external_changes();
   });
   await step("theme", () => set_theme(read_pref("theme")));
   const mode = await step("preferences", () => {

@@ -48,7 +48,9 @@ vi.mock("../tools/terminal.js", () => spies("restart_terminal_in", "set_terminal
 vi.mock("./actions.js", () =>
   spies("handle_close_request", "handle_drop", "install_toolbar", "refresh_toolbar", "run_action", "terminal_start_folder"),
 );
-vi.mock("./documents.js", () => spies("close_deleted_document", "open_document", "restore_autosave"));
+vi.mock("./documents.js", () =>
+  spies("before_delete", "close_deleted_documents", "open_document", "restore_autosave", "watch_external_changes"),
+);
 vi.mock("./palette.js", () => spies("create_palette"));
 vi.mock("./panes.js", () => spies("active_pane", "create_pane", "init_panes", "refresh_titles", "set_find_bar", "show_first_pane"));
 vi.mock("./services.js", () => spies("invoke", "listen", "on_close_requested", "on_drag_drop", "read_pref", "show_error"));
@@ -73,7 +75,7 @@ const STEPS = [
   ["listen menu"],
   ["create_palette", "install_toolbar", "install_theme_picker"],
   ["restore_zoom"],
-  ["on_drag_drop", "install_zoom_handlers", "on_close_requested"],
+  ["on_drag_drop", "install_zoom_handlers", "on_close_requested", "watch_external_changes"],
   ["read_pref theme", "set_theme night"],
   ["restore_autosave", "restore_remote_images", "restored_spellcheck_mode"],
   ["create_pane", "show_first_pane", "set_outline_root", "apply_spellcheck"],
