@@ -1,7 +1,8 @@
 // Parse benchmark: builds a deterministic ~32 MB markup document (paragraphs
 // with strong and emphasis, headings, lists, enums, terms, labels,
 // references, links, raw blocks, embedded calls, closures, let/set/show
-// rules and equations), parses it five times and prints the best rate.
+// rules and equations), parses it five times and prints the best rate, by
+// the wall clock and by the thread's CPU time.
 // Run on a Release build: build-release/bin/parse_bench [MEGABYTES]
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "glyve-syntax/src/parser.hpp"
@@ -79,22 +81,34 @@ std::string document(std::size_t target) {
     return out;
 }
 
+// The calling thread's CPU time: on a shared machine the wall clock also
+// counts the time other processes held the core.
+double thread_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 32;
     const std::string text = document(megabytes * 1000 * 1000);
+    const double mb = static_cast<double>(text.size()) / 1e6;
     double best = 0;
+    double best_cpu = 0;
     for (int run = 0; run < 5; ++run) {
+        const double cpu_start = thread_cpu_seconds();
         const auto start = std::chrono::steady_clock::now();
         glyve::SyntaxNode root = glyve::parse(text);
         const auto end = std::chrono::steady_clock::now();
+        const double cpu = thread_cpu_seconds() - cpu_start;
         const double seconds = std::chrono::duration<double>(end - start).count();
-        const double rate = static_cast<double>(text.size()) / 1e6 / seconds;
-        std::printf("run %d: %.3f s, %.1f MB/s (%llu nodes)\n", run + 1, seconds, rate,
-                    static_cast<unsigned long long>(root.descendants()));
-        best = std::max(best, rate);
+        std::printf("run %d: %.3f s, %.1f MB/s (cpu %.3f s, %.1f MB/s; %llu nodes)\n", run + 1, seconds, mb / seconds,
+                    cpu, mb / cpu, static_cast<unsigned long long>(root.descendants()));
+        best = std::max(best, mb / seconds);
+        best_cpu = std::max(best_cpu, mb / cpu);
     }
-    std::printf("parse: %.1f MB/s best of 5 over %.1f MB\n", best, static_cast<double>(text.size()) / 1e6);
+    std::printf("parse: %.1f MB/s best of 5 over %.1f MB (by cpu time: %.1f MB/s)\n", best, mb, best_cpu);
     return 0;
 }

@@ -91,8 +91,9 @@ std::string syntax_tree_dump(const SyntaxNode& root) {
             out += '(';
             out += syntax_kind_debug_name(r.kind());
             stack.push_back({nullptr});
-            for (std::size_t i = inner.children.size(); i-- > 0;) {
-                stack.push_back({&detail::SyntaxNodeAccess::repr(inner.children[i])});
+            const std::span<const SyntaxNode> kids = inner.children();
+            for (std::size_t i = kids.size(); i-- > 0;) {
+                stack.push_back({&detail::SyntaxNodeAccess::repr(kids[i])});
             }
             break;
         }

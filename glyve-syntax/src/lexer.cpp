@@ -5,6 +5,7 @@
 #include <string>
 
 #include "glyve-syntax/src/math_class.hpp"
+#include "glyve-syntax/src/node_access.hpp"
 
 namespace glyve {
 
@@ -124,10 +125,21 @@ bool Lexer::space_or_end_at(std::string_view text, std::size_t offset) noexcept 
     return false;
 }
 
+SyntaxNode Lexer::leaf_node(SyntaxKind kind, std::string_view text) const {
+    return syntax_node_leaf(kind, arena_ ? Str::in_arena(*arena_, text) : Str(text));
+}
+
+SyntaxNode Lexer::inner_node(SyntaxKind kind, CowVec<SyntaxNode> children) const {
+    if (!arena_) return syntax_node_inner(kind, std::move(children));
+    return detail::syntax_node_inner_in(*arena_, kind, children.make_mut());
+}
+
 void Lexer::error(std::string_view message) { error_.emplace(PendingError{Str(message), {}}); }
 
 void Lexer::hint(std::string_view message) {
-    if (error_) error_->hints.push_back(Str(message));
+    if (!error_) return;
+    if (error_->hints.empty()) error_->hints.reserve(2); // errors have one or two hints
+    error_->hints.push_back(SyntaxHint{Str(message), std::nullopt});
 }
 
 LexedToken Lexer::next() {
@@ -167,12 +179,14 @@ LexedToken Lexer::next() {
     if (direct) return {kind, std::move(*direct)};
     const std::string_view text = from(start);
     if (error_) {
-        SyntaxNode node = syntax_node_error(error_->message.view(), text);
-        for (const Str& h : error_->hints) node.add_hint(h);
+        // Error tokens are frequent where the parser lexes ahead across a
+        // line break in code and then lexes again as markup, so the pending
+        // parts move into the node rather than being copied.
+        SyntaxNode node = detail::syntax_node_error_hinted(std::move(error_->message), Str(text), std::move(error_->hints));
         error_.reset();
         return {K::Error, std::move(node)};
     }
-    return {kind, syntax_node_leaf(kind, text)};
+    return {kind, leaf_node(kind, text)};
 }
 
 SyntaxKind Lexer::whitespace(std::size_t start, char32_t c) noexcept {
@@ -476,7 +490,7 @@ SyntaxKind Lexer::math_atom(std::size_t start, char32_t c, std::optional<SyntaxN
         eat_while(is_math_id_continue);
         const std::string_view name = from(start);
         if (is_single_grapheme(name)) return K::MathText;
-        SyntaxNode node = syntax_node_leaf(K::MathIdent, name);
+        SyntaxNode node = leaf_node(K::MathIdent, name);
         SyntaxKind kind = K::MathIdent;
         while (peek() == '.' && cursor_ + 1 < text_.size() && is_math_id_start(peek_at(cursor_ + 1))) {
             ++cursor_;
@@ -487,8 +501,8 @@ SyntaxKind Lexer::math_atom(std::size_t start, char32_t c, std::optional<SyntaxN
             children.reserve(3);
             children.push_back(std::move(node));
             children.push_back(syntax_node_leaf(K::Dot, "."));
-            children.push_back(syntax_node_leaf(K::MathIdent, from(field_start)));
-            node = syntax_node_inner(K::MathFieldAccess, std::move(children));
+            children.push_back(leaf_node(K::MathIdent, from(field_start)));
+            node = inner_node(K::MathFieldAccess, std::move(children));
             kind = K::MathFieldAccess;
         }
         direct.emplace(std::move(node));

@@ -26,6 +26,7 @@
 #include "glyve-syntax/src/chars.hpp"
 #include "glyve-syntax/src/kind.hpp"
 #include "glyve-syntax/src/node.hpp"
+#include "glyve-utils/src/arena.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
 #include "glyve-utils/src/str.hpp"
 
@@ -52,6 +53,9 @@ public:
     void set_mode(LexerMode mode) noexcept { mode_ = mode; }
     // Whether the last token was white space holding at least one line break.
     bool newline() const noexcept { return newline_; }
+    // Where the nodes of the tokens get their memory; null: the heap. The
+    // arena must outlive the lexer.
+    void set_arena(Arena* arena) noexcept { arena_ = arena; }
 
     // What the lexer would give for a `space_or_end` test at `offset`; the math
     // argument rules test it on the source text directly.
@@ -60,7 +64,7 @@ public:
 private:
     struct PendingError {
         Str message;
-        CowVec<Str> hints;
+        CowVec<SyntaxHint> hints;
     };
 
     // Scanner primitives. `peek` decodes the character at the cursor (0 at the end).
@@ -87,6 +91,10 @@ private:
     void error(std::string_view message);
     void hint(std::string_view message);
 
+    // Nodes for tokens, from the arena when there is one.
+    SyntaxNode leaf_node(SyntaxKind kind, std::string_view text) const;
+    SyntaxNode inner_node(SyntaxKind kind, CowVec<SyntaxNode> children) const;
+
     SyntaxKind whitespace(std::size_t start, char32_t c) noexcept;
     void block_comment() noexcept;
 
@@ -112,6 +120,7 @@ private:
     LexedToken raw(std::size_t start);
 
     std::string_view text_;
+    Arena* arena_ = nullptr;
     std::size_t cursor_ = 0;
     LexerMode mode_;
     bool newline_ = false;

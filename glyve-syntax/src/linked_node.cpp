@@ -148,6 +148,29 @@ std::optional<LinkedNode> linked_node_find_range(const LinkedNode& node, uint64_
     }
 }
 
+std::optional<LinkedNode> linked_node_leaf_at(const LinkedNode& root, uint64_t start, uint64_t end) {
+    if (root.offset() > start || root.end() < end) return std::nullopt;
+    LinkedNode cursor = root;
+    while (true) {
+        std::optional<LinkedNode> next;
+        bool leaf = true;
+        {
+            LinkedChildren children(cursor);
+            for (LinkedNode child : children) {
+                leaf = false;
+                // A child that is empty covers nothing, not even an empty range.
+                if (child.offset() <= start && child.end() >= end && child.end() > child.offset()) {
+                    next = std::move(child);
+                    break;
+                }
+            }
+        }
+        if (leaf) return cursor;
+        if (!next) return std::nullopt;
+        cursor = std::move(*next);
+    }
+}
+
 std::optional<LinkedNode> linked_node_next_sibling(const LinkedNode& node) {
     auto parent = node.parent();
     if (!parent) return std::nullopt;

@@ -127,6 +127,8 @@ inline LinkedChildren linked_node_children(const LinkedNode& node) { return Link
 std::optional<LinkedNode> linked_node_find_span(const LinkedNode& node, Span span);
 // The node that covers exactly start..end.
 std::optional<LinkedNode> linked_node_find_range(const LinkedNode& node, uint64_t start, uint64_t end);
+// The leaf that covers start..end (the byte range a range span encodes).
+std::optional<LinkedNode> linked_node_leaf_at(const LinkedNode& root, uint64_t start, uint64_t end);
 // The next sibling whose kind is not trivia.
 std::optional<LinkedNode> linked_node_next_sibling(const LinkedNode& node);
 std::optional<SyntaxKind> linked_node_next_sibling_kind(const LinkedNode& node);

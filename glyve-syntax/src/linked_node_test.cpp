@@ -63,6 +63,16 @@ TEST(LinkedNode, FindRange) {
     EXPECT_EQ(bc->parent()->parent()->kind(), K::Strong);
 }
 
+TEST(LinkedNode, LeafAtCoversTheRange) {
+    const SyntaxNode root = sample();
+    const LinkedNode r = linked_node_new(root);
+    expect_at(linked_node_leaf_at(r, 3, 5), {K::Text, 3, "bc"}, "the leaf itself");
+    expect_at(linked_node_leaf_at(r, 4, 5), {K::Text, 3, "bc"}, "inside the leaf");
+    expect_at(linked_node_leaf_at(r, 0, 1), {K::Text, 0, "a"}, "the first leaf");
+    EXPECT_FALSE(linked_node_leaf_at(r, 1, 3)) << "across two leaves";
+    EXPECT_FALSE(linked_node_leaf_at(r, 8, 20)) << "past the end";
+}
+
 TEST(LinkedNode, SiblingAndLeafNavigation) {
     const SyntaxNode tree = sample();
     const LinkedNode root(tree);

@@ -1,8 +1,11 @@
 #include "glyve-syntax/src/node.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "glyve-syntax/src/node_access.hpp"
+#include "glyve-utils/src/arena.hpp"
 
 #include "glyve-utils/src/fault.hpp"
 
@@ -10,10 +13,130 @@ namespace glyve {
 
 namespace detail {
 
+namespace {
+
+std::size_t inner_record_bytes(std::size_t count) {
+    if (count > UINT32_MAX) glyve_fault("too many children for one syntax node");
+    return sizeof(InnerRecord) + count * sizeof(SyntaxNode);
+}
+
+// A record for `count` children, which the caller constructs next.
+InnerRecord* inner_record_new(Arena* arena, std::size_t count) {
+    const std::size_t bytes = inner_record_bytes(count);
+    ArenaChunk* chunk = nullptr;
+    void* raw = arena ? arena->allocate(bytes, chunk) : ::operator new(bytes);
+    auto* record = new (raw) InnerRecord();
+    record->chunk = chunk;
+    record->count = static_cast<uint32_t>(count);
+    return record;
+}
+
+void inner_record_free(InnerRecord* record) noexcept {
+    for (SyntaxNode& child : record->children_mut()) child.~SyntaxNode();
+    ArenaChunk* chunk = record->chunk;
+    const std::size_t bytes = sizeof(InnerRecord) + record->count * sizeof(SyntaxNode);
+    record->~InnerRecord();
+    if (chunk) {
+        arena_poison(record, bytes);
+        arena_chunk_release(chunk);
+    } else {
+        ::operator delete(static_cast<void*>(record));
+    }
+}
+
+// Records of the children a few places ahead, so that walks over long child
+// lists overlap their cache misses (the root's children were made over the
+// whole parse and are long out of the cache).
+constexpr std::size_t kPrefetchAhead = 8;
+
+inline void prefetch_ahead(std::span<const SyntaxNode> kids, std::size_t i) noexcept {
+    if (i + kPrefetchAhead >= kids.size()) return;
+    const SyntaxRepr& ahead = SyntaxNodeAccess::repr(kids[i + kPrefetchAhead]);
+    if (ahead.form() != SyntaxForm::Leaf) __builtin_prefetch(ahead.record(), 1);
+}
+
+// Fills in length, descendants and the two flags from the children.
+void inner_record_summarize(InnerRecord& record) noexcept {
+    const std::span<const SyntaxNode> kids = record.children();
+    uint64_t len = 0;
+    uint64_t descendants = 1;
+    bool erroneous = false;
+    bool warnings = false;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        prefetch_ahead(kids, i);
+        const SyntaxRepr* r = &SyntaxNodeAccess::repr(kids[i]);
+        if (r->form() == SyntaxForm::Warning) {
+            warnings = true;
+            while (r->form() == SyntaxForm::Warning) r = &warning_of(*r).wrapped;
+        }
+        switch (r->form()) {
+        case SyntaxForm::Leaf:
+            len += r->leaf().size();
+            ++descendants;
+            break;
+        case SyntaxForm::Inner: {
+            const InnerRecord& child = inner_of(*r);
+            len += child.len;
+            descendants += child.descendants;
+            erroneous = erroneous || child.erroneous;
+            warnings = warnings || child.has_warnings;
+            break;
+        }
+        default:
+            len += error_of(*r).text.size();
+            ++descendants;
+            erroneous = true;
+            break;
+        }
+    }
+    record.len = len;
+    record.descendants = descendants;
+    record.erroneous = erroneous;
+    record.has_warnings = warnings;
+}
+
+} // namespace
+
+InnerRecord* record_clone(const InnerRecord& record) {
+    InnerRecord* fresh = inner_record_new(nullptr, record.count);
+    // Copying a child only bumps counts; it cannot throw.
+    std::uninitialized_copy(record.children().begin(), record.children().end(), fresh->children_mut().begin());
+    fresh->len = record.len;
+    fresh->descendants = record.descendants;
+    fresh->upper = record.upper;
+    fresh->erroneous = record.erroneous;
+    fresh->has_warnings = record.has_warnings;
+    return fresh;
+}
+
+SyntaxNode syntax_node_inner_in(Arena& arena, SyntaxKind kind, std::span<SyntaxNode> children) {
+    InnerRecord* record = inner_record_new(&arena, children.size());
+    std::uninitialized_move(children.begin(), children.end(), record->children_mut().begin());
+    inner_record_summarize(*record);
+    return SyntaxNodeAccess::make(SyntaxRepr(SyntaxForm::Inner, kind, record));
+}
+
+SyntaxNode syntax_node_error_hinted(Str message, Str text, CowVec<SyntaxHint> hints) {
+    auto* record = new ErrorRecord();
+    record->text = std::move(text);
+    record->message = std::move(message);
+    record->hints = std::move(hints);
+    return SyntaxNodeAccess::make(SyntaxRepr(SyntaxForm::Error, SyntaxKind::Error, record));
+}
+
+SyntaxNode syntax_node_inner_adopt(ArenaChunk* block, SyntaxKind kind, std::size_t count) {
+    inner_record_bytes(count);
+    auto* record = new (block->payload()) InnerRecord();
+    record->chunk = block;
+    record->count = static_cast<uint32_t>(count);
+    inner_record_summarize(*record);
+    arena_block_leave(block, 1);
+    return SyntaxNodeAccess::make(SyntaxRepr(SyntaxForm::Inner, kind, record));
+}
+
 // Dropping a tree walks an explicit list instead of the machine stack: each
 // record whose count reaches zero hands the records only it held to the list
-// before it is deleted, so its own destructor has nothing left to recurse
-// into. Shared child vectors are only decremented.
+// before it is freed, so freeing it has nothing left to recurse into.
 void syntax_record_free(SyntaxForm form, const Counted* record) noexcept {
     struct Pending {
         SyntaxForm form;
@@ -29,10 +152,12 @@ void syntax_record_free(SyntaxForm form, const Counted* record) noexcept {
         switch (next.form) {
         case SyntaxForm::Inner: {
             auto* inner = const_cast<InnerRecord*>(static_cast<const InnerRecord*>(next.record));
-            if (!inner->children.empty() && inner->children.is_unique()) {
-                for (SyntaxNode& child : inner->children.make_mut()) take(SyntaxNodeAccess::repr(child));
+            const std::span<SyntaxNode> kids = inner->children_mut();
+            for (std::size_t i = 0; i < kids.size(); ++i) {
+                prefetch_ahead(kids, i);
+                take(SyntaxNodeAccess::repr(kids[i]));
             }
-            delete inner;
+            inner_record_free(inner);
             break;
         }
         case SyntaxForm::Error: delete static_cast<const ErrorRecord*>(next.record); break;
@@ -119,7 +244,7 @@ Str SyntaxNode::full_text() const {
     if (top.form() != SyntaxForm::Inner) return Str(text());
     Str out;
     std::vector<const SyntaxNode*> stack;
-    const auto& kids = detail::inner_of(top).children;
+    const std::span<const SyntaxNode> kids = detail::inner_of(top).children();
     for (std::size_t i = kids.size(); i-- > 0;) stack.push_back(&kids[i]);
     while (!stack.empty()) {
         const SyntaxNode* node = stack.back();
@@ -192,26 +317,14 @@ SyntaxNode syntax_node_leaf(SyntaxKind kind, Str text) {
 }
 
 SyntaxNode syntax_node_inner(SyntaxKind kind, CowVec<SyntaxNode> children) {
-    auto* record = new InnerRecord();
-    for (const SyntaxNode& child : children) {
-        record->len += child.len();
-        const SyntaxRepr& r = SyntaxNodeAccess::repr(child);
-        if (r.form() == SyntaxForm::Warning) record->has_warnings = true;
-        const SyntaxForm form = child.inner_form();
-        if (form == SyntaxForm::Inner) {
-            record->descendants += child.descendants();
-            record->erroneous = record->erroneous || child.erroneous();
-            if (!record->has_warnings) {
-                const SyntaxRepr* u = &r;
-                while (u->form() == SyntaxForm::Warning) u = &detail::warning_of(*u).wrapped;
-                record->has_warnings = detail::inner_of(*u).has_warnings;
-            }
-        } else {
-            record->descendants += 1;
-            if (form == SyntaxForm::Error) record->erroneous = true;
-        }
+    InnerRecord* record = detail::inner_record_new(nullptr, children.size());
+    SyntaxNode* slots = record->children_mut().data();
+    if (children.is_unique()) {
+        std::uninitialized_move(children.make_mut().begin(), children.make_mut().end(), slots);
+    } else {
+        std::uninitialized_copy(children.begin(), children.end(), slots);
     }
-    record->children = std::move(children);
+    detail::inner_record_summarize(*record);
     return SyntaxNode(SyntaxRepr(SyntaxForm::Inner, kind, record));
 }
 
@@ -260,7 +373,7 @@ Result<void, Unnumberable> syntax_numberize(SyntaxNode& root, FileId file, uint6
     }
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        const std::span<SyntaxNode> kids = frame.record->children.make_mut();
+        const std::span<SyntaxNode> kids = frame.record->children_mut();
         if (frame.next == kids.size()) {
             stack.pop_back();
             continue;
@@ -307,7 +420,7 @@ void syntax_synthesize_span(SyntaxNode& root, Span span) {
         if (r->form() == SyntaxForm::Inner) {
             InnerRecord& inner = r->make_unique_record<InnerRecord>();
             inner.upper = span.number();
-            for (SyntaxNode& child : inner.children.make_mut()) stack.push_back(&child);
+            for (SyntaxNode& child : inner.children_mut()) stack.push_back(&child);
         } else if (r->form() == SyntaxForm::Error) {
             clear_hint_ranges(r->make_unique_record<ErrorRecord>().hints);
         }
@@ -392,7 +505,7 @@ void syntax_synthesize_span_b(SyntaxNode& root, FileId file, std::span<const Spa
             InnerRecord& inner = r->make_unique_record<InnerRecord>();
             inner.upper = span_from_mapped_range(file, map, item.offset, inner.len).number();
             uint64_t running = item.offset;
-            for (SyntaxNode& child : inner.children.make_mut()) {
+            for (SyntaxNode& child : inner.children_mut()) {
                 stack.push_back({&child, running});
                 running += child.len();
             }
@@ -436,7 +549,8 @@ void syntax_node_errors(const SyntaxNode& root, std::vector<SyntaxDiagnostic>& e
         if (r->form() == SyntaxForm::Inner) {
             const InnerRecord& inner = detail::inner_of(*r);
             if (inner.erroneous || inner.has_warnings) {
-                for (std::size_t i = inner.children.size(); i-- > 0;) stack.push_back(&inner.children[i]);
+                const std::span<const SyntaxNode> kids = inner.children();
+                for (std::size_t i = kids.size(); i-- > 0;) stack.push_back(&kids[i]);
             }
         } else if (r->form() == SyntaxForm::Error) {
             const ErrorRecord& e = detail::error_of(*r);

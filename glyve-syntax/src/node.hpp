@@ -54,6 +54,7 @@ struct Unnumberable {
 inline constexpr std::string_view kUnnumberableDebug = "Unnumberable";
 
 class SyntaxNode;
+struct ArenaChunk;
 
 namespace detail {
 
@@ -118,7 +119,7 @@ public:
     R& make_unique_record() {
         auto* current = static_cast<const R*>(record_);
         if (current->is_unique()) return const_cast<R&>(*current);
-        R* fresh = new R(*current);
+        R* fresh = record_clone(*current);
         const Counted* old = record_;
         record_ = fresh;
         if (old->release()) syntax_record_free(form_, old);
@@ -220,14 +221,25 @@ static_assert(sizeof(SyntaxNode) == 32);
 
 namespace detail {
 
+// An inner node's record: the summary of the subtree, followed in the same
+// block by the children. Made by `inner_record_new`, so a parse's records
+// come from its arena (arena.hpp); freed only by `syntax_record_free`.
 struct InnerRecord : Counted {
-    CowVec<SyntaxNode> children;
     uint64_t len = 0;
     uint64_t descendants = 1;
     uint64_t upper = 0;
+    ArenaChunk* chunk = nullptr; // null: a heap block of its own
+    uint32_t count = 0;
     bool erroneous = false;
     bool has_warnings = false;
+
+    std::span<const SyntaxNode> children() const noexcept {
+        return {reinterpret_cast<const SyntaxNode*>(this + 1), count};
+    }
+    // Only on a record made unique first.
+    std::span<SyntaxNode> children_mut() noexcept { return {reinterpret_cast<SyntaxNode*>(this + 1), count}; }
 };
+static_assert(sizeof(InnerRecord) % alignof(SyntaxNode) == 0);
 
 struct ErrorRecord : Counted {
     CowVec<SyntaxHint> hints;
@@ -241,6 +253,11 @@ struct WarningRecord : Counted {
     std::optional<SubRange> sub_range;
     Str message;
 };
+
+// A heap copy of a shared record, for copy-on-write.
+InnerRecord* record_clone(const InnerRecord& record);
+inline ErrorRecord* record_clone(const ErrorRecord& record) { return new ErrorRecord(record); }
+inline WarningRecord* record_clone(const WarningRecord& record) { return new WarningRecord(record); }
 
 inline const InnerRecord& inner_of(const SyntaxRepr& r) noexcept { return *static_cast<const InnerRecord*>(r.record()); }
 inline const ErrorRecord& error_of(const SyntaxRepr& r) noexcept { return *static_cast<const ErrorRecord*>(r.record()); }
@@ -277,7 +294,7 @@ inline std::string_view SyntaxNode::text() const noexcept {
 inline std::span<const SyntaxNode> SyntaxNode::children() const noexcept {
     const detail::SyntaxRepr& r = unwrapped();
     if (r.form() != SyntaxForm::Inner) return {};
-    return detail::inner_of(r).children.as_span();
+    return detail::inner_of(r).children();
 }
 
 inline uint64_t SyntaxNode::descendants() const noexcept {

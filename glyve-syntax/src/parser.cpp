@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "glyve-syntax/src/node_access.hpp"
 #include "glyve-syntax/src/parser_impl.hpp"
 #include "glyve-utils/src/fault.hpp"
 
@@ -16,20 +17,17 @@ namespace glyve {
 namespace parser {
 
 Parser::Parser(std::string_view text, LexerMode mode, ParseStatsForTesting* stats)
-    : text_(text), lexer_(text, mode), stats_(stats) {
-    // Roughly one node per eight bytes of typical markup; reserving once
-    // spares the copies and page faults of repeated growth.
-    nodes_.reserve(std::min<std::size_t>(text.size() / 8 + 16, std::size_t{1} << 22));
+    // A tree takes about a dozen bytes of records per byte of text.
+    // Roughly one top-level node per eight bytes of typical markup;
+    // reserving once spares the copies of repeated growth.
+    : text_(text), arena_(text.size() * 12), lexer_(text, mode), nodes_(std::min<std::size_t>(text.size() / 8 + 16, std::size_t{1} << 23)), stats_(stats) {
+    lexer_.set_arena(&arena_);
     lex();
 }
 
 SyntaxNode Parser::finish(SyntaxKind root) {
     if (!end()) glyve_fault("parser stopped before the end of the text");
-    CowVec<SyntaxNode> children;
-    children.reserve(nodes_.size());
-    for (SyntaxNode& n : nodes_) children.push_back(std::move(n));
-    nodes_.clear();
-    return syntax_node_inner(root, std::move(children));
+    return nodes_.finish(root);
 }
 
 // ---------------------------------------------------------------- tokens
@@ -110,18 +108,13 @@ std::size_t Parser::eat_and_get() {
 void Parser::wrap(std::size_t from, SyntaxKind kind) {
     const std::size_t to = before_trivia();
     from = std::min(from, to);
-    CowVec<SyntaxNode> children;
-    children.reserve(to - from);
-    for (std::size_t i = from; i < to; ++i) children.push_back(std::move(nodes_[i]));
-    SyntaxNode inner = syntax_node_inner(kind, std::move(children));
+    SyntaxNode inner = detail::syntax_node_inner_in(arena_, kind, nodes_.range(from, to));
     if (from == to) {
-        nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(from), std::move(inner));
+        nodes_.insert(from, std::move(inner));
         return;
     }
     nodes_[from] = std::move(inner);
-    std::move(nodes_.begin() + static_cast<std::ptrdiff_t>(to), nodes_.end(),
-              nodes_.begin() + static_cast<std::ptrdiff_t>(from + 1));
-    nodes_.resize(nodes_.size() - (to - from - 1));
+    nodes_.erase(from + 1, to);
 }
 
 std::size_t Parser::column_of(std::size_t offset) const noexcept {
@@ -169,7 +162,7 @@ void Parser::trim_empty_errors() {
     std::size_t start = end;
     while (start > 0 && nodes_[start - 1].is_error() && nodes_[start - 1].len() == 0) --start;
     if (start == end) return;
-    nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(start), nodes_.begin() + static_cast<std::ptrdiff_t>(end));
+    nodes_.erase(start, end);
 }
 
 void Parser::expected(std::string_view thing) {
@@ -182,8 +175,7 @@ void Parser::expected(std::string_view thing) {
 }
 
 void Parser::expected_at(std::size_t index, std::string_view thing) {
-    nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(index),
-                  syntax_node_error(Str("expected " + std::string(thing)), Str()));
+    nodes_.insert(index, syntax_node_error(Str("expected " + std::string(thing)), Str()));
 }
 
 void Parser::unexpected() {
@@ -247,8 +239,8 @@ void Parser::collapse_too_deep(std::size_t from) {
     const std::size_t end_offset = token_.prev_end;
     SyntaxNode error = syntax_node_error(Str("maximum parsing depth exceeded"),
                                          Str(text_.substr(end_offset - len, len)));
-    nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(from), nodes_.begin() + static_cast<std::ptrdiff_t>(to));
-    nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(from), std::move(error));
+    nodes_.erase(from, to);
+    nodes_.insert(from, std::move(error));
 }
 
 // ---------------------------------------------------------------- checkpoints

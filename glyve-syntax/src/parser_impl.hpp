@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "glyve-syntax/src/lexer.hpp"
+#include "glyve-utils/src/arena.hpp"
+#include "glyve-syntax/src/node_stack.hpp"
 #include "glyve-syntax/src/parser.hpp"
 #include "glyve-syntax/src/set.hpp"
 
@@ -230,10 +232,11 @@ private:
     std::size_t column_of(std::size_t offset) const noexcept;
 
     std::string_view text_;
+    Arena arena_;
     Lexer lexer_;
     NewlinePolicy policy_;
     Token token_;
-    std::vector<SyntaxNode> nodes_;
+    detail::NodeStack nodes_;
     uint32_t depth_ = 0;
     std::vector<SyntaxNode> memo_store_;
     std::unordered_map<std::size_t, MemoEntry> memo_map_;

@@ -231,7 +231,7 @@ void Parser::unparen_math(std::size_t index) {
     if (kids.size() < 2 || kids.front().is_error() || kids.back().is_error()) return;
     if (kids.front().text() != "(" || kids.back().text() != ")") return;
     auto& record = detail::SyntaxNodeAccess::repr(node).make_unique_record<detail::InnerRecord>();
-    const std::span<SyntaxNode> children = record.children.make_mut();
+    const std::span<SyntaxNode> children = record.children_mut();
     children.front().convert_to_kind(K::LeftParen);
     children.back().convert_to_kind(K::RightParen);
     node.convert_to_kind(K::Math);

@@ -60,10 +60,14 @@ std::vector<LineSpan> line_spans(std::string_view text) {
 
 class RawBuilder {
 public:
-    void push(SyntaxKind kind, std::string_view text) { children_.push_back(syntax_node_leaf(kind, text)); }
+    explicit RawBuilder(Arena* arena) : arena_(arena) { children_.reserve(8); }
+    void push(SyntaxKind kind, std::string_view text) {
+        children_.push_back(syntax_node_leaf(kind, arena_ ? Str::in_arena(*arena_, text) : Str(text)));
+    }
     CowVec<SyntaxNode> take() { return std::move(children_); }
 
 private:
+    Arena* arena_;
     CowVec<SyntaxNode> children_;
 };
 
@@ -200,7 +204,7 @@ LexedToken Lexer::raw(std::size_t start) {
         children.reserve(2);
         children.push_back(syntax_node_leaf(K::RawDelim, "`"));
         children.push_back(syntax_node_leaf(K::RawDelim, "`"));
-        return {K::Raw, syntax_node_inner(K::Raw, std::move(children))};
+        return {K::Raw, inner_node(K::Raw, std::move(children))};
     }
 
     std::size_t found = 0;
@@ -212,7 +216,7 @@ LexedToken Lexer::raw(std::size_t start) {
 
     const std::string_view delim = text_.substr(start, n);
     const std::string_view inner = text_.substr(start + n, cursor_ - start - 2 * n);
-    RawBuilder out;
+    RawBuilder out(arena_);
     const SyntaxNode delim_leaf = syntax_node_leaf(K::RawDelim, delim);
     out.push(K::RawDelim, delim);
     Tag tag;
@@ -224,7 +228,7 @@ LexedToken Lexer::raw(std::size_t start) {
     }
     CowVec<SyntaxNode> children = out.take();
     children.push_back(delim_leaf);
-    SyntaxNode node = syntax_node_inner(K::Raw, std::move(children));
+    SyntaxNode node = inner_node(K::Raw, std::move(children));
     if (n > 1) tag_warnings(node, inner, n, tag);
     return {K::Raw, std::move(node)};
 }

@@ -28,6 +28,20 @@ namespace detail {
 [[noreturn]] void refcount_overflow() noexcept;
 }
 
+// Drops one count; true when it was the last, with every write made through
+// other references visible. The thread sanitizer does not model fences, so
+// its builds use one acquire-release decrement, which orders the same.
+template <class T>
+inline bool count_release(std::atomic<T>& count) noexcept {
+#if defined(__SANITIZE_THREAD__)
+    return count.fetch_sub(1, std::memory_order_acq_rel) == 1;
+#else
+    if (count.fetch_sub(1, std::memory_order_release) != 1) return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+#endif
+}
+
 class Counted {
 public:
     constexpr Counted() noexcept = default;
@@ -42,13 +56,7 @@ public:
     }
 
     // True when this dropped the last reference; the caller frees the record.
-    [[nodiscard]] bool release() const noexcept {
-        if (count_.fetch_sub(1, std::memory_order_release) == 1) {
-            std::atomic_thread_fence(std::memory_order_acquire);
-            return true;
-        }
-        return false;
-    }
+    [[nodiscard]] bool release() const noexcept { return count_release(count_); }
 
     bool is_unique() const noexcept { return count_.load(std::memory_order_acquire) == 1; }
 

@@ -46,6 +46,12 @@ inline uint64_t ordered_map_key_hash(std::string_view key) noexcept {
     uint64_t w = 0;
     if (n != 0) std::memcpy(&w, p, n);
     mix(w | (uint64_t{0xff} << (8 * n)));
+    // The table takes the low bits, which a product alone leaves depending
+    // on the low bits of the input only (keys sharing a prefix would all
+    // collide): fold the high half in.
+    h ^= h >> 32;
+    h *= kMul;
+    h ^= h >> 29;
     return h;
 }
 

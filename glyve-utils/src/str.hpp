@@ -8,6 +8,10 @@
 // reads clear). Copies share the buffer; a write first makes it unique. An
 // append grows in place when the buffer is unique and has room.
 //
+// `Str::in_arena` puts the buffer into an `Arena` (arena.hpp) instead, for
+// the many leaf texts of a syntax tree: the buffer's capacity then carries a
+// flag, and the arena chunk it lies in is noted just before the buffer.
+//
 // The contents are bytes; the engine keeps valid UTF-8 in them. Equality and
 // ordering are byte-wise; hashing writes the bytes and then one 0xFF byte.
 
@@ -23,6 +27,8 @@
 
 namespace glyve {
 
+class Arena;
+
 class Str {
 public:
     static constexpr std::size_t kInlineCapacity = 15;
@@ -31,6 +37,8 @@ public:
     explicit Str(std::string_view text) { assign_fresh(text.data(), text.size()); }
     explicit Str(const char* text) : Str(std::string_view(text)) {}
     explicit Str(const std::string& text) : Str(std::string_view(text)) {}
+    // A copy of `text` whose buffer, if it needs one, comes from `arena`.
+    static Str in_arena(Arena& arena, std::string_view text);
 
     Str(const Str& other) noexcept {
         std::memcpy(bytes_, other.bytes_, sizeof bytes_);
@@ -76,6 +84,8 @@ public:
         append(text);
         return *this;
     }
+    // Room for `n` bytes without growing again (the buffer made unique).
+    void reserve(std::size_t n);
     // Shortens the text to its first `n` bytes (no-op when it is shorter).
     void truncate(std::size_t n);
     void clear() noexcept {
@@ -93,9 +103,13 @@ public:
 private:
     static constexpr unsigned char kInlineFlag = 0x80;
 
+    // Set in `capacity` for a buffer inside an arena.
+    static constexpr std::size_t kInArena = std::size_t{1} << 63;
+
     struct Buffer : Counted {
         std::size_t capacity;
         explicit Buffer(std::size_t cap) noexcept : capacity(cap) {}
+        std::size_t room() const noexcept { return capacity & ~kInArena; }
         char* data() noexcept { return reinterpret_cast<char*>(this + 1); }
         const char* data() const noexcept { return reinterpret_cast<const char*>(this + 1); }
     };
@@ -122,6 +136,8 @@ private:
     }
 
     static Buffer* allocate(std::size_t capacity);
+    // The arena bytes of a buffer of `capacity`, with the chunk note before it.
+    static std::size_t arena_bytes(std::size_t capacity) noexcept;
     static void release_buffer(Buffer* b) noexcept;
     void assign_fresh(const char* data, std::size_t size);
 

@@ -4,6 +4,8 @@
 #include <unicode/uscript.h>
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
 
 #include <new>
 
@@ -159,13 +161,25 @@ std::size_t encode_utf8(char32_t c, char* out) noexcept {
 
 namespace {
 
+// The character break rules, loaded once per process; every thread clones
+// its own iterator from them (cloning skips loading the rules again).
+UBreakIterator* break_prototype() {
+    static UBreakIterator* const proto = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UBreakIterator* iter = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) glyve_fault("cannot open the grapheme break iterator");
+        return iter;
+    }();
+    return proto;
+}
+
 // One character break iterator per thread, reset onto each text through a
 // UTF-8 UText (no UTF-16 copy). Closed when the thread ends.
 class GraphemeBreaker {
 public:
     GraphemeBreaker() {
         UErrorCode status = U_ZERO_ERROR;
-        iter_ = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        iter_ = ubrk_clone(break_prototype(), &status);
         if (U_FAILURE(status)) {
             iter_ = nullptr;
             glyve_fault("cannot open the grapheme break iterator");
@@ -179,6 +193,8 @@ public:
     GraphemeBreaker& operator=(const GraphemeBreaker&) = delete;
 
     void reset(std::string_view text) {
+        // Offsets are 32-bit in ICU; strings are capped well below that.
+        if (text.size() > INT32_MAX) throw std::bad_alloc();
         UErrorCode status = U_ZERO_ERROR;
         utext_openUTF8(&text_, text.data(), static_cast<int64_t>(text.size()), &status);
         if (U_SUCCESS(status)) ubrk_setUText(iter_, &text_, &status);
@@ -188,6 +204,10 @@ public:
     std::size_t following(std::size_t pos) {
         const int32_t next = ubrk_following(iter_, static_cast<int32_t>(pos));
         return next == UBRK_DONE ? pos + 1 : static_cast<std::size_t>(next);
+    }
+    std::size_t preceding(std::size_t pos) {
+        const int32_t prev = ubrk_preceding(iter_, static_cast<int32_t>(pos));
+        return prev == UBRK_DONE ? pos - 1 : static_cast<std::size_t>(prev);
     }
 
 private:
@@ -210,38 +230,114 @@ bool ascii_cluster_at(std::string_view text, std::size_t pos) {
     return next < 0x80 && !(b == '\r' && next == '\n');
 }
 
+// The same seen from the end: the byte before `end` is a cluster of its own
+// when it and the byte before it are ASCII (or it is the first), except CR LF.
+bool ascii_cluster_before(std::string_view text, std::size_t end) {
+    const auto b = static_cast<unsigned char>(text[end - 1]);
+    if (b >= 0x80) return false;
+    if (end == 1) return true;
+    const auto prev = static_cast<unsigned char>(text[end - 2]);
+    return prev < 0x80 && !(prev == '\r' && b == '\n');
+}
+
 } // namespace
 
 std::size_t grapheme_end(std::string_view text, std::size_t pos) {
     GLV_ASSERT(pos < text.size(), "grapheme_end needs a position inside the text");
     if (ascii_cluster_at(text, pos)) return pos + 1;
-    if (text.size() > INT32_MAX) throw std::bad_alloc();
     GraphemeBreaker& b = breaker();
     b.reset(text);
     return b.following(pos);
 }
 
+std::size_t grapheme_last_start(std::string_view text) {
+    GLV_ASSERT(!text.empty(), "grapheme_last_start needs a non-empty text");
+    if (ascii_cluster_before(text, text.size())) return text.size() - 1;
+    GraphemeBreaker& b = breaker();
+    b.reset(text);
+    return b.preceding(text.size());
+}
+
+void for_each_grapheme(std::string_view text, GraphemeOrder order,
+                       void (*fn)(void* ctx, std::size_t start, std::size_t end), void* ctx) {
+    bool reset = false;
+    auto iter = [&]() -> GraphemeBreaker& {
+        GraphemeBreaker& b = breaker();
+        if (!reset) {
+            b.reset(text);
+            reset = true;
+        }
+        return b;
+    };
+    if (order == GraphemeOrder::Forward) {
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            const std::size_t end = ascii_cluster_at(text, pos) ? pos + 1 : iter().following(pos);
+            fn(ctx, pos, end);
+            pos = end;
+        }
+        return;
+    }
+    std::size_t end = text.size();
+    while (end > 0) {
+        const std::size_t start = ascii_cluster_before(text, end) ? end - 1 : iter().preceding(end);
+        fn(ctx, start, end);
+        end = start;
+    }
+}
+
 std::size_t grapheme_count(std::string_view text) {
     std::size_t count = 0;
-    std::size_t pos = 0;
-    bool reset = false;
-    while (pos < text.size()) {
-        if (ascii_cluster_at(text, pos)) {
-            ++pos;
-        } else {
-            if (text.size() > INT32_MAX) throw std::bad_alloc();
-            GraphemeBreaker& b = breaker();
-            if (!reset) {
-                b.reset(text);
-                reset = true;
-            }
-            pos = b.following(pos);
-        }
-        ++count;
-    }
+    for_each_grapheme(text, GraphemeOrder::Forward, [&count](std::size_t, std::size_t) { ++count; });
     return count;
 }
 
 bool is_single_grapheme(std::string_view text) { return !text.empty() && grapheme_end(text, 0) == text.size(); }
+
+namespace {
+
+// Appends ICU's output straight into the result string.
+class StrSink final : public icu::ByteSink {
+public:
+    explicit StrSink(Str& out) noexcept : out_(out) {}
+    void Append(const char* bytes, int32_t n) override { out_.append(std::string_view(bytes, static_cast<std::size_t>(n))); }
+
+private:
+    Str& out_;
+};
+
+const icu::Normalizer2& normalizer(NormalForm form) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = nullptr;
+    switch (form) {
+    case NormalForm::Nfc: n = icu::Normalizer2::getNFCInstance(status); break;
+    case NormalForm::Nfd: n = icu::Normalizer2::getNFDInstance(status); break;
+    case NormalForm::Nfkc: n = icu::Normalizer2::getNFKCInstance(status); break;
+    case NormalForm::Nfkd: n = icu::Normalizer2::getNFKDInstance(status); break;
+    }
+    if (U_FAILURE(status) || !n) glyve_fault("cannot load the Unicode normalisation data");
+    return *n;
+}
+
+} // namespace
+
+Str normalize(std::string_view text, NormalForm form) {
+    bool ascii = true;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) return Str(text);
+    if (text.size() > INT32_MAX) throw std::bad_alloc();
+    Str out;
+    StrSink sink(out);
+    UErrorCode status = U_ZERO_ERROR;
+    normalizer(form).normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
+                                   status);
+    if (U_FAILURE(status)) glyve_fault("cannot normalise text");
+    return out;
+}
 
 } // namespace glyve

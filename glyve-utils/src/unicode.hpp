@@ -13,6 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+
+#include "glyve-utils/src/str.hpp"
 
 namespace glyve {
 
@@ -89,10 +92,43 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos) noexcept;
 // U+10FFFF) to `out`, which must have room for 4 bytes; answers the length.
 std::size_t encode_utf8(char32_t c, char* out) noexcept;
 
-// Extended grapheme clusters (UAX #29).
-// The end of the cluster that starts at byte `pos` (< text.size()).
+// The byte length of the UTF-8 sequence that starts with `lead` (1 for a
+// continuation or invalid byte).
+constexpr std::size_t utf8_len_from_lead(unsigned char lead) noexcept {
+    return lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+}
+// Whether byte `pos` starts a character (the end of the text counts).
+inline bool is_char_boundary(std::string_view text, std::size_t pos) noexcept {
+    if (pos >= text.size()) return pos == text.size();
+    return (static_cast<unsigned char>(text[pos]) & 0xc0) != 0x80;
+}
+
+// Extended grapheme clusters (UAX #29). Segmentation runs over the UTF-8
+// bytes through one break iterator per thread; the functions that give one
+// cluster look at that cluster only.
+// The end of the cluster that starts at byte `pos` (< text.size()), with the
+// whole text as context.
 std::size_t grapheme_end(std::string_view text, std::size_t pos);
+// The start of the last cluster of a non-empty text.
+std::size_t grapheme_last_start(std::string_view text);
 std::size_t grapheme_count(std::string_view text);
 bool is_single_grapheme(std::string_view text);
+
+// Calls `fn(start, end)` for every cluster, first to last (`Reverse::Yes`:
+// last to first). The callback must not segment text itself.
+enum class GraphemeOrder : uint8_t { Forward, Reverse };
+void for_each_grapheme(std::string_view text, GraphemeOrder order,
+                       void (*fn)(void* ctx, std::size_t start, std::size_t end), void* ctx);
+template <class F>
+void for_each_grapheme(std::string_view text, GraphemeOrder order, F&& fn) {
+    for_each_grapheme(text, order, [](void* ctx, std::size_t start, std::size_t end) {
+        (*static_cast<std::remove_reference_t<F>*>(ctx))(start, end);
+    }, static_cast<void*>(&fn));
+}
+
+// Unicode normalisation forms.
+enum class NormalForm : uint8_t { Nfc, Nfd, Nfkc, Nfkd };
+// `text` in the normal form; ASCII text comes back as it is.
+Str normalize(std::string_view text, NormalForm form);
 
 } // namespace glyve

@@ -4,6 +4,9 @@
 #include "glyve/src/file_error.hpp"
 #include "glyve/src/routines.hpp"
 #include "glyve/src/world.hpp"
+#include "glyve/src/engine_routines.hpp"
+#include "glyve/testing/memory_world.hpp"
+#include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
 namespace {
@@ -23,11 +26,46 @@ TEST(FileError, Messages) {
     EXPECT_NE(FileError::other(), FileError::other(Str("")));
 }
 
-TEST(Routines, EightSlotsStartEmpty) {
+TEST(Routines, EightEntries) {
     static_assert(sizeof(Routines) == 8 * sizeof(void*));
-    const Routines routines;
-    EXPECT_TRUE(routines.call_closure == nullptr);
-    EXPECT_TRUE(routines.html_styled_color_elem == nullptr);
+    const Routines& routines = engine_routines();
+    EXPECT_EQ(&routines, &engine_routines());
+    EXPECT_TRUE(routines.native_rule_map_build != nullptr);
+    EXPECT_TRUE(routines.call_closure == nullptr); // until the evaluator lands
+    EXPECT_TRUE(routines.realize == nullptr);
+    EXPECT_TRUE(routines.layout_frame == nullptr);
+    // Entry 7 answers none for anything but an HTML element.
+    EXPECT_EQ(routines.html_elem_tag_in_set(content_empty_static(), StyleChain()), nullptr);
+    EXPECT_THROW(routines.html_module_scope(), EngineFault);
+}
+
+TEST(MemoryWorld, AnswersAllSevenOperations) {
+    testing::MemoryWorld world("= Hi");
+    const FileId main = world.main();
+    EXPECT_EQ(file_id_display(main), "/main.glv");
+    ASSERT_TRUE(world.source(main));
+    EXPECT_EQ(world.source(main).value().text(), "= Hi");
+    EXPECT_EQ(world.file(main).value().size(), 4u);
+    const FileId missing = testing::test_file_id("/missing.glv");
+    ASSERT_FALSE(world.file(missing));
+    EXPECT_EQ(world.file(missing).error().kind(), FileError::Kind::NotFound);
+    EXPECT_EQ(world.source(missing).error().kind(), FileError::Kind::NotFound);
+    world.set_file("/bad.glv", "\xff");
+    EXPECT_EQ(world.source(testing::test_file_id("/bad.glv")).error().kind(), FileError::Kind::InvalidUtf8);
+    EXPECT_FALSE(world.today(std::nullopt));
+    world.set_today(Datetime::date(2024, 5, 1));
+    EXPECT_EQ(world.today(std::int64_t{2})->year(), 2024);
+    EXPECT_FALSE(world.font(0));
+    world.add_font(Font(Hash128{9, 9}));
+    EXPECT_EQ(world.font(0)->hash128(), (Hash128{9, 9}));
+    EXPECT_EQ(&world.library().get(), &world.library().get());
+    EXPECT_EQ(world.library().hash(), world.library().hash());
+    EXPECT_EQ(world.library().routines().native_rule_map_build, engine_routines().native_rule_map_build);
+    EXPECT_EQ(&world.book(), &world.book());
+    EXPECT_EQ(world.calls(kWorldSource), 4u);
+    EXPECT_EQ(world.calls(kWorldFile), 3u);
+    EXPECT_EQ(world.calls(kWorldToday), 2u);
+    EXPECT_EQ(world.calls(kWorldFont), 2u);
 }
 
 } // namespace

@@ -1,34 +1,70 @@
 #pragma once
 // `Routines`: the table of eight engine routines through which the
 // evaluator, realization, layout and the HTML target call each other instead
-// of linking to each other. One process-wide table, built on first use.
-//
-// Only the closure call is typed so far; every other slot is an empty,
-// untyped placeholder until the subsystem that implements it gives it its
-// type.
+// of linking to each other. One process-wide constant (glyve/src/routines.cpp
+// builds it on first use), reached only through `Library::routines`; entries
+// are numbered 1 to 8 in this order. An entry whose implementer has not
+// landed is null, and its callers answer "{name}: not available yet".
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "glyve/src/forward.hpp"
+#include "glyve/src/library.hpp"
+#include "glyve/src/native_rules.hpp"
+#include "glyve-library/src/introspection/sink.hpp"
 #include "glyve-utils/src/tracked.hpp"
 
 namespace glyve {
 
-using UntypedRoutine = void (*)();
+class Color;
+class Frame;
+class Module;
+class PropertyValue;
+class Locator;
+struct EvalSpan;
+struct RealizationKind;
+struct RealizeScratch;
+struct StyledPiece;
+struct Region;
+enum class EvalMode : uint8_t;
 
-// Binds the arguments to the closure's parameters and evaluates its body.
-using CallClosureRoutine = SourceResult<Value> (*)(const Func& func, const Closure& closure, const Routines& routines,
+// 1: the built-in show rules of every element and target.
+using NativeRuleMapBuildRoutine = NativeRuleMap (*)();
+// 2: evaluates a string in markup, math or code mode.
+using EvalStringRoutine = SourceResult<Value> (*)(Tracked<World> world, LibraryRef library, TrackedSink sink,
+                                                  Tracked<Introspector> introspector, Tracked<Context> context,
+                                                  Str text, const EvalSpan& span, EvalMode mode, const Scope& scope);
+// 3: binds the arguments to the closure's parameters and evaluates its body.
+using CallClosureRoutine = SourceResult<Value> (*)(const Func& func, const Closure& closure, LibraryRef library,
                                                    Tracked<World> world, Tracked<Introspector> introspector,
-                                                   Tracked<Traced> traced, TrackedMut<Sink> sink, Tracked<Route> route,
+                                                   Tracked<Traced> traced, TrackedSink sink, Tracked<Route> route,
                                                    Tracked<Context> context, Args args);
+// 4: realizes content under show rules into a flat list of styled pieces.
+using RealizeRoutine = SourceResult<std::vector<StyledPiece>> (*)(RealizationKind& kind, Engine& engine,
+                                                                  Locator& locator, RealizeScratch& scratch,
+                                                                  const Content& content, StyleChain styles);
+// 5: lays content out into one frame.
+using LayoutFrameRoutine = SourceResult<Frame> (*)(Engine& engine, const Content& content, Locator& locator,
+                                                   StyleChain styles, const Region& region);
+// 6: the `html` module (only with the html feature, never enabled here).
+using HtmlModuleScopeRoutine = Module (*)();
+// 7: for an HTML element of a fixed set of tags, a style value; else none.
+using HtmlElemTagInSetRoutine = const PropertyValue* (*)(const Content& content, StyleChain styles);
+// 8: content wrapped in an HTML element styled with a colour.
+using HtmlStyledColorElemRoutine = Content (*)(Content content, const Color& color);
 
 struct Routines {
-    UntypedRoutine native_rule_map_build = nullptr; // 1
-    UntypedRoutine eval_string = nullptr;           // 2
-    CallClosureRoutine call_closure = nullptr;      // 3
-    UntypedRoutine realize = nullptr;               // 4
-    UntypedRoutine layout_frame = nullptr;          // 5
-    UntypedRoutine html_module_scope = nullptr;     // 6
-    UntypedRoutine html_elem_tag_in_set = nullptr;  // 7
-    UntypedRoutine html_styled_color_elem = nullptr; // 8
+    NativeRuleMapBuildRoutine native_rule_map_build = nullptr; // 1
+    EvalStringRoutine eval_string = nullptr;                   // 2
+    CallClosureRoutine call_closure = nullptr;                 // 3
+    RealizeRoutine realize = nullptr;                          // 4
+    LayoutFrameRoutine layout_frame = nullptr;                 // 5
+    HtmlModuleScopeRoutine html_module_scope = nullptr;        // 6
+    HtmlElemTagInSetRoutine html_elem_tag_in_set = nullptr;    // 7
+    HtmlStyledColorElemRoutine html_styled_color_elem = nullptr; // 8
 };
 
 } // namespace glyve

@@ -2,34 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "glyve-syntax/src/linked_node.hpp"
+#include "glyve/testing/memory_world.hpp"
 
 namespace glyve {
 namespace {
 
-// A host that serves the sources it was given and nothing else.
-class TestWorld final : public World {
-public:
-    void add(const Source& source) { sources_.insert_or_assign(source.id(), source); }
-    Result<Source, FileError> source(FileId id) const override {
-        const auto it = sources_.find(id);
-        if (it == sources_.end()) return err(FileError::not_found(Str(file_id_display(id))));
-        return it->second;
-    }
-
-private:
-    std::map<FileId, Source> sources_;
-};
-
-FileId file(std::string_view path) { return file_id_new(std::nullopt, virtual_path_new(path).value()).value(); }
-
 TEST(SpanByteRange, EveryFormThroughTheWorld) {
-    const FileId main = file("/span-range/main.glv"), missing = file("/span-range/missing.glv");
-    TestWorld world;
-    const Source source = source_new(main, "Hello *world*");
-    world.add(source);
+    const FileId main = testing::test_file_id("/span-range/main.glv");
+    const FileId missing = testing::test_file_id("/span-range/missing.glv");
+    testing::MemoryWorld world;
+    world.set_file("/span-range/main.glv", "Hello *world*");
+    const Source source = world.source(main).value();
     const std::optional<LinkedNode> strong = linked_node_find_range(LinkedNode(source.root()), 6, 13);
     ASSERT_TRUE(strong);
     const Span numbered = strong->span();

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "glyve-library/src/diag/sink.hpp"
-
 namespace glyve {
 
 void diag_add_hint(SourceDiagnostic& diag, Str text) {
@@ -70,19 +68,6 @@ void diagnostics_trace(Diagnostics& list, const World* world, TracepointKind kin
                             inner->end <= outer->end;
         if (!inside) error.trace.push_back(Tracepoint{kind, text, construct});
     }
-}
-
-Hash128 warning_key(const SourceDiagnostic& warning) {
-    Sip13Hasher128 h;
-    h.write_u64(warning.span.raw());
-    h.write_u64(warning.detail.raw());
-    h.write_str(warning.message.view());
-    return h.finish128();
-}
-
-void sink_warn(Sink& sink, SourceDiagnostic warning) {
-    if (!sink.warning_keys.insert(warning_key(warning)).second) return;
-    sink.warnings.push_back(std::move(warning));
 }
 
 } // namespace glyve

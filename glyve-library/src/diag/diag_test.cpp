@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "glyve-library/src/diag/sink.hpp"
-
 namespace glyve {
 namespace {
 
@@ -57,39 +55,6 @@ TEST(Diagnostics, ExtendAndFromOne) {
     diagnostic_add_hints(d, strings({"x", "y", "z"}), 1, 3);
     ASSERT_EQ(d.hints.size(), 3u);
     EXPECT_EQ(d.hints[2].text.view(), "z");
-}
-
-TEST(SinkWarn, KeepsTheFirstOfEqualWarnings) {
-    Sink sink;
-    const Span at = span_from_range(kFile, 0, 3);
-    SourceDiagnostic first = SourceDiagnostic::warning(at, Str("unused"));
-    diag_add_hint(first, Str("first's hint"));
-    SourceDiagnostic same = SourceDiagnostic::warning(at, Str("unused"));
-    diag_add_hint(same, Str("another hint"));
-    same.trace.push_back(Tracepoint{TracepointKind::NamedCall, Str("f"), at});
-    sink_warn(sink, std::move(first));
-    sink_warn(sink, std::move(same));
-    sink_warn(sink, SourceDiagnostic::warning(span_from_range(kFile, 5, 8), Str("unused")));
-    sink_warn(sink, SourceDiagnostic::warning(at, Str("unused!")));
-    SourceDiagnostic detailed = SourceDiagnostic::warning(at, Str("unused"));
-    detailed.detail = SpanDetail::from_sub_range(SubRange{0, 1});
-    sink_warn(sink, std::move(detailed));
-
-    ASSERT_EQ(sink.warnings.size(), 4u);
-    ASSERT_EQ(sink.warnings[0].hints.size(), 1u);
-    EXPECT_EQ(sink.warnings[0].hints[0].text.view(), "first's hint");
-    EXPECT_EQ(sink.warnings[1].span, span_from_range(kFile, 5, 8));
-    EXPECT_EQ(sink.warnings[2].message.view(), "unused!");
-    EXPECT_EQ(sink.warning_keys.size(), 4u);
-}
-
-TEST(SinkWarn, KeyIsSipHashOfSpanDetailAndMessage) {
-    SourceDiagnostic w = SourceDiagnostic::warning(Span::from_raw(0x0003c00000a00014ULL), Str("msg"));
-    w.detail = SpanDetail::from_raw(7);
-    Sip13Hasher128 h;
-    const unsigned char bytes[] = {0x14, 0x00, 0xa0, 0x00, 0x00, 0xc0, 0x03, 0x00, 7, 0, 0, 0, 0, 0, 0, 0, 'm', 's', 'g', 0xff};
-    h.write(bytes, sizeof bytes);
-    EXPECT_EQ(warning_key(w), h.finish128());
 }
 
 TEST(DiagnosticsTrace, RangeContainment) {

@@ -83,6 +83,70 @@ SourceResult<CowVec<Content>> args_expect_children(Args& args) {
     return children;
 }
 
+HintedResult<std::optional<Content>> cast_option_content(Value value) {
+    if (value.is(ValueKind::None)) return std::optional<Content>();
+    if (!Cast<Content>::castable(value)) {
+        return err(cast_info_error(cast_info_add(Cast<Content>::info(), CastInfo::of_kind(ValueKind::None)), value));
+    }
+    return std::optional<Content>(TRY(content_from_value(std::move(value))));
+}
+
+namespace {
+
+// The named form over a caller's cast: every occurrence removed, the last
+// one counting, the first failure ending the scan at its value.
+template <class R, class F>
+SourceResult<R> take_named_with(Args& args, std::string_view name, F cast) {
+    R out;
+    std::size_t i = 0;
+    while (i < args.items.size()) {
+        const Arg& item = args.items[i];
+        if (!item.name || item.name->view() != name) {
+            ++i;
+            continue;
+        }
+        Arg arg = args.items.remove(i);
+        HintedResult<R> one = cast(std::move(arg.value));
+        if (!one) return err(detail::args_cast_error(arg.value_span, std::move(one).error()));
+        out = std::move(one).value();
+    }
+    return out;
+}
+
+HintedResult<OptionContentArg> option_content_arg(Value value) {
+    std::optional<Content> content = TRY(cast_option_content(std::move(value)));
+    if (!content) return OptionContentArg{ArgGiven::None, std::nullopt};
+    return OptionContentArg{ArgGiven::Value, std::move(content)};
+}
+
+} // namespace
+
+SourceResult<OptionStrArg> args_named_option_str(Args& args, std::string_view name) {
+    return take_named_with<OptionStrArg>(args, name, [](Value value) -> HintedResult<OptionStrArg> {
+        if (value.is(ValueKind::None)) return OptionStrArg{ArgGiven::None, Str()};
+        if (!Cast<Str>::castable(value)) {
+            return err(cast_info_error(cast_info_add(Cast<Str>::info(), CastInfo::of_kind(ValueKind::None)), value));
+        }
+        return OptionStrArg{ArgGiven::Value, TRY(str_from_value(std::move(value)))};
+    });
+}
+
+SourceResult<OptionContentArg> args_named_option_content(Args& args, std::string_view name) {
+    return take_named_with<OptionContentArg>(args, name, option_content_arg);
+}
+
+SourceResult<OptionContentArg> args_named_smart_option_content(Args& args, std::string_view name) {
+    return take_named_with<OptionContentArg>(args, name, [](Value value) -> HintedResult<OptionContentArg> {
+        if (value.is(ValueKind::Auto)) return OptionContentArg{ArgGiven::Auto, std::nullopt};
+        if (!value.is(ValueKind::None) && !Cast<Content>::castable(value)) {
+            const CastInfo info = cast_info_union({Cast<Content>::info(), CastInfo::of_kind(ValueKind::None),
+                                                   CastInfo::of_kind(ValueKind::Auto)});
+            return err(cast_info_error(info, value));
+        }
+        return option_content_arg(std::move(value));
+    });
+}
+
 CowVec<Arg> args_items_clone(const CowVec<Arg>& items) { return CowVec<Arg>(items.as_span()); }
 
 void args_items_reserve(CowVec<Arg>& items, std::size_t additional) { items.reserve(items.size() + additional); }

@@ -117,10 +117,12 @@ SourceResult<T> args_expect(Args& args, std::string_view what) {
 
 // Removes every named item called `name`, casting each in turn, and gives
 // the last one's value. The first failing cast ends it, at that item's value
-// span, leaving later occurrences in the list.
+// span, leaving later occurrences in the list. This form also gives the last
+// occurrence's value span, so that callers can place later range errors at
+// that argument.
 template <class T>
-SourceResult<std::optional<T>> args_named(Args& args, std::string_view name) {
-    std::optional<T> slot;
+SourceResult<std::optional<Spanned<T>>> args_named_spanned(Args& args, std::string_view name) {
+    std::optional<Spanned<T>> slot;
     std::size_t i = 0;
     while (i < args.items.size()) {
         const Arg& item = args.items[i];
@@ -131,9 +133,17 @@ SourceResult<std::optional<T>> args_named(Args& args, std::string_view name) {
         Arg arg = args.items.remove(i);
         HintedResult<T> cast = Cast<T>::from_value(std::move(arg.value));
         if (!cast) return err(detail::args_cast_error(arg.value_span, std::move(cast).error()));
-        slot = std::move(cast).value();
+        slot = Spanned<T>{std::move(cast).value(), arg.value_span};
     }
     return slot;
+}
+
+// `args_named_spanned` without the span.
+template <class T>
+SourceResult<std::optional<T>> args_named(Args& args, std::string_view name) {
+    std::optional<Spanned<T>> spanned = TRY(args_named_spanned<T>(args, name));
+    if (!spanned) return std::optional<T>();
+    return std::optional<T>(std::move(spanned->value));
 }
 
 // Removes every positional item, casting each; named items stay in their
@@ -181,6 +191,67 @@ inline SourceResult<std::optional<Value>> args_named_value(Args& args, std::stri
     return args_named<Value>(args, name);
 }
 inline SourceResult<CowVec<Content>> args_all_content(Args& args) { return args_all_cast<Content>(args); }
+
+// The family by target type. "expect" and "take" are the required
+// positional form (`what` names the parameter in "missing argument: {}"),
+// "eat" the optional positional one, "named" every occurrence of a name.
+inline SourceResult<Str> args_expect_str(Args& args, std::string_view what) { return args_expect<Str>(args, what); }
+inline SourceResult<std::size_t> args_expect_nonzero_usize(Args& args, std::string_view what) {
+    PositiveUsize n = TRY(args_expect<PositiveUsize>(args, what));
+    return n.value;
+}
+inline SourceResult<uint32_t> args_expect_u32(Args& args, std::string_view what) {
+    return args_expect<uint32_t>(args, what);
+}
+inline SourceResult<Angle> args_take_angle(Args& args, std::string_view what) { return args_expect<Angle>(args, what); }
+inline SourceResult<double> args_take_float(Args& args, std::string_view what) {
+    return args_expect<double>(args, what);
+}
+inline SourceResult<std::optional<int64_t>> args_eat_int(Args& args) { return args_eat<int64_t>(args); }
+inline SourceResult<std::optional<Bytes>> args_eat_bytes(Args& args) { return args_eat<Bytes>(args); }
+inline SourceResult<std::optional<int64_t>> args_named_i64(Args& args, std::string_view name) {
+    return args_named<int64_t>(args, name);
+}
+inline SourceResult<std::optional<std::size_t>> args_named_usize(Args& args, std::string_view name) {
+    std::optional<Usize> n = TRY(args_named<Usize>(args, name));
+    if (!n) return std::optional<std::size_t>();
+    return std::optional<std::size_t>(n->value);
+}
+inline SourceResult<std::optional<std::size_t>> args_named_positive_int(Args& args, std::string_view name) {
+    std::optional<PositiveUsize> n = TRY(args_named<PositiveUsize>(args, name));
+    if (!n) return std::optional<std::size_t>();
+    return std::optional<std::size_t>(n->value);
+}
+// The `base` of number conversions, with its span for the range check.
+inline SourceResult<std::optional<Spanned<int64_t>>> args_named_base(Args& args) {
+    return args_named_spanned<int64_t>(args, "base");
+}
+// The `message` or `summary` of the assertions: a string or a symbol.
+inline SourceResult<std::optional<Str>> assert_args_take(Args& args, std::string_view name) {
+    return args_named<Str>(args, name);
+}
+
+// What a named parameter that accepts none (and maybe auto) was given.
+enum class ArgGiven : uint8_t { Absent, None, Auto, Value };
+
+struct OptionStrArg {
+    ArgGiven given = ArgGiven::Absent; // Absent, None or Value
+    Str text;
+};
+
+struct OptionContentArg {
+    ArgGiven given = ArgGiven::Absent; // any of the four; Auto only for the smart form
+    std::optional<Content> content;     // set when `given` is Value
+};
+
+// None as none; content, a string or a symbol as content; else the cast
+// error naming content and none.
+HintedResult<std::optional<Content>> cast_option_content(Value value);
+
+SourceResult<OptionStrArg> args_named_option_str(Args& args, std::string_view name);
+SourceResult<OptionContentArg> args_named_option_content(Args& args, std::string_view name);
+// Auto as well; the cast error names content, none and auto.
+SourceResult<OptionContentArg> args_named_smart_option_content(Args& args, std::string_view name);
 inline SourceResult<CowVec<Bytes>> args_all_bytes(Args& args) { return args_all_cast<Bytes>(args); }
 
 // The children of the sequence constructor: the first positional item,

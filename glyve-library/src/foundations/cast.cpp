@@ -197,6 +197,83 @@ HintedResult<uint32_t> cast_u32(Value v) {
     return static_cast<uint32_t>(i);
 }
 
+bool Cast<Usize>::castable(const Value& v) { return v.is(ValueKind::Int); }
+HintedResult<Usize> Cast<Usize>::from_value(Value v) { return Usize{TRY(usize_from_value(std::move(v)))}; }
+CastInfo Cast<Usize>::info() { return CastInfo::of_kind(ValueKind::Int); }
+
+HintedResult<std::size_t> usize_from_value(Value v) {
+    if (!v.is(ValueKind::Int)) return fail<Usize>(v);
+    const int64_t i = v.as_int();
+    if (i < 0) return err(hinted_from_message("number must be at least zero"));
+    return static_cast<std::size_t>(i);
+}
+
+bool Cast<PositiveUsize>::castable(const Value& v) { return v.is(ValueKind::Int); }
+HintedResult<PositiveUsize> Cast<PositiveUsize>::from_value(Value v) {
+    return PositiveUsize{TRY(nonzero_usize_from_value(std::move(v)))};
+}
+CastInfo Cast<PositiveUsize>::info() { return CastInfo::of_kind(ValueKind::Int); }
+
+HintedResult<std::size_t> nonzero_usize_from_value(Value v) {
+    if (!v.is(ValueKind::Int)) return fail<PositiveUsize>(v);
+    const int64_t i = v.as_int();
+    if (i < 1) return err(hinted_from_message("number must be positive"));
+    return static_cast<std::size_t>(i);
+}
+
+// Integers are accepted although the message names only floats.
+bool Cast<double>::castable(const Value& v) { return v.is(ValueKind::Float) || v.is(ValueKind::Int); }
+HintedResult<double> Cast<double>::from_value(Value v) { return float_from_value(std::move(v)); }
+CastInfo Cast<double>::info() { return CastInfo::of_kind(ValueKind::Float); }
+
+HintedResult<double> float_from_value(Value v) {
+    if (v.is(ValueKind::Float)) return v.as_float();
+    if (v.is(ValueKind::Int)) return static_cast<double>(v.as_int());
+    return fail<double>(v);
+}
+
+bool Cast<Angle>::castable(const Value& v) { return v.is(ValueKind::Angle); }
+HintedResult<Angle> Cast<Angle>::from_value(Value v) {
+    if (v.is(ValueKind::Angle)) return v.angle();
+    return fail<Angle>(v);
+}
+CastInfo Cast<Angle>::info() { return CastInfo::of_kind(ValueKind::Angle); }
+
+bool Cast<char32_t>::castable(const Value& v) { return Cast<Str>::castable(v); }
+HintedResult<char32_t> Cast<char32_t>::from_value(Value v) { return char_from_value(std::move(v)); }
+CastInfo Cast<char32_t>::info() { return CastInfo::of_kind(ValueKind::Str); }
+
+HintedResult<char32_t> char_from_value(Value v) {
+    const Str text = TRY(str_from_value(std::move(v)));
+    const std::string_view view = text.view();
+    std::size_t pos = 0;
+    if (view.empty()) return err(hinted_from_message("expected exactly one character"));
+    const char32_t c = decode_utf8(view, pos);
+    if (pos != view.size()) return err(hinted_from_message("expected exactly one character"));
+    return c;
+}
+
+bool Cast<Decimal>::castable(const Value& v) { return v.is(ValueKind::Decimal); }
+HintedResult<Decimal> Cast<Decimal>::from_value(Value v) {
+    if (v.is(ValueKind::Decimal)) return v.decimal();
+    return fail<Decimal>(v);
+}
+CastInfo Cast<Decimal>::info() { return CastInfo::of_kind(ValueKind::Decimal); }
+
+bool Cast<Duration>::castable(const Value& v) { return v.is(ValueKind::Duration); }
+HintedResult<Duration> Cast<Duration>::from_value(Value v) {
+    if (v.is(ValueKind::Duration)) return v.duration();
+    return fail<Duration>(v);
+}
+CastInfo Cast<Duration>::info() { return CastInfo::of_kind(ValueKind::Duration); }
+
+bool Cast<Version>::castable(const Value& v) { return v.is(ValueKind::Version); }
+HintedResult<Version> Cast<Version>::from_value(Value v) {
+    if (v.is(ValueKind::Version)) return std::move(v.version_mut());
+    return fail<Version>(v);
+}
+CastInfo Cast<Version>::info() { return CastInfo::of_kind(ValueKind::Version); }
+
 bool Cast<Str>::castable(const Value& v) { return v.is(ValueKind::Str) || v.is(ValueKind::Symbol); }
 HintedResult<Str> Cast<Str>::from_value(Value v) { return str_from_value(std::move(v)); }
 CastInfo Cast<Str>::info() { return CastInfo::of_kind(ValueKind::Str); }

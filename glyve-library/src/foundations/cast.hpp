@@ -125,9 +125,26 @@ struct Cast<Value> {
     static CastInfo info() { return CastInfo::any(); }
 };
 
+// Machine-size integers checked on the way in: a count or index of 0 or
+// more (`Usize`), or of 1 or more (`PositiveUsize`).
+struct Usize {
+    std::size_t value = 0;
+};
+struct PositiveUsize {
+    std::size_t value = 1;
+};
+
 GLYVE_DECLARE_CAST(bool)
 GLYVE_DECLARE_CAST(int64_t)
 GLYVE_DECLARE_CAST(uint32_t)
+GLYVE_DECLARE_CAST(Usize)
+GLYVE_DECLARE_CAST(PositiveUsize)
+GLYVE_DECLARE_CAST(double)
+GLYVE_DECLARE_CAST(Angle)
+GLYVE_DECLARE_CAST(char32_t)
+GLYVE_DECLARE_CAST(Decimal)
+GLYVE_DECLARE_CAST(Duration)
+GLYVE_DECLARE_CAST(Version)
 GLYVE_DECLARE_CAST(Str)
 GLYVE_DECLARE_CAST(Length)
 GLYVE_DECLARE_CAST(Ratio)
@@ -141,6 +158,8 @@ GLYVE_DECLARE_CAST(Styles)
 GLYVE_DECLARE_CAST(Array)
 GLYVE_DECLARE_CAST(Dict)
 GLYVE_DECLARE_CAST(Args)
+GLYVE_DECLARE_CAST(Datetime)
+GLYVE_DECLARE_CAST(Module)
 GLYVE_DECLARE_CAST(IntrusivePtr<SpotColorant>)
 
 // A string unchanged, a symbol as its current text.
@@ -150,6 +169,15 @@ HintedResult<Str> cast_str_or_symbol(Value value);
 // An integer from 0 to 4294967295: the type first, then the sign, then the
 // bound.
 HintedResult<uint32_t> cast_u32(Value value);
+// An integer of 1 or more: "number must be positive" below.
+HintedResult<std::size_t> nonzero_usize_from_value(Value value);
+// An integer of 0 or more: "number must be at least zero" below.
+HintedResult<std::size_t> usize_from_value(Value value);
+// A string or symbol of exactly one Unicode scalar value (not grapheme):
+// "expected exactly one character" otherwise.
+HintedResult<char32_t> char_from_value(Value value);
+// A float, or an integer made the nearest float; the message names float.
+HintedResult<double> float_from_value(Value value);
 // A length or auto.
 HintedResult<Smart<Length>> cast_smart_length(Value value);
 // The failure of the stroke cast: length, color, gradient, tiling,

@@ -34,6 +34,7 @@
 #include "glyve-library/src/foundations/location.hpp"
 #include "glyve-library/src/foundations/value.hpp"
 #include "glyve-syntax/src/span.hpp"
+#include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/bitset.hpp"
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
@@ -97,10 +98,7 @@ public:
         return *this;
     }
     ~Content() {
-        if (block_ && block_->ref_count.fetch_sub(1, std::memory_order_release) == 1) {
-            std::atomic_thread_fence(std::memory_order_acquire);
-            drop_block();
-        }
+        if (block_ && count_release(block_->ref_count)) drop_block();
     }
 
     void swap(Content& o) noexcept {

@@ -52,4 +52,41 @@ private:
 bool is_leap_year(int32_t year) noexcept;
 uint8_t days_in_month(int32_t year, uint8_t month) noexcept;
 
+// Calendar arithmetic, proleptic Gregorian (year 0 is a leap year), for any
+// year a 32-bit integer holds. Days count from 1970-01-01.
+struct CivilDate {
+    int32_t year;
+    uint8_t month;
+    uint8_t day;
+    friend bool operator==(const CivilDate&, const CivilDate&) = default;
+};
+int64_t days_from_civil(int32_t year, uint8_t month, uint8_t day) noexcept;
+CivilDate civil_from_days(int64_t days) noexcept;
+// 1 (Monday) to 7 (Sunday).
+uint8_t weekday_of(int32_t year, uint8_t month, uint8_t day) noexcept;
+// The day of the year, 1 to 366.
+uint16_t ordinal_of(int32_t year, uint8_t month, uint8_t day) noexcept;
+// The ISO 8601 week (1 to 53) and the year it belongs to.
+struct IsoWeek {
+    int32_t year;
+    uint8_t week;
+};
+IsoWeek iso_week_of(int32_t year, uint8_t month, uint8_t day) noexcept;
+// Week numbers counting from the year's first Sunday (or Monday): 0 for the
+// days before it, as C's %U and %W.
+uint8_t sunday_week_of(int32_t year, uint8_t month, uint8_t day) noexcept;
+uint8_t monday_week_of(int32_t year, uint8_t month, uint8_t day) noexcept;
+
+// A date as days since 1970-01-01, a time of day as seconds since
+// midnight: the units datetime arithmetic works in.
+int64_t datetime_days(const Datetime& d) noexcept;
+int64_t datetime_seconds_of_day(const Datetime& d) noexcept;
+
+struct NativeFunc;
+class Scope;
+
+// The constructor `datetime` and the datetime type's scope.
+const NativeFunc& datetime_constructor();
+void datetime_type_scope(Scope& scope);
+
 } // namespace glyve

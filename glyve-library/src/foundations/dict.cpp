@@ -4,6 +4,7 @@
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/module.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 
 namespace glyve {
@@ -23,6 +24,21 @@ std::pair<Str, Value> dict_shift_indices(OrderedMap<Value>& map, std::size_t ind
     Str key = map.key(index);
     Value value = map.remove_at(index);
     return {std::move(key), std::move(value)};
+}
+
+Str dict_missing_key_no_default_error(std::string_view key) {
+    Str message = dict_missing_key_error(key);
+    message.append(" and no default value was specified");
+    return message;
+}
+
+Result<Value, Str> dict_remove(Dict& dict, std::string_view key, std::optional<Value> fallback) {
+    // Made unique before the lookup, found or not, as the in-place call
+    // would: the evaluator's variable then owns its map alone.
+    OrderedMap<Value>& map = dict.make_mut();
+    if (const std::optional<std::size_t> index = map.index_of(key)) return dict_shift_indices(map, *index).second;
+    if (fallback) return std::move(*fallback);
+    return err(dict_missing_key_error(key));
 }
 
 HintedResult<Value> dict_take(Dict& dict, std::string_view key) {
@@ -83,13 +99,14 @@ SourceResult<Value> map_wrapper(Engine& engine, Tracked<Context> context, Args& 
     Dict self = TRY(args_expect<Dict>(args, "self"));
     Func mapper = TRY(args_expect_func(args, "mapper"));
     TRY(args_finish(args));
+    OrderedMap<Value> entries = dict_unwrap_or_clone(std::move(self));
     Dict out;
-    if (self.empty()) return Value(std::move(out));
+    if (entries.empty()) return Value(std::move(out));
     OrderedMap<Value>& map = out.make_mut();
-    map.reserve(self.size());
-    for (const auto& entry : self.map()) {
-        Value mapped = TRY(func_call_with_value(mapper, engine, context, entry.value));
-        dict_map_insert(map, entry.key, std::move(mapped));
+    map.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Value mapped = TRY(func_call_with_value(mapper, engine, context, std::move(entries.value_mut(i))));
+        dict_map_insert(map, entries.key(i), std::move(mapped));
     }
     return Value(std::move(out));
 }
@@ -98,11 +115,12 @@ SourceResult<Value> filter_wrapper(Engine& engine, Tracked<Context> context, Arg
     Dict self = TRY(args_expect<Dict>(args, "self"));
     Func test = TRY(args_expect_func(args, "test"));
     TRY(args_finish(args));
+    OrderedMap<Value> entries = dict_unwrap_or_clone(std::move(self));
     Dict out;
-    for (const auto& entry : self.map()) {
-        Value verdict = TRY(func_call_with_value(test, engine, context, entry.value));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Value verdict = TRY(func_call_with_value(test, engine, context, entries.value(i)));
         if (!verdict.is(ValueKind::Bool)) return err(hinted_error_at(test.span(), cast_failure<bool>(verdict)));
-        if (verdict.as_bool()) dict_map_insert(out.make_mut(), entry.key, entry.value);
+        if (verdict.as_bool()) dict_map_insert(out.make_mut(), entries.key(i), std::move(entries.value_mut(i)));
     }
     return Value(std::move(out));
 }
@@ -160,23 +178,140 @@ constinit const NativeFunc kPairs{
     .build_returns = &array_returns,
 };
 
-// The dictionary's own operations come with the collection methods; their
-// descriptions hold their places in the scope until then.
-#define GLYVE_DICT_PENDING(ident, name_, title_, docs_)                                            \
-    SourceResult<Value> ident##_wrapper(Engine&, Tracked<Context>, Args& args) {                   \
-        return native_not_available(name_, args);                                                  \
-    }                                                                                              \
-    constinit const NativeFunc ident{.name = name_, .title = title_, .docs = docs_, .wrapper = &ident##_wrapper};
+Diagnostics message_at(Span span, Str message) { return hinted_error_at(span, hinted_from_message(std::move(message))); }
 
-GLYVE_DICT_PENDING(kConstruct, "dictionary", "Construct", "Converts a value into a dictionary.")
-GLYVE_DICT_PENDING(kLen, "len", "Length", "The number of pairs in the dictionary.")
-GLYVE_DICT_PENDING(kAt, "at", "At", "Returns the value associated with the specified key in the dictionary.")
-GLYVE_DICT_PENDING(kInsert, "insert", "Insert", "Inserts a new pair into the dictionary.")
-GLYVE_DICT_PENDING(kRemove, "remove", "Remove", "Removes a pair from the dictionary by key and return the value.")
-GLYVE_DICT_PENDING(kKeys, "keys", "Keys", "Returns the keys of the dictionary as an array in insertion order.")
-GLYVE_DICT_PENDING(kValues, "values", "Values", "Returns the values of the dictionary as an array in insertion order.")
+SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+    Module module = TRY(args_expect<Module>(args, "value"));
+    TRY(args_finish(args));
+    const Scope& scope = module.body().scope;
+    Dict out;
+    if (scope.size() == 0) return Value(std::move(out));
+    OrderedMap<Value>& map = out.make_mut();
+    map.reserve(scope.size());
+    for (const auto& binding : scope) dict_map_insert(map, binding.key, binding.value.value);
+    return Value(std::move(out));
+}
 
-#undef GLYVE_DICT_PENDING
+SourceResult<Value> len_wrapper(Engine&, Tracked<Context>, Args& args) {
+    Dict self = TRY(args_expect<Dict>(args, "self"));
+    TRY(args_finish(args));
+    return Value::integer(static_cast<int64_t>(self.size()));
+}
+
+SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
+    const Span call_span = args.span;
+    Dict self = TRY(args_expect<Dict>(args, "self"));
+    Str key = TRY(args_expect_str(args, "key"));
+    std::optional<Value> fallback = TRY(args_named_value(args, "default"));
+    TRY(args_finish(args));
+    if (const Value* found = dict_get(self.map(), key.view())) return *found;
+    if (fallback) return std::move(*fallback);
+    return err(message_at(call_span, dict_missing_key_no_default_error(key.view())));
+}
+
+SourceResult<Value> insert_wrapper(Engine&, Tracked<Context>, Args& args) {
+    Dict self = TRY(args_expect<Dict>(args, "self"));
+    Str key = TRY(args_expect_str(args, "key"));
+    Value value = TRY(args_expect<Value>(args, "value"));
+    TRY(args_finish(args));
+    dict_map_insert(dict_make_mut(self), std::move(key), std::move(value));
+    return Value::none();
+}
+
+SourceResult<Value> remove_wrapper(Engine&, Tracked<Context>, Args& args) {
+    const Span call_span = args.span;
+    Dict self = TRY(args_expect<Dict>(args, "self"));
+    Str key = TRY(args_expect_str(args, "key"));
+    std::optional<Value> fallback = TRY(args_named_value(args, "default"));
+    TRY(args_finish(args));
+    Result<Value, Str> removed = dict_remove(self, key.view(), std::move(fallback));
+    if (!removed) return err(message_at(call_span, std::move(removed).error()));
+    return std::move(removed).value();
+}
+
+SourceResult<Value> keys_wrapper(Engine&, Tracked<Context>, Args& args) {
+    Dict self = TRY(args_expect<Dict>(args, "self"));
+    TRY(args_finish(args));
+    Array out;
+    out.reserve(self.size());
+    for (const auto& entry : self.map()) out.push_back(Value(entry.key));
+    return Value::from_array(std::move(out));
+}
+
+SourceResult<Value> values_wrapper(Engine&, Tracked<Context>, Args& args) {
+    Dict self = TRY(args_expect<Dict>(args, "self"));
+    TRY(args_finish(args));
+    Array out;
+    out.reserve(self.size());
+    for (const auto& entry : self.map()) out.push_back(entry.value);
+    return Value::from_array(std::move(out));
+}
+
+CastInfo str_info() { return CastInfo::of_kind(ValueKind::Str); }
+CastInfo any_info() { return CastInfo::any(); }
+CastInfo int_returns() { return CastInfo::of_kind(ValueKind::Int); }
+CastInfo none_returns() { return CastInfo::of_kind(ValueKind::None); }
+
+std::vector<ParamInfo> construct_params() {
+    return {param_positional("value", "The value to be converted to a dictionary.",
+                             CastInfo::of_kind(ValueKind::Module))};
+}
+std::vector<ParamInfo> at_params() {
+    return {self_param(), param_positional("key", "The key at which to retrieve the item.", str_info()),
+            param_named("default", "A default value to return if the key is not part of the dictionary.",
+                        any_info())};
+}
+std::vector<ParamInfo> insert_params() {
+    return {self_param(), param_positional("key", "The key of the pair that should be inserted.", str_info()),
+            param_positional("value", "The value of the pair that should be inserted.", any_info())};
+}
+std::vector<ParamInfo> remove_params() {
+    return {self_param(), param_positional("key", "The key of the pair to remove.", str_info()),
+            param_named("default", "A default value to return if the key does not exist.", any_info())};
+}
+
+constinit const NativeFunc kConstruct{.name = "dictionary",
+                                      .title = "Construct",
+                                      .docs = "Converts a value into a dictionary.",
+                                      .wrapper = &construct_wrapper,
+                                      .build_params = &construct_params,
+                                      .build_returns = &dict_info};
+constinit const NativeFunc kLen{.name = "len",
+                                .title = "Length",
+                                .docs = "The number of pairs in the dictionary.",
+                                .wrapper = &len_wrapper,
+                                .build_params = &self_params,
+                                .build_returns = &int_returns};
+constinit const NativeFunc kAt{.name = "at",
+                               .title = "At",
+                               .docs = "Returns the value associated with the specified key in the dictionary.",
+                               .wrapper = &at_wrapper,
+                               .build_params = &at_params,
+                               .build_returns = &any_info};
+constinit const NativeFunc kInsert{.name = "insert",
+                                   .title = "Insert",
+                                   .docs = "Inserts a new pair into the dictionary.",
+                                   .wrapper = &insert_wrapper,
+                                   .build_params = &insert_params,
+                                   .build_returns = &none_returns};
+constinit const NativeFunc kRemove{.name = "remove",
+                                   .title = "Remove",
+                                   .docs = "Removes a pair from the dictionary by key and return the value.",
+                                   .wrapper = &remove_wrapper,
+                                   .build_params = &remove_params,
+                                   .build_returns = &any_info};
+constinit const NativeFunc kKeys{.name = "keys",
+                                 .title = "Keys",
+                                 .docs = "Returns the keys of the dictionary as an array in insertion order.",
+                                 .wrapper = &keys_wrapper,
+                                 .build_params = &self_params,
+                                 .build_returns = &array_returns};
+constinit const NativeFunc kValues{.name = "values",
+                                   .title = "Values",
+                                   .docs = "Returns the values of the dictionary as an array in insertion order.",
+                                   .wrapper = &values_wrapper,
+                                   .build_params = &self_params,
+                                   .build_returns = &array_returns};
 
 } // namespace
 

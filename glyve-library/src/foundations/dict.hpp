@@ -69,6 +69,9 @@ inline Value::Value(Dict v) noexcept { emplace(ValueKind::Dict, 0, std::move(v))
 
 // "dictionary does not contain key {}", the key as a quoted string literal.
 Str dict_missing_key_error(std::string_view key);
+// The same followed by " and no default value was specified" (only `at`
+// could have been given a default).
+Str dict_missing_key_no_default_error(std::string_view key);
 
 // The operations the engine's own code uses on dictionaries.
 
@@ -85,6 +88,11 @@ inline OrderedMap<Value>& dict_make_mut(Dict& dict) { return dict.make_mut(); }
 std::pair<Str, Value> dict_shift_indices(OrderedMap<Value>& map, std::size_t index);
 // The entries, moved out when the dictionary is not shared.
 inline OrderedMap<Value> dict_unwrap_or_clone(Dict dict) { return std::move(dict).into_map(); }
+// Removes `key` and gives its value, the later entries moving up; a missing
+// key gives the default when there is one, else `dict_missing_key_error`.
+// The map is made unique first either way. The native `remove` and the
+// evaluator's in-place call share it.
+Result<Value, Str> dict_remove(Dict& dict, std::string_view key, std::optional<Value> fallback);
 // Removes `key` and gives its value (the others keep their order), or fails
 // with `dict_missing_key_error`.
 HintedResult<Value> dict_take(Dict& dict, std::string_view key);

@@ -29,4 +29,20 @@ private:
     int32_t nanoseconds_ = 0;
 };
 
+// The span from whole weeks, days, hours, minutes and seconds, summed as
+// s + m*60, + h*3600, + d*86400, + w*604800 in that order; none when a
+// product or a partial sum leaves 64 bits.
+std::optional<Duration> duration_from_parts(int64_t seconds, int64_t minutes, int64_t hours, int64_t days,
+                                            int64_t weeks) noexcept;
+// The whole span in seconds: the seconds and the nanoseconds made floats
+// apart, then added. Units divide it.
+double duration_as_seconds(const Duration& d) noexcept;
+
+struct NativeFunc;
+class Scope;
+
+// `duration(..)` and the type's scope: seconds, minutes, hours, days, weeks.
+const NativeFunc& duration_constructor();
+void duration_type_scope(Scope& scope);
+
 } // namespace glyve

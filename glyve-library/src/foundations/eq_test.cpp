@@ -370,5 +370,27 @@ TEST(HashValue, ColoursByCanonicalComponents) {
     EXPECT_NE(hash_value128(Value(tiling(1, 2, 3, 4))), hash_value128(Value(tiling(1, 2, 4, 3))));
 }
 
+TEST(HashValue, MemoKeysTellTheseApart) {
+    EXPECT_NE(hash_value128(f(0.0)), hash_value128(f(-0.0)));
+    EXPECT_NE(hash_value128(Value(*Decimal::from_parts(15, 0, 0, false, 1))),
+              hash_value128(Value(*Decimal::from_parts(150, 0, 0, false, 2))));
+    EXPECT_EQ(hash_value128(color(ProcessColor::of(ColorSpace::Oklch, 0.5f, 0.1f, 370, 1))),
+              hash_value128(color(ProcessColor::of(ColorSpace::Oklch, 0.5f, 0.1f, 10, 1))));
+    // A module's file closes its stream as 2 bytes.
+    const FileId file = *FileId::from_raw(0x0102);
+    const Value m(Module(std::nullopt, make_counted<ModuleBody>(Scope(), content_empty_static(), file)));
+    EXPECT_EQ(hash_value128(m), by_hand([&](Sip13Hasher128& h) {
+                  h.write_u64(static_cast<uint64_t>(ValueKind::Module));
+                  h.write_u64(0); // no name
+                  h.write_u64(0); // no bindings
+                  h.write_bool(false);
+                  h.write_u64(0); // no category
+                  content_hash(content_empty_static(), h);
+                  h.write_u64(1);
+                  const unsigned char raw[2] = {0x02, 0x01};
+                  h.write(raw, 2);
+              }));
+}
+
 } // namespace
 } // namespace glyve

@@ -67,6 +67,13 @@ Result<Bytes, Str> plugin_call(const PluginFuncBody&, std::span<const Bytes>) {
     return err(Str("plugins are not supported yet"));
 }
 
+std::string param_identifier(const NativeFunc& f, const ParamInfo& param) {
+    std::string out(f.qualified_name.empty() ? f.name : f.qualified_name);
+    out += "::";
+    out += param.name;
+    return out;
+}
+
 SourceResult<Value> native_not_available(std::string_view name, const Args& args) {
     Str message(name);
     message.append(": not available yet");
@@ -110,10 +117,10 @@ HintedResult<Func> func_from_value(Value value) {
 namespace {
 
 SourceResult<Value> call_closure(const Func& f, Engine& engine, Tracked<Context> context, Args args) {
-    const Routines& routines = engine.routines;
+    const Routines& routines = engine.routines();
     if (!routines.call_closure) return native_not_available("closure call", args);
-    return routines.call_closure(f, func_as_closure(f), routines, engine.world, engine.introspector, engine.traced,
-                                 engine.sink, engine.route, context, std::move(args));
+    return routines.call_closure(f, func_as_closure(f), engine.library, engine.world, engine.introspector,
+                                 engine.traced, engine.sink, route_track(engine.route), context, std::move(args));
 }
 
 SourceResult<Value> call_plugin(const Func& f, Args& args) {

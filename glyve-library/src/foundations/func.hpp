@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -64,6 +65,13 @@ struct NativeFunc {
     std::string_view name;
     std::string_view title;
     std::string_view docs;
+    // "Type::method" for a method or constructor, else the markup name;
+    // parameter identifiers are built from it (`param_identifier`).
+    std::string_view qualified_name;
+    // The source file of the defining module, relative to the source tree.
+    std::string_view definition_path;
+    // Whether the function needs a known context.
+    bool contextual = false;
     NativeWrapper wrapper = nullptr;
     // Builders of the parts made on first use; null ones give empty parts.
     std::vector<ParamInfo> (*build_params)() = nullptr;
@@ -173,6 +181,10 @@ inline ParamInfo param_named(std::string_view name, std::string_view docs, CastI
     p.named = true;
     return p;
 }
+
+// "{qualified name}::{parameter}", such as "assert::eq::message" (the
+// markup name stands in for a function without a qualified name).
+std::string param_identifier(const NativeFunc& f, const ParamInfo& param);
 
 // The answer of a native whose body a later part of the engine brings: the
 // ordinary error "{name}: not available yet" at the call's span.

@@ -237,8 +237,8 @@ TEST(FuncCall, TypeAndRepr) {
 
 // The closure routine of the tests: answers the number of arguments.
 int g_closure_calls = 0;
-SourceResult<Value> count_arguments(const Func&, const Closure& closure, const Routines&, Tracked<World>,
-                                    Tracked<Introspector>, Tracked<Traced>, TrackedMut<Sink>, Tracked<Route>,
+SourceResult<Value> count_arguments(const Func&, const Closure& closure, LibraryRef, Tracked<World>,
+                                    Tracked<Introspector>, Tracked<Traced>, TrackedSink, Tracked<Route>,
                                     Tracked<Context>, Args args) {
     ++g_closure_calls;
     return i(static_cast<int64_t>(args.items.size() + closure.num_pos_params * 100));

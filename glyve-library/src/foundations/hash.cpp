@@ -78,7 +78,9 @@ void scope_hash(const Scope& scope, Sip13Hasher128& h) {
         const Binding& b = entry.value;
         h.write_str(entry.key.view());
         hash_value(b.value, h);
-        h.write_u64(static_cast<uint64_t>(b.kind));
+        // 0 normal; 1 captured, then 0 by a function or 1 by a context expression.
+        h.write_u64(b.kind == BindingKind::Normal ? 0 : 1);
+        if (b.kind != BindingKind::Normal) h.write_u64(b.kind == BindingKind::CapturedByContext ? 1 : 0);
         b.span.hash(h);
         optional_hash(b.category, h);
         h.write_u64(b.deprecation ? 1 : 0);

@@ -62,6 +62,31 @@ bool Regex::is_match(std::string_view text, std::size_t start) const {
     return impl_->re->Match(input, start, text.size(), RE2::UNANCHORED, nullptr, 0);
 }
 
+std::size_t Regex::group_count() const noexcept { return static_cast<std::size_t>(impl_->re->NumberOfCapturingGroups()); }
+
+std::optional<ByteRange> Regex::search_groups(std::string_view text, std::size_t start,
+                                              std::vector<std::optional<ByteRange>>& groups) const {
+    groups.clear();
+    if (start > text.size()) return std::nullopt;
+    const std::size_t n = group_count() + 1;
+    std::vector<re2::StringPiece> pieces(n);
+    re2::StringPiece input(text.data(), text.size());
+    if (!impl_->re->Match(input, start, text.size(), RE2::UNANCHORED, pieces.data(), static_cast<int>(n))) {
+        return std::nullopt;
+    }
+    const auto range_of = [&](const re2::StringPiece& p) {
+        const auto begin = static_cast<uint64_t>(p.data() - text.data());
+        return ByteRange{begin, begin + p.size()};
+    };
+    groups.reserve(n - 1);
+    // A group that took no part has no data; an empty one points into the text.
+    for (std::size_t i = 1; i < n; ++i) {
+        if (pieces[i].data() == nullptr) groups.emplace_back(std::nullopt);
+        else groups.emplace_back(range_of(pieces[i]));
+    }
+    return range_of(pieces[0]);
+}
+
 namespace {
 constexpr std::string_view kSpecial = "\\.+*?()|[]{}^$#&-~";
 } // namespace

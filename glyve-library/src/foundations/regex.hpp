@@ -4,8 +4,9 @@
 // behind it is RE2 (raised memory budget), kept out of this header; a
 // pattern it cannot compile is an ordinary error, never an assertion.
 //
-// Searches give the leftmost-first match from a byte position. The
-// first-match mode only asks whether any match exists, stopping at the first
+// Searches give the leftmost-first match from a byte position, over the
+// whole text: anchors and word boundaries see the text before the position.
+// The first-match mode only asks whether any match exists, stopping at the first
 // one found; the selector check "regex matches empty text" uses it.
 //
 // As a markup value the expression is the dynamic type "regex": equal when
@@ -14,6 +15,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "glyve-library/src/foundations/dynamic.hpp"
 #include "glyve-syntax/src/span.hpp"
@@ -37,6 +39,12 @@ public:
     std::optional<ByteRange> search(std::string_view text, std::size_t start = 0) const;
     // Whether any match starts at or after `start`; stops at the first found.
     bool is_match(std::string_view text, std::size_t start = 0) const;
+    // The number of capturing groups.
+    std::size_t group_count() const noexcept;
+    // The leftmost-first match at or after `start` with its groups: `groups`
+    // gets one entry per capturing group, none for a group that took no part.
+    std::optional<ByteRange> search_groups(std::string_view text, std::size_t start,
+                                           std::vector<std::optional<ByteRange>>& groups) const;
 
     bool shares_engine_with(const Regex& o) const noexcept { return impl_ == o.impl_; }
 

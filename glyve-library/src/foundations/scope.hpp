@@ -73,6 +73,11 @@ public:
     OrderedMap<Binding>& map_mut() noexcept { return map_; }
     std::size_t size() const noexcept { return map_.size(); }
     const Binding* get(std::string_view name) const { return map_.get(name); }
+    bool contains(std::string_view name) const { return map_.contains(name); }
+    // The bindings in insertion order, each entry with its name (`key`) and
+    // binding (`value`).
+    const OrderedMap<Binding>::Entry* begin() const noexcept { return map_.begin(); }
+    const OrderedMap<Binding>::Entry* end() const noexcept { return map_.end(); }
 
     bool setting = false;
     std::optional<Category> category;

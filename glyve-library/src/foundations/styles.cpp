@@ -1,5 +1,6 @@
 #include "glyve-library/src/foundations/styles.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "glyve-library/src/foundations/equality.hpp"
@@ -105,6 +106,27 @@ const PropertyValue* style_chain_find_property(const StyleChain& chain, const El
     }
     return nullptr;
 }
+
+Styles styles_from_chain(const StyleChain& chain, std::size_t outer_links) {
+    std::size_t links = 0;
+    for (const StyleChain* link = &chain; link; link = link->outer) ++links;
+    Styles out;
+    if (outer_links >= links) return out;
+    std::size_t take = links - outer_links;
+    std::size_t count = 0;
+    const StyleChain* link = &chain;
+    for (std::size_t i = 0; i < take; ++i, link = link->outer) count += link->len;
+    out.reserve(count);
+    link = &chain;
+    for (std::size_t i = 0; i < take; ++i, link = link->outer) {
+        for (std::size_t k = link->len; k-- > 0;) out.push_back(clone_style(link->entries[k]));
+    }
+    std::span<StyleEntry> entries = out.make_mut();
+    std::reverse(entries.begin(), entries.end());
+    return out;
+}
+
+void styles_assert_fail() { glyve_fault("assertion failed: the style lists differ"); }
 
 namespace detail {
 

@@ -228,6 +228,60 @@ const T* style_chain_read(const StyleChain& chain, const Element& elem, uint8_t 
     return typed;
 }
 
+// The field's value of type T in lookup order (innermost link first, each
+// link from its last entry), or `fallback`. Inline and allocation-free: it
+// runs at every field read. A stored value of another type is the program
+// fault of `property_type_mismatch`.
+template <class T>
+T style_get(const StyleChain& chain, const Element& elem, uint8_t field_id, const T& fallback) {
+    for (const StyleChain* link = &chain; link; link = link->outer) {
+        for (std::size_t i = link->len; i-- > 0;) {
+            const Style& style = link->entries[i].style;
+            if (style.kind() != StyleKind::Property) continue;
+            const Property& p = style.property();
+            if (p.element != &elem || p.field_id != field_id) continue;
+            const T* typed = p.value.get_if<T>();
+            if (!typed) detail::property_type_mismatch(elem, field_id, p.value);
+            return *typed;
+        }
+    }
+    return fallback;
+}
+
+// How an inner value of a folding field combines with the outer one: a
+// specialisation gives `static T fold(T inner, const T& outer)` (for strokes
+// and sides, a part set inside wins and an unset one is taken from outside).
+template <class T>
+struct Fold;
+
+// Every match folded, innermost onto the next outer, the last onto `fallback`.
+template <class T>
+T style_get_folded(const StyleChain& chain, const Element& elem, uint8_t field_id, const T& fallback) {
+    std::optional<T> acc;
+    for (const StyleChain* link = &chain; link; link = link->outer) {
+        for (std::size_t i = link->len; i-- > 0;) {
+            const Style& style = link->entries[i].style;
+            if (style.kind() != StyleKind::Property) continue;
+            const Property& p = style.property();
+            if (p.element != &elem || p.field_id != field_id) continue;
+            const T* typed = p.value.get_if<T>();
+            if (!typed) detail::property_type_mismatch(elem, field_id, p.value);
+            if (acc) acc = Fold<T>::fold(std::move(*acc), *typed);
+            else acc = *typed;
+        }
+    }
+    if (!acc) return fallback;
+    return Fold<T>::fold(std::move(*acc), fallback);
+}
+
+// The entries of the chain's links except the `outer_links` outermost, in
+// application order (outermost taken link first, each in its own order);
+// empty when that leaves no link.
+Styles styles_from_chain(const StyleChain& chain, std::size_t outer_links);
+
+// The program fault of a failed equality check in style handling.
+[[noreturn]] void styles_assert_fail();
+
 // Styles content with one recipe: without a selector it is applied at once;
 // otherwise it becomes the first entry of the content's styles.
 SourceResult<Content> content_styled_with_recipe(Engine& engine, Tracked<Context> context, Content content,

@@ -1,9 +1,16 @@
 #include "glyve-library/src/foundations/ty.hpp"
 
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/array.hpp"
+#include "glyve-library/src/foundations/datetime.hpp"
+#include "glyve-library/src/foundations/str.hpp"
+#include "glyve-library/src/foundations/str_pattern.hpp"
 #include "glyve-library/src/foundations/color_scope.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/decimal_scope.hpp"
+#include "glyve-library/src/foundations/duration.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/numbers.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/value.hpp"
@@ -46,6 +53,68 @@ struct TypeParts<ValueKind::Args> {
     static constexpr void (*scope)(Scope&) = &args_type_scope;
 };
 template <>
+struct TypeParts<ValueKind::Str> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&str_constructor>;
+    static constexpr void (*scope)(Scope&) = &str_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Array> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&array_constructor>;
+    static constexpr void (*scope)(Scope&) = &array_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Datetime> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&datetime_constructor>;
+    static constexpr void (*scope)(Scope&) = &datetime_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Duration> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&duration_constructor>;
+    static constexpr void (*scope)(Scope&) = &duration_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Bytes> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&bytes_constructor>;
+    static constexpr void (*scope)(Scope&) = &bytes_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Version> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&version_constructor>;
+    static constexpr void (*scope)(Scope&) = &version_type_scope;
+};
+
+template <>
+struct TypeParts<ValueKind::Int> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&int_constructor>;
+    static constexpr void (*scope)(Scope&) = &int_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Float> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&float_constructor>;
+    static constexpr void (*scope)(Scope&) = &float_type_scope;
+};
+
+template <>
+struct TypeParts<ValueKind::Decimal> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&decimal_constructor>;
+    static constexpr void (*scope)(Scope&) = nullptr;
+};
+
+// The documentation line of a variant's type; most have none yet.
+template <ValueKind K>
+constexpr std::string_view kTypeDocs = "";
+template <>
+constexpr std::string_view kTypeDocs<ValueKind::Duration> = "Represents a positive or negative span of time.";
+template <>
+constexpr std::string_view kTypeDocs<ValueKind::Bytes> = "A sequence of bytes.";
+template <>
+constexpr std::string_view kTypeDocs<ValueKind::Version> = "A version with an arbitrary number of components.";
+template <>
+constexpr std::string_view kTypeDocs<ValueKind::Decimal> = "A fixed-point decimal number type.";
+template <>
+constexpr std::string_view kTypeDocs<ValueKind::Datetime> = "Represents a date, a time, or a combination of both.";
+
+template <>
 struct TypeParts<ValueKind::Type> {
     static constexpr const NativeFunc* (*constructor)() = &constructor_of<&type_constructor_native>;
     static constexpr void (*scope)(Scope&) = nullptr;
@@ -57,6 +126,7 @@ constinit const Type kValueTypes[kValueKindCount] = {
     {.short_name = short_name_,                                                                    \
      .long_name = long_name_,                                                                      \
      .title = title_,                                                                              \
+     .docs = kTypeDocs<ValueKind::name>,                                                           \
      .constructor = TypeParts<ValueKind::name>::constructor,                                       \
      .build_scope = TypeParts<ValueKind::name>::scope},
 #include "glyve-library/src/foundations/value_kind.def"
@@ -76,7 +146,10 @@ constinit const Type kCounterType{.short_name = "counter", .long_name = "counter
 constinit const Type kDirectionType{.short_name = "direction", .long_name = "direction", .title = "Direction"};
 constinit const Type kLocationType{.short_name = "location", .long_name = "location", .title = "Location"};
 constinit const Type kPathType{.short_name = "path", .long_name = "path", .title = "Path"};
-constinit const Type kRegexType{.short_name = "regex", .long_name = "regex", .title = "Regex"};
+constinit const Type kRegexType{.short_name = "regex",
+                                .long_name = "regex",
+                                .title = "Regex",
+                                .constructor = &constructor_of<&regex_constructor>};
 constinit const Type kSelectorType{.short_name = "selector",
                                   .long_name = "selector",
                                   .title = "Selector",

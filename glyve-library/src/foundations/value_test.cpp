@@ -386,7 +386,7 @@ TEST(Value, TypeScopeAndNativePartsAreBuiltOnce) {
     EXPECT_EQ(&a, &b);
     EXPECT_EQ(g_scope_builds, 1);
     EXPECT_EQ(a.get("answer")->value.as_int(), 42);
-    EXPECT_EQ(type_scope(value_kind_type(ValueKind::Int)).size(), 0u);
+    EXPECT_EQ(type_scope(value_kind_type(ValueKind::Int)).size(), 11u); // max, min and nine methods
     EXPECT_EQ(type_constructor(kProbeType), nullptr);
 
     static const NativeFunc native{.name = "probe", .title = "Probe", .build_scope = &build_probe_scope};

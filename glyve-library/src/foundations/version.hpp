@@ -49,4 +49,11 @@ private:
 // The components in decimal joined by "."; empty for the empty version.
 std::string version_display(const Version& version);
 
+struct NativeFunc;
+class Scope;
+
+// `version(..)` and the type's scope: at.
+const NativeFunc& version_constructor();
+void version_type_scope(Scope& scope);
+
 } // namespace glyve

@@ -1,16 +1,21 @@
 #pragma once
-// Test-only: an `Engine` whose hosts are absent, for calling functions in
-// unit tests. The world, introspector, traced span, route and context are
-// handles to objects no test reaches (the functions under test pass them on
-// without touching them), so they point at inert storage; the sink is real.
-// The closure routine can be set per test.
+// Test-only: an `Engine` for calling functions in unit tests. The host is
+// absent (the functions under test pass it on without touching it); the
+// library holds empty modules and this engine's own routines table, which a
+// test may fill; the introspector is the empty one; sink, route, traced span
+// and context are real and empty.
 
 #include <cstddef>
 
-#include "glyve-library/src/diag/sink.hpp"
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/module.hpp"
+#include "glyve-library/src/introspection/context.hpp"
+#include "glyve-library/src/introspection/introspector.hpp"
+#include "glyve-library/src/introspection/sink.hpp"
+#include "glyve-library/src/introspection/traced.hpp"
 #include "glyve/src/engine.hpp"
+#include "glyve/src/library.hpp"
 #include "glyve/src/routines.hpp"
 
 namespace glyve::testing {
@@ -25,15 +30,19 @@ const T& absent_host() {
 class TestEngine {
 public:
     Routines routines;
+    Library library{module_new("global", Scope()), module_new("math", Scope()), Binding(), {}, &routines, {}, {}};
+    HashSlot128 library_hash;
     Sink sink;
-    Engine engine{routines,
-                  Tracked<World>(absent_host<World>()),
-                  Tracked<Introspector>(absent_host<Introspector>()),
-                  Tracked<Traced>(absent_host<Traced>()),
-                  TrackedMut<Sink>(sink),
-                  Tracked<Route>(absent_host<Route>())};
+    Traced traced;
+    Context context_value;
+    Engine engine{Tracked<World>(absent_host<World>()),
+                  LibraryRef(library, library_hash),
+                  Tracked<Introspector>(empty_introspector()),
+                  Tracked<Traced>(traced),
+                  TrackedSink(sink),
+                  Route()};
 
-    Tracked<Context> context() const { return Tracked<Context>(absent_host<Context>()); }
+    Tracked<Context> context() const { return Tracked<Context>(context_value); }
     SourceResult<Value> call(const Func& f, Args args) { return func_call(f, engine, context(), std::move(args)); }
 };
 

@@ -1,0 +1,511 @@
+#include "glyve-library/src/introspection/memo/memo.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "glyve-library/src/introspection/context.hpp"
+#include "glyve-library/src/introspection/introspector.hpp"
+#include "glyve-library/src/introspection/route.hpp"
+#include "glyve-library/src/introspection/traced.hpp"
+#include "glyve-utils/src/fault.hpp"
+#include "glyve/src/world.hpp"
+
+namespace glyve::memo {
+
+// ---------------------------------------------------------------------------
+// Calls
+
+namespace {
+
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
+void hash_location(Location loc, Sip13Hasher128& h) noexcept {
+    h.write_u64(loc.lo);
+    h.write_u64(loc.hi);
+}
+
+} // namespace
+
+Hash128 call_identity(Slot slot, uint8_t op, const CallArg& arg) {
+    Sip13Hasher128 h;
+    h.write_u64(static_cast<uint64_t>(slot));
+    h.write_u64(op);
+    h.write_u64(arg.index());
+    std::visit(Overloaded{
+                   [](std::monostate) {},
+                   [&](const Selector& s) { hash_selector(s, h); },
+                   [&](Label l) { h.write_u64(l.raw()); },
+                   [&](Location loc) { hash_location(loc, h); },
+                   [&](FileId id) { h.write_u16(id.raw()); },
+                   [&](uint64_t n) { h.write_u64(n); },
+                   [&](const std::optional<int64_t>& n) {
+                       h.write_u64(n ? 1 : 0);
+                       if (n) h.write_i64(*n);
+                   },
+                   [&](const SelectorAt& at) {
+                       hash_selector(at.selector, h);
+                       hash_location(at.location, h);
+                   },
+                   [&](const KeyNear& near) {
+                       h.write_hash128(near.key);
+                       hash_location(near.anchor, h);
+                   },
+               },
+               arg);
+    Hash128 id = h.finish128();
+    // Zero marks an empty slot of the identity set.
+    if (id.is_zero()) id.lo = 1;
+    return id;
+}
+
+Hash128 empty_answer_hash() noexcept {
+    static const Hash128 empty = Sip13Hasher128().finish128();
+    return empty;
+}
+
+// ---------------------------------------------------------------------------
+// Recordings
+
+bool Recording::insert_identity(Hash128 id) {
+    if ((reads_.size() + 1) * 2 > ids_.size()) {
+        std::vector<Hash128> grown(std::max<std::size_t>(16, ids_.size() * 2));
+        const std::size_t mask = grown.size() - 1;
+        for (const ReadCall& r : reads_) {
+            std::size_t i = r.identity.lo & mask;
+            while (!grown[i].is_zero()) i = (i + 1) & mask;
+            grown[i] = r.identity;
+        }
+        ids_ = std::move(grown);
+    }
+    const std::size_t mask = ids_.size() - 1;
+    for (std::size_t i = id.lo & mask;; i = (i + 1) & mask) {
+        if (ids_[i] == id) return false;
+        if (ids_[i].is_zero()) {
+            ids_[i] = id;
+            return true;
+        }
+    }
+}
+
+void Recording::record_read(const ReadCall& call) {
+    bool fresh;
+    {
+        std::lock_guard lock(mutex_);
+        fresh = insert_identity(call.identity);
+        if (fresh) reads_.push_back(call);
+    }
+    if (fresh) {
+        if (Recording* up = parent(call.slot)) up->record_read(call);
+    }
+}
+
+void Recording::record_sink(const SinkCall& call) {
+    {
+        std::lock_guard lock(mutex_);
+        sinks_.push_back(call);
+    }
+    if (Recording* up = parent(Slot::Sink)) up->record_sink(call);
+}
+
+std::size_t Recording::read_count() const {
+    std::lock_guard lock(mutex_);
+    return reads_.size();
+}
+
+std::size_t Recording::weight() const noexcept {
+    return sizeof(Recording) + reads_.capacity() * sizeof(ReadCall) + sinks_.capacity() * sizeof(SinkCall) +
+           ids_.capacity() * sizeof(Hash128);
+}
+
+// ---------------------------------------------------------------------------
+// Sink calls
+
+void tracked_sink_call(TrackedSink sink, SinkCall call) {
+    if (Recording* r = sink.recording()) r->record_sink(call);
+    Sink& s = *sink;
+    switch (call.payload.index()) {
+    case 0: introspection_log_push(s, std::get<0>(std::move(call.payload))); return;
+    case 1: sink_delay_error(s, std::get<1>(std::move(call.payload))); return;
+    case 2: sink_delay(s, std::get<2>(std::move(call.payload))); return;
+    case 3: sink_warn(s, std::get<3>(std::move(call.payload))); return;
+    case 4: {
+        TracedValue v = std::get<4>(std::move(call.payload));
+        sink_trace_value(s, std::move(v.value), std::move(v.styles));
+        return;
+    }
+    case 5: {
+        SinkParts p = std::get<5>(std::move(call.payload));
+        sink_extend(s, std::move(p.introspections), std::move(p.delayed), std::move(p.warnings), std::move(p.values));
+        return;
+    }
+    }
+}
+
+void sink_replay(TrackedSink sink, const SinkCall& call) { tracked_sink_call(sink, call); }
+
+// ---------------------------------------------------------------------------
+// Validation
+
+Hash128 world_call_answer(const World& world, const ReadCall& call) {
+    switch (call.op) {
+    case kWorldLibrary: return world_library_answer_hash(world.library());
+    case kWorldBook: return world_book_answer_hash(world.book());
+    case kWorldMain: return world_main_answer_hash(world.main());
+    case kWorldSource: return world_source_answer_hash(world.source(std::get<FileId>(call.arg)));
+    case kWorldFile: return world_file_answer_hash(world.file(std::get<FileId>(call.arg)));
+    case kWorldFont: return world_font_answer_hash(world.font(std::get<uint64_t>(call.arg)));
+    case kWorldToday: return world_today_answer_hash(world.today(std::get<std::optional<int64_t>>(call.arg)));
+    }
+    glyve_fault("recorded host call with an unknown operation");
+}
+
+Hash128 introspector_call_answer(const Introspector& i, const ReadCall& call) {
+    const CallArg& a = call.arg;
+    switch (call.op) {
+    case 0: return element_list_answer_hash(i.query(std::get<Selector>(a)));
+    case 1: return optional_element_answer_hash(i.query_first(std::get<Selector>(a)));
+    case 2: return element_or_error_answer_hash(i.query_unique(std::get<Selector>(a)));
+    case 3: return element_or_error_answer_hash(i.query_label(std::get<Label>(a)));
+    case 4: return element_list_answer_hash(i.labelled());
+    case 5: {
+        const SelectorAt& at = std::get<SelectorAt>(a);
+        return count_answer_hash(i.query_before_index(at.selector, at.location));
+    }
+    case 6: return count_answer_hash(i.label_count(std::get<Label>(a)));
+    case 7: {
+        const KeyNear& near = std::get<KeyNear>(a);
+        return optional_location_answer_hash(i.resolve_keyed_near(near.key, near.anchor));
+    }
+    case 8: return optional_count_answer_hash(i.pages(std::get<Location>(a)));
+    case 9: return optional_count_answer_hash(i.page(std::get<Location>(a)));
+    case 10: return position_answer_hash(i.position(std::get<Location>(a)));
+    case 11: return optional_value_answer_hash(i.page_numbering(std::get<Location>(a)));
+    case 12: return optional_element_answer_hash(i.page_supplement(std::get<Location>(a)));
+    case 13: return optional_text_answer_hash(i.anchor(std::get<Location>(a)));
+    case 14: return optional_text_answer_hash(i.document_path(std::get<Location>(a)));
+    case 15: return optional_hash_answer_hash(i.document_of(std::get<Location>(a)));
+    }
+    glyve_fault("recorded introspector call with an unknown operation");
+}
+
+Hash128 traced_call_answer(const Traced& traced, const ReadCall& call) {
+    return traced_span_answer_hash(traced_span_in_file(traced, std::get<FileId>(call.arg)));
+}
+
+Hash128 route_call_answer(const Route& route, const ReadCall& call) {
+    Sip13Hasher128 h;
+    if (call.op == 0) h.write_bool(route.check_cycle(std::get<FileId>(call.arg)));
+    else h.write_bool(route.check_depth(static_cast<std::size_t>(std::get<uint64_t>(call.arg))));
+    return h.finish128();
+}
+
+Hash128 context_call_answer(const Context& context, const ReadCall& call) {
+    switch (call.op) {
+    case 0: return context_location_answer_hash(context.location());
+    case 1: return context_styles_answer_hash(context.styles());
+    default: return context_check_answer_hash(context.introspect_check());
+    }
+}
+
+namespace {
+
+template <class S, class F>
+bool check_slot(const S& surface, std::span<const ReadCall> calls, Slot slot, F answer) {
+    for (const ReadCall& c : calls) {
+        if (c.slot == slot && answer(surface, c) != c.answer) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool memo_check_world_calls(const World& world, std::span<const ReadCall> calls) {
+    return check_slot(world, calls, Slot::World, world_call_answer);
+}
+bool memo_check_introspector_calls(const Introspector& introspector, std::span<const ReadCall> calls) {
+    return check_slot(introspector, calls, Slot::Introspector, introspector_call_answer);
+}
+bool memo_check_traced_calls(const Traced& traced, std::span<const ReadCall> calls) {
+    return check_slot(traced, calls, Slot::Traced, traced_call_answer);
+}
+bool memo_check_route_calls(const Route& route, std::span<const ReadCall> calls) {
+    return check_slot(route, calls, Slot::Route, route_call_answer);
+}
+bool memo_check_context_calls(const Context& context, std::span<const ReadCall> calls) {
+    return check_slot(context, calls, Slot::Context, context_call_answer);
+}
+
+bool validate(const Recording& recording, const Handles& handles) {
+    for (const ReadCall& c : recording.reads()) {
+        Hash128 now;
+        switch (c.slot) {
+        case Slot::World:
+            if (!handles.world.target()) return false;
+            now = world_call_answer(*handles.world, c);
+            break;
+        case Slot::Introspector:
+            if (!handles.introspector.target()) return false;
+            now = introspector_call_answer(*handles.introspector, c);
+            break;
+        case Slot::Traced:
+            if (!handles.traced.target()) return false;
+            now = traced_call_answer(*handles.traced, c);
+            break;
+        case Slot::Route:
+            if (!handles.route.target()) return false;
+            now = route_call_answer(*handles.route, c);
+            break;
+        case Slot::Context:
+            if (!handles.context.target()) return false;
+            now = context_call_answer(*handles.context, c);
+            break;
+        case Slot::Sink: return false;
+        }
+        if (now != c.answer) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Switch, policy, registry
+
+namespace {
+
+std::atomic<bool>& enabled_flag() noexcept {
+    static std::atomic<bool> flag([] {
+        const char* env = std::getenv("GLYVE_MEMO");
+        return !(env && std::strcmp(env, "off") == 0);
+    }());
+    return flag;
+}
+
+std::atomic<uint64_t> g_epoch{0};
+std::atomic<uint64_t> g_tick{0};
+std::atomic<uint64_t> g_max_age{5};
+std::atomic<std::size_t> g_budget{std::size_t{256} << 20};
+std::atomic<std::size_t> g_weight{0};
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<CacheBase*> caches;
+};
+
+Registry& registry() {
+    static Registry* r = new Registry;
+    return *r;
+}
+
+void enforce_budget() {
+    if (g_weight.load(std::memory_order_relaxed) <= g_budget.load(std::memory_order_relaxed)) return;
+    Registry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    struct Candidate {
+        uint64_t tick;
+        CacheBase* cache;
+        Hash128 key;
+        IntrusivePtr<EntryBase> entry;
+    };
+    std::vector<Candidate> all;
+    for (CacheBase* cache : reg.caches) {
+        std::vector<std::pair<uint64_t, std::pair<Hash128, IntrusivePtr<EntryBase>>>> found;
+        cache->collect(found);
+        for (auto& [tick, ke] : found) all.push_back(Candidate{tick, cache, ke.first, std::move(ke.second)});
+    }
+    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.tick < b.tick; });
+    for (Candidate& c : all) {
+        if (g_weight.load(std::memory_order_relaxed) <= g_budget.load(std::memory_order_relaxed)) break;
+        g_weight.fetch_sub(c.cache->evict_entry(c.key, c.entry.get()), std::memory_order_relaxed);
+    }
+}
+
+} // namespace
+
+bool enabled() noexcept { return enabled_flag().load(std::memory_order_relaxed); }
+void set_enabled(bool on) noexcept { enabled_flag().store(on, std::memory_order_relaxed); }
+
+void set_policy(Policy p) {
+    g_max_age.store(p.max_age, std::memory_order_relaxed);
+    g_budget.store(p.budget, std::memory_order_relaxed);
+    enforce_budget();
+}
+
+Policy policy() { return Policy{g_max_age.load(std::memory_order_relaxed), g_budget.load(std::memory_order_relaxed)}; }
+
+void end_compile() {
+    const uint64_t epoch = g_epoch.fetch_add(1, std::memory_order_relaxed) + 1;
+    const uint64_t max_age = g_max_age.load(std::memory_order_relaxed);
+    Registry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    for (CacheBase* cache : reg.caches) g_weight.fetch_sub(cache->evict_older(epoch, max_age), std::memory_order_relaxed);
+}
+
+void clear() {
+    Registry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    for (CacheBase* cache : reg.caches) g_weight.fetch_sub(cache->clear(), std::memory_order_relaxed);
+}
+
+std::vector<CacheStats> cache_stats() {
+    Registry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    std::vector<CacheStats> out;
+    for (CacheBase* cache : reg.caches) out.push_back(CacheStats{cache->name(), cache->stats()});
+    return out;
+}
+
+Stats stats() {
+    Stats total;
+    for (const CacheStats& c : cache_stats()) {
+        total.hits += c.stats.hits;
+        total.misses += c.stats.misses;
+        total.failed_validations += c.stats.failed_validations;
+        total.entries += c.stats.entries;
+        total.weight += c.stats.weight;
+    }
+    return total;
+}
+
+// ---------------------------------------------------------------------------
+// Caches
+
+CacheBase::CacheBase(std::string_view name) : name_(name) {
+    Registry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    reg.caches.push_back(this);
+}
+
+CacheBase::~CacheBase() {
+    g_weight.fetch_sub(clear(), std::memory_order_relaxed);
+    Registry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    std::erase(reg.caches, this);
+}
+
+std::vector<IntrusivePtr<EntryBase>> CacheBase::candidates(Hash128 key) const {
+    std::shared_lock lock(mutex_);
+    auto it = map_.find(key);
+    if (it == map_.end()) return {};
+    return it->second;
+}
+
+void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
+    const std::size_t weight = entry->weight;
+    std::size_t dropped = 0;
+    {
+        std::unique_lock lock(mutex_);
+        std::vector<IntrusivePtr<EntryBase>>& list = map_[key];
+        if (list.size() >= kEntriesPerKey) {
+            auto oldest = std::min_element(list.begin(), list.end(), [](const auto& a, const auto& b) {
+                return a->last_tick.load(std::memory_order_relaxed) < b->last_tick.load(std::memory_order_relaxed);
+            });
+            dropped = (*oldest)->weight;
+            list.erase(oldest);
+        }
+        list.push_back(std::move(entry));
+    }
+    g_weight.fetch_add(weight, std::memory_order_relaxed);
+    g_weight.fetch_sub(dropped, std::memory_order_relaxed);
+    enforce_budget();
+}
+
+void CacheBase::note_hit(EntryBase& entry) noexcept {
+    hits_.fetch_add(1, std::memory_order_relaxed);
+    detail::stamp_use(entry);
+}
+
+Stats CacheBase::stats() const {
+    Stats s;
+    s.hits = hits_.load(std::memory_order_relaxed);
+    s.misses = misses_.load(std::memory_order_relaxed);
+    s.failed_validations = failed_.load(std::memory_order_relaxed);
+    std::shared_lock lock(mutex_);
+    for (const auto& [key, list] : map_) {
+        s.entries += list.size();
+        for (const auto& e : list) s.weight += e->weight;
+    }
+    return s;
+}
+
+std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age) {
+    std::size_t freed = 0;
+    std::unique_lock lock(mutex_);
+    for (auto it = map_.begin(); it != map_.end();) {
+        std::erase_if(it->second, [&](const IntrusivePtr<EntryBase>& e) {
+            const uint64_t last = e->last_epoch.load(std::memory_order_relaxed);
+            if (epoch - last <= max_age) return false;
+            freed += e->weight;
+            return true;
+        });
+        it = it->second.empty() ? map_.erase(it) : std::next(it);
+    }
+    return freed;
+}
+
+std::size_t CacheBase::evict_entry(Hash128 key, const EntryBase* entry) {
+    std::unique_lock lock(mutex_);
+    auto it = map_.find(key);
+    if (it == map_.end()) return 0;
+    std::size_t freed = 0;
+    std::erase_if(it->second, [&](const IntrusivePtr<EntryBase>& e) {
+        if (e.get() != entry) return false;
+        freed += e->weight;
+        return true;
+    });
+    if (it->second.empty()) map_.erase(it);
+    return freed;
+}
+
+void CacheBase::collect(std::vector<std::pair<uint64_t, std::pair<Hash128, IntrusivePtr<EntryBase>>>>& out) const {
+    std::shared_lock lock(mutex_);
+    for (const auto& [key, list] : map_) {
+        for (const auto& e : list) out.push_back({e->last_tick.load(std::memory_order_relaxed), {key, e}});
+    }
+}
+
+std::size_t CacheBase::clear() {
+    std::size_t freed = 0;
+    std::unique_lock lock(mutex_);
+    for (const auto& [key, list] : map_) {
+        for (const auto& e : list) freed += e->weight;
+    }
+    map_.clear();
+    return freed;
+}
+
+namespace detail {
+
+void replay_hit(const Recording& recording, const Handles& handles) {
+    if (!recording.sink_calls().empty()) {
+        GLV_ASSERT(handles.sink.target(), "a cached entry with sink calls reused without a sink");
+        if (handles.sink.target()) {
+            for (const SinkCall& call : recording.sink_calls()) sink_replay(handles.sink, call);
+        }
+    }
+    const Recording::Parents into = handles.parents();
+    for (const ReadCall& read : recording.reads()) {
+        if (Recording* r = into[static_cast<std::size_t>(read.slot)]) r->record_read(read);
+    }
+}
+
+std::size_t entry_weight(const EntryBase& entry, std::size_t result_size) noexcept {
+    return sizeof(EntryBase) + result_size + entry.recording.weight();
+}
+
+void stamp_use(EntryBase& entry) noexcept {
+    entry.last_epoch.store(g_epoch.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    entry.last_tick.store(g_tick.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+} // namespace detail
+
+void tracked_sink_warn(TrackedSink sink, SourceDiagnostic warning) {
+    tracked_sink_call(sink, SinkCall::warn(std::move(warning)));
+}
+
+} // namespace glyve::memo

@@ -1,0 +1,340 @@
+#pragma once
+// Memoisation of engine functions, process-wide.
+//
+// A memoised function depends on plain arguments, hashed into its 128-bit
+// cache key, and on the engine's surfaces, reached through tracked handles:
+// the host (`World`), the `Introspector`, the traced span, the `Route`, the
+// evaluation `Context` (read) and the `Sink` (written). While it runs, every
+// call it makes through a handle goes into a `Recording`: a read as
+// (slot, operation, arguments, 128-bit identity, 128-bit answer hash), a
+// sink call as (operation, payload). A cached entry is reused only when each
+// recorded read gives its answer hash again on the caller's surfaces; its
+// sink calls are then performed again on the caller's sink.
+//
+// Recordings nest per slot. A recording knows one parent per slot, taken
+// from the handles the memoised function received; a read recorded for the
+// first time is forwarded to that slot's parent, sink calls always are. So a
+// compile pass can record only introspector calls (its introspector handle
+// records into the pass recording, its host handle into nothing), and an
+// outer entry is validated against everything its inner calls read, whether
+// they ran or were hits. A recording takes calls from several threads (the
+// page workers of one pass), so a mutex guards it.
+//
+// Caches are bounded: entries carry the epoch and tick of their last use;
+// `end_compile` advances the epoch and drops entries unused for more than the
+// policy's age (5 compiles), and a total weight budget (estimated bytes,
+// 256 MiB) drops the least recently used first. Entries are counted, so an
+// eviction never frees an entry a lookup is validating. Eviction only costs
+// recomputation. `set_enabled(false)` (or GLYVE_MEMO=off at start) turns
+// lookups and inserts off: the function then runs with the caller's handles,
+// so enclosing recordings still see every call.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "glyve-library/src/foundations/label.hpp"
+#include "glyve-library/src/foundations/location.hpp"
+#include "glyve-library/src/foundations/selector.hpp"
+#include "glyve-library/src/introspection/sink.hpp"
+#include "glyve-syntax/src/file_id.hpp"
+#include "glyve-utils/src/counted.hpp"
+#include "glyve-utils/src/hash.hpp"
+#include "glyve-utils/src/tracked.hpp"
+
+namespace glyve {
+
+class World;
+class Introspector;
+class Traced;
+class Route;
+class Context;
+
+namespace memo {
+
+enum class Slot : uint8_t { World = 0, Introspector = 1, Traced = 2, Route = 3, Context = 4, Sink = 5 };
+inline constexpr std::size_t kSlots = 6;
+
+// Arguments of read calls.
+struct SelectorAt {
+    Selector selector;
+    Location location;
+};
+struct KeyNear {
+    Hash128 key;
+    Location anchor;
+};
+using CallArg = std::variant<std::monostate, Selector, Label, Location, FileId, uint64_t, std::optional<int64_t>,
+                             SelectorAt, KeyNear>;
+
+struct ReadCall {
+    Slot slot = Slot::World;
+    uint8_t op = 0;
+    CallArg arg;
+    Hash128 identity;
+    Hash128 answer;
+};
+
+// The identity of a call: slot, operation and arguments.
+Hash128 call_identity(Slot slot, uint8_t op, const CallArg& arg);
+inline ReadCall read_call(Slot slot, uint8_t op, CallArg arg, Hash128 answer) {
+    ReadCall c{slot, op, std::move(arg), {}, answer};
+    c.identity = call_identity(slot, op, c.arg);
+    return c;
+}
+
+// The four lists of a sink merged by `sink_extend`.
+struct SinkParts {
+    CowVec<IntrospectPtr> introspections;
+    Diagnostics delayed;
+    Diagnostics warnings;
+    CowVec<TracedValue> values;
+};
+
+// A sink call, numbered as the sink's operations: 0 push a record, 1 delay an
+// error, 2 delay errors, 3 warn, 4 trace a value, 5 extend.
+struct SinkCall {
+    using Payload = std::variant<IntrospectPtr, SourceDiagnostic, Diagnostics, SourceDiagnostic, TracedValue, SinkParts>;
+    Payload payload;
+
+    uint8_t op() const noexcept { return static_cast<uint8_t>(payload.index()); }
+    static SinkCall push(IntrospectPtr record) { return {Payload(std::in_place_index<0>, std::move(record))}; }
+    static SinkCall delay_error(SourceDiagnostic error) { return {Payload(std::in_place_index<1>, std::move(error))}; }
+    static SinkCall delay(Diagnostics errors) { return {Payload(std::in_place_index<2>, std::move(errors))}; }
+    static SinkCall warn(SourceDiagnostic warning) { return {Payload(std::in_place_index<3>, std::move(warning))}; }
+    static SinkCall trace(Value value, std::optional<Styles> styles) {
+        return {Payload(std::in_place_index<4>, TracedValue{std::move(value), std::move(styles)})};
+    }
+    static SinkCall extend(SinkParts parts) { return {Payload(std::in_place_index<5>, std::move(parts))}; }
+};
+
+// The answer hash of a call that answers nothing (a sink call): the hash of
+// zero bytes.
+Hash128 empty_answer_hash() noexcept;
+
+class Recording {
+public:
+    using Parents = std::array<Recording*, kSlots>;
+
+    Recording() noexcept = default;
+    explicit Recording(const Parents& parents) noexcept : parents_(parents) {}
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    // Keeps the read unless its identity is already here; a new one goes on
+    // to the slot's parent.
+    void record_read(const ReadCall& call);
+    // Keeps the call in order and hands it on to the sink's parent.
+    void record_sink(const SinkCall& call);
+
+    Recording* parent(Slot slot) const noexcept { return parents_[static_cast<std::size_t>(slot)]; }
+
+    // Read once the computation is over (or under no concurrent writer).
+    std::span<const ReadCall> reads() const noexcept { return reads_; }
+    std::span<const SinkCall> sink_calls() const noexcept { return sinks_; }
+    std::size_t read_count() const;
+    // Estimated bytes held.
+    std::size_t weight() const noexcept;
+
+private:
+    bool insert_identity(Hash128 id);
+
+    mutable std::mutex mutex_;
+    Parents parents_{};
+    std::vector<ReadCall> reads_;
+    std::vector<SinkCall> sinks_;
+    // Open-addressed set of the identities in `reads_` (zero = empty).
+    std::vector<Hash128> ids_;
+};
+
+// Records a read made through a handle, when it carries a recording.
+template <class S>
+inline void record(Tracked<S> handle, Slot slot, uint8_t op, CallArg arg, Hash128 answer) {
+    if (Recording* r = handle.recording()) r->record_read(read_call(slot, op, std::move(arg), answer));
+}
+
+// Performs a sink call on the handle's sink and, when the handle carries a
+// recording, records it. Every sink operation made inside memoised code
+// goes through here (`tracked_sink_warn` is operation 3).
+void tracked_sink_call(TrackedSink sink, SinkCall call);
+// A warning to the pass's sink, recorded with a memoised call (operation 3).
+void tracked_sink_warn(TrackedSink sink, SourceDiagnostic warning);
+// Performs a recorded sink call again (recorded as well, when the handle is).
+void sink_replay(TrackedSink sink, const SinkCall& call);
+
+// The handles one memoised function receives; a slot it does not use stays
+// empty.
+struct Handles {
+    Tracked<World> world;
+    Tracked<Introspector> introspector;
+    Tracked<Traced> traced;
+    Tracked<Route> route;
+    Tracked<Context> context;
+    TrackedSink sink;
+
+    Recording::Parents parents() const noexcept {
+        return {world.recording(),   introspector.recording(), traced.recording(),
+                route.recording(),   context.recording(),      sink.recording()};
+    }
+    // The same surfaces, recording into `r`.
+    Handles recording_into(Recording* r) const noexcept {
+        return {world.with_recording(r), introspector.with_recording(r), traced.with_recording(r),
+                route.with_recording(r), context.with_recording(r),      sink.with_recording(r)};
+    }
+};
+
+// Validation, per surface: each call of that slot performed again; true when
+// every one gives its recorded answer hash. An empty handle fails a slot that
+// has calls.
+bool memo_check_world_calls(const World& world, std::span<const ReadCall> calls);
+bool memo_check_introspector_calls(const Introspector& introspector, std::span<const ReadCall> calls);
+bool memo_check_traced_calls(const Traced& traced, std::span<const ReadCall> calls);
+bool memo_check_route_calls(const Route& route, std::span<const ReadCall> calls);
+bool memo_check_context_calls(const Context& context, std::span<const ReadCall> calls);
+// The answer hash of one call on the current surface.
+Hash128 world_call_answer(const World& world, const ReadCall& call);
+Hash128 introspector_call_answer(const Introspector& introspector, const ReadCall& call);
+Hash128 traced_call_answer(const Traced& traced, const ReadCall& call);
+Hash128 route_call_answer(const Route& route, const ReadCall& call);
+Hash128 context_call_answer(const Context& context, const ReadCall& call);
+// Every read of the recording against the handles' surfaces.
+bool validate(const Recording& recording, const Handles& handles);
+
+// --- Switch, policy, stats -------------------------------------------------
+
+bool enabled() noexcept;
+void set_enabled(bool on) noexcept;
+
+struct Policy {
+    uint64_t max_age = 5;                   // compiles an entry may stay unused
+    std::size_t budget = 256u << 20;        // estimated bytes over all caches
+};
+void set_policy(Policy policy);
+Policy policy();
+
+// Ends one compile: the epoch advances and old entries go.
+void end_compile();
+// Empties every cache.
+void clear();
+
+struct Stats {
+    uint64_t hits = 0;
+    uint64_t misses = 0;
+    uint64_t failed_validations = 0;
+    std::size_t entries = 0;
+    std::size_t weight = 0;
+};
+struct CacheStats {
+    std::string_view name;
+    Stats stats;
+};
+// Per cache, and their sum.
+std::vector<CacheStats> cache_stats();
+Stats stats();
+
+// --- Caches ----------------------------------------------------------------
+
+inline constexpr std::size_t kEntriesPerKey = 8;
+
+class EntryBase : public Counted {
+public:
+    explicit EntryBase(const Recording::Parents& parents) noexcept : recording(parents) {}
+    virtual ~EntryBase() = default;
+
+    Recording recording;
+    std::atomic<uint64_t> last_epoch{0};
+    std::atomic<uint64_t> last_tick{0};
+    std::size_t weight = 0;
+};
+
+template <class R>
+class Entry final : public EntryBase {
+public:
+    using EntryBase::EntryBase;
+    std::optional<R> result;
+};
+
+class CacheBase {
+public:
+    explicit CacheBase(std::string_view name);
+    CacheBase(const CacheBase&) = delete;
+    CacheBase& operator=(const CacheBase&) = delete;
+    ~CacheBase();
+
+    std::string_view name() const noexcept { return name_; }
+    // The entries under `key`, each held by a reference (taken under the read lock).
+    std::vector<IntrusivePtr<EntryBase>> candidates(Hash128 key) const;
+    void insert(Hash128 key, IntrusivePtr<EntryBase> entry);
+    void note_hit(EntryBase& entry) noexcept;
+    void note_miss() noexcept { misses_.fetch_add(1, std::memory_order_relaxed); }
+    void note_failed_validation() noexcept { failed_.fetch_add(1, std::memory_order_relaxed); }
+
+    Stats stats() const;
+    // Drops entries last used before `epoch - max_age`; their weight.
+    std::size_t evict_older(uint64_t epoch, uint64_t max_age);
+    // Drops one entry if it is still present; its weight, else 0.
+    std::size_t evict_entry(Hash128 key, const EntryBase* entry);
+    void collect(std::vector<std::pair<uint64_t, std::pair<Hash128, IntrusivePtr<EntryBase>>>>& out) const;
+    std::size_t clear();
+
+private:
+    std::string_view name_;
+    mutable std::shared_mutex mutex_;
+    std::unordered_map<Hash128, std::vector<IntrusivePtr<EntryBase>>, Hash128Hasher> map_;
+    std::atomic<uint64_t> hits_{0};
+    std::atomic<uint64_t> misses_{0};
+    std::atomic<uint64_t> failed_{0};
+};
+
+template <class R>
+class Cache final : public CacheBase {
+public:
+    using CacheBase::CacheBase;
+};
+
+namespace detail {
+// Replays a hit: the sink calls on the caller's sink, then every read and
+// sink call into the caller's recordings (each sink call recorded once).
+void replay_hit(const Recording& recording, const Handles& handles);
+// The weight of a new entry holding a result of `result_size` bytes.
+std::size_t entry_weight(const EntryBase& entry, std::size_t result_size) noexcept;
+void stamp_use(EntryBase& entry) noexcept;
+} // namespace detail
+
+// Calls `compute(handles)` through the cache: a valid entry under `key` is
+// reused (its sink calls replayed), otherwise the result is computed with
+// handles recording into a new entry and kept. A computation that throws
+// caches nothing.
+template <class R, class F>
+R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute) {
+    if (!enabled()) return compute(handles);
+    for (IntrusivePtr<EntryBase>& candidate : cache.candidates(key)) {
+        if (!validate(candidate->recording, handles)) {
+            cache.note_failed_validation();
+            continue;
+        }
+        cache.note_hit(*candidate);
+        detail::replay_hit(candidate->recording, handles);
+        return *static_cast<Entry<R>&>(*candidate).result;
+    }
+    cache.note_miss();
+    IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(handles.parents());
+    R result = compute(handles.recording_into(&entry->recording));
+    entry->result.emplace(result);
+    entry->weight = detail::entry_weight(*entry, sizeof(R));
+    detail::stamp_use(*entry);
+    cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));
+    return result;
+}
+
+} // namespace memo
+} // namespace glyve

@@ -1,0 +1,306 @@
+#include "glyve-library/src/introspection/memo/memo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "glyve-library/src/introspection/introspector.hpp"
+#include "glyve-library/src/introspection/route.hpp"
+#include "glyve-library/src/introspection/traced.hpp"
+#include "glyve/src/tracked_world.hpp"
+#include "glyve/testing/memory_world.hpp"
+
+namespace glyve {
+namespace {
+
+using memo::Handles;
+
+// A host file read through a tracked handle (operation 4).
+BytesResult read_file(Tracked<World> world, FileId id) {
+    BytesResult r = world->file(id);
+    memo::record(world, memo::Slot::World, kWorldFile, id, world_file_answer_hash(r));
+    return r;
+}
+
+void warn(TrackedSink sink, std::string_view message) {
+    memo::tracked_sink_call(sink, memo::SinkCall::warn(SourceDiagnostic::warning(Span::detached(), Str(message))));
+}
+void delay(TrackedSink sink, std::string_view message) {
+    memo::tracked_sink_call(sink, memo::SinkCall::delay_error(SourceDiagnostic::error(Span::detached(), Str(message))));
+}
+
+Hash128 key_of(uint64_t a, uint64_t b = 0) {
+    Sip13Hasher128 h;
+    h.write_u64(a);
+    h.write_u64(b);
+    return h.finish128();
+}
+
+// Each test starts from empty caches with memoisation on.
+class Memo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        memo::set_enabled(true);
+        memo::set_policy(memo::Policy{});
+        memo::clear();
+    }
+    void TearDown() override {
+        memo::set_enabled(true);
+        memo::set_policy(memo::Policy{});
+    }
+
+    testing::MemoryWorld world;
+    Sink sink;
+    Handles handles() { return Handles{.world = Tracked<World>(world), .sink = TrackedSink(sink)}; }
+};
+
+// The length of a file, memoised; counts its runs.
+int g_len_runs = 0;
+std::size_t file_len(const Handles& h, FileId id) {
+    static memo::Cache<std::size_t> cache("test.file_len");
+    return memo::memoized(cache, key_of(id.raw()), h, [&](const Handles& t) {
+        ++g_len_runs;
+        BytesResult r = read_file(t.world, id);
+        return r ? r.value().size() : 0;
+    });
+}
+
+TEST_F(Memo, EqualCallsRunOnceUntilTheFileChanges) {
+    g_len_runs = 0;
+    const FileId id = world.set_file("/a.txt", "abc");
+    EXPECT_EQ(file_len(handles(), id), 3u);
+    EXPECT_EQ(file_len(handles(), id), 3u);
+    EXPECT_EQ(g_len_runs, 1);
+    world.set_file("/a.txt", "abcdef");
+    EXPECT_EQ(file_len(handles(), id), 6u);
+    EXPECT_EQ(g_len_runs, 2);
+    world.remove_file("/a.txt");
+    EXPECT_EQ(file_len(handles(), id), 0u);
+    EXPECT_EQ(g_len_runs, 3);
+}
+
+// Warns and delays an error, then reads a file: the inner function.
+int g_inner_runs = 0, g_outer_runs = 0;
+std::size_t inner(const Handles& h, FileId id) {
+    static memo::Cache<std::size_t> cache("test.inner");
+    return memo::memoized(cache, key_of(id.raw()), h, [&](const Handles& t) {
+        ++g_inner_runs;
+        warn(t.sink, "inner warning");
+        delay(t.sink, "inner error");
+        BytesResult r = read_file(t.world, id);
+        return r ? r.value().size() : 0;
+    });
+}
+// Calls the inner function; reads nothing itself.
+std::size_t outer(const Handles& h, FileId id) {
+    static memo::Cache<std::size_t> cache("test.outer");
+    return memo::memoized(cache, key_of(id.raw()), h, [&](const Handles& t) {
+        ++g_outer_runs;
+        return inner(t, id) + 1;
+    });
+}
+
+TEST_F(Memo, ReplayedSinkCallsAreRecordedOnce) {
+    const FileId id = world.set_file("/b.txt", "xy");
+    EXPECT_EQ(inner(handles(), id), 2u); // inner cached
+    EXPECT_EQ(outer(handles(), id), 3u); // outer runs, inner is a hit inside it
+    Sink fresh;
+    const Handles again{.world = Tracked<World>(world), .sink = TrackedSink(fresh)};
+    EXPECT_EQ(outer(again, id), 3u); // outer hit
+    ASSERT_EQ(fresh.warnings.size(), 1u);
+    ASSERT_EQ(fresh.delayed.size(), 1u);
+    EXPECT_EQ(fresh.delayed[0].message.view(), "inner error");
+}
+
+TEST_F(Memo, OuterEntriesDependOnWhatInnerCallsRead) {
+    for (bool inner_first : {false, true}) {
+        memo::clear();
+        g_inner_runs = g_outer_runs = 0;
+        const FileId id = world.set_file("/c.txt", "1234");
+        if (inner_first) inner(handles(), id); // then a hit inside the outer's run
+        EXPECT_EQ(outer(handles(), id), 5u);
+        EXPECT_EQ(outer(handles(), id), 5u);
+        EXPECT_EQ(g_outer_runs, 1);
+        world.set_file("/c.txt", "123");
+        EXPECT_EQ(outer(handles(), id), 4u) << inner_first;
+        EXPECT_EQ(g_outer_runs, 2);
+        EXPECT_EQ(g_inner_runs, 2);
+    }
+}
+
+// Answers whether one more call fits at this depth.
+int g_depth_runs = 0;
+bool fits(const Handles& h) {
+    static memo::Cache<bool> cache("test.fits");
+    return memo::memoized(cache, key_of(1), h, [&](const Handles& t) {
+        ++g_depth_runs;
+        return route_check_depth(t.route, 3);
+    });
+}
+
+TEST_F(Memo, RouteAnswersDecideReuse) {
+    g_depth_runs = 0;
+    Route root;
+    Route one = route_extend(route_track(root));
+    Route two = route_extend(route_track(one));
+    Route three = route_extend(route_track(two));
+    Route four = route_extend(route_track(three));
+    const auto at = [&](const Route& r) { return fits(Handles{.route = route_track(r)}); };
+    EXPECT_TRUE(at(one));
+    EXPECT_TRUE(at(two)); // still true: reused
+    EXPECT_EQ(g_depth_runs, 1);
+    EXPECT_FALSE(at(four)); // false there: recomputed
+    EXPECT_EQ(g_depth_runs, 2);
+    EXPECT_TRUE(at(three));
+    EXPECT_EQ(g_depth_runs, 2);
+}
+
+// An introspector that differs from the empty one in one answer.
+class OnePage final : public Introspector {
+public:
+    ElementList query(const Selector& s) const override { return empty_introspector().query(s); }
+    std::optional<Content> query_first(const Selector& s) const override { return empty_introspector().query_first(s); }
+    Result<Content, Str> query_unique(const Selector& s) const override { return empty_introspector().query_unique(s); }
+    Result<Content, Str> query_label(Label l) const override { return empty_introspector().query_label(l); }
+    ElementList labelled() const override { return {}; }
+    std::size_t query_before_index(const Selector&, Location) const override { return 0; }
+    std::size_t label_count(Label) const override { return 0; }
+    std::optional<Location> resolve_keyed_near(Hash128, Location) const override { return std::nullopt; }
+    std::optional<std::size_t> pages(Location) const override { return 1; }
+    std::optional<std::size_t> page(Location) const override { return std::nullopt; }
+    std::optional<PagedPosition> position(Location) const override { return std::nullopt; }
+    std::optional<Value> page_numbering(Location) const override { return std::nullopt; }
+    std::optional<Content> page_supplement(Location) const override { return std::nullopt; }
+    std::optional<Str> anchor(Location) const override { return std::nullopt; }
+    std::optional<Str> document_path(Location) const override { return std::nullopt; }
+    std::optional<Hash128> document_of(Location) const override { return std::nullopt; }
+};
+
+TEST_F(Memo, PassRecordingAgainstTheEmptyIntrospector) {
+    memo::Recording pass;
+    const Tracked<Introspector> intr(empty_introspector(), &pass);
+    const Location loc{1, 2};
+    const Selector heading_label = Selector::label(Label::intern("intro"));
+    EXPECT_TRUE(tracked_query_forward(intr, heading_label).empty());
+    EXPECT_FALSE(tracked_query_unique(intr, heading_label));
+    EXPECT_EQ(tracked_query_label(intr, Label::intern("intro")).error().view(),
+              "label `<intro>` does not exist in the document");
+    EXPECT_FALSE(tracked_anchor(intr, loc));
+    EXPECT_FALSE(tracked_document_path(intr, loc));
+    EXPECT_FALSE(tracked_document_of(intr, loc));
+    EXPECT_EQ(pass.read_count(), 6u);
+    // Ops 13-15 were recorded with the hash of absent.
+    for (const memo::ReadCall& c : pass.reads()) {
+        if (c.op >= 13) {
+            EXPECT_EQ(c.answer, optional_text_answer_hash(std::nullopt)) << int(c.op);
+        }
+    }
+    EXPECT_TRUE(memo::memo_check_introspector_calls(empty_introspector(), pass.reads()));
+    EXPECT_TRUE(memo::memo_check_introspector_calls(OnePage(), pass.reads()));
+    EXPECT_FALSE(tracked_pages(intr, loc));
+    EXPECT_FALSE(memo::memo_check_introspector_calls(OnePage(), pass.reads()));
+}
+
+TEST_F(Memo, SwitchedOffEverythingStillHappensAndIsRecorded) {
+    const FileId id = world.set_file("/d.txt", "hello");
+    Sink on_sink;
+    std::size_t on_result;
+    {
+        const Handles h{.world = Tracked<World>(world), .sink = TrackedSink(on_sink)};
+        on_result = outer(h, id);
+    }
+    memo::clear();
+    memo::set_enabled(false);
+    g_outer_runs = g_inner_runs = 0;
+    memo::Recording enclosing;
+    Sink off_sink;
+    const Handles h{.world = Tracked<World>(world, &enclosing), .sink = TrackedSink(off_sink, &enclosing)};
+    EXPECT_EQ(outer(h, id), on_result);
+    EXPECT_EQ(outer(h, id), on_result);
+    EXPECT_EQ(g_outer_runs, 2);
+    EXPECT_EQ(memo::stats().entries, 0u);
+    EXPECT_EQ(off_sink.warnings.size(), on_sink.warnings.size());
+    EXPECT_EQ(off_sink.delayed.size(), 2 * on_sink.delayed.size());
+    EXPECT_EQ(enclosing.read_count(), 1u);
+    EXPECT_EQ(enclosing.sink_calls().size(), 4u);
+}
+
+TEST_F(Memo, EvictionByAgeAndBudget) {
+    g_len_runs = 0;
+    const FileId a = world.set_file("/e1.txt", "a"), b = world.set_file("/e2.txt", "bb");
+    file_len(handles(), a);
+    for (int i = 0; i < 5; ++i) memo::end_compile();
+    file_len(handles(), a); // kept after 5
+    EXPECT_EQ(g_len_runs, 1);
+    for (int i = 0; i < 6; ++i) memo::end_compile();
+    file_len(handles(), a); // gone after 6
+    EXPECT_EQ(g_len_runs, 2);
+
+    memo::clear();
+    file_len(handles(), a);
+    file_len(handles(), b);
+    file_len(handles(), a); // b is now the least recently used
+    const memo::Stats before = memo::stats();
+    EXPECT_EQ(before.entries, 2u);
+    memo::set_policy(memo::Policy{5, before.weight - 1});
+    EXPECT_EQ(memo::stats().entries, 1u);
+    g_len_runs = 0;
+    file_len(handles(), a);
+    EXPECT_EQ(g_len_runs, 0);
+    file_len(handles(), b);
+    EXPECT_EQ(g_len_runs, 1);
+
+    std::size_t entries = 0, weight = 0;
+    uint64_t hits = 0, misses = 0;
+    for (const memo::CacheStats& c : memo::cache_stats()) {
+        entries += c.stats.entries;
+        weight += c.stats.weight;
+        hits += c.stats.hits;
+        misses += c.stats.misses;
+    }
+    const memo::Stats total = memo::stats();
+    EXPECT_EQ(total.entries, entries);
+    EXPECT_EQ(total.weight, weight);
+    EXPECT_EQ(total.hits, hits);
+    EXPECT_EQ(total.misses, misses);
+}
+
+// Many threads on one cache, recording into one shared recording, while
+// other threads evict.
+std::size_t square_len(const Handles& h, FileId id, uint64_t n) {
+    static memo::Cache<std::size_t> cache("test.square_len");
+    return memo::memoized(cache, key_of(id.raw(), n % 64), h, [&](const Handles& t) {
+        BytesResult r = read_file(t.world, id);
+        return (r ? r.value().size() : 0) * (n % 64);
+    });
+}
+
+TEST_F(Memo, ThreadsShareOneCacheAndOneRecording) {
+    const FileId id = world.set_file("/f.txt", "abcd");
+    memo::Recording pass;
+    std::atomic<int> wrong{0};
+    std::atomic<bool> done{false};
+    std::thread evictor([&] {
+        while (!done.load()) memo::end_compile();
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            const Handles h{.world = Tracked<World>(world, &pass), .sink = TrackedSink()};
+            for (uint64_t i = 0; i < 10000; ++i) {
+                const uint64_t n = i * 8 + static_cast<uint64_t>(t);
+                if (square_len(h, id, n) != 4 * (n % 64)) wrong.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    done = true;
+    evictor.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(pass.read_count(), 1u);
+}
+
+} // namespace
+} // namespace glyve

@@ -1,0 +1,15 @@
+#pragma once
+// Placeholder descriptors of the counter, state and metadata elements, for the table of
+// built-in show rules until their own work grows them in place
+// (glyve-library/src/foundations/placeholder_elem.hpp).
+
+#include "glyve-library/src/foundations/placeholder_elem.hpp"
+
+namespace glyve {
+
+GLYVE_PLACEHOLDER_ELEM_DECL(CounterDisplayElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(CounterUpdateElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(StateUpdateElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(MetadataElem)
+
+} // namespace glyve

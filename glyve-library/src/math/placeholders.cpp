@@ -1,0 +1,7 @@
+#include "glyve-library/src/math/placeholders.hpp"
+
+namespace glyve {
+
+GLYVE_PLACEHOLDER_ELEM_DEF(EquationElem, "equation")
+
+} // namespace glyve

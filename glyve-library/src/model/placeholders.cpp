@@ -1,0 +1,49 @@
+#include "glyve-library/src/model/placeholders.hpp"
+
+namespace glyve {
+
+GLYVE_PLACEHOLDER_ELEM_DEF(StrongElem, "strong")
+GLYVE_PLACEHOLDER_ELEM_DEF(EmphElem, "emph")
+GLYVE_PLACEHOLDER_ELEM_DEF(ListElem, "list")
+GLYVE_PLACEHOLDER_ELEM_DEF(EnumElem, "enum")
+GLYVE_PLACEHOLDER_ELEM_DEF(TermsElem, "terms")
+GLYVE_PLACEHOLDER_ELEM_DEF(LinkMarker, "link-marker")
+GLYVE_PLACEHOLDER_ELEM_DEF(LinkElem, "link")
+GLYVE_PLACEHOLDER_ELEM_DEF(DirectLinkElem, "direct-link")
+GLYVE_PLACEHOLDER_ELEM_DEF(DividerElem, "divider")
+GLYVE_PLACEHOLDER_ELEM_DEF(TitleElem, "title")
+GLYVE_PLACEHOLDER_ELEM_DEF(HeadingElem, "heading")
+GLYVE_PLACEHOLDER_ELEM_DEF(FigureElem, "figure")
+GLYVE_PLACEHOLDER_ELEM_DEF(FigureCaption, "caption")
+GLYVE_PLACEHOLDER_ELEM_DEF(QuoteElem, "quote")
+GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteElem, "footnote")
+GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteEntry, "entry")
+GLYVE_PLACEHOLDER_ELEM_DEF(OutlineElem, "outline")
+GLYVE_PLACEHOLDER_ELEM_DEF(OutlineEntry, "entry")
+GLYVE_PLACEHOLDER_ELEM_DEF(RefElem, "ref")
+GLYVE_PLACEHOLDER_ELEM_DEF(CiteGroup, "cite-group")
+GLYVE_PLACEHOLDER_ELEM_DEF(BibliographyElem, "bibliography")
+GLYVE_PLACEHOLDER_ELEM_DEF(CslLightElem, "csl-light")
+GLYVE_PLACEHOLDER_ELEM_DEF(CslIndentElem, "csl-indent")
+GLYVE_PLACEHOLDER_ELEM_DEF(TableElem, "table")
+GLYVE_PLACEHOLDER_ELEM_DEF(TableCell, "cell")
+GLYVE_PLACEHOLDER_ELEM_DEF(ParElem, "par")
+GLYVE_PLACEHOLDER_ELEM_DEF(PrefixInfo, "prefix-info")
+
+GLYVE_ELEMENT_IMPL(AssetElem, GLYVE_ASSET_FIELDS)
+GLYVE_ELEMENT_IMPL(DocumentElem, GLYVE_DOCUMENT_FIELDS)
+
+constinit const Element AssetElem::kElement = element_descriptor<AssetElem>({
+    .name = "asset",
+    .title = "Asset",
+    .definition_path = __FILE__,
+    .type_name = "AssetElem",
+});
+constinit const Element DocumentElem::kElement = element_descriptor<DocumentElem>({
+    .name = "document",
+    .title = "Document",
+    .definition_path = __FILE__,
+    .type_name = "DocumentElem",
+});
+
+} // namespace glyve

@@ -1,0 +1,52 @@
+#pragma once
+// Placeholder descriptors of the document model elements (lists, links, headings, figures, footnotes, outlines, references, bibliographies, tables, paragraphs), for the table of
+// built-in show rules until their own work grows them in place
+// (glyve-library/src/foundations/placeholder_elem.hpp).
+
+#include "glyve-library/src/foundations/element_def.hpp"
+#include "glyve-library/src/foundations/placeholder_elem.hpp"
+
+namespace glyve {
+
+GLYVE_PLACEHOLDER_ELEM_DECL(StrongElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(EmphElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(ListElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(EnumElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(TermsElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(LinkMarker)
+GLYVE_PLACEHOLDER_ELEM_DECL(LinkElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(DirectLinkElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(DividerElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(TitleElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(HeadingElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(FigureElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(FigureCaption)
+GLYVE_PLACEHOLDER_ELEM_DECL(QuoteElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteEntry)
+GLYVE_PLACEHOLDER_ELEM_DECL(OutlineElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(OutlineEntry)
+GLYVE_PLACEHOLDER_ELEM_DECL(RefElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(CiteGroup)
+GLYVE_PLACEHOLDER_ELEM_DECL(BibliographyElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(CslLightElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(CslIndentElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(TableElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(TableCell)
+GLYVE_PLACEHOLDER_ELEM_DECL(ParElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(PrefixInfo)
+
+// Elements of the bundle target. Their fields come with their own work; the
+// paged and HTML targets only reject them, so instances exist already.
+#define GLYVE_ASSET_FIELDS(F)
+#define GLYVE_DOCUMENT_FIELDS(F)
+struct AssetElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_ASSET_FIELDS)
+    static const Element kElement;
+};
+struct DocumentElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_DOCUMENT_FIELDS)
+    static const Element kElement;
+};
+
+} // namespace glyve

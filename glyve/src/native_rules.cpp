@@ -1,0 +1,156 @@
+// The built-in show rules: `native_rule_map_build` registers the 120 rules
+// in a fixed order (the library's own, its two target checks, then layout
+// and HTML) and stops at a duplicate, which only a defect of these lists can
+// cause. The library's own rule bodies live here; layout and HTML register
+// their placeholders until they land.
+
+#include "glyve/src/native_rules_build.hpp"
+
+#include <string>
+
+#include "glyve-html/src/placeholders.hpp"
+#include "glyve-layout/src/placeholders.hpp"
+#include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/introspection/context.hpp"
+#include "glyve-library/src/introspection/context_elem.hpp"
+#include "glyve-library/src/introspection/placeholders.hpp"
+#include "glyve-library/src/layout/placeholders.hpp"
+#include "glyve-library/src/math/placeholders.hpp"
+#include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/text/placeholders.hpp"
+#include "glyve-library/src/visualize/placeholders.hpp"
+#include "glyve-pdf/src/placeholders.hpp"
+#include "glyve-utils/src/fault.hpp"
+#include "glyve/src/engine.hpp"
+
+namespace glyve {
+
+namespace {
+
+Diagnostics error_with_hints(Span span, std::string_view message, std::initializer_list<std::string_view> hints) {
+    SourceDiagnostic d = SourceDiagnostic::error(span, Str(message));
+    for (std::string_view hint : hints) diag_add_hint(d, Str(hint));
+    return diagnostics_from_one(std::move(d));
+}
+
+// FIXME: value_display. Content, text, symbols and none show as themselves,
+// any other value as its representation, until value display lands.
+Content display_value(Value value) {
+    if (Cast<Content>::castable(value)) return *Cast<Content>::from_value(std::move(value));
+    return text_content_new(repr_value(value));
+}
+
+SourceResult<Content> context_rule(const Content& elem, Engine& engine, StyleChain styles) {
+    const BlockHeader& header = elem.header();
+    std::optional<Location> location;
+    if (header.location_present) location = header.location;
+    const Context context(location, styles);
+    const Func& func = content_fields<ContextElem>(elem).func;
+    Args args;
+    args.span = func.span();
+    Value value = TRY(func_call(func, engine, Tracked<Context>(context), std::move(args)));
+    return display_value(std::move(value));
+}
+
+// FIXME: counters. Displaying a counter comes with counter resolution.
+SourceResult<Content> counter_display_rule(const Content& elem, Engine&, StyleChain) {
+    return err(diagnostics_from_one(SourceDiagnostic::error(elem.span(), Str("counter display: not available yet"))));
+}
+
+SourceResult<Content> empty_rule(const Content&, Engine&, StyleChain) { return content_empty_static(); }
+
+SourceResult<Content> asset_rule(const Content& elem, Engine&, StyleChain) {
+    return err(error_with_hints(elem.span(), "assets are only supported in the bundle target",
+                                {"try enabling the bundle target"}));
+}
+
+SourceResult<Content> document_rule(const Content& elem, Engine&, StyleChain) {
+    return err(error_with_hints(elem.span(), "constructing a document is only supported in the bundle target",
+                                {"try enabling the bundle target",
+                                 "or use a `set document(..)` rule to configure metadata"}));
+}
+
+void check_fresh(const std::optional<NativeShowRule>& previous, const Element& elem, Target target) {
+    if (!previous) return;
+    std::string text = "duplicate native show rule for `";
+    text += elem.name;
+    text += "` on ";
+    text += target_debug_name(target);
+    text += " target";
+    glyve_fault(text);
+}
+
+void library(NativeRuleMap& map, const Element& elem, Target target, NativeRuleFn fn) {
+    check_fresh(native_rule_map_insert(map, elem, target, fn), elem, target);
+}
+void paged(NativeRuleMap& map, const Element& elem, NativeRuleFn fn) {
+    check_fresh(native_rules_register_paged(map, elem, fn), elem, Target::Paged);
+}
+void html(NativeRuleMap& map, const Element& elem, Target target, NativeRuleFn fn) {
+    check_fresh(native_rules_register_html(map, elem, target, fn), elem, target);
+}
+
+} // namespace
+
+void native_rule_map_register(NativeRuleMap& map, const Element& elem, Target target, NativeRuleFn fn) {
+    library(map, elem, target, fn);
+}
+
+NativeRuleMap native_rule_map_build() {
+    NativeRuleMap map;
+
+    for (Target target : {Target::Paged, Target::Html, Target::Bundle}) {
+        library(map, ContextElem::kElement, target, &context_rule);
+        library(map, CounterDisplayElem::kElement, target, &counter_display_rule);
+        library(map, CounterUpdateElem::kElement, target, &empty_rule);
+        library(map, StateUpdateElem::kElement, target, &empty_rule);
+        library(map, MetadataElem::kElement, target, &empty_rule);
+        library(map, PrefixInfo::kElement, target, &empty_rule);
+    }
+    for (Target target : {Target::Paged, Target::Html}) {
+        library(map, AssetElem::kElement, target, &asset_rule);
+        library(map, DocumentElem::kElement, target, &document_rule);
+    }
+
+    const NativeRuleFn l = &layout_rule_placeholder;
+    for (const Element* e : {
+             &StrongElem::kElement,    &EmphElem::kElement,      &ListElem::kElement,         &EnumElem::kElement,
+             &TermsElem::kElement,     &LinkMarker::kElement,    &LinkElem::kElement,         &DirectLinkElem::kElement,
+             &DividerElem::kElement,   &TitleElem::kElement,     &HeadingElem::kElement,      &FigureElem::kElement,
+             &FigureCaption::kElement, &QuoteElem::kElement,     &FootnoteElem::kElement,     &FootnoteEntry::kElement,
+             &OutlineElem::kElement,   &OutlineEntry::kElement,  &RefElem::kElement,          &CiteGroup::kElement,
+             &BibliographyElem::kElement, &CslLightElem::kElement, &CslIndentElem::kElement,  &TableElem::kElement,
+             &TableCell::kElement,     &SubElem::kElement,       &SuperElem::kElement,        &UnderlineElem::kElement,
+             &OverlineElem::kElement,  &StrikeElem::kElement,    &HighlightElem::kElement,    &SmallcapsElem::kElement,
+             &RawElem::kElement,       &RawLine::kElement,       &AlignElem::kElement,        &PadElem::kElement,
+             &ColumnsElem::kElement,   &StackElem::kElement,     &GridElem::kElement,         &GridCell::kElement,
+             &MoveElem::kElement,      &ScaleElem::kElement,     &RotateElem::kElement,       &SkewElem::kElement,
+             &RepeatElem::kElement,    &HideElem::kElement,      &LayoutElem::kElement,       &ImageElem::kElement,
+             &LineElem::kElement,      &RectElem::kElement,      &SquareElem::kElement,       &EllipseElem::kElement,
+             &CircleElem::kElement,    &PolygonElem::kElement,   &CurveElem::kElement,        &EquationElem::kElement,
+             &PdfAttachElem::kElement, &ArtifactElem::kElement,  &PdfMarkerTag::kElement,
+         })
+        paged(map, *e, l);
+
+    const NativeRuleFn h = &html_rule_placeholder;
+    for (const Element* e : {
+             &ParElem::kElement,        &StrongElem::kElement,        &EmphElem::kElement,       &ListElem::kElement,
+             &EnumElem::kElement,       &TermsElem::kElement,         &LinkElem::kElement,       &DirectLinkElem::kElement,
+             &DividerElem::kElement,    &TitleElem::kElement,         &HeadingElem::kElement,    &FigureElem::kElement,
+             &FigureCaption::kElement,  &QuoteElem::kElement,         &FootnoteElem::kElement,   &FootnoteMarker::kElement,
+             &FootnoteContainer::kElement, &FootnoteEntry::kElement,  &OutlineElem::kElement,    &OutlineEntry::kElement,
+             &RefElem::kElement,        &CiteGroup::kElement,         &BibliographyElem::kElement, &CslLightElem::kElement,
+             &CslIndentElem::kElement,  &TableElem::kElement,         &TableCell::kElement,      &SubElem::kElement,
+             &SuperElem::kElement,      &UnderlineElem::kElement,     &OverlineElem::kElement,   &StrikeElem::kElement,
+             &HighlightElem::kElement,  &SmallcapsElem::kElement,     &RawElem::kElement,        &RawLine::kElement,
+             &ImageElem::kElement,      &EquationElem::kElement,
+         })
+        html(map, *e, Target::Html, h);
+    html(map, FrameElem::kElement, Target::Paged, h);
+
+    return map;
+}
+
+} // namespace glyve

@@ -1,0 +1,76 @@
+#pragma once
+// Test-only: a host that serves files from memory. The main file is
+// "/main.glv"; files are set and changed by path; `today` answers none until
+// a date is set. Every operation counts its calls, so tests can tell what a
+// memoised computation asked again. Safe to read from several threads.
+//
+// `make_library` builds a library around a global scope, with the real
+// rule map and routines table, for tests until the library's own builder
+// lands.
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "glyve/src/library.hpp"
+#include "glyve/src/world.hpp"
+
+namespace glyve::testing {
+
+struct OwnedLibrary {
+    Library library;
+    HashSlot128 hash;
+    LibraryRef ref() const noexcept { return LibraryRef(library, hash); }
+};
+
+std::unique_ptr<OwnedLibrary> make_library(Scope global);
+// One library shared by every test host of the process.
+const OwnedLibrary& default_test_library();
+
+FileId test_file_id(std::string_view path);
+
+class MemoryWorld final : public World {
+public:
+    MemoryWorld();
+    explicit MemoryWorld(std::string_view main_text);
+
+    FileId set_file(std::string_view path, std::string_view bytes);
+    void remove_file(std::string_view path);
+    void set_today(std::optional<Datetime> today) { today_ = today; }
+    void set_library(const OwnedLibrary& library) { library_ = &library; }
+    void add_font(Font font) { fonts_.push_back(std::move(font)); }
+
+    LibraryRef library() const override;
+    const FontBook& book() const override;
+    FileId main() const override;
+    FileResult source(FileId id) const override;
+    BytesResult file(FileId id) const override;
+    std::optional<Font> font(uint64_t index) const override;
+    std::optional<Datetime> today(std::optional<int64_t> offset) const override;
+
+    // Calls of operation `op` (0-6) so far.
+    std::size_t calls(uint8_t op) const noexcept { return counts_[op].load(std::memory_order_relaxed); }
+    void reset_calls() noexcept {
+        for (auto& c : counts_) c.store(0, std::memory_order_relaxed);
+    }
+
+private:
+    void count(uint8_t op) const noexcept { counts_[op].fetch_add(1, std::memory_order_relaxed); }
+
+    FileId main_;
+    const OwnedLibrary* library_;
+    FontBook book_{Hash128{0xb00c, 1}};
+    std::vector<Font> fonts_;
+    std::optional<Datetime> today_;
+    mutable std::mutex mutex_;
+    std::map<FileId, Bytes> files_;
+    mutable std::map<FileId, Source> sources_;
+    mutable std::array<std::atomic<std::size_t>, 7> counts_{};
+};
+
+} // namespace glyve::testing
