@@ -1,7 +1,7 @@
-import spec from "commonmark-spec";
 import { remarkCtx, schemaCtx } from "@milkdown/kit/core";
 import { ParserState, SerializerState } from "@milkdown/kit/transformer";
 import { beforeAll, describe, expect, it } from "vitest";
+import { EXAMPLES, mixed_document } from "../test/documents.js";
 import { start_page } from "../test/editor.js";
 import { block_writer, markdown_parts, parse_in_parts } from "./large.js";
 
@@ -14,22 +14,6 @@ beforeAll(async () => {
   parse_whole = ParserState.create(ctx.get(schemaCtx), ctx.get(remarkCtx));
   write_whole = SerializerState.create(ctx.get(schemaCtx), ctx.get(remarkCtx));
 });
-
-const EXAMPLES = spec.tests.map((example) => example.markdown.replace(/→/g, "\t"));
-
-// Headings, paragraphs with marks and formulas, alerts, lists, tables, code and formulas.
-const mixed_document = (blocks) =>
-  Array.from({ length: blocks }, (_, i) =>
-    [
-      `## Section ${i}`,
-      `Paragraph ${i} with **bold**, $x^${i}$ and a [link](https://example.com/${i}).`,
-      `> [!NOTE]\n> Alert ${i}`,
-      `1. one\n2. two\n\n3. three`,
-      `| a | b |\n| --- | --- |\n| ${i} | two |`,
-      "```js\nlet a = 1;\n\n# not a heading\n```",
-      "$$\nx^2\n\n$$",
-    ].join("\n\n"),
-  ).join("\n\n") + "\n\nThe end.";
 
 describe("markdown_parts", () => {
   it.each([
