@@ -51,7 +51,7 @@ import { search_plugin } from "./find.js";
 import { join_front_matter, set_front_matter, split_front_matter } from "./frontmatter.js";
 import { image_display_url, upload_image, upload_pasted_images } from "./images.js";
 import { large_documents } from "./large.js";
-import { WHOLE_DOCUMENT_UPKEEP, local_list_order } from "./local_sync.js";
+import { WHOLE_DOCUMENT_UPKEEP, local_list_order, local_table_alignment } from "./local_sync.js";
 import { image_block_keeping_alt, list_item_without_placeholder, remark_keep_meaning } from "./markdown.js";
 import { math_plugins } from "./math.js";
 import { set_source_mode } from "./source.js";
@@ -112,7 +112,7 @@ export async function create_pane_editor(pane, on_text_changed) {
     .config((ctx) => configure(ctx, pane, on_text_changed))
     .use(commonmark_preset().filter((plugin) => !WHOLE_DOCUMENT_UPKEEP.includes(plugin)))
     .use(local_list_order)
-    .use(gfm)
+    .use(gfm.map((plugin) => (WHOLE_DOCUMENT_UPKEEP.includes(plugin) ? local_table_alignment : plugin)))
     .use(list_item_without_placeholder)
     .use(remark_keep_meaning)
     .use(large_documents)
