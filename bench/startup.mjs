@@ -27,7 +27,8 @@ function once() {
       if (!m) return;
       clearTimeout(timer);
       const outside = performance.now() - started;
-      child.on("exit", () => resolve({ inside: Number(m[1]), outside }));
+      const stages = Object.fromEntries([...out.matchAll(/startup: ([a-z ]+) ([\d.]+) ms/g)].map((s) => [s[1], Number(s[2])]));
+      child.on("exit", () => resolve({ inside: Number(m[1]), outside, stages }));
       child.kill();
     });
   });
@@ -43,5 +44,8 @@ for (let i = 0; i < RUNS; i++) runs.push(await once());
 xvfb?.stop();
 const inside = median(runs.map((r) => r.inside));
 const outside = median(runs.map((r) => r.outside));
+for (const stage of Object.keys(runs[0].stages)) {
+  console.log(`  ${stage}: median ${median(runs.map((r) => r.stages[stage] ?? NaN)).toFixed(1)} ms`);
+}
 console.log(`startup: median ${inside.toFixed(1)} ms from process start (${outside.toFixed(1)} ms seen from outside), ${RUNS} starts`);
 process.exit(inside <= LIMIT_MS ? 0 : 1);

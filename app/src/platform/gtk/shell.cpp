@@ -147,6 +147,7 @@ void Shell::assert_main_thread() const {
 
 std::optional<std::string> Shell::build() {
   assert_main_thread();
+  if (options_.trace_startup) std::printf("startup: build %.1f ms\n", process_age_ms());
   auto folders = xdg_app_folders();
   if (auto* error = std::get_if<std::string>(&folders)) return "application folders: " + *error;
   const AppFolders& f = std::get<AppFolders>(folders);
@@ -376,6 +377,13 @@ void Shell::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data
   Shell* self = static_cast<Shell*>(data);
   // A new document starts without listeners; the old page's are gone.
   if (event == WEBKIT_LOAD_COMMITTED) self->listeners_.clear();
+  // The stages before the first frame tell the web process's start apart
+  // from the page's own loading.
+  if (self->options_.trace_startup && !self->traced_) {
+    static const char* const names[] = {"load started", "load redirected", "load committed", "load finished"};
+    std::printf("startup: %s %.1f ms\n", names[event], process_age_ms());
+    std::fflush(stdout);
+  }
   if (event == WEBKIT_LOAD_FINISHED && self->options_.trace_startup && !self->traced_) {
     self->traced_ = true;
     self->trace_first_frame();
