@@ -67,6 +67,16 @@ SourceResult<Content> eval_content_block(Vm& vm, const SyntaxNode& node);
 // Hands a value to the sink's traced values, with the context's styles.
 void trace_value(Vm& vm, Value value);
 
+// ------------------------------------------------------------ closures
+
+// The closure-call routine of the engine's routines table: binds the
+// arguments to the parameters and evaluates the body in a fresh machine,
+// memoised process-wide on the function, the closure's hash, the library's
+// hash and the arguments.
+SourceResult<Value> call_closure(const Func& func, const Closure& closure, LibraryRef library, Tracked<World> world,
+                                 Tracked<Introspector> introspector, Tracked<Traced> traced, TrackedSink sink,
+                                 Tracked<Route> route, Tracked<Context> context, Args args);
+
 // ------------------------------------------------------------ bindings
 
 // Defines the identifier's name in the top scope.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "glyve-eval/src/eval.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
 
 namespace glyve {
 
@@ -61,6 +62,91 @@ bool can_diverge(const SyntaxNode& node);
 // Operators.
 SourceResult<Value> eval_unary(Vm& vm, const SyntaxNode& node);
 SourceResult<Value> eval_binary(Vm& vm, const SyntaxNode& node);
+
+// Calls.
+bool is_mutating_method(std::string_view name) noexcept;
+SourceResult<Args> eval_args(Vm& vm, const SyntaxNode& node);
+SourceResult<Args> eval_math_args(Vm& vm, const SyntaxNode& node);
+SourceResult<Value> eval_func_call(Vm& vm, const SyntaxNode& call);
+SourceResult<Value> eval_math_call(Vm& vm, const SyntaxNode& call);
+// Calls `func` (a detached function takes the call's span), on a fresh stack
+// segment when this one runs low; errors outside the call's range gain a
+// call entry.
+SourceResult<Value> call_with_trace(Vm& vm, Func func, Args args, Span span);
+
+// Adds a trace entry at `call` to each error outside the call's byte range
+// in the same file; a call without a range adds none.
+void add_call_trace(Vm& vm, Diagnostics& errors, TracepointKind kind, Str text, Span call);
+
+// What a `target.name(..)` callee reaches.
+struct CalleeResolution {
+    enum class Kind : uint8_t { Method, Plain, NotCallable };
+    Kind kind;
+    std::optional<Func> func;  // Method, Plain
+    std::optional<Value> value; // NotCallable: the field's value
+    HintedString error;        // NotCallable: the failed cast
+};
+SourceResult<CalleeResolution> resolve_field_callee(Vm& vm, const SyntaxNode& callee, std::string_view field,
+                                                    Span field_span, const Value& target, bool in_math);
+// Adds "use `std.{}` to access the shadowed standard library function" when
+// the identifier names a library entry that the evaluation's scopes rebind.
+void hint_if_shadowed_std(Vm& vm, const SyntaxNode& callee, HintedString& message);
+
+// Field access.
+Result<Value, Str> value_field(const Value& target, std::string_view field, TrackedSink sink, Span span);
+SourceResult<Value> access_field(Vm& vm, const Value& target, std::string_view field, Span span);
+SourceResult<Value> eval_field_access(Vm& vm, const SyntaxNode& node);
+SourceResult<Value> eval_math_field_access(Vm& vm, const SyntaxNode& node);
+
+// Mutating methods on a held slot: array push/pop/insert/remove and
+// dictionary insert/remove, with the call's trace entry.
+SourceResult<Value> call_method_mut(Vm& vm, Value& target, std::string_view name, Args args, Span span);
+
+// The dictionary a field assignment writes into: the target of the field
+// access, made writable.
+SourceResult<Dict*> access_dict(Vm& vm, const SyntaxNode& node);
+
+// Math.
+// ASCII digits, and above U+007F the number categories Nd, Nl and No.
+bool is_math_numeric(char32_t c) noexcept;
+SourceResult<Content> eval_display(Vm& vm, const SyntaxNode& expr);
+SourceResult<ContentList> eval_math_exprs(Vm& vm, const SyntaxNode& math);
+SourceResult<Content> eval_math(Vm& vm, const SyntaxNode& math);
+// `Math`, `MathText`, `MathDelimited`, `MathAttach`, `MathPrimes`,
+// `MathFrac` and `MathRoot` nodes.
+SourceResult<Value> eval_math_node(Vm& vm, const SyntaxNode& node);
+
+// Rules.
+SourceResult<Styles> eval_set_rule(Vm& vm, const SyntaxNode& node);
+SourceResult<Recipe> eval_show_rule(Vm& vm, const SyntaxNode& node);
+SourceResult<Value> eval_contextual(Vm& vm, const SyntaxNode& node);
+// The rule at `rule`, then the rest of the body styled with it, as content.
+SourceResult<Value> eval_styled_rest(Vm& vm, const SyntaxNode& rule, ExprCursor& exprs, bool markup);
+
+// Closures.
+SourceResult<Value> eval_closure_expr(Vm& vm, const SyntaxNode& node);
+
+// The free variables of a piece of syntax: names read before anything in
+// the visited code binds them, each captured once at its first position.
+// Without external scopes every such name is captured with value none.
+class CapturesVisitor {
+public:
+    CapturesVisitor(const Scopes* external, Capturer capturer);
+    void visit(const SyntaxNode& node);
+    Scope finish() && { return std::move(captures_); }
+    Scope finish() & { return captures_; }
+
+private:
+    void visit_inner(const SyntaxNode& node);
+    void visit_children(const SyntaxNode& node);
+    void bind_internal(const SyntaxNode& ident);
+    void capture(const SyntaxNode& ident, bool math);
+
+    const Scopes* external_;
+    Scopes internal_;
+    Scope captures_;
+    Capturer capturer_;
+};
 
 // Bindings.
 SourceResult<Value> eval_let(Vm& vm, const SyntaxNode& node);

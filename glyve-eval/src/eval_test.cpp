@@ -415,7 +415,6 @@ TEST(EvalCode, Errors) {
         {"a-b", "unknown variable: a-b | if you meant to use subtraction, try adding spaces around the minus sign: `a - "
                 "b` @a-b"},
         {"{ 1 = 2 }", "cannot mutate a temporary value @1"},
-        {"f(1)", "function call: not available yet @f(1)"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(code(row.expr), "error: " + std::string(row.error)) << row.expr;

@@ -72,19 +72,19 @@ SourceResult<Value> eval_expr_inner(Vm& vm, const SyntaxNode& node, ExprKind kin
     case ExprKind::MathAlignPoint: return content_value(shared_align_point());
     case ExprKind::Math:
     case ExprKind::MathText:
-    case ExprKind::MathFieldAccess:
-    case ExprKind::MathCall:
     case ExprKind::MathDelimited:
     case ExprKind::MathAttach:
     case ExprKind::MathPrimes:
     case ExprKind::MathFrac:
-    case ExprKind::MathRoot:
-    case ExprKind::FieldAccess:
-    case ExprKind::FuncCall:
-    case ExprKind::Closure:
-    case ExprKind::Contextual:
+    case ExprKind::MathRoot: return eval_math_node(vm, node);
     case ExprKind::ModuleImport:
     case ExprKind::ModuleInclude: return not_available(node);
+    case ExprKind::MathFieldAccess: return eval_math_field_access(vm, node);
+    case ExprKind::MathCall: return eval_math_call(vm, node);
+    case ExprKind::FieldAccess: return eval_field_access(vm, node);
+    case ExprKind::FuncCall: return eval_func_call(vm, node);
+    case ExprKind::Closure: return eval_closure_expr(vm, node);
+    case ExprKind::Contextual: return eval_contextual(vm, node);
     case ExprKind::Ident: return eval_ident(vm, node);
     case ExprKind::None: return Value::none();
     case ExprKind::Auto: return Value::auto_();

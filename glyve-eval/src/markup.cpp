@@ -7,8 +7,8 @@
 // put it back on exit, so an event raised before the body survives it and
 // one raised inside stops the body.
 //
-// Set and show rules style the rest of their body; until rule evaluation
-// lands they answer their placeholder error, so no body recurses yet.
+// Set and show rules style the rest of their body: the body evaluator
+// evaluates the rest through the same cursor and styles it as one piece.
 
 #include <algorithm>
 #include <charconv>
@@ -171,6 +171,19 @@ void warn_discarded(Vm& vm, const Value& output) {
 
 } // namespace
 
+SourceResult<Value> eval_styled_rest(Vm& vm, const SyntaxNode& rule, ExprCursor& exprs, bool markup) {
+    std::optional<Styles> styles;
+    std::optional<Recipe> recipe;
+    if (rule.kind() == SyntaxKind::SetRule) styles = TRY(eval_set_rule(vm, rule));
+    else recipe = TRY(eval_show_rule(vm, rule));
+    std::optional<Content> rest;
+    if (markup) rest = TRY(eval_markup(vm, exprs));
+    else rest = value_display(TRY(eval_code(vm, exprs)));
+    Content tail = std::move(*rest);
+    if (styles) return Value(content_styled_with_map(std::move(tail), std::move(*styles)));
+    return Value(TRY(content_styled_with_recipe(vm.engine, vm.context, std::move(tail), std::move(*recipe))));
+}
+
 SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) {
     std::optional<FlowEvent> taken = std::exchange(vm.flow, std::nullopt);
     ContentList pieces;
@@ -180,10 +193,9 @@ SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) {
             pieces.push_back(shared_space().spanned_copy(expr->span()));
             continue;
         }
-        // FIXME: set and show rules style the rest of the body once rule
-        // evaluation lands.
         if (expr->kind() == SyntaxKind::SetRule || expr->kind() == SyntaxKind::ShowRule) {
-            return err(not_available(*expr).error());
+            pieces.push_back(TRY(eval_styled_rest(vm, *expr, exprs, true)).content());
+            break;
         }
         Value value = TRY(eval_expr(vm, *expr));
         if (value.is(ValueKind::Label)) {
@@ -203,8 +215,8 @@ SourceResult<Value> eval_code(Vm& vm, ExprCursor& exprs) {
     std::optional<FlowEvent> taken = std::exchange(vm.flow, std::nullopt);
     Value output;
     while (const SyntaxNode* expr = exprs.next()) {
-        if (expr->kind() == SyntaxKind::SetRule || expr->kind() == SyntaxKind::ShowRule) return not_available(*expr);
-        Value value = TRY(eval_expr(vm, *expr));
+        const bool rule = expr->kind() == SyntaxKind::SetRule || expr->kind() == SyntaxKind::ShowRule;
+        Value value = rule ? TRY(eval_styled_rest(vm, *expr, exprs, false)) : TRY(eval_expr(vm, *expr));
         Result<Value, Str> joined = ops_join(std::move(output), std::move(value));
         if (!joined) {
             return err(diagnostics_from_one(SourceDiagnostic::error(expr->span(), std::move(joined).error())));
@@ -372,17 +384,11 @@ SourceResult<Content> eval_term_item(Vm& vm, const SyntaxNode& node) {
 }
 
 SourceResult<Content> eval_equation(Vm& vm, const SyntaxNode& node) {
-    const SyntaxNode& math = child_of_kind(node, SyntaxKind::Math);
-    ContentList pieces;
-    for (const SyntaxNode& child : math.children()) {
-        if (!is_expr(child)) continue;
-        Value value = TRY(eval_expr(vm, child));
-        pieces.push_back(value_display(std::move(value)));
-    }
+    Content body = TRY(eval_math(vm, child_of_kind(node, SyntaxKind::Math)));
     const auto children = node.children();
     const bool block = children.size() >= 2 && children[1].kind() == SyntaxKind::Space &&
                        children[children.size() - 2].kind() == SyntaxKind::Space;
-    return content_new<EquationElem>({block, content_sequence(std::move(pieces))});
+    return content_new<EquationElem>({block, std::move(body)});
 }
 
 } // namespace glyve

@@ -100,9 +100,12 @@ SourceResult<Value> apply_binary(Vm& vm, const SyntaxNode& node, BinOp op, Binar
 SourceResult<Value> apply_assignment(Vm& vm, const SyntaxNode& node, BinaryOp apply) {
     Value rhs = TRY(eval_expr(vm, ast_last_expr(node)));
     const SyntaxNode& target = ast_first_child(node);
-    // FIXME: field assignment (`d.key = v`) inserts through the target
-    // dictionary once mutable field access lands; `access` refuses it until
-    // then.
+    // A plain assignment to a dictionary field adds the key when missing.
+    if (apply == &op_assign && target.kind() == SyntaxKind::FieldAccess) {
+        Dict* dict = TRY(access_dict(vm, target));
+        dict_map_insert(dict->make_mut(), Str(ast_last_ident(target).text()), std::move(rhs));
+        return Value::none();
+    }
     Value* slot = TRY(access(vm, target));
     Value old = std::exchange(*slot, Value::none());
     OpResult result = apply(std::move(old), std::move(rhs));

@@ -3,6 +3,7 @@
 namespace glyve {
 
 GLYVE_PLACEHOLDER_ELEM_DEF(AlignElem, "align")
+GLYVE_PLACEHOLDER_ELEM_DEF(PageElem, "page")
 GLYVE_PLACEHOLDER_ELEM_DEF(PadElem, "pad")
 GLYVE_PLACEHOLDER_ELEM_DEF(ColumnsElem, "columns")
 GLYVE_PLACEHOLDER_ELEM_DEF(StackElem, "stack")

@@ -1,7 +1,9 @@
 #pragma once
 // The math elements that markup produces directly: `EquationElem`
-// ("equation") and `AlignPointElem` ("align-point"). Only the fields markup
-// sets exist so far; the math subsystem grows them in place.
+// ("equation"), `AlignPointElem` ("align-point"), `AttachElem` ("attach"),
+// `PrimesElem` ("primes"), `FracElem` ("frac") and `RootElem` ("root").
+// Only the fields markup sets exist so far; the math subsystem grows them in
+// place.
 
 #include <optional>
 
@@ -20,6 +22,43 @@ struct EquationElem {
 #define GLYVE_ALIGN_POINT_FIELDS(F)
 struct AlignPointElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_ALIGN_POINT_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_ATTACH_FIELDS(F)                                                                     \
+    F(AttachElem, base, Content, kFieldPositional | kFieldRequired, "The base to which things are attached.") \
+    F(AttachElem, t, std::optional<Content>, 0, "The top attachment.")                             \
+    F(AttachElem, b, std::optional<Content>, 0, "The bottom attachment.")                          \
+    F(AttachElem, tl, std::optional<Content>, 0, "The top-left attachment.")                       \
+    F(AttachElem, bl, std::optional<Content>, 0, "The bottom-left attachment.")                    \
+    F(AttachElem, tr, std::optional<Content>, 0, "The top-right attachment.")                      \
+    F(AttachElem, br, std::optional<Content>, 0, "The bottom-right attachment.")
+struct AttachElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_ATTACH_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_PRIMES_FIELDS(F) F(PrimesElem, count, int64_t, kFieldPositional | kFieldRequired, "The number of primes.")
+struct PrimesElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_PRIMES_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_FRAC_FIELDS(F)                                                                       \
+    F(FracElem, num, Content, kFieldPositional | kFieldRequired, "The fraction's numerator.")       \
+    F(FracElem, denom, Content, kFieldPositional | kFieldRequired, "The fraction's denominator.")   \
+    F(FracElem, num_deparenthesized, bool, 0, "Whether the numerator was written in parentheses.") \
+    F(FracElem, denom_deparenthesized, bool, 0, "Whether the denominator was written in parentheses.")
+struct FracElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_FRAC_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_ROOT_FIELDS(F)                                                                       \
+    F(RootElem, index, std::optional<Content>, kFieldPositional, "Which root of the radicand to take.") \
+    F(RootElem, radicand, Content, kFieldPositional | kFieldRequired, "The expression to take the root of.")
+struct RootElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_ROOT_FIELDS)
     static const Element kElement;
 };
 
