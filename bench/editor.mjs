@@ -16,6 +16,7 @@ import { readFileSync } from "node:fs";
 import { childrenOf, waitFor } from "../tests/e2e/lib/app.js";
 import { startXvfb } from "../tests/e2e/lib/display.js";
 import { focusEditor, js, jsAsync, openText, startWorkbench, typeText } from "../tests/e2e/lib/page.js";
+import { generated_document } from "./editor_document.mjs";
 
 const TYPED = 200;
 const TYPING_LIMIT_MS = 16;
@@ -23,24 +24,6 @@ const OPENING_LIMIT_MS = 1000;
 const OPENINGS = 5;
 const MEMORY_LIMIT_MB = 150;
 const IDLE_MS = 30000;
-
-// Headings, paragraphs, lists, tables and code, repeated up to `bytes`.
-function generated_document(bytes) {
-  const parts = [];
-  let size = 0;
-  for (let i = 0; size < bytes; i++) {
-    const block = [
-      `## Section ${i}`,
-      `Paragraph ${i} has **bold**, *emphasis*, \`code\` and a [link](https://example.com/${i}). `.repeat(3).trim(),
-      `- first item ${i}\n- second item with *emphasis*\n- third item`,
-      `| name | value | note |\n| --- | --- | --- |\n| a${i} | ${i} | one |\n| b${i} | ${i * 2} | two |`,
-      "```js\n" + `function f${i}(x) {\n  const y = x * ${i};\n  return y + 1;\n}\n` + "```",
-    ].join("\n\n");
-    parts.push(block);
-    size += block.length + 2;
-  }
-  return parts.join("\n\n") + "\n";
-}
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);

@@ -9,7 +9,9 @@
 // undo history. Whether they show is a flag of the plugin's state, switched
 // by transactions carrying the `velmo-markers` meta that stay out of the
 // undo history; it is off after a document is loaded and on again from the
-// first key or mouse press.
+// first key or mouse press. The plugin's state holds the flag and the
+// decoration set, built anew only when the document, the selection or the
+// flag changes.
 import { editorCtx, parserCtx } from "@milkdown/kit/core";
 import { Slice } from "@milkdown/kit/prose/model";
 import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
@@ -35,7 +37,7 @@ const MARKERS = {
   link: (mark) => ["[", `](${mark.attrs.href ?? ""})`],
 };
 
-export const markers_shown = (state) => experience_key.getState(state) === true;
+export const markers_shown = (state) => experience_key.getState(state).shown;
 
 export function show_markers(view) {
   if (markers_shown(view.state)) return;
@@ -46,9 +48,11 @@ export function hide_markers(view) {
   view.dispatch(view.state.tr.setMeta(MARKERS_META, false).setMeta("addToHistory", false));
 }
 
-function marker_widget(pos, side, text) {
+// A marker at `pos`, placed relative to `base` (the start of the content of
+// the top-level block holding it); its key names the document position.
+function marker_widget(pos, side, text, base) {
   return Decoration.widget(
-    pos,
+    pos - base,
     () => {
       const span = document.createElement("span");
       span.className = "syntax-marker";
@@ -78,14 +82,14 @@ function mark_run(parent, mark, offset) {
   return hit ?? (holds(run) ? run : null);
 }
 
-function marker_decorations(state) {
+function marker_decorations(state, base) {
   const $cursor = state.selection.$from;
   const parent = $cursor.parent;
   const block_start = $cursor.start();
   const found = [];
   if (parent.type.name === "heading") {
     const level = parent.attrs.level || 1;
-    found.push(marker_widget(block_start, -1, `${"#".repeat(level)} `));
+    found.push(marker_widget(block_start, -1, `${"#".repeat(level)} `, base));
   }
   if (!parent.inlineContent) return found;
   const runs = [];
@@ -96,15 +100,27 @@ function marker_decorations(state) {
   }
   // Outer runs open first and close last, so nested markers read as Markdown.
   runs.sort((a, b) => b.end - b.start - (a.end - a.start));
-  for (const run of runs) found.push(marker_widget(block_start + run.start, -1, run.texts[0]));
-  for (const run of runs.reverse()) found.push(marker_widget(block_start + run.end, 1, run.texts[1]));
+  for (const run of runs) found.push(marker_widget(block_start + run.start, -1, run.texts[0], base));
+  for (const run of runs.reverse()) found.push(marker_widget(block_start + run.end, 1, run.texts[1], base));
   return found;
 }
 
-function focus_decoration(state) {
+// The focus block and, while they show, the markers around the cursor: the
+// set `DecorationSet.create` gives for them, put together from the cursor's
+// top-level block alone. The focus decoration covers that block, so it is
+// the document level's own; the markers lie inside it and form the block's
+// subtree. `DecorationSet.create` on the document would look at every
+// top-level block to find the one holding them.
+export function cursor_decorations(state, shown) {
   const $cursor = state.selection.$from;
-  if ($cursor.depth < 1) return [];
-  return [Decoration.node($cursor.before(1), $cursor.after(1), { class: "focus-block" })];
+  if ($cursor.depth < 1) return DecorationSet.empty;
+  const before = $cursor.before(1);
+  const block = $cursor.node(1);
+  const focus = Decoration.node(before, $cursor.after(1), { class: "focus-block" });
+  const markers = shown ? marker_decorations(state, before + 1) : [];
+  const inner = DecorationSet.create(block, markers);
+  const children = inner === DecorationSet.empty ? [] : [before, before + block.nodeSize, inner];
+  return new DecorationSet([focus], children);
 }
 
 export function typewriter_scroll(view) {
@@ -127,17 +143,16 @@ export const editing_experience = $prose(
     new Plugin({
       key: experience_key,
       state: {
-        init: () => true,
-        apply: (tr, shown) => {
+        init: (_config, state) => ({ shown: true, set: cursor_decorations(state, true) }),
+        apply: (tr, value, previous, state) => {
           const meta = tr.getMeta(MARKERS_META);
-          return meta === undefined ? shown : meta === true;
+          const shown = meta === undefined ? value.shown : meta === true;
+          if (shown === value.shown && !tr.docChanged && state.selection.eq(previous.selection)) return value;
+          return { shown, set: cursor_decorations(state, shown) };
         },
       },
       props: {
-        decorations(state) {
-          const markers = markers_shown(state) ? marker_decorations(state) : [];
-          return DecorationSet.create(state.doc, [...markers, ...focus_decoration(state)]);
-        },
+        decorations: (state) => experience_key.getState(state).set,
         handleDOMEvents: {
           keydown: (view) => {
             show_markers(view);

@@ -1,7 +1,17 @@
-import { TextSelection } from "@milkdown/kit/prose/state";
+import { NodeSelection, Selection, TextSelection } from "@milkdown/kit/prose/state";
+import { DecorationSet } from "@milkdown/kit/prose/view";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { CARET, block_names, open_text, start_page, type_text } from "../test/editor.js";
-import { composition_to_inline_code, insert_pasted_text, markers_shown, paste_as_code_block } from "./experience.js";
+import { mixed_document } from "../test/documents.js";
+import {
+  composition_to_inline_code,
+  cursor_decorations,
+  experience_key,
+  hide_markers,
+  insert_pasted_text,
+  markers_shown,
+  paste_as_code_block,
+} from "./experience.js";
 
 let page;
 beforeAll(async () => {
@@ -50,6 +60,69 @@ describe("syntax markers", () => {
     load(`first\n\n> quoted\n>\n> te${CARET}xt\n`);
     const focused = [...page.pane.editorEl.querySelectorAll(".focus-block")];
     expect(focused.map((e) => e.tagName)).toEqual(["BLOCKQUOTE"]);
+  });
+});
+
+describe("the decoration set", () => {
+  // A set's tree as the view reads it: the decorations of each level and
+  // the subtrees of the nodes below it.
+  const shape = (set) => ({
+    local: set.local.map((d) => [d.from, d.to, d.spec.key ?? JSON.stringify(d.type.attrs)]),
+    children: Array.from({ length: set.children.length / 3 }, (_, i) => [
+      set.children[3 * i],
+      set.children[3 * i + 1],
+      shape(set.children[3 * i + 2]),
+    ]),
+  });
+  const texts = [
+    mixed_document(2),
+    "# Head\n\n- a **b *c*** d\n  - [x `y`](u) ~~z~~\n\n> q **r**\n\n---\n\n![i](p.png)\n\n| **a** | b |\n| --- | --- |\n| c | *d* |",
+  ];
+
+  it("at every place of the cursor is the set the whole document gives for its decorations", () => {
+    for (const text of texts) {
+      const view = load(text);
+      const { doc } = view.state;
+      const selections = [new NodeSelection(doc.resolve(0)), Selection.atStart(doc), Selection.atEnd(doc)];
+      for (let at = 0; at <= doc.content.size; at++) selections.push(Selection.near(doc.resolve(at)));
+      doc.descendants((node, pos) => {
+        if (NodeSelection.isSelectable(node)) selections.push(NodeSelection.create(doc, pos));
+      });
+      for (const selection of selections) {
+        const state = view.state.apply(view.state.tr.setSelection(selection));
+        for (const shown of [true, false]) {
+          const set = cursor_decorations(state, shown);
+          const found = set.find();
+          const marks = found.filter((d) => d.spec.key);
+          for (const d of marks) expect(d.spec.key).toMatch(new RegExp(`^marker-(-1|1)-${d.from}-`));
+          if (!shown) expect(marks).toEqual([]);
+          expect(shape(set)).toEqual(shape(DecorationSet.create(doc, [...found])));
+        }
+      }
+    }
+  }, 60000);
+
+  it("follows each change of the document, the selection and the markers flag, and is kept otherwise", () => {
+    const view = load(`**bo${CARET}ld** and *more*\n\n## Head\n`);
+    const current = () => experience_key.getState(view.state).set;
+    const fresh = () => shape(cursor_decorations(view.state, markers_shown(view.state)));
+    const steps = [
+      () => press_key(view),
+      () => type_text(view, "x"),
+      () => view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, 12))),
+      () => view.dispatch(view.state.tr.split(3)),
+      () => hide_markers(view),
+      () => view.dispatch(view.state.tr.setSelection(Selection.atEnd(view.state.doc))),
+      () => press_key(view),
+    ];
+    for (const step of steps) {
+      step();
+      expect(shape(current())).toEqual(fresh());
+    }
+    expect(markers()).toEqual(["## "]);
+    const kept = current();
+    view.dispatch(view.state.tr.setMeta("unrelated", true));
+    expect(current()).toBe(kept);
   });
 });
 

@@ -9,20 +9,52 @@
 //   the items of an ordered list are labelled from its `order`.
 // - Heading ids are not kept up: a heading's element takes its id from its
 //   text when drawn, and nothing in the editor looks them up.
+// - Cell alignment (the gfm preset's, which compared the whole old and new
+//   documents after every change): a body cell takes the alignment of the
+//   header cell above it, in the tables around the ranges the transactions
+//   touched, their marks and attributes included.
 import { syncHeadingIdPlugin, syncListOrderPlugin } from "@milkdown/kit/preset/commonmark";
+import { keepTableAlignPlugin } from "@milkdown/kit/preset/gfm";
 import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
+import {
+  AddMarkStep,
+  AddNodeMarkStep,
+  AttrStep,
+  RemoveMarkStep,
+  RemoveNodeMarkStep,
+  ReplaceAroundStep,
+  ReplaceStep,
+} from "@milkdown/kit/prose/transform";
 import { $prose } from "@milkdown/kit/utils";
 
-export const WHOLE_DOCUMENT_UPKEEP = [syncHeadingIdPlugin, syncListOrderPlugin];
+export const WHOLE_DOCUMENT_UPKEEP = [syncHeadingIdPlugin, syncListOrderPlugin, keepTableAlignPlugin];
 
-// The ranges of the final document that the transactions wrote.
-export function changed_ranges(transactions) {
+// The ranges a step replaced, in the document after it.
+function replaced(_step, map) {
+  const ranges = [];
+  map.forEach((_old_start, _old_end, start, end) => ranges.push([start, end]));
+  return ranges;
+}
+
+// Those, and the ranges whose marks or node attributes a step changed.
+function touched(step, map, doc) {
+  if (step instanceof ReplaceStep || step instanceof ReplaceAroundStep) return replaced(step, map);
+  if (step instanceof AddMarkStep || step instanceof RemoveMarkStep) return [[step.from, step.to]];
+  if (step instanceof AttrStep || step instanceof AddNodeMarkStep || step instanceof RemoveNodeMarkStep) {
+    return [[step.pos, step.pos + 1]];
+  }
+  return [[0, doc.content.size]];
+}
+
+// The ranges of the final document that the transactions wrote (or, with
+// `touched`, changed in any way).
+export function changed_ranges(transactions, ranges_of = replaced) {
   const ranges = [];
   transactions.forEach((tr, t) => {
     const later = transactions.slice(t + 1).map((next) => next.mapping);
-    tr.mapping.maps.forEach((map, i) => {
+    tr.steps.forEach((step, i) => {
       const rest = [tr.mapping.slice(i + 1), ...later];
-      map.forEach((_old_start, _old_end, start, end) => {
+      for (const [start, end] of ranges_of(step, tr.mapping.maps[i], tr.docs[i + 1] ?? tr.doc)) {
         let from = start;
         let to = end;
         for (const mapping of rest) {
@@ -30,7 +62,7 @@ export function changed_ranges(transactions) {
           to = mapping.map(to, 1);
         }
         ranges.push([from, to]);
-      });
+      }
     });
   });
   return ranges;
@@ -82,3 +114,39 @@ export const local_list_order = $prose(
       },
     }),
 );
+
+// Body cells take the alignment of the header cell above them.
+function align_cells(table, table_pos, tr) {
+  const header = table.firstChild;
+  table.forEach((row, row_offset) => {
+    row.forEach((cell, cell_offset, index) => {
+      if (cell.type.name !== "table_cell") return;
+      const align = header?.maybeChild(index)?.attrs.alignment;
+      if (align === undefined || align === cell.attrs.alignment) return;
+      tr.setNodeMarkup(table_pos + 2 + row_offset + cell_offset, undefined, { ...cell.attrs, alignment: align });
+    });
+  });
+}
+
+export const table_alignment_plugin = () =>
+  new Plugin({
+    key: new PluginKey("velmo-table-alignment"),
+    appendTransaction: (transactions, _old, state) => {
+      if (!transactions.some((tr) => tr.docChanged)) return null;
+      const tr = state.tr;
+      const seen = new Set();
+      const size = state.doc.content.size;
+      for (const [from, to] of changed_ranges(transactions, touched)) {
+        // A range that closed up (a deletion) still looks at the node around it.
+        state.doc.nodesBetween(Math.max(0, from), Math.min(size, Math.max(from + 1, to)), (node, pos) => {
+          if (node.type.name !== "table") return true;
+          if (!seen.has(pos)) align_cells(node, pos, tr);
+          seen.add(pos);
+          return false;
+        });
+      }
+      return tr.docChanged ? tr : null;
+    },
+  });
+
+export const local_table_alignment = $prose(table_alignment_plugin);

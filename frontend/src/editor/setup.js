@@ -14,7 +14,8 @@
 // history and listener, the framework's components, our editing plugins,
 // the gap cursor, formulas, find, and last the trailing paragraph. The mends
 // of markdown.js follow the plugin each one amends; the preset's upkeep that
-// walked the whole document on every change gives way to local_sync.js.
+// walked the whole document on every change gives way to local_sync.js, and
+// large.js parses long texts in parts and writes each document once.
 //
 // The commonmark preset is used without its "remark-preserve-empty-line"
 // plugin: with it an empty paragraph would be written as "<br />", which the
@@ -49,7 +50,8 @@ import {
 import { search_plugin } from "./find.js";
 import { join_front_matter, set_front_matter, split_front_matter } from "./frontmatter.js";
 import { image_display_url, upload_image, upload_pasted_images } from "./images.js";
-import { WHOLE_DOCUMENT_UPKEEP, local_list_order } from "./local_sync.js";
+import { large_documents } from "./large.js";
+import { WHOLE_DOCUMENT_UPKEEP, local_list_order, local_table_alignment } from "./local_sync.js";
 import { image_block_keeping_alt, list_item_without_placeholder, remark_keep_meaning } from "./markdown.js";
 import { math_plugins } from "./math.js";
 import { set_source_mode } from "./source.js";
@@ -110,9 +112,10 @@ export async function create_pane_editor(pane, on_text_changed) {
     .config((ctx) => configure(ctx, pane, on_text_changed))
     .use(commonmark_preset().filter((plugin) => !WHOLE_DOCUMENT_UPKEEP.includes(plugin)))
     .use(local_list_order)
-    .use(gfm)
+    .use(gfm.map((plugin) => (WHOLE_DOCUMENT_UPKEEP.includes(plugin) ? local_table_alignment : plugin)))
     .use(list_item_without_placeholder)
     .use(remark_keep_meaning)
+    .use(large_documents)
     .use(alert_blockquote)
     .use(history)
     .use(listener)
@@ -279,18 +282,10 @@ export function editor_view(pane) {
   return pane.editor.ctx.get(editorViewCtx);
 }
 
-// Documents never change, so the Markdown of one is written once: opening a
-// file, the dirty check and entering source mode ask for the same text.
-const markdown_of_doc = new WeakMap();
-
+// The writer remembers the Markdown of each document (large.js), so opening
+// a file, the dirty check and entering source mode write it once.
 export function editor_markdown(pane) {
-  const { doc } = editor_view(pane).state;
-  let markdown = markdown_of_doc.get(doc);
-  if (markdown === undefined) {
-    markdown = pane.editor.ctx.get(serializerCtx)(doc);
-    markdown_of_doc.set(doc, markdown);
-  }
-  return markdown;
+  return pane.editor.ctx.get(serializerCtx)(editor_view(pane).state.doc);
 }
 
 // The full document text.

@@ -6,6 +6,14 @@
 // break and each non-text leaf (an image, a hard break) as one blank. The
 // counts walk the text once without building lists of words, so that a
 // 1 MB document stays cheap.
+//
+// The WYSIWYG counts are kept per top-level block: blocks are immutable, so
+// an unchanged block is the same object and keeps its counts, and a refresh
+// after typing reads the text of the changed blocks only. The sum is what
+// the whole text gives: every block holding text or a blank opens with its
+// line break (the first one of the document excepted), so no word runs from
+// one block into the next.
+import { Fragment } from "@milkdown/kit/prose/model";
 import { editor_view } from "../editor/setup.js";
 import { active_pane } from "./panes.js";
 import { version_label } from "./update.js";
@@ -52,30 +60,90 @@ export function count_words(text) {
 }
 
 export function status_text(text, selected) {
+  return counts_text(
+    { words: count_words(text), characters: text.length },
+    { words: count_words(selected), characters: selected.length },
+  );
+}
+
+function counts_text(all, selected) {
   const parts = [];
-  const selected_words = count_words(selected);
-  if (selected_words > 0) parts.push(`${selected_words} selected (${selected.length} characters)`);
-  const words = count_words(text);
-  parts.push(words === 1 ? "1 word" : `${words} words`, `${text.length} characters`);
+  if (selected.words > 0) parts.push(`${selected.words} selected (${selected.characters} characters)`);
+  parts.push(all.words === 1 ? "1 word" : `${all.words} words`, `${all.characters} characters`);
   return parts.join(SEPARATOR);
 }
 
-function pane_counts(pane) {
+// Nodes that the text gives a line break of their own: text blocks and the
+// leaf blocks, which read as a blank.
+const takes_break = (node) => node.isBlock && (node.isTextblock || node.isLeaf);
+
+// The counts of a fragment's text between two positions, with the line break
+// before its first text block counted (`characters` then includes it).
+function range_counts(fragment, from, to) {
+  let breaks = false;
+  fragment.nodesBetween(from, to, (node) => {
+    if (breaks) return false;
+    breaks = takes_break(node);
+    return !breaks;
+  });
+  const text = fragment.textBetween(from, to, "\n", " ");
+  return { words: count_words(text), characters: text.length + (breaks ? 1 : 0) };
+}
+
+const block_counts = new WeakMap();
+
+function counts_of_block(block) {
+  let counts = block_counts.get(block);
+  if (!counts) {
+    counts = range_counts(Fragment.from(block), 0, block.nodeSize);
+    block_counts.set(block, counts);
+  }
+  return counts;
+}
+
+// The counts of `doc.textBetween(from, to, "\n", " ")`: the blocks wholly in
+// the range from the cache, the one or two cut by it counted afresh.
+export function text_counts(doc, from, to) {
+  let words = 0;
+  let characters = 0;
+  let pos = 0;
+  for (let i = 0; i < doc.childCount && pos < to; i++) {
+    const block = doc.child(i);
+    const end = pos + block.nodeSize;
+    if (end > from) {
+      const counts =
+        from <= pos && end <= to ? counts_of_block(block) : range_counts(doc.content, Math.max(from, pos), Math.min(to, end));
+      words += counts.words;
+      characters += counts.characters;
+    }
+    pos = end;
+  }
+  return { words, characters: Math.max(0, characters - 1) };
+}
+
+const NO_COUNTS = { words: 0, characters: 0 };
+let last_counts = { doc: null, counts: NO_COUNTS };
+
+function document_counts(doc) {
+  if (last_counts.doc !== doc) last_counts = { doc, counts: text_counts(doc, 0, doc.content.size) };
+  return last_counts.counts;
+}
+
+function pane_status(pane) {
   if (pane.sourceMode) {
     const { value, selectionStart, selectionEnd } = pane.sourceEl;
-    return [value, value.slice(selectionStart, selectionEnd)];
+    return status_text(value, value.slice(selectionStart, selectionEnd));
   }
   const { doc, selection } = editor_view(pane).state;
-  const text = doc.textBetween(0, doc.content.size, "\n", " ");
-  const selected = selection.empty ? "" : doc.textBetween(selection.from, selection.to, "\n", " ");
-  return [text, selected];
+  const selected = selection.empty ? NO_COUNTS : text_counts(doc, selection.from, selection.to);
+  return counts_text(document_counts(doc), selected);
 }
 
 export function refresh_status() {
   const pane = active_pane();
   const element = document.getElementById("status-text");
   if (!pane || !element) return;
-  element.textContent = status_text(...pane_counts(pane));
+  element.textContent = pane_status(pane);
 }
 
 // Filled once, when the version arrives; empty when it cannot be read.

@@ -1,5 +1,7 @@
+import { parserCtx } from "@milkdown/kit/core";
 import { TextSelection } from "@milkdown/kit/prose/state";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { EXAMPLES, mixed_document } from "../test/documents.js";
 import { install_fake_native } from "../test/fake_native.js";
 import { load_page } from "../test/page.js";
 import { count_words, status_text } from "./status.js";
@@ -82,5 +84,70 @@ describe("the status bar", () => {
     expect(text()).toBe("0 words  ·  0 characters");
     vi.advanceTimersByTime(1);
     expect(text()).toBe("2 words  ·  3 characters");
+  });
+
+  // What the status bar showed when it read the whole text.
+  const whole_text_status = (doc, selection) =>
+    status.status_text(
+      doc.textBetween(0, doc.content.size, "\n", " "),
+      selection.empty ? "" : doc.textBetween(selection.from, selection.to, "\n", " "),
+    );
+  const text_of = (doc, from, to) => {
+    const text = doc.textBetween(from, to, "\n", " ");
+    return { words: status.count_words(text), characters: text.length };
+  };
+
+  it("counts every document and range as the text between them reads", () => {
+    const parse = panes.active_pane().editor.ctx.get(parserCtx);
+    const { schema } = setup.editor_view(panes.active_pane()).state;
+    const empty_paragraphs = schema.topNodeType.create(null, [
+      schema.nodes.paragraph.create(),
+      schema.nodes.paragraph.create(null, schema.text("a b")),
+      schema.nodes.paragraph.create(),
+      schema.nodes.hr.create(),
+      schema.nodes.paragraph.create(),
+    ]);
+    const texts = [...EXAMPLES, mixed_document(3), "one two\n\nthree  \nfour", "![a](b.png)\n\n---\n\nx![c](d.png)y"];
+    for (const doc of [...texts.map(parse), empty_paragraphs]) {
+      const size = doc.content.size;
+      expect(status.text_counts(doc, 0, size)).toEqual(text_of(doc, 0, size));
+      for (let at = 0; at < size; at++) {
+        for (const [from, to] of [[at, at + 1], [at, size], [0, at + 1]]) {
+          expect(status.text_counts(doc, from, to), `${JSON.stringify(doc.toJSON())} ${from}-${to}`).toEqual(text_of(doc, from, to));
+        }
+      }
+    }
+  }, 60000);
+
+  it("reads again only the changed blocks, and shows what the whole text gives", async () => {
+    const pane = panes.active_pane();
+    await panes.load_document(pane, null, mixed_document(5));
+    const view = setup.editor_view(pane);
+    const fragment = Object.getPrototypeOf(view.state.doc.content);
+    const read = vi.spyOn(fragment, "textBetween");
+    const refresh = () => {
+      read.mockClear();
+      status.refresh_status();
+      const reads = read.mock.calls.length;
+      expect(text()).toBe(whole_text_status(view.state.doc, view.state.selection));
+      return reads;
+    };
+    refresh();
+    const paragraph = view.state.doc.child(1);
+    const inside = view.state.doc.child(0).nodeSize + 3;
+    expect(paragraph.type.name).toBe("paragraph");
+    const edits = [
+      ["typing a word", (tr) => tr.insertText(" more words", inside), 1],
+      ["splitting the paragraph", (tr) => tr.split(inside + 2), 2],
+      ["joining it again", (tr) => tr.join(inside + 3), 1],
+      ["deleting a block", (tr) => tr.delete(0, tr.doc.child(0).nodeSize), 0],
+      ["selecting across blocks", (tr) => tr.setSelection(TextSelection.create(tr.doc, 3, tr.doc.content.size - 3)), 2],
+      ["deleting the selection", (tr) => tr.deleteSelection(), 1],
+      ["moving the cursor", (tr) => tr.setSelection(TextSelection.create(tr.doc, 2)), 0],
+    ];
+    for (const [name, edit, reads] of edits) {
+      view.dispatch(edit(view.state.tr));
+      expect(refresh(), name).toBe(reads);
+    }
   });
 });

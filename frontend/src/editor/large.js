@@ -1,0 +1,175 @@
+// Opening large documents.
+//
+// The Markdown tokenizer's time grows faster than the text: a 1 MB document
+// takes about ten times as long as ten parts of 100 KB. A long text is
+// therefore parsed in parts cut where a new top-level block starts for
+// certain, and the parts' blocks are joined into one document, which is the
+// document the whole text gives. Texts where a construct may reach from one
+// part into another are parsed whole (see `markdown_parts`).
+//
+// A document's Markdown is written once, and of a changed document only its
+// changed blocks are written again: the listener writes the document after
+// each pause in typing, and after opening the listener and the dirty check
+// ask for the same text.
+import { ParserReady, SerializerReady, parserCtx, serializerCtx } from "@milkdown/kit/core";
+import { Fragment } from "@milkdown/kit/prose/model";
+
+export const PART_SIZE = 16 * 1024;
+
+// Link and footnote definitions apply to the whole document.
+const DEFINITION = "]:";
+const BLANK = /^[ \t]*$/;
+// The fences of code and formulas: backticks and dollars take no such sign
+// in the rest of the opening line, tildes take anything.
+const FENCE = /^( {0,3})(`{3,}|~{3,}|\${2,})(.*)$/;
+const CLOSING_FENCE = /^ {0,3}(`{3,}|~{3,}|\${2,})[ \t]*$/;
+// A list marker after a blank line continues the list (loosely).
+const LIST_MARKER = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t]|$)/;
+// An HTML block may run over blank lines or hold fence-like lines.
+const HTML_START = /^ {0,3}</;
+
+function fence_opening(line) {
+  const match = FENCE.exec(line);
+  if (!match) return null;
+  const [, indent, sequence, rest] = match;
+  const sign = sequence[0];
+  if (sign !== "~" && rest.includes(sign)) return null;
+  return { indent: indent.length, sign, size: sequence.length };
+}
+
+function closes(fence, line) {
+  const match = CLOSING_FENCE.exec(line);
+  return match !== null && match[1][0] === fence.sign && match[1].length >= fence.size;
+}
+
+// The text cut into parts of at least `size` characters, each starting with
+// a line that begins a top-level block whatever came before it: a line at
+// the margin, after a blank line, outside fenced code and formulas, that is
+// no list item. A fence opened with two or three spaces may belong to a list
+// item, and a line starting with "<" may open an HTML block; after either,
+// what is open is no longer known for certain, and the rest stays one part.
+export function markdown_parts(text, size = PART_SIZE) {
+  if (text.length <= size || text.includes(DEFINITION) || text.includes("\r")) return [text];
+  const lines = text.split("\n");
+  const parts = [];
+  let start = 0;
+  let part_length = 0;
+  let has_text = false;
+  let fence = null;
+  for (let i = 0; i < lines.length; i++) {
+    const line = lines[i];
+    part_length += line.length + 1;
+    if (fence !== null) {
+      if (closes(fence, line)) fence = null;
+      continue;
+    }
+    const starts_block =
+      i > 0 && BLANK.test(lines[i - 1]) && line !== "" && line[0] !== " " && line[0] !== "\t" && !LIST_MARKER.test(line);
+    if (starts_block && has_text && part_length - line.length - 1 >= size) {
+      parts.push(lines.slice(start, i).join("\n"));
+      start = i;
+      part_length = line.length + 1;
+      has_text = false;
+    }
+    if (HTML_START.test(line)) break;
+    const opening = fence_opening(line);
+    if (opening !== null && opening.indent >= 2) break;
+    fence = opening;
+    if (!BLANK.test(line)) has_text = true;
+  }
+  parts.push(lines.slice(start).join("\n"));
+  return parts;
+}
+
+// The document of `text`, parsed by `parse` part by part.
+export function parse_in_parts(parse, text, size = PART_SIZE) {
+  const parts = markdown_parts(text, size);
+  if (parts.length === 1) return parse(text);
+  const blocks = [];
+  let first = null;
+  for (const part of parts) {
+    const doc = parse(part);
+    if (!doc || typeof doc === "string") return parse(text);
+    first ??= doc;
+    doc.forEach((block) => blocks.push(block));
+  }
+  return first.type.create(first.attrs, Fragment.fromArray(blocks));
+}
+
+// The Markdown of a document, written block by block: top-level blocks
+// never change, so a block written once is written again only when it is
+// new, and a keystroke costs one block however long the document is. The
+// writer puts one blank line between top-level blocks and carries nothing
+// from one to the next, except between lists, whose markers it varies so
+// that they stay apart: a run of lists is therefore written as one unit.
+// The units are written together, a separating paragraph after each, and
+// cut apart at those paragraphs; should a unit's own text hold that
+// paragraph, the document is written whole.
+const SEPARATOR = "\uE000velmo\uE001";
+const SEPARATOR_CUT = `\n\n${SEPARATOR}\n\n`;
+
+const is_list = (node) => node.type.name === "bullet_list" || node.type.name === "ordered_list";
+
+// The writer leaves out a last paragraph that is empty (the one the trailing
+// plugin keeps after a last block that is no paragraph).
+function units_of(doc) {
+  const units = [];
+  let run = null;
+  const last = doc.lastChild;
+  const written = last.type.name === "paragraph" && last.content.size === 0 ? doc.childCount - 1 : doc.childCount;
+  doc.forEach((block, _offset, index) => {
+    if (index >= written) return;
+    if (run !== null && is_list(block)) {
+      run.push(block);
+      return;
+    }
+    run = is_list(block) ? [block] : null;
+    units.push(run ?? [block]);
+  });
+  return units;
+}
+
+export function block_writer(serialize) {
+  const written = new WeakMap();
+  const cached = (unit) => {
+    const entry = written.get(unit[0]);
+    return entry !== undefined && entry.nodes.length === unit.length && entry.nodes.every((node, i) => node === unit[i])
+      ? entry.text
+      : undefined;
+  };
+  return (doc) => {
+    if (doc.childCount < 2) return serialize(doc);
+    const units = units_of(doc);
+    const missing = units.filter((unit) => cached(unit) === undefined);
+    if (missing.length > 0) {
+      const separator = doc.type.schema.nodes.paragraph.create(null, doc.type.schema.text(SEPARATOR));
+      const written_together = serialize(doc.type.create(doc.attrs, missing.flatMap((unit) => [...unit, separator])));
+      const texts = written_together.slice(0, -(SEPARATOR.length + 3)).split(SEPARATOR_CUT);
+      if (texts.length !== missing.length || !written_together.endsWith(`\n\n${SEPARATOR}\n`)) return serialize(doc);
+      missing.forEach((unit, i) => written.set(unit[0], { nodes: unit, text: texts[i] }));
+    }
+    const markdown = units.map(cached).join("\n\n");
+    return markdown === "" || /[\n\r]$/.test(markdown) ? markdown : `${markdown}\n`;
+  };
+}
+
+// Documents never change, so the Markdown of one is written once.
+export function remembering(serialize) {
+  const written = new WeakMap();
+  return (doc) => {
+    let markdown = written.get(doc);
+    if (markdown === undefined) {
+      markdown = serialize(doc);
+      written.set(doc, markdown);
+    }
+    return markdown;
+  };
+}
+
+// Installs both before the plugins registered later take the parser or the
+// writer: they wait for the same moments and go on after this one.
+export const large_documents = (ctx) => () =>
+  Promise.all([
+    ctx.wait(ParserReady).then(() => ctx.update(parserCtx, (parse) => (text) => parse_in_parts(parse, text))),
+    ctx.wait(SerializerReady).then(() => ctx.update(serializerCtx, (serialize) => remembering(block_writer(serialize)))),
+  ]);
