@@ -33,6 +33,16 @@ function(velmo_warnings target)
   # libstdc++ itself (GCC bug 105651, fixed in 13); Release builds failed on it.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
+    # Its flow analysis also loses track of initialisation through
+    # std::optional of variants, and of which paths can reach the empty
+    # vector's shared header, once a sanitizer instruments the code or at
+    # -O3: those warnings stay visible but do not stop such builds.
+    set(flow_warnings -Wno-error=maybe-uninitialized -Wno-error=array-bounds -Wno-error=stringop-overflow)
+    if(GLYVE_SANITIZE)
+      target_compile_options(${target} PRIVATE ${flow_warnings})
+    else()
+      target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:${flow_warnings}>")
+    endif()
   endif()
 endfunction()
 
