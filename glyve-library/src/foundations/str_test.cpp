@@ -286,8 +286,10 @@ TEST(StrPatterns, MatchesOfOneCallShareABlockYetReadAsOrdinaryDictionaries) {
 
     const OrderedMap<Value>& read = second.dict().map();
     dict_map_insert(second.dict_mut().make_mut(), Str("text"), s("x"));
-    EXPECT_EQ(repr_value(second).to_string(),
-              "(start: 3, end: 5, text: \"x\", captures: (\"c\", none, \"d\"))");
+    EXPECT_TRUE(value_eq(second, test::dict({{"start", i(3)},
+                                             {"end", i(5)},
+                                             {"text", s("x")},
+                                             {"captures", arr({s("c"), Value(), s("d")})}})));
     EXPECT_EQ(read.get("text")->str().view(), "cd") << "the first write went to a copy: the block is shared";
     EXPECT_TRUE(value_eq(first, built_first));
 }
