@@ -61,11 +61,13 @@ std::size_t stack_remaining() noexcept {
     return here > bounds.low ? here - bounds.low : 0;
 }
 
-void grow_stack_run(void (*call)(void*), void* context) {
+void grow_stack_run(void (*call)(void*), void* context) { run_on_stack_of(kStackSegmentSize, call, context); }
+
+void run_on_stack_of(std::size_t bytes, void (*call)(void*), void* context) {
     Segment segment{call, context, nullptr};
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) throw std::bad_alloc();
-    pthread_attr_setstacksize(&attr, kStackSegmentSize);
+    pthread_attr_setstacksize(&attr, bytes);
     pthread_t thread;
     const int made = pthread_create(&thread, &attr, segment_main, &segment);
     pthread_attr_destroy(&attr);

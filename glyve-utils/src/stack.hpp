@@ -37,6 +37,8 @@ std::size_t stack_remaining() noexcept;
 // Runs `call(context)` on a fresh stack segment and waits for it; rethrows
 // what escaped it. Throws `std::bad_alloc` when no segment can be made.
 void grow_stack_run(void (*call)(void*), void* context);
+// The same on a segment of `bytes` (the compile entry starts on a large one).
+void run_on_stack_of(std::size_t bytes, void (*call)(void*), void* context);
 
 // How many segments the process has opened so far; for tests.
 std::size_t stack_segments_opened_for_testing() noexcept;
