@@ -16,6 +16,7 @@
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/value.hpp"
+#include "glyve-library/src/introspection/locations.hpp"
 #include "glyve-library/src/layout/angle.hpp"
 #include "glyve-library/src/layout/length.hpp"
 
@@ -174,7 +175,10 @@ const Type& value_kind_type(ValueKind kind) noexcept {
 constinit const Type kAlignmentType{.short_name = "alignment", .long_name = "alignment", .title = "Alignment"};
 constinit const Type kCounterType{.short_name = "counter", .long_name = "counter", .title = "Counter"};
 constinit const Type kDirectionType{.short_name = "direction", .long_name = "direction", .title = "Direction"};
-constinit const Type kLocationType{.short_name = "location", .long_name = "location", .title = "Location"};
+constinit const Type kLocationType{.short_name = "location",
+                                   .long_name = "location",
+                                   .title = "Location",
+                                   .build_scope = &location_type_scope};
 constinit const Type kPathType{.short_name = "path",
                                .long_name = "path",
                                .title = "Path",
