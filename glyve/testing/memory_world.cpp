@@ -4,6 +4,7 @@
 
 #include "glyve/src/engine_routines.hpp"
 #include "glyve-library/src/foundations/module.hpp"
+#include "glyve-syntax/src/package.hpp"
 #include "glyve-syntax/src/path.hpp"
 
 namespace glyve::testing {
@@ -42,12 +43,24 @@ const OwnedLibrary& default_test_library() {
 
 FileId test_file_id(std::string_view path) { return file_id_new(std::nullopt, virtual_path_new(path).value()).value(); }
 
+FileId test_package_file_id(std::string_view spec, std::string_view path) {
+    return file_id_new(package_spec_from_str(spec).value(), virtual_path_new(path).value()).value();
+}
+
 MemoryWorld::MemoryWorld() : main_(test_file_id("/main.glv")), library_(&default_test_library()) {}
 
 MemoryWorld::MemoryWorld(std::string_view main_text) : MemoryWorld() { set_file("/main.glv", main_text); }
 
 FileId MemoryWorld::set_file(std::string_view path, std::string_view bytes) {
     const FileId id = test_file_id(path);
+    std::lock_guard lock(mutex_);
+    files_.insert_or_assign(id, Bytes::from_str(Str(bytes)));
+    sources_.erase(id);
+    return id;
+}
+
+FileId MemoryWorld::set_package_file(std::string_view spec, std::string_view path, std::string_view bytes) {
+    const FileId id = test_package_file_id(spec, path);
     std::lock_guard lock(mutex_);
     files_.insert_or_assign(id, Bytes::from_str(Str(bytes)));
     sources_.erase(id);

@@ -33,6 +33,7 @@ std::unique_ptr<OwnedLibrary> make_library(Scope global);
 const OwnedLibrary& default_test_library();
 
 FileId test_file_id(std::string_view path);
+FileId test_package_file_id(std::string_view spec, std::string_view path);
 
 class MemoryWorld final : public World {
 public:
@@ -40,6 +41,8 @@ public:
     explicit MemoryWorld(std::string_view main_text);
 
     FileId set_file(std::string_view path, std::string_view bytes);
+    // A file of the package `spec` ("@ns/name:1.0.0"), at `path` in its root.
+    FileId set_package_file(std::string_view spec, std::string_view path, std::string_view bytes);
     void remove_file(std::string_view path);
     void set_today(std::optional<Datetime> today) { today_ = today; }
     void set_library(const OwnedLibrary& library) { library_ = &library; }
