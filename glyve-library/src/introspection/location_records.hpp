@@ -19,10 +19,10 @@
 
 namespace glyve {
 
-#define GLYVE_SITE_RECORD(Name, id_hi)                                                                      \
+#define GLYVE_SITE_RECORD(Name, id_lo)                                                                      \
     class Name final : public Introspect {                                                                  \
     public:                                                                                                 \
-        static constexpr Hash128 kKindId{0x6c6f6361'74696f6eULL, id_hi};                                    \
+        static constexpr Hash128 kKindId{id_lo, 0x6c6f6361'74696f6eULL};                                    \
         explicit Name(IntrospectionSite site) noexcept : site_(site) {}                                     \
         const IntrospectionSite& site() const noexcept { return site_; }                                    \
         void debug(DebugFormatter& f) const override;                                                       \
