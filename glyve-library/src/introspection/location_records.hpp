@@ -60,6 +60,26 @@ private:
     Span span_;
 };
 
+// The `query` function's read: the matches of a selector.
+class QueryIntrospection final : public Introspect {
+public:
+    static constexpr Hash128 kKindId{0x71756572'79616c6cULL, 0x7175'0002'0000'0007ULL};
+
+    QueryIntrospection(Selector selector, Span span) noexcept : selector_(std::move(selector)), span_(span) {}
+    const Selector& selector() const noexcept { return selector_; }
+    Span span() const noexcept { return span_; }
+
+    void debug(DebugFormatter& f) const override;
+    Hash128 kind_id() const noexcept override { return kKindId; }
+    std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
+    bool eq(const Introspect& other) const override;
+    void hash_fields(Sip13Hasher128& h) const override;
+
+private:
+    Selector selector_;
+    Span span_;
+};
+
 // "run 1" to "run 5", then "final".
 std::string run_label(std::size_t run);
 

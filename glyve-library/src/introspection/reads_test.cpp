@@ -280,6 +280,23 @@ TEST(UniqueResolution, LogsEvenOnFailure) {
     EXPECT_EQ(only_error(within), "text is not locatable");
 }
 
+TEST(Query, MatchesInContextAndLogs) {
+    Reads r;
+    Content labelled = heading(1);
+    content_set_label(labelled, Label::intern("h"));
+    r.use(Pages{{heading(0), labelled}, {1, 1}}.build());
+    const Func query = Func::native(query_native());
+    EXPECT_EQ(only_error(r.call(query, Value(Label::intern("h")))), "can only be used when context is known");
+    EXPECT_TRUE(r.logged().empty());
+    r.context = Context(loc(0), std::nullopt);
+    const SourceResult<Value> found = r.call(query, Value(Label::intern("h")));
+    ASSERT_TRUE(found && found->is(ValueKind::Array));
+    ASSERT_EQ(found->array().size(), 1u);
+    EXPECT_EQ(found->array()[0].content().header().location, loc(1));
+    EXPECT_EQ(r.logged(), std::vector<std::string>{"QueryIntrospection"});
+    EXPECT_EQ(only_error(r.call(query, Value(Func::element(TextElem::kElement)))), "text is not locatable");
+}
+
 // ---------------------------------------------------------------------------
 // Records over six introspectors
 
@@ -397,6 +414,12 @@ TEST(Records, UniqueQueryReports) {
     EXPECT_EQ(counts->message, "query for a unique heading element did not stabilize");
     EXPECT_EQ(hints_of(*counts), "[the following numbers of elements were observed:\n- run 1: 0\n- run 2: 0\n"
                                  "- run 3: 0\n- run 4: 0\n- run 5: 0\n- final: 1]");
+
+    const std::optional<SourceDiagnostic> all = QueryIntrospection(h, kCall).diagnose(host, Six(pages).runs);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->message, "query for heading elements did not stabilize");
+    EXPECT_EQ(hints_of(*all), "[the following numbers of elements were observed:\n- run 1: 0\n- run 2: 2\n"
+                              "- run 3: 2\n- run 4: 2\n- run 5: 2\n- final: 1]");
 
     // One element each time, but a different one: the message alone.
     std::vector<Pages> moved(4, Pages{{heading(0)}, {1}});
