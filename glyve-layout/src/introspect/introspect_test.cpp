@@ -77,6 +77,12 @@ Selector level_sel(int64_t level) {
     return Selector::elem(HeadingElem::kElement, f);
 }
 
+Selector label_sel() {
+    FieldFilters f;
+    f.push_back(FieldFilter{255, Value(Label::intern("a"))});
+    return Selector::elem(HeadingElem::kElement, f);
+}
+
 TEST(PagedIntrospector, Queries) {
     const PagedIntrospectorPtr intr = sample();
     const Selector h = heading_sel(), s = strong_sel();
@@ -87,6 +93,7 @@ TEST(PagedIntrospector, Queries) {
     } rows[] = {
         {"elements", h, "0 2 3"},
         {"field filter", level_sel(1), "0 3"},
+        {"label filter", label_sel(), "0 2"},
         {"location", Selector::location(loc(4)), "4"},
         {"unknown location", Selector::location(loc(99)), ""},
         {"label", Selector::label(Label::intern("a")), "0 2"},

@@ -17,6 +17,7 @@
 #include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/value.hpp"
 #include "glyve-library/src/introspection/locations.hpp"
+#include "glyve-library/src/introspection/state.hpp"
 #include "glyve-library/src/layout/angle.hpp"
 #include "glyve-library/src/layout/length.hpp"
 
@@ -197,7 +198,11 @@ constinit const Type kSpotColorantType{.short_name = "spot",
                                        .title = "Spot Colorant",
                                        .constructor = &constructor_of<&spot_constructor>,
                                        .build_scope = &spot_type_scope};
-constinit const Type kStateType{.short_name = "state", .long_name = "state", .title = "State"};
+constinit const Type kStateType{.short_name = "state",
+                                .long_name = "state",
+                                .title = "State",
+                                .constructor = &constructor_of<&state_constructor>,
+                                .build_scope = &state_type_scope};
 constinit const Type kStrokeType{.short_name = "stroke", .long_name = "stroke", .title = "Stroke"};
 
 const NativeFunc* type_constructor(const Type& type) { return type.constructor ? type.constructor() : nullptr; }

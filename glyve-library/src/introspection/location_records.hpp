@@ -19,10 +19,10 @@
 
 namespace glyve {
 
-#define GLYVE_SITE_RECORD(Name, id_hi)                                                                      \
+#define GLYVE_SITE_RECORD(Name, id_lo)                                                                      \
     class Name final : public Introspect {                                                                  \
     public:                                                                                                 \
-        static constexpr Hash128 kKindId{0x6c6f6361'74696f6eULL, id_hi};                                    \
+        static constexpr Hash128 kKindId{id_lo, 0x6c6f6361'74696f6eULL};                                    \
         explicit Name(IntrospectionSite site) noexcept : site_(site) {}                                     \
         const IntrospectionSite& site() const noexcept { return site_; }                                    \
         void debug(DebugFormatter& f) const override;                                                       \
@@ -46,6 +46,26 @@ public:
     static constexpr Hash128 kKindId{0x71756572'79756e69ULL, 0x7175'0002'0000'0004ULL};
 
     QueryUniqueIntrospection(Selector selector, Span span) noexcept : selector_(std::move(selector)), span_(span) {}
+    const Selector& selector() const noexcept { return selector_; }
+    Span span() const noexcept { return span_; }
+
+    void debug(DebugFormatter& f) const override;
+    Hash128 kind_id() const noexcept override { return kKindId; }
+    std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
+    bool eq(const Introspect& other) const override;
+    void hash_fields(Sip13Hasher128& h) const override;
+
+private:
+    Selector selector_;
+    Span span_;
+};
+
+// The `query` function's read: the matches of a selector.
+class QueryIntrospection final : public Introspect {
+public:
+    static constexpr Hash128 kKindId{0x71756572'79616c6cULL, 0x7175'0002'0000'0007ULL};
+
+    QueryIntrospection(Selector selector, Span span) noexcept : selector_(std::move(selector)), span_(span) {}
     const Selector& selector() const noexcept { return selector_; }
     Span span() const noexcept { return span_; }
 
