@@ -20,10 +20,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "glyve-layout/src/introspect/introspect.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve/src/compile.hpp"
 #include "glyve/testing/memory_world.hpp"
@@ -75,7 +75,8 @@ std::string main_file() {
 SourceResult<PagedDocumentRef> null_layout(Engine&, const Content&, StyleChain) {
     CowVec<Page> pages;
     pages.push_back(Page{});
-    return make_counted<const PagedDocument>(std::move(pages), std::make_unique<EmptyIntrospector>());
+    return make_counted<const PagedDocument>(
+        std::move(pages), introspect_build(IntrospectionIndexer{}, {std::nullopt}, {content_empty_static()}));
 }
 
 struct Snapshot {

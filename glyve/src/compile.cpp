@@ -127,7 +127,8 @@ SourceResult<PagedDocumentRef> compile_loop(const World& world, const Traced& tr
     std::size_t held_count = 0;
     PagedDocumentRef document;
     for (;;) {
-        const Introspector& introspector = held_count == 0 ? empty_introspector() : held[held_count - 1]->introspector();
+        const Introspector& introspector = held_count == 0 ? static_cast<const Introspector&>(empty_introspector())
+                                                           : held[held_count - 1]->introspector();
         Sink pass_sink;
         memo::Recording recording;
         Engine engine{Tracked<World>(world),         library, Tracked<Introspector>(introspector, &recording),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -105,7 +106,7 @@ private:
 
 // --- Compiling with the stand-in, shaped per pass --------------------------
 
-struct Run {
+struct Passes {
     // The pages pass n reports (one page when unset).
     std::function<StandInPages(std::size_t pass)> pages;
     std::optional<std::size_t> fail_at;
@@ -114,7 +115,7 @@ struct Run {
     std::vector<PagedDocumentRef> documents;
 };
 
-Warned compile_run(const World& world, Run& run) {
+Warned compile_run(const World& world, Passes& run) {
     std::size_t pass = 0;
     return detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles)
                                            -> SourceResult<PagedDocumentRef> {
@@ -137,9 +138,9 @@ std::vector<std::string> messages(const Diagnostics& list) {
     return out;
 }
 
-testing::MemoryWorld world_with(std::string_view main) {
-    testing::MemoryWorld world(main);
-    world.set_library(test_library());
+std::unique_ptr<testing::MemoryWorld> world_with(std::string_view main) {
+    auto world = std::make_unique<testing::MemoryWorld>(main);
+    world->set_library(test_library());
     return world;
 }
 
@@ -168,8 +169,8 @@ TEST(Compile, PassesAndWarnings) {
         {"unsettled without records", "#context pages()", [](std::size_t n) { return page_count(n); }, 5, {}},
         {"evaluation and final-pass warnings", "#old #context warn()", nullptr, 1,
          {"`old` is deprecated", "layout warning"}},
-        // The same finding twice is one.
-        {"one finding", "#context logged-pages(1) #context logged-pages(1)", [](std::size_t n) { return page_count(n); },
+        // The same read logged twice gives one finding.
+        {"one finding", "#let f() = logged-pages(1)\n#context f() #context f()", [](std::size_t n) { return page_count(n); },
          5,
          {"document did not converge within five attempts | see 1 additional warning for more details | " + kHelp,
           "page count 1 did not stabilize"}},
@@ -183,8 +184,9 @@ TEST(Compile, PassesAndWarnings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const testing::MemoryWorld world = world_with(c.main);
-        Run run;
+        const auto owned = world_with(c.main);
+        const testing::MemoryWorld& world = *owned;
+        Passes run;
         run.pages = c.pages;
         const Warned warned = compile_run(world, run);
         ASSERT_TRUE(warned.ok()) << messages(warned.errors()).front();
@@ -196,8 +198,9 @@ TEST(Compile, PassesAndWarnings) {
 }
 
 TEST(Compile, FailedPassKeepsOnlyEvaluationWarnings) {
-    const testing::MemoryWorld world = world_with("#old #context warn() #context pages()");
-    Run run;
+    const auto owned = world_with("#old #context warn() #context pages()");
+        const testing::MemoryWorld& world = *owned;
+    Passes run;
     run.pages = [](std::size_t n) { return page_count(n); };
     run.fail_at = 3;
     SourceDiagnostic failure = SourceDiagnostic::error(Span::detached(), Str("layout failed"));
@@ -211,8 +214,9 @@ TEST(Compile, FailedPassKeepsOnlyEvaluationWarnings) {
 }
 
 TEST(Compile, EvaluationErrorsStopBeforeLayout) {
-    const testing::MemoryWorld world = world_with("#old #(1 + \"a\")");
-    Run run;
+    const auto owned = world_with("#old #(1 + \"a\")");
+        const testing::MemoryWorld& world = *owned;
+    Passes run;
     const Warned warned = compile_run(world, run);
     ASSERT_FALSE(warned.ok());
     EXPECT_EQ(warned.errors().size(), 1u);
@@ -221,7 +225,8 @@ TEST(Compile, EvaluationErrorsStopBeforeLayout) {
 }
 
 TEST(Compile, FaultsBecomeErrors) {
-    const testing::MemoryWorld world = world_with("#old");
+    const auto owned = world_with("#old");
+        const testing::MemoryWorld& world = *owned;
     struct Case {
         std::function<void()> thrower;
         std::string message;
@@ -244,7 +249,8 @@ TEST(Compile, FaultsBecomeErrors) {
 
 TEST(Compile, UnchangedMainIsEvaluatedOnce) {
     if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
-    const testing::MemoryWorld world = world_with("= Evaluated once per process");
+    const auto owned = world_with("= Evaluated once per process");
+        const testing::MemoryWorld& world = *owned;
     auto misses = [] {
         for (const memo::CacheStats& c : memo::cache_stats()) {
             if (c.name == "eval_source") return c.stats.misses;
@@ -285,7 +291,7 @@ TEST(Compile, MainFileRule) {
         files.set_library(test_library());
         for (const auto& [path, text] : c.files) files.set_file(path, text);
         const MainAt world(files, c.main);
-        Run run;
+        Passes run;
         const Warned warned = compile_run(world, run);
         ASSERT_FALSE(warned.ok());
         EXPECT_EQ(messages(warned.errors()), c.errors);

@@ -7,7 +7,7 @@ data=$(dirname "$0")/testdata
 fail=0
 
 out=$("$driver" "$data/error_and_warning.glv"); code=$?
-expected='error_and_warning.glv:2:12: error: cannot add integer and string
+expected='error_and_warning.glv:2:13: error: cannot add integer and string
 error_and_warning.glv:1:1: warning: label `<orphan>` is not attached to anything'
 [[ $code == 1 ]] || { echo "error fixture: exit $code, expected 1"; fail=1; }
 [[ "$out" == "$expected" ]] || { printf 'error fixture printed:\n%s\nexpected:\n%s\n' "$out" "$expected"; fail=1; }

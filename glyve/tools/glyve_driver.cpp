@@ -25,6 +25,7 @@
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve-syntax/src/lines.hpp"
 #include "glyve-syntax/src/package.hpp"
+#include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve/src/compile.hpp"
 #include "glyve/testing/memory_world.hpp"
 #include "glyve/tools/file_world.hpp"

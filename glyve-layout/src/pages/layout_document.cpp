@@ -1,10 +1,10 @@
 #include "glyve-layout/src/pages/layout_document.hpp"
 
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "glyve-html/src/placeholders.hpp"
+#include "glyve-layout/src/introspect/introspect.hpp"
 #include "glyve-layout/src/placeholders.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/target.hpp"
@@ -15,19 +15,9 @@ namespace glyve {
 
 namespace {
 
-// One step of the walk: an element starts (with its page) or ends.
-struct StartEntry {
-    Content element;
-    std::size_t page;
-};
-struct EndEntry {
-    Location location;
-};
-using WalkEntry = std::variant<StartEntry, EndEntry>;
-
 struct Walk {
     const StandInPages& pages;
-    std::vector<WalkEntry> entries;
+    IntrospectionIndexer indexer;
 };
 
 Hash128 path_step(Hash128 path, uint64_t kind, uint64_t index) noexcept {
@@ -56,7 +46,7 @@ SourceResult<std::monostate> walk_element(Walk& w, Engine& engine, const Content
     header.location_present = 1;
     header.location = location;
     const std::size_t page = w.pages.page_of ? w.pages.page_of(located) : 1;
-    w.entries.push_back(StartEntry{located, page});
+    introspect_start(w.indexer, located, page, Point{});
 
     if (const NativeShowRule* rule = library_rule(engine, located, styles)) {
         // A rule's output may hold the same element again (a context
@@ -66,7 +56,8 @@ SourceResult<std::monostate> walk_element(Walk& w, Engine& engine, const Content
         Content shown = TRY(rule->fn(located, inner, styles));
         TRY(walk(w, inner, shown, styles, path_step(path, 2, 0)));
     }
-    w.entries.push_back(EndEntry{location});
+    // Keyed by the element as evaluation made it, before it was located.
+    introspect_end(w.indexer, location, content_data_hash(content));
     return std::monostate{};
 }
 
@@ -85,34 +76,6 @@ SourceResult<std::monostate> walk(Walk& w, Engine& engine, const Content& conten
     });
 }
 
-// FIXME: placeholder until the paged introspector lands; it knows only the
-// page count, and everything else answers as in an empty document.
-class PageCountIntrospector final : public Introspector {
-public:
-    explicit PageCountIntrospector(std::size_t pages) noexcept : pages_(pages) {}
-
-    ElementList query(const Selector& s) const override { return empty().query(s); }
-    std::optional<Content> query_first(const Selector& s) const override { return empty().query_first(s); }
-    Result<Content, Str> query_unique(const Selector& s) const override { return empty().query_unique(s); }
-    Result<Content, Str> query_label(Label l) const override { return empty().query_label(l); }
-    ElementList labelled() const override { return {}; }
-    std::size_t query_before_index(const Selector&, Location) const override { return 0; }
-    std::size_t label_count(Label) const override { return 0; }
-    std::optional<Location> resolve_keyed_near(Hash128, Location) const override { return std::nullopt; }
-    std::optional<std::size_t> pages(Location) const override { return pages_; }
-    std::optional<std::size_t> page(Location) const override { return std::nullopt; }
-    std::optional<PagedPosition> position(Location) const override { return std::nullopt; }
-    std::optional<Value> page_numbering(Location) const override { return std::nullopt; }
-    std::optional<Content> page_supplement(Location) const override { return std::nullopt; }
-    std::optional<Str> anchor(Location) const override { return std::nullopt; }
-    std::optional<Str> document_path(Location) const override { return std::nullopt; }
-    std::optional<Hash128> document_of(Location) const override { return std::nullopt; }
-
-private:
-    static const Introspector& empty() noexcept { return empty_introspector(); }
-    std::size_t pages_;
-};
-
 } // namespace
 
 SourceResult<PagedDocumentRef> layout_document_with(Engine& engine, const Content& content, StyleChain styles,
@@ -122,14 +85,18 @@ SourceResult<PagedDocumentRef> layout_document_with(Engine& engine, const Conten
 
     const std::size_t count = pages.page_count == 0 ? 1 : pages.page_count;
     CowVec<Page> list;
+    std::vector<std::optional<Numbering>> numberings;
+    std::vector<Content> supplements;
     for (std::size_t n = 1; n <= count; ++n) {
         Page page;
         if (pages.numbering) page.numbering = pages.numbering(n);
         page.supplement = text_content_new(Str("Page"));
         page.number = n;
+        numberings.push_back(page.numbering);
+        supplements.push_back(page.supplement);
         list.push_back(std::move(page));
     }
-    auto introspector = std::make_unique<PageCountIntrospector>(count);
+    PagedIntrospectorPtr introspector = introspect_build(std::move(w.indexer), std::move(numberings), std::move(supplements));
     return make_counted<const PagedDocument>(std::move(list), std::move(introspector));
 }
 

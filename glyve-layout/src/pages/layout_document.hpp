@@ -30,7 +30,7 @@ struct StandInPages {
     // The page (from 1) an element starts on; page 1 when unset.
     std::function<std::size_t(const Content& element)> page_of;
     // The numbering of a page (from 1); none when unset.
-    std::function<std::optional<Value>(std::size_t page)> numbering;
+    std::function<std::optional<Numbering>(std::size_t page)> numbering;
 };
 
 SourceResult<PagedDocumentRef> layout_document(Engine& engine, const Content& content, StyleChain styles);
