@@ -27,6 +27,7 @@
 #include "glyve-syntax/src/package.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve/src/compile.hpp"
+#include "glyve/src/library_build.hpp"
 #include "glyve/testing/memory_world.hpp"
 #include "glyve/tools/file_world.hpp"
 
@@ -39,8 +40,7 @@ constexpr std::string_view kUsage =
     "usage: glyve-driver [--root DIR] [--stats] [--repeat N] FILE.glv\n"
     "       glyve-driver --eval CODE\n";
 
-// FIXME: the full standard library, once its builder lands.
-LibraryRef driver_library() { return testing::default_test_library().ref(); }
+LibraryRef driver_library() { return library(); }
 
 // Where a span lies, as "path:line:col", for a host's own files; `line_shift`
 // hides lines a wrapper put in front of the user's text.
