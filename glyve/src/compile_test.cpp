@@ -35,6 +35,13 @@ SourceResult<Value> warn_wrapper(Engine& engine, Tracked<Context>, Args& args) {
     return Value::none();
 }
 
+SourceResult<Value> delay_wrapper(Engine& engine, Tracked<Context>, Args& args) {
+    const Span span = args.span;
+    TRY(args_finish(args));
+    memo::tracked_sink_call(engine.sink, memo::SinkCall::delay_error(SourceDiagnostic::error(span, Str("delayed failure"))));
+    return Value::none();
+}
+
 // A record that reads the page count and reports when run 5 and the final
 // introspector disagree; `tag` tells findings apart.
 class PagesRecord final : public Introspect {
@@ -72,6 +79,7 @@ SourceResult<Value> logged_pages_wrapper(Engine& engine, Tracked<Context> contex
 constinit const NativeFunc kPages{.name = "pages", .wrapper = &pages_wrapper};
 constinit const NativeFunc kWarn{.name = "warn", .wrapper = &warn_wrapper};
 constinit const NativeFunc kLoggedPages{.name = "logged-pages", .wrapper = &logged_pages_wrapper};
+constinit const NativeFunc kDelay{.name = "delay", .wrapper = &delay_wrapper};
 
 const testing::OwnedLibrary& test_library() {
     static const testing::OwnedLibrary* library = [] {
@@ -79,6 +87,7 @@ const testing::OwnedLibrary& test_library() {
         scope_define(global, "pages", Value(Func::native(kPages)));
         scope_define(global, "warn", Value(Func::native(kWarn)));
         scope_define(global, "logged-pages", Value(Func::native(kLoggedPages)));
+        scope_define(global, "delay", Value(Func::native(kDelay)));
         Binding& old = scope_define(global, "old", Value::integer(1));
         old.deprecation = std::make_unique<Deprecation>(Deprecation{Str("`old` is deprecated"), std::nullopt});
         return testing::make_library(std::move(global)).release();
@@ -211,6 +220,21 @@ TEST(Compile, FailedPassKeepsOnlyEvaluationWarnings) {
     EXPECT_EQ(messages(warned.errors()), std::vector<std::string>{"layout failed"});
     EXPECT_EQ(messages(warned.warnings), std::vector<std::string>{"`old` is deprecated"});
     EXPECT_EQ(run.documents.size(), 2u);
+}
+
+// The last pass's delayed errors fail the compilation, also when the
+// document never settled and nothing was reported about it.
+TEST(Compile, DelayedErrorsOfTheLastPassAreTheResult) {
+    for (const bool settles : {true, false}) {
+        const auto owned = world_with("#context pages() #context delay()");
+        Passes run;
+        run.pages = [&](std::size_t n) { return page_count(settles ? 1 : n); };
+        const Warned warned = compile_run(*owned, run);
+        ASSERT_FALSE(warned.ok());
+        EXPECT_EQ(messages(warned.errors()), std::vector<std::string>{"delayed failure"});
+        EXPECT_TRUE(warned.warnings.empty());
+        EXPECT_EQ(run.documents.size(), settles ? 2u : 5u);
+    }
 }
 
 TEST(Compile, EvaluationErrorsStopBeforeLayout) {
