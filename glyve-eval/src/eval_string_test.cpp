@@ -9,6 +9,7 @@
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
@@ -120,6 +121,21 @@ TEST(EvalString, SpansAndSyntaxErrors) {
     const SourceDiagnostic& unknown = exact.result.error()[0];
     EXPECT_EQ(unknown.message.view(), "unknown variable: q");
     EXPECT_EQ(span_byte_range(unknown.span, unknown.detail), (ByteRange{107, 108}));
+}
+
+TEST(EvalString, MemoisedOnTextModeSpanAndScope) {
+    memo::clear();
+    Scope one;
+    one.bind(Str("x"), Binding(Value::integer(1), Span::detached()));
+    Scope two;
+    two.bind(Str("x"), Binding(Value::integer(2), Span::detached()));
+    const memo::Stats before = memo::stats();
+    EXPECT_EQ(outcome(eval_text("x", EvalMode::Code, one).result), "1");
+    EXPECT_EQ(outcome(eval_text("x", EvalMode::Code, one).result), "1");
+    EXPECT_EQ(outcome(eval_text("x", EvalMode::Code, two).result), "2");
+    EXPECT_EQ(outcome(eval_text("x", EvalMode::Math, one).result), "equation(body: symbol(text: \"x\"))");
+    const memo::Stats after = memo::stats();
+    EXPECT_EQ(after.hits - before.hits, memo::enabled() ? 1u : 0u);
 }
 
 // Evaluates /main.glv through the library's `eval`; the first error, or the

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/foundations/assert.hpp"
+#include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
@@ -36,7 +37,18 @@ std::string render(const SourceDiagnostic& d) {
 
 // Evaluates /main.glv in a machine of its own, so that the names it bound
 // can be read even when it failed.
+// A library whose `assert` carries a scope of its own (`eq`, `ne`).
+const testing::OwnedLibrary& import_library() {
+    static const testing::OwnedLibrary* library = [] {
+        Scope global;
+        scope_define(global, "assert", Value(Func::native(assert_native())));
+        return testing::make_library(std::move(global)).release();
+    }();
+    return *library;
+}
+
 Imported run(testing::MemoryWorld& world, std::string_view main) {
+    world.set_library(import_library());
     world.set_file("/main.glv", main);
     const Source source = world.source(world.main()).value();
     Sink sink;
@@ -99,6 +111,8 @@ TEST(EvalImport, Table) {
         {"#import \"a.glv\"\n#import a as a", "a", {}, "unnecessary import rename to same name"},
         {"#import \"a.glv\"\n#let k = 1\n#import a: *", "a, k, x, z", {}},
         {"#import \"nested.glv\": n.x", "", {"expected module, function, or type, found integer"}},
+        {"#import assert: eq, ne as n", "eq, n", {}},
+        {"#import assert.with(true): *", "eq, ne", {}},
         {"#import 5", "", {"expected path, module, function, or type, found integer"}},
         {"#let f() = 1\n#import f", "f", {"cannot import from user-defined functions"}},
         {"#import \"missing.glv\"", "", {"file not found (searched at /missing.glv)"}},
