@@ -131,8 +131,10 @@ SourceResult<PagedDocumentRef> compile_loop(const World& world, const Traced& tr
                                                            : held[held_count - 1]->introspector();
         Sink pass_sink;
         memo::Recording recording;
-        Engine engine{Tracked<World>(world),         library, Tracked<Introspector>(introspector, &recording),
-                      Tracked<Traced>(traced),       TrackedSink(pass_sink), Route()};
+        Engine engine{Tracked<World>(world),   library,
+                      Tracked<Introspector>(introspector, &recording),
+                      Tracked<Traced>(traced), TrackedSink(pass_sink),
+                      Route()};
         document = TRY(layout(engine, content, base));
 
         // The pass has settled when every question it asked gets the same
