@@ -18,8 +18,11 @@
 #include "glyve-library/src/foundations/module.hpp"
 #include "glyve-syntax/src/ast.hpp"
 #include "glyve-syntax/src/source.hpp"
+#include "glyve/src/eval_span.hpp"
 
 namespace glyve {
+
+struct NativeFunc;
 
 // ------------------------------------------------------------ modules
 
@@ -28,6 +31,21 @@ namespace glyve {
 // route, with the sink's calls replayed on a hit.
 SourceResult<Module> eval_source(Tracked<World> world, LibraryRef library, Tracked<Traced> traced, TrackedSink sink,
                                  Tracked<Route> route, const Source& source);
+
+// ------------------------------------------------------------ strings
+
+// The string-evaluation routine of the engine's routines table: the text
+// parsed in `mode`, its spans pointed by `span`, evaluated with `scope`
+// between an empty top scope and the library. The evaluation nests under
+// `route` (a caller without one passes a root), so depth limits and the
+// cyclic-import check count across strings. Memoised process-wide.
+SourceResult<Value> eval_string(Tracked<World> world, LibraryRef library, TrackedSink sink,
+                                Tracked<Introspector> introspector, Tracked<Context> context, Tracked<Route> route,
+                                Str text, const EvalSpan& span, EvalMode mode, const Scope& scope);
+
+// The markup function `eval` (source text; `mode`: "markup", "math" or
+// "code"; `scope`: a dictionary of names), for the library to bind.
+const NativeFunc& eval_native();
 
 // ------------------------------------------------------------ bodies
 

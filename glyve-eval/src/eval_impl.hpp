@@ -21,6 +21,10 @@ const SyntaxNode& child_of_kind(const SyntaxNode& node, SyntaxKind kind);
 const SyntaxNode& last_child_of_kind(const SyntaxNode& node, SyntaxKind kind);
 const SyntaxNode& empty_node(SyntaxKind kind);
 
+// Syntax errors or warnings of a parsed tree as diagnostics of that severity,
+// with their sub-ranges and hints.
+Diagnostics syntax_diagnostics(std::vector<SyntaxDiagnostic> list, Severity severity);
+
 // "{kind}: not available yet" at the node, for what later work builds.
 SourceResult<Value> not_available(const SyntaxNode& node);
 
@@ -123,6 +127,16 @@ SourceResult<Value> eval_contextual(Vm& vm, const SyntaxNode& node);
 
 // Closures.
 SourceResult<Value> eval_closure_expr(Vm& vm, const SyntaxNode& node);
+
+// Imports and includes.
+SourceResult<Value> eval_import(Vm& vm, const SyntaxNode& node);
+SourceResult<Content> eval_include(Vm& vm, const SyntaxNode& node);
+// A package specification ("@ns/name:version") or a path relative to the
+// file of `span`, evaluated into a module; errors lie at `span`.
+SourceResult<Module> import_path(Engine& engine, std::string_view text, Span span);
+// The file's module, unless the file is already being evaluated on the
+// engine's route ("cyclic import").
+SourceResult<Module> import_file(Engine& engine, FileId id, Span span);
 
 // The free variables of a piece of syntax: names read before anything in
 // the visited code binds them, each captured once at its first position.

@@ -3,8 +3,7 @@
 // blocks, array and dictionary literals, and tracing.
 //
 // `eval_expr` is one switch over the expression kind, one function per
-// kind. What later work builds (calls, closures, field access, rules, math,
-// imports) answers its placeholder error until it lands.
+// kind.
 
 #include <charconv>
 #include <mutex>
@@ -77,8 +76,8 @@ SourceResult<Value> eval_expr_inner(Vm& vm, const SyntaxNode& node, ExprKind kin
     case ExprKind::MathPrimes:
     case ExprKind::MathFrac:
     case ExprKind::MathRoot: return eval_math_node(vm, node);
-    case ExprKind::ModuleImport:
-    case ExprKind::ModuleInclude: return not_available(node);
+    case ExprKind::ModuleImport: return eval_import(vm, node);
+    case ExprKind::ModuleInclude: return as_content([&] { return eval_include(vm, node); });
     case ExprKind::MathFieldAccess: return eval_math_field_access(vm, node);
     case ExprKind::MathCall: return eval_math_call(vm, node);
     case ExprKind::FieldAccess: return eval_field_access(vm, node);

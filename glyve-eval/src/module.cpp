@@ -22,6 +22,25 @@
 
 namespace glyve {
 
+Diagnostics syntax_diagnostics(std::vector<SyntaxDiagnostic> list, Severity severity) {
+    Diagnostics out;
+    out.reserve(list.size());
+    for (SyntaxDiagnostic& d : list) {
+        SourceDiagnostic diag = severity == Severity::Error ? SourceDiagnostic::error(d.span, std::move(d.message))
+                                                            : SourceDiagnostic::warning(d.span, std::move(d.message));
+        diag.detail = SpanDetail::from_sub_range(d.sub_range);
+        for (SyntaxDiagnosticHint& hint : d.hints) {
+            Hint h;
+            h.span = hint.span;
+            h.detail = SpanDetail::from_sub_range(hint.sub_range);
+            h.text = std::move(hint.text);
+            diag.hints.push_back(std::move(h));
+        }
+        out.push_back(std::move(diag));
+    }
+    return out;
+}
+
 SourceDiagnostic flow_event_error(const FlowEvent& event) {
     switch (event.kind) {
     case FlowEvent::Kind::Break: return SourceDiagnostic::error(event.span, Str("cannot break outside of loop"));
@@ -43,24 +62,6 @@ Vm::Vm(const EngineParts& parts, Tracked<Context> context, Scopes scopes, Span s
 
 namespace {
 
-Diagnostics syntax_diagnostics(std::vector<SyntaxDiagnostic> list, Severity severity) {
-    Diagnostics out;
-    out.reserve(list.size());
-    for (SyntaxDiagnostic& d : list) {
-        SourceDiagnostic diag = severity == Severity::Error ? SourceDiagnostic::error(d.span, std::move(d.message))
-                                                            : SourceDiagnostic::warning(d.span, std::move(d.message));
-        diag.detail = SpanDetail::from_sub_range(d.sub_range);
-        for (SyntaxDiagnosticHint& hint : d.hints) {
-            Hint h;
-            h.span = hint.span;
-            h.detail = SpanDetail::from_sub_range(hint.sub_range);
-            h.text = std::move(hint.text);
-            diag.hints.push_back(std::move(h));
-        }
-        out.push_back(std::move(diag));
-    }
-    return out;
-}
 
 // The last path component without its last extension.
 Str module_name(FileId id) {

@@ -7,10 +7,11 @@
 namespace glyve {
 
 const Routines& engine_routines() noexcept {
-    // Entries 2, 4 and 5 are set by the evaluator, realization and layout as
-    // they land; until then their callers answer "not available yet".
+    // Entries 4 and 5 are set by realization and layout as they land; until
+    // then their callers answer "not available yet".
     static const Routines routines{
         .native_rule_map_build = &native_rule_map_build,
+        .eval_string = &eval_string,
         .call_closure = &call_closure,
         .html_module_scope = &html_module_scope_placeholder,
         .html_elem_tag_in_set = &html_elem_tag_in_set_placeholder,

@@ -33,10 +33,12 @@ enum class EvalMode : uint8_t;
 
 // 1: the built-in show rules of every element and target.
 using NativeRuleMapBuildRoutine = NativeRuleMap (*)();
-// 2: evaluates a string in markup, math or code mode.
+// 2: evaluates a string in markup, math or code mode. The text nests under
+// the caller's route, so call depth and cyclic includes count across it.
 using EvalStringRoutine = SourceResult<Value> (*)(Tracked<World> world, LibraryRef library, TrackedSink sink,
                                                   Tracked<Introspector> introspector, Tracked<Context> context,
-                                                  Str text, const EvalSpan& span, EvalMode mode, const Scope& scope);
+                                                  Tracked<Route> route, Str text, const EvalSpan& span,
+                                                  EvalMode mode, const Scope& scope);
 // 3: binds the arguments to the closure's parameters and evaluates its body.
 using CallClosureRoutine = SourceResult<Value> (*)(const Func& func, const Closure& closure, LibraryRef library,
                                                    Tracked<World> world, Tracked<Introspector> introspector,

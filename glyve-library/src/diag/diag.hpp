@@ -33,7 +33,7 @@ struct Hint {
     Str text;
 };
 
-enum class TracepointKind : uint8_t { Call = 0, NamedCall = 1, Show = 2, Import = 3 };
+enum class TracepointKind : uint8_t { Call = 0, NamedCall = 1, Show = 2, Import = 3, Include = 4 };
 
 // One step of how evaluation reached an error.
 struct Tracepoint {

@@ -35,6 +35,7 @@
 namespace glyve {
 
 class Value;
+class Scope;
 class Func;
 class Args;
 class Closure;
@@ -52,6 +53,10 @@ bool value_eq(const Value& a, const Value& b);
 void hash_value(const Value& value, Sip13Hasher128& h);
 // A fresh hasher fed with the value: the value's 128-bit digest.
 Hash128 hash_value128(const Value& value);
+// A scope as module scopes and closure captures are hashed: its bindings in
+// order (name, value, kind, span, category, deprecation), then its own
+// setting flag and category.
+void scope_hash(const Scope& scope, Sip13Hasher128& h);
 
 // Functions: same kind, then the same descriptor, the same closure or equal
 // closure digests, equal plugin identities and names, or the same inner

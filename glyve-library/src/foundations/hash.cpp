@@ -71,27 +71,6 @@ void syntax_node_hash(const SyntaxNode& root, Sip13Hasher128& h) {
     }
 }
 
-// As module scopes and closure captures are hashed.
-void scope_hash(const Scope& scope, Sip13Hasher128& h) {
-    h.write_len(scope.size());
-    for (const auto& entry : scope.map()) {
-        const Binding& b = entry.value;
-        h.write_str(entry.key.view());
-        hash_value(b.value, h);
-        // 0 normal; 1 captured, then 0 by a function or 1 by a context expression.
-        h.write_u64(b.kind == BindingKind::Normal ? 0 : 1);
-        if (b.kind != BindingKind::Normal) h.write_u64(b.kind == BindingKind::CapturedByContext ? 1 : 0);
-        b.span.hash(h);
-        optional_hash(b.category, h);
-        h.write_u64(b.deprecation ? 1 : 0);
-        if (b.deprecation) {
-            h.write_str(b.deprecation->message.view());
-            optional_str_hash(b.deprecation->until, h);
-        }
-    }
-    h.write_bool(scope.setting);
-    optional_hash(scope.category, h);
-}
 
 void symbol_hash(const Symbol& symbol, Sip13Hasher128& h) {
     h.write_u64(static_cast<uint64_t>(symbol.form()));
@@ -288,6 +267,27 @@ void payload_hash(const Value& v, Sip13Hasher128& h) {
 }
 
 } // namespace
+
+void scope_hash(const Scope& scope, Sip13Hasher128& h) {
+    h.write_len(scope.size());
+    for (const auto& entry : scope.map()) {
+        const Binding& b = entry.value;
+        h.write_str(entry.key.view());
+        hash_value(b.value, h);
+        // 0 normal; 1 captured, then 0 by a function or 1 by a context expression.
+        h.write_u64(b.kind == BindingKind::Normal ? 0 : 1);
+        if (b.kind != BindingKind::Normal) h.write_u64(b.kind == BindingKind::CapturedByContext ? 1 : 0);
+        b.span.hash(h);
+        optional_hash(b.category, h);
+        h.write_u64(b.deprecation ? 1 : 0);
+        if (b.deprecation) {
+            h.write_str(b.deprecation->message.view());
+            optional_str_hash(b.deprecation->until, h);
+        }
+    }
+    h.write_bool(scope.setting);
+    optional_hash(scope.category, h);
+}
 
 void color_hash(const Color& color, Sip13Hasher128& h) {
     h.write_u64(static_cast<uint64_t>(color.kind()));

@@ -55,6 +55,12 @@ public:
     // first when another module shares it.
     Module with_content(Content content) &&;
     Module with_file_id(FileId id) &&;
+    // The module under another name; the body stays shared.
+    Module with_name(Str name) && noexcept {
+        name_ = std::move(name);
+        bits_ |= 1;
+        return std::move(*this);
+    }
 
 private:
     ModuleBody& body_mut();
