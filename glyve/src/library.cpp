@@ -26,6 +26,7 @@
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-library/src/introspection/placeholders.hpp"
 #include "glyve-library/src/introspection/queries.hpp"
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/loading/placeholders.hpp"
