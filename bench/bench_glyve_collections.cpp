@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
 #include <sys/resource.h>
 
 #include "glyve-library/src/foundations/array.hpp"
@@ -60,6 +61,9 @@ Value str_method(std::string_view name) { return type_scope(value_kind_type(Valu
 } // namespace
 
 int main() {
+    // The figures of a busy machine say little on their own.
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     glyve::testing::TestEngine t;
     auto call = [&](const Value& f, std::initializer_list<Arg> items) {
         SourceResult<Value> r = t.call(f.func(), glyve::testing::args_of(items));

@@ -11,6 +11,7 @@
 #include "glyve-eval/src/eval_impl.hpp"
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/foundations/version.hpp"
@@ -21,13 +22,16 @@
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/introspection/context_elem.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/placeholders.hpp"
+#include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/foundations/lr.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve/testing/memory_world.hpp"
 #include "glyve-utils/src/stack.hpp"
+#include "glyve-utils/src/test_threads.hpp"
 
 namespace glyve {
 namespace {
@@ -64,6 +68,16 @@ const Element kWidget = [] {
     return e;
 }();
 
+// A symbol whose `old` variant is deprecated.
+Symbol deprecated_variant_symbol() {
+    IntrusivePtr<SymbolRecord> record = IntrusivePtr<SymbolRecord>::adopt(new SymbolRecord());
+    record->owned = true;
+    record->owned_list.push_back(SymbolVariant{Str(""), Str("a"), std::nullopt});
+    record->owned_list.push_back(SymbolVariant{Str("old"), Str("b"), Str("`sym.old` is deprecated, use `sym` instead")});
+    record->owned_list.push_back(SymbolVariant{Str("new"), Str("c"), std::nullopt});
+    return Symbol::modified(std::move(record));
+}
+
 const testing::OwnedLibrary& call_library() {
     static const testing::OwnedLibrary* library = [] {
         Scope global;
@@ -75,6 +89,9 @@ const testing::OwnedLibrary& call_library() {
         scope_define(global, "heading", Value(Func::element(HeadingElem::kElement)));
         scope_define(global, "widget", Value(Func::element(kWidget)));
         scope_define(global, "page", Value(Func::element(PageElem::kElement)));
+        scope_define(global, "par", Value(Func::element(ParElem::kElement)));
+        scope_define(global, "block", Value(Func::element(BlockElem::kElement)));
+        scope_define(global, "sym", Value(deprecated_variant_symbol()));
         scope_define(global, "regex", Value(kRegexType));
         scope_define(global, "selector", Value(kSelectorType));
         return testing::make_library(std::move(global)).release();
@@ -371,6 +388,69 @@ TEST(EvalRules, SetEntriesCarryTheRuleAndShowPageWarns) {
     EXPECT_EQ(*p.value.get_if<int64_t>(), 3);
 }
 
+TEST(EvalRules, ParagraphBlockSpacingWarns) {
+    const std::string warning = "`show par: set block(spacing: ..)` has no effect anymore | write `set par(spacing: ..)` "
+                                "instead | this is specific to paragraphs as they are not considered blocks anymore";
+    const struct {
+        const char* text;
+        const char* warning; // empty: none
+    } rows[] = {
+        {"#show par: set block(spacing: 1em)\nx", "@show par: set block(spacing: 1em)"},
+        {"#show par: set block(below: 1em)\nx", "@show par: set block(below: 1em)"},
+        {"#show par: set block()\nx", ""},
+        {"#show heading: set block(spacing: 1em)\nx", ""},
+        {"#show par: it => it\nx", ""},
+    };
+    for (const auto& row : rows) {
+        const Outcome out = eval_text(row.text);
+        ASSERT_TRUE(out.module) << row.text << ": " << out.errors.front();
+        if (*row.warning) {
+            ASSERT_EQ(out.warnings.size(), 1u) << row.text;
+            EXPECT_EQ(out.warnings[0], warning + " " + row.warning);
+        } else {
+            EXPECT_TRUE(out.warnings.empty()) << row.text << ": " << out.warnings.front();
+        }
+    }
+}
+
+TEST(EvalRules, BlockSpacingSetsAboveAndBelow) {
+    const struct {
+        const char* args;
+        const char* above; // repr of the value, empty: no entry
+        const char* below;
+    } rows[] = {
+        {"spacing: 1em", "0% + 1em", "0% + 1em"},
+        {"spacing: 1em, below: 2fr", "0% + 1em", "2fr"},
+        {"above: auto, spacing: 50%", "auto", "50% + 0pt"},
+        {"below: 1pt", "", "0% + 1pt"},
+    };
+    const uint8_t above_id = *BlockElem::kElement.field_id("above");
+    for (const auto& row : rows) {
+        const Outcome out = eval_text("#set block(" + std::string(row.args) + ")\nx");
+        ASSERT_TRUE(out.module) << row.args << ": " << out.errors.front();
+        std::string above, below;
+        for (const StyleEntry& e : content_fields<StyledElem>(out.module->body().content).styles) {
+            const Property& p = e.style.property();
+            EXPECT_EQ(p.element, &BlockElem::kElement);
+            (p.field_id == above_id ? above : below) = repr_value(*p.value.get_if<Value>()).to_string();
+        }
+        EXPECT_EQ(above, row.above) << row.args;
+        EXPECT_EQ(below, row.below) << row.args;
+    }
+    const Outcome bad = eval_text("#set block(spacing: \"a\")");
+    ASSERT_FALSE(bad.module);
+    EXPECT_EQ(bad.errors.front(), "expected relative length, fraction, or auto, found string @\"a\"");
+    EXPECT_FALSE(BlockElem::kElement.field_id("spacing"));
+}
+
+TEST(EvalFields, DeprecatedSymbolVariantWarns) {
+    const Outcome out = eval_text("#let a = sym.old\n#let b = sym.new\n#let r = a");
+    ASSERT_TRUE(out.module) << out.errors.front();
+    ASSERT_EQ(out.warnings.size(), 1u);
+    EXPECT_EQ(out.warnings[0], "`sym.old` is deprecated, use `sym` instead @old");
+    EXPECT_EQ(symbol_select_variant(out.module->body().scope.get("r")->value.symbol()), "b");
+}
+
 TEST(EvalRules, ContextCapturesWhatItReads) {
     const Outcome out =
         eval_text("#let a = 1\n#let b = 2\n#let c = context (a, widget.size)\n#{ a = 5 }\n#let r = c");
@@ -463,6 +543,8 @@ TEST(EvalMath, Nodes) {
     EXPECT_TRUE(content_fields<FracElem>(frac).num_deparenthesized);
     EXPECT_FALSE(content_fields<FracElem>(frac).denom_deparenthesized);
     EXPECT_FALSE(content_fields<FracElem>(equation_body("", "a/c")).num_deparenthesized);
+    EXPECT_FALSE(content_fields<FracElem>(frac).style);
+    EXPECT_EQ(FracElem::kElement.field_id("style"), std::optional<uint8_t>(2));
 
     EXPECT_EQ(text_of(equation_body("", "12")), "text:12");
     EXPECT_EQ(text_of(equation_body("", "a")), "symbol:a");
@@ -497,6 +579,75 @@ TEST(EvalMath, Calls) {
     EXPECT_EQ(math_error("#let arr = (1,)", "arr.push(1)"),
               "cannot call mutating methods in math | try using code mode to call the method: `#arr.push(1)` "
               "@arr.push(1)");
+}
+
+// ------------------------------------------------------------ depth
+
+TEST(EvalBodies, RulesStyleTheRestOfTheirBody) {
+    const struct {
+        const char* text;
+        const char* repr;
+    } rows[] = {
+        {"a #set widget(size: 1)\nb #set widget(size: 2)\nc",
+         "sequence(\n  text(text: \"a\"),\n  space(),\n  styled(child: sequence(\n    text(text: \"b\"),\n    space(),\n"
+         "    styled(child: text(text: \"c\"), ..),\n  ), ..),\n)"},
+        {"#set widget(size: 1)\n#show heading: it => it\n#set widget(size: 2)\nc", "styled(child: text(text: \"c\"), ..)"},
+        {"#set widget(size: 1)\n#show: it => [(#it)]\nc",
+         "styled(child: sequence(text(text: \"(\"), text(text: \"c\"), text(text: \")\")), ..)"},
+        {"#{ [a]; set widget(size: 1); set widget(size: 2); [b] }",
+         "sequence(\n  text(text: \"a\"),\n  styled(child: text(text: \"b\"), ..),\n)"},
+        {"#set widget(size: 1) if false\nc", "text(text: \"c\")"},
+    };
+    for (const auto& row : rows) {
+        const Outcome out = eval_text(row.text);
+        ASSERT_TRUE(out.module) << row.text << ": " << out.errors.front();
+        EXPECT_EQ(content_repr(out.module->body().content).view(), std::string_view(row.repr)) << row.text;
+    }
+    // Consecutive rules share one list, outermost entries first; a show
+    // rule's entry keeps its place among them.
+    const Outcome out = eval_text("#set widget(size: 1)\n#show heading: it => it\n#set widget(size: 2)\nc");
+    const Styles& styles = content_fields<StyledElem>(out.module->body().content).styles;
+    ASSERT_EQ(styles.size(), 3u);
+    EXPECT_EQ(*styles[0].style.property().value.get_if<int64_t>(), 1);
+    EXPECT_EQ(styles[1].style.kind(), StyleKind::Recipe);
+    EXPECT_EQ(*styles[2].style.property().value.get_if<int64_t>(), 2);
+}
+
+TEST(EvalDepth, ManySetRulesMakeOneFlatStyleList) {
+    on_8mib_thread([] {
+        constexpr int kRules = 100000;
+        std::string text;
+        for (int i = 0; i < kRules; ++i) text += "#set widget(size: " + std::to_string(i % 7) + ")\n";
+        text += "x";
+        const Outcome out = eval_text(text);
+        ASSERT_TRUE(out.module) << out.errors.front();
+        const Content& body = out.module->body().content;
+        ASSERT_TRUE(content_is<StyledElem>(body));
+        EXPECT_EQ(text_of(content_fields<StyledElem>(body).child), "text:x");
+        const Styles& styles = content_fields<StyledElem>(body).styles;
+        ASSERT_EQ(styles.size(), static_cast<std::size_t>(kRules));
+        for (int i : {0, 1, 6, 7, kRules - 1}) EXPECT_EQ(*styles[i].style.property().value.get_if<int64_t>(), i % 7);
+    });
+}
+
+TEST(EvalDepth, ValuesNestedByALoop) {
+    on_8mib_thread([] {
+        // A million levels, built twice: compared, hashed, shown and dropped
+        // without one native frame per level on this thread.
+        std::optional<Outcome> out = eval_text("#let (a, b) = ((), ())\n"
+                                               "#for i in range(1000000) { a = (a,); b = (b,) }\n"
+                                               "#let same = a == b");
+        ASSERT_TRUE(out->module) << out->errors.front();
+        const Scope& scope = out->module->body().scope;
+        EXPECT_TRUE(scope.get("same")->value.as_bool());
+        EXPECT_EQ(hash_value128(scope.get("a")->value), hash_value128(scope.get("b")->value));
+        // Each level indents the next, so the text passes the size limit
+        // (1 MiB here, to keep the test short) long before the innermost.
+        const Result<Str, Str> shown = try_repr_value_for_testing(scope.get("a")->value, 1 << 20);
+        ASSERT_FALSE(shown);
+        EXPECT_EQ(shown.error().view(), kReprTooLong);
+        out.reset();
+    });
 }
 
 // The numeric test against the Unicode data's general categories.

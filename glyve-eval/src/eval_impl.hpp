@@ -124,8 +124,6 @@ SourceResult<Value> eval_math_node(Vm& vm, const SyntaxNode& node);
 SourceResult<Styles> eval_set_rule(Vm& vm, const SyntaxNode& node);
 SourceResult<Recipe> eval_show_rule(Vm& vm, const SyntaxNode& node);
 SourceResult<Value> eval_contextual(Vm& vm, const SyntaxNode& node);
-// The rule at `rule`, then the rest of the body styled with it, as content.
-SourceResult<Value> eval_styled_rest(Vm& vm, const SyntaxNode& rule, ExprCursor& exprs, bool markup);
 
 // Closures.
 SourceResult<Value> eval_closure_expr(Vm& vm, const SyntaxNode& node);

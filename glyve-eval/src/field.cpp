@@ -14,6 +14,7 @@
 #include "glyve-library/src/foundations/symbol.hpp"
 #include "glyve-library/src/foundations/version.hpp"
 #include "glyve-library/src/introspection/context.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 
 namespace glyve {
 
@@ -48,8 +49,9 @@ FieldResult func_field(const Func& outer, std::string_view field, TrackedSink si
     return err(Str("function does not contain field `" + std::string(field) + "`"));
 }
 
-// The symbol with one more modifier, when some variant carries them all.
-FieldResult symbol_field(const Symbol& symbol, std::string_view field) {
+// The symbol with one more modifier, when some variant carries them all;
+// a deprecated variant selected by it warns.
+FieldResult symbol_field(const Symbol& symbol, std::string_view field, TrackedSink sink, Span span) {
     const Str fail("unknown symbol modifier");
     if (symbol.form() == SymbolForm::Single) return err(fail);
     std::string applied(symbol_applied_modifiers(symbol));
@@ -79,7 +81,11 @@ FieldResult symbol_field(const Symbol& symbol, std::string_view field) {
         record->owned = old.owned;
     }
     record->modifiers = Str(applied);
-    return Value(Symbol::modified(std::move(record)));
+    Symbol modified = Symbol::modified(std::move(record));
+    if (const std::optional<std::string_view> deprecation = symbol_selected_variant(modified).deprecation) {
+        memo::tracked_sink_warn(sink, SourceDiagnostic::warning(span, Str(*deprecation)));
+    }
+    return Value(std::move(modified));
 }
 
 Value line_join_value(std::optional<LineJoin> join) {
@@ -165,7 +171,7 @@ Result<Value, Str> value_field(const Value& target, std::string_view field, Trac
     case ValueKind::Dict:
         if (const Value* v = target.dict().map().get(field)) return *v;
         return err(dict_missing_key_error(field));
-    case ValueKind::Symbol: return symbol_field(target.symbol(), field);
+    case ValueKind::Symbol: return symbol_field(target.symbol(), field, sink, span);
     case ValueKind::Version: {
         const Version& v = target.version();
         const std::size_t index = field == "major" ? 0 : field == "minor" ? 1 : field == "patch" ? 2 : 3;

@@ -7,12 +7,14 @@
 // put it back on exit, so an event raised before the body survives it and
 // one raised inside stops the body.
 //
-// Set and show rules style the rest of their body: the body evaluator
-// evaluates the rest through the same cursor and styles it as one piece.
+// Set and show rules style the rest of their body: the body evaluator goes
+// on through the same cursor and styles the rest as one piece once it is
+// done, from the innermost rule outwards.
 
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-eval/src/eval_impl.hpp"
@@ -171,21 +173,96 @@ void warn_discarded(Vm& vm, const Value& output) {
 
 } // namespace
 
-SourceResult<Value> eval_styled_rest(Vm& vm, const SyntaxNode& rule, ExprCursor& exprs, bool markup) {
-    std::optional<Styles> styles;
-    std::optional<Recipe> recipe;
-    if (rule.kind() == SyntaxKind::SetRule) styles = TRY(eval_set_rule(vm, rule));
-    else recipe = TRY(eval_show_rule(vm, rule));
-    std::optional<Content> rest;
-    if (markup) rest = TRY(eval_markup(vm, exprs));
-    else rest = value_display(TRY(eval_code(vm, exprs)));
-    Content tail = std::move(*rest);
-    if (styles) return Value(content_styled_with_map(std::move(tail), std::move(*styles)));
-    return Value(TRY(content_styled_with_recipe(vm.engine, vm.context, std::move(tail), std::move(*recipe))));
+namespace {
+
+// A set or show rule met in a body, waiting to style the rest of it. The
+// rest is evaluated in the same loop, not by a nested call, so that a body
+// of many rules (a file of `#set` lines) costs no native frame per rule.
+struct PendingRule {
+    std::optional<Styles> styles; // a set rule, or a show rule with a selector
+    std::optional<Recipe> recipe; // a show rule applying to everything after it
+    Span span;
+};
+
+// The rule at `node` as pending styling; none when the rule raised a flow
+// event (the styling is then dropped and the body stops).
+SourceResult<std::optional<PendingRule>> eval_pending_rule(Vm& vm, const SyntaxNode& node) {
+    PendingRule rule{std::nullopt, std::nullopt, node.span()};
+    if (node.kind() == SyntaxKind::SetRule) {
+        rule.styles = TRY(eval_set_rule(vm, node));
+    } else {
+        Recipe recipe = TRY(eval_show_rule(vm, node));
+        // A recipe with a selector is one style entry in front of the
+        // rest's own, as `content_styled_with_recipe` places it; keeping it
+        // as such lets consecutive rules share one style list.
+        if (recipe.selector) {
+            Styles styles;
+            styles.push_back(StyleEntry{Style(std::move(recipe))});
+            rule.styles = std::move(styles);
+        } else {
+            rule.recipe = std::move(recipe);
+        }
+    }
+    if (vm.flow) return std::optional<PendingRule>();
+    return std::optional<PendingRule>(std::move(rule));
 }
+
+bool is_rule(const SyntaxNode& node) noexcept {
+    return node.kind() == SyntaxKind::SetRule || node.kind() == SyntaxKind::ShowRule;
+}
+
+// Style lists of directly nested rules, innermost first, applied as one
+// list (outermost entries first) so that a run of rules costs linear time.
+class StyleRun {
+public:
+    void push(Styles* styles) { run_.push_back(styles); }
+
+    Content flush(Content content) {
+        if (run_.empty()) return content;
+        std::size_t total = 0;
+        for (const Styles* s : run_) total += s->size();
+        Styles joined;
+        styles_reserve(joined, total);
+        for (auto it = run_.rbegin(); it != run_.rend(); ++it) {
+            Styles& s = **it;
+            if (s.is_unique()) {
+                for (StyleEntry& entry : s.make_mut()) joined.push_back(std::move(entry));
+            } else {
+                for (const StyleEntry& entry : s) joined.push_back(clone_style(entry));
+            }
+        }
+        run_.clear();
+        return content_styled_with_map(std::move(content), std::move(joined));
+    }
+
+private:
+    std::vector<Styles*> run_;
+};
+
+// Styles `rest` with the rule; `direct` says whether the styled content
+// is at once the rule of the next outer level's rest (nothing stood before
+// the rule), so that its style list can join that level's.
+SourceResult<Content> apply_rule(Vm& vm, PendingRule& rule, StyleRun& run, Content rest, bool direct) {
+    if (rule.styles) {
+        run.push(&*rule.styles);
+        if (direct) return rest;
+        return run.flush(std::move(rest));
+    }
+    rest = run.flush(std::move(rest));
+    return content_styled_with_recipe(vm.engine, vm.context, std::move(rest), std::move(*rule.recipe));
+}
+
+} // namespace
 
 SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) {
     std::optional<FlowEvent> taken = std::exchange(vm.flow, std::nullopt);
+    // Each rule opens a level: the pieces before it, and the rule that
+    // styles everything after it.
+    struct Level {
+        ContentList pieces;
+        PendingRule rule;
+    };
+    std::vector<Level> levels;
     ContentList pieces;
     pieces.reserve(exprs.remaining());
     while (const SyntaxNode* expr = exprs.next()) {
@@ -193,9 +270,14 @@ SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) {
             pieces.push_back(shared_space().spanned_copy(expr->span()));
             continue;
         }
-        if (expr->kind() == SyntaxKind::SetRule || expr->kind() == SyntaxKind::ShowRule) {
-            pieces.push_back(TRY(eval_styled_rest(vm, *expr, exprs, true)).content());
-            break;
+        if (is_rule(*expr)) {
+            std::optional<PendingRule> rule = TRY(eval_pending_rule(vm, *expr));
+            if (!rule) break;
+            // The rest starts a list of its own, grown as needed: reserving
+            // the remaining count at every rule would be quadratic.
+            levels.push_back(Level{std::move(pieces), std::move(*rule)});
+            pieces = ContentList();
+            continue;
         }
         Value value = TRY(eval_expr(vm, *expr));
         if (value.is(ValueKind::Label)) {
@@ -207,16 +289,37 @@ SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) {
         }
         if (vm.flow) break;
     }
+    Content content = content_sequence(std::move(pieces));
+    StyleRun run;
+    for (std::size_t i = levels.size(); i-- > 0;) {
+        Level& level = levels[i];
+        const bool direct = i > 0 && level.pieces.empty();
+        content = TRY(apply_rule(vm, level.rule, run, std::move(content), direct));
+        if (!level.pieces.empty()) {
+            level.pieces.push_back(std::move(content));
+            content = content_sequence(std::move(level.pieces));
+        }
+    }
     if (taken) vm.flow = std::move(taken);
-    return content_sequence(std::move(pieces));
+    return content;
 }
 
 SourceResult<Value> eval_code(Vm& vm, ExprCursor& exprs) {
     std::optional<FlowEvent> taken = std::exchange(vm.flow, std::nullopt);
+    struct Level {
+        Value output;
+        PendingRule rule;
+    };
+    std::vector<Level> levels;
     Value output;
     while (const SyntaxNode* expr = exprs.next()) {
-        const bool rule = expr->kind() == SyntaxKind::SetRule || expr->kind() == SyntaxKind::ShowRule;
-        Value value = rule ? TRY(eval_styled_rest(vm, *expr, exprs, false)) : TRY(eval_expr(vm, *expr));
+        if (is_rule(*expr)) {
+            std::optional<PendingRule> rule = TRY(eval_pending_rule(vm, *expr));
+            if (!rule) break;
+            levels.push_back(Level{std::exchange(output, Value()), std::move(*rule)});
+            continue;
+        }
+        Value value = TRY(eval_expr(vm, *expr));
         Result<Value, Str> joined = ops_join(std::move(output), std::move(value));
         if (!joined) {
             return err(diagnostics_from_one(SourceDiagnostic::error(expr->span(), std::move(joined).error())));
@@ -226,6 +329,24 @@ SourceResult<Value> eval_code(Vm& vm, ExprCursor& exprs) {
             warn_discarded(vm, output);
             break;
         }
+    }
+    // Each level joins its output with the styled rest, as if the rest had
+    // been a body of its own.
+    StyleRun run;
+    for (std::size_t i = levels.size(); i-- > 0;) {
+        Level& level = levels[i];
+        const bool direct = i > 0 && level.output.is(ValueKind::None);
+        Content styled = TRY(apply_rule(vm, level.rule, run, value_display(std::move(output)), direct));
+        if (direct) {
+            output = Value(std::move(styled));
+        } else {
+            Result<Value, Str> joined = ops_join(std::move(level.output), Value(std::move(styled)));
+            if (!joined) {
+                return err(diagnostics_from_one(SourceDiagnostic::error(level.rule.span, std::move(joined).error())));
+            }
+            output = std::move(joined).value();
+        }
+        if (vm.flow) warn_discarded(vm, output);
     }
     if (taken) vm.flow = std::move(taken);
     return output;

@@ -123,7 +123,7 @@ SourceResult<Content> eval_math_frac(Vm& vm, const SyntaxNode& node) {
     const SyntaxNode* denom = last_expr(node);
     Content n = TRY(eval_display(vm, or_none(num)));
     Content d = TRY(eval_display(vm, or_none(denom)));
-    return content_new<FracElem>({std::move(n), std::move(d), deparenthesized(num), deparenthesized(denom)});
+    return content_new<FracElem>({std::move(n), std::move(d), std::nullopt, deparenthesized(num), deparenthesized(denom)});
 }
 
 SourceResult<Content> eval_math_root(Vm& vm, const SyntaxNode& node) {

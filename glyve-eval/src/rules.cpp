@@ -15,6 +15,7 @@
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/introspection/context_elem.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 
@@ -103,6 +104,18 @@ Result<void, HintedString> validate_show_selector(const Selector& s, bool nested
     return err(hinted_from_message("this selector cannot be used with show"));
 }
 
+// Whether the list sets a block's spacing before or after it.
+bool sets_block_spacing(const Styles& styles) {
+    static const uint8_t above = *BlockElem::kElement.field_id("above");
+    static const uint8_t below = *BlockElem::kElement.field_id("below");
+    for (const StyleEntry& entry : styles) {
+        if (entry.style.kind() != StyleKind::Property) continue;
+        const Property& p = entry.style.property();
+        if (p.element == &BlockElem::kElement && (p.field_id == above || p.field_id == below)) return true;
+    }
+    return false;
+}
+
 HintedResult<Selector> show_selector(Value value) {
     if (!is_show_selector_value(value)) return err(cast_info_error(show_selector_info(), value));
     Selector selector = TRY(selector_from_value(std::move(value)));
@@ -167,14 +180,20 @@ SourceResult<Recipe> eval_show_rule(Vm& vm, const SyntaxNode& node) {
         }
     }
     Recipe recipe{std::move(selector), std::move(*transformation), node.span(), false};
-    if (recipe.selector && recipe.selector->kind() == SelectorKind::Elem &&
-        &recipe.selector->element() == &PageElem::kElement) {
+    const Element* shown =
+        recipe.selector && recipe.selector->kind() == SelectorKind::Elem ? &recipe.selector->element() : nullptr;
+    if (shown == &PageElem::kElement) {
         SourceDiagnostic warning = SourceDiagnostic::warning(node.span(), Str("`show page` is not supported and has no effect"));
         diag_add_hint(warning, Str("customize pages with `set page(..)` instead"));
         memo::tracked_sink_warn(vm.engine.sink, std::move(warning));
+    } else if (shown == &ParElem::kElement && recipe.transformation.kind() == TransformationKind::Styles &&
+               sets_block_spacing(recipe.transformation.styles())) {
+        SourceDiagnostic warning =
+            SourceDiagnostic::warning(node.span(), Str("`show par: set block(spacing: ..)` has no effect anymore"));
+        diag_add_hint(warning, Str("write `set par(spacing: ..)` instead"));
+        diag_add_hint(warning, Str("this is specific to paragraphs as they are not considered blocks anymore"));
+        memo::tracked_sink_warn(vm.engine.sink, std::move(warning));
     }
-    // FIXME: the `show par: set block(spacing: ..)` warning needs the block
-    // element's spacing fields, which layout has not declared yet.
     return recipe;
 }
 

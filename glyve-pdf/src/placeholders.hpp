@@ -11,4 +11,9 @@ GLYVE_PLACEHOLDER_ELEM_DECL(PdfAttachElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(ArtifactElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PdfMarkerTag)
 
+// The table accessibility functions of the a11y-extras feature.
+GLYVE_PLACEHOLDER_FUNC_DECL(pdf_table_summary_native)
+GLYVE_PLACEHOLDER_FUNC_DECL(pdf_header_cell_native)
+GLYVE_PLACEHOLDER_FUNC_DECL(pdf_data_cell_native)
+
 } // namespace glyve

@@ -4,7 +4,11 @@
 
 #include <pthread.h>
 
+#include <cstdint>
 #include <functional>
+#include <tuple>
+
+#include <unistd.h>
 
 #include "glyve-utils/src/fault.hpp"
 #include "glyve-utils/src/test_threads.hpp"
@@ -22,7 +26,18 @@ void fault_at_depth(uint64_t n) {
     grow_stack([&] { fault_at_depth(n - 1); });
 }
 
-TEST(GrowStack, KnowsTheStackOfThisThread) { EXPECT_GT(stack_remaining(), kStackRedZone); }
+// The lowest usable address of this thread's stack and its size.
+std::pair<std::uintptr_t, std::size_t> own_stack() {
+    pthread_attr_t attr;
+    pthread_getattr_np(pthread_self(), &attr);
+    void* addr = nullptr;
+    std::size_t size = 0;
+    pthread_attr_getstack(&attr, &addr, &size);
+    pthread_attr_destroy(&attr);
+    return {reinterpret_cast<std::uintptr_t>(addr), size};
+}
+
+TEST(GrowStack, KnowsTheStackOfThisThread) { EXPECT_GT(stack_remaining(), stack_red_zone()); }
 
 TEST(GrowStack, RecursesFarDeeperThanOneStack) {
     on_8mib_thread([] {
@@ -42,6 +57,66 @@ TEST(GrowStack, FaultsCrossBackToTheCaller) {
             EXPECT_EQ(fault.text(), "deep fault");
         }
     });
+}
+
+TEST(BigStack, SegmentHasTheAskedSizeInWholePages) {
+    struct Seen {
+        std::uintptr_t low = 0;
+        std::size_t size = 0;
+        std::size_t remaining = 0;
+    } seen;
+    const std::size_t asked = 300 * 1024 + 1;
+    run_on_big_stack(asked, 2, [](void* c) {
+        auto* s = static_cast<Seen*>(c);
+        std::tie(s->low, s->size) = own_stack();
+        s->remaining = stack_remaining();
+    }, &seen);
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    EXPECT_EQ(seen.size % page, 0u);
+    EXPECT_GE(seen.size, asked);
+    EXPECT_LT(seen.size, asked + page);
+    EXPECT_GT(seen.remaining, 0u);
+    EXPECT_LE(seen.remaining, seen.size);
+}
+
+TEST(BigStackDeathTest, GuardPageBelowTheStackFaults) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(run_on_big_stack(64 * 1024, 1, [](void*) {
+        const std::uintptr_t low = own_stack().first;
+        *reinterpret_cast<volatile char*>(low - 1) = 1;
+    }, nullptr), "");
+}
+
+TEST(BigStack, IdleThreadsAreParkedAndReused) {
+    auto nothing = [](void*) {};
+    run_on_big_stack(kStackSegmentSize, kStackGuardPages, nothing, nullptr);
+    const StackSegmentStats before = stack_segment_stats_for_testing();
+    EXPECT_GE(before.idle, 1u);
+    for (int i = 0; i < 100; ++i) run_on_big_stack(kStackSegmentSize, kStackGuardPages, nothing, nullptr);
+    const StackSegmentStats after = stack_segment_stats_for_testing();
+    EXPECT_EQ(after.runs - before.runs, 100u);
+    EXPECT_EQ(after.threads_started, before.threads_started);
+
+    // Nested hand-offs need a thread each; afterwards at most four stay.
+    struct Nest {
+        static void down(void* c) {
+            int& n = *static_cast<int*>(c);
+            if (n-- > 0) run_on_big_stack(kStackSegmentSize, kStackGuardPages, down, c);
+        }
+    };
+    int depth = 10;
+    run_on_big_stack(kStackSegmentSize, kStackGuardPages, Nest::down, &depth);
+    EXPECT_EQ(stack_segment_stats_for_testing().idle, kIdleStackSegments);
+}
+
+TEST(BigStack, ThresholdHookMovesEveryStepToASegment) {
+    const StackSegmentStats before = stack_segment_stats_for_testing();
+    set_stack_red_zone_for_testing(std::size_t{1} << 40);
+    const uint64_t sum = depth_sum(50);
+    set_stack_red_zone_for_testing(0);
+    EXPECT_EQ(sum, 50u * 51u / 2u);
+    EXPECT_EQ(stack_red_zone(), kStackRedZone);
+    EXPECT_EQ(stack_segment_stats_for_testing().runs - before.runs, 50u);
 }
 
 } // namespace

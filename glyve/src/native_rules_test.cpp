@@ -17,13 +17,14 @@
 #include "glyve-utils/src/fault.hpp"
 #include "glyve/src/engine.hpp"
 #include "glyve/src/engine_routines.hpp"
+#include "glyve/src/library_build.hpp"
 #include "glyve/src/native_rules_build.hpp"
 #include "glyve/testing/memory_world.hpp"
 
 namespace glyve {
 namespace {
 
-const NativeRuleMap& rules() { return testing::default_test_library().library.rules; }
+const NativeRuleMap& rules() { return library()->rules; }
 
 TEST(NativeRuleMap, CountsPerTarget) {
     std::size_t per[3] = {};

@@ -1,6 +1,7 @@
 // Host calls through tracked handles, and the decimal constructor's
 // float-literal warning, which reads the source through one.
 #include "glyve/src/tracked_world.hpp"
+#include "glyve/src/library_build.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ struct Host {
     Sink sink;
     Traced traced;
     Context context;
-    Engine engine{Tracked<World>(world), testing::default_test_library().ref(),
+    Engine engine{Tracked<World>(world), library(),
                   Tracked<Introspector>(empty_introspector()), Tracked<Traced>(traced), TrackedSink(sink), Route()};
 
     // The span of the node that covers exactly `piece` of the main file.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "glyve/src/engine_routines.hpp"
+#include "glyve/src/library_build.hpp"
 #include "glyve-library/src/foundations/module.hpp"
 #include "glyve-syntax/src/package.hpp"
 #include "glyve-syntax/src/path.hpp"
@@ -27,18 +27,8 @@ bool valid_utf8(std::span<const uint8_t> b) {
 } // namespace
 
 std::unique_ptr<OwnedLibrary> make_library(Scope global) {
-    const Routines& routines = engine_routines();
-    Module global_module = module_new("global", std::move(global));
-    Binding std_binding(Value(global_module), Span::detached());
-    return std::unique_ptr<OwnedLibrary>(new OwnedLibrary{
-        Library{global_module, module_new("math", Scope()), std::move(std_binding), routines.native_rule_map_build(),
-                &routines, {}, {}},
-        {}});
-}
-
-const OwnedLibrary& default_test_library() {
-    static const OwnedLibrary* library = make_library(Scope()).release();
-    return *library;
+    return std::unique_ptr<OwnedLibrary>(
+        new OwnedLibrary{library_assemble(module_new("global", std::move(global)), module_new("math", Scope())), {}});
 }
 
 FileId test_file_id(std::string_view path) { return file_id_new(std::nullopt, virtual_path_new(path).value()).value(); }
@@ -47,7 +37,7 @@ FileId test_package_file_id(std::string_view spec, std::string_view path) {
     return file_id_new(package_spec_from_str(spec).value(), virtual_path_new(path).value()).value();
 }
 
-MemoryWorld::MemoryWorld() : main_(test_file_id("/main.glv")), library_(&default_test_library()) {}
+MemoryWorld::MemoryWorld() : main_(test_file_id("/main.glv")), library_(glyve::library()) {}
 
 MemoryWorld::MemoryWorld(std::string_view main_text) : MemoryWorld() { set_file("/main.glv", main_text); }
 
@@ -76,7 +66,7 @@ void MemoryWorld::remove_file(std::string_view path) {
 
 LibraryRef MemoryWorld::library() const {
     count(0);
-    return library_->ref();
+    return library_;
 }
 
 const FontBook& MemoryWorld::book() const {

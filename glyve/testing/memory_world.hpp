@@ -4,9 +4,9 @@
 // a date is set. Every operation counts its calls, so tests can tell what a
 // memoised computation asked again. Safe to read from several threads.
 //
-// `make_library` builds a library around a global scope, with the real
-// rule map and routines table, for tests until the library's own builder
-// lands.
+// It serves the standard library (`glyve::library()`) unless a test hands it
+// one of its own: `make_library` assembles a library around a global scope
+// of the test's choosing, with the real rule map and routines table.
 
 #include <array>
 #include <atomic>
@@ -29,8 +29,6 @@ struct OwnedLibrary {
 };
 
 std::unique_ptr<OwnedLibrary> make_library(Scope global);
-// One library shared by every test host of the process.
-const OwnedLibrary& default_test_library();
 
 FileId test_file_id(std::string_view path);
 FileId test_package_file_id(std::string_view spec, std::string_view path);
@@ -45,7 +43,7 @@ public:
     FileId set_package_file(std::string_view spec, std::string_view path, std::string_view bytes);
     void remove_file(std::string_view path);
     void set_today(std::optional<Datetime> today) { today_ = today; }
-    void set_library(const OwnedLibrary& library) { library_ = &library; }
+    void set_library(const OwnedLibrary& library) { library_ = library.ref(); }
     void add_font(Font font) { fonts_.push_back(std::move(font)); }
 
     LibraryRef library() const override;
@@ -66,7 +64,7 @@ private:
     void count(uint8_t op) const noexcept { counts_[op].fetch_add(1, std::memory_order_relaxed); }
 
     FileId main_;
-    const OwnedLibrary* library_;
+    LibraryRef library_;
     FontBook book_{Hash128{0xb00c, 1}};
     std::vector<Font> fonts_;
     std::optional<Datetime> today_;

@@ -16,54 +16,69 @@ const OrderedMap<Value>& Dict::empty_map() noexcept {
     return empty;
 }
 
-Dict Dict::record(const DictShape& shape, std::array<Value, kDictRecordFields> values) {
-    GLV_ASSERT(shape.size >= 1 && shape.size <= kDictRecordFields, "a record holds one to four fields");
-    Dict out;
-    out.record_ = make_counted<DictRecord>(shape);
-    for (std::size_t i = 0; i < shape.size; ++i) out.record_->values[i] = std::move(values[i]);
-    return out;
+DictMatches::DictMatches(Str text_, uint32_t groups_, std::vector<uint32_t> bounds_)
+    : text(std::move(text_)), groups(groups_), bounds(std::move(bounds_)),
+      built(bounds.size() / (2 + 2 * std::size_t{groups}), nullptr) {
+    GLV_ASSERT(text.size() <= kMaxText, "match offsets must fit 32 bits");
+    GLV_ASSERT(bounds.size() == built.size() * (2 + 2 * std::size_t{groups}), "bounds of whole matches");
+}
+
+DictMatches::~DictMatches() {
+    for (DictBody* body : built) delete body;
 }
 
 namespace {
 
-DictBody* record_body(DictRecord& record, bool take_values) {
-    auto* body = new DictBody();
-    OrderedMap<Value>& map = body->map;
-    map.reserve(record.shape->size);
-    for (std::size_t i = 0; i < record.shape->size; ++i) {
-        Value& v = record.values[i];
-        (void)map.insert(record.shape->keys[i], take_values ? std::move(v) : Value(v));
+Value slice_value(std::string_view text, uint32_t start, uint32_t end) {
+    if (start == DictMatches::kNoGroup) return Value::none();
+    return Value(text.substr(start, end - start));
+}
+
+DictBody* match_body_new(const DictMatches& matches, uint32_t index) {
+    static const Str keys[4] = {Str("start"), Str("end"), Str("text"), Str("captures")};
+    const std::string_view text = matches.text.view();
+    const uint32_t* at = matches.bounds.data() + std::size_t{index} * (2 + 2 * std::size_t{matches.groups});
+    Array captures;
+    if (matches.groups > 0) {
+        captures.reserve(matches.groups);
+        for (uint32_t g = 0; g < matches.groups; ++g) captures.push_back(slice_value(text, at[2 + 2 * g], at[3 + 2 * g]));
     }
-    return body;
+    auto body = std::make_unique<DictBody>();
+    OrderedMap<Value>& map = body->map;
+    map.reserve(4);
+    (void)map.insert(keys[0], Value::integer(at[0]));
+    (void)map.insert(keys[1], Value::integer(at[1]));
+    (void)map.insert(keys[2], slice_value(text, at[0], at[1]));
+    (void)map.insert(keys[3], Value::from_array(std::move(captures)));
+    return body.release();
 }
 
 } // namespace
 
-const OrderedMap<Value>& Dict::record_map() const {
-    if (const DictBody* full = record_->full.load(std::memory_order_acquire)) return full->map;
+DictBody& Dict::match_body() const {
+    std::atomic_ref<DictBody*> slot(matches_->built[index_]);
+    if (DictBody* body = slot.load(std::memory_order_acquire)) return *body;
     // Threads that race here each build a map; the first to publish wins and
     // the others drop theirs.
-    std::unique_ptr<DictBody> built(record_body(*record_, false));
+    std::unique_ptr<DictBody> fresh(match_body_new(*matches_, index_));
     DictBody* expected = nullptr;
-    if (record_->full.compare_exchange_strong(expected, built.get(), std::memory_order_acq_rel,
-                                              std::memory_order_acquire)) {
-        return built.release()->map;
+    if (slot.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+        return *fresh.release();
     }
-    return expected->map;
+    return *expected;
 }
 
-IntrusivePtr<DictBody> Dict::body_from_record(IntrusivePtr<DictRecord> record) {
-    // A map handed out by `map()` stays where it is: a unique record gives
-    // up the one it built.
-    const bool unique = record->is_unique();
-    if (unique) {
-        if (DictBody* full = record->full.exchange(nullptr, std::memory_order_acq_rel)) {
-            return IntrusivePtr<DictBody>::adopt(full);
-        }
-    } else if (const DictBody* full = record->full.load(std::memory_order_acquire)) {
-        return make_counted<DictBody>(*full);
+IntrusivePtr<DictBody> Dict::take_match_body() {
+    // A map handed out by `map()` stays where it is: when no other handle
+    // shares the search, this one gives up the map it built.
+    IntrusivePtr<DictMatches> matches = std::move(matches_);
+    std::atomic_ref<DictBody*> slot(matches->built[index_]);
+    if (matches->is_unique()) {
+        if (DictBody* body = slot.exchange(nullptr, std::memory_order_acq_rel)) return IntrusivePtr<DictBody>::adopt(body);
+    } else if (const DictBody* body = slot.load(std::memory_order_acquire)) {
+        return make_counted<DictBody>(*body);
     }
-    return IntrusivePtr<DictBody>::adopt(record_body(*record, unique));
+    return IntrusivePtr<DictBody>::adopt(match_body_new(*matches, index_));
 }
 
 Str dict_missing_key_error(std::string_view key) {

@@ -5,22 +5,23 @@
 // place when this handle is the only holder and clones the body otherwise.
 // The empty dictionary has no body and allocates nothing.
 //
-// A record is a second, compact body for dictionaries the engine builds by
-// the hundred thousand with the same few keys (the match dictionaries of the
-// string methods): the keys and their order live once in a shared
-// `DictShape`, the values in one block beside the hash slot. A record is the
-// same dictionary to everything that reads it (size, order, lookups, repr,
-// equality, hashing): a read that asks for the map builds it once from the
-// record, publishes it with one atomic exchange and keeps it, so a record
-// shared between threads stays immutable to them; the first write turns the
-// record into an ordinary body.
+// The match dictionaries of the string methods come by the hundred thousand
+// with the same four keys, so they have a second, compact form: a handle on
+// `DictMatches`, the bounds of every match of one search beside the shared
+// text, and the match's index. It is the same dictionary to everything that
+// reads it (size, order, lookups, repr, equality, hashing): a read that asks
+// for the map builds it once from the bounds (the text is sliced then),
+// publishes it with one atomic exchange and keeps it, so a match shared
+// between threads stays immutable to them; the first write turns it into an
+// ordinary body. A match kept alive keeps its whole search alive (the bounds
+// are a few bytes a match, the text is shared anyway).
 
-#include <array>
 #include <atomic>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "glyve-library/src/diag/diag.hpp"
 
@@ -38,71 +39,70 @@ struct DictBody : Counted {
     DictBody(const DictBody& o) : Counted(), map(o.map), hash(o.hash) {}
 };
 
-// The most fields a record holds.
-inline constexpr std::size_t kDictRecordFields = 4;
+// The matches of one search: their text and, per match, its start and end
+// followed by the start and end of each capture group (`kNoGroup` twice for
+// a group that took no part). Offsets fit 32 bits: a search over a longer
+// text builds ordinary dictionaries instead.
+struct DictMatches : Counted {
+    static constexpr uint32_t kNoGroup = UINT32_MAX;
+    static constexpr std::size_t kMaxText = UINT32_MAX - 1;
 
-// The keys of a record, in order; distinct, and shared by every record built
-// with them (a function-local static at the builder).
-struct DictShape {
-    std::size_t size = 0;
-    Str keys[kDictRecordFields];
-};
+    DictMatches(Str text, uint32_t groups, std::vector<uint32_t> bounds);
+    DictMatches(const DictMatches&) = delete;
+    DictMatches& operator=(const DictMatches&) = delete;
+    ~DictMatches();
 
-struct DictRecord : Counted {
-    explicit DictRecord(const DictShape& s) noexcept : shape(&s) {}
-    DictRecord(const DictRecord&) = delete;
-    DictRecord& operator=(const DictRecord&) = delete;
-    ~DictRecord() { delete full.load(std::memory_order_acquire); }
+    std::size_t count() const noexcept { return built.size(); }
 
-    const DictShape* shape;
-    HashSlot128 hash;
-    // The map built from the values on the first read that needs one.
-    mutable std::atomic<DictBody*> full{nullptr};
-    Value values[kDictRecordFields];
+    Str text;
+    uint32_t groups;
+    std::vector<uint32_t> bounds;
+    // The map of each match, built on the first read that needs one;
+    // written only through `std::atomic_ref`.
+    std::vector<DictBody*> built;
 };
 
 class Dict {
 public:
     Dict() noexcept = default;
 
-    // A record with `shape`'s keys; the first `shape.size` values are taken.
-    static Dict record(const DictShape& shape, std::array<Value, kDictRecordFields> values);
+    // The dictionary of match `index` of `matches`: "start", "end", "text"
+    // and "captures" (an item per group, none for one that took no part).
+    static Dict match(const IntrusivePtr<DictMatches>& matches, uint32_t index) noexcept {
+        GLV_ASSERT(index < matches->count(), "match index in range");
+        Dict out;
+        out.matches_ = matches;
+        out.index_ = index;
+        return out;
+    }
 
     std::size_t size() const noexcept {
         if (body_) return body_->map.size();
-        return record_ ? record_->shape->size : 0;
+        return matches_ ? 4 : 0;
     }
     bool empty() const noexcept { return size() == 0; }
     // The map for reading (an empty map for the empty dictionary); a
-    // record's is built on the first call.
+    // match's is built on the first call.
     const OrderedMap<Value>& map() const {
         if (body_) return body_->map;
-        return record_ ? record_map() : empty_map();
+        return matches_ ? match_body().map : empty_map();
     }
-    const Value* get(std::string_view key) const {
-        if (body_) return body_->map.get(key);
-        if (record_) {
-            for (std::size_t i = 0; i < record_->shape->size; ++i) {
-                if (record_->shape->keys[i].view() == key) return &record_->values[i];
-            }
-        }
-        return nullptr;
-    }
-    const HashSlot128* hash_slot() const noexcept {
+    const Value* get(std::string_view key) const { return map().get(key); }
+    const HashSlot128* hash_slot() const {
         if (body_) return &body_->hash;
-        return record_ ? &record_->hash : nullptr;
+        return matches_ ? &match_body().hash : nullptr;
     }
     bool is_unique() const noexcept {
         if (body_) return body_->is_unique();
-        return !record_ || record_->is_unique();
+        return !matches_ || matches_->is_unique();
     }
     bool shares_body_with(const Dict& o) const noexcept {
-        return (body_ && body_ == o.body_) || (record_ && record_ == o.record_);
+        return (body_ && body_ == o.body_) || (matches_ && matches_ == o.matches_ && index_ == o.index_);
     }
 
     // The map for writing: the body made unique, its hash cleared.
     OrderedMap<Value>& make_mut() {
-        if (record_) body_ = body_from_record(std::move(record_));
+        if (matches_) body_ = take_match_body();
         if (!body_) body_ = make_counted<DictBody>();
         DictBody& body = body_.make_unique();
         body.hash.clear();
@@ -110,7 +110,7 @@ public:
     }
     // The map, moved out when this handle is the only holder, else copied.
     OrderedMap<Value> into_map() && {
-        if (record_) body_ = body_from_record(std::move(record_));
+        if (matches_) body_ = take_match_body();
         if (!body_) return OrderedMap<Value>();
         if (body_->is_unique()) {
             OrderedMap<Value> map = std::move(body_.make_unique().map);
@@ -124,14 +124,15 @@ public:
 
 private:
     static const OrderedMap<Value>& empty_map() noexcept;
-    // The record's map, built and published on first use.
-    const OrderedMap<Value>& record_map() const;
-    // An ordinary body with the record's entries (moved when unique).
-    static IntrusivePtr<DictBody> body_from_record(IntrusivePtr<DictRecord> record);
+    // The match's body, built and published on first use.
+    DictBody& match_body() const;
+    // An ordinary body with the match's entries, the match handle dropped.
+    IntrusivePtr<DictBody> take_match_body();
 
     // At most one of the two is set.
     IntrusivePtr<DictBody> body_;
-    IntrusivePtr<DictRecord> record_;
+    IntrusivePtr<DictMatches> matches_;
+    uint32_t index_ = 0;
 };
 
 inline Value::Value(Dict v) noexcept { emplace(ValueKind::Dict, 0, std::move(v)); }

@@ -11,7 +11,9 @@ Binding& Scope::bind(Str name, Binding binding) {
 }
 
 Binding& scope_define(Scope& scope, std::string_view name, Value value) {
-    return scope_insert(scope, Str(name), Binding(std::move(value), Span::detached()));
+    Binding binding(std::move(value), Span::detached());
+    binding.category = scope.category;
+    return scope_insert(scope, Str(name), std::move(binding));
 }
 
 } // namespace glyve

@@ -94,7 +94,8 @@ private:
 
 // The same as `Scope::bind`, under the name the library builders use.
 inline Binding& scope_insert(Scope& scope, Str name, Binding binding) { return scope.bind(std::move(name), std::move(binding)); }
-// Binds a library definition: detached span, normal kind, nothing else.
+// Binds a library definition: detached span, normal kind, the scope's
+// current category, no deprecation.
 Binding& scope_define(Scope& scope, std::string_view name, Value value);
 
 // The failures of name lookups and assignments, message first, then hints

@@ -178,25 +178,51 @@ namespace {
 
 Value slice_value(std::string_view text, ByteRange r) { return Value(text.substr(r.start, r.end - r.start)); }
 
-// `matches` builds one of these per match: a record keeps them to one small
-// block each.
-Dict match_dict(std::string_view text, ByteRange range, Array captures) {
-    static const DictShape shape{4, {Str("start"), Str("end"), Str("text"), Str("captures")}};
-    return Dict::record(shape, {Value::integer(static_cast<int64_t>(range.start)),
-                                Value::integer(static_cast<int64_t>(range.end)), slice_value(text, range),
-                                Value::from_array(std::move(captures))});
+// Appends one match in the layout of `DictMatches`; the text is at most
+// `DictMatches::kMaxText` long.
+void push_bounds(std::vector<uint32_t>& bounds, ByteRange range, const std::vector<std::optional<ByteRange>>& groups) {
+    bounds.push_back(static_cast<uint32_t>(range.start));
+    bounds.push_back(static_cast<uint32_t>(range.end));
+    for (const std::optional<ByteRange>& g : groups) {
+        bounds.push_back(g ? static_cast<uint32_t>(g->start) : DictMatches::kNoGroup);
+        bounds.push_back(g ? static_cast<uint32_t>(g->end) : DictMatches::kNoGroup);
+    }
+}
+
+// The same dictionary built entry by entry, for texts whose offsets do not
+// fit the compact form.
+Dict match_dict_entries(std::string_view text, ByteRange range, const std::vector<std::optional<ByteRange>>& groups) {
+    Array captures;
+    captures.reserve(groups.size());
+    for (const std::optional<ByteRange>& g : groups) captures.push_back(g ? slice_value(text, *g) : Value::none());
+    Dict out;
+    OrderedMap<Value>& map = out.make_mut();
+    map.reserve(4);
+    (void)map.insert(Str("start"), Value::integer(static_cast<int64_t>(range.start)));
+    (void)map.insert(Str("end"), Value::integer(static_cast<int64_t>(range.end)));
+    (void)map.insert(Str("text"), slice_value(text, range));
+    (void)map.insert(Str("captures"), Value::from_array(std::move(captures)));
+    return out;
+}
+
+const std::vector<std::optional<ByteRange>>& no_groups() {
+    static const std::vector<std::optional<ByteRange>> none;
+    return none;
 }
 
 } // namespace
 
-Dict match_dict_from_str_match(std::string_view text, ByteRange range) { return match_dict(text, range, Array()); }
+Dict match_dict_from_str_match(const Str& text, ByteRange range) {
+    return match_dict_from_captures(text, range, no_groups());
+}
 
-Dict match_dict_from_captures(std::string_view text, ByteRange range,
-                              const std::vector<std::optional<ByteRange>>& groups) {
-    Array captures;
-    captures.reserve(groups.size());
-    for (const std::optional<ByteRange>& g : groups) captures.push_back(g ? slice_value(text, *g) : Value::none());
-    return match_dict(text, range, std::move(captures));
+Dict match_dict_from_captures(const Str& text, ByteRange range, const std::vector<std::optional<ByteRange>>& groups) {
+    if (text.size() > DictMatches::kMaxText) return match_dict_entries(text.view(), range, groups);
+    std::vector<uint32_t> bounds;
+    bounds.reserve(2 + 2 * groups.size());
+    push_bounds(bounds, range, groups);
+    const auto matches = make_counted<DictMatches>(text, static_cast<uint32_t>(groups.size()), std::move(bounds));
+    return Dict::match(matches, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -312,29 +338,44 @@ SourceResult<Value> match_wrapper(Engine&, Tracked<Context>, Args& args) {
     if (!a.pattern.is_regex()) {
         const std::optional<ByteRange> m = first_match(a.pattern, text);
         if (!m) return Value::none();
-        return Value(match_dict_from_str_match(text, *m));
+        return Value(match_dict_from_str_match(a.self, *m));
     }
     std::vector<std::optional<ByteRange>> groups;
     const std::optional<ByteRange> m = a.pattern.re().search_groups(text, 0, groups);
     if (!m) return Value::none();
-    return Value(match_dict_from_captures(text, *m, groups));
+    return Value(match_dict_from_captures(a.self, *m, groups));
 }
 
 SourceResult<Value> matches_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     SelfAndPattern a = TRY(take_self_and_pattern(args));
     const std::string_view text = a.self.view();
-    const bool regex = a.pattern.is_regex();
-    MatchIter iter(a.pattern, text, regex ? WantGroups::Yes : WantGroups::No);
+    const std::size_t group_count = a.pattern.is_regex() ? a.pattern.re().group_count() : 0;
+    MatchIter iter(a.pattern, text, group_count > 0 ? WantGroups::Yes : WantGroups::No);
+    const std::vector<std::optional<ByteRange>>& groups = group_count > 0 ? iter.groups() : no_groups();
     Array out;
-    while (std::optional<ByteRange> m = iter.next()) {
-        if (out.size() >= kMaxCollectionItems) {
-            return err(hinted_error_at(call_span, size_limit_message("array")));
+    if (text.size() > DictMatches::kMaxText) {
+        while (std::optional<ByteRange> m = iter.next()) {
+            if (out.size() >= kMaxCollectionItems) return err(hinted_error_at(call_span, size_limit_message("array")));
+            out.push_back(Value(match_dict_entries(text, *m, groups)));
         }
-        out.push_back(Value(regex ? match_dict_from_captures(text, *m, iter.groups())
-                                  : match_dict_from_str_match(text, *m)));
+        if (iter.failed()) return err(iter.limit_error(call_span));
+        return Value::from_array(std::move(out));
+    }
+    // The bounds of every match first, then one shared block for all the
+    // dictionaries and an array of exactly their number: a few bytes a
+    // match instead of a dictionary body each.
+    std::vector<uint32_t> bounds;
+    std::size_t count = 0;
+    while (std::optional<ByteRange> m = iter.next()) {
+        if (count >= kMaxCollectionItems) return err(hinted_error_at(call_span, size_limit_message("array")));
+        ++count;
+        push_bounds(bounds, *m, groups);
     }
     if (iter.failed()) return err(iter.limit_error(call_span));
+    if (count == 0) return Value::from_array(std::move(out));
+    const auto matches = make_counted<DictMatches>(a.self, static_cast<uint32_t>(group_count), std::move(bounds));
+    out.extend_with(count, [&](std::size_t i) { return Value(Dict::match(matches, static_cast<uint32_t>(i))); });
     return Value::from_array(std::move(out));
 }
 

@@ -139,9 +139,9 @@ private:
 };
 
 // The match dictionary of a literal match (empty captures) and of a regex
-// match with its groups.
-Dict match_dict_from_str_match(std::string_view text, ByteRange range);
-Dict match_dict_from_captures(std::string_view text, ByteRange range,
+// match with its groups, in `text`.
+Dict match_dict_from_str_match(const Str& text, ByteRange range);
+Dict match_dict_from_captures(const Str& text, ByteRange range,
                               const std::vector<std::optional<ByteRange>>& groups);
 
 // Compiles a regular expression; the failure is RE2's own message.

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "glyve-library/src/foundations/alignment.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
@@ -254,6 +256,59 @@ TEST(StrPatterns, MatchDictionariesAreOrdinaryDictionaries) {
     EXPECT_EQ(&kept, &alone.dict().map());
     EXPECT_EQ(kept.get("end")->as_int(), 7);
     EXPECT_EQ(read.get("end")->as_int(), 3);
+}
+
+TEST(StrPatterns, MatchesOfOneCallShareABlockYetReadAsOrdinaryDictionaries) {
+    // `matches` keeps the bounds of all its matches in one block beside the
+    // text. Each item reads, compares and hashes as the dictionary built
+    // entry by entry, outlives the array and turns into an ordinary
+    // dictionary on its first write without touching the other items.
+    Value all = *call("matches", {pos(s("ab-cd")), pos(regex("([a-z])(x)?([a-z])"))});
+    ASSERT_EQ(all.array().size(), 2u);
+    const Value first = all.array()[0];
+    Value second = all.array()[1];
+    all = Value();
+    const Value built_first =
+        test::dict({{"start", i(0)}, {"end", i(2)}, {"text", s("ab")}, {"captures", arr({s("a"), Value(), s("b")})}});
+    const Value built_second =
+        test::dict({{"start", i(3)}, {"end", i(5)}, {"text", s("cd")}, {"captures", arr({s("c"), Value(), s("d")})}});
+    EXPECT_EQ(repr_value(second).to_string(), repr_value(built_second).to_string());
+    EXPECT_TRUE(value_eq(second, built_second));
+    EXPECT_TRUE(value_eq(built_second, second));
+    EXPECT_FALSE(value_eq(first, second));
+    EXPECT_EQ(hash_value128(first), hash_value128(built_first));
+    EXPECT_NE(hash_value128(first), hash_value128(second));
+    EXPECT_EQ(second.dict().size(), 4u);
+    EXPECT_EQ(second.dict().get("text")->str().view(), "cd");
+    EXPECT_EQ(second.dict().map().key(3).view(), "captures");
+    EXPECT_FALSE(first.dict().shares_body_with(second.dict()));
+    EXPECT_TRUE(Value(second).dict().shares_body_with(second.dict()));
+
+    const OrderedMap<Value>& read = second.dict().map();
+    dict_map_insert(second.dict_mut().make_mut(), Str("text"), s("x"));
+    EXPECT_TRUE(value_eq(second, test::dict({{"start", i(3)},
+                                             {"end", i(5)},
+                                             {"text", s("x")},
+                                             {"captures", arr({s("c"), Value(), s("d")})}})));
+    EXPECT_EQ(read.get("text")->str().view(), "cd") << "the first write went to a copy: the block is shared";
+    EXPECT_TRUE(value_eq(first, built_first));
+}
+
+TEST(StrPatterns, MatchesReadFromManyThreadsBuildOneMapEach) {
+    // An array of matches shared between threads: every reader of one item
+    // gets the same map, built once.
+    const Value all = *call("matches", {pos(s(std::string(2000, 'a'))), pos(regex("a"))});
+    const Array& items = all.array();
+    std::vector<std::vector<const OrderedMap<Value>*>> seen(4);
+    std::vector<std::thread> readers;
+    for (auto& maps : seen) {
+        readers.emplace_back([&items, &maps] {
+            for (const Value& m : items) maps.push_back(&m.dict().map());
+        });
+    }
+    for (std::thread& t : readers) t.join();
+    for (const auto& maps : seen) EXPECT_EQ(maps, seen[0]);
+    EXPECT_EQ(items[1999].dict().get("start")->as_int(), 1999);
 }
 
 // Lowers the search metering for one test and puts the defaults back.

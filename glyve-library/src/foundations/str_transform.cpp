@@ -133,8 +133,8 @@ SourceResult<Value> replace_wrapper(Engine& engine, Tracked<Context> context, Ar
             continue;
         }
         const Func& f = *replacement.func;
-        Dict match = with_groups ? match_dict_from_captures(text, *m, iter.groups())
-                                 : match_dict_from_str_match(text, *m);
+        Dict match = with_groups ? match_dict_from_captures(self, *m, iter.groups())
+                                 : match_dict_from_str_match(self, *m);
         Value result = TRY(func_call_with_value(f, engine, context, Value(std::move(match))));
         HintedResult<Str> piece = str_from_value(std::move(result));
         if (!piece) return err(hinted_error_at(f.span(), std::move(piece).error()));

@@ -69,8 +69,10 @@ bool modifier_set_contains(std::string_view set, std::string_view name) noexcept
     return found;
 }
 
-std::string_view symbol_select_variant(const Symbol& symbol) {
-    if (symbol.form() == SymbolForm::Single) return symbol.single_text();
+std::string_view symbol_select_variant(const Symbol& symbol) { return symbol_selected_variant(symbol).value; }
+
+SymbolVariantView symbol_selected_variant(const Symbol& symbol) {
+    if (symbol.form() == SymbolForm::Single) return SymbolVariantView{std::string_view(), symbol.single_text(), std::nullopt};
     const SymbolVariants variants(symbol);
     const std::string_view applied = symbol_applied_modifiers(symbol);
     std::optional<std::size_t> best;
@@ -94,7 +96,7 @@ std::string_view symbol_select_variant(const Symbol& symbol) {
     // Modifiers are only ever applied when some variant has them all, and
     // variant lists are never empty.
     if (!best) glyve_fault("symbol has no variant for its modifiers");
-    return variants[*best].value;
+    return variants[*best];
 }
 
 CowVec<Str> symbol_variant_reprs(const Symbol& symbol) {

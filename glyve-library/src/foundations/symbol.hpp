@@ -133,6 +133,9 @@ bool modifier_set_contains(std::string_view set, std::string_view name) noexcept
 // every applied modifier, the one matching most of them, then the one with
 // the fewest modifiers; ties keep the earlier variant.
 std::string_view symbol_select_variant(const Symbol& symbol);
+// The whole variant that `symbol_select_variant` picks (for a single
+// symbol: its text, without modifiers or deprecation).
+SymbolVariantView symbol_selected_variant(const Symbol& symbol);
 
 // The variants still reachable with the applied modifiers, each rendered as
 // its quoted value, or as ("{remaining modifiers}", "{value}").

@@ -16,6 +16,8 @@
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/value.hpp"
+#include "glyve-library/src/introspection/locations.hpp"
+#include "glyve-library/src/introspection/state.hpp"
 #include "glyve-library/src/layout/angle.hpp"
 #include "glyve-library/src/layout/length.hpp"
 
@@ -174,7 +176,10 @@ const Type& value_kind_type(ValueKind kind) noexcept {
 constinit const Type kAlignmentType{.short_name = "alignment", .long_name = "alignment", .title = "Alignment"};
 constinit const Type kCounterType{.short_name = "counter", .long_name = "counter", .title = "Counter"};
 constinit const Type kDirectionType{.short_name = "direction", .long_name = "direction", .title = "Direction"};
-constinit const Type kLocationType{.short_name = "location", .long_name = "location", .title = "Location"};
+constinit const Type kLocationType{.short_name = "location",
+                                   .long_name = "location",
+                                   .title = "Location",
+                                   .build_scope = &location_type_scope};
 constinit const Type kPathType{.short_name = "path",
                                .long_name = "path",
                                .title = "Path",
@@ -193,7 +198,11 @@ constinit const Type kSpotColorantType{.short_name = "spot",
                                        .title = "Spot Colorant",
                                        .constructor = &constructor_of<&spot_constructor>,
                                        .build_scope = &spot_type_scope};
-constinit const Type kStateType{.short_name = "state", .long_name = "state", .title = "State"};
+constinit const Type kStateType{.short_name = "state",
+                                .long_name = "state",
+                                .title = "State",
+                                .constructor = &constructor_of<&state_constructor>,
+                                .build_scope = &state_type_scope};
 constinit const Type kStrokeType{.short_name = "stroke", .long_name = "stroke", .title = "Stroke"};
 
 const NativeFunc* type_constructor(const Type& type) { return type.constructor ? type.constructor() : nullptr; }

@@ -24,7 +24,7 @@ std::optional<Location> EmptyIntrospector::resolve_keyed_near(Hash128, Location)
 std::optional<std::size_t> EmptyIntrospector::pages(Location) const { return std::nullopt; }
 std::optional<std::size_t> EmptyIntrospector::page(Location) const { return std::nullopt; }
 std::optional<PagedPosition> EmptyIntrospector::position(Location) const { return std::nullopt; }
-std::optional<Value> EmptyIntrospector::page_numbering(Location) const { return std::nullopt; }
+std::optional<Numbering> EmptyIntrospector::page_numbering(Location) const { return std::nullopt; }
 std::optional<Content> EmptyIntrospector::page_supplement(Location) const { return std::nullopt; }
 std::optional<Str> EmptyIntrospector::anchor(Location) const { return std::nullopt; }
 std::optional<Str> EmptyIntrospector::document_path(Location) const { return std::nullopt; }
@@ -119,6 +119,13 @@ Hash128 optional_value_answer_hash(const std::optional<Value>& value) {
     return h.finish128();
 }
 
+Hash128 optional_numbering_answer_hash(const std::optional<Numbering>& numbering) {
+    Sip13Hasher128 h;
+    h.write_u64(numbering ? 1 : 0);
+    if (numbering) numbering->hash(h);
+    return h.finish128();
+}
+
 Hash128 optional_text_answer_hash(const std::optional<Str>& text) noexcept {
     Sip13Hasher128 h;
     h.write_u64(text ? 1 : 0);
@@ -179,8 +186,8 @@ std::optional<std::size_t> tracked_page(Tracked<Introspector> i, Location loc) {
 std::optional<PagedPosition> tracked_position(Tracked<Introspector> i, Location loc) {
     return recorded(i, 10, loc, i->position(loc), position_answer_hash);
 }
-std::optional<Value> tracked_page_numbering(Tracked<Introspector> i, Location loc) {
-    return recorded(i, 11, loc, i->page_numbering(loc), optional_value_answer_hash);
+std::optional<Numbering> tracked_page_numbering(Tracked<Introspector> i, Location loc) {
+    return recorded(i, 11, loc, i->page_numbering(loc), optional_numbering_answer_hash);
 }
 std::optional<Content> tracked_page_supplement(Tracked<Introspector> i, Location loc) {
     return recorded(i, 12, loc, i->page_supplement(loc), optional_element_answer_hash);

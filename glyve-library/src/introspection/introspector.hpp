@@ -21,6 +21,7 @@
 #include "glyve-library/src/foundations/location.hpp"
 #include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/value.hpp"
+#include "glyve-library/src/model/numbering.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
 #include "glyve-utils/src/hash.hpp"
 #include "glyve-utils/src/result.hpp"
@@ -53,8 +54,7 @@ public:
     virtual std::optional<std::size_t> pages(Location location) const = 0;                     // 8
     virtual std::optional<std::size_t> page(Location location) const = 0;                      // 9
     virtual std::optional<PagedPosition> position(Location location) const = 0;                // 10
-    // The page's numbering in its value form (a pattern string or a function).
-    virtual std::optional<Value> page_numbering(Location location) const = 0;                  // 11
+    virtual std::optional<Numbering> page_numbering(Location location) const = 0;              // 11
     virtual std::optional<Content> page_supplement(Location location) const = 0;               // 12
     // The HTML target's lookups: the anchor of a link target, the output
     // document's path, the document a location belongs to.
@@ -78,7 +78,7 @@ public:
     std::optional<std::size_t> pages(Location location) const override;
     std::optional<std::size_t> page(Location location) const override;
     std::optional<PagedPosition> position(Location location) const override;
-    std::optional<Value> page_numbering(Location location) const override;
+    std::optional<Numbering> page_numbering(Location location) const override;
     std::optional<Content> page_supplement(Location location) const override;
     std::optional<Str> anchor(Location location) const override;
     std::optional<Str> document_path(Location location) const override;
@@ -102,6 +102,7 @@ Hash128 optional_location_answer_hash(const std::optional<Location>& location) n
 Hash128 optional_count_answer_hash(const std::optional<std::size_t>& count) noexcept;
 Hash128 position_answer_hash(const std::optional<PagedPosition>& position) noexcept;
 Hash128 optional_value_answer_hash(const std::optional<Value>& value);
+Hash128 optional_numbering_answer_hash(const std::optional<Numbering>& numbering);
 Hash128 optional_text_answer_hash(const std::optional<Str>& text) noexcept;
 Hash128 optional_hash_answer_hash(const std::optional<Hash128>& value) noexcept;
 
@@ -118,7 +119,7 @@ std::optional<Location> tracked_resolve_keyed_near(Tracked<Introspector> introsp
 std::optional<std::size_t> tracked_pages(Tracked<Introspector> introspector, Location location);
 std::optional<std::size_t> tracked_page(Tracked<Introspector> introspector, Location location);
 std::optional<PagedPosition> tracked_position(Tracked<Introspector> introspector, Location location);
-std::optional<Value> tracked_page_numbering(Tracked<Introspector> introspector, Location location);
+std::optional<Numbering> tracked_page_numbering(Tracked<Introspector> introspector, Location location);
 std::optional<Content> tracked_page_supplement(Tracked<Introspector> introspector, Location location);
 std::optional<Str> tracked_anchor(Tracked<Introspector> introspector, Location location);
 std::optional<Str> tracked_document_path(Tracked<Introspector> introspector, Location location);

@@ -4,7 +4,6 @@ namespace glyve {
 
 GLYVE_PLACEHOLDER_ELEM_DEF(CounterDisplayElem, "counter-display")
 GLYVE_PLACEHOLDER_ELEM_DEF(CounterUpdateElem, "counter-update")
-GLYVE_PLACEHOLDER_ELEM_DEF(StateUpdateElem, "state-update")
 GLYVE_PLACEHOLDER_ELEM_DEF(MetadataElem, "metadata")
 
 } // namespace glyve

@@ -31,7 +31,7 @@ public:
     std::optional<std::size_t> pages(Location l) const override { return empty().pages(l); }
     std::optional<std::size_t> page(Location l) const override { return empty().page(l); }
     std::optional<PagedPosition> position(Location l) const override { return empty().position(l); }
-    std::optional<Value> page_numbering(Location l) const override { return empty().page_numbering(l); }
+    std::optional<Numbering> page_numbering(Location l) const override { return empty().page_numbering(l); }
     std::optional<Content> page_supplement(Location l) const override { return empty().page_supplement(l); }
     std::optional<Str> anchor(Location) const override { return answer; }
     std::optional<Str> document_path(Location) const override { return answer; }

@@ -12,9 +12,10 @@ namespace glyve {
 struct Engine;
 class Context;
 
-// A location selector gives its location; any other selector needs a known
-// context and must match exactly one element through the introspector
-// (both reads recorded). Errors sit at `span`.
+// A location selector gives its location, with no context and no record;
+// any other selector needs a known context and must match exactly one
+// element through the introspector, and logs a `QueryUniqueIntrospection`
+// whether it matched or not. Errors sit at `span`, without hints.
 SourceResult<Location> locatable_selector_resolve_unique(const LocatableSelector& selector, Engine& engine,
                                                          Tracked<Context> context, Span span);
 

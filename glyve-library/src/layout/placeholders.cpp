@@ -16,5 +16,14 @@ GLYVE_PLACEHOLDER_ELEM_DEF(SkewElem, "skew")
 GLYVE_PLACEHOLDER_ELEM_DEF(RepeatElem, "repeat")
 GLYVE_PLACEHOLDER_ELEM_DEF(HideElem, "hide")
 GLYVE_PLACEHOLDER_ELEM_DEF(LayoutElem, "layout")
+GLYVE_PLACEHOLDER_ELEM_DEF(PagebreakElem, "pagebreak")
+GLYVE_PLACEHOLDER_ELEM_DEF(VElem, "v")
+GLYVE_PLACEHOLDER_ELEM_DEF(BoxElem, "box")
+GLYVE_PLACEHOLDER_ELEM_DEF(BlockElem, "block")
+GLYVE_PLACEHOLDER_ELEM_DEF(ColbreakElem, "colbreak")
+GLYVE_PLACEHOLDER_ELEM_DEF(PlaceElem, "place")
+
+GLYVE_PLACEHOLDER_FUNC_DEF(measure_native, "measure", "Measure")
+GLYVE_PLACEHOLDER_FUNC_DEF(layout_native, "layout", "Layout")
 
 } // namespace glyve

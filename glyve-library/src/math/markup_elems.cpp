@@ -4,6 +4,27 @@
 
 namespace glyve {
 
+static std::string_view frac_style_name(FracStyle style) {
+    switch (style) {
+    case FracStyle::Vertical: return "vertical";
+    case FracStyle::Skewed: return "skewed";
+    case FracStyle::Horizontal: return "horizontal";
+    }
+    return "vertical";
+}
+static void field_hash(Sip13Hasher128& h, FracStyle v) { h.write_u8(static_cast<uint8_t>(v)); }
+static bool field_eq(FracStyle a, FracStyle b) { return a == b; }
+static Value field_into_value(FracStyle v) { return Value(Str(frac_style_name(v))); }
+template <>
+struct FieldInput<FracStyle> {
+    static CastInfo input() {
+        return cast_info_add(
+            cast_info_add(CastInfo::of_value(Value(Str("vertical")), "Numerator over denominator, with a bar between them."),
+                          CastInfo::of_value(Value(Str("skewed")), "Numerator and denominator separated by a slash.")),
+            CastInfo::of_value(Value(Str("horizontal")), "Numerator and denominator on one line, parentheses kept."));
+    }
+};
+
 GLYVE_ELEMENT_IMPL(EquationElem, GLYVE_EQUATION_FIELDS)
 GLYVE_ELEMENT_IMPL(AlignPointElem, GLYVE_ALIGN_POINT_FIELDS)
 GLYVE_ELEMENT_IMPL(AttachElem, GLYVE_ATTACH_FIELDS)

@@ -5,6 +5,7 @@
 // Only the fields markup sets exist so far; the math subsystem grows them in
 // place.
 
+#include <cstdint>
 #include <optional>
 
 #include "glyve-library/src/foundations/element.hpp"
@@ -44,9 +45,14 @@ struct PrimesElem {
     static const Element kElement;
 };
 
+// How a fraction is laid out: numerator over denominator with a bar, the
+// two separated by a slash, or both on one line.
+enum class FracStyle : uint8_t { Vertical = 0, Skewed = 1, Horizontal = 2 };
+
 #define GLYVE_FRAC_FIELDS(F)                                                                       \
     F(FracElem, num, Content, kFieldPositional | kFieldRequired, "The fraction's numerator.")       \
     F(FracElem, denom, Content, kFieldPositional | kFieldRequired, "The fraction's denominator.")   \
+    F(FracElem, style, std::optional<FracStyle>, kFieldSettable, "How the fraction is laid out.")  \
     F(FracElem, num_deparenthesized, bool, 0, "Whether the numerator was written in parentheses.") \
     F(FracElem, denom_deparenthesized, bool, 0, "Whether the denominator was written in parentheses.")
 struct FracElem {

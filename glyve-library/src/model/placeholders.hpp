@@ -31,6 +31,10 @@ GLYVE_PLACEHOLDER_ELEM_DECL(TableElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(TableCell)
 GLYVE_PLACEHOLDER_ELEM_DECL(ParElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PrefixInfo)
+GLYVE_PLACEHOLDER_ELEM_DECL(CiteElem)
+
+// The numbering function.
+GLYVE_PLACEHOLDER_FUNC_DECL(numbering_native)
 
 // Elements of the bundle target. Their fields come with their own work; the
 // paged and HTML targets only reject them, so instances exist already.

@@ -17,4 +17,9 @@ GLYVE_PLACEHOLDER_ELEM_DECL(HighlightElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(SmallcapsElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(RawLine)
 
+// The text functions.
+GLYVE_PLACEHOLDER_FUNC_DECL(lower_native)
+GLYVE_PLACEHOLDER_FUNC_DECL(upper_native)
+GLYVE_PLACEHOLDER_FUNC_DECL(lorem_native)
+
 } // namespace glyve

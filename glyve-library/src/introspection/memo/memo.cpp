@@ -185,7 +185,7 @@ Hash128 introspector_call_answer(const Introspector& i, const ReadCall& call) {
     case 8: return optional_count_answer_hash(i.pages(std::get<Location>(a)));
     case 9: return optional_count_answer_hash(i.page(std::get<Location>(a)));
     case 10: return position_answer_hash(i.position(std::get<Location>(a)));
-    case 11: return optional_value_answer_hash(i.page_numbering(std::get<Location>(a)));
+    case 11: return optional_numbering_answer_hash(i.page_numbering(std::get<Location>(a)));
     case 12: return optional_element_answer_hash(i.page_supplement(std::get<Location>(a)));
     case 13: return optional_text_answer_hash(i.anchor(std::get<Location>(a)));
     case 14: return optional_text_answer_hash(i.document_path(std::get<Location>(a)));

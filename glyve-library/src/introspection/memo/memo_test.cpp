@@ -171,7 +171,7 @@ public:
     std::optional<std::size_t> pages(Location) const override { return 1; }
     std::optional<std::size_t> page(Location) const override { return std::nullopt; }
     std::optional<PagedPosition> position(Location) const override { return std::nullopt; }
-    std::optional<Value> page_numbering(Location) const override { return std::nullopt; }
+    std::optional<Numbering> page_numbering(Location) const override { return std::nullopt; }
     std::optional<Content> page_supplement(Location) const override { return std::nullopt; }
     std::optional<Str> anchor(Location) const override { return std::nullopt; }
     std::optional<Str> document_path(Location) const override { return std::nullopt; }

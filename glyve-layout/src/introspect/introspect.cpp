@@ -1,0 +1,86 @@
+#include "glyve-layout/src/introspect/introspect.hpp"
+
+#include "glyve-utils/src/fault.hpp"
+#include "glyve-utils/src/stack.hpp"
+
+namespace glyve {
+
+bool location_set_insert(LocationSet& set, Location location) { return !set.insert(location).second; }
+
+void introspect_start(IntrospectionIndexer& indexer, Content element, std::size_t page, Point point) {
+    const BlockHeader& header = element.header();
+    GLV_ASSERT(header.location_present != 0, "a start tag's element carries a location");
+    if (location_set_insert(indexer.seen, header.location)) return;
+    indexer.current.push_back(IntrospectEntry::start(std::move(element), page, point));
+}
+
+void introspect_end(IntrospectionIndexer& indexer, Location location, Hash128 key) {
+    indexer.keys[key].push_back(location);
+    indexer.current.push_back(IntrospectEntry::ending(location));
+}
+
+void introspect_insertion_begin(IntrospectionIndexer& indexer) {
+    indexer.stack.push_back(std::move(indexer.current));
+    indexer.current = {};
+}
+
+void introspect_insertion_end(IntrospectionIndexer& indexer, Location parent) {
+    GLV_ASSERT(!indexer.stack.empty(), "insertion to have been started");
+    IntrospectEntryList collected = std::move(indexer.current);
+    indexer.current = std::move(indexer.stack.back());
+    indexer.stack.pop_back();
+    indexer.insertions[parent].push_back(std::move(collected));
+}
+
+void introspect_link_target(IntrospectionIndexer& indexer, Location target) {
+    (void)location_set_insert(indexer.link_targets, target);
+}
+
+void introspect_register_entry(IntrospectionIndexer& indexer, std::vector<PagedElement>& elements,
+                               IntrospectEntry entry) {
+    if (entry.kind == IntrospectEntry::Kind::End) {
+        if (const auto it = indexer.locations.find(entry.end); it != indexer.locations.end()) {
+            it->second.end = elements.size();
+        }
+        return;
+    }
+    const std::size_t i = elements.size();
+    const BlockHeader& header = entry.element.header();
+    const Location location = header.location;
+    indexer.locations.insert_or_assign(location, IndexRange{i, i + 1});
+    if (const std::optional<Label> label = header.label_opt()) indexer.labels[*label].push_back(i);
+    elements.push_back(PagedElement{std::move(entry.element), PagedPosition{entry.page, entry.point}});
+
+    const auto attached = indexer.insertions.find(location);
+    if (attached == indexer.insertions.end()) return;
+    std::vector<IntrospectEntryList> lists = std::move(attached->second);
+    indexer.insertions.erase(attached);
+    // Insertions nest as deep as the layout did.
+    grow_stack([&] {
+        for (IntrospectEntryList& list : lists) {
+            for (IntrospectEntry& inner : list) introspect_register_entry(indexer, elements, std::move(inner));
+        }
+    });
+}
+
+PagedIntrospectorPtr introspect_build(IntrospectionIndexer indexer, std::vector<std::optional<Numbering>> numberings,
+                                      std::vector<Content> supplements) {
+    std::vector<PagedElement> elements;
+    elements.reserve(indexer.seen.size());
+    indexer.locations.reserve(indexer.seen.size());
+    IntrospectEntryList top = std::move(indexer.current);
+    for (IntrospectEntry& entry : top) introspect_register_entry(indexer, elements, std::move(entry));
+
+    PagedIndex index;
+    index.pages = numberings.size() > 0 ? numberings.size() : 1;
+    index.elements = std::move(elements);
+    index.keys = std::move(indexer.keys);
+    index.locations = std::move(indexer.locations);
+    index.labels = std::move(indexer.labels);
+    index.page_numberings = std::move(numberings);
+    index.page_supplements = std::move(supplements);
+    index.link_targets = std::move(indexer.link_targets);
+    return make_counted<PagedIntrospector>(std::move(index));
+}
+
+} // namespace glyve

@@ -1,0 +1,82 @@
+#pragma once
+// Building the introspector of a laid-out paged document. The walk over the
+// pages' frames collects entries (an element's start with its page and
+// point, an element's end) into the `IntrospectionIndexer`; entries found
+// inside a group that names a parent element collect into a list of their
+// own, attached to that parent. Registration then takes the top-level list
+// in order: each start gets the next index, and the lists attached to its
+// location are registered right after it, wherever their frames ended up;
+// each end closes its element's range. Lists whose parent is never
+// registered are dropped with the indexer.
+//
+// `introspect_start` and `introspect_end` are the walk's steps for one tag
+// (the seen set makes a second start of a location a no-op; every end is
+// keyed); `introspect_build` registers and assembles.
+
+#include <cstddef>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "glyve-library/src/introspection/paged_introspector.hpp"
+
+namespace glyve {
+
+// A start entry (the element, its page and point) or an end entry (the
+// location that ends; its element is the empty content).
+struct IntrospectEntry {
+    enum class Kind : uint8_t { Start, End };
+    Kind kind = Kind::Start;
+    Content element;
+    std::size_t page = 1;
+    Point point;
+    Location end;
+
+    static IntrospectEntry start(Content element, std::size_t page, Point point) {
+        return IntrospectEntry{Kind::Start, std::move(element), page, point, Location{}};
+    }
+    static IntrospectEntry ending(Location location) {
+        return IntrospectEntry{Kind::End, content_empty_static(), 0, Point{}, location};
+    }
+};
+using IntrospectEntryList = std::vector<IntrospectEntry>;
+
+struct IntrospectionIndexer {
+    std::vector<IntrospectEntryList> stack;
+    IntrospectEntryList current;
+    LocationSet seen;
+    std::unordered_map<Location, std::vector<IntrospectEntryList>, LocationHasher> insertions;
+    std::unordered_map<Hash128, InlineFirstList<Location>, Hash128Hasher> keys;
+    std::unordered_map<Location, IndexRange, LocationHasher> locations;
+    std::unordered_map<Label, InlineFirstList<std::size_t>, LabelHasher> labels;
+    LocationSet link_targets;
+};
+
+// True when the location was in the set already (the set unchanged), else
+// inserts it.
+bool location_set_insert(LocationSet& set, Location location);
+
+// A start tag: the element (which must carry a location) unless its
+// location started before.
+void introspect_start(IntrospectionIndexer& indexer, Content element, std::size_t page, Point point);
+// An end tag with its key.
+void introspect_end(IntrospectionIndexer& indexer, Location location, Hash128 key);
+// A group naming `parent`: entries go to a new list until `introspect_insertion_end`,
+// which attaches that list to the parent.
+void introspect_insertion_begin(IntrospectionIndexer& indexer);
+void introspect_insertion_end(IntrospectionIndexer& indexer, Location parent);
+// A link item pointing to a location.
+void introspect_link_target(IntrospectionIndexer& indexer, Location target);
+
+// Registers one entry into `elements`, and after a start the lists attached
+// to its location, recursively.
+void introspect_register_entry(IntrospectionIndexer& indexer, std::vector<PagedElement>& elements,
+                               IntrospectEntry entry);
+
+// Registers the current list in order and assembles the introspector with
+// one numbering and supplement per page; the page count is the number of
+// pages, at least 1.
+PagedIntrospectorPtr introspect_build(IntrospectionIndexer indexer, std::vector<std::optional<Numbering>> numberings,
+                                      std::vector<Content> supplements);
+
+} // namespace glyve

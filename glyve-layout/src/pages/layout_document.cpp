@@ -1,0 +1,108 @@
+#include "glyve-layout/src/pages/layout_document.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "glyve-html/src/placeholders.hpp"
+#include "glyve-layout/src/introspect/introspect.hpp"
+#include "glyve-layout/src/placeholders.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/foundations/target.hpp"
+#include "glyve-library/src/introspection/route.hpp"
+#include "glyve-utils/src/stack.hpp"
+
+namespace glyve {
+
+namespace {
+
+struct Walk {
+    const StandInPages& pages;
+    IntrospectionIndexer indexer;
+};
+
+Hash128 path_step(Hash128 path, uint64_t kind, uint64_t index) noexcept {
+    Sip13Hasher128 h;
+    h.write_hash128(path);
+    h.write_u64(kind);
+    h.write_u64(index);
+    return h.finish128();
+}
+
+// The library's own rules run here; the layout and HTML ones wait for
+// layout.
+const NativeShowRule* library_rule(const Engine& engine, const Content& elem, StyleChain styles) {
+    const NativeShowRule* rule = engine.library->rules.get(elem.elem(), target_of_styles(styles));
+    if (!rule || rule->fn == &layout_rule_placeholder || rule->fn == &html_rule_placeholder) return nullptr;
+    return rule;
+}
+
+SourceResult<std::monostate> walk(Walk& w, Engine& engine, const Content& content, StyleChain styles, Hash128 path);
+
+SourceResult<std::monostate> walk_element(Walk& w, Engine& engine, const Content& content, StyleChain styles,
+                                          Hash128 path) {
+    const Location location{path.lo, path.hi};
+    Content located = content;
+    BlockHeader& header = content_header_mut(located);
+    header.location_present = 1;
+    header.location = location;
+    const std::size_t page = w.pages.page_of ? w.pages.page_of(located) : 1;
+    introspect_start(w.indexer, located, page, Point{});
+
+    if (const NativeShowRule* rule = library_rule(engine, located, styles)) {
+        // A rule's output may hold the same element again (a context
+        // function that shows itself): each application nests one level.
+        Engine inner = engine_nested(engine);
+        TRY(route_check_show_rule_depth(route_track(inner.route), located.span()));
+        Content shown = TRY(rule->fn(located, inner, styles));
+        TRY(walk(w, inner, shown, styles, path_step(path, 2, 0)));
+    }
+    // Keyed by the element as evaluation made it, before it was located.
+    introspect_end(w.indexer, location, content_data_hash(content));
+    return std::monostate{};
+}
+
+SourceResult<std::monostate> walk(Walk& w, Engine& engine, const Content& content, StyleChain styles, Hash128 path) {
+    return grow_stack([&]() -> SourceResult<std::monostate> {
+        if (content_is<SequenceElem>(content)) {
+            const ContentList& children = content_fields<SequenceElem>(content).children;
+            for (std::size_t i = 0; i < children.size(); ++i) TRY(walk(w, engine, children[i], styles, path_step(path, 0, i)));
+            return std::monostate{};
+        }
+        if (content_is<StyledElem>(content)) {
+            const auto& styled = content_fields<StyledElem>(content);
+            return walk(w, engine, styled.child, styles.chain(styled.styles), path_step(path, 1, 0));
+        }
+        return walk_element(w, engine, content, styles, path);
+    });
+}
+
+} // namespace
+
+SourceResult<PagedDocumentRef> layout_document_with(Engine& engine, const Content& content, StyleChain styles,
+                                                    const StandInPages& pages) {
+    Walk w{pages, {}};
+    TRY(walk(w, engine, content, styles, Hash128{}));
+
+    const std::size_t count = pages.page_count == 0 ? 1 : pages.page_count;
+    CowVec<Page> list;
+    std::vector<std::optional<Numbering>> numberings;
+    std::vector<Content> supplements;
+    for (std::size_t n = 1; n <= count; ++n) {
+        Page page;
+        if (pages.numbering) page.numbering = pages.numbering(n);
+        page.supplement = text_content_new(Str("Page"));
+        page.number = n;
+        numberings.push_back(page.numbering);
+        supplements.push_back(page.supplement);
+        list.push_back(std::move(page));
+    }
+    PagedIntrospectorPtr introspector = introspect_build(std::move(w.indexer), std::move(numberings), std::move(supplements));
+    return make_counted<const PagedDocument>(std::move(list), std::move(introspector));
+}
+
+SourceResult<PagedDocumentRef> layout_document(Engine& engine, const Content& content, StyleChain styles) {
+    static const StandInPages one_page;
+    return layout_document_with(engine, content, styles, one_page);
+}
+
+} // namespace glyve

@@ -1,0 +1,40 @@
+#pragma once
+// `layout_document`: one compile pass's layout of the document's content
+// into a `PagedDocument`.
+//
+// Until flow and page layout exist this is a stand-in that does what the
+// compile loop needs of a pass: it walks sequence and styled content in
+// order, gives every other element it meets a location derived from its
+// path in that walk (so the same content gets the same locations in every
+// pass), applies the library's own built-in show rules from the rule map
+// (context, state and counter updates, metadata: the rules whose output can
+// read the introspector) with the pass's engine and walks what they show,
+// puts everything on one page and builds the introspector from the walk's
+// entries. Layout rules are not applied: nothing is laid out yet.
+//
+// `StandInPages` lets tests shape the pages the walk reports: how many
+// there are, where an element starts and the numbering of each page.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include "glyve-layout/src/pages/paged_document.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve/src/engine.hpp"
+
+namespace glyve {
+
+struct StandInPages {
+    std::size_t page_count = 1;
+    // The page (from 1) an element starts on; page 1 when unset.
+    std::function<std::size_t(const Content& element)> page_of;
+    // The numbering of a page (from 1); none when unset.
+    std::function<std::optional<Numbering>(std::size_t page)> numbering;
+};
+
+SourceResult<PagedDocumentRef> layout_document(Engine& engine, const Content& content, StyleChain styles);
+SourceResult<PagedDocumentRef> layout_document_with(Engine& engine, const Content& content, StyleChain styles,
+                                                    const StandInPages& pages);
+
+} // namespace glyve

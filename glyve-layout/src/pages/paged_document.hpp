@@ -1,0 +1,47 @@
+#pragma once
+// `PagedDocument`: what a compilation for paged output makes, the pages in
+// order and the introspector built from them, which the next compile pass
+// and the convergence reports read. Counted: the compile driver holds the
+// documents of unsettled passes while later passes read their
+// introspectors, and hands the last one to its caller.
+//
+// A `Page` carries the numbering in effect on it (none when the page is
+// unnumbered) and its supplement. Frames join when page layout lands.
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/introspection/paged_introspector.hpp"
+#include "glyve-library/src/model/numbering.hpp"
+#include "glyve-utils/src/counted.hpp"
+#include "glyve-utils/src/cow_vec.hpp"
+
+namespace glyve {
+
+struct Page {
+    std::optional<Numbering> numbering;
+    Content supplement = content_empty_static();
+    // The logical page number.
+    std::size_t number = 1;
+};
+
+class PagedDocument final : public Counted {
+public:
+    // `pages` is never empty.
+    PagedDocument(CowVec<Page> pages, PagedIntrospectorPtr introspector) noexcept
+        : pages_(std::move(pages)), introspector_(std::move(introspector)) {}
+
+    const CowVec<Page>& pages() const noexcept { return pages_; }
+    const PagedIntrospector& introspector() const noexcept { return *introspector_; }
+    const PagedIntrospectorPtr& shared_introspector() const noexcept { return introspector_; }
+
+private:
+    CowVec<Page> pages_;
+    PagedIntrospectorPtr introspector_;
+};
+
+using PagedDocumentRef = IntrusivePtr<const PagedDocument>;
+
+} // namespace glyve

@@ -1,0 +1,94 @@
+#pragma once
+// The introspection records of the location reads and of unique queries:
+// `PageIntrospection`, `PositionIntrospection`, `PageNumberingIntrospection`
+// (a location and the span of the read) and `QueryUniqueIntrospection` (a
+// selector and the span). When a document does not converge, each repeats
+// its read against the six introspectors (run 1 to run 5, final) and, when
+// run 5 and the final one disagree by the hash of their answers, returns a
+// warning that lists every run's answer.
+//
+// `convergence_observed_report` is the shared report of reads that count
+// elements (unique, first-match and query reads).
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "glyve-library/src/foundations/selector.hpp"
+#include "glyve-library/src/introspection/records.hpp"
+
+namespace glyve {
+
+#define GLYVE_SITE_RECORD(Name, id_lo)                                                                      \
+    class Name final : public Introspect {                                                                  \
+    public:                                                                                                 \
+        static constexpr Hash128 kKindId{id_lo, 0x6c6f6361'74696f6eULL};                                    \
+        explicit Name(IntrospectionSite site) noexcept : site_(site) {}                                     \
+        const IntrospectionSite& site() const noexcept { return site_; }                                    \
+        void debug(DebugFormatter& f) const override;                                                       \
+        Hash128 kind_id() const noexcept override { return kKindId; }                                       \
+        std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override; \
+        bool eq(const Introspect& other) const override;                                                    \
+        void hash_fields(Sip13Hasher128& h) const override;                                                 \
+                                                                                                            \
+    private:                                                                                                \
+        IntrospectionSite site_;                                                                            \
+    };
+
+GLYVE_SITE_RECORD(PageIntrospection, 0x0000'0002'0000'0001ULL)
+GLYVE_SITE_RECORD(PositionIntrospection, 0x0000'0002'0000'0002ULL)
+GLYVE_SITE_RECORD(PageNumberingIntrospection, 0x0000'0002'0000'0003ULL)
+
+#undef GLYVE_SITE_RECORD
+
+class QueryUniqueIntrospection final : public Introspect {
+public:
+    static constexpr Hash128 kKindId{0x71756572'79756e69ULL, 0x7175'0002'0000'0004ULL};
+
+    QueryUniqueIntrospection(Selector selector, Span span) noexcept : selector_(std::move(selector)), span_(span) {}
+    const Selector& selector() const noexcept { return selector_; }
+    Span span() const noexcept { return span_; }
+
+    void debug(DebugFormatter& f) const override;
+    Hash128 kind_id() const noexcept override { return kKindId; }
+    std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
+    bool eq(const Introspect& other) const override;
+    void hash_fields(Sip13Hasher128& h) const override;
+
+private:
+    Selector selector_;
+    Span span_;
+};
+
+// The `query` function's read: the matches of a selector.
+class QueryIntrospection final : public Introspect {
+public:
+    static constexpr Hash128 kKindId{0x71756572'79616c6cULL, 0x7175'0002'0000'0007ULL};
+
+    QueryIntrospection(Selector selector, Span span) noexcept : selector_(std::move(selector)), span_(span) {}
+    const Selector& selector() const noexcept { return selector_; }
+    Span span() const noexcept { return span_; }
+
+    void debug(DebugFormatter& f) const override;
+    Hash128 kind_id() const noexcept override { return kKindId; }
+    std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
+    bool eq(const Introspect& other) const override;
+    void hash_fields(Sip13Hasher128& h) const override;
+
+private:
+    Selector selector_;
+    Span span_;
+};
+
+// "run 1" to "run 5", then "final".
+std::string run_label(std::size_t run);
+
+// "{subject} did not stabilize" at `span`; when counts 4 and 5 differ, the
+// hint listing every run's number of elements.
+SourceDiagnostic convergence_observed_report(Span span, std::string_view subject,
+                                             const std::array<std::size_t, 6>& counts);
+// The unique query's report: counts 1 (found) or 0 (failed).
+SourceDiagnostic report_unique_query_nonconvergence(const QueryUniqueIntrospection& record,
+                                                    const std::array<bool, 6>& found);
+
+} // namespace glyve

@@ -1,0 +1,147 @@
+// Whole compilations against the standard library with the stand-in page
+// layout: states, locations and queries read through the passes.
+
+#include "glyve/src/compile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "glyve-layout/src/pages/layout_document.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/introspection/state.hpp"
+#include "glyve/testing/memory_world.hpp"
+
+namespace glyve {
+namespace {
+
+std::string rendered(const SourceDiagnostic& d) {
+    std::string line = d.message.to_string();
+    for (const Hint& h : d.hints) line += " | " + h.text.to_string();
+    return line;
+}
+
+std::vector<std::string> rendered(const Diagnostics& list) {
+    std::vector<std::string> out;
+    for (const SourceDiagnostic& d : list) out.push_back(rendered(d));
+    return out;
+}
+
+// The texts the last pass placed, in document order.
+std::string texts(const PagedDocument& document) {
+    std::string out;
+    for (const PagedElement& e : document.introspector().elements()) {
+        if (!content_is<TextElem>(e.element)) continue;
+        if (!out.empty()) out += " ";
+        out += content_fields<TextElem>(e.element).text.view();
+    }
+    return out;
+}
+
+struct Outcome {
+    Warned warned;
+    std::size_t passes = 0;
+};
+
+// `page_of` places elements by their kind, pass by pass.
+Outcome compile_main(std::string_view main, std::function<std::size_t(const Content&, std::size_t)> page_of = {}) {
+    const testing::MemoryWorld world(main);
+    std::size_t pass = 0;
+    Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
+        ++pass;
+        StandInPages pages;
+        if (page_of) {
+            pages.page_count = 2;
+            pages.page_of = [&](const Content& element) { return page_of(element, pass); };
+        }
+        return layout_document_with(engine, content, styles, pages);
+    });
+    return Outcome{std::move(warned), pass};
+}
+
+const std::string kSummary = "document did not converge within five attempts | see 1 additional warning for more "
+                             "details | " + std::string(kConvergenceHelpHint);
+
+TEST(CompileLibrary, StatesAndLocationsThroughThePasses) {
+    struct Case {
+        const char* name;
+        const char* main;
+        std::size_t passes;
+        std::string texts;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        // The stand-in shows top-level text only (no element bodies yet).
+        {"static content", "= Heading\nSome *text*", 1, "Some", {}},
+        {"a state that feeds on itself", "#let s = state(\"s\", 0)\n#context s.update(s.final() + 1)", 5, "",
+         {kSummary, "value of `state(\"s\")` did not converge | the following values were observed:\n- run 1: `0`\n"
+                    "- run 2: `1`\n- run 3: `2`\n- run 4: `3`\n- run 5: `4`\n- final: `5` | " +
+                        std::string(kStateConvergenceHelp)}},
+        {"two states of one key",
+         "#let a = state(\"k\", 1)\n#let b = state(\"k\", 10)\n#a.update(x => x + 1)\n#context [#a.final() #b.final()]",
+         2, "2 11", {}},
+        {"an update never placed", "#let s = state(\"u\", 0)\n#let u = s.update(5)\n#context s.final()", 1, "0", {}},
+        {"an update placed twice",
+         "#let s = state(\"t\", 0)\n#let u = s.update(x => x + 1)\n#u #u\n#context s.final()", 2, "2", {}},
+        {"an update before a return",
+         "#let s = state(\"r\", 0)\n#let f() = { s.update(1); return 5 }\n#f()", 1, "5",
+         {"this return unconditionally discards the content before it | try omitting the `return` to automatically "
+          "join all values | state/counter updates are content that must end up in the document to have an effect"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = compile_main(c.main);
+        ASSERT_TRUE(out.warned.ok()) << rendered(out.warned.errors()).front();
+        EXPECT_EQ(out.passes, c.passes);
+        EXPECT_EQ(texts(out.warned.document()), c.texts);
+        EXPECT_EQ(rendered(out.warned.warnings), c.warnings);
+    }
+}
+
+TEST(CompileLibrary, PageOfHereSettlesInTheSecondPass) {
+    // Every element lands on page 2, which pass 1 cannot know yet.
+    const Outcome out = compile_main("#context here().page()", [](const Content&, std::size_t) { return 2; });
+    ASSERT_TRUE(out.warned.ok());
+    EXPECT_EQ(out.passes, 2u);
+    EXPECT_EQ(texts(out.warned.document()), "2");
+}
+
+TEST(CompileLibrary, ElementThatKeepsMovingIsReported) {
+    // The labelled text alternates between pages 2 and 1 from pass to pass;
+    // the context reads where it is.
+    const Outcome out = compile_main("#[Moving] <m>\n#context for m in query(<m>) [#m.location().page()]",
+                                     [](const Content&, std::size_t pass) { return pass % 2 == 1 ? 2 : 1; });
+    ASSERT_TRUE(out.warned.ok()) << rendered(out.warned.errors()).front();
+    EXPECT_EQ(out.passes, 5u);
+    ASSERT_EQ(out.warned.warnings.size(), 2u);
+    EXPECT_EQ(rendered(out.warned.warnings[0]), kSummary);
+    EXPECT_EQ(out.warned.warnings[1].message.view(), "page number of the text did not stabilize");
+}
+
+TEST(CompileLibrary, ContextErrorsAndEval) {
+    const struct {
+        const char* main;
+        std::string error;
+    } rows[] = {
+        {"#let s = state(\"s\", 0)\n#s.get()",
+         "can only be used when context is known | try wrapping this in a `context` expression | the `context` "
+         "expression should wrap everything that depends on this function"},
+        {"#eval(\"#include \\\"/main.glv\\\"\", mode: \"markup\")", "cyclic import"},
+        {"#let f(n) = eval(\"f(n)\", scope: (f: f, n: n))\n#f(1)", "maximum function call depth exceeded"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.main);
+        const Outcome out = compile_main(row.main);
+        ASSERT_FALSE(out.warned.ok());
+        EXPECT_EQ(rendered(out.warned.errors().front()), row.error);
+    }
+    const Outcome ok = compile_main("#eval(\"1 + 1\")");
+    ASSERT_TRUE(ok.warned.ok());
+    EXPECT_EQ(texts(ok.warned.document()), "2");
+}
+
+} // namespace
+} // namespace glyve

@@ -1,0 +1,172 @@
+// glyve-driver: compiles a Glyve file from the command line, for the
+// engine's tests and benchmarks (the editor never runs it).
+//
+//   glyve-driver [--root DIR] [--stats] [--repeat N] FILE.glv
+//   glyve-driver --eval CODE
+//
+// Prints one line per diagnostic, "path:line:col: error|warning: message"
+// (a diagnostic without a place drops "path:line:col: "), each hint
+// indented below it. `--eval` evaluates CODE as the body of a code block
+// and prints the representation of its value. Exit status: 0 without
+// errors, 1 with errors, 2 for a bad command line or an unreadable file.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "glyve-eval/src/eval.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/introspection/traced.hpp"
+#include "glyve-syntax/src/lines.hpp"
+#include "glyve-syntax/src/package.hpp"
+#include "glyve-layout/src/pages/layout_document.hpp"
+#include "glyve/src/compile.hpp"
+#include "glyve/src/library_build.hpp"
+#include "glyve/testing/memory_world.hpp"
+#include "glyve/tools/file_world.hpp"
+
+namespace fs = std::filesystem;
+
+namespace glyve {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: glyve-driver [--root DIR] [--stats] [--repeat N] FILE.glv\n"
+    "       glyve-driver --eval CODE\n";
+
+LibraryRef driver_library() { return library(); }
+
+// Where a span lies, as "path:line:col", for a host's own files; `line_shift`
+// hides lines a wrapper put in front of the user's text.
+std::optional<std::string> place(const World& world, Span span, std::size_t line_shift) {
+    const std::optional<FileId> file = span.file();
+    if (!file) return std::nullopt;
+    const FileResult source = world.source(*file);
+    if (!source) return std::nullopt;
+    const std::optional<ByteRange> range = source_span_range(source.value(), span, std::nullopt);
+    if (!range) return std::nullopt;
+    const Lines& lines = source.value().lines();
+    const std::optional<std::size_t> line = lines_byte_to_line(lines, range->start);
+    const std::optional<std::size_t> column = lines_byte_to_column(lines, range->start);
+    if (!line || !column) return std::nullopt;
+    std::string path;
+    if (const auto& package = file_id_package(*file)) path = package_spec_display(*package) + "/";
+    path += file_id_vpath(*file).rootless();
+    return path + ":" + std::to_string(*line + 1 - std::min(*line, line_shift)) + ":" + std::to_string(*column + 1);
+}
+
+void print(const World& world, const Diagnostics& list, std::size_t line_shift = 0) {
+    for (const SourceDiagnostic& d : list) {
+        std::string line;
+        if (const std::optional<std::string> at = place(world, d.span, line_shift)) line = *at + ": ";
+        line += d.severity == Severity::Error ? "error: " : "warning: ";
+        line += d.message.view();
+        std::cout << line << '\n';
+        for (const Hint& h : d.hints) std::cout << "  hint: " << h.text.view() << '\n';
+    }
+}
+
+int eval_code(std::string_view code) {
+    // The code is the body of a block bound to a name; the block starts on
+    // a line of its own so that the code's lines keep their numbers.
+    testing::MemoryWorld world;
+    const std::string text = "#let value = {\n" + std::string(code) + "\n}";
+    world.set_file("/eval.glv", text);
+    const FileResult source = world.source(testing::test_file_id("/eval.glv"));
+    Sink sink;
+    const Traced traced;
+    const Route route;
+    SourceResult<Module> module = eval_source(Tracked<World>(world), driver_library(), Tracked<Traced>(traced),
+                                              TrackedSink(sink), Tracked<Route>(route), source.value());
+    print(world, sink.warnings, 1);
+    if (!module) {
+        print(world, module.error(), 1);
+        return 1;
+    }
+    const Binding* value = module.value().body().scope.get("value");
+    std::cout << (value ? repr_value(value->value).view() : std::string_view("none")) << '\n';
+    return 0;
+}
+
+void print_stats(std::size_t passes, double millis) {
+    std::cerr << "passes: " << passes << "\ntime: " << millis << " ms\n";
+    for (const memo::CacheStats& c : memo::cache_stats()) {
+        std::cerr << "cache " << c.name << ": " << c.stats.hits << " hits, " << c.stats.misses << " misses, "
+                  << c.stats.entries << " entries\n";
+    }
+}
+
+int run(int argc, char** argv) {
+    std::optional<fs::path> root;
+    std::optional<fs::path> file;
+    bool stats = false;
+    long repeat = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--eval" && has_value && argc == 3) return eval_code(argv[++i]);
+        if (arg == "--root" && has_value) root = argv[++i];
+        else if (arg == "--stats") stats = true;
+        else if (arg == "--repeat" && has_value) {
+            char* end = nullptr;
+            repeat = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || repeat < 1) {
+                std::cerr << kUsage;
+                return 2;
+            }
+        } else if (!arg.starts_with("--") && !file) file = arg;
+        else {
+            std::cerr << kUsage;
+            return 2;
+        }
+    }
+    if (!file) {
+        std::cerr << kUsage;
+        return 2;
+    }
+
+    std::error_code ec;
+    const fs::path main = fs::weakly_canonical(*file, ec);
+    if (ec || !fs::is_regular_file(main, ec)) {
+        std::cerr << "glyve-driver: cannot read " << file->string() << '\n';
+        return 2;
+    }
+    const fs::path base = fs::weakly_canonical(root ? *root : main.parent_path(), ec);
+    if (ec || !fs::is_directory(base, ec)) {
+        std::cerr << "glyve-driver: " << (root ? root->string() : base.string()) << " is not a folder\n";
+        return 2;
+    }
+    const std::optional<FileId> id = tools::file_id_under(base, main);
+    if (!id) {
+        std::cerr << "glyve-driver: " << file->string() << " is not under the root " << base.string() << '\n';
+        return 2;
+    }
+
+    tools::FileWorld world(base, driver_library(), *id);
+    std::optional<Warned> warned;
+    std::size_t passes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (long n = 0; n < repeat; ++n) {
+        passes = 0;
+        warned = detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
+            ++passes;
+            return layout_document(engine, content, styles);
+        });
+    }
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (!warned->ok()) print(world, warned->errors());
+    print(world, warned->warnings);
+    if (stats) print_stats(passes, took.count() / static_cast<double>(repeat));
+    return warned->ok() ? 0 : 1;
+}
+
+} // namespace
+} // namespace glyve
+
+int main(int argc, char** argv) { return glyve::run(argc, argv); }
