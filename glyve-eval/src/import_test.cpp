@@ -10,6 +10,7 @@
 
 #include "glyve-library/src/foundations/assert.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/rooted_path.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
@@ -37,11 +38,13 @@ std::string render(const SourceDiagnostic& d) {
 
 // Evaluates /main.glv in a machine of its own, so that the names it bound
 // can be read even when it failed.
-// A library whose `assert` carries a scope of its own (`eq`, `ne`).
+// A library whose `assert` carries a scope of its own (`eq`, `ne`), and the
+// `path` constructor.
 const testing::OwnedLibrary& import_library() {
     static const testing::OwnedLibrary* library = [] {
         Scope global;
         scope_define(global, "assert", Value(Func::native(assert_native())));
+        scope_define(global, "path", Value(Func::native(path_constructor())));
         return testing::make_library(std::move(global)).release();
     }();
     return *library;
@@ -111,6 +114,9 @@ TEST(EvalImport, Table) {
         {"#import \"a.glv\"\n#import a as a", "a", {}, "unnecessary import rename to same name"},
         {"#import \"a.glv\"\n#let k = 1\n#import a: *", "a, k, x, z", {}},
         {"#import \"nested.glv\": n.x", "", {"expected module, function, or type, found integer"}},
+        {"#import path(\"a.glv\"): x", "x", {}},
+        {"#import path(\"a.glv\")", "", {"dynamic import requires an explicit name | you can name the import with `as`"}},
+        {"#import \"a.glv\"\n#let r = [#include a]", "a, r", {}},
         {"#import assert: eq, ne as n", "eq, n", {}},
         {"#import assert.with(true): *", "eq, ne", {}},
         {"#import 5", "", {"expected path, module, function, or type, found integer"}},

@@ -71,7 +71,6 @@ void syntax_node_hash(const SyntaxNode& root, Sip13Hasher128& h) {
     }
 }
 
-
 void symbol_hash(const Symbol& symbol, Sip13Hasher128& h) {
     h.write_u64(static_cast<uint64_t>(symbol.form()));
     if (symbol.form() == SymbolForm::Single) {
