@@ -173,7 +173,7 @@ SourceResult<Str> bare_import_name(const SyntaxNode& source, bool dynamic) {
         const Str text = str_literal_get(source);
         std::optional<std::string> name;
         if (!text.view().empty() && text.view().front() == '@') {
-            // The import itself has parsed the specification already.
+            // The import itself has parsed the package name and version already.
             if (Result<PackageSpec, Str> spec = package_spec_from_str(text.view())) {
                 name = spec.value().name.to_string();
             }
