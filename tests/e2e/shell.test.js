@@ -165,9 +165,22 @@ describe("one instance per user", () => {
       `const done = arguments[0]; window.opened = [];
        window.velmo_bridge_for_testing.on_open_file((p) => window.opened.push(p)).then(() => done());`,
     );
-    const second = spawn(VELMO, ["other.md"], { cwd: d, env: app.env, stdio: "ignore" });
-    const code = await new Promise((resolve) => second.on("exit", resolve));
-    expect(code).toBe(0);
+    const second = spawn(VELMO, ["other.md"], { cwd: d, env: app.env, stdio: ["ignore", "ignore", "pipe"] });
+    let errors = "";
+    second.stderr.on("data", (chunk) => (errors += chunk));
+    // A second start that found no running instance would open a window of
+    // its own and stay: that is a failure with its messages, not a hang.
+    const code = await new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        second.kill();
+        resolve(`still running after 20 s`);
+      }, 20000);
+      second.on("exit", (status) => {
+        clearTimeout(timer);
+        resolve(status);
+      });
+    });
+    expect({ code, errors }).toEqual({ code: 0, errors: expect.any(String) });
     await waitFor(async () => (await app.session.execute("return window.opened.length")) > 0, { what: "open-file" });
     expect(await app.session.execute("return window.opened")).toEqual([join(d, "other.md")]);
   });

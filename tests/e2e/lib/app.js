@@ -2,7 +2,7 @@
 // HOME and XDG folders in a temporary root, its own session bus, its own
 // driver on a free port, all on the suite's Xvfb.
 import { execFile, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -47,18 +47,55 @@ export async function waitFor(check, { timeout = 15000, interval = 50, what = "c
 // A private session bus, for the test that starts a second instance on
 // purpose. Every other start gets an address that leads nowhere: without a
 // bus the application runs alone, so tests never meet each other or a
-// user's running editor.
-function startBus() {
+// user's running editor. The bus starts no services: with the system's
+// session configuration, the first client's call would activate the desktop
+// portals (a FUSE mount among them), whose start on a busy machine can
+// outlast the test; without them those calls fail at once, as they do
+// where no portal is installed.
+const BUS_CONFIG = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=@DIR@</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`;
+
+function startBus(root) {
+  const dir = join(root, "bus");
+  mkdirSync(dir, { recursive: true, mode: 0o700 });
+  const config = join(dir, "session.conf");
+  writeFileSync(config, BUS_CONFIG.replace("@DIR@", dir));
   return new Promise((resolveBus, reject) => {
-    const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
-      stdio: ["ignore", "pipe", "ignore"],
+    const bus = spawn("dbus-daemon", [`--config-file=${config}`, "--nofork", "--print-address=1"], {
+      stdio: ["ignore", "pipe", "pipe"],
     });
     let text = "";
+    let errors = "";
+    const timer = setTimeout(() => {
+      bus.kill();
+      reject(new Error(`the session bus did not start within 15 s: ${errors.trim()}`));
+    }, 15000);
     bus.stdout.on("data", (d) => {
       text += d;
-      if (text.includes("\n")) resolveBus({ address: text.trim(), stop: () => bus.kill() });
+      if (!text.includes("\n")) return;
+      clearTimeout(timer);
+      resolveBus({ address: text.trim(), stop: () => bus.kill() });
     });
-    bus.on("error", reject);
+    bus.stderr.on("data", (d) => (errors += d));
+    bus.on("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the session bus left with ${code}: ${errors.trim()}`));
+    });
+    bus.on("error", (error) => {
+      clearTimeout(timer);
+      reject(error);
+    });
   });
 }
 
@@ -130,7 +167,7 @@ export async function geometry(window, display) {
 // bus (a private session bus).
 export async function startApp(display, { args = [], cwd, env: extra = {}, root: reuse, bus: withBus } = {}) {
   const w = reuse ? { root: reuse.root, env: { ...reuse.env, ...extra } } : world(display, extra);
-  const bus = withBus ? await startBus() : null;
+  const bus = withBus ? await startBus(w.root) : null;
   if (bus) w.env.DBUS_SESSION_BUS_ADDRESS = bus.address;
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
