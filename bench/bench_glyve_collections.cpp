@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <re2/re2.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -93,6 +94,23 @@ int main() {
     const Value matches = str_method("matches");
     report("matches([a-z]+) over 1 MB",
            median_us(5, [&] { call(matches, {arg_positional(prose), arg_positional(re)}); }), 20000);
+    // RE2 alone, one search per match as `matches` does it: what the figure
+    // above can at best come down to on this machine.
+    const RE2 bare("[a-z]+");
+    std::vector<uint32_t> bounds;
+    const double floor_us = median_us(5, [&] {
+        bounds.clear();
+        const re2::StringPiece input(words);
+        re2::StringPiece m;
+        std::size_t pos = 0;
+        while (pos <= words.size() && bare.Match(input, pos, words.size(), RE2::UNANCHORED, &m, 1)) {
+            const auto start = static_cast<std::size_t>(m.data() - words.data());
+            bounds.push_back(static_cast<uint32_t>(start));
+            bounds.push_back(static_cast<uint32_t>(start + m.size()));
+            pos = start + m.size() + (m.empty() ? 1 : 0);
+        }
+    });
+    std::printf("%-36s %12.2f us (RE2's own loop, no figure)\n", "  the same search in RE2 alone", floor_us);
 
     std::vector<Str> keys;
     for (int i = 0; i < 100'000; ++i) keys.push_back(Str("key" + std::to_string(i)));

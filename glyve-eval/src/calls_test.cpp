@@ -195,6 +195,7 @@ memo::Stats closure_cache_stats() {
 }
 
 TEST(EvalClosures, PureCallsAreMemoised) {
+    if (!memo::enabled()) GTEST_SKIP() << "memoisation is off (GLYVE_MEMO=off)";
     const memo::Stats before = closure_cache_stats();
     const Outcome out = eval_text(
         "#let sq(x) = x * x + 1\n#let r = 0\n#let j = 0\n"
