@@ -59,6 +59,28 @@ void post_to_main_loop(std::function<void()> fn) {
 
 // ------------------------------------------------------------------- shell
 
+namespace {
+
+// Whether the machine has a GPU that GL can reach: a DRM render node.
+// Without one, GL is Mesa's software rasteriser, and compositing the page
+// through it costs the first frame about half a second and every later frame
+// more than drawing it directly.
+bool has_gpu_render_node() {
+  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+  if (!dir) return false;
+  bool found = false;
+  while (const char* name = g_dir_read_name(dir)) {
+    if (g_str_has_prefix(name, "renderD")) {
+      found = true;
+      break;
+    }
+  }
+  g_dir_close(dir);
+  return found;
+}
+
+}  // namespace
+
 struct Shell::SchemeData {
   Shell* shell;
 };
@@ -191,6 +213,12 @@ std::optional<std::string> Shell::build() {
   }
 
   WebKitSettings* view_settings = webkit_settings_new();
+  // Under automation the default stays: WebKit's screenshot of a view drawn
+  // without compositing never answers once GTK's settings have changed (the
+  // view itself goes on painting).
+  if (!options_.automation && !has_gpu_render_node()) {
+    webkit_settings_set_hardware_acceleration_policy(view_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 #ifndef NDEBUG
   webkit_settings_set_enable_developer_extras(view_settings, TRUE);
 #endif

@@ -211,6 +211,20 @@ TEST_F(ShellTest, WindowStartsTitledVelmoAndKeepsItsMinimumSize) {
   })) << w << " x " << h;
 }
 
+TEST_F(ShellTest, ViewDrawsWithoutCompositingOnlyWhereNoGpuIsReachable) {
+  bool render_node = false;
+  if (GDir* dir = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) render_node = render_node || g_str_has_prefix(name, "renderD");
+    g_dir_close(dir);
+  }
+  WebKitSettings* defaults = webkit_settings_new();
+  const WebKitHardwareAccelerationPolicy default_policy = webkit_settings_get_hardware_acceleration_policy(defaults);
+  g_object_unref(defaults);
+  Shell& shell = start();
+  EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(shell.view())),
+            render_node ? default_policy : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 TEST_F(ShellTest, PageCommandsReachTheHandler) {
   Shell& shell = start();
   EXPECT_EQ(page_eval(shell.view(), "return await b.invoke('list_dir', {path: '/'});"), "\"ran\"");
