@@ -12,8 +12,9 @@
 // - memory: the application, its web process and its network process (PSS
 //   from /proc/PID/smaps_rollup, summed) 30 s after start with one empty
 //   pane ≤ 150 MB
-import { readFileSync } from "node:fs";
-import { childrenOf, waitFor } from "../tests/e2e/lib/app.js";
+import { spawn } from "node:child_process";
+import { readFileSync, rmSync } from "node:fs";
+import { VELMO, childrenOf, waitFor, world } from "../tests/e2e/lib/app.js";
 import { startXvfb } from "../tests/e2e/lib/display.js";
 import { focusEditor, js, jsAsync, openText, startWorkbench, typeText } from "../tests/e2e/lib/page.js";
 import { generated_document } from "./editor_document.mjs";
@@ -133,27 +134,31 @@ const pss_kb = (pid) => {
   return m ? Number(m[1]) : 0;
 };
 
+// Started as a user starts it, without automation: the web view's drawing
+// mode can depend on it.
 async function memory() {
-  const app = await start();
+  const w = world(display);
+  const velmo = spawn(VELMO, [], { env: w.env, cwd: w.root, stdio: "ignore" });
   try {
     await new Promise((resolve) => setTimeout(resolve, IDLE_MS));
-    const velmo = app.pid();
     // The helpers may run inside a sandbox launcher: every descendant counts
     // whose program is one of them.
     const descendants = (pid) => childrenOf(pid).flatMap((child) => [child, ...descendants(child)]);
-    const helpers = descendants(velmo).filter((pid) => {
+    const helpers = descendants(velmo.pid).filter((pid) => {
       const command = readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0")[0];
       return /WebKit(Web|Network)Process$/.test(command);
     });
-    const each = [velmo, ...helpers].map((pid) => pss_kb(pid) / 1024);
+    const each = [velmo.pid, ...helpers].map((pid) => pss_kb(pid) / 1024);
     const total_mb = each.reduce((sum, mb) => sum + mb, 0);
     report(
       total_mb <= MEMORY_LIMIT_MB,
       `memory: ${total_mb.toFixed(1)} MB PSS (application, web and network process: ${each.map((mb) => mb.toFixed(1)).join(", ")}) ${IDLE_MS / 1000} s after start (figure ${MEMORY_LIMIT_MB} MB)`,
     );
   } finally {
-    await app.close();
-    app.cleanup();
+    const gone = new Promise((resolve) => velmo.on("exit", resolve));
+    velmo.kill();
+    await gone;
+    rmSync(w.root, { recursive: true, force: true });
   }
 }
 
