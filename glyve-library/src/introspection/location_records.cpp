@@ -12,24 +12,7 @@
 
 namespace glyve {
 
-std::string run_label(std::size_t run) { return run < 5 ? "run " + std::to_string(run + 1) : "final"; }
-
 namespace {
-
-void debug_site(DebugFormatter& f, std::string_view name, const IntrospectionSite& site) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(Location(%016llx%016llx), Span(%llu))",
-                  static_cast<unsigned long long>(site.location.hi), static_cast<unsigned long long>(site.location.lo),
-                  static_cast<unsigned long long>(site.span.raw()));
-    f.write(name);
-    f.write(buf);
-}
-
-void hash_site(Sip13Hasher128& h, const IntrospectionSite& site) {
-    h.write_u64(site.location.lo);
-    h.write_u64(site.location.hi);
-    site.span.hash(h);
-}
 
 Hint detached_hint(std::string text) { return Hint{Span::detached(), SpanDetail::none(), Str(text)}; }
 
@@ -71,18 +54,22 @@ std::string points(Abs abs) { return repr_float(std::round(abs.to_pt()), false, 
 
 Hash128 position_hash(const PagedPosition& pos) { return position_answer_hash(pos); }
 
-template <class R>
-bool site_eq(const R& self, const Introspect& other) {
-    return other.kind_id() == R::kKindId && static_cast<const R&>(other).site() == self.site();
+} // namespace
+
+bool SelectorIntrospection::eq(const Introspect& other) const {
+    if (other.kind_id() != kind_id()) return false;
+    const auto& o = static_cast<const SelectorIntrospection&>(other);
+    return o.span_ == span_ && selector_eq(o.selector_, selector_);
 }
 
-} // namespace
+void SelectorIntrospection::hash_fields(Sip13Hasher128& h) const {
+    hash_selector(selector_, h);
+    span_.hash(h);
+}
 
 // ---------------------------------------------------------------------------
 
-void PageIntrospection::debug(DebugFormatter& f) const { debug_site(f, "PageIntrospection", site_); }
-bool PageIntrospection::eq(const Introspect& other) const { return site_eq(*this, other); }
-void PageIntrospection::hash_fields(Sip13Hasher128& h) const { hash_site(h, site_); }
+void PageIntrospection::debug(DebugFormatter& f) const { debug_introspection_site(f, "PageIntrospection", site_); }
 
 std::optional<SourceDiagnostic> PageIntrospection::diagnose(Tracked<World>, const RunIntrospectors& runs) const {
     const Location loc = site_.location;
@@ -94,9 +81,7 @@ std::optional<SourceDiagnostic> PageIntrospection::diagnose(Tracked<World>, cons
         [](std::size_t page) { return "page " + std::to_string(page); });
 }
 
-void PositionIntrospection::debug(DebugFormatter& f) const { debug_site(f, "PositionIntrospection", site_); }
-bool PositionIntrospection::eq(const Introspect& other) const { return site_eq(*this, other); }
-void PositionIntrospection::hash_fields(Sip13Hasher128& h) const { hash_site(h, site_); }
+void PositionIntrospection::debug(DebugFormatter& f) const { debug_introspection_site(f, "PositionIntrospection", site_); }
 
 std::optional<SourceDiagnostic> PositionIntrospection::diagnose(Tracked<World>, const RunIntrospectors& runs) const {
     const Location loc = site_.location;
@@ -110,9 +95,7 @@ std::optional<SourceDiagnostic> PositionIntrospection::diagnose(Tracked<World>, 
         });
 }
 
-void PageNumberingIntrospection::debug(DebugFormatter& f) const { debug_site(f, "PageNumberingIntrospection", site_); }
-bool PageNumberingIntrospection::eq(const Introspect& other) const { return site_eq(*this, other); }
-void PageNumberingIntrospection::hash_fields(Sip13Hasher128& h) const { hash_site(h, site_); }
+void PageNumberingIntrospection::debug(DebugFormatter& f) const { debug_introspection_site(f, "PageNumberingIntrospection", site_); }
 
 std::optional<SourceDiagnostic> PageNumberingIntrospection::diagnose(Tracked<World>,
                                                                      const RunIntrospectors& runs) const {
@@ -139,17 +122,6 @@ void QueryUniqueIntrospection::debug(DebugFormatter& f) const {
     f.write(buf);
 }
 
-bool QueryUniqueIntrospection::eq(const Introspect& other) const {
-    if (other.kind_id() != kKindId) return false;
-    const auto& o = static_cast<const QueryUniqueIntrospection&>(other);
-    return o.span_ == span_ && selector_eq(o.selector_, selector_);
-}
-
-void QueryUniqueIntrospection::hash_fields(Sip13Hasher128& h) const {
-    hash_selector(selector_, h);
-    span_.hash(h);
-}
-
 std::optional<SourceDiagnostic> QueryUniqueIntrospection::diagnose(Tracked<World>,
                                                                    const RunIntrospectors& runs) const {
     std::array<bool, 6> found{};
@@ -169,17 +141,6 @@ void QueryIntrospection::debug(DebugFormatter& f) const {
     char buf[48];
     std::snprintf(buf, sizeof buf, ", Span(%llu))", static_cast<unsigned long long>(span_.raw()));
     f.write(buf);
-}
-
-bool QueryIntrospection::eq(const Introspect& other) const {
-    if (other.kind_id() != kKindId) return false;
-    const auto& o = static_cast<const QueryIntrospection&>(other);
-    return o.span_ == span_ && selector_eq(o.selector_, selector_);
-}
-
-void QueryIntrospection::hash_fields(Sip13Hasher128& h) const {
-    hash_selector(selector_, h);
-    span_.hash(h);
 }
 
 std::optional<SourceDiagnostic> QueryIntrospection::diagnose(Tracked<World>, const RunIntrospectors& runs) const {

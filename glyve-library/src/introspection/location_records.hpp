@@ -19,69 +19,45 @@
 
 namespace glyve {
 
-#define GLYVE_SITE_RECORD(Name, id_lo)                                                                      \
-    class Name final : public Introspect {                                                                  \
-    public:                                                                                                 \
-        static constexpr Hash128 kKindId{id_lo, 0x6c6f6361'74696f6eULL};                                    \
-        explicit Name(IntrospectionSite site) noexcept : site_(site) {}                                     \
-        const IntrospectionSite& site() const noexcept { return site_; }                                    \
-        void debug(DebugFormatter& f) const override;                                                       \
-        Hash128 kind_id() const noexcept override { return kKindId; }                                       \
-        std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override; \
-        bool eq(const Introspect& other) const override;                                                    \
-        void hash_fields(Sip13Hasher128& h) const override;                                                 \
-                                                                                                            \
-    private:                                                                                                \
-        IntrospectionSite site_;                                                                            \
-    };
+GLYVE_SITE_INTROSPECTION(PageIntrospection, 0x0000'0002'0000'0001ULL, 0x6c6f6361'74696f6eULL)
+GLYVE_SITE_INTROSPECTION(PositionIntrospection, 0x0000'0002'0000'0002ULL, 0x6c6f6361'74696f6eULL)
+GLYVE_SITE_INTROSPECTION(PageNumberingIntrospection, 0x0000'0002'0000'0003ULL, 0x6c6f6361'74696f6eULL)
 
-GLYVE_SITE_RECORD(PageIntrospection, 0x0000'0002'0000'0001ULL)
-GLYVE_SITE_RECORD(PositionIntrospection, 0x0000'0002'0000'0002ULL)
-GLYVE_SITE_RECORD(PageNumberingIntrospection, 0x0000'0002'0000'0003ULL)
-
-#undef GLYVE_SITE_RECORD
-
-class QueryUniqueIntrospection final : public Introspect {
+// The records of reads by selector: a selector and the span of the read.
+class SelectorIntrospection : public Introspect {
 public:
-    static constexpr Hash128 kKindId{0x71756572'79756e69ULL, 0x7175'0002'0000'0004ULL};
-
-    QueryUniqueIntrospection(Selector selector, Span span) noexcept : selector_(std::move(selector)), span_(span) {}
+    SelectorIntrospection(Selector selector, Span span) noexcept : selector_(std::move(selector)), span_(span) {}
     const Selector& selector() const noexcept { return selector_; }
     Span span() const noexcept { return span_; }
 
-    void debug(DebugFormatter& f) const override;
-    Hash128 kind_id() const noexcept override { return kKindId; }
-    std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
-    bool eq(const Introspect& other) const override;
-    void hash_fields(Sip13Hasher128& h) const override;
+    bool eq(const Introspect& other) const final;
+    void hash_fields(Sip13Hasher128& h) const final;
 
-private:
+protected:
     Selector selector_;
     Span span_;
+};
+
+class QueryUniqueIntrospection final : public SelectorIntrospection {
+public:
+    static constexpr Hash128 kKindId{0x71756572'79756e69ULL, 0x7175'0002'0000'0004ULL};
+    QueryUniqueIntrospection(Selector selector, Span span) noexcept : SelectorIntrospection(std::move(selector), span) {}
+
+    Hash128 kind_id() const noexcept override { return kKindId; }
+    void debug(DebugFormatter& f) const override;
+    std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
 };
 
 // The `query` function's read: the matches of a selector.
-class QueryIntrospection final : public Introspect {
+class QueryIntrospection final : public SelectorIntrospection {
 public:
     static constexpr Hash128 kKindId{0x71756572'79616c6cULL, 0x7175'0002'0000'0007ULL};
+    QueryIntrospection(Selector selector, Span span) noexcept : SelectorIntrospection(std::move(selector), span) {}
 
-    QueryIntrospection(Selector selector, Span span) noexcept : selector_(std::move(selector)), span_(span) {}
-    const Selector& selector() const noexcept { return selector_; }
-    Span span() const noexcept { return span_; }
-
-    void debug(DebugFormatter& f) const override;
     Hash128 kind_id() const noexcept override { return kKindId; }
+    void debug(DebugFormatter& f) const override;
     std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
-    bool eq(const Introspect& other) const override;
-    void hash_fields(Sip13Hasher128& h) const override;
-
-private:
-    Selector selector_;
-    Span span_;
 };
-
-// "run 1" to "run 5", then "final".
-std::string run_label(std::size_t run);
 
 // "{subject} did not stabilize" at `span`; when counts 4 and 5 differ, the
 // hint listing every run's number of elements.

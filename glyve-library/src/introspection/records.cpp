@@ -10,6 +10,29 @@
 
 namespace glyve {
 
+std::string run_label(std::size_t run) { return run < 5 ? "run " + std::to_string(run + 1) : "final"; }
+
+void debug_introspection_site(DebugFormatter& f, std::string_view name, const IntrospectionSite& site) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(Location(%016llx%016llx), Span(%llu))",
+                  static_cast<unsigned long long>(site.location.hi), static_cast<unsigned long long>(site.location.lo),
+                  static_cast<unsigned long long>(site.span.raw()));
+    f.write(name);
+    f.write(buf);
+}
+
+void hash_introspection_site(Sip13Hasher128& h, const IntrospectionSite& site) {
+    h.write_u64(site.location.lo);
+    h.write_u64(site.location.hi);
+    site.span.hash(h);
+}
+
+bool SiteIntrospection::eq(const Introspect& other) const {
+    return other.kind_id() == kind_id() && static_cast<const SiteIntrospection&>(other).site_ == site_;
+}
+
+void SiteIntrospection::hash_fields(Sip13Hasher128& h) const { hash_introspection_site(h, site_); }
+
 Hash128 optional_answer_hash(const std::optional<Str>& answer) noexcept {
     Sip13Hasher128 h;
     h.write_bool(answer.has_value());
@@ -30,36 +53,13 @@ Answers ask_all(const RunIntrospectors& runs, Ask ask) {
 
 bool stable(const Answers& answers) { return optional_answer_hash(answers[4]) == optional_answer_hash(answers[5]); }
 
-std::string run_label(std::size_t i) { return i < 5 ? "run " + std::to_string(i + 1) : "final"; }
-
-void debug_site(DebugFormatter& f, std::string_view name, const IntrospectionSite& site) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(Location(%016llx%016llx), Span(%llu))",
-                  static_cast<unsigned long long>(site.location.hi), static_cast<unsigned long long>(site.location.lo),
-                  static_cast<unsigned long long>(site.span.raw()));
-    f.write(name);
-    f.write(buf);
-}
-
-void hash_site(Sip13Hasher128& h, const IntrospectionSite& site) {
-    h.write_u64(site.location.lo);
-    h.write_u64(site.location.hi);
-    site.span.hash(h);
-}
-
 Hint detached_hint(std::string text) { return Hint{Span::detached(), SpanDetail::none(), Str(text)}; }
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 
-void LinkAnchorIntrospection::debug(DebugFormatter& f) const { debug_site(f, "LinkAnchorIntrospection", site_); }
-
-bool LinkAnchorIntrospection::eq(const Introspect& other) const {
-    return other.kind_id() == kKindId && static_cast<const LinkAnchorIntrospection&>(other).site_ == site_;
-}
-
-void LinkAnchorIntrospection::hash_fields(Sip13Hasher128& h) const { hash_site(h, site_); }
+void LinkAnchorIntrospection::debug(DebugFormatter& f) const { debug_introspection_site(f, "LinkAnchorIntrospection", site_); }
 
 std::optional<SourceDiagnostic> LinkAnchorIntrospection::diagnose(Tracked<World>, const RunIntrospectors& runs) const {
     const Location loc = site_.location;
@@ -80,13 +80,7 @@ std::optional<SourceDiagnostic> LinkAnchorIntrospection::diagnose(Tracked<World>
 
 // ---------------------------------------------------------------------------
 
-void PathIntrospection::debug(DebugFormatter& f) const { debug_site(f, "PathIntrospection", site_); }
-
-bool PathIntrospection::eq(const Introspect& other) const {
-    return other.kind_id() == kKindId && static_cast<const PathIntrospection&>(other).site_ == site_;
-}
-
-void PathIntrospection::hash_fields(Sip13Hasher128& h) const { hash_site(h, site_); }
+void PathIntrospection::debug(DebugFormatter& f) const { debug_introspection_site(f, "PathIntrospection", site_); }
 
 std::optional<SourceDiagnostic> PathIntrospection::diagnose(Tracked<World>, const RunIntrospectors& runs) const {
     const Location loc = site_.location;
