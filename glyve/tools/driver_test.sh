@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The driver on its two fixtures: the one with an error and a warning
 # prints both and exits 1, the clean one prints nothing and exits 0.
+# Then the fixture runner: a folder whose fixtures print what their
+# .expected files say passes; an edited expected line fails and shows both.
 set -u
 driver=$1
 data=$(dirname "$0")/testdata
@@ -17,5 +19,21 @@ out=$("$driver" "$data/clean.glv"); code=$?
 
 "$driver" >/dev/null 2>&1; code=$?
 [[ $code == 2 ]] || { echo "no file: exit $code, expected 2"; fail=1; }
+
+out=$("$driver" --check "$data/check"); code=$?
+[[ $code == 0 && "$out" == "2 passed, 0 failed" ]] || { printf 'check: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp -r "$data/check/." "$scratch/"
+printf 'sub/fails.glv:1:3: error: cannot add integers\n' > "$scratch/sub/fails.expected"
+out=$("$driver" --check "$scratch"); code=$?
+[[ $code == 1 ]] || { echo "edited check: exit $code, expected 1"; fail=1; }
+for want in "FAILED sub/fails.glv" "error: cannot add integers" "error: cannot add integer and string" "1 passed, 1 failed"; do
+  [[ "$out" == *"$want"* ]] || { printf 'edited check lacks %s:\n%s\n' "$want" "$out"; fail=1; }
+done
+
+"$driver" --check "$scratch/none" >/dev/null 2>&1; code=$?
+[[ $code == 2 ]] || { echo "check of a missing folder: exit $code, expected 2"; fail=1; }
 
 exit $fail

@@ -3,21 +3,33 @@
 //
 //   glyve-driver [--root DIR] [--stats] [--repeat N] FILE.glv
 //   glyve-driver --eval CODE
+//   glyve-driver --check DIR
 //
 // Prints one line per diagnostic, "path:line:col: error|warning: message"
 // (a diagnostic without a place drops "path:line:col: "), each hint
 // indented below it. `--eval` evaluates CODE as the body of a code block
 // and prints the representation of its value. Exit status: 0 without
 // errors, 1 with errors, 2 for a bad command line or an unreadable file.
+//
+// `--check` is the engine's markup-fixture runner: it compiles every
+// `*.glv` under DIR (recursively, in sorted order, all in one process, DIR
+// as the root) and compares what `glyve-driver FILE` would print with the
+// sibling `*.expected`; a missing `.expected` means nothing may be printed.
+// Each mismatch shows both texts; the run ends with "N passed, N failed"
+// and exits 1 when any fixture failed.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
@@ -38,7 +50,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: glyve-driver [--root DIR] [--stats] [--repeat N] FILE.glv\n"
-    "       glyve-driver --eval CODE\n";
+    "       glyve-driver --eval CODE\n"
+    "       glyve-driver --check DIR\n";
 
 LibraryRef driver_library() { return library(); }
 
@@ -61,14 +74,14 @@ std::optional<std::string> place(const World& world, Span span, std::size_t line
     return path + ":" + std::to_string(*line + 1 - std::min(*line, line_shift)) + ":" + std::to_string(*column + 1);
 }
 
-void print(const World& world, const Diagnostics& list, std::size_t line_shift = 0) {
+void print(std::ostream& out, const World& world, const Diagnostics& list, std::size_t line_shift = 0) {
     for (const SourceDiagnostic& d : list) {
         std::string line;
         if (const std::optional<std::string> at = place(world, d.span, line_shift)) line = *at + ": ";
         line += d.severity == Severity::Error ? "error: " : "warning: ";
         line += d.message.view();
-        std::cout << line << '\n';
-        for (const Hint& h : d.hints) std::cout << "  hint: " << h.text.view() << '\n';
+        out << line << '\n';
+        for (const Hint& h : d.hints) out << "  hint: " << h.text.view() << '\n';
     }
 }
 
@@ -84,9 +97,9 @@ int eval_code(std::string_view code) {
     const Route route;
     SourceResult<Module> module = eval_source(Tracked<World>(world), driver_library(), Tracked<Traced>(traced),
                                               TrackedSink(sink), Tracked<Route>(route), source.value());
-    print(world, sink.warnings, 1);
+    print(std::cout, world, sink.warnings, 1);
     if (!module) {
-        print(world, module.error(), 1);
+        print(std::cout, world, module.error(), 1);
         return 1;
     }
     const Binding* value = module.value().body().scope.get("value");
@@ -102,6 +115,9 @@ void print_stats(std::size_t passes, double millis) {
     }
 }
 
+int compile_file(std::ostream& out, const fs::path& base, const fs::path& main, long repeat, bool stats);
+int check_folder(const fs::path& folder);
+
 int run(int argc, char** argv) {
     std::optional<fs::path> root;
     std::optional<fs::path> file;
@@ -111,6 +127,7 @@ int run(int argc, char** argv) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
         if (arg == "--eval" && has_value && argc == 3) return eval_code(argv[++i]);
+        if (arg == "--check" && has_value && argc == 3) return check_folder(argv[++i]);
         if (arg == "--root" && has_value) root = argv[++i];
         else if (arg == "--stats") stats = true;
         else if (arg == "--repeat" && has_value) {
@@ -142,9 +159,15 @@ int run(int argc, char** argv) {
         std::cerr << "glyve-driver: " << (root ? root->string() : base.string()) << " is not a folder\n";
         return 2;
     }
+    return compile_file(std::cout, base, main, repeat, stats);
+}
+
+// Compiles `main` under `base` (both resolved) `repeat` times and prints
+// the last run's diagnostics to `out`; answers the exit status.
+int compile_file(std::ostream& out, const fs::path& base, const fs::path& main, long repeat, bool stats) {
     const std::optional<FileId> id = tools::file_id_under(base, main);
     if (!id) {
-        std::cerr << "glyve-driver: " << file->string() << " is not under the root " << base.string() << '\n';
+        std::cerr << "glyve-driver: " << main.string() << " is not under the root " << base.string() << '\n';
         return 2;
     }
 
@@ -160,10 +183,64 @@ int run(int argc, char** argv) {
         });
     }
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    if (!warned->ok()) print(world, warned->errors());
-    print(world, warned->warnings);
+    if (!warned->ok()) print(out, world, warned->errors());
+    print(out, world, warned->warnings);
     if (stats) print_stats(passes, took.count() / static_cast<double>(repeat));
     return warned->ok() ? 0 : 1;
+}
+
+std::optional<std::string> read_whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return std::move(text).str();
+}
+
+int check_folder(const fs::path& folder) {
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(folder, ec);
+    if (ec || !fs::is_directory(base, ec)) {
+        std::cerr << "glyve-driver: " << folder.string() << " is not a folder\n";
+        return 2;
+    }
+    std::vector<fs::path> fixtures;
+    for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec) && it->path().extension() == ".glv") fixtures.push_back(it->path());
+    }
+    if (ec) {
+        std::cerr << "glyve-driver: cannot list " << folder.string() << ": " << ec.message() << '\n';
+        return 2;
+    }
+    std::sort(fixtures.begin(), fixtures.end());
+
+    std::size_t passed = 0;
+    std::size_t failed = 0;
+    for (const fs::path& fixture : fixtures) {
+        const fs::path expected_path = fs::path(fixture).replace_extension(".expected");
+        std::string expected;
+        if (fs::exists(expected_path, ec)) {
+            std::optional<std::string> text = read_whole(expected_path);
+            if (!text) {
+                std::cerr << "glyve-driver: cannot read " << expected_path.string() << '\n';
+                return 2;
+            }
+            expected = std::move(*text);
+        }
+        std::ostringstream actual;
+        const int status = compile_file(actual, base, fixture, 1, false);
+        if (status == 2) return 2;
+        const std::string name = fs::relative(fixture, base, ec).string();
+        if (actual.str() == expected) {
+            ++passed;
+            continue;
+        }
+        ++failed;
+        std::cout << "FAILED " << name << "\n--- expected\n" << expected << "--- actual\n" << actual.str()
+                  << "---\n";
+    }
+    std::cout << passed << " passed, " << failed << " failed\n";
+    return failed == 0 ? 0 : 1;
 }
 
 } // namespace
