@@ -52,7 +52,12 @@ import { join_front_matter, set_front_matter, split_front_matter } from "./front
 import { image_display_url, upload_image, upload_pasted_images } from "./images.js";
 import { large_documents } from "./large.js";
 import { WHOLE_DOCUMENT_UPKEEP, local_list_order, local_table_alignment } from "./local_sync.js";
-import { image_block_keeping_alt, list_item_without_placeholder, remark_keep_meaning } from "./markdown.js";
+import {
+  escape_text_before_space,
+  image_block_keeping_alt,
+  list_item_without_placeholder,
+  remark_keep_meaning,
+} from "./markdown.js";
 import { math_plugins } from "./math.js";
 import { set_source_mode } from "./source.js";
 import { spellcheck_dictionaries } from "./spell.js";
@@ -85,6 +90,7 @@ const gap_cursor = $prose(() => gapCursor());
 
 function configure(ctx, pane, on_text_changed) {
   ctx.set(rootCtx, pane.editorEl);
+  escape_text_before_space(ctx);
   ctx.update(historyProviderConfig.key, (config) => ({ ...config, newGroupDelay: UNDO_GROUP_DELAY_MS }));
   ctx.get(listenerCtx).markdownUpdated((_ctx, markdown) => on_text_changed(join_front_matter(pane.front, markdown)));
   const image_hooks = {
