@@ -21,7 +21,7 @@
 // plugin: with it an empty paragraph would be written as "<br />", which the
 // documents this editor writes must not contain.
 import { Editor, editorViewCtx, rootCtx, serializerCtx } from "@milkdown/kit/core";
-import { codeBlockComponent } from "@milkdown/kit/component/code-block";
+import { codeBlockComponent, codeBlockConfig } from "@milkdown/kit/component/code-block";
 import { imageBlockComponent, imageBlockConfig } from "@milkdown/kit/component/image-block";
 import { imageInlineComponent, inlineImageConfig } from "@milkdown/kit/component/image-inline";
 import { listItemBlockComponent, listItemBlockConfig } from "@milkdown/kit/component/list-item-block";
@@ -71,6 +71,16 @@ const IMAGE_TEXTS = {
   imageIcon: "▣",
 };
 const IMAGE_BLOCK_TEXTS = { ...IMAGE_TEXTS, captionPlaceholderText: "Caption", captionIcon: "Aa" };
+// The code block's header line: the language picker and the Copy button.
+const CODE_BLOCK_TEXTS = {
+  expandIcon: "▾",
+  searchIcon: "",
+  clearSearchIcon: "✕",
+  copyIcon: "",
+  copyText: "Copy",
+  searchPlaceholder: "Search language",
+  noResultText: "No results",
+};
 const TASK_LABELS = { checked: "☑", unchecked: "☐" };
 const BULLET_LABEL = "•";
 
@@ -97,6 +107,7 @@ function configure(ctx, pane, on_text_changed) {
     onUpload: (file) => upload_image(file, pane.path),
     proxyDomURL: (source) => image_display_url(source, pane.path),
   };
+  ctx.update(codeBlockConfig.key, (config) => ({ ...config, ...CODE_BLOCK_TEXTS }));
   ctx.update(imageBlockConfig.key, (config) => ({ ...config, ...IMAGE_BLOCK_TEXTS, ...image_hooks }));
   ctx.update(inlineImageConfig.key, (config) => ({ ...config, ...IMAGE_TEXTS, ...image_hooks }));
   ctx.update(uploadConfig.key, (config) => ({
