@@ -266,6 +266,8 @@ async function save_document_picture(file) {
 
 describe("pictures for review", () => {
   it.each(["github", "night"])("are saved of the whole document in %s", async (theme) => {
+    // As opened: the tests above may have changed it.
+    expect(await openText(app, FIXTURE)).toBe(true);
     await set_theme(theme);
     const file = `editor-blocks-${theme}.png`;
     await save_document_picture(file);
