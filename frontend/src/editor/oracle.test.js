@@ -167,8 +167,9 @@ describe("the CommonMark examples", () => {
 
 // Escaped characters beside the inline content that the editor holds apart
 // from the text (marks, links, inline code), at the start of a block, where
-// "#" or "-" would begin a heading or a list, and inside it.
-const ESCAPES = ["\\<T>", "\\*x\\*", "\\_x\\_", "\\[x\\]", "\\`x\\`", "\\# x", "\\- x", "&lt;T>"];
+// "#" or "-" would begin a heading or a list, and inside it; in a table
+// cell an unescaped "|" would end the cell.
+const ESCAPES = ["\\<T>", "\\| x", "\\*x\\*", "\\_x\\_", "\\[x\\]", "\\`x\\`", "\\# x", "\\- x", "&lt;T>"];
 const NEIGHBOURS = ["[l](https://e.org/l)", "`c`", "**s**"];
 const CONTAINERS = {
   paragraph: (text) => `${text}\n`,
