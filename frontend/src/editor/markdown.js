@@ -20,7 +20,14 @@
 //   item there. That placeholder is not written.
 // - The image block component keeps its size in the image's alt text; an
 //   alt text of the document's own is kept instead (the size then stays 1).
+// - A text that ends in white space, as one does before strong text, a link
+//   or inline code, was written as it stood, unescaped: "a \<T> **b**" came
+//   back as raw HTML, "\- **b**" as a list. The white space at its end is
+//   still written as it stands (the writer would encode a blank before a line
+//   break), the rest is escaped as any other text, with that white space and
+//   what follows it as the text's context.
 import { imageBlockSchema } from "@milkdown/kit/component/image-block";
+import { remarkStringifyOptionsCtx } from "@milkdown/kit/core";
 import { extendListItemSchemaForTask } from "@milkdown/kit/preset/gfm";
 import { $remark } from "@milkdown/kit/utils";
 
@@ -126,3 +133,16 @@ export const image_block_keeping_alt = imageBlockSchema.extendSchema((previous) 
     },
   };
 });
+
+// Set while the editor is configured, before the writer is built.
+export function escape_text_before_space(ctx) {
+  ctx.update(remarkStringifyOptionsCtx, (options) => {
+    const text = options.handlers.text;
+    const escaped_text = (node, parent, state, info) => {
+      const [, body, space] = /^([\s\S]*?)(\s+)$/.exec(node.value) ?? [];
+      if (!body || /[*_\\]/.test(node.value)) return text(node, parent, state, info);
+      return state.safe(body, { ...info, after: space + (info.after ?? ""), encode: [] }) + space;
+    };
+    return { ...options, handlers: { ...options.handlers, text: escaped_text } };
+  });
+}

@@ -134,22 +134,27 @@ function round_trip(markdown) {
   return page.setup.pane_text(page.pane);
 }
 
+// The examples whose written text does not mean what the original meant.
+function changed_meaning(examples) {
+  const failures = [];
+  for (const { number, markdown } of examples) {
+    let written;
+    try {
+      written = round_trip(markdown);
+    } catch (error) {
+      failures.push({ number, markdown, error: String(error) });
+      continue;
+    }
+    const want = normalize_html(render(markdown));
+    const got = normalize_html(render(written));
+    if (want !== got) failures.push({ number, markdown, written, want, got });
+  }
+  return failures;
+}
+
 describe("the CommonMark examples", () => {
   it("mean the same once the editor has written them back", { timeout: 120000 }, () => {
-    const failures = [];
-    for (const { number, markdown } of EXAMPLES) {
-      let written;
-      try {
-        written = round_trip(markdown);
-      } catch (error) {
-        failures.push({ number, markdown, error: String(error) });
-        continue;
-      }
-      const want = normalize_html(render(markdown));
-      const got = normalize_html(render(written));
-      if (want !== got) failures.push({ number, markdown, written, want, got });
-    }
-    expect(failures).toEqual([]);
+    expect(changed_meaning(EXAMPLES)).toEqual([]);
   });
 
   it("read as plain CommonMark except where an extension applies", { timeout: 120000 }, () => {
@@ -157,5 +162,39 @@ describe("the CommonMark examples", () => {
     expect(new Map(differing.map(({ number }) => [number, EXTENSION_DIFFERENCES.get(number) ?? "?"]))).toEqual(
       EXTENSION_DIFFERENCES,
     );
+  });
+});
+
+// Escaped characters beside the inline content that the editor holds apart
+// from the text (marks, links, inline code), at the start of a block, where
+// "#" or "-" would begin a heading or a list, and inside it; in a table
+// cell an unescaped "|" would end the cell.
+const ESCAPES = ["\\<T>", "\\| x", "\\*x\\*", "\\_x\\_", "\\[x\\]", "\\`x\\`", "\\# x", "\\- x", "&lt;T>"];
+const NEIGHBOURS = ["[l](https://e.org/l)", "`c`", "**s**"];
+const CONTAINERS = {
+  paragraph: (text) => `${text}\n`,
+  "list item": (text) => `* ${text}\n`,
+  "block quote": (text) => `> ${text}\n`,
+  "table cell": (text) => `| h |\n| - |\n| ${text} |\n`,
+};
+
+describe("escaped characters", () => {
+  const cases = Object.entries(CONTAINERS).flatMap(([container, wrap]) =>
+    ESCAPES.flatMap((escape) =>
+      NEIGHBOURS.flatMap((neighbour) => [
+        { number: `${container}: ${escape} ${neighbour}`, markdown: wrap(`${escape} ${neighbour} z`) },
+        { number: `${container}: a ${escape} ${neighbour}`, markdown: wrap(`a ${escape} ${neighbour}`) },
+      ]),
+    ),
+  );
+
+  it("keep their meaning beside links, inline code and strong text", () => {
+    expect(changed_meaning(cases)).toEqual([]);
+  });
+
+  it("keep their meaning in a list item that holds all three", () => {
+    const markdown = "* \\[[`abc`](https://e.org/c)] - **buffer**: return MaybeLocal\\<T> (A B) [#1](https://e.org/p)\n";
+    expect(changed_meaning([{ number: "list item", markdown }])).toEqual([]);
+    expect(round_trip(markdown)).toContain("MaybeLocal\\<T>");
   });
 });

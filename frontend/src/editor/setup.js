@@ -21,7 +21,7 @@
 // plugin: with it an empty paragraph would be written as "<br />", which the
 // documents this editor writes must not contain.
 import { Editor, editorViewCtx, rootCtx, serializerCtx } from "@milkdown/kit/core";
-import { codeBlockComponent } from "@milkdown/kit/component/code-block";
+import { codeBlockComponent, codeBlockConfig } from "@milkdown/kit/component/code-block";
 import { imageBlockComponent, imageBlockConfig } from "@milkdown/kit/component/image-block";
 import { imageInlineComponent, inlineImageConfig } from "@milkdown/kit/component/image-inline";
 import { listItemBlockComponent, listItemBlockConfig } from "@milkdown/kit/component/list-item-block";
@@ -52,7 +52,12 @@ import { join_front_matter, set_front_matter, split_front_matter } from "./front
 import { image_display_url, upload_image, upload_pasted_images } from "./images.js";
 import { large_documents } from "./large.js";
 import { WHOLE_DOCUMENT_UPKEEP, local_list_order, local_table_alignment } from "./local_sync.js";
-import { image_block_keeping_alt, list_item_without_placeholder, remark_keep_meaning } from "./markdown.js";
+import {
+  escape_text_before_space,
+  image_block_keeping_alt,
+  list_item_without_placeholder,
+  remark_keep_meaning,
+} from "./markdown.js";
 import { math_plugins } from "./math.js";
 import { set_source_mode } from "./source.js";
 import { spellcheck_dictionaries } from "./spell.js";
@@ -66,6 +71,16 @@ const IMAGE_TEXTS = {
   imageIcon: "▣",
 };
 const IMAGE_BLOCK_TEXTS = { ...IMAGE_TEXTS, captionPlaceholderText: "Caption", captionIcon: "Aa" };
+// The code block's header line: the language picker and the Copy button.
+const CODE_BLOCK_TEXTS = {
+  expandIcon: "▾",
+  searchIcon: "",
+  clearSearchIcon: "✕",
+  copyIcon: "",
+  copyText: "Copy",
+  searchPlaceholder: "Search language",
+  noResultText: "No results",
+};
 const TASK_LABELS = { checked: "☑", unchecked: "☐" };
 const BULLET_LABEL = "•";
 
@@ -85,12 +100,14 @@ const gap_cursor = $prose(() => gapCursor());
 
 function configure(ctx, pane, on_text_changed) {
   ctx.set(rootCtx, pane.editorEl);
+  escape_text_before_space(ctx);
   ctx.update(historyProviderConfig.key, (config) => ({ ...config, newGroupDelay: UNDO_GROUP_DELAY_MS }));
   ctx.get(listenerCtx).markdownUpdated((_ctx, markdown) => on_text_changed(join_front_matter(pane.front, markdown)));
   const image_hooks = {
     onUpload: (file) => upload_image(file, pane.path),
     proxyDomURL: (source) => image_display_url(source, pane.path),
   };
+  ctx.update(codeBlockConfig.key, (config) => ({ ...config, ...CODE_BLOCK_TEXTS }));
   ctx.update(imageBlockConfig.key, (config) => ({ ...config, ...IMAGE_BLOCK_TEXTS, ...image_hooks }));
   ctx.update(inlineImageConfig.key, (config) => ({ ...config, ...IMAGE_TEXTS, ...image_hooks }));
   ctx.update(uploadConfig.key, (config) => ({
