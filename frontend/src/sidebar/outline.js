@@ -25,6 +25,15 @@ export function set_outline_root(element) {
   outline_root = element ?? null;
 }
 
+// The editor draws faint Markdown markers ("## ") into the block holding the
+// cursor; they are decorations, not the heading's text.
+function heading_text(heading) {
+  if (!heading.querySelector(".syntax-marker")) return heading.textContent;
+  const copy = heading.cloneNode(true);
+  for (const marker of copy.querySelectorAll(".syntax-marker")) marker.remove();
+  return copy.textContent;
+}
+
 function empty_row(text) {
   const row = document.createElement("li");
   row.className = "empty";
@@ -38,7 +47,7 @@ export function refresh_outline() {
   const rows = document.createDocumentFragment();
   const targets = [];
   for (const heading of (outline_root ?? document).querySelectorAll(HEADINGS)) {
-    const text = heading.textContent.trim();
+    const text = heading_text(heading).trim();
     if (text === "") continue;
     const row = document.createElement("li");
     const button = document.createElement("button");

@@ -31,7 +31,9 @@ describe("the outline", () => {
   const entries = () => [...$("outline").children].map((li) => [li.firstElementChild?.className ?? li.className, li.textContent]);
 
   it("lists the headings with their levels, leaving blank ones out", () => {
-    editor("<h1> Title </h1><p>text</p><h2>   </h2><blockquote><h3>Inner <em>part</em></h3></blockquote>");
+    editor(
+      '<h1> Title </h1><p>text</p><h2>   </h2><blockquote><h3><span class="syntax-marker">### </span>Inner <em>part</em></h3></blockquote>',
+    );
     expect(entries()).toEqual([
       ["outline-item lvl-1", "Title"],
       ["outline-item lvl-3", "Inner part"],
