@@ -14,24 +14,17 @@ const TEXTS = Object.freeze({
   no_results: "No results",
 });
 
-const HEADINGS = ".ProseMirror h1, .ProseMirror h2, .ProseMirror h3, .ProseMirror h4, .ProseMirror h5, .ProseMirror h6";
+const LEVELS = ["h1", "h2", "h3", "h4", "h5", "h6"];
+const HEADINGS = LEVELS.map((tag) => `.ProseMirror ${tag}`).join(", ");
+const HEADINGS_MARKERS = LEVELS.map((tag) => `.ProseMirror ${tag} .syntax-marker`).join(", ");
 
 let outline_root = null;
-// The headings the outline's entries stand for, by entry index; one listener
+// The headings the outline's entries stand for, in entry order; one listener
 // on the list serves them all.
 let outline_targets = [];
 
 export function set_outline_root(element) {
   outline_root = element ?? null;
-}
-
-// The editor draws faint Markdown markers ("## ") into the block holding the
-// cursor; they are decorations, not the heading's text.
-function heading_text(heading) {
-  if (!heading.querySelector(".syntax-marker")) return heading.textContent;
-  const copy = heading.cloneNode(true);
-  for (const marker of copy.querySelectorAll(".syntax-marker")) marker.remove();
-  return copy.textContent;
 }
 
 function empty_row(text) {
@@ -41,33 +34,57 @@ function empty_row(text) {
   return row;
 }
 
+function entry_row() {
+  const row = document.createElement("li");
+  const button = document.createElement("button");
+  button.type = "button";
+  row.append(button);
+  return row;
+}
+
+// The editor draws faint Markdown markers ("## ") into the block holding the
+// cursor; they are decorations, not the heading's text.
+function heading_text(heading, marked) {
+  if (!marked.has(heading)) return heading.textContent;
+  const copy = heading.cloneNode(true);
+  for (const marker of copy.querySelectorAll(".syntax-marker")) marker.remove();
+  return copy.textContent;
+}
+
+// Entries are updated in place: the outline is refreshed after every pause
+// in typing, when its headings have mostly not changed, and rebuilding a
+// long document's thousands of rows would cost more than the reading.
 export function refresh_outline() {
   const list = document.getElementById("outline");
   if (!list) return;
-  const rows = document.createDocumentFragment();
+  const scope = outline_root ?? document;
+  const marked = new Set();
+  for (const marker of scope.querySelectorAll(HEADINGS_MARKERS)) marked.add(marker.closest("h1, h2, h3, h4, h5, h6"));
   const targets = [];
-  for (const heading of (outline_root ?? document).querySelectorAll(HEADINGS)) {
-    const text = heading_text(heading).trim();
+  const rows = list.children;
+  if (rows.length > 0 && rows[0].classList.contains("empty")) rows[0].remove();
+  const added = document.createDocumentFragment();
+  for (const heading of scope.querySelectorAll(HEADINGS)) {
+    const text = heading_text(heading, marked).trim();
     if (text === "") continue;
-    const row = document.createElement("li");
-    const button = document.createElement("button");
-    button.type = "button";
-    button.className = `outline-item lvl-${heading.tagName[1]}`;
-    button.dataset.index = String(targets.length);
-    button.textContent = text;
-    row.append(button);
-    rows.append(row);
+    const row = rows[targets.length] ?? added.appendChild(entry_row());
+    const button = row.firstElementChild;
+    const name = `outline-item lvl-${heading.tagName[1]}`;
+    if (button.className !== name) button.className = name;
+    if (button.textContent !== text) button.textContent = text;
     targets.push(heading);
   }
-  if (targets.length === 0) rows.append(empty_row(TEXTS.no_headings));
+  while (rows.length > targets.length) list.lastElementChild.remove();
+  list.append(added);
+  if (targets.length === 0) list.append(empty_row(TEXTS.no_headings));
   outline_targets = targets;
-  list.replaceChildren(rows);
 }
 
 function on_outline_click(event) {
   const button = event.target instanceof Element ? event.target.closest(".outline-item") : null;
-  const heading = button ? outline_targets[Number(button.dataset.index)] : undefined;
-  heading?.scrollIntoView({ block: "start", behavior: "smooth" });
+  if (!button) return;
+  const index = Array.prototype.indexOf.call(button.parentElement.parentElement.children, button.parentElement);
+  outline_targets[index]?.scrollIntoView({ block: "start", behavior: "smooth" });
 }
 
 // Search.

@@ -48,6 +48,29 @@ describe("the outline", () => {
     expect(entries()).toEqual([["empty", "No headings"]]);
   });
 
+  it("follows the document's changes, reusing its rows", () => {
+    const root = editor("<h1>One</h1><h2>Two</h2><h3>Three</h3>");
+    const first = $("outline").firstElementChild;
+    const pm = root.querySelector(".ProseMirror");
+    for (const [html, expected] of [
+      ["<h1>One</h1><h3>Two</h3>", [["outline-item lvl-1", "One"], ["outline-item lvl-3", "Two"]]],
+      ["<p>none</p>", [["empty", "No headings"]]],
+      ["<h2>A</h2><h2>B</h2><h2>C</h2>", [["outline-item lvl-2", "A"], ["outline-item lvl-2", "B"], ["outline-item lvl-2", "C"]]],
+    ]) {
+      pm.innerHTML = html;
+      outline.refresh_outline();
+      expect(entries()).toEqual(expected);
+    }
+    pm.innerHTML = "<h1>One</h1>";
+    outline.refresh_outline();
+    expect($("outline").firstElementChild.isConnected).toBe(true);
+    expect(first.isConnected).toBe(false);
+    const kept = $("outline").firstElementChild;
+    pm.innerHTML = "<h1>One again</h1>";
+    outline.refresh_outline();
+    expect($("outline").firstElementChild).toBe(kept);
+  });
+
   it("scrolls a clicked heading to the top, smoothly", () => {
     const root = editor("<h1>One</h1><h2>Two</h2>");
     const heading = root.querySelector("h2");

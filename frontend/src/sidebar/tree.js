@@ -152,6 +152,28 @@ function build_tree_item(entry) {
 const row_button = (row) => row.firstElementChild;
 const is_folder_row = (row) => row_button(row)?.classList.contains("dir") === true;
 
+const row_path = (row) => row_button(row)?.getAttribute("data-path");
+
+// The common case of a refresh, answered in one walk without building an
+// index: the rows are the entries, in order. Gives the expanded folder rows
+// then, else null.
+function open_folders_if_unchanged(list, entries) {
+  let row = list.firstElementChild;
+  if (entries.length === 0) {
+    const only = row !== null && row.nextElementSibling === null && row.classList.contains("empty");
+    return only && row.textContent === TEXTS.no_files ? [] : null;
+  }
+  const open = [];
+  for (const entry of entries) {
+    if (row === null || row_path(row) !== entry.path) return null;
+    const button = row_button(row);
+    if (Boolean(entry.is_dir) !== button.classList.contains("dir")) return null;
+    if (button.classList.contains("open")) open.push(row);
+    row = row.nextElementSibling;
+  }
+  return row === null ? open : null;
+}
+
 // True when the folder was listed. Only where the DOM differs from the
 // answer is it touched; expanded subfolders are reloaded together.
 export async function load_tree_level(list, folder, report_errors) {
@@ -164,10 +186,15 @@ export async function load_tree_level(list, folder, report_errors) {
     return false;
   }
   if (generation !== state.tree_generation) return false;
+  const open = open_folders_if_unchanged(list, entries);
+  if (open) {
+    await Promise.all(open.map((row) => load_tree_level(row.lastElementChild, row_path(row), false)));
+    return true;
+  }
   for (const row of [...list.children]) if (row.classList.contains("empty")) row.remove();
 
   const existing = new Map();
-  for (const row of list.children) existing.set(row_button(row)?.dataset.path, row);
+  for (const row of list.children) existing.set(row_path(row), row);
   const wanted = new Map(entries.map((entry) => [entry.path, entry]));
   for (const [path, row] of existing) {
     // A file replaced by a folder of the same name (or the reverse) needs a new row.
@@ -178,15 +205,19 @@ export async function load_tree_level(list, folder, report_errors) {
     }
   }
 
+  // `next` is always the list's n-th child: the rows before it are the
+  // entries before n, in order. (Indexing `children` instead costs a walk
+  // from the start per row in the web view.)
   const reloads = [];
-  const rows = list.children;
-  entries.forEach((entry, n) => {
+  let next = list.firstElementChild;
+  for (const entry of entries) {
     const row = existing.get(entry.path) ?? build_tree_item(entry);
-    if (rows[n] !== row) list.insertBefore(row, rows[n] ?? null);
+    if (row === next) next = next.nextElementSibling;
+    else list.insertBefore(row, next);
     if (entry.is_dir && row_button(row).classList.contains("open")) {
       reloads.push(load_tree_level(row.lastElementChild, entry.path, false));
     }
-  });
+  }
   if (entries.length === 0) list.append(message_row(TEXTS.no_files));
   await Promise.all(reloads);
   return true;

@@ -96,8 +96,13 @@ describe("the tree, updated in place", () => {
 
   it("makes no change at all when nothing changed on disk", async () => {
     await open_d();
+    dirs["/d"].unshift(dir("/d/empty"));
+    dirs["/d/empty"] = [];
+    await tree.refresh_tree();
     click(row("/d/a"));
+    click(row("/d/empty"));
     await drain();
+    expect(row("/d/empty").nextElementSibling.textContent).toBe("No Markdown files");
     expect(await mutations_of(() => tree.refresh_tree())).toEqual([]);
   });
 
