@@ -46,10 +46,28 @@ const rows = (app) => js(app, `return [...document.querySelectorAll("#tree .tree
 const row_selector = (path) => `#tree .tree-item[data-path="${path}"]`;
 const click = async (app, selector) => app.session.click(await app.session.find(selector));
 
-// The pointer over an element's middle, then a press of the given button.
+// The pointer over an element's middle, once the page has seen it there: on
+// a busy machine the window may still be settling when the test moves on.
+async function hover(app, selector) {
+  await js(app, `if (!("e2e_hover" in window)) {
+    window.e2e_hover = null;
+    document.addEventListener("pointermove", (event) => (window.e2e_hover = event.target), true);
+  }`);
+  let nudge = 0;
+  await waitFor(
+    async () => {
+      const box = await js(app, `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]`, [selector]);
+      nudge = (nudge + 1) % 3;
+      await pointerTo(app, box[0] + nudge, box[1]);
+      return js(app, `return !!window.e2e_hover && document.querySelector(arguments[0]).contains(window.e2e_hover)`, [selector]);
+    },
+    { what: `the pointer over ${selector}`, interval: 100 },
+  );
+}
+
+// Then a press of the given button, with modifier keys held.
 async function mouse(app, selector, button, modifiers = []) {
-  const box = await js(app, `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]`, [selector]);
-  await pointerTo(app, box[0], box[1]);
+  await hover(app, selector);
   for (const key of modifiers) await xdotool(app.display, "keydown", key);
   await xdotool(app.display, "click", String(button));
   for (const key of modifiers) await xdotool(app.display, "keyup", key);
@@ -192,7 +210,7 @@ describe("the width", () => {
     const { w, env } = setup();
     const app = await start({ root: w, env });
     const box = await js(app, `const r = document.getElementById("sidebar-resizer").getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]`);
-    await pointerTo(app, box[0], box[1]);
+    await hover(app, "#sidebar-resizer");
     await xdotool(display, "mousedown", "1");
     await pointerTo(app, 300, box[1]);
     await pointerTo(app, 341, box[1]);
