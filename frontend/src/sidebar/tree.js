@@ -206,8 +206,7 @@ export async function load_tree_level(list, folder, report_errors) {
   }
 
   // `next` is always the list's n-th child: the rows before it are the
-  // entries before n, in order. (Indexing `children` instead costs a walk
-  // from the start per row in the web view.)
+  // entries before n, in order.
   const reloads = [];
   let next = list.firstElementChild;
   for (const entry of entries) {
