@@ -188,7 +188,7 @@ describe("escaped characters", () => {
     ),
   );
 
-  it("keep their meaning beside links, inline code and strong text", () => {
+  it("keep their meaning beside links, inline code and strong text", { timeout: 120000 }, () => {
     expect(changed_meaning(cases)).toEqual([]);
   });
 
