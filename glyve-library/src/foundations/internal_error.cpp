@@ -13,6 +13,9 @@ Str location_display(const std::source_location& location) {
     constexpr std::string_view root = GLYVE_SOURCE_ROOT "/";
     if (path.substr(0, root.size()) == root) path.remove_prefix(root.size());
 #endif
+    // A compiler cache may hand the compiler paths relative to the build
+    // folder, which sits in the tree: "../glyve-library/…".
+    while (path.starts_with("../") || path.starts_with("./")) path.remove_prefix(path.find('/') + 1);
     return Str(std::string(path) + ":" + std::to_string(location.line()) + ":" + std::to_string(location.column()));
 }
 
