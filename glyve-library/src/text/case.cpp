@@ -60,6 +60,14 @@ SourceResult<Styles> smallcaps_set(Engine&, Args& args) {
     return styles;
 }
 
+void smallcaps_debug(const Content& c, DebugFormatter& f) {
+    const SmallcapsElem::Fields& fields = content_fields<SmallcapsElem>(c);
+    auto s = f.struct_("SmallcapsElem");
+    detail::debug_bool_field(s, f, "all", fields.all);
+    s.field("body", [&] { debug_content(fields.body, f); });
+    s.finish();
+}
+
 } // namespace
 
 constinit const Element SmallcapsElem::kElement = element_descriptor<SmallcapsElem>({
@@ -70,6 +78,7 @@ constinit const Element SmallcapsElem::kElement = element_descriptor<SmallcapsEl
     .type_name = "SmallcapsElem",
     .construct = &smallcaps_construct,
     .set = &smallcaps_set,
+    .debug = &smallcaps_debug,
 });
 
 bool smallcaps_all_in(const Content& elem, const StyleChain& styles) {

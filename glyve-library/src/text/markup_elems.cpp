@@ -79,6 +79,12 @@ SourceResult<Styles> linebreak_set(Engine&, Args& args) {
     return styles;
 }
 
+void linebreak_debug(const Content& c, DebugFormatter& f) {
+    auto s = f.struct_("LinebreakElem");
+    detail::debug_bool_field(s, f, "justify", content_fields<LinebreakElem>(c).justify);
+    s.finish();
+}
+
 } // namespace
 
 constinit const Element LinebreakElem::kElement = element_descriptor<LinebreakElem>({
@@ -89,6 +95,7 @@ constinit const Element LinebreakElem::kElement = element_descriptor<LinebreakEl
     .type_name = "LinebreakElem",
     .construct = &linebreak_construct,
     .set = &linebreak_set,
+    .debug = &linebreak_debug,
 });
 
 // ------------------------------------------------------------------ smart quote
@@ -196,6 +203,16 @@ void smartquote_plain_text(const Content& c, Str& out) {
 }
 constexpr PlainText kQuotePlainText{&smartquote_plain_text};
 
+void smartquote_debug(const Content& c, DebugFormatter& f) {
+    const QuoteFields& q = content_fields<SmartQuoteElem>(c);
+    auto s = f.struct_("SmartQuoteElem");
+    detail::debug_bool_field(s, f, "double", q.double_);
+    detail::debug_bool_field(s, f, "enabled", q.enabled);
+    detail::debug_bool_field(s, f, "alternative", q.alternative);
+    detail::debug_optional_field(s, f, "quotes", q.quotes, [&](const SmartQuotes& v) { property_debug(f, v); });
+    s.finish();
+}
+
 const void* smartquote_capability(CapabilityId id) {
     if (id == capability_id<PlainText>()) return &kQuotePlainText;
     return nullptr;
@@ -212,6 +229,7 @@ constinit const Element SmartQuoteElem::kElement = element_descriptor<SmartQuote
     .construct = &smartquote_construct,
     .set = &smartquote_set,
     .capability = &smartquote_capability,
+    .debug = &smartquote_debug,
 });
 
 } // namespace glyve

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
@@ -59,6 +60,23 @@ inline bool false_default() { return false; }
 inline bool true_default() { return true; }
 inline Value bool_into_value(const bool& v) { return Value::boolean(v); }
 inline CastInfo bool_input() { return CastInfo::of_kind(ValueKind::Bool); }
+
+// Debug of one optional field: None, or Some around `write()`.
+template <class T, class F>
+void debug_optional_field(DebugFormatter::Shape& s, DebugFormatter& f, std::string_view name,
+                          const std::optional<T>& v, F&& write) {
+    s.field(name, [&] {
+        if (!v) {
+            f.write("None");
+            return;
+        }
+        f.tuple("Some").entry([&] { write(*v); }).finish();
+    });
+}
+inline void debug_bool_field(DebugFormatter::Shape& s, DebugFormatter& f, std::string_view name,
+                             const std::optional<bool>& v) {
+    debug_optional_field(s, f, name, v, [&](bool b) { f.write(b ? "true" : "false"); });
+}
 
 // A settable boolean field with its default.
 template <class E, std::optional<bool> E::Fields::*Member, uint8_t Id, bool (*Default)()>

@@ -7,6 +7,7 @@
 
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
@@ -118,6 +119,11 @@ TEST(TextElements, PlainTextOfSpacesAndQuotes) {
     EXPECT_EQ(plain_text_of(content_new<SmartQuoteElem>(single)), "'");
     EXPECT_EQ(plain_text_of(content_new<SmartQuoteElem>({})), "\"");
     EXPECT_EQ(plain_text_of(content_new<LinebreakElem>({})), "<none>");
+    DebugFormatter f;
+    debug_content(content_new<SmartQuoteElem>(single), f);
+    EXPECT_EQ(f.take(), "SmartQuoteElem { double: Some(false), enabled: None, alternative: None, quotes: "
+                        "Some(Custom(SmartQuoteDict { double: Auto, single: Custom(SmartQuoteSet { open: \"‹\", "
+                        "close: \"›\" }) })) }");
     EXPECT_TRUE(element_can(SpaceElem::kElement, capability_id<LabelTransparent>()));
     EXPECT_FALSE(element_can(SmartQuoteElem::kElement, capability_id<LabelTransparent>()));
 }
