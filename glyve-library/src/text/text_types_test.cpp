@@ -272,6 +272,7 @@ TEST(FontFeatures, VariationsSetsAlternatesNumbersCostsSpacing) {
               "unexpected key \"foo\", valid keys are \"hyphenation\", \"runt\", \"widow\", and \"orphan\"");
     EXPECT_EQ(failure(take(args_named_costs, "costs", dict({{"runt", i(2)}}))), "expected ratio, found integer");
 
+    EXPECT_EQ(debug_of(Smart<bool>::custom(false)), "Custom(false)");
     EXPECT_EQ(*take(args_named_cjk_latin_spacing, "cjk-latin-spacing", Value::none()).value(), CjkLatinSpacing::None);
     EXPECT_EQ(failure(take(args_named_cjk_latin_spacing, "cjk-latin-spacing", Value::boolean(true))),
               "expected none or auto, found boolean");
@@ -350,6 +351,16 @@ TEST(FontFamily, CoverageAcceptsOneCharacterAtomsOnly) {
             EXPECT_EQ(chars, 1u) << p << " matched " << text;
         }
     }
+}
+
+// Full mapping grows text; the cap is checked on the mapped length before
+// anything is built.
+TEST(CaseMap, FullMappingAndTheLengthCap) {
+    EXPECT_EQ(case_map("straße", LetterCase::Upper, 100)->to_string(), "STRASSE");
+    EXPECT_EQ(case_map("ΟΔΟΣ ΣΑΣ", LetterCase::Lower, 100)->to_string(), "οδος σας");
+    EXPECT_EQ(case_map("", LetterCase::Lower, 0)->to_string(), "");
+    EXPECT_EQ(case_map("ß", LetterCase::Upper, 2)->to_string(), "SS");
+    EXPECT_FALSE(case_map("ß", LetterCase::Upper, 1));
 }
 
 TEST(RegexValue, DebugQuotesThePattern) {

@@ -347,49 +347,45 @@ void property_debug(DebugFormatter& f, const FontTag& v) {
     f.write(")");
 }
 
-void property_debug(DebugFormatter& f, const FontFeatures& v) {
-    auto t = f.tuple("FontFeatures");
+namespace {
+
+// "Name([(Tag(xxxx), value), ...])", each value by `write_value`; the hash
+// is the length, then each entry's tag bytes and value.
+template <class List, class W>
+void debug_tag_list(DebugFormatter& f, std::string_view name, const List& list, W&& write_value) {
+    auto t = f.tuple(name);
     t.entry([&] {
         auto l = f.list();
-        for (const FontFeature& e : v.items) {
-            l.entry([&] {
-                f.tuple("").entry([&] { property_debug(f, e.tag); }).entry([&] { f.write(std::to_string(e.value)); }).finish();
-            });
+        for (const auto& e : list.items) {
+            l.entry([&] { f.tuple("").entry([&] { property_debug(f, e.tag); }).entry([&] { write_value(e.value); }).finish(); });
         }
         l.finish();
     });
     t.finish();
 }
-void property_hash(Sip13Hasher128& h, const FontFeatures& v) {
-    h.write_len(v.items.size());
-    for (const FontFeature& e : v.items) {
+template <class List, class W>
+void hash_tag_list(Sip13Hasher128& h, const List& list, W&& write_value) {
+    h.write_len(list.items.size());
+    for (const auto& e : list.items) {
         h.write_str(e.tag.view());
-        h.write_u32(e.value);
+        write_value(e.value);
     }
 }
 
+} // namespace
+
+void property_debug(DebugFormatter& f, const FontFeatures& v) {
+    debug_tag_list(f, "FontFeatures", v, [&](uint32_t n) { f.write(std::to_string(n)); });
+}
+void property_hash(Sip13Hasher128& h, const FontFeatures& v) {
+    hash_tag_list(h, v, [&](uint32_t n) { h.write_u32(n); });
+}
 void property_debug(DebugFormatter& f, const FontVariations& v) {
-    auto t = f.tuple("FontVariations");
-    t.entry([&] {
-        auto l = f.list();
-        for (const FontVariation& e : v.items) {
-            l.entry([&] {
-                f.tuple("")
-                    .entry([&] { property_debug(f, e.tag); })
-                    .entry([&] { f.tuple("AxisValue").entry([&] { f.write(debug_f32(e.value)); }).finish(); })
-                    .finish();
-            });
-        }
-        l.finish();
-    });
-    t.finish();
+    debug_tag_list(f, "FontVariations", v,
+                   [&](float x) { f.tuple("AxisValue").entry([&] { f.write(debug_f32(x)); }).finish(); });
 }
 void property_hash(Sip13Hasher128& h, const FontVariations& v) {
-    h.write_len(v.items.size());
-    for (const FontVariation& e : v.items) {
-        h.write_str(e.tag.view());
-        h.write_f32(e.value);
-    }
+    hash_tag_list(h, v, [&](float x) { h.write_f32(x); });
 }
 
 void property_debug(DebugFormatter& f, StylisticSets v) {
@@ -429,6 +425,14 @@ void property_hash(Sip13Hasher128& h, const Costs& v) {
     hash_cost(h, v.runt);
     hash_cost(h, v.widow);
     hash_cost(h, v.orphan);
+}
+
+void property_debug(DebugFormatter& f, const Smart<bool>& v) {
+    debug_smart(f, v.is_auto(), [&] { f.write(v.get() ? "true" : "false"); });
+}
+void property_hash(Sip13Hasher128& h, const Smart<bool>& v) {
+    h.write_u8(v.is_auto() ? 0 : 1);
+    if (!v.is_auto()) h.write_bool(v.get());
 }
 
 void property_debug(DebugFormatter& f, CjkLatinSpacing v) { f.write(v == CjkLatinSpacing::Auto ? "Auto" : "None"); }

@@ -129,6 +129,9 @@ void property_debug(DebugFormatter& f, const Smart<NumberWidth>& v);
 void property_hash(Sip13Hasher128& h, const Smart<NumberWidth>& v);
 void property_debug(DebugFormatter& f, const Costs& v);
 void property_hash(Sip13Hasher128& h, const Costs& v);
+// The hyphenation switch (`hyphenate`): auto or a boolean.
+void property_debug(DebugFormatter& f, const Smart<bool>& v);
+void property_hash(Sip13Hasher128& h, const Smart<bool>& v);
 void property_debug(DebugFormatter& f, CjkLatinSpacing v);
 void property_hash(Sip13Hasher128& h, CjkLatinSpacing v);
 
