@@ -91,6 +91,27 @@ HintedResult<FontTag> font_tag_from_value(Value value) {
 
 // ---------------------------------------------------------------- features
 
+namespace {
+
+// The entries of a dictionary from tag to value, in order, each value by
+// `cast`; a failing key or value gets the index hint with the key's repr.
+template <class List, class C>
+Result<void, HintedString> tag_dict_into(const Dict& dict, List& out, C&& cast) {
+    std::size_t i = 0;
+    for (const auto& entry : dict.map()) {
+        const Str shown = repr_string_literal(entry.key.view());
+        HintedResult<FontTag> tag = font_tag_from_value(Value(entry.key));
+        if (!tag) return err(with_hint(std::move(tag).error(), index_hint(i, shown.view())));
+        auto n = cast(entry.value);
+        if (!n) return err(with_hint(std::move(n).error(), index_hint(i, shown.view())));
+        out.items.push_back({*tag, *n});
+        ++i;
+    }
+    return {};
+}
+
+} // namespace
+
 bool Cast<FontFeatures>::castable(const Value& v) { return v.is(ValueKind::Array) || v.is(ValueKind::Dict); }
 HintedResult<FontFeatures> Cast<FontFeatures>::from_value(Value v) {
     FontFeatures out;
@@ -111,17 +132,7 @@ HintedResult<FontFeatures> Cast<FontFeatures>::from_value(Value v) {
         return out;
     }
     if (v.is(ValueKind::Dict)) {
-        const Dict dict = v.dict();
-        std::size_t i = 0;
-        for (const auto& entry : dict.map()) {
-            const Str shown = repr_string_literal(entry.key.view());
-            HintedResult<FontTag> tag = font_tag_from_value(Value(entry.key));
-            if (!tag) return err(with_hint(std::move(tag).error(), index_hint(i, shown.view())));
-            HintedResult<uint32_t> n = cast_u32(entry.value);
-            if (!n) return err(with_hint(std::move(n).error(), index_hint(i, shown.view())));
-            out.items.push_back(FontFeature{*tag, *n});
-            ++i;
-        }
+        TRY(tag_dict_into(v.dict(), out, &cast_u32));
         return out;
     }
     return err(cast_info_error(info(), v));
@@ -132,17 +143,7 @@ bool Cast<FontVariations>::castable(const Value& v) { return v.is(ValueKind::Dic
 HintedResult<FontVariations> Cast<FontVariations>::from_value(Value v) {
     if (!v.is(ValueKind::Dict)) return err(cast_info_error(info(), v));
     FontVariations out;
-    const Dict dict = v.dict();
-    std::size_t i = 0;
-    for (const auto& entry : dict.map()) {
-        const Str shown = repr_string_literal(entry.key.view());
-        HintedResult<FontTag> tag = font_tag_from_value(Value(entry.key));
-        if (!tag) return err(with_hint(std::move(tag).error(), index_hint(i, shown.view())));
-        HintedResult<double> n = float_from_value(entry.value);
-        if (!n) return err(with_hint(std::move(n).error(), index_hint(i, shown.view())));
-        out.items.push_back(FontVariation{*tag, to_f32(*n)});
-        ++i;
-    }
+    TRY(tag_dict_into(v.dict(), out, [](Value x) -> HintedResult<float> { return to_f32(TRY(float_from_value(std::move(x)))); }));
     return out;
 }
 CastInfo Cast<FontVariations>::info() { return CastInfo::of_kind(ValueKind::Dict); }
