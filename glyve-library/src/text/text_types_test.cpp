@@ -189,6 +189,7 @@ TEST(TextLang, RegionScriptAndDirection) {
     EXPECT_EQ(failure(take(args_named_text_dir, "dir", s("rtl"))), "expected direction or auto, found string");
     EXPECT_EQ(debug_of(TextDir{Dir::Rtl}), "TextDir(Custom(RTL))");
     EXPECT_EQ(debug_of(TextDir{}), "TextDir(Auto)");
+    EXPECT_EQ(debug_of(*take(args_named_script, "script", s("Latn")).value()), "Custom(WritingScript(\"latn\"))");
 }
 
 TEST(TextLang, RightToLeftExactlyForTheElevenCodes) {

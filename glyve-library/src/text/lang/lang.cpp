@@ -175,6 +175,17 @@ void property_debug(DebugFormatter& f, WritingScript v) {
     f.tuple("WritingScript").entry([&] { f.write_quoted(v.view()); }).finish();
 }
 void property_hash(Sip13Hasher128& h, WritingScript v) { h.write_str(v.view()); }
+void property_debug(DebugFormatter& f, const Smart<WritingScript>& v) {
+    if (v.is_auto()) {
+        f.write("Auto");
+        return;
+    }
+    f.tuple("Custom").entry([&] { property_debug(f, v.get()); }).finish();
+}
+void property_hash(Sip13Hasher128& h, const Smart<WritingScript>& v) {
+    h.write_u8(v.is_auto() ? 0 : 1);
+    if (v.is_custom()) property_hash(h, v.get());
+}
 void property_debug(DebugFormatter& f, TextDir v) {
     auto t = f.tuple("TextDir");
     t.entry([&] {

@@ -77,6 +77,8 @@ void property_debug(DebugFormatter& f, const std::optional<Region>& v);
 void property_hash(Sip13Hasher128& h, const std::optional<Region>& v);
 void property_debug(DebugFormatter& f, WritingScript v);
 void property_hash(Sip13Hasher128& h, WritingScript v);
+void property_debug(DebugFormatter& f, const Smart<WritingScript>& v);
+void property_hash(Sip13Hasher128& h, const Smart<WritingScript>& v);
 void property_debug(DebugFormatter& f, TextDir v);
 void property_hash(Sip13Hasher128& h, TextDir v);
 
