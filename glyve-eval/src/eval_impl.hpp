@@ -6,11 +6,12 @@
 
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/text/markup_elems.hpp"
 
 namespace glyve {
 
-// Shared prebuilt elements, cloned by reference.
-const Content& shared_space();
+// Shared prebuilt elements, cloned by reference (the space is the text
+// library's `shared_space`).
 const Content& shared_linebreak();
 const Content& shared_parbreak();
 const Content& shared_align_point();

@@ -64,10 +64,6 @@ const SyntaxNode* ExprCursor::next() noexcept {
 
 // ------------------------------------------------------------ shared pieces
 
-const Content& shared_space() {
-    static const Content c = content_new<SpaceElem>({});
-    return c;
-}
 const Content& shared_linebreak() {
     static const Content c = content_new<LinebreakElem>({});
     return c;

@@ -6,8 +6,11 @@
 #include <unicode/utext.h>
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
+#include <unicode/ucasemap.h>
 
+#include <memory>
 #include <new>
+#include <string>
 
 #include "glyve-utils/src/fault.hpp"
 
@@ -338,6 +341,31 @@ Str normalize(std::string_view text, NormalForm form) {
                                    status);
     if (U_FAILURE(status)) glyve_fault("cannot normalise text");
     return out;
+}
+
+std::optional<Str> case_map(std::string_view text, LetterCase to, std::size_t max_bytes) {
+    if (text.empty()) return Str();
+    // Callers hold strings far below 2 GiB (the string cap), so the lengths
+    // fit ICU's 32-bit counts.
+    GLV_ASSERT(text.size() < std::size_t{INT32_MAX}, "case-mapped text below 2 GiB");
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> owner(ucasemap_open("", 0, &status), &ucasemap_close);
+    if (U_FAILURE(status)) glyve_fault("ICU case map could not be opened");
+    UCaseMap* map = owner.get();
+    const auto run = [&](char* dest, int32_t capacity) {
+        status = U_ZERO_ERROR;
+        return to == LetterCase::Lower
+                   ? ucasemap_utf8ToLower(map, dest, capacity, text.data(), static_cast<int32_t>(text.size()), &status)
+                   : ucasemap_utf8ToUpper(map, dest, capacity, text.data(), static_cast<int32_t>(text.size()), &status);
+    };
+    const int32_t needed = run(nullptr, 0);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) glyve_fault("ICU case mapping failed");
+    if (needed < 0 || static_cast<std::size_t>(needed) > max_bytes) return std::nullopt;
+    std::string out(static_cast<std::size_t>(needed), '\0');
+    run(out.data(), needed);
+    // A zero-terminator warning is expected: the buffer is exactly the size.
+    if (U_FAILURE(status)) glyve_fault("ICU case mapping failed");
+    return Str(out);
 }
 
 } // namespace glyve

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -125,6 +126,12 @@ void for_each_grapheme(std::string_view text, GraphemeOrder order, F&& fn) {
         (*static_cast<std::remove_reference_t<F>*>(ctx))(start, end);
     }, static_cast<void*>(&fn));
 }
+
+// Full case mapping in the root locale: one character may become several
+// (ß upper-cases to SS) and a final sigma lower-cases to ς. None when the
+// result would be longer than `max_bytes`, measured before it is built.
+enum class LetterCase : uint8_t { Lower, Upper };
+std::optional<Str> case_map(std::string_view text, LetterCase to, std::size_t max_bytes);
 
 // Unicode normalisation forms.
 enum class NormalForm : uint8_t { Nfc, Nfd, Nfkc, Nfkd };

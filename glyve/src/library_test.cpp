@@ -186,7 +186,6 @@ TEST(Library, PlaceholdersFailWhenUsed) {
     } rows[] = {
         {"#rect()", "rect: not available yet"},
         {"#set rect(width: 1pt)", "rect: not available yet"},
-        {"#lorem(3)", "lorem: not available yet"},
         {"#json(\"a.json\")", "json: not available yet"},
         {"$vec(1, 2)$", "vec: not available yet"},
         {"$bold(x)$", "bold: not available yet"},

@@ -10,6 +10,9 @@
 //   LabelTransparent
 //                a label written after the element passes over it to the
 //                content before it
+//   MathOnly     the element belongs in formulas only (realization wraps it
+//                in an equation; math layout recognises it)
+//   PlainText    the element adds its own text to a plain-text extraction
 
 #include "glyve-library/src/foundations/dynamic.hpp"
 #include "glyve-library/src/foundations/element.hpp"
@@ -19,6 +22,13 @@ namespace glyve {
 struct Locatable;
 struct QueryExempt;
 struct LabelTransparent;
+struct MathOnly;
+
+// The one operation of the plain-text capability: appends the element's
+// text to `out`.
+struct PlainText {
+    void (*plain_text)(const Content& elem, Str& out);
+};
 
 template <class C>
 constexpr CapabilityId capability_id() noexcept {

@@ -117,7 +117,7 @@ Str regex_escape(std::string_view text) {
 
 void RegexObj::debug(DebugFormatter& f) const {
     f.write("Regex(");
-    f.write(regex_.pattern().view());
+    f.write_quoted(regex_.pattern().view());
     f.write(")");
 }
 

@@ -433,7 +433,11 @@ SourceResult<Value> regex_construct_wrapper(Engine&, Tracked<Context>, Args& arg
 }
 
 std::vector<ParamInfo> regex_params() {
-    return {param_positional("regex", "The regular expression as a string.", str_info())};
+    return {param_positional("regex",
+                             "The regular expression as a string. A backslash must be doubled in a string literal "
+                             "(or the pattern written as raw text) so that the regex escape survives the string's "
+                             "own escapes.",
+                             str_info())};
 }
 CastInfo regex_returns() { return CastInfo::of_type(kRegexType); }
 

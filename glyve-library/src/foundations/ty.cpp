@@ -187,6 +187,10 @@ constinit const Type kPathType{.short_name = "path",
 constinit const Type kRegexType{.short_name = "regex",
                                 .long_name = "regex",
                                 .title = "Regex",
+                                .docs = "A regular expression. Use it as a show-rule selector, with the string "
+                                        "methods `find`, `split`, `replace` and `match`, or as the coverage of a "
+                                        "font family. The pattern syntax is RE2's "
+                                        "(https://github.com/google/re2/wiki/Syntax).",
                                 .constructor = &constructor_of<&regex_constructor>};
 constinit const Type kSelectorType{.short_name = "selector",
                                   .long_name = "selector",

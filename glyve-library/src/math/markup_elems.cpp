@@ -1,5 +1,6 @@
 #include "glyve-library/src/math/markup_elems.hpp"
 
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 
 namespace glyve {
@@ -40,12 +41,27 @@ constinit const Element EquationElem::kElement = element_descriptor<EquationElem
     .type_name = "EquationElem",
 });
 
+namespace {
+
+// No fields: every instance equals every other (and hashes to one
+// constant); the set rule is the default empty one.
+SourceResult<Content> align_point_construct(Engine&, Args&) { return content_new<AlignPointElem>({}); }
+
+const void* align_point_capability(CapabilityId id) {
+    if (id == capability_id<MathOnly>()) return &kCapabilityMarker;
+    return nullptr;
+}
+
+} // namespace
+
 constinit const Element AlignPointElem::kElement = element_descriptor<AlignPointElem>({
     .name = "align-point",
     .title = "Alignment Point",
     .docs = "A math alignment point: `&`, `&&`.",
     .definition_path = __FILE__,
     .type_name = "AlignPointElem",
+    .construct = &align_point_construct,
+    .capability = &align_point_capability,
 });
 
 constinit const Element AttachElem::kElement = element_descriptor<AttachElem>({

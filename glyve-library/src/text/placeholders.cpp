@@ -8,11 +8,6 @@ GLYVE_PLACEHOLDER_ELEM_DEF(UnderlineElem, "underline")
 GLYVE_PLACEHOLDER_ELEM_DEF(OverlineElem, "overline")
 GLYVE_PLACEHOLDER_ELEM_DEF(StrikeElem, "strike")
 GLYVE_PLACEHOLDER_ELEM_DEF(HighlightElem, "highlight")
-GLYVE_PLACEHOLDER_ELEM_DEF(SmallcapsElem, "smallcaps")
 GLYVE_PLACEHOLDER_ELEM_DEF(RawLine, "line")
-
-GLYVE_PLACEHOLDER_FUNC_DEF(lower_native, "lower", "Lowercase")
-GLYVE_PLACEHOLDER_FUNC_DEF(upper_native, "upper", "Uppercase")
-GLYVE_PLACEHOLDER_FUNC_DEF(lorem_native, "lorem", "Blind Text")
 
 } // namespace glyve

@@ -4,6 +4,8 @@
 // (glyve-library/src/foundations/placeholder_elem.hpp).
 
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
+#include "glyve-library/src/text/case.hpp"
+#include "glyve-library/src/text/lorem.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 
 namespace glyve {
@@ -14,12 +16,6 @@ GLYVE_PLACEHOLDER_ELEM_DECL(UnderlineElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(OverlineElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(StrikeElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(HighlightElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(SmallcapsElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(RawLine)
-
-// The text functions.
-GLYVE_PLACEHOLDER_FUNC_DECL(lower_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(upper_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(lorem_native)
 
 } // namespace glyve
