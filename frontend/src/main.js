@@ -15,6 +15,8 @@ import "./styles/dialogs.css";
 import { editor_markdown, editor_view, load_pane_text } from "./editor/setup.js";
 import * as bridge from "./shell/bridge.js";
 import { page_ready } from "./shell/page.js";
+import { refresh_outline } from "./sidebar/outline.js";
+import { current_folder, open_folder_in_sidebar, refresh_tree } from "./sidebar/tree.js";
 import { active_pane, load_document } from "./workbench/panes.js";
 import * as services from "./workbench/services.js";
 import { start } from "./workbench/start.js";
@@ -25,6 +27,7 @@ if (navigator.webdriver) {
   window.velmo_bridge_for_testing = bridge;
   window.velmo_services_for_testing = services;
   window.velmo_editor_for_testing = { active_pane, load_document, load_pane_text, editor_view, editor_markdown };
+  window.velmo_sidebar_for_testing = { current_folder, open_folder_in_sidebar, refresh_tree, refresh_outline };
 }
 
 page_ready(document);

@@ -61,10 +61,10 @@ describe("run_action", () => {
   });
 
   it.each([
-    "open_folder", "search_folder", "http_send", "http_panel", "remote_images",
+    "http_send", "http_panel", "remote_images",
     "toggle_terminal", "toggle_browser", "restart_terminal", "split_terminal",
     "spell_off", "spell_en", "spell_it", "spell_both", "insert_image",
-    "export_html", "export_pdf", "export_docx", "export_odt", "pdf_settings", "print", "toggle_sidebar",
+    "export_html", "export_pdf", "export_docx", "export_odt", "pdf_settings", "print",
   ])("%s, not built yet, says so under its own id", async (id) => {
     await actions.run_action(id);
     expect(toast().textContent).toBe(`${id}: not available yet`);
@@ -72,7 +72,7 @@ describe("run_action", () => {
 
   it("runs the menu's action ids", async () => {
     const menu = native.args_of("plugin:event|listen").map((a) => a.event);
-    expect(menu[0]).toBe("menu");
+    expect(menu).toContain("menu");
     window.__velmo_event("menu", "theme_night");
     await vi.waitFor(() => expect(document.documentElement.dataset.theme).toBe("night"));
   });

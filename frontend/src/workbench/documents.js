@@ -96,6 +96,8 @@ export async function save_document(pane, save_as) {
     if (typeof chosen !== "string" || chosen === "") return false;
     path = chosen;
   }
+  // The file is on its way to the Trash: writing would bring it back.
+  if (pane.deleting === path) return false;
   const content = pane_text(pane);
   await invoke("write_text_file", { path, content });
   pane.path = path;
@@ -127,7 +129,13 @@ export function schedule_autosave(pane) {
 }
 
 const autosave_applies = (pane, path) =>
-  autosave_enabled && pane.dirty && pane.path !== null && pane.path === path && pane.changeBar.hidden && is_listed(pane);
+  autosave_enabled &&
+  pane.dirty &&
+  pane.path !== null &&
+  pane.path === path &&
+  pane.changeBar.hidden &&
+  pane.deleting !== path &&
+  is_listed(pane);
 
 // Never rejects: a failure is told as its own error toast.
 export async function autosave_now(pane) {
@@ -246,23 +254,32 @@ export function ignore_external_change(pane) {
 
 // The sidebar's deletion.
 
-// Before the move to the Trash: no autosave may write the file back while
-// it goes. The pane keeps its text and its dirty mark.
+// Before the move to the Trash: no save may write the file back while it
+// goes, neither a pending autosave nor one already past its time check (the
+// mark is looked at again just before the write). The pane keeps its text
+// and its dirty mark.
 export function before_delete(path) {
-  for (const pane of panes()) if (pane.path === path) cancel_autosave(pane);
+  for (const pane of panes()) {
+    if (pane.path !== path) continue;
+    cancel_autosave(pane);
+    // The mark names the file, so it means nothing once the pane shows another.
+    pane.deleting = path;
+  }
 }
 
-// After the move to the Trash succeeded: the panes showing those files close
+// After the moves to the Trash: the panes showing files that went close
 // without a question and without being saved again (the only pane is
-// emptied instead). Called only for files that are gone, so that a failed
-// move keeps the edits.
-export async function close_deleted_documents(paths) {
+// emptied instead); those whose move failed keep their edits and may be
+// saved again.
+export async function close_deleted_documents(paths, failed = []) {
+  for (const pane of panes()) if (failed.includes(pane.deleting)) delete pane.deleting;
   let closed = false;
   for (const path of paths) {
     const pane = panes().find((candidate) => candidate.path === path);
     if (!pane) continue;
     cancel_autosave(pane);
     pane.dirty = false;
+    delete pane.deleting;
     await close_document(pane);
     closed = true;
   }

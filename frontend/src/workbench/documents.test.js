@@ -7,12 +7,16 @@ vi.setConfig({ testTimeout: 30000, hookTimeout: 30000 });
 
 // The sidebar's hooks, as start-up hands them over.
 const sidebar = vi.hoisted(() => ({ hooks: null }));
-vi.mock("../sidebar/tree.js", async (original) => ({
-  ...(await original()),
-  init_sidebar: (hooks) => {
-    sidebar.hooks = hooks;
-  },
-}));
+vi.mock("../sidebar/tree.js", async (original) => {
+  const tree = await original();
+  return {
+    ...tree,
+    init_sidebar: (hooks) => {
+      sidebar.hooks = hooks;
+      tree.init_sidebar(hooks);
+    },
+  };
+});
 
 let disk;
 let page;
@@ -332,22 +336,58 @@ describe("external changes", () => {
 });
 
 describe("deleting from the sidebar", () => {
-  // The sidebar's order: the hook before each move to the Trash, the
-  // panes of the files that went closed afterwards.
+  // The sidebar's own deletion, its question answered with Delete.
   async function delete_files(paths) {
-    const gone = [];
-    for (const path of paths) {
-      sidebar.hooks.onBeforeDelete(path);
-      try {
-        await page.native.table.delete_file({ path });
-        gone.push(path);
-      } catch {
-        // The sidebar shows the failure.
-      }
-    }
-    await sidebar.hooks.onDeleted(gone);
+    const done = (await import("../sidebar/tree.js")).delete_files(paths);
+    document.querySelector(".confirm-box .danger").click();
+    await done;
   }
 
+  it("closes the pane of the file that went and keeps the one whose move failed", async () => {
+    await open("/d/a.md");
+    await open("/d/b.md", true);
+    page.panes.focus_pane(page.panes.panes()[0]);
+    await type(active(), " edited");
+    disk.fail.delete_file = ({ path }) => {
+      if (path === "/d/a.md") throw "/d/a.md: the Trash is full";
+      disk.remove(path);
+    };
+    await delete_files(["/d/a.md", "/d/b.md"]);
+    await drain();
+    expect(titles()).toEqual(["● a.md"]);
+    expect(page.setup.pane_text(active())).toBe("alpha\n edited");
+    expect([disk.files.has("/d/a.md"), disk.files.has("/d/b.md")]).toEqual([true, false]);
+    // The failed move holds no later save back.
+    await type(active(), "!");
+    await vi.advanceTimersByTimeAsync(2000);
+    await drain();
+    expect(disk.files.get("/d/a.md")).toBe("alpha\n edited!");
+  });
+
+  it("drops the write of an autosave already past its time check when the delete starts", async () => {
+    await open("/d/a.md");
+    await type(active(), " edited");
+    let answer_time;
+    const time = disk.times.get("/d/a.md");
+    disk.fail.file_mtime = () => new Promise((resolve) => (answer_time = () => resolve(time)));
+    await vi.advanceTimersByTimeAsync(2000);
+    await drain();
+    expect(answer_time).toBeTypeOf("function");
+    let answer_delete;
+    disk.fail.delete_file = ({ path }) => {
+      disk.remove(path);
+      return new Promise((resolve) => (answer_delete = resolve));
+    };
+    const deleting = delete_files(["/d/a.md"]);
+    await drain();
+    answer_time();
+    await drain();
+    answer_delete();
+    await deleting;
+    await drain();
+    expect(page.native.args_of("write_text_file")).toEqual([]);
+    expect(disk.files.has("/d/a.md")).toBe(false);
+  });
   it.each([
     { trash: "fails", panes: ["● a.md", "b.md"], on_disk: true },
     { trash: "succeeds", panes: ["b.md"], on_disk: false },

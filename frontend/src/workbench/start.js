@@ -12,6 +12,7 @@
 //
 // A failing step is logged and the start goes on, so one broken feature does
 // not leave the page without its panes.
+import { install_page_context_menu } from "../editor/context_menu.js";
 import { restore_remote_images } from "../editor/images.js";
 import { create_find_bar } from "../editor/find.js";
 import { apply_spellcheck, restored_spellcheck_mode, set_spellcheck_mode } from "../editor/spell.js";
@@ -64,7 +65,7 @@ function sidebar_hooks(find_bar) {
     // a failed move keeps its edits: onBeforeDelete only holds its autosave
     // back, onDeleted (paths moved) closes it.
     onBeforeDelete: (path) => before_delete(path),
-    onDeleted: (paths) => close_deleted_documents(paths).catch(show_error),
+    onDeleted: (paths, failed) => close_deleted_documents(paths, failed).catch(show_error),
     onOpenTerminal: (folder) => restart_terminal_in(folder).catch(show_error),
     onOpenFileManager: command("open_in_file_manager"),
     onOpenCodeEditor: command("open_in_code_editor"),
@@ -75,6 +76,7 @@ function on_load() {
   let find_bar = null;
   init_panes(document.getElementById("panes"));
   fill_status_version();
+  install_page_context_menu();
   init_sidebar(sidebar_hooks(() => find_bar));
   set_terminal_folder_provider(terminal_start_folder);
   set_document_path_getter(() => active_pane()?.path ?? null);
