@@ -100,22 +100,20 @@ describe("the terminal panel", () => {
     await open_panel(app);
     await type_line(app, "echo sel$((2))ected");
     await shows(app, "sel2ected");
-    await js(app, `document.querySelector("#terminal-grid .terminal-cell")`);
-    // The xterm API selects what a drag would.
+    // A drag over the echoed word, through the X server.
+    const row = await js(
+      app,
+      `const rows = [...document.querySelectorAll("#terminal-grid .terminal-host .xterm-rows > div")];
+       const r = rows.find((el) => el.textContent.startsWith("sel2")).getBoundingClientRect();
+       return [r.left + 2, r.top + r.height / 2]`,
+    );
+    await pointerTo(app, row[0], row[1]);
+    await xdotool(display, "mousedown", "1");
+    await pointerTo(app, row[0] + 60, row[1]);
+    await xdotool(display, "mouseup", "1");
     const env = { ...process.env, DISPLAY: display };
     await waitFor(
       async () => {
-        await js(
-          app,
-          `const cell = document.querySelector("#terminal-grid .terminal-host");
-           const row = [...cell.querySelectorAll(".xterm-rows > div")].find((r) => r.textContent.startsWith("sel2"));
-           const box = row.getBoundingClientRect();
-           const at = (x) => ({ bubbles: true, clientX: x, clientY: box.top + box.height / 2, button: 0, buttons: 1 });
-           const screen = cell.querySelector(".xterm-screen");
-           screen.dispatchEvent(new MouseEvent("mousedown", at(box.left + 1)));
-           document.dispatchEvent(new MouseEvent("mousemove", at(box.left + 60)));
-           document.dispatchEvent(new MouseEvent("mouseup", at(box.left + 60)));`,
-        );
         const { stdout } = await run("xclip", ["-o", "-selection", "primary"], { env }).catch(() => ({ stdout: "" }));
         return stdout.startsWith("sel");
       },
