@@ -129,6 +129,31 @@ describe("the terminal panel", () => {
     await shows(app, "$ xyz");
   });
 
+  it("restarts the current shell in a folder from the sidebar", async () => {
+    const { app, folder } = await start_in_d();
+    await open_panel(app);
+    await js(app, `window.velmo_sidebar_for_testing.open_folder_in_sidebar(arguments[0])`, [folder]);
+    const sub = `#tree .tree-item[data-path="${join(folder, "sub")}"]`;
+    await waitFor(() => js(app, `return document.querySelector(arguments[0]) != null`, [sub]), { what: "the tree" });
+    const box = await js(app, `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.left + 20, r.top + r.height / 2]`, [sub]);
+    await pointerTo(app, box[0], box[1]);
+    await xdotool(display, "click", "3");
+    await waitFor(
+      () =>
+        js(
+          app,
+          `const b = [...document.querySelectorAll("#context-menu button")].find((b) => b.textContent === "Open terminal here");
+           if (b) b.click(); return Boolean(b)`,
+        ),
+      { what: "the menu item" },
+    );
+    await waitFor(async () => (await js(app, `return document.querySelector(".terminal-title").textContent`)) === join(folder, "sub"), { what: "the restart" });
+    expect(await cell_count(app)).toBe(1);
+    await js(app, `document.querySelector("#terminal-grid .terminal-host textarea").focus()`);
+    await type_line(app, "pwd");
+    await shows(app, join(folder, "sub"));
+  });
+
   it("takes the Night theme's background", async () => {
     const { app } = await start_in_d();
     await open_panel(app);
