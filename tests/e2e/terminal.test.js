@@ -2,12 +2,12 @@
 // "+" buttons, a shell's end closing its cell, control keys reaching the
 // shell, PRIMARY both ways, the theme's colours and a flood of output.
 import { execFile } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterEach, describe, expect, inject, it } from "vitest";
-import { waitFor, world } from "./lib/app.js";
-import { js, pixel, pointerTo, press, startWorkbench, typeText, windowOfApp, xdotool } from "./lib/page.js";
+import { childrenOf, waitFor, world } from "./lib/app.js";
+import { js, pixel, pointerTo, press, startWorkbench, typeText, xdotool } from "./lib/page.js";
 
 const display = inject("display");
 const run = promisify(execFile);
@@ -42,6 +42,22 @@ const screen = (app, index = 0) =>
      return cell ? [...cell.querySelectorAll(".xterm-rows > div")].map((r) => r.textContent).join("\\n") : null`,
     [index],
   );
+// Proportional set size in KiB of the app and the processes it started
+// (the web process among them).
+function pss(pid) {
+  const tree = [pid];
+  for (let i = 0; i < tree.length; i++) tree.push(...childrenOf(tree[i]));
+  let total = 0;
+  for (const p of tree) {
+    try {
+      total += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, "utf8"))?.[1] ?? 0);
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return total;
+}
+
 const cell_count = (app) => js(app, `return document.querySelectorAll("#terminal-grid .terminal-cell").length`);
 
 async function shows(app, text, index = 0, timeout = 10000) {
@@ -169,11 +185,21 @@ describe("the terminal panel", () => {
   it("stays responsive under a flood of output", async () => {
     const { app } = await start_in_d();
     await open_panel(app);
+    await type_line(app, "echo re$((4))ady");
+    await shows(app, "re4ady");
+    const before = pss(app.pid());
     await type_line(app, "yes");
     await new Promise((r) => setTimeout(r, 3000));
+    const grown = pss(app.pid()) - before;
     await press(app, "ctrl+c");
+    const stopped = Date.now();
+    await waitFor(
+      async () => (await screen(app)).split("\n").map((l) => l.trim()).filter(Boolean).at(-1) === "$",
+      { what: "the prompt", timeout: 1000, interval: 20 },
+    );
+    expect(Date.now() - stopped).toBeLessThan(1000);
+    expect(grown).toBeLessThan(100 * 1024);
     await type_line(app, "echo ba$((3))ck");
     await shows(app, "ba3ck", 0, 5000);
-    await windowOfApp(app);
   });
 });

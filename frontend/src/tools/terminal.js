@@ -182,9 +182,12 @@ function base64_bytes(text) {
   return bytes;
 }
 
+// Settles once the emulator has taken the bytes: the shell paces its output
+// by it, so a flood never queues more than a few chunks in the page.
 function on_term_data(payload) {
   const cell = cells.find((c) => c.id === payload.id);
-  if (cell) cell.term.write(base64_bytes(payload.data));
+  if (!cell) return null;
+  return new Promise((resolve) => cell.term.write(base64_bytes(payload.data), resolve));
 }
 
 function on_term_exit(payload) {

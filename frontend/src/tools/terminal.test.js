@@ -45,8 +45,9 @@ function fake_emulator(options) {
       this.pasted.push(text);
       for (const fn of handlers.data) fn(text);
     },
-    write(bytes) {
+    write(bytes, done) {
       this.written.push(bytes);
+      done?.();
     },
     focus() {
       this.textarea.focus();

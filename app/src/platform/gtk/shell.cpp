@@ -359,13 +359,22 @@ void Shell::emit_now(std::string_view event, const std::string& json_payload, st
                                         nullptr, nullptr, nullptr);
     return;
   }
+  // A paced event is delivered once the page has done with it: the page's
+  // handlers may answer a promise (the terminal's, once its emulator has
+  // taken the bytes), and the async call waits for it.
+  std::string body = "return window.__velmo_event_paced&&window.__velmo_event_paced(";
+  json_append_string(body, event);
+  body += ',';
+  body += json_payload;
+  body += ')';
   auto* done = new std::function<void()>(std::move(delivered));
-  webkit_web_view_evaluate_javascript(
-      view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+  webkit_web_view_call_async_javascript_function(
+      view_, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
         auto* done = static_cast<std::function<void()>*>(data);
         GError* error = nullptr;
-        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+        if (JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
           g_object_unref(value);
         if (error) g_error_free(error);
         (*done)();
