@@ -182,12 +182,24 @@ function base64_bytes(text) {
   return bytes;
 }
 
-// Settles once the emulator has taken the bytes: the shell paces its output
-// by it, so a flood never queues more than a few chunks in the page.
+// The shell paces its output by the promise this answers: while the
+// emulator's backlog is small the chunk is taken at once; past it, the next
+// chunk waits until this one has been parsed. A flood thus never queues more
+// than about the backlog in the page, and Ctrl+C is seen at once.
+const PAGE_BACKLOG = 512 * 1024;
+
 function on_term_data(payload) {
   const cell = cells.find((c) => c.id === payload.id);
   if (!cell) return null;
-  return new Promise((resolve) => cell.term.write(base64_bytes(payload.data), resolve));
+  const bytes = base64_bytes(payload.data);
+  cell.backlog += bytes.length;
+  let parsed;
+  const taken = new Promise((resolve) => (parsed = resolve));
+  cell.term.write(bytes, () => {
+    cell.backlog -= bytes.length;
+    parsed();
+  });
+  return cell.backlog > PAGE_BACKLOG ? taken : null;
 }
 
 function on_term_exit(payload) {
@@ -336,7 +348,7 @@ function create_terminal_cell() {
   term.open(host);
   keep_input_empty(term.textarea);
 
-  const cell = { id, el, host, title, term, fit, generation: 0, exits: [], observer: null };
+  const cell = { id, el, host, title, term, fit, generation: 0, exits: [], observer: null, backlog: 0 };
   cells.push(cell);
   rebuild_dividers();
   last_focused = cell;
