@@ -173,10 +173,14 @@ void reap_terminal_session(std::unique_ptr<TerminalSession> session) {
 
 void stop_terminal_session(std::unique_ptr<TerminalSession> session) {
   session->child.kill();
+  // Held by a plain pointer until the thread runs: a thread that cannot be
+  // made must not take the session down with it unreaped.
+  TerminalSession* owned = session.release();
   try {
-    std::thread(reap_terminal_session, std::move(session)).detach();
+    std::thread([owned] { reap_terminal_session(std::unique_ptr<TerminalSession>(owned)); }).detach();
   } catch (const std::system_error&) {
     // No thread to spare: the kill has been sent, so waiting here is short.
+    reap_terminal_session(std::unique_ptr<TerminalSession>(owned));
   }
 }
 
