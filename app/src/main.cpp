@@ -70,7 +70,9 @@ AppContext context_on_big_stack() {
 [[noreturn]] void run(int argc, char** argv) {
   ShellBuilder builder;
   builder.plugin(dialog_plugin()).plugin(http_fetch_plugin()).plugin(opener_plugin());
-  builder.manage(std::make_unique<Terminal>());
+  auto terminal = std::make_unique<Terminal>();
+  Terminal& shells = *terminal;
+  builder.manage(std::move(terminal));
   builder.menu_builder(install_app_menu).menu_event_handler(forward_menu_event);
   builder.command_handler(invoke_dispatch);
 
@@ -79,6 +81,8 @@ AppContext context_on_big_stack() {
   if (auto* error = std::get_if<std::string>(&built)) fatal("building the application failed: " + *error);
   std::unique_ptr<ShellApp> app = std::move(std::get<std::unique_ptr<ShellApp>>(built));
   int status = app->run();
+  // Closing the window never leaves shells behind.
+  shells.hang_up_all();
   // Threads of the runtime may still be at work: leave without running
   // destructors behind their backs.
   std::fflush(stdout);

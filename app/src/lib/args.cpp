@@ -59,8 +59,17 @@ std::optional<std::string> check_kind(ArgKind kind, const Json& v) {
       if (!v.is_boolean()) return mismatch("boolean", v.type_name());
       return std::nullopt;
     case ArgKind::Unsigned:
+    case ArgKind::Unsigned32:
+    case ArgKind::Unsigned16:
       // The reader would quietly turn -1 or 1.5 into an unsigned; refuse them.
-      if (v.is_number_unsigned()) return std::nullopt;
+      if (v.is_number_unsigned()) {
+        unsigned bits = kind == ArgKind::Unsigned32 ? 32 : kind == ArgKind::Unsigned16 ? 16 : 64;
+        std::uint64_t value = v.get<std::uint64_t>();
+        if (bits < 64 && value >> bits != 0)
+          return "integer " + std::to_string(value) + " out of range for an unsigned " + std::to_string(bits) +
+                 "-bit value";
+        return std::nullopt;
+      }
       if (v.is_number_integer()) return mismatch("unsigned integer", "negative integer");
       if (v.is_number_float()) return mismatch("unsigned integer", "floating-point number");
       return mismatch("unsigned integer", v.type_name());
@@ -135,6 +144,8 @@ std::optional<std::string> Args::decode(std::string_view command, std::span<cons
         s.value = member->get<bool>();
         break;
       case ArgKind::Unsigned:
+      case ArgKind::Unsigned32:
+      case ArgKind::Unsigned16:
         s.value = member->get<std::uint64_t>();
         break;
       case ArgKind::Number:
@@ -204,7 +215,8 @@ std::optional<bool> Args::optional_boolean(std::string_view name) const {
 
 std::uint64_t Args::unsigned_int(std::string_view name) const {
   Slot& s = slot(name);
-  assert(s.kind == ArgKind::Unsigned && s.present);
+  assert((s.kind == ArgKind::Unsigned || s.kind == ArgKind::Unsigned32 || s.kind == ArgKind::Unsigned16) &&
+         s.present);
   return std::get<std::uint64_t>(s.value);
 }
 

@@ -8,6 +8,7 @@
 //   a raw-bytes body   "command {} expected a value for key {} but the IPC call used a bytes payload"
 //   missing member     "command {} missing required key {}" (also when the body is no JSON object)
 //   wrong JSON kind    "type must be {expected}, but is {found}"
+//   too large          "integer {} out of range for an unsigned {}-bit value"
 // An optional argument whose member is missing or null is absent.
 // Host-supplied values (the terminal state, the calling window) have no
 // member; the body takes them from the platform and the request.
@@ -33,7 +34,9 @@ enum class ArgKind : std::uint8_t {
   OptionalText,
   Boolean,
   OptionalBoolean,
-  Unsigned,
+  Unsigned,    // 0 .. 2^64 - 1
+  Unsigned32,  // 0 .. 2^32 - 1
+  Unsigned16,  // 0 .. 65535
   Number,
   TextList,
   OptionalTextMap,
@@ -67,7 +70,7 @@ class Args {
   const std::string* optional_text(std::string_view name) const;  // null when absent
   bool boolean(std::string_view name) const;
   std::optional<bool> optional_boolean(std::string_view name) const;
-  std::uint64_t unsigned_int(std::string_view name) const;
+  std::uint64_t unsigned_int(std::string_view name) const;  // any of the three unsigned kinds
   double number(std::string_view name) const;
   const std::vector<std::string>& texts(std::string_view name) const;
   const TextMap* text_map(std::string_view name) const;  // null when absent

@@ -63,6 +63,33 @@ TEST(Args, FirstFailureInRowOrderIsTheAnswer) {
   }
 }
 
+TEST(Args, NarrowUnsignedKindsRefuseWhatDoesNotFit) {
+  constexpr ArgSpec NARROW[] = {{"id", ArgKind::Unsigned32}, {"rows", ArgKind::Unsigned16}};
+  struct Case {
+    const char* body;
+    const char* message;  // null: accepted
+  } cases[] = {
+      {R"({"id":4294967295,"rows":65535})", nullptr},
+      {R"({"id":4294967296,"rows":0})",
+       "invalid args `id` for command `cmd`: integer 4294967296 out of range for an unsigned 32-bit value"},
+      {R"({"id":0,"rows":65536})",
+       "invalid args `rows` for command `cmd`: integer 65536 out of range for an unsigned 16-bit value"},
+      {R"({"id":0,"rows":-1})",
+       "invalid args `rows` for command `cmd`: type must be unsigned integer, but is negative integer"},
+  };
+  for (const Case& c : cases) {
+    Args args;
+    auto failure = args.decode("cmd", NARROW, JsonBody{c.body});
+    if (!c.message) {
+      EXPECT_FALSE(failure) << c.body;
+      EXPECT_EQ(args.unsigned_int("rows"), 65535u);
+      continue;
+    }
+    ASSERT_TRUE(failure) << c.body;
+    EXPECT_EQ(*failure, c.message);
+  }
+}
+
 TEST(Args, RowWithoutArgumentsIgnoresTheBody) {
   Args args;
   EXPECT_FALSE(args.decode("initial_file", {}, RawBody{1, 2}));

@@ -27,6 +27,7 @@
 #include "openers.h"
 #include "runtime.h"
 #include "session.h"
+#include "terminal/terminal.h"
 
 namespace velmo {
 
@@ -62,12 +63,12 @@ constexpr ArgSpec SEARCH[] = {{"root", K::Text}, {"query", K::Text}, {"caseSensi
 constexpr ArgSpec TEXT[] = {{"text", K::Text}};
 constexpr ArgSpec SET_SPELLCHECK[] = {{"window", K::CallingWindow}, {"languages", K::TextList}};
 constexpr ArgSpec SPELL_SUGGEST[] = {{"word", K::Text}, {"languages", K::TextList}};
-constexpr ArgSpec TERM_START[] = {{"state", K::TerminalState}, {"id", K::Unsigned}, {"cwd", K::OptionalText},
-                                  {"rows", K::Unsigned},       {"cols", K::Unsigned}};
-constexpr ArgSpec TERM_WRITE[] = {{"state", K::TerminalState}, {"id", K::Unsigned}, {"data", K::Text}};
+constexpr ArgSpec TERM_START[] = {{"state", K::TerminalState}, {"id", K::Unsigned32}, {"cwd", K::OptionalText},
+                                  {"rows", K::Unsigned16},     {"cols", K::Unsigned16}};
+constexpr ArgSpec TERM_WRITE[] = {{"state", K::TerminalState}, {"id", K::Unsigned32}, {"data", K::Text}};
 constexpr ArgSpec TERM_RESIZE[] = {
-    {"state", K::TerminalState}, {"id", K::Unsigned}, {"rows", K::Unsigned}, {"cols", K::Unsigned}};
-constexpr ArgSpec TERM_STOP[] = {{"state", K::TerminalState}, {"id", K::Unsigned}};
+    {"state", K::TerminalState}, {"id", K::Unsigned32}, {"rows", K::Unsigned16}, {"cols", K::Unsigned16}};
+constexpr ArgSpec TERM_STOP[] = {{"state", K::TerminalState}, {"id", K::Unsigned32}};
 constexpr ArgSpec BROWSER_SHOW[] = {
     {"url", K::OptionalText}, {"x", K::Number}, {"y", K::Number}, {"width", K::Number}, {"height", K::Number}};
 constexpr ArgSpec BOUNDS[] = {{"x", K::Number}, {"y", K::Number}, {"width", K::Number}, {"height", K::Number}};
@@ -114,10 +115,10 @@ constexpr CommandRow COMMANDS[] = {
     {"primary_set", Mode::Sync, TEXT, cmd_primary_set},
     {"set_spellcheck", Mode::Sync, SET_SPELLCHECK, not_available},
     {"spell_suggest", Mode::Async, SPELL_SUGGEST, not_available},
-    {"term_start", Mode::Sync, TERM_START, not_available},
-    {"term_write", Mode::Sync, TERM_WRITE, not_available},
-    {"term_resize", Mode::Sync, TERM_RESIZE, not_available},
-    {"term_stop", Mode::Sync, TERM_STOP, not_available},
+    {"term_start", Mode::Sync, TERM_START, cmd_term_start},
+    {"term_write", Mode::Sync, TERM_WRITE, cmd_term_write},
+    {"term_resize", Mode::Sync, TERM_RESIZE, cmd_term_resize},
+    {"term_stop", Mode::Sync, TERM_STOP, cmd_term_stop},
     {"browser_show", Mode::Sync, BROWSER_SHOW, not_available},
     {"browser_bounds", Mode::Sync, BOUNDS, not_available},
     {"browser_hide", Mode::Sync, no_args, not_available},

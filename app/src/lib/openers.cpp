@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "child_spawn.h"
 #include "command.h"
 #include "json_out.h"
 
@@ -26,8 +27,6 @@ namespace {
 
 enum class Streams { Inherit, Null };
 
-// The child starts with default signal handling and an empty mask: the
-// application ignores SIGPIPE, and an ignored signal would survive the exec.
 struct Spawned {
   pid_t pid = -1;
   int error = 0;  // errno of a failed start
@@ -47,15 +46,7 @@ Spawned spawn(const std::string& program, const std::vector<std::string>& args, 
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  sigset_t empty;
-  sigemptyset(&empty);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  init_child_spawnattr(attr);
 
   pid_t pid = 0;
   int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);

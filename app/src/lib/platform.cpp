@@ -14,6 +14,11 @@ const Clock& Platform::clock() const {
   return system_clock();
 }
 
+void Platform::emit_paced(std::string_view event, std::string json_payload, std::function<void()> delivered) {
+  emit(event, std::move(json_payload));
+  delivered();
+}
+
 bool Answer::claim() {
   bool was_done = done_.exchange(true, std::memory_order_acq_rel);
   assert(!was_done && "a command request is answered once");
@@ -32,8 +37,6 @@ void Answer::error(std::string message) {
   if (claim()) deliver_error(std::move(message));
 }
 
-namespace {
-
 std::optional<std::string> home_folder() {
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return std::string(home);
@@ -47,6 +50,8 @@ std::optional<std::string> home_folder() {
     return std::string(found->pw_dir);
   return std::nullopt;
 }
+
+namespace {
 
 // The base folder: the variable when it holds an absolute path (relative
 // ones are to be ignored), else the home folder joined with the default.

@@ -93,6 +93,10 @@ class Platform {
   virtual const std::vector<std::string>& startup_args() const = 0;
   // Sends an event to the page; the payload is JSON text. Any thread.
   virtual void emit(std::string_view event, std::string json_payload) = 0;
+  // The same for a stream of events whose sender paces itself: `delivered`
+  // runs once the page has taken the event, or once it has been dropped,
+  // on any thread and exactly once. By default, right after emit().
+  virtual void emit_paced(std::string_view event, std::string json_payload, std::function<void()> delivered);
   // Moves a file to the user's Trash; an error text when that failed.
   virtual std::optional<std::string> move_to_trash(const std::string& path) = 0;
   virtual Clipboard& clipboard() = 0;
@@ -105,6 +109,10 @@ class Platform {
   // The system's clock unless a test sets another. Any thread.
   virtual const Clock& clock() const;
 };
+
+// The user's home folder: $HOME when it is absolute, else the user
+// database's entry; nothing when neither names one.
+std::optional<std::string> home_folder();
 
 // Application folders under the XDG base directories (see platform.cpp).
 inline constexpr std::string_view APP_IDENTIFIER = "org.velmo.Velmo";

@@ -5,7 +5,8 @@
 // answer is parsed JSON, a Uint8Array for raw bytes, or a rejection whose
 // value is the native side's message text. Events arrive through
 // window.__velmo_event, which the shell calls with the event's name and its
-// payload; the shell sends an event only while the page listens to it.
+// payload (streamed events through window.__velmo_event_paced); the shell
+// sends an event only while the page listens to it.
 
 const ENDPOINT = "ipc://localhost/";
 
@@ -52,7 +53,28 @@ function dispatch(event, payload) {
   }
 }
 
-if (typeof window !== "undefined") window.__velmo_event = dispatch;
+// The shell's form for streamed events: it sends the next one only once the
+// promise this answers has settled, so a handler that answers a promise
+// (the terminal, until its emulator has taken the bytes) paces the stream.
+function dispatch_paced(event, payload) {
+  const set = handlers.get(event);
+  if (!set) return null;
+  const pending = [];
+  for (const handler of [...set]) {
+    try {
+      const result = handler(payload);
+      if (result && typeof result.then === "function") pending.push(result.catch(() => {}));
+    } catch (error) {
+      console.error(`listener of ${event}:`, error);
+    }
+  }
+  return pending.length ? Promise.all(pending).then(() => null) : null;
+}
+
+if (typeof window !== "undefined") {
+  window.__velmo_event = dispatch;
+  window.__velmo_event_paced = dispatch_paced;
+}
 
 // Resolves, once the shell knows, to a function that ends the subscription.
 export async function listen(event, handler) {

@@ -32,6 +32,15 @@ class GtkPlatform final : public Platform {
       if (auto alive = handle.lock(); alive && *alive) (*alive)->emit_now(event, payload);
     });
   }
+  void emit_paced(std::string_view event, std::string json_payload, std::function<void()> delivered) override {
+    post_to_main_loop([handle = shell_.handle(), event = std::string(event), payload = std::move(json_payload),
+                       delivered = std::move(delivered)]() mutable {
+      if (auto alive = handle.lock(); alive && *alive)
+        (*alive)->emit_now(event, payload, std::move(delivered));
+      else
+        delivered();
+    });
+  }
   std::optional<std::string> move_to_trash(const std::string& path) override { return move_to_trash_with_gio(path); }
   Clipboard& clipboard() override { return *clipboard_; }
   void post_to_main(std::function<void()> fn) override { post_to_main_loop(std::move(fn)); }
@@ -334,16 +343,44 @@ void Shell::remove_listener(const std::string& event) {
   if (it != listeners_.end() && --it->second <= 0) listeners_.erase(it);
 }
 
-void Shell::emit_now(std::string_view event, const std::string& json_payload) {
+void Shell::emit_now(std::string_view event, const std::string& json_payload, std::function<void()> delivered) {
   assert_main_thread();
-  if (!view_ || !has_listener(event)) return;  // nobody listens yet: the event is lost
+  if (!view_ || !has_listener(event)) {  // nobody listens yet: the event is lost
+    if (delivered) delivered();
+    return;
+  }
   std::string script = "window.__velmo_event&&window.__velmo_event(";
   json_append_string(script, event);
   script += ',';
   script += json_payload;
   script += ')';
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  if (!delivered) {
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return;
+  }
+  // A paced event is delivered once the page has done with it: the page's
+  // handlers may answer a promise (the terminal's, once its emulator has
+  // taken the bytes), and the async call waits for it.
+  std::string body = "return window.__velmo_event_paced&&window.__velmo_event_paced(";
+  json_append_string(body, event);
+  body += ',';
+  body += json_payload;
+  body += ')';
+  auto* done = new std::function<void()>(std::move(delivered));
+  webkit_web_view_call_async_javascript_function(
+      view_, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        auto* done = static_cast<std::function<void()>*>(data);
+        GError* error = nullptr;
+        if (JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+          g_object_unref(value);
+        if (error) g_error_free(error);
+        (*done)();
+        delete done;
+      },
+      done);
 }
 
 void Shell::present() {

@@ -15,6 +15,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,7 +67,9 @@ class Shell {
   void assert_main_thread() const;
 
   // Events to the page, on the main thread; dropped without a listener.
-  void emit_now(std::string_view event, const std::string& json_payload);
+  // `delivered`, when given, runs once the page has run the event's script
+  // (or at once when the event is dropped): it paces streamed events.
+  void emit_now(std::string_view event, const std::string& json_payload, std::function<void()> delivered = {});
   bool has_listener(std::string_view event) const;
   void add_listener(const std::string& event) { ++listeners_[event]; }
   void remove_listener(const std::string& event);

@@ -84,7 +84,10 @@ HeadlessPlatform::HeadlessPlatform(std::vector<std::string> startup_args, TaskRu
       loop_(std::make_shared<Loop>()),
       clipboard_(std::make_unique<NoClipboard>()) {}
 
-HeadlessPlatform::~HeadlessPlatform() = default;
+HeadlessPlatform::~HeadlessPlatform() {
+  // The sink goes before the terminal state: its readers must not reach it.
+  terminal_.close_events();
+}
 
 std::variant<AppFolders, std::string> HeadlessPlatform::app_folders() const {
   return xdg_app_folders();
