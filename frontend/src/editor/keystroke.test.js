@@ -11,7 +11,10 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { mixed_document } from "../test/documents.js";
 import { start_page } from "../test/editor.js";
 
-const MEGABYTE = 1024 * 1024;
+// A quarter of the 1 MB that the typing benchmark types into: the counts do
+// not depend on the length, while building the document and writing it
+// whole the first time grow faster than it (about 10 s here, minutes at 1 MB).
+const BYTES = 256 * 1024;
 // Far below any walk of the whole document, which meets hundreds of
 // thousands of nodes.
 const LOCAL_LIMIT = 200;
@@ -90,9 +93,9 @@ async function keystroke_steps(bytes) {
   return steps;
 }
 
-describe("a keystroke in a 1 MB document", () => {
+describe("a keystroke in a long document", () => {
   it("visits the changed block's nodes only, in every step after it", async () => {
-    const steps = await keystroke_steps(MEGABYTE);
+    const steps = await keystroke_steps(BYTES);
     for (const [name, count] of Object.entries(steps)) expect(count, name).toBeLessThan(LOCAL_LIMIT);
   }, 240000);
 });
