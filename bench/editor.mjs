@@ -1,26 +1,37 @@
 // The editor's three figures, through the end-to-end harness. Run by hand on
 // a display (DISPLAY set, or Xvfb is started), after scripts/setup:
 //   node bench/editor.mjs [typing] [opening] [memory]   (all three without names)
-// It exits 1 when a figure is missed.
+// It exits 1 when a figure is missed. Each figure is printed with the load
+// average beside it: on a shared machine the timings follow the load.
 //
-// - typing: 200 characters typed through the X server into a paragraph in the middle of a
-//   generated 1 MB document; each keystroke timed in the page from its
-//   keydown to the end of the next frame; median ≤ 16 ms (95th percentile
-//   printed too)
+// - typing: 200 characters typed through the X server into a paragraph in the
+//   middle of generated documents of 20 KB, 100 KB and 1 MB, one key at a
+//   time: each key is sent once the previous one's frame has been drawn, and
+//   timed in the page from its keydown to the end of the next frame. Median
+//   ≤ 16 ms at every size, 95th percentile ≤ 33 ms at 1 MB, the 1 MB median
+//   within 1.5 times the 20 KB median. Beside each size, the web view's own
+//   floor in the same page: one text node of a static copy of the document's
+//   elements changed, to the end of the next frame (no editor involved).
 // - opening: a generated 5 MB document loaded as a file is, from the call to
 //   the end of the next frame; median of 5 ≤ 1 s
 // - memory: the application, its web process and its network process (PSS
 //   from /proc/PID/smaps_rollup, summed) 30 s after start with one empty
-//   pane ≤ 150 MB
+//   pane ≤ 150 MB; beside it, the same measure of WebKitGTK's MiniBrowser on
+//   about:blank, started at the same time, and the ratio of the two
 import { spawn } from "node:child_process";
-import { readFileSync, rmSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { loadavg } from "node:os";
 import { VELMO, childrenOf, waitFor, world } from "../tests/e2e/lib/app.js";
 import { startXvfb } from "../tests/e2e/lib/display.js";
-import { focusEditor, js, jsAsync, openText, startWorkbench, typeText } from "../tests/e2e/lib/page.js";
+import { focusEditor, js, jsAsync, openText, startWorkbench, windowOfApp, xdotool } from "../tests/e2e/lib/page.js";
 import { generated_document } from "./editor_document.mjs";
 
 const TYPED = 200;
+const TYPING_SIZES = [20 * 1024, 100 * 1024, 1024 * 1024];
 const TYPING_LIMIT_MS = 16;
+const TYPING_P95_LIMIT_MS = 33;
+const TYPING_GROWTH_LIMIT = 1.5;
+const FLOOR_CHANGES = 21;
 const OPENING_LIMIT_MS = 1000;
 const OPENINGS = 5;
 const MEMORY_LIMIT_MB = 150;
@@ -35,15 +46,18 @@ const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length -
 const xvfb = process.env.DISPLAY ? null : await startXvfb();
 const display = process.env.DISPLAY || xvfb.display;
 let failed = false;
+const load = () => `load ${loadavg().map((x) => x.toFixed(1)).join(" ")}`;
 const report = (ok, line) => {
-  console.log(`${ok ? "ok  " : "FAIL"} ${line}`);
+  console.log(`${ok ? "ok  " : "FAIL"} ${line} [${load()}]`);
   if (!ok) failed = true;
 };
 
 // Each keydown's time to the end of the frame after it: a message posted from
 // the next animation frame runs once that frame has been rendered.
 const TIMING_SCRIPT = `
+  const installed = window.keystroke_ms !== undefined;
   window.keystroke_ms = [];
+  if (installed) return;
   const channel = new MessageChannel();
   let pending = [];
   channel.port1.onmessage = () => {
@@ -55,6 +69,77 @@ const TIMING_SCRIPT = `
     requestAnimationFrame(() => channel.port2.postMessage(0));
   }, true);`;
 
+// The cursor at the end of the first paragraph past the document's middle.
+const CURSOR_SCRIPT = `
+  const t = window.velmo_editor_for_testing;
+  const view = t.editor_view(t.active_pane());
+  const { doc } = view.state;
+  let at = null;
+  doc.forEach((node, pos, index) => {
+    if (at === null && index >= doc.childCount / 2 && node.type.name === "paragraph") at = pos + node.nodeSize - 1;
+  });
+  view.dispatch(view.state.tr.setSelection(view.state.selection.constructor.near(doc.resolve(at))).scrollIntoView());`;
+
+// The web view's floor: a static copy of the editor's elements (nothing
+// editable, no script watching it) in place of the editor, one text node of
+// its middle paragraph changed, to the end of the next frame; the editor is
+// put back afterwards.
+const FLOOR_SCRIPT = `
+  const [changes, done] = arguments;
+  const editor = document.querySelector("#panes .pane.active .ProseMirror");
+  const copy = editor.cloneNode(true);
+  copy.removeAttribute("contenteditable");
+  editor.style.display = "none";
+  editor.after(copy);
+  const paragraphs = copy.querySelectorAll(":scope > p");
+  const paragraph = paragraphs[Math.floor(paragraphs.length / 2)];
+  paragraph.scrollIntoView({ block: "center" });
+  const text = paragraph.appendChild(document.createTextNode(""));
+  const channel = new MessageChannel();
+  const times = [];
+  const next_frame = () => new Promise((resolve) => requestAnimationFrame(() => { channel.port1.onmessage = resolve; channel.port2.postMessage(0); }));
+  (async () => {
+    await next_frame();
+    await next_frame();
+    for (let i = 0; i < changes; i++) {
+      const start = performance.now();
+      text.data += "x";
+      await next_frame();
+      times.push(performance.now() - start);
+    }
+    copy.remove();
+    editor.style.display = "";
+    await next_frame();
+    done(times);
+  })();`;
+
+async function typing_at(app, bytes) {
+  await openText(app, generated_document(bytes));
+  await js(app, CURSOR_SCRIPT);
+  const floor = await jsAsync(app, FLOOR_SCRIPT, [FLOOR_CHANGES]);
+  await focusEditor(app);
+  await js(app, TIMING_SCRIPT);
+  const app_window = await windowOfApp(app);
+  await xdotool(app.display, "windowfocus", "--sync", app_window);
+  const text = "thequickbrownfoxjumpsoverthelazydog".repeat(6).slice(0, TYPED);
+  const end = Date.now() + 180000;
+  for (let i = 0; i < TYPED && Date.now() < end; i++) {
+    await xdotool(app.display, "key", text[i]);
+    // A key the page has not drawn within ten seconds counts as missed.
+    await jsAsync(
+      app,
+      `const [n, done] = arguments;
+       const until = performance.now() + 10000;
+       const check = () => (window.keystroke_ms.length >= n || performance.now() > until ? done() : setTimeout(check, 1));
+       check();`,
+      [i + 1],
+    );
+  }
+  const times = await js(app, "return window.keystroke_ms");
+  if (times.length < TYPED) times.push(...Array(TYPED - times.length).fill(Infinity));
+  return { times: times.slice(0, TYPED), floor };
+}
+
 // Large documents take long to open on a slow machine; the figures say how long.
 async function start() {
   const app = await startWorkbench(display);
@@ -62,37 +147,28 @@ async function start() {
   return app;
 }
 
+const size_name = (bytes) => (bytes >= 1024 * 1024 ? `${bytes / 1024 / 1024} MB` : `${bytes / 1024} KB`);
+
 async function typing() {
   const app = await start();
+  const medians = [];
   try {
-    await openText(app, generated_document(1024 * 1024));
-    await js(
-      app,
-      `const t = window.velmo_editor_for_testing;
-       const view = t.editor_view(t.active_pane());
-       const { doc } = view.state;
-       let at = null;
-       doc.forEach((node, pos, index) => {
-         if (at === null && index >= doc.childCount / 2 && node.type.name === "paragraph") at = pos + node.nodeSize - 1;
-       });
-       view.dispatch(view.state.tr.setSelection(view.state.selection.constructor.near(doc.resolve(at))).scrollIntoView());`,
-    );
-    await focusEditor(app);
-    await js(app, TIMING_SCRIPT);
-    const text = "the quick brown fox jumps over the lazy dog ".repeat(5).slice(0, TYPED);
-    await typeText(app, text);
-    // Keys the page has not handled after three minutes count as missed.
-    await waitFor(async () => (await js(app, "return window.keystroke_ms.length")) >= TYPED, {
-      timeout: 180000,
-      what: "the keystrokes",
-    }).catch(() => {});
-    const times = await js(app, "return window.keystroke_ms");
-    if (times.length < TYPED) times.push(...Array(TYPED - times.length).fill(Infinity));
-    const mid = median(times);
-    const handled = times.filter(Number.isFinite).length;
+    for (const bytes of TYPING_SIZES) {
+      const { times, floor } = await typing_at(app, bytes);
+      const mid = median(times);
+      const p95 = percentile(times, 95);
+      medians.push(mid);
+      const largest = bytes === TYPING_SIZES[TYPING_SIZES.length - 1];
+      const handled = times.filter(Number.isFinite).length;
+      report(
+        mid <= TYPING_LIMIT_MS && (!largest || p95 <= TYPING_P95_LIMIT_MS),
+        `typing ${size_name(bytes)}: median ${mid.toFixed(1)} ms per keystroke, 95th percentile ${p95.toFixed(1)} ms (${handled} of ${TYPED} keys drawn; figure ${TYPING_LIMIT_MS} ms${largest ? `, 95th ${TYPING_P95_LIMIT_MS} ms` : ""}); the web view's floor, a text change in a static copy of the page to its next frame: median ${median(floor).toFixed(1)} ms`,
+      );
+    }
+    const growth = medians[medians.length - 1] / medians[0];
     report(
-      mid <= TYPING_LIMIT_MS,
-      `typing (${handled} of ${TYPED} keys handled within three minutes): median ${mid.toFixed(1)} ms per keystroke, 95th percentile ${percentile(times, 95).toFixed(1)} ms, ${times.length} keys in a 1 MB document (figure ${TYPING_LIMIT_MS} ms)`,
+      growth <= TYPING_GROWTH_LIMIT,
+      `typing: the ${size_name(TYPING_SIZES[TYPING_SIZES.length - 1])} median is ${growth.toFixed(2)} times the ${size_name(TYPING_SIZES[0])} median (figure ${TYPING_GROWTH_LIMIT})`,
     );
   } finally {
     await app.close();
@@ -134,30 +210,60 @@ const pss_kb = (pid) => {
   return m ? Number(m[1]) : 0;
 };
 
+// Every descendant of a process whose program is one of WebKit's helpers
+// (they may run inside a sandbox launcher).
+const descendants = (pid) => childrenOf(pid).flatMap((child) => [child, ...descendants(child)]);
+const webkit_helpers = (pid) =>
+  descendants(pid).filter((child) => {
+    try {
+      return /WebKit(Web|Network)Process$/.test(readFileSync(`/proc/${child}/cmdline`, "utf8").split("\0")[0]);
+    } catch {
+      return false;
+    }
+  });
+const pss_of = (pid) => [pid, ...webkit_helpers(pid)].map((each) => pss_kb(each) / 1024);
+
+// Debian's WebKitGTK ships its test browser beside the web process.
+function minibrowser() {
+  for (const dir of readdirSync("/usr/lib")) {
+    const path = `/usr/lib/${dir}/webkit2gtk-4.1/MiniBrowser`;
+    if (existsSync(path)) return path;
+  }
+  return null;
+}
+
 // Started as a user starts it, without automation: the web view's drawing
-// mode can depend on it.
+// mode can depend on it. MiniBrowser on about:blank runs at the same time,
+// under the same display.
 async function memory() {
   const w = world(display);
   const velmo = spawn(VELMO, [], { env: w.env, cwd: w.root, stdio: "ignore" });
+  const browser_path = minibrowser();
+  const browser = browser_path ? spawn(browser_path, ["about:blank"], { env: w.env, cwd: w.root, stdio: "ignore" }) : null;
   try {
     await new Promise((resolve) => setTimeout(resolve, IDLE_MS));
-    // The helpers may run inside a sandbox launcher: every descendant counts
-    // whose program is one of them.
-    const descendants = (pid) => childrenOf(pid).flatMap((child) => [child, ...descendants(child)]);
-    const helpers = descendants(velmo.pid).filter((pid) => {
-      const command = readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0")[0];
-      return /WebKit(Web|Network)Process$/.test(command);
-    });
-    const each = [velmo.pid, ...helpers].map((pid) => pss_kb(pid) / 1024);
+    const each = pss_of(velmo.pid);
     const total_mb = each.reduce((sum, mb) => sum + mb, 0);
     report(
       total_mb <= MEMORY_LIMIT_MB,
       `memory: ${total_mb.toFixed(1)} MB PSS (application, web and network process: ${each.map((mb) => mb.toFixed(1)).join(", ")}) ${IDLE_MS / 1000} s after start (figure ${MEMORY_LIMIT_MB} MB)`,
     );
+    if (browser) {
+      const theirs = pss_of(browser.pid);
+      const browser_mb = theirs.reduce((sum, mb) => sum + mb, 0);
+      console.log(
+        `     MiniBrowser on about:blank: ${browser_mb.toFixed(1)} MB PSS (${theirs.map((mb) => mb.toFixed(1)).join(", ")}); Velmo is ${(total_mb / browser_mb).toFixed(2)} times that`,
+      );
+    } else {
+      console.log("     MiniBrowser is not installed (Debian ships it in libwebkit2gtk-4.1-0): no comparison");
+    }
   } finally {
-    const gone = new Promise((resolve) => velmo.on("exit", resolve));
-    velmo.kill();
-    await gone;
+    const stop = (child) => {
+      const gone = new Promise((resolve) => child.on("exit", resolve));
+      child.kill();
+      return gone;
+    };
+    await Promise.all([stop(velmo), ...(browser ? [stop(browser)] : [])]);
     rmSync(w.root, { recursive: true, force: true });
   }
 }

@@ -11,6 +11,7 @@ import "katex/dist/katex.min.css";
 import "./styles/themes.css";
 import "./styles/workbench.css";
 import "./styles/editor.css";
+import "./styles/layers.css";
 import "./styles/dialogs.css";
 import { editor_markdown, editor_view, load_pane_text } from "./editor/setup.js";
 import * as bridge from "./shell/bridge.js";

@@ -6,9 +6,7 @@
 // the document has none, "" for fences that enclose nothing). Split and join
 // are inverse for what the join writes: splitting a joined text gives back
 // the same front and body.
-import { active_pane, set_dirty } from "../workbench/panes.js";
-import { schedule_session_save } from "../workbench/session.js";
-import { schedule_autosave } from "../workbench/documents.js";
+import { listener_of } from "./changes.js";
 import { set_source_mode } from "./source.js";
 
 const FRONT_MATTER = /^---[ \t]*\r?\n(?:([\s\S]*?)\r?\n)?---[ \t]*(?:\r?\n|$)/;
@@ -39,15 +37,12 @@ export function set_front_matter(pane, front, open = false) {
 const front_textarea = (pane) => pane.frontEl.querySelector("textarea");
 
 // Action handler: adds front matter to the active pane, or opens what it has.
-export async function insert_front_matter() {
-  const pane = active_pane();
+export async function insert_front_matter(pane) {
   if (!pane) return;
   await set_source_mode(pane, false);
   if (pane.front === null) {
     set_front_matter(pane, NEW_FRONT_MATTER, true);
-    set_dirty(pane, true);
-    schedule_autosave(pane);
-    schedule_session_save();
+    listener_of(pane)?.front_added();
   }
   pane.frontEl.open = true;
   const area = front_textarea(pane);

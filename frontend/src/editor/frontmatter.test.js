@@ -75,7 +75,7 @@ describe("the front-matter area", () => {
     const { pane, panes } = page;
     const { insert_front_matter } = await import("./frontmatter.js");
     await panes.load_document(pane, null, "Text\n");
-    await insert_front_matter();
+    await insert_front_matter(pane);
     expect(pane.front).toBe("title: ");
     expect(pane.frontEl.open).toBe(true);
     expect(pane.dirty).toBe(true);
@@ -85,7 +85,7 @@ describe("the front-matter area", () => {
 
     await panes.load_document(pane, null, "---\na: 1\n---\nText\n");
     pane.frontEl.open = false;
-    await insert_front_matter();
+    await insert_front_matter(pane);
     expect(pane.front).toBe("a: 1");
     expect(pane.frontEl.open).toBe(true);
     expect(pane.dirty).toBe(false);

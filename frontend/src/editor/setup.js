@@ -1,18 +1,20 @@
 // The editor of a pane and the operations that move text into and out of it.
 //
 // The panes see only this module's interface: `create_pane_editor` builds the
-// editor on the pane's `.pane-editor` element and calls back with the
-// document's full text (front matter joined again) whenever its Markdown
-// changes; the framework reports that 200 ms after the last document change
-// that enters the undo history, so nothing is serialised per keystroke. The
-// other functions read and replace the pane's text; the front matter never
-// enters the editor (see frontmatter.js).
+// editor on the pane's `.pane-editor` element with the pane's listener
+// (changes.js), which hears the document's full text (front matter joined
+// again) and the blocks written whenever its Markdown changes; the framework
+// reports that 200 ms after the last document change that enters the undo
+// history, so nothing is serialised per keystroke. The other functions read
+// and replace the pane's text; the front matter never enters the editor (see
+// frontmatter.js).
 //
 // The plugins are registered in a fixed order, because the framework and
 // ProseMirror give earlier plugins the first word on keys, pastes and
 // decorations: presets, the alert blockquote that takes the preset's place,
 // history and listener, the framework's components, our editing plugins,
-// the gap cursor, formulas, find, and last the trailing paragraph. The mends
+// the gap cursor, formulas, find, and last the trailing paragraph. Typed
+// characters enter as transactions (typing.js). The mends
 // of markdown.js follow the plugin each one amends; the preset's upkeep that
 // walked the whole document on every change gives way to local_sync.js, and
 // large.js parses long texts in parts and writes each document once.
@@ -26,7 +28,7 @@ import { imageBlockComponent, imageBlockConfig } from "@milkdown/kit/component/i
 import { imageInlineComponent, inlineImageConfig } from "@milkdown/kit/component/image-inline";
 import { listItemBlockComponent, listItemBlockConfig } from "@milkdown/kit/component/list-item-block";
 import { history, historyProviderConfig } from "@milkdown/kit/plugin/history";
-import { listener, listenerCtx } from "@milkdown/kit/plugin/listener";
+import { listener as markdown_listener, listenerCtx } from "@milkdown/kit/plugin/listener";
 import { trailing } from "@milkdown/kit/plugin/trailing";
 import { upload, uploadConfig } from "@milkdown/kit/plugin/upload";
 import { commonmark, remarkPreserveEmptyLinePlugin } from "@milkdown/kit/preset/commonmark";
@@ -35,10 +37,9 @@ import { gapCursor } from "@milkdown/kit/prose/gapcursor";
 import { Selection } from "@milkdown/kit/prose/state";
 import { $prose, callCommand, replaceAll } from "@milkdown/kit/utils";
 import { toggle_browser_cell } from "../tools/terminal.js";
-import { open_document } from "../workbench/documents.js";
-import { active_pane } from "../workbench/panes.js";
 import { open_url, show_error, show_toast } from "../workbench/services.js";
 import { alert_blockquote } from "./alerts.js";
+import { change_tracker, listener_of, register_listener, track_changes } from "./changes.js";
 import { attach_editor_context_menu } from "./context_menu.js";
 import {
   composition_inline_code,
@@ -61,6 +62,7 @@ import {
 import { math_plugins } from "./math.js";
 import { set_source_mode } from "./source.js";
 import { spellcheck_dictionaries } from "./spell.js";
+import { typed_text } from "./typing.js";
 
 const UNDO_GROUP_DELAY_MS = 250;
 
@@ -98,11 +100,14 @@ export function commonmark_preset(preset = commonmark) {
 
 const gap_cursor = $prose(() => gapCursor());
 
-function configure(ctx, pane, on_text_changed) {
+function configure(ctx, pane, listener, tracker) {
   ctx.set(rootCtx, pane.editorEl);
   escape_text_before_space(ctx);
   ctx.update(historyProviderConfig.key, (config) => ({ ...config, newGroupDelay: UNDO_GROUP_DELAY_MS }));
-  ctx.get(listenerCtx).markdownUpdated((_ctx, markdown) => on_text_changed(join_front_matter(pane.front, markdown)));
+  ctx.get(listenerCtx).markdownUpdated((_ctx, markdown) => {
+    const change = tracker.take(ctx.get(editorViewCtx).state.doc);
+    listener.changed({ text: join_front_matter(pane.front, markdown), ...change });
+  });
   const image_hooks = {
     onUpload: (file) => upload_image(file, pane.path),
     proxyDomURL: (source) => image_display_url(source, pane.path),
@@ -124,9 +129,11 @@ function configure(ctx, pane, on_text_changed) {
   }));
 }
 
-export async function create_pane_editor(pane, on_text_changed) {
+export async function create_pane_editor(pane, listener) {
+  register_listener(pane, listener);
+  const tracker = change_tracker();
   const editor = await Editor.make()
-    .config((ctx) => configure(ctx, pane, on_text_changed))
+    .config((ctx) => configure(ctx, pane, listener, tracker))
     .use(commonmark_preset().filter((plugin) => !WHOLE_DOCUMENT_UPKEEP.includes(plugin)))
     .use(local_list_order)
     .use(gfm.map((plugin) => (WHOLE_DOCUMENT_UPKEEP.includes(plugin) ? local_table_alignment : plugin)))
@@ -135,7 +142,8 @@ export async function create_pane_editor(pane, on_text_changed) {
     .use(large_documents)
     .use(alert_blockquote)
     .use(history)
-    .use(listener)
+    .use(markdown_listener)
+    .use(track_changes(tracker))
     .use(codeBlockComponent)
     .use(listItemBlockComponent)
     .use(imageBlockComponent)
@@ -145,6 +153,7 @@ export async function create_pane_editor(pane, on_text_changed) {
     .use(editing_experience)
     .use(paste_plugin)
     .use(composition_inline_code)
+    .use(typed_text)
     .use(gap_cursor)
     .use(math_plugins)
     .use(search_plugin)
@@ -227,7 +236,7 @@ export async function follow_link(pane, address, in_other_pane) {
     return;
   }
   const path = resolve_relative_link(pane.path, address);
-  if (path !== null) await open_document(path, in_other_pane);
+  if (path !== null) await listener_of(pane).open_document(path, in_other_pane);
 }
 
 const decode = (text) => {
@@ -375,9 +384,8 @@ export function ask_table_size() {
   });
 }
 
-// Action handler.
-export async function insert_table() {
-  const pane = active_pane();
+// Action handler, on the active pane.
+export async function insert_table(pane) {
   if (!pane) return;
   await set_source_mode(pane, false);
   const size = await ask_table_size();

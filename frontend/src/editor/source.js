@@ -16,9 +16,7 @@
 //
 // A restore dispatches a bubbling `input` so that the pane's dirty check,
 // autosave and the find bar see it; the history itself ignores that event.
-import { refresh_outline } from "../sidebar/outline.js";
-import { active_pane, find_bar } from "../workbench/panes.js";
-import { schedule_status } from "../workbench/status.js";
+import { listener_of } from "./changes.js";
 import { scroll_textarea_to } from "./find.js";
 import { split_front_matter } from "./frontmatter.js";
 import { text_selection_near } from "./math.js";
@@ -220,16 +218,11 @@ export async function set_source_mode(pane, on) {
   // The source holds the front matter too: its area would be a second copy.
   if (on) pane.frontEl.hidden = true;
 
-  const active = pane === active_pane();
   if (on) {
     source.focus();
     scroll_textarea_to(source, offset);
   } else {
     place_cursor_from_source(pane, source.value, offset);
-    if (active) refresh_outline();
   }
-  if (active) {
-    find_bar()?.refresh();
-    schedule_status();
-  }
+  listener_of(pane)?.mode_changed(on);
 }

@@ -18,7 +18,14 @@ import { apply_spellcheck } from "../editor/spell.js";
 import { refresh_outline, set_outline_root } from "../sidebar/outline.js";
 import { set_active_file } from "../sidebar/tree.js";
 import { refresh_toolbar } from "./actions.js";
-import { hide_change_bar, ignore_external_change, may_discard, reload_document, schedule_autosave } from "./documents.js";
+import {
+  hide_change_bar,
+  ignore_external_change,
+  may_discard,
+  open_document,
+  reload_document,
+  schedule_autosave,
+} from "./documents.js";
 import { read_pref, show_error, window_set_title, write_pref } from "./services.js";
 import { schedule_session_save } from "./session.js";
 import { schedule_status } from "./status.js";
@@ -72,6 +79,31 @@ function text_changed(pane, dirty, while_active) {
   schedule_session_save();
 }
 
+// What a pane's editor reports. The outline is rebuilt only when headings
+// were written: its entries are the document's headings, so a change
+// elsewhere leaves it as it is.
+function editor_listener(pane) {
+  return {
+    changed: ({ text, headings }) =>
+      text_changed(pane, text !== pane.savedMarkdown, () => {
+        if (headings) refresh_outline();
+        schedule_status();
+      }),
+    mode_changed: (on) => {
+      if (pane !== workbench.active) return;
+      if (!on) refresh_outline();
+      workbench.find_bar?.refresh();
+      schedule_status();
+    },
+    front_added: () => {
+      set_dirty(pane, true);
+      schedule_autosave(pane);
+      schedule_session_save();
+    },
+    open_document: (path, in_other_pane) => open_document(path, in_other_pane),
+  };
+}
+
 export async function create_pane() {
   const el = document.getElementById("pane-template").content.firstElementChild.cloneNode(true);
   const pane = {
@@ -90,12 +122,7 @@ export async function create_pane() {
     editor: null,
     sourceUndo: null,
   };
-  pane.editor = await create_pane_editor(pane, (text) =>
-    text_changed(pane, text !== pane.savedMarkdown, () => {
-      refresh_outline();
-      schedule_status();
-    }),
-  );
+  pane.editor = await create_pane_editor(pane, editor_listener(pane));
 
   el.addEventListener("pointerdown", () => activate_pane(pane), true);
   el.addEventListener("focusin", () => activate_pane(pane));

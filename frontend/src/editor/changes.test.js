@@ -1,0 +1,66 @@
+import { beforeAll, describe, expect, it } from "vitest";
+import { CARET, open_text, start_page } from "../test/editor.js";
+import { change_tracker } from "./changes.js";
+import { insert_typed_text } from "./typing.js";
+
+let page;
+beforeAll(async () => {
+  page = await start_page();
+});
+
+const TEXT = "# One\n\nfirst\n\nsecond\n\n## Two\n\nthird\n";
+
+// A fresh tracker fed the transactions of `edits`, each made on the
+// document the one before left.
+function change_of(edits) {
+  const view = page.setup.editor_view(page.pane);
+  page.setup.load_pane_text(page.pane, TEXT, true);
+  const tracker = change_tracker();
+  let state = view.state;
+  for (const edit of edits) {
+    const tr = edit(state);
+    tracker.record(tr);
+    state = state.apply(tr);
+  }
+  return tracker.take(state.doc);
+}
+
+const block_start = (state, index) => {
+  let pos = 0;
+  for (let i = 0; i < index; i++) pos += state.doc.child(i).nodeSize;
+  return pos;
+};
+
+describe("change_tracker", () => {
+  it.each([
+    ["typing in a paragraph", [(s) => s.tr.insertText("x", block_start(s, 1) + 2)], { from: 1, to: 2 }, false],
+    ["typing in a heading", [(s) => s.tr.insertText("x", block_start(s, 3) + 2)], { from: 3, to: 4 }, true],
+    [
+      "two edits apart, the first mapped through the second",
+      [(s) => s.tr.insertText("x", block_start(s, 1) + 1), (s) => s.tr.insertText("y", block_start(s, 4) + 1)],
+      { from: 1, to: 5 },
+      false,
+    ],
+    ["deleting a heading", [(s) => s.tr.delete(block_start(s, 3), block_start(s, 4))], { from: 3, to: 4 }, true],
+    ["nothing", [], { from: 0, to: 0 }, false],
+  ])("%s", (_name, edits, blocks, headings) => {
+    expect(change_of(edits)).toEqual({ blocks, headings });
+  });
+});
+
+describe("insert_typed_text", () => {
+  const type = (text, char) => {
+    const view = open_text(page.setup, page.pane, text);
+    const handled = insert_typed_text(view, char);
+    return { handled, markdown: page.setup.editor_markdown(page.pane) };
+  };
+
+  it.each([
+    ["at the cursor", `Some te${CARET}xt`, "x", true, "Some texxt\n"],
+    ["with the marks typed text takes", `Some **bo${CARET}ld**`, "x", true, "Some **boxld**\n"],
+    ["through the input rules", `#${CARET}`, " ", true, "#\n"],
+    ["not in a code block", `\`\`\`\nco${CARET}de\n\`\`\``, "x", false, "```\ncode\n```\n"],
+  ])("inserts %s", (_name, text, char, handled, markdown) => {
+    expect(type(text, char)).toEqual({ handled, markdown });
+  });
+});

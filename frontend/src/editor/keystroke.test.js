@@ -1,0 +1,101 @@
+// A keystroke in a long document costs what the changed block costs: every
+// step that runs after it (the transaction's plugins, the Markdown listener
+// with the dirty check and the outline, the status bar's counts) looks at
+// the nodes of the changed block only. Nodes are counted where a step can
+// look at content: the tree walks (`nodesBetween`, which `descendants` and
+// `textBetween` use) and the Markdown writer's node runners.
+import { parserCtx, serializerCtx } from "@milkdown/kit/core";
+import { Fragment } from "@milkdown/kit/prose/model";
+import { EditorState } from "@milkdown/kit/prose/state";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { mixed_document } from "../test/documents.js";
+import { start_page } from "../test/editor.js";
+
+// A quarter of the 1 MB that the typing benchmark types into: the counts do
+// not depend on the length, while building the document and writing it
+// whole the first time grow faster than it (about 10 s here, minutes at 1 MB).
+const BYTES = 256 * 1024;
+// Far below any walk of the whole document, which meets hundreds of
+// thousands of nodes.
+const LOCAL_LIMIT = 200;
+
+let page;
+let visited = 0;
+const walk = Fragment.prototype.nodesBetween;
+const runners = [];
+
+beforeAll(async () => {
+  page = await start_page();
+  Fragment.prototype.nodesBetween = function (from, to, f, start, parent) {
+    return walk.call(this, from, to, (...args) => {
+      visited++;
+      return f(...args);
+    }, start, parent);
+  };
+  for (const type of Object.values(page.view().state.schema.nodes)) {
+    const spec = type.spec.toMarkdown;
+    if (!spec) continue;
+    const runner = spec.runner;
+    runners.push([spec, runner]);
+    spec.runner = (...args) => {
+      visited++;
+      return runner(...args);
+    };
+  }
+}, 60000);
+
+afterAll(() => {
+  Fragment.prototype.nodesBetween = walk;
+  for (const [spec, runner] of runners) spec.runner = runner;
+  vi.useRealTimers();
+});
+
+// About `bytes` of Markdown as distinct blocks: one parsed section copied.
+function document_of(view, bytes) {
+  const section = mixed_document(1);
+  const parsed = page.pane.editor.ctx.get(parserCtx)(section);
+  const blocks = [];
+  for (let size = 0; size < bytes; size += section.length + 2) parsed.forEach((block) => blocks.push(block.copy(block.content)));
+  return view.state.doc.copy(Fragment.from(blocks));
+}
+
+// The editor's own state with all its plugins, without drawing it: the
+// steps are counted, not the page's rendering.
+async function keystroke_steps(bytes) {
+  const { text_counts } = await import("../workbench/status.js");
+  const view = page.view();
+  const serialize = page.pane.editor.ctx.get(serializerCtx);
+  const doc = document_of(view, bytes);
+  let state = EditorState.create({ doc, plugins: view.state.plugins });
+  const before = serialize(doc);
+  text_counts(doc, 0, doc.content.size);
+  expect(before.length).toBeGreaterThan(bytes * 0.9);
+  let middle = null;
+  doc.forEach((block, pos, index) => {
+    if (middle === null && index >= doc.childCount / 2 && block.type.name === "paragraph") middle = pos + block.nodeSize - 1;
+  });
+
+  vi.useFakeTimers();
+  const steps = {};
+  const measure = (name, run) => {
+    visited = 0;
+    run();
+    steps[name] = visited;
+  };
+  measure("transaction, plugins and decorations", () => {
+    state = state.apply(state.tr.insertText("x", middle));
+    for (const plugin of state.plugins) plugin.props.decorations?.call(plugin, state);
+  });
+  measure("Markdown listener and dirty check", () => vi.advanceTimersByTime(200));
+  measure("Markdown write", () => expect(serialize(state.doc).length).toBe(before.length + 1));
+  measure("status counts", () => text_counts(state.doc, 0, state.doc.content.size));
+  vi.useRealTimers();
+  return steps;
+}
+
+describe("a keystroke in a long document", () => {
+  it("visits the changed block's nodes only, in every step after it", async () => {
+    const steps = await keystroke_steps(BYTES);
+    for (const [name, count] of Object.entries(steps)) expect(count, name).toBeLessThan(LOCAL_LIMIT);
+  }, 240000);
+});
