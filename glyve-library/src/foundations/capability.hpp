@@ -10,6 +10,11 @@
 //   LabelTransparent
 //                a label written after the element passes over it to the
 //                content before it
+//   AlwaysTagged the element gets a location although it is not locatable,
+//                and its start tag carries the tagged mark
+//
+// `PlainTextSource` is the one with an operation: it appends the element's
+// plain text to a buffer.
 
 #include "glyve-library/src/foundations/dynamic.hpp"
 #include "glyve-library/src/foundations/element.hpp"
@@ -19,6 +24,11 @@ namespace glyve {
 struct Locatable;
 struct QueryExempt;
 struct LabelTransparent;
+struct AlwaysTagged;
+
+struct PlainTextSource {
+    void (*plain_text)(const Content& elem, Str& out);
+};
 
 template <class C>
 constexpr CapabilityId capability_id() noexcept {

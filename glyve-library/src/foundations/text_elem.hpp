@@ -2,10 +2,16 @@
 // `TextElem` ("text"): a run of text. Its one stored field is `text`; its
 // settable fields (font, size, fill, ...) live only in styles, as properties
 // of `TextElem` under their fixed field ids, and come with the text
-// subsystem. The size (id 5) is here already: lengths resolve against it.
+// subsystem. The size (id 5) is here already: lengths resolve against it;
+// so are the language (15), region (16) and direction (18), which alignments
+// resolve against.
 
+#include <optional>
+
+#include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/length.hpp"
+#include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 
 namespace glyve {
@@ -30,6 +36,29 @@ inline constexpr TextSize kDefaultTextSize{Length{Abs::from_raw(1397), Em::zero(
 
 void property_debug(DebugFormatter& f, const TextSize& v);
 void property_hash(Sip13Hasher128& h, const TextSize& v);
+
+inline constexpr uint8_t kTextLangField = 15;
+inline constexpr uint8_t kTextRegionField = 16;
+inline constexpr uint8_t kTextDirField = 18;
+
+// The stored forms: the language ("en" when unset), the region (none when
+// unset, and settable to none) and the direction (auto: the language's).
+using TextRegion = std::optional<Region>;
+using TextDir = Smart<Dir>;
+
+void property_debug(DebugFormatter& f, const Lang& v);
+void property_hash(Sip13Hasher128& h, const Lang& v);
+void property_debug(DebugFormatter& f, const TextRegion& v);
+void property_hash(Sip13Hasher128& h, const TextRegion& v);
+void property_debug(DebugFormatter& f, const TextDir& v);
+void property_hash(Sip13Hasher128& h, const TextDir& v);
+
+// The direction a language is written in: right to left for ar, dv, fa,
+// he, ks, pa, ps, sd, ug, ur and yi, else left to right.
+Dir lang_dir(const Lang& lang) noexcept;
+// The text direction in effect: the `dir` property when set and not auto,
+// else the direction of the language in effect.
+Dir style_get_text_dir(const StyleChain& styles);
 
 // An inner size on the one outside it: its em part scales the outer size.
 template <>

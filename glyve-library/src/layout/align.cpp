@@ -1,0 +1,82 @@
+#include "glyve-library/src/layout/align.hpp"
+
+#include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/display.hpp"
+#include "glyve-library/src/foundations/element_def.hpp"
+#include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/src/layout/alignment.hpp"
+
+namespace glyve {
+
+static void field_hash(Sip13Hasher128& h, Alignment v) { alignment_hash(v, h); }
+static bool field_eq(Alignment a, Alignment b) { return a == b; }
+static Value field_into_value(Alignment v) { return alignment_into_value(v); }
+template <>
+struct FieldInput<Alignment> {
+    static CastInfo input() { return Cast<Alignment>::info(); }
+};
+
+template <>
+struct FieldStyle<&AlignElem::Fields::alignment> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = kAlignAlignmentField;
+    static constexpr bool kFolded = true;
+    static Alignment default_value() { return kDefaultAlignment; }
+};
+
+GLYVE_ELEMENT_IMPL(AlignElem, GLYVE_ALIGN_FIELDS)
+
+namespace {
+
+// Removes the first positional argument that is an alignment, wherever it
+// stands; the other positional arguments keep their order.
+// FIXME(args-find): the shared positional search of args.hpp replaces this
+// once it lands.
+std::optional<Alignment> take_alignment(Args& args) {
+    for (std::size_t i = 0; i < args.items.size(); ++i) {
+        const Arg& item = args.items[i];
+        if (item.is_named() || !Cast<Alignment>::castable(item.value)) continue;
+        Arg taken = args.items.remove(i);
+        return alignment_of(taken.value);
+    }
+    return std::nullopt;
+}
+
+SourceResult<Content> align_construct(Engine&, Args& args) {
+    const std::optional<Alignment> alignment = take_alignment(args);
+    Content body = TRY(args_expect_content(args, "body"));
+    return content_new<AlignElem>({alignment, std::move(body)});
+}
+
+SourceResult<Styles> align_set(Engine&, Args& args) {
+    Styles styles;
+    if (const std::optional<Alignment> alignment = take_alignment(args)) {
+        styles.push_back(StyleEntry(
+            Property{&AlignElem::kElement, kAlignAlignmentField, PropertyValue::of(*alignment), Span::detached()}));
+    }
+    return styles;
+}
+
+} // namespace
+
+constinit const Element AlignElem::kElement = element_descriptor<AlignElem>({
+    .name = "align",
+    .title = "Align",
+    .docs = "Aligns content horizontally and vertically.",
+    .definition_path = __FILE__,
+    .type_name = "AlignElem",
+    .construct = &align_construct,
+    .set = &align_set,
+});
+
+SourceResult<Content> align_rule_paged(const Content& elem, Engine&, StyleChain styles) {
+    const AlignElem::Fields& fields = content_fields<AlignElem>(elem);
+    const Alignment outer = style_get_alignment(styles, AlignElem::kElement, kAlignAlignmentField, kDefaultAlignment);
+    const Alignment alignment = fields.alignment ? alignment_fold(*fields.alignment, outer) : outer;
+    return content_styled(fields.body,
+                          Property{&AlignElem::kElement, kAlignAlignmentField, PropertyValue::of(alignment),
+                                   Span::detached()});
+}
+
+} // namespace glyve
