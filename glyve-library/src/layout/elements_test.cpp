@@ -4,6 +4,7 @@
 
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"

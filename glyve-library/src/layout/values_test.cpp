@@ -116,7 +116,7 @@ TEST(GeometryValues, AxesCasts) {
         {array_of({Value::integer(1)}), two},
         {array_of({}), two},
         {array_of({len(1), red}), "expected length, found color"},
-        {array_of({Value::integer(1), red}), "expected length, found integer"},
+        {array_of({Value::integer(1), red}), "expected length, found integer | a length needs a unit - did you mean 1pt?"},
         {len(1), "expected array, found length"},
     };
     for (const auto& row : rows) EXPECT_EQ(outcome(cast_axes_length(row.input)), row.want);
