@@ -29,29 +29,16 @@ GLYVE_ELEMENT_IMPL(AlignElem, GLYVE_ALIGN_FIELDS)
 
 namespace {
 
-// Removes the first positional argument that is an alignment, wherever it
-// stands; the other positional arguments keep their order.
-// FIXME(args-find): the shared positional search of args.hpp replaces this
-// once it lands.
-std::optional<Alignment> take_alignment(Args& args) {
-    for (std::size_t i = 0; i < args.items.size(); ++i) {
-        const Arg& item = args.items[i];
-        if (item.is_named() || !Cast<Alignment>::castable(item.value)) continue;
-        Arg taken = args.items.remove(i);
-        return alignment_of(taken.value);
-    }
-    return std::nullopt;
-}
-
 SourceResult<Content> align_construct(Engine&, Args& args) {
-    const std::optional<Alignment> alignment = take_alignment(args);
+    const std::optional<Alignment> alignment = TRY(args_find<Alignment>(args));
     Content body = TRY(args_expect_content(args, "body"));
     return content_new<AlignElem>({alignment, std::move(body)});
 }
 
 SourceResult<Styles> align_set(Engine&, Args& args) {
     Styles styles;
-    if (const std::optional<Alignment> alignment = take_alignment(args)) {
+    const std::optional<Alignment> alignment = TRY(args_find<Alignment>(args));
+    if (alignment) {
         styles.push_back(StyleEntry(
             Property{&AlignElem::kElement, kAlignAlignmentField, PropertyValue::of(*alignment), Span::detached()}));
     }
