@@ -24,8 +24,8 @@ void property_debug(DebugFormatter& f, const TextSize& v) {
 
 void property_hash(Sip13Hasher128& h, const TextSize& v) { v.length.hash(h); }
 
-void property_debug(DebugFormatter& f, const Lang& v) { f.write_quoted(v.view()); }
-void property_hash(Sip13Hasher128& h, const Lang& v) { h.write_str(v.view()); }
+void property_debug(DebugFormatter& f, Lang v) { f.write_quoted(v.view()); }
+void property_hash(Sip13Hasher128& h, Lang v) { h.write_str(v.view()); }
 
 void property_debug(DebugFormatter& f, const TextRegion& v) {
     if (v) f.write_quoted(v->view());
@@ -36,16 +36,16 @@ void property_hash(Sip13Hasher128& h, const TextRegion& v) {
     if (v) h.write_str(v->view());
 }
 
-void property_debug(DebugFormatter& f, const TextDir& v) {
-    if (v.is_auto()) f.write("Auto");
-    else f.write(dir_debug_name(v.get()));
+void property_debug(DebugFormatter& f, TextDir v) {
+    if (!v.dir) f.write("Auto");
+    else f.write(dir_debug_name(*v.dir));
 }
-void property_hash(Sip13Hasher128& h, const TextDir& v) {
-    h.write_u8(v.is_auto() ? 0 : 1);
-    if (v.is_custom()) h.write_u8(static_cast<uint8_t>(v.get()));
+void property_hash(Sip13Hasher128& h, TextDir v) {
+    h.write_u8(v.dir ? 1 : 0);
+    if (v.dir) h.write_u8(static_cast<uint8_t>(*v.dir));
 }
 
-Dir lang_dir(const Lang& lang) noexcept {
+Dir lang_text_direction(Lang lang) noexcept {
     static constexpr std::string_view kRtl[] = {"ar", "dv", "fa", "he", "ks", "pa", "ps", "sd", "ug", "ur", "yi"};
     for (std::string_view code : kRtl) {
         if (lang.view() == code) return Dir::Rtl;
@@ -55,9 +55,9 @@ Dir lang_dir(const Lang& lang) noexcept {
 
 Dir style_get_text_dir(const StyleChain& styles) {
     const TextDir* dir = style_chain_read<TextDir>(styles, TextElem::kElement, kTextDirField);
-    if (dir && dir->is_custom()) return dir->get();
+    if (dir && dir->dir) return *dir->dir;
     const Lang* lang = style_chain_read<Lang>(styles, TextElem::kElement, kTextLangField);
-    return lang ? lang_dir(*lang) : Dir::Ltr;
+    return lang ? lang_text_direction(*lang) : Dir::Ltr;
 }
 
 Abs style_get_text_size(const StyleChain& styles) {

@@ -11,7 +11,6 @@
 #include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/length.hpp"
-#include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 
 namespace glyve {
@@ -37,25 +36,33 @@ inline constexpr TextSize kDefaultTextSize{Length{Abs::from_raw(1397), Em::zero(
 void property_debug(DebugFormatter& f, const TextSize& v);
 void property_hash(Sip13Hasher128& h, const TextSize& v);
 
+inline constexpr uint8_t kTextDirField = 18;
+// Merge note for the text properties' own header (text/lang/lang.hpp): from
+// here to `style_get_text_dir` the shapes are that header's, which supersedes
+// them.
 inline constexpr uint8_t kTextLangField = 15;
 inline constexpr uint8_t kTextRegionField = 16;
-inline constexpr uint8_t kTextDirField = 18;
 
 // The stored forms: the language ("en" when unset), the region (none when
-// unset, and settable to none) and the direction (auto: the language's).
+// unset, and settable to none) and the direction (none: auto, the
+// language's).
 using TextRegion = std::optional<Region>;
-using TextDir = Smart<Dir>;
+struct TextDir {
+    std::optional<Dir> dir;
+    friend bool operator==(const TextDir&, const TextDir&) = default;
+};
 
-void property_debug(DebugFormatter& f, const Lang& v);
-void property_hash(Sip13Hasher128& h, const Lang& v);
+void property_debug(DebugFormatter& f, Lang v);
+void property_hash(Sip13Hasher128& h, Lang v);
 void property_debug(DebugFormatter& f, const TextRegion& v);
 void property_hash(Sip13Hasher128& h, const TextRegion& v);
-void property_debug(DebugFormatter& f, const TextDir& v);
-void property_hash(Sip13Hasher128& h, const TextDir& v);
+void property_debug(DebugFormatter& f, TextDir v);
+void property_hash(Sip13Hasher128& h, TextDir v);
 
 // The direction a language is written in: right to left for ar, dv, fa,
 // he, ks, pa, ps, sd, ug, ur and yi, else left to right.
-Dir lang_dir(const Lang& lang) noexcept;
+Dir lang_text_direction(Lang lang) noexcept;
+
 // The text direction in effect: the `dir` property when set and not auto,
 // else the direction of the language in effect.
 Dir style_get_text_dir(const StyleChain& styles);

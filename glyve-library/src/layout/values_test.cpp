@@ -264,7 +264,7 @@ TEST(Alignments, ResolveAgainstTheTextDirection) {
                              HAlignment::End};
     const R ltr[] = {R::Start, R::Start, R::Center, R::End, R::End};
     const R rtl[] = {R::End, R::Start, R::Center, R::End, R::Start};
-    const Styles rtl_styles = one(TextElem::kElement, kTextDirField, TextDir::custom(Dir::Rtl));
+    const Styles rtl_styles = one(TextElem::kElement, kTextDirField, TextDir{Dir::Rtl});
     const StyleChain rtl_chain(rtl_styles, nullptr);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(alignment_resolve(Alignment::h(hs[i]), StyleChain()).x, ltr[i]) << i;
@@ -281,9 +281,9 @@ TEST(Alignments, ResolveAgainstTheTextDirection) {
     EXPECT_EQ(alignment_resolve(Alignment::h(HAlignment::Start), in_arabic).x, R::End);
     EXPECT_EQ(alignment_resolve(Alignment::h(HAlignment::Left), in_arabic).x, R::Start);
     // An explicit direction wins over the language's; auto defers to it.
-    const Styles ltr_inside = one(TextElem::kElement, kTextDirField, TextDir::custom(Dir::Ltr));
+    const Styles ltr_inside = one(TextElem::kElement, kTextDirField, TextDir{Dir::Ltr});
     EXPECT_EQ(alignment_resolve(Alignment::h(HAlignment::Start), StyleChain(ltr_inside, &in_arabic)).x, R::Start);
-    const Styles auto_inside = one(TextElem::kElement, kTextDirField, TextDir::auto_());
+    const Styles auto_inside = one(TextElem::kElement, kTextDirField, TextDir{});
     EXPECT_EQ(alignment_resolve(Alignment::h(HAlignment::Start), StyleChain(auto_inside, &in_arabic)).x, R::End);
 
     const Axes<R> bottom = alignment_resolve(Alignment::v(VAlignment::Bottom), rtl_chain);
