@@ -45,6 +45,23 @@ SourceResult<Styles> align_set(Engine&, Args& args) {
     return styles;
 }
 
+// "AlignElem { alignment: Some(Both(Center, Horizon)), body: ... }".
+void align_debug(const Content& elem, DebugFormatter& f) {
+    const AlignElem::Fields& fields = content_fields<AlignElem>(elem);
+    auto s = f.struct_("AlignElem");
+    s.field("alignment", [&] {
+        if (!fields.alignment) {
+            f.write("None");
+            return;
+        }
+        auto t = f.tuple("Some");
+        t.entry([&] { alignment_debug(*fields.alignment, f); });
+        t.finish();
+    });
+    s.field("body", [&] { debug_content(fields.body, f); });
+    s.finish();
+}
+
 } // namespace
 
 constinit const Element AlignElem::kElement = element_descriptor<AlignElem>({
@@ -55,6 +72,7 @@ constinit const Element AlignElem::kElement = element_descriptor<AlignElem>({
     .type_name = "AlignElem",
     .construct = &align_construct,
     .set = &align_set,
+    .debug = &align_debug,
 });
 
 SourceResult<Content> align_rule_paged(const Content& elem, Engine&, StyleChain styles) {

@@ -4,6 +4,7 @@
 
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
@@ -37,6 +38,9 @@ TEST(AlignElem, ConstructFindsTheAlignmentByType) {
     EXPECT_TRUE(args.items.empty());
     const AlignElem::Fields& f = content_fields<AlignElem>(*made);
     EXPECT_EQ(f.alignment, std::optional<Alignment>(Alignment::h(HAlignment::Center)));
+    DebugFormatter d;
+    debug_content(*made, d);
+    EXPECT_EQ(d.text().substr(0, 40), "AlignElem { alignment: Some(H(Center)), ");
 
     Args bare;
     bare.items.push_back(arg_positional(Value(test::text("x"))));
