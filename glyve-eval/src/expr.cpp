@@ -161,7 +161,7 @@ Value eval_numeric(const SyntaxNode& node) {
     if (unit == "in") return Value(Length{Abs::from_raw(v * 9144.0), Em::zero()});
     if (unit == "em") return Value(Length{Abs::zero(), Em::of(v)});
     if (unit == "fr") return Value(Fraction::of(v));
-    if (unit == "deg") return Value(Angle::from_rad(v * 0.017453292519943295));
+    if (unit == "deg") return Value(Angle::from_deg(v));
     if (unit == "rad") return Value(Angle::from_rad(v));
     if (unit == "%") return Value(Ratio::of(v / 100.0));
     // The lexer admits no other unit.

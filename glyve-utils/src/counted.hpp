@@ -42,9 +42,17 @@ inline bool count_release(std::atomic<T>& count) noexcept {
 #endif
 }
 
+// Marks a record that lives for the whole run in static storage: its count
+// starts at 2^62, so releases never reach zero and nothing frees it, while
+// `is_unique()` stays false and writers copy it first.
+struct Immortal {};
+
 class Counted {
 public:
+    static constexpr int64_t kImmortalCount = int64_t{1} << 62;
+
     constexpr Counted() noexcept = default;
+    constexpr explicit Counted(Immortal) noexcept : count_(kImmortalCount) {}
     // A copied record starts its own count; the count is not part of the value.
     Counted(const Counted&) noexcept {}
     Counted& operator=(const Counted&) noexcept { return *this; }

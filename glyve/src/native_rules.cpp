@@ -119,15 +119,17 @@ NativeRuleMap native_rule_map_build() {
              &BibliographyElem::kElement, &CslLightElem::kElement, &CslIndentElem::kElement,  &TableElem::kElement,
              &TableCell::kElement,     &SubElem::kElement,       &SuperElem::kElement,        &UnderlineElem::kElement,
              &OverlineElem::kElement,  &StrikeElem::kElement,    &HighlightElem::kElement,    &SmallcapsElem::kElement,
-             &RawElem::kElement,       &RawLine::kElement,       &AlignElem::kElement,        &PadElem::kElement,
+             &RawElem::kElement,       &RawLine::kElement,       &PadElem::kElement,
              &ColumnsElem::kElement,   &StackElem::kElement,     &GridElem::kElement,         &GridCell::kElement,
              &MoveElem::kElement,      &ScaleElem::kElement,     &RotateElem::kElement,       &SkewElem::kElement,
-             &RepeatElem::kElement,    &HideElem::kElement,      &LayoutElem::kElement,       &ImageElem::kElement,
+             &RepeatElem::kElement,    &LayoutElem::kElement,    &ImageElem::kElement,
              &LineElem::kElement,      &RectElem::kElement,      &SquareElem::kElement,       &EllipseElem::kElement,
              &CircleElem::kElement,    &PolygonElem::kElement,   &CurveElem::kElement,        &EquationElem::kElement,
              &PdfAttachElem::kElement, &ArtifactElem::kElement,  &PdfMarkerTag::kElement,
          })
         paged(map, *e, l);
+    paged(map, AlignElem::kElement, &align_rule_paged);
+    paged(map, HideElem::kElement, &hide_rule);
 
     const NativeRuleFn h = &html_rule_placeholder;
     for (const Element* e : {

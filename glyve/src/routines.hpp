@@ -20,7 +20,7 @@
 namespace glyve {
 
 class Color;
-class Frame;
+struct Frame;
 class Module;
 class PropertyValue;
 class Locator;
@@ -28,7 +28,8 @@ struct EvalSpan;
 struct RealizationKind;
 struct RealizeScratch;
 struct StyledPiece;
-struct Region;
+struct LayoutRegion;
+struct Regions;
 enum class EvalMode : uint8_t;
 
 // 1: the built-in show rules of every element and target.
@@ -48,9 +49,14 @@ using CallClosureRoutine = SourceResult<Value> (*)(const Func& func, const Closu
 using RealizeRoutine = SourceResult<std::vector<StyledPiece>> (*)(RealizationKind& kind, Engine& engine,
                                                                   Locator& locator, RealizeScratch& scratch,
                                                                   const Content& content, StyleChain styles);
-// 5: lays content out into one frame.
+// 5: lays content out into one region, giving exactly one frame.
 using LayoutFrameRoutine = SourceResult<Frame> (*)(Engine& engine, const Content& content, Locator& locator,
-                                                   StyleChain styles, const Region& region);
+                                                   StyleChain styles, const LayoutRegion& region);
+// Lays content out into regions, one frame per region used (flow layout's;
+// not a slot of the table).
+using LayoutFragmentRoutine = SourceResult<std::vector<Frame>> (*)(Engine& engine, const Content& content,
+                                                                   Locator& locator, StyleChain styles,
+                                                                   const Regions& regions);
 // 6: the `html` module (only with the html feature, never enabled here).
 using HtmlModuleScopeRoutine = Module (*)();
 // 7: for an HTML element of a fixed set of tags, a style value; else none.

@@ -1,12 +1,16 @@
 #pragma once
 // `Alignment`: where content sits in its container: horizontal only
 // (start, left, center, right, end), vertical only (top, horizon, bottom),
-// or both, a vertical and a horizontal component. `start` and `end` follow
-// the text direction, so readers tell them apart from `left` and `right`.
-// As a markup value it is the dynamic type "alignment".
+// or both. `start` and `end` follow the text direction, so readers tell them
+// apart from `left` and `right`. As a markup value it is the dynamic type
+// "alignment"; its 23 possible values are boxes in static storage, so
+// `alignment_into_value` never allocates.
 //
-// The layout elements own the alignment's operators and its scope; this is
-// the value they build on.
+// The narrower types are what element fields hold: `OuterHAlignment` and
+// `OuterVAlignment` for things placed beside content, and
+// `ResolvedAlignment`, one axis after the text direction fixed start and end.
+// The scope, casts, folding and resolution live with the layout elements
+// (layout/alignment.hpp).
 
 #include <cstdint>
 #include <optional>
@@ -18,19 +22,27 @@ namespace glyve {
 
 enum class HAlignment : uint8_t { Start, Left, Center, Right, End };
 enum class VAlignment : uint8_t { Top, Horizon, Bottom };
+enum class OuterHAlignment : uint8_t { Start, Left, Right, End };
+enum class OuterVAlignment : uint8_t { Top, Bottom };
+enum class ResolvedAlignment : uint8_t { Start, Center, End };
 
 class Alignment {
 public:
+    // The variant index of hashes and Debug forms.
+    enum class Kind : uint8_t { H = 0, V = 1, Both = 2 };
+
     static constexpr Alignment h(HAlignment x) noexcept { return Alignment(x, std::nullopt); }
     static constexpr Alignment v(VAlignment y) noexcept { return Alignment(std::nullopt, y); }
     static constexpr Alignment both(HAlignment x, VAlignment y) noexcept { return Alignment(x, y); }
 
-    std::optional<HAlignment> x() const noexcept { return x_; }
-    std::optional<VAlignment> y() const noexcept { return y_; }
+    constexpr std::optional<HAlignment> x() const noexcept { return x_; }
+    constexpr std::optional<VAlignment> y() const noexcept { return y_; }
+    constexpr Kind kind() const noexcept { return !y_ ? Kind::H : !x_ ? Kind::V : Kind::Both; }
     // The horizontal component of a horizontal-only alignment.
-    std::optional<HAlignment> as_horizontal() const noexcept { return y_ ? std::nullopt : x_; }
+    constexpr std::optional<HAlignment> as_horizontal() const noexcept { return y_ ? std::nullopt : x_; }
+    constexpr std::optional<VAlignment> as_vertical() const noexcept { return x_ ? std::nullopt : y_; }
 
-    friend bool operator==(const Alignment&, const Alignment&) = default;
+    friend constexpr bool operator==(const Alignment&, const Alignment&) = default;
 
 private:
     constexpr Alignment(std::optional<HAlignment> x, std::optional<VAlignment> y) noexcept : x_(x), y_(y) {}
@@ -44,6 +56,7 @@ std::string_view valignment_name(VAlignment y) noexcept;
 class AlignmentObj final : public DynObj {
 public:
     explicit AlignmentObj(Alignment a) noexcept : align_(a) {}
+    constexpr AlignmentObj(Immortal tag, Alignment a) noexcept : DynObj(tag), align_(a) {}
     Alignment alignment() const noexcept { return align_; }
 
     void debug(DebugFormatter& f) const override;
@@ -57,9 +70,15 @@ private:
     Alignment align_;
 };
 
-// The alignment boxed as a dynamic value.
+// The alignment as a dynamic value: a shared static box, never allocated.
 Value alignment_into_value(Alignment a);
 // The alignment a value holds, or none.
 std::optional<Alignment> alignment_of(const Value& v) noexcept;
+// "left + top": the horizontal name, then the vertical one.
+Str alignment_repr(Alignment a);
+// "H(Left)", "V(Top)", "Both(Center, Horizon)".
+void alignment_debug(Alignment a, DebugFormatter& f);
+// The variant index, then the components present.
+void alignment_hash(Alignment a, Sip13Hasher128& h);
 
 } // namespace glyve

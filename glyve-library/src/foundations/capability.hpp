@@ -12,7 +12,11 @@
 //                content before it
 //   MathOnly     the element belongs in formulas only (realization wraps it
 //                in an equation; math layout recognises it)
-//   PlainText    the element adds its own text to a plain-text extraction
+//   AlwaysTagged the element gets a location although it is not locatable,
+//                and its start tag carries the tagged mark
+//
+// `PlainTextSource` is the one with an operation: it appends the element's
+// own text to a plain-text extraction.
 
 #include "glyve-library/src/foundations/dynamic.hpp"
 #include "glyve-library/src/foundations/element.hpp"
@@ -23,10 +27,9 @@ struct Locatable;
 struct QueryExempt;
 struct LabelTransparent;
 struct MathOnly;
+struct AlwaysTagged;
 
-// The one operation of the plain-text capability: appends the element's
-// text to `out`.
-struct PlainText {
+struct PlainTextSource {
     void (*plain_text)(const Content& elem, Str& out);
 };
 

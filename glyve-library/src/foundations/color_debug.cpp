@@ -31,13 +31,6 @@ void abs_axes(const Axes<Abs>& a, DebugFormatter& f) {
     t.finish();
 }
 
-void angle(Angle a, DebugFormatter& f) {
-    std::string out;
-    append_number(out, a.to_deg(), true);
-    out += "deg";
-    f.write(out);
-}
-
 void relative_to(RelativeTo r, DebugFormatter& f) {
     static constexpr std::string_view kNames[] = {"Auto", "Self", "Parent"};
     f.write(kNames[static_cast<int>(r)]);
@@ -114,7 +107,7 @@ void gradient_debug(const Gradient& gradient, DebugFormatter& f) {
         l.finish();
     });
     switch (gradient.kind()) {
-    case GradientKind::Linear: s.field("angle", [&] { angle(g.angle, f); }); break;
+    case GradientKind::Linear: s.field("angle", [&] { debug_angle(g.angle, f); }); break;
     case GradientKind::Radial:
         s.field("center", [&] { ratio_axes(g.center, f); });
         s.field("radius", [&] { debug_ratio(g.radius, f); });
@@ -122,7 +115,7 @@ void gradient_debug(const Gradient& gradient, DebugFormatter& f) {
         s.field("focal_radius", [&] { debug_ratio(g.focal_radius, f); });
         break;
     case GradientKind::Conic:
-        s.field("angle", [&] { angle(g.angle, f); });
+        s.field("angle", [&] { debug_angle(g.angle, f); });
         s.field("center", [&] { ratio_axes(g.center, f); });
         break;
     }

@@ -6,10 +6,7 @@
 
 namespace glyve {
 
-void DirObj::debug(DebugFormatter& f) const {
-    static constexpr std::string_view kNames[] = {"LTR", "RTL", "TTB", "BTT"};
-    f.write(kNames[static_cast<int>(dir_)]);
-}
+void DirObj::debug(DebugFormatter& f) const { f.write(dir_debug_name(dir_)); }
 
 Str DirObj::repr() const { return Str(dir_repr(dir_)); }
 
@@ -25,6 +22,11 @@ void DirObj::hash(Sip13Hasher128& h) const {
 
 const Type& DirObj::type() const { return kDirectionType; }
 
-Value dir_value(Dir d) { return Value(IntrusivePtr<DynObj>(make_counted<DirObj>(d))); }
+namespace {
+constinit DirObj kDirBoxes[] = {{Immortal{}, Dir::Ltr}, {Immortal{}, Dir::Rtl}, {Immortal{}, Dir::Ttb},
+                                {Immortal{}, Dir::Btt}};
+} // namespace
+
+Value dir_value(Dir d) { return Value(IntrusivePtr<DynObj>::share(&kDirBoxes[static_cast<int>(d) & 3])); }
 
 } // namespace glyve

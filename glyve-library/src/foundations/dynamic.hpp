@@ -50,6 +50,7 @@ constexpr TypeId128 type_id_of() noexcept {
 class DynObj : public Counted {
 public:
     DynObj() = default;
+    constexpr explicit DynObj(Immortal tag) noexcept : Counted(tag) {}
     DynObj(const DynObj&) = delete;
     DynObj& operator=(const DynObj&) = delete;
     virtual ~DynObj() = default;

@@ -151,12 +151,63 @@ SourceResult<Content> element_construct_pending(const Element& elem, Args& args)
 // The generic Debug form of an element (its name and fields).
 void content_debug_fields(const Content& content, DebugFormatter& f);
 
+// How a settable field reads the style chain. An element opts a field in
+// by specialising this for the field's member, before its
+// `GLYVE_ELEMENT_IMPL`:
+//
+//     template <>
+//     struct FieldStyle<&AlignElem::Fields::alignment> {
+//         static constexpr bool kEnabled = true;
+//         static constexpr uint8_t kId = 0;        // the field's index
+//         static constexpr bool kFolded = true;    // through Fold<T>
+//         static Alignment default_value() { ... }
+//     };
+//
+// Its reads are then the real ones: the instance's own value (folded onto
+// the chain's for a folded field), else the innermost property of the
+// field's type (every level folded for a folded field), else the default;
+// materialisation writes the chain's value into an instance that holds none,
+// on a unique copy with its hash cleared. Fields not opted in keep the
+// stand-ins: own value only, nothing from styles, no materialisation.
+template <auto Member>
+struct FieldStyle {
+    static constexpr bool kEnabled = false;
+};
+
 namespace detail {
 
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+
+// The chain's value of an opted-in field.
+template <class E, class U, class Spec>
+U field_from_styles(const StyleChain& chain) {
+    if constexpr (Spec::kFolded) return style_get_folded<U>(chain, E::kElement, Spec::kId, Spec::default_value());
+    else return style_get<U>(chain, E::kElement, Spec::kId, Spec::default_value());
+}
+
+// The accessors of one settable field read through the chain.
+template <class E, class U, std::optional<U> E::Fields::*Member>
+struct StyledFieldOps {
+    using Spec = FieldStyle<Member>;
+    static const std::optional<U>& of(const Content& c) { return content_fields<E>(c).*Member; }
+    static Value default_value() { return field_into_value(Spec::default_value()); }
+    static std::optional<Value> get_with_styles(const Content& c, const StyleChain& chain) {
+        const std::optional<U>& own = of(c);
+        if (!own) return field_into_value(field_from_styles<E, U, Spec>(chain));
+        if constexpr (Spec::kFolded) return field_into_value(Fold<U>::fold(*own, field_from_styles<E, U, Spec>(chain)));
+        else return field_into_value(*own);
+    }
+    static std::optional<Value> get_from_styles(const StyleChain& chain) {
+        return field_into_value(field_from_styles<E, U, Spec>(chain));
+    }
+    static void materialize(Content& c, const StyleChain& chain) {
+        if (of(c)) return;
+        content_fields_mut<E>(c).*Member = field_from_styles<E, U, Spec>(chain);
+    }
+};
 
 // The accessors of one stored field.
 template <class E, class T, T E::Fields::*Member>
@@ -203,6 +254,13 @@ constexpr ElementField field_entry(std::string_view name, std::string_view docs,
     f.get_from_styles = &Ops::get_from_styles;
     f.materialize = &Ops::materialize;
     f.eq = &Ops::eq;
+    if constexpr (FieldStyle<Member>::kEnabled) {
+        using Styled = StyledFieldOps<E, typename T::value_type, Member>;
+        f.default_value = &Styled::default_value;
+        f.get_with_styles = &Styled::get_with_styles;
+        f.get_from_styles = &Styled::get_from_styles;
+        f.materialize = &Styled::materialize;
+    }
     return f;
 }
 

@@ -1,27 +1,529 @@
 #include "glyve-library/src/foundations/frame.hpp"
 
+#include <string>
+
+#include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-utils/src/fault.hpp"
+#include "glyve-utils/src/stack.hpp"
+
 namespace glyve {
 
-Hash128 frame_items_hash(const FrameItems& items) {
-    return items.hash.get_or_compute([&] {
-        Sip13Hasher128 h;
-        h.write_len(items.items.size());
-        for (const auto& [pos, item] : items.items) {
-            pos.x.hash(h);
-            pos.y.hash(h);
-            item.hash(h);
+namespace {
+
+// Soft children of at most this many items are merged into a non-empty
+// parent instead of nested as a group.
+constexpr std::size_t kInlineLimit = 5;
+
+void check_finite(Size size) {
+    if (!size.is_finite()) glyve_fault("assertion failed: size.is_finite()");
+}
+
+void shift(Point& pos, Point by) {
+    if (!by.is_zero()) pos = pos + by;
+}
+
+// The frame's contents moved into a group at (0, 0) of a new soft frame of
+// the same size and baseline, with `set` choosing the group's one field.
+template <class F>
+void wrap(Frame& frame, F&& set) {
+    if (frame_is_empty(frame)) return;
+    Frame outer = frame_new(frame.size);
+    outer.baseline = frame.baseline;
+    GroupItem group{std::move(frame), Transform::identity(), std::nullopt, std::nullopt, std::nullopt};
+    set(group);
+    frame_push(outer, Point::zero(), FrameItem(std::move(group)));
+    frame = std::move(outer);
+}
+
+} // namespace
+
+Tag Tag::start(Content element, bool tagged) {
+    Tag t;
+    t.kind = Kind::Start;
+    t.element = std::move(element);
+    t.tagged = tagged;
+    return t;
+}
+
+Frame frame_new(Size size, FrameKind kind) {
+    check_finite(size);
+    Frame frame;
+    frame.size = size;
+    frame.kind = kind;
+    return frame;
+}
+
+std::span<const PositionedItem> frame_items(const Frame& frame) noexcept {
+    if (!frame.items) return {};
+    return frame.items->items;
+}
+
+bool frame_is_empty(const Frame& frame) noexcept { return !frame.items || frame.items->items.empty(); }
+
+std::vector<PositionedItem>& frame_items_make_mut(Frame& frame) {
+    // No weak observers exist, so a unique list is written in place and a
+    // shared one cloned entry by entry (the copy constructor).
+    if (!frame.items) frame.items = make_counted<FrameItems>();
+    FrameItems& list = frame.items.make_unique();
+    list.hash.clear();
+    return list.items;
+}
+
+PositionedItem frame_item_clone(const PositionedItem& item) { return item; }
+
+void frame_push(Frame& frame, Point pos, FrameItem item) {
+    frame_items_make_mut(frame).emplace_back(pos, std::move(item));
+}
+
+void frame_prepend(Frame& frame, Point pos, FrameItem item) {
+    std::vector<PositionedItem>& items = frame_items_make_mut(frame);
+    items.emplace(items.begin(), pos, std::move(item));
+}
+
+void frame_push_frame(Frame& frame, Point pos, Frame child) {
+    if (child.kind == FrameKind::Soft && (frame_is_empty(frame) || frame_items(child).size() <= kInlineLimit)) {
+        const std::size_t layer = frame_items(frame).size();
+        frame_inline(frame, layer, pos, std::move(child));
+        return;
+    }
+    frame_push(frame, pos,
+               FrameItem(GroupItem{std::move(child), Transform::identity(), std::nullopt, std::nullopt, std::nullopt}));
+}
+
+void frame_inline(Frame& frame, std::size_t layer, Point pos, Frame child) {
+    GLV_ASSERT(layer <= frame_items(frame).size(), "an inline layer past the parent's items");
+    if (frame_is_empty(child)) return;
+    if (pos.is_zero() && frame_is_empty(frame)) {
+        frame.items = std::move(child.items);
+        return;
+    }
+    std::vector<PositionedItem>& items = frame_items_make_mut(frame);
+    const auto at = items.begin() + static_cast<std::ptrdiff_t>(layer);
+    if (child.items.is_unique()) {
+        std::vector<PositionedItem>& moved = child.items->items;
+        for (PositionedItem& item : moved) shift(item.first, pos);
+        items.insert(at, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+        return;
+    }
+    const std::vector<PositionedItem>& shared = child.items->items;
+    std::vector<PositionedItem> copies;
+    copies.reserve(shared.size());
+    for (const PositionedItem& item : shared) {
+        copies.push_back(frame_item_clone(item));
+        shift(copies.back().first, pos);
+    }
+    items.insert(at, std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
+}
+
+void frame_set_parent(Frame& frame, Location location, bool flag) {
+    wrap(frame, [&](GroupItem& g) { g.parent = GroupParent{location, flag}; });
+}
+
+void frame_clip(Frame& frame, Curve clip) {
+    wrap(frame, [&](GroupItem& g) { g.clip = std::move(clip); });
+}
+
+void frame_label(Frame& frame, Label label) {
+    wrap(frame, [&](GroupItem& g) { g.label = label; });
+}
+
+void frame_transform(Frame& frame, const Transform& transform) {
+    wrap(frame, [&](GroupItem& g) { g.transform = transform; });
+}
+
+void frame_hide(Frame& frame) {
+    if (frame_is_empty(frame)) return;
+    std::vector<PositionedItem>& items = frame_items_make_mut(frame);
+    std::erase_if(items, [](PositionedItem& entry) {
+        FrameItem& item = entry.second;
+        if (std::holds_alternative<Tag>(item)) return false;
+        if (auto* group = std::get_if<GroupItem>(&item)) {
+            grow_stack([&] { frame_hide(group->frame); });
+            return frame_is_empty(group->frame);
         }
-        return h.finish128();
+        return true;
     });
 }
 
+void frame_translate(Frame& frame, Point offset) {
+    if (offset.is_zero()) return;
+    if (frame.baseline) frame.baseline = Abs{frame.baseline->raw + offset.y.raw};
+    if (frame_is_empty(frame)) return;
+    for (PositionedItem& item : frame_items_make_mut(frame)) item.first = item.first + offset;
+}
+
+Point frame_resize(Frame& frame, Size target, Axes<ResolvedAlignment> align) {
+    if (frame.size == target) return Point::zero();
+    const auto axis = [](ResolvedAlignment a, Abs current, Abs wanted) {
+        const Scalar diff = wanted.raw - current.raw;
+        switch (a) {
+        case ResolvedAlignment::Start: return Abs::zero();
+        case ResolvedAlignment::Center: return Abs{diff / Scalar(2.0)};
+        case ResolvedAlignment::End: return Abs{diff};
+        }
+        return Abs::zero();
+    };
+    const Point offset{axis(align.x, frame.size.width, target.width), axis(align.y, frame.size.height, target.height)};
+    frame.size = target;
+    frame_translate(frame, offset);
+    return offset;
+}
+
+// ---------------------------------------------------------------------------
+// Hashing
+
+namespace {
+
+void hash_item(const FrameItem& item, Sip13Hasher128& h);
+
+void hash_point(Point p, Sip13Hasher128& h) {
+    p.x.hash(h);
+    p.y.hash(h);
+}
+
+void hash_size(Size s, Sip13Hasher128& h) {
+    s.width.hash(h);
+    s.height.hash(h);
+}
+
+void hash_curve(const Curve& c, Sip13Hasher128& h) {
+    h.write_len(c.items.size());
+    for (const CurveItem& item : c.items) {
+        h.write_u8(static_cast<uint8_t>(item.kind));
+        hash_point(item.control1, h);
+        hash_point(item.control2, h);
+        hash_point(item.end, h);
+    }
+}
+
+void hash_paint(const std::optional<Paint>& p, Sip13Hasher128& h) {
+    h.write_u8(p ? 1 : 0);
+    if (p) hash_value(p->value(), h);
+}
+
+Hash128 hash_list(std::span<const PositionedItem> items) {
+    Sip13Hasher128 h;
+    h.write_len(items.size());
+    for (const auto& [pos, item] : items) {
+        hash_point(pos, h);
+        hash_item(item, h);
+    }
+    return h.finish128();
+}
+
+Hash128 frame_list_hash(const Frame& frame) {
+    if (!frame.items) return hash_list({});
+    return frame_items_hash(*frame.items);
+}
+
+void hash_item(const FrameItem& item, Sip13Hasher128& h) {
+    h.write_u8(static_cast<uint8_t>(item.index()));
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, GroupItem>) {
+                grow_stack([&] { frame_hash(v.frame, h); });
+                v.transform.hash(h);
+                h.write_u8(v.clip ? 1 : 0);
+                if (v.clip) hash_curve(*v.clip, h);
+                h.write_u8(v.label ? 1 : 0);
+                if (v.label) h.write_u64(v.label->raw());
+                h.write_u8(v.parent ? 1 : 0);
+                if (v.parent) {
+                    h.write_u64(v.parent->location.lo);
+                    h.write_u64(v.parent->location.hi);
+                    h.write_bool(v.parent->flag);
+                }
+            } else if constexpr (std::is_same_v<T, TextItem>) {
+                h.write_hash128(v.font.hash128());
+                v.size.hash(h);
+                hash_value(v.fill.value(), h);
+                h.write_str(v.lang.view());
+                h.write_u8(v.region ? 1 : 0);
+                if (v.region) h.write_str(v.region->view());
+                h.write_str(v.text.view());
+                h.write_len(v.glyphs.size());
+                for (const Glyph& g : v.glyphs) {
+                    h.write_u16(g.id);
+                    g.x_advance.hash(h);
+                    g.x_offset.hash(h);
+                    g.y_advance.hash(h);
+                    g.y_offset.hash(h);
+                    h.write_u64(g.range_start);
+                    h.write_u64(g.range_end);
+                }
+            } else if constexpr (std::is_same_v<T, Shape>) {
+                h.write_u8(static_cast<uint8_t>(v.geometry.index()));
+                if (auto* line = std::get_if<LineGeometry>(&v.geometry)) hash_point(line->to, h);
+                if (auto* rect = std::get_if<Size>(&v.geometry)) hash_size(*rect, h);
+                if (auto* curve = std::get_if<Curve>(&v.geometry)) hash_curve(*curve, h);
+                hash_paint(v.fill, h);
+                h.write_u8(static_cast<uint8_t>(v.fill_rule));
+            } else if constexpr (std::is_same_v<T, ImageItem>) {
+                h.write_hash128(v.image->hash);
+                hash_size(v.size, h);
+            } else if constexpr (std::is_same_v<T, LinkItem>) {
+                h.write_u8(static_cast<uint8_t>(v.destination.index()));
+                if (auto* url = std::get_if<Str>(&v.destination)) h.write_str(url->view());
+                if (auto* pos = std::get_if<PagedPosition>(&v.destination)) {
+                    h.write_len(pos->page);
+                    hash_point(pos->point, h);
+                }
+                if (auto* loc = std::get_if<Location>(&v.destination)) {
+                    h.write_u64(loc->lo);
+                    h.write_u64(loc->hi);
+                }
+                hash_size(v.size, h);
+            } else {
+                h.write_u8(static_cast<uint8_t>(v.kind));
+                if (v.kind == Tag::Kind::Start) {
+                    content_hash(*v.element, h);
+                    h.write_bool(v.introspectable);
+                    h.write_bool(v.tagged);
+                } else {
+                    h.write_u64(v.location.lo);
+                    h.write_u64(v.location.hi);
+                    h.write_u64(v.key);
+                }
+            }
+        },
+        item);
+}
+
+} // namespace
+
+Hash128 frame_items_hash(const FrameItems& items) {
+    return items.hash.get_or_compute([&] { return hash_list(items.items); });
+}
+
 void frame_hash(const Frame& frame, Sip13Hasher128& h) {
-    frame.size.width.hash(h);
-    frame.size.height.hash(h);
+    hash_size(frame.size, h);
     h.write_u64(frame.baseline ? 1 : 0);
     if (frame.baseline) frame.baseline->hash(h);
-    h.write_hash128(frame_items_hash(*frame.items));
+    h.write_hash128(frame_list_hash(frame));
     h.write_u64(static_cast<uint64_t>(frame.kind));
+}
+
+// ---------------------------------------------------------------------------
+// Debug forms
+
+namespace {
+
+void debug_location(Location loc, DebugFormatter& f) {
+    std::string out = "Location(";
+    if (f.pretty()) {
+        const unsigned __int128 whole = (static_cast<unsigned __int128>(loc.hi) << 64) | loc.lo;
+        std::string digits;
+        unsigned __int128 rest = whole;
+        do {
+            digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+            rest /= 10;
+        } while (rest != 0);
+        out += digits;
+    } else {
+        out += std::to_string(loc.lo & 0xffff);
+    }
+    out += ")";
+    f.write(out);
+}
+
+void debug_curve(const Curve& curve, DebugFormatter& f) {
+    auto list = f.list();
+    for (const CurveItem& item : curve.items) {
+        list.entry([&] {
+            switch (item.kind) {
+            case CurveItemKind::Move: {
+                auto t = f.tuple("Move");
+                t.entry([&] { debug_point(item.end, f); });
+                t.finish();
+                break;
+            }
+            case CurveItemKind::Line: {
+                auto t = f.tuple("Line");
+                t.entry([&] { debug_point(item.end, f); });
+                t.finish();
+                break;
+            }
+            case CurveItemKind::Cubic: {
+                auto t = f.tuple("Cubic");
+                t.entry([&] { debug_point(item.control1, f); });
+                t.entry([&] { debug_point(item.control2, f); });
+                t.entry([&] { debug_point(item.end, f); });
+                t.finish();
+                break;
+            }
+            case CurveItemKind::Close: f.write("Close"); break;
+            }
+        });
+    }
+    list.finish();
+}
+
+void debug_option_paint(const std::optional<Paint>& p, DebugFormatter& f) {
+    if (!p) {
+        f.write("None");
+        return;
+    }
+    auto t = f.tuple("Some");
+    t.entry([&] { debug_value(p->value(), f); });
+    t.finish();
+}
+
+void debug_shape(const Shape& shape, DebugFormatter& f) {
+    auto s = f.struct_("Shape");
+    s.field("geometry", [&] {
+        if (auto* line = std::get_if<LineGeometry>(&shape.geometry)) {
+            auto t = f.tuple("Line");
+            t.entry([&] { debug_point(line->to, f); });
+            t.finish();
+        } else if (auto* rect = std::get_if<Size>(&shape.geometry)) {
+            auto t = f.tuple("Rect");
+            t.entry([&] { debug_size(*rect, f); });
+            t.finish();
+        } else {
+            auto t = f.tuple("Curve");
+            t.entry([&] { debug_curve(std::get<Curve>(shape.geometry), f); });
+            t.finish();
+        }
+    });
+    s.field("fill", [&] { debug_option_paint(shape.fill, f); });
+    s.field("fill_rule", [&] { f.write(shape.fill_rule == FillRule::NonZero ? "NonZero" : "EvenOdd"); });
+    s.field("stroke", [&] { f.write("None"); });
+    s.finish();
+}
+
+void debug_image(const Image& image, DebugFormatter& f) {
+    static constexpr std::string_view kRaster[] = {"Png", "Jpg", "Gif", "Webp"};
+    static constexpr std::string_view kEncodings[] = {"Rgb8", "Rgba8", "Luma8", "Lumaa8"};
+    auto s = f.struct_("Image");
+    s.field("format", [&] {
+        if (auto* raster = std::get_if<RasterFormat>(&image.format)) {
+            auto t = f.tuple("Raster");
+            t.entry([&] {
+                auto e = f.tuple("Exchange");
+                e.entry([&] { f.write(kRaster[static_cast<int>(*raster)]); });
+                e.finish();
+            });
+            t.finish();
+        } else if (auto* pixel = std::get_if<PixelFormat>(&image.format)) {
+            auto t = f.tuple("Raster");
+            t.entry([&] {
+                auto p = f.tuple("Pixel");
+                p.entry([&] {
+                    auto ps = f.struct_("PixelFormat");
+                    ps.field("encoding", [&] { f.write(kEncodings[static_cast<int>(pixel->encoding)]); });
+                    ps.field("width", [&] { f.write(std::to_string(pixel->width)); });
+                    ps.field("height", [&] { f.write(std::to_string(pixel->height)); });
+                    ps.finish();
+                });
+                p.finish();
+            });
+            t.finish();
+        } else {
+            auto t = f.tuple("Vector");
+            t.entry([&] { f.write(std::get<VectorFormat>(image.format) == VectorFormat::Svg ? "Svg" : "Pdf"); });
+            t.finish();
+        }
+    });
+    const auto number = [&](double v) {
+        std::string out;
+        append_number(out, v, true);
+        f.write(out);
+    };
+    s.field("width", [&] { number(image.width); });
+    s.field("height", [&] { number(image.height); });
+    s.field("alt", [&] {
+        if (!image.alt) {
+            f.write("None");
+            return;
+        }
+        auto t = f.tuple("Some");
+        t.entry([&] { f.write_quoted(image.alt->view()); });
+        t.finish();
+    });
+    s.field("scaling", [&] {
+        if (image.scaling == ImageScaling::Auto) {
+            f.write("Auto");
+            return;
+        }
+        auto t = f.tuple("Custom");
+        t.entry([&] { f.write(image.scaling == ImageScaling::Smooth ? "Smooth" : "Pixelated"); });
+        t.finish();
+    });
+    s.finish();
+}
+
+void debug_destination(const Destination& d, DebugFormatter& f) {
+    if (auto* url = std::get_if<Str>(&d)) {
+        auto t = f.tuple("Url");
+        t.entry([&] { f.write_quoted(url->view()); });
+        t.finish();
+    } else if (auto* pos = std::get_if<PagedPosition>(&d)) {
+        auto t = f.tuple("Position");
+        t.entry([&] {
+            auto s = f.struct_("PagedPosition");
+            s.field("page", [&] { f.write(std::to_string(pos->page)); });
+            s.field("point", [&] { debug_point(pos->point, f); });
+            s.finish();
+        });
+        t.finish();
+    } else {
+        auto t = f.tuple("Location");
+        t.entry([&] { debug_location(std::get<Location>(d), f); });
+        t.finish();
+    }
+}
+
+void debug_tag(const Tag& tag, DebugFormatter& f) {
+    if (tag.kind == Tag::Kind::End) {
+        auto t = f.tuple("End");
+        t.entry([&] { debug_location(tag.location, f); });
+        t.finish();
+        return;
+    }
+    const BlockHeader& header = tag.element->header();
+    if (!header.location_present) glyve_fault("a start tag's element has no location");
+    auto t = f.tuple("Start");
+    t.entry([&] { f.write(tag.element->elem().name); });
+    t.entry([&] { debug_location(header.location, f); });
+    t.finish();
+}
+
+} // namespace
+
+void frame_item_debug(const FrameItem& item, DebugFormatter& f) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, GroupItem>) {
+                f.write("Group ");
+                frame_debug(v.frame, f);
+            } else if constexpr (std::is_same_v<T, TextItem>) {
+                auto t = f.tuple("Text");
+                t.entry([&] { f.write_quoted(v.text.view()); });
+                t.finish();
+            } else if constexpr (std::is_same_v<T, Shape>) {
+                debug_shape(v, f);
+            } else if constexpr (std::is_same_v<T, ImageItem>) {
+                debug_image(*v.image, f);
+            } else if constexpr (std::is_same_v<T, LinkItem>) {
+                auto t = f.tuple("Link");
+                t.entry([&] { debug_destination(v.destination, f); });
+                t.finish();
+            } else {
+                debug_tag(v, f);
+            }
+        },
+        item);
+}
+
+void frame_debug(const Frame& frame, DebugFormatter& f) {
+    f.write("Frame ");
+    auto list = f.list();
+    for (const PositionedItem& entry : frame_items(frame)) list.entry([&] { frame_item_debug(entry.second, f); });
+    list.finish();
 }
 
 } // namespace glyve

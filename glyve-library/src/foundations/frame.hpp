@@ -1,34 +1,51 @@
 #pragma once
-// `Frame`: a laid-out frame: its size, an optional baseline, its kind (soft
-// or hard) and a shared list of positioned items with a cached 128-bit hash
-// (over the number of items, then each item's position and item). Hashing a
-// frame writes its size, its baseline option, the items' cached hash and its
-// kind. The item variants (groups, text, shapes, images, links, tags) come
-// with the layout subsystem, which fills `FrameItem` in.
+// `Frame`: the output of layout. A rectangle of fixed, finite size with an
+// optional baseline, a kind (soft frames may be merged into their parent,
+// hard ones stay a unit) and a shared list of positioned items in drawing
+// order, later items above earlier ones.
+//
+// The item list is counted and shared: copying a frame or placing it into a
+// group copies one reference. It carries a cached 128-bit hash (the number of
+// items, then each item's position and item), so memoised layout keyed on
+// frames hashes each list once. Every write goes through
+// `frame_items_make_mut`, which writes in place when the list is unique and
+// otherwise clones every entry into a fresh list, clearing the cached hash
+// either way; a frame referenced elsewhere therefore never changes behind
+// another holder's back, and shared lists may be read from any thread.
+//
+// A frame without items holds no list until its first write, so the empty
+// frames layout makes in passing cost no allocation.
+//
+// Hashing a frame writes its size, its baseline option, the items' hash and
+// its kind. A non-finite size is a program fault ("assertion failed:
+// size.is_finite()"): layouters check their sizes first and report their own
+// diagnostics.
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "glyve-library/src/foundations/alignment.hpp"
+#include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/foundations/label.hpp"
+#include "glyve-library/src/foundations/lang.hpp"
 #include "glyve-library/src/foundations/length.hpp"
+#include "glyve-library/src/foundations/location.hpp"
+#include "glyve-library/src/foundations/stroke.hpp"
+#include "glyve-library/src/introspection/introspector.hpp"
+#include "glyve-library/src/text/font.hpp"
+#include "glyve-library/src/visualize/curve.hpp"
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/hash.hpp"
+#include "glyve-utils/src/str.hpp"
 
 namespace glyve {
 
-// One item of a frame. The variants are added by the layout subsystem.
-struct FrameItem {
-    void hash(Sip13Hasher128&) const noexcept {}
-};
-
-struct FrameItems : Counted {
-    std::vector<std::pair<Point, FrameItem>> items;
-    HashSlot128 hash;
-
-    FrameItems() = default;
-    FrameItems(const FrameItems& o) : Counted(), items(o.items), hash(o.hash) {}
-};
+class DebugFormatter;
+struct FrameItems;
 
 enum class FrameKind : uint8_t { Soft = 0, Hard = 1 };
 
@@ -36,11 +53,179 @@ struct Frame {
     Size size;
     std::optional<Abs> baseline;
     FrameKind kind = FrameKind::Soft;
-    IntrusivePtr<FrameItems> items = make_counted<FrameItems>();
+    // Null while the frame has no items.
+    IntrusivePtr<FrameItems> items;
 };
+
+// A link from grouped contents to their logical parent element; the flag
+// is the caller's and is carried through.
+struct GroupParent {
+    Location location;
+    bool flag = false;
+};
+
+struct GroupItem {
+    Frame frame;
+    Transform transform;
+    std::optional<Curve> clip;
+    std::optional<Label> label;
+    std::optional<GroupParent> parent;
+};
+
+// One shaped glyph: its id, advances and offsets in ems, the byte range of
+// the run's text it came from, and its source span.
+struct Glyph {
+    uint16_t id = 0;
+    Em x_advance;
+    Em x_offset;
+    Em y_advance;
+    Em y_offset;
+    uint32_t range_start = 0;
+    uint32_t range_end = 0;
+    Span span = Span::detached();
+};
+
+// A shaped text run. FIXME(fixed-stroke): the optional stroke joins the
+// record with fixed strokes.
+struct TextItem {
+    Font font;
+    Abs size;
+    Paint fill;
+    Lang lang;
+    std::optional<Region> region;
+    Str text;
+    std::vector<Glyph> glyphs;
+};
+
+enum class FillRule : uint8_t { NonZero, EvenOdd };
+
+// A line from the origin to a point, a rectangle of a size at the origin,
+// or a curve.
+struct LineGeometry {
+    Point to;
+};
+using Geometry = std::variant<LineGeometry, Size, Curve>;
+
+// A drawn shape. FIXME(fixed-stroke): the optional stroke joins the record
+// with fixed strokes.
+struct Shape {
+    Geometry geometry;
+    std::optional<Paint> fill;
+    FillRule fill_rule = FillRule::NonZero;
+};
+
+enum class RasterFormat : uint8_t { Png, Jpg, Gif, Webp };
+enum class VectorFormat : uint8_t { Svg, Pdf };
+enum class PixelEncoding : uint8_t { Rgb8, Rgba8, Luma8, Lumaa8 };
+struct PixelFormat {
+    PixelEncoding encoding = PixelEncoding::Rgba8;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+using ImageFormat = std::variant<RasterFormat, PixelFormat, VectorFormat>;
+enum class ImageScaling : uint8_t { Auto, Smooth, Pixelated };
+
+// A decoded image as frames carry it: shared, identified by its hash.
+struct Image : Counted {
+    ImageFormat format;
+    double width = 0;
+    double height = 0;
+    std::optional<Str> alt;
+    ImageScaling scaling = ImageScaling::Auto;
+    Hash128 hash;
+};
+
+struct ImageItem {
+    IntrusivePtr<Image> image;
+    Size size;
+};
+
+// Where a link leads: a URL, a position on a page, or an element.
+using Destination = std::variant<Str, PagedPosition, Location>;
+
+struct LinkItem {
+    Destination destination;
+    Size size;
+};
+
+// An introspection tag: the start of a located element (holding it, with
+// its two marks) or its end (holding its location and the element's key).
+struct Tag {
+    enum class Kind : uint8_t { Start, End };
+    Kind kind = Kind::Start;
+    std::optional<Content> element; // Start
+    bool introspectable = true;     // Start: the first mark
+    bool tagged = false;            // Start: set exactly for AlwaysTagged elements
+    Location location;              // End
+    uint64_t key = 0;               // End
+
+    static Tag start(Content element, bool tagged);
+    static Tag end(Location location, uint64_t key) {
+        Tag t;
+        t.kind = Kind::End;
+        t.location = location;
+        t.key = key;
+        return t;
+    }
+};
+
+// In this order: group, text, shape, image, link, tag.
+using FrameItem = std::variant<GroupItem, TextItem, Shape, ImageItem, LinkItem, Tag>;
+using PositionedItem = std::pair<Point, FrameItem>;
+
+struct FrameItems : Counted {
+    std::vector<PositionedItem> items;
+    HashSlot128 hash;
+
+    FrameItems() = default;
+    // A clone: every entry copied (`frame_item_clone`), the digest dropped.
+    FrameItems(const FrameItems& o) : Counted(), items(o.items) {}
+};
+
+// ---------------------------------------------------------------------------
+// Operations
+
+// A frame of a finite size with no items and no baseline.
+Frame frame_new(Size size, FrameKind kind = FrameKind::Soft);
+// The items, read-only (empty for a frame that holds no list).
+std::span<const PositionedItem> frame_items(const Frame& frame) noexcept;
+bool frame_is_empty(const Frame& frame) noexcept;
+// Unique, writable access to the list; clears its cached hash.
+std::vector<PositionedItem>& frame_items_make_mut(Frame& frame);
+// An independent copy of one entry (shared parts counted up).
+PositionedItem frame_item_clone(const PositionedItem& item);
+
+// Appends (drawn above all others) / inserts at the front (below all).
+void frame_push(Frame& frame, Point pos, FrameItem item);
+void frame_prepend(Frame& frame, Point pos, FrameItem item);
+// Places a child: a soft child with at most 5 items, or any soft child into
+// an empty parent, is inlined; anything else becomes one group.
+void frame_push_frame(Frame& frame, Point pos, Frame child);
+// Inserts the child's items at `layer` (at most the item count), shifted by
+// `pos`; an empty parent at the origin adopts the child's list.
+void frame_inline(Frame& frame, std::size_t layer, Point pos, Frame child);
+
+// Wrap the contents into one group at (0, 0) that sets the one field; an
+// empty frame stays as it is. Size and baseline never change.
+void frame_set_parent(Frame& frame, Location location, bool flag);
+void frame_clip(Frame& frame, Curve clip);
+void frame_label(Frame& frame, Label label);
+void frame_transform(Frame& frame, const Transform& transform);
+
+// Removes everything drawn, keeping introspection tags (and the groups that
+// still hold one), in order.
+void frame_hide(Frame& frame);
+// Moves every item and a set baseline.
+void frame_translate(Frame& frame, Point offset);
+// Takes `target` and moves the contents by the alignment; the offset.
+Point frame_resize(Frame& frame, Size target, Axes<ResolvedAlignment> align);
 
 // The items' cached hash, computed first when the slot is empty.
 Hash128 frame_items_hash(const FrameItems& items);
 void frame_hash(const Frame& frame, Sip13Hasher128& h);
+
+// "Frame [item, ...]"; positions are not written.
+void frame_debug(const Frame& frame, DebugFormatter& f);
+void frame_item_debug(const FrameItem& item, DebugFormatter& f);
 
 } // namespace glyve

@@ -71,6 +71,9 @@ std::string param_identifier(const NativeFunc& f, const ParamInfo& param) {
     std::string out(f.qualified_name.empty() ? f.name : f.qualified_name);
     out += "::";
     out += param.name;
+    // The receiver's identifier keeps the trailing underscore of the
+    // documentation's naming, where a bare "self" is reserved.
+    if (param.name == "self") out += "_";
     return out;
 }
 

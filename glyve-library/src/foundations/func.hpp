@@ -183,7 +183,8 @@ inline ParamInfo param_named(std::string_view name, std::string_view docs, CastI
 }
 
 // "{qualified name}::{parameter}", such as "assert::eq::message" (the
-// markup name stands in for a function without a qualified name).
+// markup name stands in for a function without a qualified name); the
+// receiver is "self_", as in "Angle::to_deg::self_".
 std::string param_identifier(const NativeFunc& f, const ParamInfo& param);
 
 // The answer of a native whose body a later part of the engine brings: the

@@ -844,6 +844,21 @@ void debug_number(double v, std::string_view unit, DebugFormatter& f) {
 void debug_abs(Abs abs, DebugFormatter& f) { debug_number(abs.to_pt(), "pt", f); }
 void debug_em(Em em, DebugFormatter& f) { debug_number(em.get(), "em", f); }
 void debug_ratio(Ratio ratio, DebugFormatter& f) { debug_number(ratio.get() * 100.0, "%", f); }
+void debug_angle(Angle angle, DebugFormatter& f) { debug_number(angle.to_deg(), "deg", f); }
+
+void debug_point(Point point, DebugFormatter& f) {
+    auto t = f.tuple("Point");
+    t.entry([&] { debug_abs(point.x, f); });
+    t.entry([&] { debug_abs(point.y, f); });
+    t.finish();
+}
+
+void debug_size(Size size, DebugFormatter& f) {
+    auto t = f.tuple("Size");
+    t.entry([&] { debug_abs(size.width, f); });
+    t.entry([&] { debug_abs(size.height, f); });
+    t.finish();
+}
 
 void debug_length(Length length, DebugFormatter& f) {
     if (!length.abs.is_zero() && !length.em.is_zero()) {

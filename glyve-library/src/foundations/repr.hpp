@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "glyve-library/src/foundations/color.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/label.hpp"
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-utils/src/result.hpp"
@@ -84,5 +85,18 @@ void debug_em(Em em, DebugFormatter& f);
 void debug_ratio(Ratio ratio, DebugFormatter& f);
 void debug_length(Length length, DebugFormatter& f);
 void debug_relative(Rel rel, DebugFormatter& f);
+// "90deg": the angle in degrees.
+void debug_angle(Angle angle, DebugFormatter& f);
+// "Point(1pt, 2pt)" and "Size(10pt, 20pt)".
+void debug_point(Point point, DebugFormatter& f);
+void debug_size(Size size, DebugFormatter& f);
+// "Axes(x, y)", each component written by `item`.
+template <class T, class F>
+void debug_axes(const Axes<T>& axes, DebugFormatter& f, F&& item) {
+    auto t = f.tuple("Axes");
+    t.entry([&] { item(axes.x); });
+    t.entry([&] { item(axes.y); });
+    t.finish();
+}
 
 } // namespace glyve

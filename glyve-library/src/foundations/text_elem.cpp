@@ -3,6 +3,7 @@
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/text/lang/lang.hpp"
 
 namespace glyve {
 
@@ -23,6 +24,13 @@ void property_debug(DebugFormatter& f, const TextSize& v) {
 }
 
 void property_hash(Sip13Hasher128& h, const TextSize& v) { v.length.hash(h); }
+
+Dir style_get_text_dir(const StyleChain& styles) {
+    const TextDir* dir = style_chain_read<TextDir>(styles, TextElem::kElement, kTextDirField);
+    if (dir && dir->dir) return *dir->dir;
+    const Lang* lang = style_chain_read<Lang>(styles, TextElem::kElement, kTextLangField);
+    return lang ? lang_text_direction(*lang) : Dir::Ltr;
+}
 
 Abs style_get_text_size(const StyleChain& styles) {
     return style_get_folded<TextSize>(styles, TextElem::kElement, kTextSizeField, kDefaultTextSize).length.abs;

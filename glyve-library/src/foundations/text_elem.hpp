@@ -2,8 +2,13 @@
 // `TextElem` ("text"): a run of text. Its one stored field is `text`; its
 // settable fields (font, size, fill, ...) live only in styles, as properties
 // of `TextElem` under their fixed field ids, and come with the text
-// subsystem. The size (id 5) is here already: lengths resolve against it.
+// subsystem. The size (id 5) is here already: lengths resolve against it;
+// so are the language (15), region (16) and direction (18), which alignments
+// resolve against.
 
+#include <optional>
+
+#include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
@@ -30,6 +35,14 @@ inline constexpr TextSize kDefaultTextSize{Length{Abs::from_raw(1397), Em::zero(
 
 void property_debug(DebugFormatter& f, const TextSize& v);
 void property_hash(Sip13Hasher128& h, const TextSize& v);
+
+inline constexpr uint8_t kTextDirField = 18;
+// The language (15) and region (16) fields, `TextDir` and the casts of
+// all three are text/lang/lang.hpp's.
+
+// The text direction in effect: the `dir` property when set and not auto,
+// else the direction of the language in effect.
+Dir style_get_text_dir(const StyleChain& styles);
 
 // An inner size on the one outside it: its em part scales the outer size.
 template <>

@@ -18,7 +18,9 @@
 #include "glyve-library/src/foundations/value.hpp"
 #include "glyve-library/src/introspection/locations.hpp"
 #include "glyve-library/src/introspection/state.hpp"
+#include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/layout/angle.hpp"
+#include "glyve-library/src/layout/dir.hpp"
 #include "glyve-library/src/layout/length.hpp"
 
 namespace glyve {
@@ -173,9 +175,15 @@ const Type& value_kind_type(ValueKind kind) noexcept {
     return kValueTypes[i];
 }
 
-constinit const Type kAlignmentType{.short_name = "alignment", .long_name = "alignment", .title = "Alignment"};
+constinit const Type kAlignmentType{.short_name = "alignment",
+                                    .long_name = "alignment",
+                                    .title = "Alignment",
+                                    .build_scope = &alignment_type_scope};
 constinit const Type kCounterType{.short_name = "counter", .long_name = "counter", .title = "Counter"};
-constinit const Type kDirectionType{.short_name = "direction", .long_name = "direction", .title = "Direction"};
+constinit const Type kDirectionType{.short_name = "direction",
+                                    .long_name = "direction",
+                                    .title = "Direction",
+                                    .build_scope = &direction_type_scope};
 constinit const Type kLocationType{.short_name = "location",
                                    .long_name = "location",
                                    .title = "Location",

@@ -28,14 +28,14 @@ std::vector<ParamInfo> self_params() { return {param_positional("self", "", angl
 constinit const NativeFunc kRad{.name = "rad",
                                 .title = "Radians",
                                 .docs = "Converts this angle to radians.",
-                                .qualified_name = "angle::rad",
+                                .qualified_name = "Angle::to_rad",
                                 .wrapper = &rad_wrapper,
                                 .build_params = &self_params,
                                 .build_returns = &float_info};
 constinit const NativeFunc kDeg{.name = "deg",
                                 .title = "Degrees",
                                 .docs = "Converts this angle to degrees.",
-                                .qualified_name = "angle::deg",
+                                .qualified_name = "Angle::to_deg",
                                 .wrapper = &deg_wrapper,
                                 .build_params = &self_params,
                                 .build_returns = &float_info};

@@ -43,12 +43,7 @@ SourceResult<Value> to_absolute_wrapper(Engine&, Tracked<Context> context, Args&
     // the length happens to have one.
     HintedResult<StyleChain> styles = context_styles(context);
     if (!styles) return err(hinted_error_at(call_span, std::move(styles).error()));
-    double em = 0.0;
-    if (self.em.get() != 0.0) {
-        em = self.em.get() * resolve_text_size(*styles).to_raw();
-        if (!std::isfinite(em)) em = 0.0;
-    }
-    return Value(Length{Abs::from_raw(self.abs.to_raw() + em), Em::zero()});
+    return Value(Length{Abs{self.abs.raw + resolve_em(*styles, self.em).raw}, Em::zero()});
 }
 
 constexpr std::string_view kPt = "pt";

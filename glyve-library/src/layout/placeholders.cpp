@@ -2,7 +2,6 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(AlignElem, "align")
 GLYVE_PLACEHOLDER_ELEM_DEF(PageElem, "page")
 GLYVE_PLACEHOLDER_ELEM_DEF(PadElem, "pad")
 GLYVE_PLACEHOLDER_ELEM_DEF(ColumnsElem, "columns")
@@ -14,7 +13,6 @@ GLYVE_PLACEHOLDER_ELEM_DEF(ScaleElem, "scale")
 GLYVE_PLACEHOLDER_ELEM_DEF(RotateElem, "rotate")
 GLYVE_PLACEHOLDER_ELEM_DEF(SkewElem, "skew")
 GLYVE_PLACEHOLDER_ELEM_DEF(RepeatElem, "repeat")
-GLYVE_PLACEHOLDER_ELEM_DEF(HideElem, "hide")
 GLYVE_PLACEHOLDER_ELEM_DEF(LayoutElem, "layout")
 GLYVE_PLACEHOLDER_ELEM_DEF(PagebreakElem, "pagebreak")
 GLYVE_PLACEHOLDER_ELEM_DEF(VElem, "v")

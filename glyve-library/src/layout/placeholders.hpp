@@ -1,13 +1,15 @@
 #pragma once
 // Placeholder descriptors of the layout elements, for the table of
 // built-in show rules until their own work grows them in place
-// (glyve-library/src/foundations/placeholder_elem.hpp).
+// (glyve-library/src/foundations/placeholder_elem.hpp). The elements that
+// have landed (align, hide) are included from their own headers.
 
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
+#include "glyve-library/src/layout/align.hpp"
+#include "glyve-library/src/layout/hide.hpp"
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DECL(AlignElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PadElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(ColumnsElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(StackElem)
@@ -18,7 +20,6 @@ GLYVE_PLACEHOLDER_ELEM_DECL(ScaleElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(RotateElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(SkewElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(RepeatElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(HideElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(LayoutElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PageElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PagebreakElem)

@@ -26,20 +26,11 @@ struct FieldInput<FracStyle> {
     }
 };
 
-GLYVE_ELEMENT_IMPL(EquationElem, GLYVE_EQUATION_FIELDS)
 GLYVE_ELEMENT_IMPL(AlignPointElem, GLYVE_ALIGN_POINT_FIELDS)
 GLYVE_ELEMENT_IMPL(AttachElem, GLYVE_ATTACH_FIELDS)
 GLYVE_ELEMENT_IMPL(PrimesElem, GLYVE_PRIMES_FIELDS)
 GLYVE_ELEMENT_IMPL(FracElem, GLYVE_FRAC_FIELDS)
 GLYVE_ELEMENT_IMPL(RootElem, GLYVE_ROOT_FIELDS)
-
-constinit const Element EquationElem::kElement = element_descriptor<EquationElem>({
-    .name = "equation",
-    .title = "Equation",
-    .docs = "A mathematical equation.",
-    .definition_path = __FILE__,
-    .type_name = "EquationElem",
-});
 
 namespace {
 

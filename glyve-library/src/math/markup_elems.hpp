@@ -1,6 +1,6 @@
 #pragma once
 // The math elements that markup produces directly: `EquationElem`
-// ("equation"), `AlignPointElem` ("align-point"), `AttachElem` ("attach"),
+// ("equation", equation_elem.hpp), `AlignPointElem` ("align-point"), `AttachElem` ("attach"),
 // `PrimesElem` ("primes"), `FracElem` ("frac") and `RootElem` ("root").
 // Only the fields markup sets exist so far; the math subsystem grows them in
 // place.
@@ -9,16 +9,9 @@
 #include <optional>
 
 #include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/math/equation_elem.hpp"
 
 namespace glyve {
-
-#define GLYVE_EQUATION_FIELDS(F)                                                                   \
-    F(EquationElem, block, std::optional<bool>, kFieldSettable, "Whether the equation is displayed as a block.") \
-    F(EquationElem, body, Content, kFieldPositional | kFieldRequired, "The contents of the equation.")
-struct EquationElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_EQUATION_FIELDS)
-    static const Element kElement;
-};
 
 #define GLYVE_ALIGN_POINT_FIELDS(F)
 struct AlignPointElem {

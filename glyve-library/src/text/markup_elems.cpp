@@ -14,11 +14,11 @@ GLYVE_ELEMENT_IMPL(SpaceElem, GLYVE_SPACE_FIELDS)
 namespace {
 
 void space_plain_text(const Content&, Str& out) { out.append(" "); }
-constexpr PlainText kSpacePlainText{&space_plain_text};
+constexpr PlainTextSource kSpacePlainText{&space_plain_text};
 
 const void* space_capability(CapabilityId id) {
     if (id == capability_id<LabelTransparent>()) return &kCapabilityMarker;
-    if (id == capability_id<PlainText>()) return &kSpacePlainText;
+    if (id == capability_id<PlainTextSource>()) return &kSpacePlainText;
     return nullptr;
 }
 
@@ -201,7 +201,7 @@ void smartquote_plain_text(const Content& c, Str& out) {
     const std::optional<bool>& d = content_fields<SmartQuoteElem>(c).double_;
     out.append(d.value_or(true) ? "\"" : "'");
 }
-constexpr PlainText kQuotePlainText{&smartquote_plain_text};
+constexpr PlainTextSource kQuotePlainText{&smartquote_plain_text};
 
 void smartquote_debug(const Content& c, DebugFormatter& f) {
     const QuoteFields& q = content_fields<SmartQuoteElem>(c);
@@ -214,7 +214,7 @@ void smartquote_debug(const Content& c, DebugFormatter& f) {
 }
 
 const void* smartquote_capability(CapabilityId id) {
-    if (id == capability_id<PlainText>()) return &kQuotePlainText;
+    if (id == capability_id<PlainTextSource>()) return &kQuotePlainText;
     return nullptr;
 }
 

@@ -102,7 +102,7 @@ TEST(SmartQuoteTable, ChainReadOfQuotesAlternativeLanguageAndRegion) {
 }
 
 std::string plain_text_of(const Content& c) {
-    const auto* cap = static_cast<const PlainText*>(c.elem().capability(capability_id<PlainText>()));
+    const auto* cap = static_cast<const PlainTextSource*>(c.elem().capability(capability_id<PlainTextSource>()));
     if (!cap) return "<none>";
     Str out;
     cap->plain_text(c, out);
@@ -192,7 +192,7 @@ TEST(TextElements, AlignmentPointIsOneMathOnlyConstant) {
     EXPECT_EQ(AlignPointElem::kElement.hash(a), AlignPointElem::kElement.hash(b));
     EXPECT_TRUE(element_can(AlignPointElem::kElement, capability_id<MathOnly>()));
     EXPECT_FALSE(element_can(AlignPointElem::kElement, capability_id<LabelTransparent>()));
-    EXPECT_FALSE(element_can(AlignPointElem::kElement, capability_id<PlainText>()));
+    EXPECT_FALSE(element_can(AlignPointElem::kElement, capability_id<PlainTextSource>()));
     EXPECT_FALSE(element_can(EquationElem::kElement, capability_id<MathOnly>()));
     EXPECT_TRUE(AlignPointElem::kElement.fields.empty());
     testing::TestEngine te;

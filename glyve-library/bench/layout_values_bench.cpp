@@ -1,0 +1,162 @@
+// The layout values' hot paths against their figures:
+//   - `resolve_length` of a length with an em part through 8 links of 8
+//     entries: 100 ns, no allocation;
+//   - 10,000 three-item soft frames pushed into one parent: 2 ms;
+//   - reading a list's cached hash: 20 ns.
+// Prints each median with its figure and exits non-zero when one is missed.
+// `--smoke` runs a few rounds and checks nothing, so that the tests keep it
+// building and running. Figures are taken from a Release configuration:
+//   cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -B build-release &&
+//   ninja -C build-release layout_values_bench && build-release/bin/layout_values_bench
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "glyve-library/src/foundations/color.hpp"
+#include "glyve-library/src/foundations/frame.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/layout/font_size.hpp"
+#include "glyve-utils/src/testing/alloc_counter.hpp"
+
+using namespace glyve;
+
+namespace {
+
+template <class T>
+void keep(const T& v) {
+    asm volatile("" : : "g"(&v) : "memory");
+}
+
+struct Figure {
+    const char* name;
+    double value;
+    double limit;
+    const char* unit;
+};
+
+template <class F>
+double median(int rounds, F&& run) {
+    std::vector<double> samples;
+    for (int r = 0; r < rounds; ++r) samples.push_back(run());
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+template <class F>
+double ns_of(F&& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count();
+}
+
+FrameItem text_item() {
+    return TextItem{Font(Hash128{1, 2}),
+                    Abs::pt(10),
+                    *Paint::from_value(Value(Color(ProcessColor::rgb(0, 0, 0)))),
+                    Lang{},
+                    std::nullopt,
+                    Str("a"),
+                    {}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const int rounds = smoke ? 3 : 15;
+    const long scale = smoke ? 100 : 1;
+    std::vector<Figure> figures;
+    std::size_t allocations = 0;
+
+    // 8 links of 8 entries: the outermost holds the text size, the others
+    // properties of unrelated fields.
+    std::vector<Styles> lists(8);
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        for (uint8_t e = 0; e < 8; ++e) {
+            const bool size = l == 0 && e == 0;
+            lists[l].push_back(StyleEntry(Property{&TextElem::kElement, size ? kTextSizeField : uint8_t(40 + e),
+                                                   size ? PropertyValue::of(TextSize{Length{Abs::pt(10), Em::zero()}})
+                                                        : PropertyValue::of(true),
+                                                   Span::detached()}));
+        }
+    }
+    std::vector<StyleChain> links(8);
+    links[0] = StyleChain(lists[0], nullptr);
+    for (std::size_t l = 1; l < links.size(); ++l) links[l] = links[l - 1].chain(lists[l]);
+    const StyleChain& chain = links.back();
+    const Length amount{Abs::pt(1), Em::of(1.5)};
+    if (resolve_length(chain, amount).to_pt() != 16.0) {
+        std::printf("resolve_length gave the wrong value\n");
+        return 2;
+    }
+    {
+        const long n = 5'000'000 / scale;
+        figures.push_back({"resolve_length with em, 8x8 chain", median(rounds, [&] {
+                               const testing::AllocationCount count;
+                               const double ns = ns_of([&] {
+                                   for (long i = 0; i < n; ++i) keep(resolve_length(chain, amount));
+                               });
+                               allocations += count.since();
+                               return ns / static_cast<double>(n);
+                           }),
+                           100, "ns"});
+    }
+
+    // Soft children of three items each, pushed into one parent: each is
+    // inlined (at most five items), the children's lists moved.
+    {
+        const int children = 10'000 / static_cast<int>(scale);
+        std::size_t items = 0;
+        figures.push_back({"10,000 three-item soft frames pushed", median(rounds, [&] {
+                               std::vector<Frame> batch;
+                               batch.reserve(children);
+                               for (int c = 0; c < children; ++c) {
+                                   Frame child = frame_new(Size{Abs::pt(10), Abs::pt(10)});
+                                   for (int i = 0; i < 3; ++i) frame_push(child, Point{Abs::pt(i), Abs::zero()}, text_item());
+                                   batch.push_back(std::move(child));
+                               }
+                               Frame parent = frame_new(Size{Abs::pt(100), Abs::pt(100)});
+                               frame_push(parent, Point::zero(), text_item());
+                               const double ns = ns_of([&] {
+                                   for (Frame& child : batch)
+                                       frame_push_frame(parent, Point{Abs::pt(1), Abs::pt(2)}, std::move(child));
+                               });
+                               items = frame_items(parent).size();
+                               return ns / 1e6 * (10'000.0 / children);
+                           }),
+                           2, "ms"});
+        if (items != static_cast<std::size_t>(children) * 3 + 1) {
+            std::printf("the children were not inlined\n");
+            return 2;
+        }
+    }
+
+    // A cached hash read: the slot is filled once, then only read.
+    {
+        Frame f = frame_new(Size{Abs::pt(10), Abs::pt(10)});
+        for (int i = 0; i < 100; ++i) frame_push(f, Point{Abs::pt(i), Abs::zero()}, text_item());
+        keep(frame_items_hash(*f.items));
+        const long n = 20'000'000 / scale;
+        figures.push_back({"cached item-list hash read", median(rounds, [&] {
+                               return ns_of([&] {
+                                          for (long i = 0; i < n; ++i) keep(frame_items_hash(*f.items));
+                                      }) /
+                                      static_cast<double>(n);
+                           }),
+                           20, "ns"});
+    }
+
+    bool ok = allocations == 0;
+    for (const Figure& f : figures) {
+        const bool met = f.value <= f.limit;
+        std::printf("%-40s %10.2f %s (figure %.0f %s)%s\n", f.name, f.value, f.unit, f.limit, f.unit,
+                    met ? "" : "  MISSED");
+        ok = ok && met;
+    }
+    std::printf("allocations in resolve_length: %zu\n", allocations);
+    return smoke || ok ? 0 : 1;
+}

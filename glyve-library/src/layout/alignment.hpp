@@ -1,0 +1,57 @@
+#pragma once
+// What the layout elements do with alignments: the casts into the narrow
+// field types (with their "expected ..." messages), the `alignment` type's
+// scope, folding across set rules, and resolution against the text
+// direction into one `ResolvedAlignment` per axis.
+//
+// Folding: an inner one-axis alignment takes the outer one's other axis
+// when it has one; an inner two-axis alignment replaces the outer one. So
+// `set align(right)` inside `set align(bottom)` gives `right + bottom`.
+
+#include "glyve-library/src/foundations/alignment.hpp"
+#include "glyve-library/src/foundations/cast.hpp"
+#include "glyve-library/src/foundations/dir.hpp"
+#include "glyve-library/src/foundations/length.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+
+namespace glyve {
+
+GLYVE_DECLARE_CAST(Dir)
+GLYVE_DECLARE_CAST(Alignment)
+GLYVE_DECLARE_CAST(HAlignment)
+GLYVE_DECLARE_CAST(OuterHAlignment)
+GLYVE_DECLARE_CAST(VAlignment)
+GLYVE_DECLARE_CAST(OuterVAlignment)
+// left, top, right or bottom; "cannot convert this alignment to a side"
+// for the others.
+GLYVE_DECLARE_CAST(Side)
+
+// Each component inverted: start and end, left and right, top and bottom
+// swap; center and horizon stay.
+Alignment alignment_inv(Alignment a) noexcept;
+// The axis of a one-axis alignment; none for a two-axis one.
+std::optional<Axis> alignment_axis(Alignment a) noexcept;
+
+Alignment alignment_fold(Alignment inner, Alignment outer) noexcept;
+template <>
+struct Fold<Alignment> {
+    static Alignment fold(Alignment inner, const Alignment& outer) noexcept { return alignment_fold(inner, outer); }
+};
+
+// Every property of `elem`'s field folded, innermost first, onto `fallback`.
+Alignment style_get_alignment(const StyleChain& styles, const Element& elem, uint8_t field_id, Alignment fallback);
+
+// Per axis against the text direction in effect (`style_get_text_dir`); a
+// missing component resolves as Start.
+Axes<ResolvedAlignment> alignment_resolve(Alignment a, const StyleChain& styles);
+// The horizontal table for a known direction.
+ResolvedAlignment halignment_resolve(HAlignment x, Dir dir) noexcept;
+
+void property_debug(DebugFormatter& f, Alignment v);
+void property_hash(Sip13Hasher128& h, Alignment v);
+
+class Scope;
+// The eight constants, `axis`, `inv`.
+void alignment_type_scope(Scope& scope);
+
+} // namespace glyve
