@@ -87,7 +87,8 @@ endfunction()
 # velmo_add_test(NAME name SOURCES ... LIBS ... [LABEL glyve|app] [PROPERTIES name value ...])
 # One GoogleTest executable whose cases CTest discovers. Engine tests are
 # also collected into the `glyve-tests` target for the sanitizer pass.
-# PROPERTIES are given to every discovered case (e.g. PROCESSORS 2).
+# PROPERTIES are given to every discovered case (e.g. PROCESSORS 2). The
+# sources are compiled in batches (see VELMO_UNITY_TESTS) with line tables only.
 function(velmo_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
