@@ -51,8 +51,9 @@ set(CMAKE_JOB_POOL_LINK velmo_link)
 
 # Test executables are compiled in batches (unity builds): most of a test
 # file's compile time goes to the engine's headers and to the templates they
-# instantiate, which a batch pays once. Sources that cannot share a batch
-# are marked SKIP_UNITY_BUILD_INCLUSION.
+# instantiate, which a batch pays once. A test file whose file-local helpers
+# reuse another file's names keeps them in a namespace named after the file;
+# a source that cannot share a batch is marked SKIP_UNITY_BUILD_INCLUSION.
 option(VELMO_UNITY_TESTS "Compile test executables in batches" ON)
 set(VELMO_UNITY_BATCH 8 CACHE STRING "Test sources per batch")
 
