@@ -18,6 +18,45 @@ if(GLYVE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Links go through lld when the toolchain can use it: the engine's test
+# executables each link the same large archives, and ld.bfd spends several
+# times longer on them.
+include(CheckLinkerFlag)
+option(VELMO_LLD "Link with lld when it is available" ON)
+if(VELMO_LLD)
+  check_linker_flag(CXX -fuse-ld=lld VELMO_HAVE_LLD)
+  if(VELMO_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# Build folders that only run tests (the sanitizer passes) need no more debug
+# information than line tables for their stack traces; full -g there only
+# costs compile time and memory. The folder scripts/run builds keeps -g.
+option(VELMO_LINE_TABLES_ONLY "Debug information as line tables only (-g1) in every target" OFF)
+if(VELMO_LINE_TABLES_ONLY)
+  add_compile_options(-g1)
+endif()
+
+# Parallel jobs follow the machine: ninja runs as many compiles as there are
+# cores, while links (each one holds a whole test executable in memory, more
+# under a sanitizer) are capped by the memory there is.
+cmake_host_system_information(RESULT velmo_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR velmo_link_jobs "${velmo_memory_mib} / 3072")
+if(velmo_link_jobs LESS 1)
+  set(velmo_link_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS velmo_link=${velmo_link_jobs})
+set(CMAKE_JOB_POOL_LINK velmo_link)
+
+# Test executables are compiled in batches (unity builds): most of a test
+# file's compile time goes to the engine's headers and to the templates they
+# instantiate, which a batch pays once. A test file whose file-local helpers
+# reuse another file's names keeps them in a namespace named after the file;
+# a source that cannot share a batch is marked SKIP_UNITY_BUILD_INCLUSION.
+option(VELMO_UNITY_TESTS "Compile test executables in batches" ON)
+set(VELMO_UNITY_BATCH 8 CACHE STRING "Test sources per batch")
+
 # Hooks only tests use, such as `velmo-cmd --now`; a build that ships turns them off.
 option(VELMO_TEST_HOOKS "Build the test-only hooks of the tools" ON)
 
@@ -49,11 +88,18 @@ endfunction()
 # velmo_add_test(NAME name SOURCES ... LIBS ... [LABEL glyve|app] [PROPERTIES name value ...])
 # One GoogleTest executable whose cases CTest discovers. Engine tests are
 # also collected into the `glyve-tests` target for the sanitizer pass.
-# PROPERTIES are given to every discovered case (e.g. PROCESSORS 2).
+# PROPERTIES are given to every discovered case (e.g. PROCESSORS 2). The
+# sources are compiled in batches (see VELMO_UNITY_TESTS) with line tables only.
 function(velmo_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   velmo_warnings(${T_NAME})
+  # Line tables are enough for a failing test's stack trace; the editor and
+  # the libraries keep their full debug information for crash reports.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  if(VELMO_UNITY_TESTS)
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH})
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(NOT T_LABEL)
     set(T_LABEL app)

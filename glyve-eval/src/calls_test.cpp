@@ -33,7 +33,9 @@
 #include "glyve-utils/src/stack.hpp"
 #include "glyve-utils/src/test_threads.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::calls_test {
 namespace {
 
 // An element with one style field, `size`, whose chain value defaults to
@@ -679,4 +681,4 @@ TEST(EvalMath, NumericCharactersAgreeWithUnicodeData) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::calls_test

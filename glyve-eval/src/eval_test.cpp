@@ -18,7 +18,9 @@
 #include "glyve/testing/memory_world.hpp"
 #include "glyve-utils/src/test_threads.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::eval_test {
 namespace {
 
 // A library with one global name, `glob`, and a deprecated one, `old`.
@@ -516,4 +518,4 @@ TEST(EvalDepth, DeepValuesOnAnOrdinaryThread) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::eval_test

@@ -17,7 +17,9 @@
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::import_test {
 namespace {
 
 using Files = std::vector<std::pair<std::string, std::string>>;
@@ -217,4 +219,4 @@ TEST(EvalImport, Packages) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::import_test

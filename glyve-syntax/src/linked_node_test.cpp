@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::linked_node_test {
 namespace {
 
 using K = SyntaxKind;
@@ -125,4 +127,4 @@ TEST(LinkedNode, FindSpanFindsEveryNumberedNode) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::linked_node_test

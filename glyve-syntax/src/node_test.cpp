@@ -7,7 +7,9 @@
 #include "glyve-syntax/src/dump.hpp"
 #include "glyve-utils/src/fault.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::node_test {
 namespace {
 
 using K = SyntaxKind;
@@ -236,4 +238,4 @@ TEST(SpanSynthesis, MappedRangesRemapAndClamp) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::node_test

@@ -10,7 +10,9 @@
 #include "glyve-syntax/src/parser.hpp"
 #include "glyve-syntax/src/tree_check.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::parser_math_test {
 namespace {
 
 struct Row {
@@ -124,4 +126,4 @@ TEST(ParserMath, LongOperatorChains) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::parser_math_test

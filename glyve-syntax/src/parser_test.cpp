@@ -6,7 +6,9 @@
 
 #include "glyve-syntax/src/dump.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::parser_test {
 namespace {
 
 enum class Entry { Markup, Code, Math };
@@ -221,4 +223,4 @@ TEST(Parser, ParseTable) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::parser_test

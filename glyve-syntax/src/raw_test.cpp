@@ -5,7 +5,9 @@
 #include "glyve-syntax/src/dump.hpp"
 #include "glyve-syntax/src/lexer.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::raw_test {
 namespace {
 
 std::string lex_all(LexerMode mode, std::string_view text) {
@@ -74,4 +76,4 @@ TEST(Raw, SplitNewlines) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::raw_test

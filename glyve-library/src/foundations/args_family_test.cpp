@@ -6,7 +6,9 @@
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::args_family_test {
 namespace {
 
 using testing::args_of;
@@ -161,4 +163,4 @@ TEST(ArgsFamily, EatFormsLeaveNamedItemsAndReportNothingMissing) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::args_family_test

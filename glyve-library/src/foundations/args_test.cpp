@@ -12,7 +12,9 @@
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::args_test {
 namespace {
 
 using testing::AllocationCount;
@@ -346,4 +348,4 @@ TEST(SpotTint, BoundsAtTheValueSpan) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::args_test

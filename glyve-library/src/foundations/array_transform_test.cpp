@@ -15,7 +15,9 @@
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::array_transform_test {
 namespace {
 
 using test::arr;
@@ -295,4 +297,4 @@ TEST(ArraySort, PropertyAnyComparatorGivesAPermutation) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::array_transform_test

@@ -12,7 +12,9 @@
 #include "glyve-library/src/foundations/version.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::assert_test {
 namespace {
 
 using testing::only_error;
@@ -169,4 +171,4 @@ TEST(VersionComponents, ByName) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::assert_test

@@ -15,7 +15,9 @@
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::collections_test {
 namespace {
 
 using test::arr;
@@ -273,4 +275,4 @@ TEST(Dictionary, OrderMatchesAnInsertionOrderedMap) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::collections_test

@@ -13,7 +13,9 @@
 #include "glyve-library/src/foundations/test_values.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::data_values_test {
 namespace {
 
 using test::arr;
@@ -285,4 +287,4 @@ TEST(Version, At) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::data_values_test

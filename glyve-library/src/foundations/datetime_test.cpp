@@ -12,7 +12,9 @@
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve/src/world.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::datetime_test {
 namespace {
 
 using test::i;
@@ -180,9 +182,9 @@ TEST(Datetime, Display) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::datetime_test
 
-namespace glyve {
+namespace glyve::datetime_test {
 namespace {
 
 // A host whose only answer is today's date; it keeps the offset it was asked for.
@@ -266,4 +268,4 @@ TEST(Datetime, TodayWithoutAHostDateIsAnError) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::datetime_test

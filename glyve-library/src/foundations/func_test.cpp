@@ -14,7 +14,9 @@
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-utils/src/test_threads.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::func_test {
 namespace {
 
 using testing::args_of;
@@ -293,4 +295,4 @@ TEST(Recipe, AFunctionTransformationIsCalledWithTheContent) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::func_test

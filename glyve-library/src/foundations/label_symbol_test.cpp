@@ -12,7 +12,9 @@
 #include "glyve-library/src/foundations/test_values.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::label_symbol_test {
 namespace {
 
 using test::arr;
@@ -170,4 +172,4 @@ TEST(Symbol, ModifierRuleAgreesWithUnicodeData) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::label_symbol_test

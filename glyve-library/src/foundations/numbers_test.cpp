@@ -17,7 +17,9 @@
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::numbers_test {
 namespace {
 
 using test::dec;
@@ -358,4 +360,4 @@ TEST(CalcAbs, Cases) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::numbers_test

@@ -15,7 +15,9 @@
 #include "glyve-library/src/foundations/test_values.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::ops_test {
 namespace {
 
 using test::arr;
@@ -536,4 +538,4 @@ TEST(OpsMulDiv, DurationFromSecondsRoundsToEven) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::ops_test

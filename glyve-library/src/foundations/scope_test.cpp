@@ -12,7 +12,9 @@
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::scope_test {
 namespace {
 
 using testing::args_of;
@@ -239,9 +241,9 @@ TEST(DictType, MapFilterPairs) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::scope_test
 
-namespace glyve {
+namespace glyve::scope_test {
 namespace {
 
 std::vector<std::string> texts(const HintedString& h) {
@@ -306,4 +308,4 @@ TEST(VariableErrors, InPlaceRemoveOnTheHeldArray) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::scope_test

@@ -78,6 +78,9 @@ constinit const Element TestPlaceElem::kElement = element_descriptor<TestPlaceEl
     .capability = &located_but_exempt,
 });
 
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace selector_test {
 namespace {
 
 using testing::args_of;
@@ -299,4 +302,5 @@ TEST(SelectorEquality, SelfCombinedSelectorsStaySmall) {
 }
 
 } // namespace
+} // namespace selector_test
 } // namespace glyve

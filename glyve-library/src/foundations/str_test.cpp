@@ -16,7 +16,9 @@
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::str_test {
 namespace {
 
 using test::arr;
@@ -416,4 +418,4 @@ TEST(StrTransform, ReplaceStopsAtTheStringLimit) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::str_test

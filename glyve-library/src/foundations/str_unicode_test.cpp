@@ -17,7 +17,9 @@
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::str_unicode_test {
 namespace {
 
 using test::s;
@@ -147,4 +149,4 @@ TEST(UnicodeOracle, WhiteSpaceOfPropList) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::str_unicode_test

@@ -11,7 +11,9 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::symbol_tables_test {
 namespace {
 
 using testing::args_of;
@@ -123,4 +125,4 @@ TEST(AccentElem, ConstructorCastsTheAccent) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::symbol_tables_test
