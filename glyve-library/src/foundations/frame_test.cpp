@@ -12,7 +12,9 @@
 #include "glyve-library/src/layout/regions.hpp"
 #include "glyve-utils/src/fault.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::frame_test {
 namespace {
 
 Point at(double x, double y) { return Point{Abs::pt(x), Abs::pt(y)}; }
@@ -221,4 +223,4 @@ TEST(Regions, CanProgress) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::frame_test

@@ -13,7 +13,9 @@
 #include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/layout/hide.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::elements_test {
 namespace {
 
 Value align_value(Alignment a) { return alignment_into_value(a); }
@@ -132,4 +134,4 @@ TEST(HideElem, ConstructAndSet) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::elements_test

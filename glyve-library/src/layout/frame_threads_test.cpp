@@ -8,7 +8,9 @@
 #include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/frame.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::frame_threads_test {
 namespace {
 
 Frame texts(int n) {
@@ -35,4 +37,4 @@ TEST(Frames, SharedListHashIsTheSameOnEveryThread) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::frame_threads_test

@@ -18,10 +18,13 @@
 #include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
+#include "glyve-library/src/text/lang/lang.hpp"
 #include "glyve-utils/src/fault.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::values_test {
 namespace {
 
 template <class F>
@@ -369,4 +372,4 @@ TEST(Alignments, TypeScopes) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::values_test

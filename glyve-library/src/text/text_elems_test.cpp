@@ -22,7 +22,9 @@
 #include "glyve-library/src/text/smartquote.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::text_elems_test {
 namespace {
 
 Lang lang(std::string_view code) {
@@ -206,4 +208,4 @@ TEST(TextElements, AlignmentPointIsOneMathOnlyConstant) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::text_elems_test

@@ -20,7 +20,9 @@
 #include "glyve-library/src/text/lang/lang.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
-namespace glyve {
+// A namespace of its own: the helpers below share their names with other
+// test files that are compiled in the same batch.
+namespace glyve::text_types_test {
 namespace {
 
 using test::arr;
@@ -392,4 +394,4 @@ TEST(FontFamily, DefaultListDebugAndHash) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::text_types_test
