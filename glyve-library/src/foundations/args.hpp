@@ -94,6 +94,30 @@ SourceResult<std::optional<Spanned<T>>> args_eat_spanned(Args& args) {
     return std::optional<Spanned<T>>(Spanned<T>{std::move(cast).value(), arg.value_span});
 }
 
+// Removes the first positional item whose value `Cast<T>` accepts, wherever
+// it stands, and casts it; the other items keep their order. None (nothing
+// changed) when no positional item fits. Constructors that take one
+// argument of a telling type from among their components search this way.
+template <class T>
+SourceResult<std::optional<Spanned<T>>> args_find_spanned(Args& args) {
+    for (std::size_t i = 0; i < args.items.size(); ++i) {
+        const Arg& item = args.items[i];
+        if (item.is_named() || !Cast<T>::castable(item.value)) continue;
+        Arg arg = args.items.remove(i);
+        HintedResult<T> cast = Cast<T>::from_value(std::move(arg.value));
+        if (!cast) return err(detail::args_cast_error(arg.value_span, std::move(cast).error()));
+        return std::optional<Spanned<T>>(Spanned<T>{std::move(cast).value(), arg.value_span});
+    }
+    return std::optional<Spanned<T>>();
+}
+
+template <class T>
+SourceResult<std::optional<T>> args_find(Args& args) {
+    std::optional<Spanned<T>> found = TRY(args_find_spanned<T>(args));
+    if (!found) return std::optional<T>();
+    return std::optional<T>(std::move(found->value));
+}
+
 template <class T>
 SourceResult<std::optional<T>> args_eat(Args& args) {
     std::optional<Spanned<T>> taken = TRY(args_eat_spanned<T>(args));

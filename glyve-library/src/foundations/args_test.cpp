@@ -101,6 +101,25 @@ TEST(ArgsEat, TakesTheFirstPositionalAndCopiesASharedListOnce) {
     EXPECT_EQ(other.items.size(), 4u);
 }
 
+TEST(ArgsFind, TakesTheFirstPositionalOfItsTypeWhereverItStands) {
+    Args args = args_of({named("s", Value("named"), 1), pos(i(1), 2), pos(Value("first"), 3), pos(i(2), 4),
+                         pos(Value("second"), 5)});
+    SourceResult<std::optional<Spanned<Str>>> s = args_find_spanned<Str>(args);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->has_value());
+    EXPECT_EQ((*s)->value.view(), "first");
+    EXPECT_EQ((*s)->span, at_span(3));
+    // The rest keep their order.
+    ASSERT_EQ(args.items.size(), 4u);
+    EXPECT_EQ(args.items[1].value_span, at_span(2));
+    EXPECT_EQ(args.items[2].value_span, at_span(4));
+    EXPECT_EQ(args.items[3].value_span, at_span(5));
+
+    Args ints = args_of({named("b", Value::boolean(true), 1), pos(i(1), 2)});
+    EXPECT_FALSE(args_find<bool>(ints)->has_value());
+    EXPECT_EQ(ints.items.size(), 2u);
+}
+
 TEST(ArgsAllContent, CollectsEveryFailureAndKeepsNamedItems) {
     Args args = args_of({pos(Value("a"), 1), named("n", i(0), 2), pos(i(1), 3), named("m", i(0), 4), pos(i(2), 5)});
     SourceResult<CowVec<Content>> r = args_all_content(args);
