@@ -283,13 +283,6 @@ Str hint(std::string_view before, std::string_view name, std::string_view after)
 
 const ColorSpaceInfo& color_space_info(ColorSpace space) noexcept { return kColorSpaces[static_cast<int>(space)]; }
 
-ColorSpace color_space_of(ProcessSpace space) noexcept {
-    static constexpr ColorSpace kByTag[] = {ColorSpace::D65Gray,   ColorSpace::Oklab, ColorSpace::Oklch,
-                                            ColorSpace::Srgb,      ColorSpace::LinearRgb, ColorSpace::Cmyk,
-                                            ColorSpace::Hsl,       ColorSpace::Hsv};
-    return kByTag[static_cast<int>(space)];
-}
-
 std::array<float, 4> color_to_rgba(const ProcessColor& p) {
     const Lanes rgb = srgb_unclamped(p);
     if (p.space == ProcessSpace::Rgb || p.space == ProcessSpace::LinearRgb) return rgb;

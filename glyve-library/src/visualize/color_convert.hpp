@@ -34,8 +34,6 @@ struct ColorSpaceInfo {
 };
 
 const ColorSpaceInfo& color_space_info(ColorSpace space) noexcept;
-// The conversion target whose tag is `space`.
-ColorSpace color_space_of(ProcessSpace space) noexcept;
 
 // Red, green, blue (sRGB-encoded) and alpha; clamped, except from `Rgb` and
 // `LinearRgb` sources.
