@@ -9,9 +9,9 @@
 //   cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -B build-release &&
 //   ninja -C build-release color_bench && build-release/bin/color_bench
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "glyve-library/src/visualize/color_convert.hpp"
@@ -25,14 +25,21 @@ void keep(const T& v) {
     asm volatile("" : : "g"(&v) : "memory");
 }
 
+// The thread's own CPU time: the figures are for one core, and a shared
+// machine's other work would otherwise count as ours.
+double thread_ns() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 template <class F>
 double median_ns_per_op(int rounds, long ops, F&& run) {
     std::vector<double> samples;
     for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = thread_ns();
         run(ops);
-        const auto end = std::chrono::steady_clock::now();
-        samples.push_back(std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(ops));
+        samples.push_back((thread_ns() - start) / static_cast<double>(ops));
     }
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];

@@ -1,6 +1,8 @@
 #include "glyve-library/src/visualize/color_convert.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/visualize/color_cmyk.hpp"
@@ -63,11 +65,37 @@ std::array<float, 3> oklab_to_lms_cbrt(Lab c) {
             c.l - 0.0894841775f * c.a - 1.2914855480f * c.b};
 }
 
+// The cube root, in double from a bit-level estimate and two Halley steps,
+// then rounded to float: faster than the library's float cube root (which
+// dominated the Oklab conversions) and at least as exact. Subnormal inputs
+// are scaled into the normal range first, where the estimate holds.
+float cube_root(float x) {
+    if (!std::isfinite(x) || x == 0.0f) return x;
+    double a = std::fabs(static_cast<double>(x));
+    double scale = 1.0;
+    if (a < 0x1p-126) {
+        a *= 0x1p72;
+        scale = 0x1p-24;
+    }
+    const float af = static_cast<float>(a);
+    uint32_t bits;
+    std::memcpy(&bits, &af, sizeof bits);
+    bits = bits / 3 + 709921077u;
+    float estimate;
+    std::memcpy(&estimate, &bits, sizeof bits);
+    double y = estimate;
+    for (int i = 0; i < 2; ++i) {
+        const double y3 = y * y * y;
+        y = y * (y3 + 2.0 * a) / (2.0 * y3 + a);
+    }
+    return static_cast<float>(std::copysign(y * scale, static_cast<double>(x)));
+}
+
 Lab linear_srgb_to_oklab(float r, float g, float b) {
     const float l = 0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b;
     const float m = 0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b;
     const float s = 0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b;
-    return lms_cbrt_to_oklab(std::cbrt(l), std::cbrt(m), std::cbrt(s));
+    return lms_cbrt_to_oklab(cube_root(l), cube_root(m), cube_root(s));
 }
 
 Lanes oklab_to_linear_srgb(Lab c, float alpha) {
@@ -103,7 +131,7 @@ Lab gray_to_oklab(float gray) {
     const float l = 0.8190224f * x + 0.36190626f * y - 0.12887378f * z;
     const float m = 0.03298367f * x + 0.92928684f * y + 0.036144666f * z;
     const float s = 0.0481772f * x + 0.26423952f * y + 0.63354784f * z;
-    return lms_cbrt_to_oklab(std::cbrt(l), std::cbrt(m), std::cbrt(s));
+    return lms_cbrt_to_oklab(cube_root(l), cube_root(m), cube_root(s));
 }
 
 // The luminance row of the inverse of the matrix above.
