@@ -19,23 +19,29 @@ constexpr uint8_t kCmykProfile[] = {
 // only reach stderr, and a failure shows in the returned handle anyway.
 void drop_message(cmsContext, cmsUInt32Number, const char*) {}
 
-cmsHTRANSFORM build_transform() {
+// The two profiles and the transform, built once and kept for the life of
+// the process.
+struct CmykState {
+    cmsHPROFILE cmyk = nullptr;
+    cmsHPROFILE srgb = nullptr;
+    cmsHTRANSFORM transform = nullptr;
+};
+
+void build(CmykState& state) {
     cmsSetLogErrorHandler(&drop_message);
-    // The profiles stay open for the life of the process, like the transform.
-    cmsHPROFILE cmyk = cmsOpenProfileFromMem(kCmykProfile, sizeof kCmykProfile);
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    if (!cmyk || !srgb) glyve_fault("cannot build the CMYK transform");
-    cmsHTRANSFORM transform =
-        cmsCreateTransform(cmyk, TYPE_CMYK_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
-    if (!transform) glyve_fault("cannot build the CMYK transform");
-    return transform;
+    if (!state.cmyk) state.cmyk = cmsOpenProfileFromMem(kCmykProfile, sizeof kCmykProfile);
+    if (!state.srgb) state.srgb = cmsCreate_sRGBProfile();
+    if (!state.cmyk || !state.srgb) glyve_fault("cannot build the CMYK transform");
+    state.transform =
+        cmsCreateTransform(state.cmyk, TYPE_CMYK_8, state.srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    if (!state.transform) glyve_fault("cannot build the CMYK transform");
 }
 
 cmsHTRANSFORM cmyk_srgb_transform() {
     static std::once_flag once;
-    static cmsHTRANSFORM transform = nullptr;
-    std::call_once(once, [] { transform = build_transform(); });
-    return transform;
+    static CmykState state;
+    std::call_once(once, [] { build(state); });
+    return state.transform;
 }
 
 uint8_t ink_byte(float x) {
