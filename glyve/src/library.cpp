@@ -60,12 +60,6 @@ const NativeFunc& color_native(std::string_view name) {
     return *f;
 }
 
-Value luma255(int n) { return Value(Color(ProcessColor::luma(static_cast<float>(n) / 255.0f))); }
-Value rgb_hex(uint32_t hex) {
-    auto part = [&](int shift) { return static_cast<float>((hex >> shift) & 0xff) / 255.0f; };
-    return Value(Color(ProcessColor::rgb(part(16), part(8), part(0))));
-}
-
 Module calc_module() {
     Scope scope;
     const NativeFunc* const funcs[] = {
@@ -276,24 +270,10 @@ Module global_module_build(HtmlModuleScopeRoutine html_module, Module math, Dict
     scope_define(scope, "pdf", Value(pdf_module(features)));
     if (features.has(0)) scope_define(scope, "html", Value(html_module()));
 
-    scope_define(scope, "black", luma255(0));
-    scope_define(scope, "gray", luma255(170));
-    scope_define(scope, "silver", luma255(221));
-    scope_define(scope, "white", luma255(255));
-    scope_define(scope, "navy", rgb_hex(0x001f3f));
-    scope_define(scope, "blue", rgb_hex(0x0074d9));
-    scope_define(scope, "aqua", rgb_hex(0x7fdbff));
-    scope_define(scope, "teal", rgb_hex(0x39cccc));
-    scope_define(scope, "eastern", rgb_hex(0x239dad));
-    scope_define(scope, "purple", rgb_hex(0xb10dc9));
-    scope_define(scope, "fuchsia", rgb_hex(0xf012be));
-    scope_define(scope, "maroon", rgb_hex(0x85144b));
-    scope_define(scope, "red", rgb_hex(0xff4136));
-    scope_define(scope, "orange", rgb_hex(0xff851b));
-    scope_define(scope, "yellow", rgb_hex(0xffdc00));
-    scope_define(scope, "olive", rgb_hex(0x3d9970));
-    scope_define(scope, "green", rgb_hex(0x2ecc40));
-    scope_define(scope, "lime", rgb_hex(0x01ff70));
+    for (std::string_view name : {"black", "gray", "silver", "white", "navy", "blue", "aqua", "teal", "eastern", "purple",
+                                  "fuchsia", "maroon", "red", "orange", "yellow", "olive", "green", "lime"}) {
+        scope_define(scope, name, Value(Color(predefined_color(name))));
+    }
 
     for (std::string_view name : {"luma", "oklab", "oklch", "rgb", "cmyk"}) define(scope, name, color_native(name));
     define(scope, "range", array_range_native());

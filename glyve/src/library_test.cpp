@@ -9,12 +9,15 @@
 
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-library/src/foundations/accent.hpp"
+#include "glyve-library/src/foundations/color_scope.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/lr.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
@@ -176,6 +179,18 @@ TEST(Library, NamesResolveInCodeAndThroughStd) {
     EXPECT_EQ(repr_value(value_of("red")).to_string(), "rgb(\"#ff4136\")");
     EXPECT_EQ(repr_value(value_of("gray")).to_string(), "luma(66.67%)");
     EXPECT_TRUE(run("$std$").module.has_value());
+}
+
+// The predefined colours are bound twice, globally and in the colour type's
+// scope: the two must be the same colours, equal and hashing alike.
+TEST(Library, PredefinedColoursMatchTheColourScope) {
+    const Scope& colors = type_scope(value_kind_type(ValueKind::Color));
+    for (const PredefinedColor& c : predefined_colors()) {
+        const Value global = value_of(c.name);
+        const Value scoped = colors.get(c.name)->value;
+        EXPECT_TRUE(value_eq(global, scoped)) << c.name;
+        EXPECT_EQ(hash_value128(global), hash_value128(scoped)) << c.name;
+    }
 }
 
 // What is not built yet is bound all the same and fails only when used.

@@ -8,9 +8,9 @@
 // four components or the colorant pointer and the tint, so a `Value` holds it
 // whole. Copying a spot colour shares the colorant.
 //
-// The colour-space operations, constructors and methods belong to the colour
-// subsystem; this file holds the layouts and the conversion that the value
-// representation needs (`color_to_hex`).
+// The conversions between spaces live in ../visualize/color_convert.hpp, the
+// constructors in ../visualize/color_ctor.hpp; this file holds the layouts
+// and the hex form that the value representation needs (`color_to_hex`).
 
 #include <array>
 #include <cstdint>
@@ -23,16 +23,23 @@
 
 namespace glyve {
 
-// Process colour spaces, numbered as colour values and hashes store them.
-enum class ColorSpace : uint32_t { Luma, Oklab, Oklch, Rgb, LinearRgb, Cmyk, Hsl, Hsv };
+// The space tag of a process colour, numbered as colour values and hashes
+// store them.
+enum class ProcessSpace : uint32_t { Luma, Oklab, Oklch, Rgb, LinearRgb, Cmyk, Hsl, Hsv };
+
+// A process space as the target of a conversion, in the order of the
+// conversion dispatch (not the tag order above). `Srgb` is the space of
+// `ProcessSpace::Rgb`, `D65Gray` that of `ProcessSpace::Luma`.
+enum class ColorSpace : uint8_t { Oklab, Oklch, Srgb, D65Gray, LinearRgb, Hsl, Hsv, Cmyk };
+inline constexpr std::size_t kColorSpaceCount = 8;
 
 struct ProcessColor {
-    ColorSpace space = ColorSpace::Luma;
+    ProcessSpace space = ProcessSpace::Luma;
     std::array<float, 4> c = {0, 0, 0, 0};
 
-    static ProcessColor luma(float l, float alpha = 1) noexcept { return {ColorSpace::Luma, {l, alpha, 0, 0}}; }
-    static ProcessColor rgb(float r, float g, float b, float a = 1) noexcept { return {ColorSpace::Rgb, {r, g, b, a}}; }
-    static ProcessColor of(ColorSpace s, float c0, float c1, float c2, float c3) noexcept { return {s, {c0, c1, c2, c3}}; }
+    static constexpr ProcessColor luma(float l, float alpha = 1) noexcept { return {ProcessSpace::Luma, {l, alpha, 0, 0}}; }
+    static constexpr ProcessColor rgb(float r, float g, float b, float a = 1) noexcept { return {ProcessSpace::Rgb, {r, g, b, a}}; }
+    static constexpr ProcessColor of(ProcessSpace s, float c0, float c1, float c2, float c3) noexcept { return {s, {c0, c1, c2, c3}}; }
 };
 
 enum class SpotNameKind : uint8_t { All, Custom, None };
@@ -59,6 +66,16 @@ private:
     SpotNameKind kind_;
     Str name_;
     ProcessColor fallback_;
+};
+
+// Where gradients and colour mixing interpolate, and what a colour converts
+// to: a process space, or the colorant space of a spot colorant (then
+// `colorant` is set and `space` is unused).
+struct MixingSpace {
+    ColorSpace space = ColorSpace::Oklab;
+    IntrusivePtr<SpotColorant> colorant;
+
+    bool is_spot() const noexcept { return static_cast<bool>(colorant); }
 };
 
 enum class ColorKind : uint32_t { Process = 0, Spot = 1 };
@@ -97,7 +114,7 @@ public:
     ColorKind kind() const noexcept { return kind_; }
     bool is_spot() const noexcept { return kind_ == ColorKind::Spot; }
     // Process colours only.
-    ColorSpace space() const noexcept { return space_; }
+    ProcessSpace space() const noexcept { return space_; }
     ProcessColor process() const noexcept { return ProcessColor{space_, u_.comps}; }
     // Spot colours only.
     const SpotColorant& colorant() const noexcept { return *u_.spot.colorant; }
@@ -106,7 +123,7 @@ public:
 
 private:
     ColorKind kind_;
-    ColorSpace space_;
+    ProcessSpace space_;
     union U {
         std::array<float, 4> comps;
         struct {
@@ -124,11 +141,6 @@ static_assert(sizeof(Color) == 24);
 // 360. Canonical components and representations use it.
 float color_hue_normalized(float hue) noexcept;
 
-// Four sRGB-encoded numbers (red, green, blue, alpha) of a process colour,
-// clamped to 0..1 except for rgb and linear-rgb sources.
-std::array<float, 4> color_to_rgba(const ProcessColor& c);
-// A spot colour's process form: the fallback lightened by 1 - tint.
-ProcessColor spot_color_process(const SpotColorant& colorant, Scalar tint);
 // "#rrggbb", with "aa" appended when alpha is below full.
 Str color_to_hex(const Color& c);
 // "color.spot({name}, {fallback})".

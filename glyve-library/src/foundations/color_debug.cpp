@@ -62,17 +62,23 @@ void process_color_debug(const ProcessColor& color, DebugFormatter& f) {
 
 void spot_colorant_debug(const SpotColorant& colorant, DebugFormatter& f) {
     auto s = f.struct_("SpotColorant");
+    // The name is optional: None, or Some around the kind.
     s.field("name", [&] {
-        switch (colorant.name_kind()) {
-        case SpotNameKind::All: f.write("All"); break;
-        case SpotNameKind::None: f.write("None"); break;
-        case SpotNameKind::Custom: {
+        if (colorant.name_kind() == SpotNameKind::None) {
+            f.write("None");
+            return;
+        }
+        auto some = f.tuple("Some");
+        some.entry([&] {
+            if (colorant.name_kind() == SpotNameKind::All) {
+                f.write("All");
+                return;
+            }
             auto t = f.tuple("Custom");
             t.entry([&] { f.write_quoted(colorant.name().view()); });
             t.finish();
-            break;
-        }
-        }
+        });
+        some.finish();
     });
     s.field("fallback", [&] { process_color_debug(colorant.fallback(), f); });
     s.finish();
@@ -120,8 +126,8 @@ void gradient_debug(const Gradient& gradient, DebugFormatter& f) {
         break;
     }
     s.field("space", [&] {
-        if (g.space.kind == GradientSpaceKind::Spot) spot_colorant_debug(*g.space.colorant, f);
-        else f.write(kSpaces[static_cast<int>(g.space.kind)]);
+        if (g.space.is_spot()) spot_colorant_debug(*g.space.colorant, f);
+        else f.write(kSpaces[static_cast<int>(g.space.space)]);
     });
     s.field("relative", [&] { relative_to(g.relative, f); });
     s.field("anti_alias", [&] { f.write(g.anti_alias ? "true" : "false"); });

@@ -9,13 +9,16 @@
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/src/visualize/color_ctor.hpp"
+#include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
 
 namespace {
 
-// The colour functions, in the scope's order. Their bodies come with the
-// colour subsystem; a wrapper has no slot for data, so each function gets
+// The colour functions, in the scope's order. The constructors and
+// `components` are the records of ../visualize/color_ctor.cpp; the methods'
+// bodies come later: a wrapper has no slot for data, so each of those gets
 // its own instantiation, which names it in the placeholder error.
 struct ColorFuncRow {
     std::string_view name;
@@ -61,18 +64,10 @@ constexpr std::array<NativeFunc, sizeof...(I)> color_funcs(std::index_sequence<I
 constinit const std::array<NativeFunc, kColorFuncCount> kColorFuncs =
     color_funcs(std::make_index_sequence<kColorFuncCount>());
 
-const std::array<NativeFunc, kColorFuncCount>& color_func_table() { return kColorFuncs; }
-
-SourceResult<Value> spot_construct_stub(Engine&, Tracked<Context>, Args& args) {
-    return native_not_available("spot", args);
+const NativeFunc& color_func_at(std::size_t i) {
+    const NativeFunc* real = color_ctor_native(kColorFuncRows[i].name);
+    return real ? *real : kColorFuncs[i];
 }
-
-constinit const NativeFunc kSpotConstructor{
-    .name = "spot",
-    .title = "Construct",
-    .docs = "Create a new spot colorant.",
-    .wrapper = &spot_construct_stub,
-};
 
 SourceResult<Value> tint_wrapper(Engine&, Tracked<Context>, Args& args) {
     IntrusivePtr<SpotColorant> self = TRY(args_expect<IntrusivePtr<SpotColorant>>(args, "self"));
@@ -102,19 +97,43 @@ constinit const NativeFunc kTint{
     .build_returns = &color_returns,
 };
 
-Value luma(float l) { return Value(Color(ProcessColor::luma(l, 1.0f))); }
-Value rgb(float r, float g, float b) { return Value(Color(ProcessColor::rgb(r, g, b, 1.0f))); }
+// The predefined colours, in the colour scope's order: 8-bit values as
+// n / 255, so that the global bindings (which list them in another order)
+// are the very same colours.
+constexpr ProcessColor gray255(int n) { return ProcessColor::luma(static_cast<float>(n) / 255.0f); }
+constexpr ProcessColor rgb255(uint32_t hex) {
+    auto part = [&](int shift) { return static_cast<float>((hex >> shift) & 0xff) / 255.0f; };
+    return ProcessColor::rgb(part(16), part(8), part(0));
+}
+
+constexpr PredefinedColor kPredefinedColors[] = {
+    {"black", gray255(0)},          {"gray", gray255(170)},       {"white", gray255(255)},
+    {"silver", gray255(221)},       {"navy", rgb255(0x001f3f)},   {"blue", rgb255(0x0074d9)},
+    {"aqua", rgb255(0x7fdbff)},     {"teal", rgb255(0x39cccc)},   {"eastern", rgb255(0x239dad)},
+    {"purple", rgb255(0xb10dc9)},   {"fuchsia", rgb255(0xf012be)}, {"maroon", rgb255(0x85144b)},
+    {"red", rgb255(0xff4136)},      {"orange", rgb255(0xff851b)}, {"yellow", rgb255(0xffdc00)},
+    {"olive", rgb255(0x3d9970)},    {"green", rgb255(0x2ecc40)},  {"lime", rgb255(0x01ff70)},
+};
 
 } // namespace
 
 const NativeFunc* color_function(std::string_view name) {
-    for (const NativeFunc& f : color_func_table()) {
-        if (f.name == name) return &f;
+    for (std::size_t i = 0; i < kColorFuncCount; ++i) {
+        if (kColorFuncRows[i].name == name) return &color_func_at(i);
     }
     return nullptr;
 }
 
-const NativeFunc& spot_constructor() { return kSpotConstructor; }
+std::span<const PredefinedColor> predefined_colors() { return kPredefinedColors; }
+
+const ProcessColor& predefined_color(std::string_view name) {
+    for (const PredefinedColor& c : kPredefinedColors) {
+        if (c.name == name) return c.color;
+    }
+    glyve_fault("unknown predefined colour");
+}
+
+const NativeFunc& spot_constructor() { return spot_construct_native(); }
 const NativeFunc& spot_tint_native() { return kTint; }
 
 void spot_type_scope(Scope& scope) { scope_define(scope, "tint", Value(Func::native(kTint))); }
@@ -131,26 +150,12 @@ const Module& color_maps_module() {
 
 void color_type_scope(Scope& scope) {
     scope.setting = true;
-    scope_define(scope, "black", luma(0.0f));
-    scope_define(scope, "gray", luma(0.6666666f));
-    scope_define(scope, "white", luma(1.0f));
-    scope_define(scope, "silver", luma(0.8666667f));
-    scope_define(scope, "navy", rgb(0.0f, 0.121569f, 0.247059f));
-    scope_define(scope, "blue", rgb(0.0f, 0.454902f, 0.85098f));
-    scope_define(scope, "aqua", rgb(0.4980392f, 0.858823f, 1.0f));
-    scope_define(scope, "teal", rgb(0.223529f, 0.8f, 0.8f));
-    scope_define(scope, "eastern", rgb(0.13725f, 0.615686f, 0.678431f));
-    scope_define(scope, "purple", rgb(0.694118f, 0.05098f, 0.788235f));
-    scope_define(scope, "fuchsia", rgb(0.941177f, 0.070588f, 0.745098f));
-    scope_define(scope, "maroon", rgb(0.521569f, 0.078431f, 0.294118f));
-    scope_define(scope, "red", rgb(1.0f, 0.254902f, 0.211765f));
-    scope_define(scope, "orange", rgb(1.0f, 0.521569f, 0.105882f));
-    scope_define(scope, "yellow", rgb(1.0f, 0.8627451f, 0.105882f));
-    scope_define(scope, "olive", rgb(0.239216f, 0.6f, 0.4392157f));
-    scope_define(scope, "green", rgb(0.1803922f, 0.8f, 0.2509804f));
-    scope_define(scope, "lime", rgb(0.0039216f, 1.0f, 0.4392157f));
+    for (const PredefinedColor& c : kPredefinedColors) scope_define(scope, c.name, Value(Color(c.color)));
     scope_define(scope, "map", Value(color_maps_module()));
-    for (const NativeFunc& f : color_func_table()) scope_define(scope, f.name, Value(Func::native(f)));
+    for (std::size_t i = 0; i < kColorFuncCount; ++i) {
+        const NativeFunc& f = color_func_at(i);
+        scope_define(scope, f.name, Value(Func::native(f)));
+    }
     scope_define(scope, "spot", Value(kSpotColorantType));
 }
 

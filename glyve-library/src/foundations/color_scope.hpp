@@ -6,16 +6,31 @@
 // twenty colour functions in their fixed order (luma, oklab, oklch,
 // linear-rgb, rgb, cmyk, hsl, hsv, components, space, to-hex, lighten,
 // darken, saturate, desaturate, negate, rotate, mix, transparentize,
-// opacify) and the spot colorant type "spot". The colour functions' bodies,
-// the spot constructor's and the maps come with the colour subsystem; until
-// then each answers "{name}: not available yet".
+// opacify) and the spot colorant type "spot". The constructors, `components`
+// and `color.spot` are built (../visualize/color_ctor.hpp); the other
+// methods' bodies and the maps come later and until then answer "{name}: not
+// available yet".
 
+#include <span>
+#include <string_view>
+
+#include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/module.hpp"
 
 namespace glyve {
 
 struct NativeFunc;
 class Scope;
+
+// The eighteen predefined colours, in the colour scope's order; the global
+// scope binds the same values.
+struct PredefinedColor {
+    std::string_view name;
+    ProcessColor color;
+};
+std::span<const PredefinedColor> predefined_colors();
+// One of them by name (a fault for another name).
+const ProcessColor& predefined_color(std::string_view name);
 
 void color_type_scope(Scope& scope);
 // The colour function bound under `name` in the colour scope, or null.

@@ -23,11 +23,11 @@ TEST(ColorToHex, ChannelsAndAlpha) {
         {ProcessColor::rgb(0.5f / 255, 1.5f / 255, 2.5f / 255), "#000202"}, // ties to even
         {ProcessColor::rgb(-1, 2, 0), "#00ff00"},                          // clamped
         {ProcessColor::luma(0.6666666f), "#aaaaaa"},
-        {ProcessColor::of(ColorSpace::LinearRgb, 1, 0, 0, 1), "#ff0000"},
-        {ProcessColor::of(ColorSpace::Hsl, 120, 1, 0.5f, 1), "#00ff00"},
-        {ProcessColor::of(ColorSpace::Hsv, 240, 1, 1, 1), "#0000ff"},
-        {ProcessColor::of(ColorSpace::Hsl, 480, 1, 0.5f, 1), "#00ff00"}, // hue reduced
-        {ProcessColor::of(ColorSpace::Oklab, 1, 0, 0, 1), "#ffffff"},
+        {ProcessColor::of(ProcessSpace::LinearRgb, 1, 0, 0, 1), "#ff0000"},
+        {ProcessColor::of(ProcessSpace::Hsl, 120, 1, 0.5f, 1), "#00ff00"},
+        {ProcessColor::of(ProcessSpace::Hsv, 240, 1, 1, 1), "#0000ff"},
+        {ProcessColor::of(ProcessSpace::Hsl, 480, 1, 0.5f, 1), "#00ff00"}, // hue reduced
+        {ProcessColor::of(ProcessSpace::Oklab, 1, 0, 0, 1), "#ffffff"},
     };
     for (const Row& r : rows) EXPECT_EQ(color_to_hex(Color(r.color)).view(), r.hex);
 }

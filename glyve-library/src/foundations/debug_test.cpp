@@ -85,7 +85,7 @@ TEST(DebugValue, Table) {
         {color(ProcessColor::luma(0.5f)), "Luma { luma: 0.5, alpha: 1.0 }"},
         {color(ProcessColor::rgb(0.1f, 0, 1)), "Rgb { red: 0.1, green: 0.0, blue: 1.0, alpha: 1.0 }"},
         {Value(Color::spot(ink("ink"), Scalar(0.4))),
-         "SpotColor { colorant: SpotColorant { name: Custom(\"ink\"), fallback: Luma { luma: 0.0, alpha: 1.0 } }, "
+         "SpotColor { colorant: SpotColorant { name: Some(Custom(\"ink\")), fallback: Luma { luma: 0.0, alpha: 1.0 } }, "
          "tint: 40.0% }"},
         {dir_value(Dir::Ttb), "TTB"},
     };

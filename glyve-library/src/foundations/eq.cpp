@@ -51,18 +51,18 @@ bool color_eq(const ProcessColor& a, const ProcessColor& b) {
     const auto& x = a.c;
     const auto& y = b.c;
     switch (a.space) {
-    case ColorSpace::Luma: return channel_step(x[0]) == channel_step(y[0]);
-    case ColorSpace::Oklab:
-    case ColorSpace::LinearRgb:
-    case ColorSpace::Cmyk: return x[0] == y[0] && x[1] == y[1] && x[2] == y[2] && x[3] == y[3];
-    case ColorSpace::Oklch: return x[0] == y[0] && x[1] == y[1] && hue_for_eq(x[2]) == hue_for_eq(y[2]) && x[3] == y[3];
-    case ColorSpace::Rgb:
+    case ProcessSpace::Luma: return channel_step(x[0]) == channel_step(y[0]);
+    case ProcessSpace::Oklab:
+    case ProcessSpace::LinearRgb:
+    case ProcessSpace::Cmyk: return x[0] == y[0] && x[1] == y[1] && x[2] == y[2] && x[3] == y[3];
+    case ProcessSpace::Oklch: return x[0] == y[0] && x[1] == y[1] && hue_for_eq(x[2]) == hue_for_eq(y[2]) && x[3] == y[3];
+    case ProcessSpace::Rgb:
         for (int i = 0; i < 4; ++i) {
             if (channel_step(x[i]) != channel_step(y[i])) return false;
         }
         return true;
-    case ColorSpace::Hsl:
-    case ColorSpace::Hsv: return hue_for_eq(x[0]) == hue_for_eq(y[0]) && x[1] == y[1] && x[2] == y[2] && x[3] == y[3];
+    case ProcessSpace::Hsl:
+    case ProcessSpace::Hsv: return hue_for_eq(x[0]) == hue_for_eq(y[0]) && x[1] == y[1] && x[2] == y[2] && x[3] == y[3];
     }
     return false;
 }
@@ -83,14 +83,14 @@ bool color_value_eq(const Color& a, const Color& b) {
 std::array<float, 4> color_to_components(const ProcessColor& color) {
     const auto& c = color.c;
     switch (color.space) {
-    case ColorSpace::Luma: return {c[0], c[0], c[0], c[1]};
-    case ColorSpace::Oklch: return {c[0], c[1], color_hue_normalized(c[2]), c[3]};
-    case ColorSpace::Hsl:
-    case ColorSpace::Hsv: return {color_hue_normalized(c[0]), c[1], c[2], c[3]};
-    case ColorSpace::Oklab:
-    case ColorSpace::Rgb:
-    case ColorSpace::LinearRgb:
-    case ColorSpace::Cmyk: break;
+    case ProcessSpace::Luma: return {c[0], c[0], c[0], c[1]};
+    case ProcessSpace::Oklch: return {c[0], c[1], color_hue_normalized(c[2]), c[3]};
+    case ProcessSpace::Hsl:
+    case ProcessSpace::Hsv: return {color_hue_normalized(c[0]), c[1], c[2], c[3]};
+    case ProcessSpace::Oklab:
+    case ProcessSpace::Rgb:
+    case ProcessSpace::LinearRgb:
+    case ProcessSpace::Cmyk: break;
     }
     return c;
 }
@@ -100,9 +100,9 @@ std::array<float, 4> color_to_components(const ProcessColor& color) {
 
 namespace {
 
-bool gradient_spaces_eq(const GradientSpace& a, const GradientSpace& b) {
-    if (a.kind != b.kind) return false;
-    if (a.kind != GradientSpaceKind::Spot) return true;
+bool mixing_spaces_eq(const MixingSpace& a, const MixingSpace& b) {
+    if (a.is_spot() != b.is_spot()) return false;
+    if (!a.is_spot()) return a.space == b.space;
     return spot_colorant_eq(*a.colorant, *b.colorant);
 }
 
@@ -131,7 +131,7 @@ bool gradient_eq(const Gradient& a, const Gradient& b) {
         if (!(x.angle == y.angle && x.center == y.center)) return false;
         break;
     }
-    return gradient_spaces_eq(x.space, y.space) && x.relative == y.relative && x.anti_alias == y.anti_alias;
+    return mixing_spaces_eq(x.space, y.space) && x.relative == y.relative && x.anti_alias == y.anti_alias;
 }
 
 Hash128 frame_hash128(const Frame& frame) {

@@ -69,12 +69,12 @@ TEST(ValueEq, Table) {
         {color(ProcessColor::luma(0.5f)), color(ProcessColor::rgb(0.5f, 0.5f, 0.5f)), false, "luma and rgb"},
         {color(ProcessColor::rgb(0.5f, 0, 0)), color(ProcessColor::rgb(0.501f, 0, 0)), true, "same 8-bit rgb"},
         {color(ProcessColor::rgb(1, 0, 0, 0.5f)), color(ProcessColor::rgb(1, 0, 0)), false, "rgb alpha"},
-        {color(ProcessColor::of(ColorSpace::Hsl, 370, 0.5f, 0.5f, 1)),
-         color(ProcessColor::of(ColorSpace::Hsl, 10, 0.5f, 0.5f, 1)), true, "hue 370 and 10"},
-        {color(ProcessColor::of(ColorSpace::Oklch, 0.5f, 0.1f, -90, 1)),
-         color(ProcessColor::of(ColorSpace::Oklch, 0.5f, 0.1f, 270, 1)), true, "oklch hue -90 and 270"},
-        {color(ProcessColor::of(ColorSpace::Oklab, 0.5f, nan, 0, 1)),
-         color(ProcessColor::of(ColorSpace::Oklab, 0.5f, nan, 0, 1)), false, "a NaN component"},
+        {color(ProcessColor::of(ProcessSpace::Hsl, 370, 0.5f, 0.5f, 1)),
+         color(ProcessColor::of(ProcessSpace::Hsl, 10, 0.5f, 0.5f, 1)), true, "hue 370 and 10"},
+        {color(ProcessColor::of(ProcessSpace::Oklch, 0.5f, 0.1f, -90, 1)),
+         color(ProcessColor::of(ProcessSpace::Oklch, 0.5f, 0.1f, 270, 1)), true, "oklch hue -90 and 270"},
+        {color(ProcessColor::of(ProcessSpace::Oklab, 0.5f, nan, 0, 1)),
+         color(ProcessColor::of(ProcessSpace::Oklab, 0.5f, nan, 0, 1)), false, "a NaN component"},
         {args({{"", i(1)}, {"a", i(2)}}), args({{"a", i(2)}, {"", i(1)}}), true, "named items as a dictionary"},
         {args({{"", i(1)}, {"", i(2)}}), args({{"", i(2)}, {"", i(1)}}), false, "positional order"},
         {args({{"a", i(1)}, {"a", i(2)}}), args({{"a", i(2)}}), true, "the later of two names counts"},
@@ -180,7 +180,7 @@ TEST(ValueEq, GradientsStructurally) {
     EXPECT_TRUE(value_eq(g, Value(g)));
     EXPECT_TRUE(value_eq(g, Value(linear(90))));
     EXPECT_FALSE(value_eq(g, Value(linear(45))));
-    EXPECT_FALSE(value_eq(g, Value(linear(90, GradientSpaceKind::Rgb))));
+    EXPECT_FALSE(value_eq(g, Value(linear(90, ColorSpace::Srgb))));
 
     auto other_stop = make_counted<GradientBody>(linear(90).body());
     other_stop->stops.make_mut()[1].offset = Ratio::of(0.9);
@@ -229,9 +229,9 @@ TEST(CastInfoEq, KindsAndMembers) {
 
 TEST(ColorToComponents, LumaSpreadsAndHuesNormalise) {
     EXPECT_EQ(color_to_components(ProcessColor::luma(0.25f, 0.5f)), (std::array<float, 4>{0.25f, 0.25f, 0.25f, 0.5f}));
-    EXPECT_EQ(color_to_components(ProcessColor::of(ColorSpace::Hsv, 370, 1, 1, 1))[0], 10.0f);
-    EXPECT_EQ(color_to_components(ProcessColor::of(ColorSpace::Oklch, 0.5f, 0.1f, -90, 1))[2], 270.0f);
-    EXPECT_EQ(color_to_components(ProcessColor::of(ColorSpace::Hsl, 360, 1, 1, 1))[0], 0.0f);
+    EXPECT_EQ(color_to_components(ProcessColor::of(ProcessSpace::Hsv, 370, 1, 1, 1))[0], 10.0f);
+    EXPECT_EQ(color_to_components(ProcessColor::of(ProcessSpace::Oklch, 0.5f, 0.1f, -90, 1))[2], 270.0f);
+    EXPECT_EQ(color_to_components(ProcessColor::of(ProcessSpace::Hsl, 360, 1, 1, 1))[0], 0.0f);
     EXPECT_EQ(color_to_components(ProcessColor::rgb(0.1f, 0.2f, 0.3f))[2], 0.3f);
 }
 
@@ -359,8 +359,8 @@ TEST(HashValue, ClosuresFunctionsAndRecipes) {
 }
 
 TEST(HashValue, ColoursByCanonicalComponents) {
-    EXPECT_EQ(hash_value128(color(ProcessColor::of(ColorSpace::Hsl, 370, 0.5f, 0.5f, 1))),
-              hash_value128(color(ProcessColor::of(ColorSpace::Hsl, 10, 0.5f, 0.5f, 1))));
+    EXPECT_EQ(hash_value128(color(ProcessColor::of(ProcessSpace::Hsl, 370, 0.5f, 0.5f, 1))),
+              hash_value128(color(ProcessColor::of(ProcessSpace::Hsl, 10, 0.5f, 0.5f, 1))));
     EXPECT_NE(hash_value128(color(ProcessColor::luma(0.5f))), hash_value128(color(ProcessColor::luma(0.5f, 0.5f))));
     EXPECT_EQ(hash_value128(Value(Color::spot(ink("a"), Scalar(0.5)))),
               hash_value128(Value(Color::spot(ink("a"), Scalar(0.5)))));
@@ -374,8 +374,8 @@ TEST(HashValue, MemoKeysTellTheseApart) {
     EXPECT_NE(hash_value128(f(0.0)), hash_value128(f(-0.0)));
     EXPECT_NE(hash_value128(Value(*Decimal::from_parts(15, 0, 0, false, 1))),
               hash_value128(Value(*Decimal::from_parts(150, 0, 0, false, 2))));
-    EXPECT_EQ(hash_value128(color(ProcessColor::of(ColorSpace::Oklch, 0.5f, 0.1f, 370, 1))),
-              hash_value128(color(ProcessColor::of(ColorSpace::Oklch, 0.5f, 0.1f, 10, 1))));
+    EXPECT_EQ(hash_value128(color(ProcessColor::of(ProcessSpace::Oklch, 0.5f, 0.1f, 370, 1))),
+              hash_value128(color(ProcessColor::of(ProcessSpace::Oklch, 0.5f, 0.1f, 10, 1))));
     // A module's file closes its stream as 2 bytes.
     const FileId file = *FileId::from_raw(0x0102);
     const Value m(Module(std::nullopt, make_counted<ModuleBody>(Scope(), content_empty_static(), file)));

@@ -18,15 +18,6 @@
 
 namespace glyve {
 
-// The colour space of a gradient, numbered as gradients store it (not as
-// colours do), or a spot colorant.
-enum class GradientSpaceKind : uint8_t { Oklab, Oklch, Rgb, Luma, LinearRgb, Hsl, Hsv, Cmyk, Spot };
-
-struct GradientSpace {
-    GradientSpaceKind kind = GradientSpaceKind::Oklab;
-    IntrusivePtr<SpotColorant> colorant; // for `Spot`
-};
-
 // Where a gradient or tiling is placed: automatic, the shape itself, or its
 // parent container.
 enum class RelativeTo : uint8_t { Auto, Self, Parent };
@@ -40,7 +31,7 @@ enum class GradientKind : uint8_t { Linear = 0, Radial = 1, Conic = 2 };
 
 struct GradientBody : Counted {
     CowVec<GradientStop> stops;
-    GradientSpace space;
+    MixingSpace space;
     RelativeTo relative = RelativeTo::Auto;
     bool anti_alias = true;
     // Linear and conic.

@@ -114,8 +114,9 @@ void gradient_hash(const Gradient& gradient, Sip13Hasher128& h) {
         g.center.y.hash(h);
         break;
     }
-    h.write_u64(static_cast<uint64_t>(g.space.kind));
-    if (g.space.kind == GradientSpaceKind::Spot) spot_colorant_hash_fields(*g.space.colorant, h);
+    // The eight process spaces, then 8 for a colorant space.
+    h.write_u64(g.space.is_spot() ? kColorSpaceCount : static_cast<uint64_t>(g.space.space));
+    if (g.space.is_spot()) spot_colorant_hash_fields(*g.space.colorant, h);
     h.write_u64(static_cast<uint64_t>(g.relative));
     h.write_bool(g.anti_alias);
 }
@@ -299,7 +300,10 @@ void color_hash(const Color& color, Sip13Hasher128& h) {
 }
 
 void spot_colorant_hash_fields(const SpotColorant& colorant, Sip13Hasher128& h) {
-    h.write_u64(static_cast<uint64_t>(colorant.name_kind()));
+    // An optional name: presence, then the kind (All 0, Custom 1), then the text.
+    const bool named = colorant.name_kind() != SpotNameKind::None;
+    h.write_bool(named);
+    if (named) h.write_u64(colorant.name_kind() == SpotNameKind::All ? 0 : 1);
     if (colorant.name_kind() == SpotNameKind::Custom) h.write_str(colorant.name().view());
     process_color_hash(colorant.fallback(), h);
 }

@@ -24,6 +24,7 @@
 #include "glyve-library/src/foundations/symbol.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/foundations/value.hpp"
+#include "glyve-library/src/visualize/color_convert.hpp"
 #include "glyve-utils/src/round.hpp"
 #include "glyve-utils/src/stack.hpp"
 #include "glyve-utils/src/unicode.hpp"
@@ -341,14 +342,13 @@ Str gradient_repr(const Gradient& g) {
 // The space, placement and stops that every gradient form ends with.
 void append_gradient_tail(Str& out, const Gradient& gradient) {
     const GradientBody& g = gradient.body();
-    static constexpr std::string_view kSpaceNames[] = {"oklab", "oklch", "rgb", "luma", "linear-rgb", "hsl", "hsv", "cmyk"};
-    if (g.space.kind == GradientSpaceKind::Spot) {
+    if (g.space.is_spot()) {
         out.append("space: ");
         out.append(spot_color_repr(*g.space.colorant).view());
         out.append(", ");
-    } else if (g.space.kind != GradientSpaceKind::Oklab) {
+    } else if (g.space.space != ColorSpace::Oklab) {
         out.append("space: ");
-        out.append(kSpaceNames[static_cast<int>(g.space.kind)]);
+        out.append(color_space_info(g.space.space).constructor);
         out.append(", ");
     }
     if (g.relative == RelativeTo::Self) out.append("relative: \"self\", ");
@@ -658,29 +658,29 @@ Str repr_color(const ProcessColor& color) {
         }
     };
     switch (color.space) {
-    case ColorSpace::Luma:
+    case ProcessSpace::Luma:
         args("luma", {percent(c[0])});
         append_alpha(out, c[1]);
         break;
-    case ColorSpace::Oklab:
+    case ProcessSpace::Oklab:
         args("oklab", {percent(c[0]), plain3(c[1]), plain3(c[2])});
         append_alpha(out, c[3]);
         break;
-    case ColorSpace::Oklch:
+    case ProcessSpace::Oklch:
         args("oklch", {percent(c[0]), plain3(c[1]), hue(c[2])});
         append_alpha(out, c[3]);
         break;
-    case ColorSpace::Rgb: args("rgb", {repr_string_literal(color_to_hex(Color(color)).view())}); break;
-    case ColorSpace::LinearRgb:
+    case ProcessSpace::Rgb: args("rgb", {repr_string_literal(color_to_hex(Color(color)).view())}); break;
+    case ProcessSpace::LinearRgb:
         args("color.linear-rgb", {percent(c[0]), percent(c[1]), percent(c[2])});
         append_alpha(out, c[3]);
         break;
-    case ColorSpace::Cmyk: args("cmyk", {percent(c[0]), percent(c[1]), percent(c[2]), percent(c[3])}); break;
-    case ColorSpace::Hsl:
+    case ProcessSpace::Cmyk: args("cmyk", {percent(c[0]), percent(c[1]), percent(c[2]), percent(c[3])}); break;
+    case ProcessSpace::Hsl:
         args("color.hsl", {hue(c[0]), percent(c[1]), percent(c[2])});
         append_alpha(out, c[3]);
         break;
-    case ColorSpace::Hsv:
+    case ProcessSpace::Hsv:
         args("color.hsv", {hue(c[0]), percent(c[1]), percent(c[2])});
         append_alpha(out, c[3]);
         break;

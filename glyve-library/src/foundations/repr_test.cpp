@@ -76,13 +76,13 @@ TEST(Repr, Table) {
         {color(ProcessColor::luma(0.5f, 0.25f)), "luma(50%, 25%)"},
         {color(ProcessColor::rgb(1, 0.5f, 0)), "rgb(\"#ff8000\")"},
         {color(ProcessColor::rgb(1, 0, 0, 0.5f)), "rgb(\"#ff000080\")"},
-        {color(ProcessColor::of(ColorSpace::Oklab, 0.5f, 0.1234f, -0.05f, 1)), "oklab(50%, 0.123, -0.05)"},
-        {color(ProcessColor::of(ColorSpace::Oklch, 0.5f, 0.1f, 400, 0.5f)), "oklch(50%, 0.1, 40deg, 50%)"},
-        {color(ProcessColor::of(ColorSpace::LinearRgb, 1, 0, 0, 1)), "color.linear-rgb(100%, 0%, 0%)"},
-        {color(ProcessColor::of(ColorSpace::Cmyk, 0.1f, 0.2f, 0.3f, 0.4f)), "cmyk(10%, 20%, 30%, 40%)"},
-        {color(ProcessColor::of(ColorSpace::Hsl, 360, 0.5f, 0.5f, 1)), "color.hsl(0deg, 50%, 50%)"},
-        {color(ProcessColor::of(ColorSpace::Hsl, -90, 0.5f, 0.5f, 0.5f)), "color.hsl(270deg, 50%, 50%, 50%)"},
-        {color(ProcessColor::of(ColorSpace::Hsv, -90, 1, 1, 1)), "color.hsv(270deg, 100%, 100%)"},
+        {color(ProcessColor::of(ProcessSpace::Oklab, 0.5f, 0.1234f, -0.05f, 1)), "oklab(50%, 0.123, -0.05)"},
+        {color(ProcessColor::of(ProcessSpace::Oklch, 0.5f, 0.1f, 400, 0.5f)), "oklch(50%, 0.1, 40deg, 50%)"},
+        {color(ProcessColor::of(ProcessSpace::LinearRgb, 1, 0, 0, 1)), "color.linear-rgb(100%, 0%, 0%)"},
+        {color(ProcessColor::of(ProcessSpace::Cmyk, 0.1f, 0.2f, 0.3f, 0.4f)), "cmyk(10%, 20%, 30%, 40%)"},
+        {color(ProcessColor::of(ProcessSpace::Hsl, 360, 0.5f, 0.5f, 1)), "color.hsl(0deg, 50%, 50%)"},
+        {color(ProcessColor::of(ProcessSpace::Hsl, -90, 0.5f, 0.5f, 0.5f)), "color.hsl(270deg, 50%, 50%, 50%)"},
+        {color(ProcessColor::of(ProcessSpace::Hsv, -90, 1, 1, 1)), "color.hsv(270deg, 100%, 100%)"},
         {Value(Color::spot(ink("ink"), Scalar(0.4))), "color.spot(\"ink\", luma(0%)).tint(40%)"},
         {Value(tiling(10, 10, 2, 0)), "tiling((10pt, 10pt), spacing: (2pt, 0pt), ..)"},
         {Value(tiling(10, 10)), "tiling((10pt, 10pt), ..)"},
@@ -121,7 +121,7 @@ TEST(Repr, Gradients) {
         {405, "gradient.linear(angle: 405deg, (rgb"},
     };
     for (const Row& r : rows) EXPECT_EQ(repr(Value(linear(r.degrees))).rfind(r.start, 0), 0u) << r.degrees;
-    EXPECT_EQ(repr(Value(linear(90, GradientSpaceKind::Rgb))),
+    EXPECT_EQ(repr(Value(linear(90, ColorSpace::Srgb))),
               "gradient.linear(dir: ttb, space: rgb, (rgb(\"#ff0000\"), 0%), (rgb(\"#0000ff\"), 100%))");
 
     auto radial = make_counted<GradientBody>(linear(0).body());
@@ -133,7 +133,7 @@ TEST(Repr, Gradients) {
               "gradient.radial(center: (25%, 50%), focal-radius: 10%, relative: \"parent\", "
               "(rgb(\"#ff0000\"), 0%), (rgb(\"#0000ff\"), 100%))");
     auto conic = make_counted<GradientBody>(linear(30).body());
-    conic->space = GradientSpace{GradientSpaceKind::Spot, ink("ink")};
+    conic->space = MixingSpace{ColorSpace::Oklab, ink("ink")};
     EXPECT_EQ(repr(Value(Gradient(GradientKind::Conic, conic))),
               "gradient.conic(angle: 30deg, space: color.spot(\"ink\", luma(0%)), "
               "(rgb(\"#ff0000\"), 0deg), (rgb(\"#0000ff\"), 360deg))");

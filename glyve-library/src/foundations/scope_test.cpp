@@ -150,7 +150,7 @@ TEST(ColorScope, FortyBindingsInOrder) {
     EXPECT_FALSE(scope.category.has_value());
 
     const Color gray = scope.get("gray")->value.color();
-    EXPECT_EQ(gray.space(), ColorSpace::Luma);
+    EXPECT_EQ(gray.space(), ProcessSpace::Luma);
     EXPECT_EQ(std::lround(gray.process().c[0] * 255.0f), 0xAA);
     EXPECT_EQ(color_to_hex(scope.get("red")->value.color()).view(), "#ff4136");
     EXPECT_EQ(color_to_hex(scope.get("navy")->value.color()).view(), "#001f3f");

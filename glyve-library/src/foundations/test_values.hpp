@@ -94,12 +94,12 @@ inline IntrusivePtr<SpotColorant> ink(std::string_view name, ProcessColor fallba
     return make_counted<SpotColorant>(SpotNameKind::Custom, Str(name), fallback);
 }
 
-inline Gradient linear(double degrees, GradientSpaceKind space = GradientSpaceKind::Oklab) {
+inline Gradient linear(double degrees, ColorSpace space = ColorSpace::Oklab) {
     auto body = make_counted<GradientBody>();
     body->stops.push_back(GradientStop{Color(ProcessColor::rgb(1, 0, 0)), Ratio::of(0)});
     body->stops.push_back(GradientStop{Color(ProcessColor::rgb(0, 0, 1)), Ratio::of(1)});
     body->angle = Angle::from_deg(degrees);
-    body->space.kind = space;
+    body->space.space = space;
     return Gradient(GradientKind::Linear, std::move(body));
 }
 

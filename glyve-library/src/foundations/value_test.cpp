@@ -289,7 +289,7 @@ Value random_leaf(std::mt19937& rng) {
         body->stops.push_back(GradientStop{Color(ProcessColor::rgb(1, 0, 0)), Ratio::of(0)});
         auto ink = make_counted<SpotColorant>(SpotNameKind::None, Str(), ProcessColor::luma(0.5f));
         body->stops.push_back(GradientStop{Color::spot(ink, Scalar(1.0)), Ratio::of(1)});
-        body->space = GradientSpace{GradientSpaceKind::Spot, ink};
+        body->space = MixingSpace{ColorSpace::Oklab, ink};
         return Value(Gradient(GradientKind::Radial, std::move(body)));
     }
     case 3: return Value(Tiling(make_counted<TilingBody>()));

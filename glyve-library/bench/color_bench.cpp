@@ -1,0 +1,108 @@
+// Colour conversions against their figures, on one core:
+//   - Rgb to Oklab and back: 50 ns per conversion;
+//   - Hsl to Rgb: 50 ns;
+//   - CMYK to sRGB through the colour-managed transform, after the first
+//     call has built it: 200 ns.
+// Prints each median with its figure and exits non-zero when one is missed.
+// `--smoke` runs a few rounds and checks nothing, so that the tests keep it
+// building and running. Figures are taken from a Release configuration:
+//   cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -B build-release &&
+//   ninja -C build-release color_bench && build-release/bin/color_bench
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "glyve-library/src/visualize/color_convert.hpp"
+
+using namespace glyve;
+
+namespace {
+
+template <class T>
+void keep(const T& v) {
+    asm volatile("" : : "g"(&v) : "memory");
+}
+
+// The thread's own CPU time: the figures are for one core, and a shared
+// machine's other work would otherwise count as ours.
+double thread_ns() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+template <class F>
+double median_ns_per_op(int rounds, long ops, F&& run) {
+    std::vector<double> samples;
+    for (int r = 0; r < rounds; ++r) {
+        const double start = thread_ns();
+        run(ops);
+        samples.push_back((thread_ns() - start) / static_cast<double>(ops));
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// A spread of inputs, so that no branch or cache line is always the same.
+std::vector<ProcessColor> inputs(ProcessSpace space) {
+    std::vector<ProcessColor> out;
+    uint32_t state = 7;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) * 0x1p-24f;
+    };
+    for (int i = 0; i < 1024; ++i) {
+        const float h = space == ProcessSpace::Hsl ? next() * 360.0f : next();
+        out.push_back(ProcessColor::of(space, h, next(), next(), 1.0f));
+    }
+    return out;
+}
+
+struct Figure {
+    const char* name;
+    double value;
+    double limit;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const int rounds = smoke ? 3 : 15;
+    const long ops = smoke ? 10000 : 1000000;
+    std::vector<Figure> figures;
+
+    const auto rgb = inputs(ProcessSpace::Rgb);
+    figures.push_back({"rgb -> oklab -> rgb", median_ns_per_op(rounds, ops, [&](long n) {
+                           for (long i = 0; i < n; ++i) {
+                               const ProcessColor lab = color_to_oklab(rgb[i & 1023]);
+                               keep(color_to_rgba(lab));
+                           }
+                       }) / 2.0,
+                       50});
+
+    const auto hsl = inputs(ProcessSpace::Hsl);
+    figures.push_back({"hsl -> rgb", median_ns_per_op(rounds, ops, [&](long n) {
+                           for (long i = 0; i < n; ++i) keep(color_to_rgba(hsl[i & 1023]));
+                       }),
+                       50});
+
+    const auto cmyk = inputs(ProcessSpace::Cmyk);
+    keep(color_to_rgba(cmyk[0])); // builds the transform
+    figures.push_back({"cmyk -> srgb", median_ns_per_op(rounds, ops / 10, [&](long n) {
+                           for (long i = 0; i < n; ++i) keep(color_to_rgba(cmyk[i & 1023]));
+                       }),
+                       200});
+
+    bool ok = true;
+    for (const Figure& f : figures) {
+        const bool met = f.value <= f.limit;
+        ok = ok && met;
+        std::printf("%-24s %9.2f ns per conversion (figure <= %.0f)%s\n", f.name, f.value, f.limit,
+                    met ? "" : "  MISSED");
+    }
+    if (smoke) return 0;
+    return ok ? 0 : 1;
+}
