@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "args.h"
+#include "browser/browser.h"
 #include "clipboard_commands.h"
 #include "command.h"
 #include "file_commands.h"
@@ -119,12 +120,12 @@ constexpr CommandRow COMMANDS[] = {
     {"term_write", Mode::Sync, TERM_WRITE, cmd_term_write},
     {"term_resize", Mode::Sync, TERM_RESIZE, cmd_term_resize},
     {"term_stop", Mode::Sync, TERM_STOP, cmd_term_stop},
-    {"browser_show", Mode::Sync, BROWSER_SHOW, not_available},
-    {"browser_bounds", Mode::Sync, BOUNDS, not_available},
-    {"browser_hide", Mode::Sync, no_args, not_available},
-    {"browser_close", Mode::Sync, no_args, not_available},
-    {"browser_go", Mode::Sync, URL, not_available},
-    {"browser_nav", Mode::Sync, ACTION, not_available},
+    {"browser_show", Mode::Sync, BROWSER_SHOW, cmd_browser_show},
+    {"browser_bounds", Mode::Sync, BOUNDS, cmd_browser_bounds},
+    {"browser_hide", Mode::Sync, no_args, cmd_browser_hide},
+    {"browser_close", Mode::Sync, no_args, cmd_browser_close},
+    {"browser_go", Mode::Sync, URL, cmd_browser_go},
+    {"browser_nav", Mode::Sync, ACTION, cmd_browser_nav},
     {"http_send", Mode::Async, HTTP_SEND, not_available},
     {"http_env", Mode::Sync, no_args, not_available},
     {"http_process_env", Mode::Sync, NAME, not_available},

@@ -48,7 +48,7 @@ TEST(Dispatch, LaterRowsDecodeThenAnswerNotAvailable) {
       {"render_html", R"({"markdown":"","baseDir":null,"title":"t","css":""})", "render_html: not available yet"},
       {"render_html", R"({"markdown":"","title":"t","css":"","formulas":{"a":1}})",
        "invalid args `formulas` for command `render_html`: type must be string, but is number"},
-      {"browser_go", R"({"url":"https://e.org/"})", "browser_go: not available yet"},
+      {"browser_go", R"({"url":"https://e.org/"})", "browser not open"},
       {"term_start", R"({"id":0,"cwd":7,"rows":24,"cols":80})",
        "invalid args `cwd` for command `term_start`: type must be string, but is number"},
       {"set_spellcheck", R"({"languages":["en",1]})",

@@ -14,6 +14,38 @@ const Clock& Platform::clock() const {
   return system_clock();
 }
 
+namespace {
+
+class NoChildViews final : public ChildViews {
+ public:
+  bool has_window(std::string_view) const override { return false; }
+  bool exists(std::string_view) const override { return false; }
+  std::optional<std::string> create(std::string_view, std::string_view, const std::string&, ViewBounds,
+                                    ChildViewHandlers) override {
+    return unsupported();
+  }
+  std::optional<std::string> set_bounds(std::string_view, ViewBounds) override { return unsupported(); }
+  std::optional<std::string> show(std::string_view) override { return unsupported(); }
+  std::optional<std::string> hide(std::string_view) override { return unsupported(); }
+  std::optional<std::string> close(std::string_view) override { return unsupported(); }
+  std::optional<std::string> navigate(std::string_view, const std::string&) override { return unsupported(); }
+  std::optional<std::string> evaluate(std::string_view, const std::string&) override { return unsupported(); }
+
+ private:
+  static std::string unsupported() { return "child web views are not supported here"; }
+};
+
+}  // namespace
+
+ChildViews& Platform::child_views() {
+  static NoChildViews none;
+  return none;
+}
+
+void Platform::save_dialog(SaveDialogRequest, SaveDialogDone done) {
+  done(std::nullopt);
+}
+
 void Platform::emit_paced(std::string_view event, std::string json_payload, std::function<void()> delivered) {
   emit(event, std::move(json_payload));
   delivered();

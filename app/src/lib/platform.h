@@ -83,6 +83,66 @@ class Clipboard {
                             std::function<void(std::string text, std::optional<std::string> error)> done) = 0;
 };
 
+// Bounds of a child web view in logical pixels, from the top left of the
+// main web view (the page's own coordinates).
+struct ViewBounds {
+  double x = 0;
+  double y = 0;
+  double width = 1;
+  double height = 1;
+};
+
+// One download callback of a child web view. Started: `url` and the
+// destination the view proposes, which the handler may replace; its answer
+// false cancels the download. Finished: `url`, the written file when the
+// view names one, and whether it completed; the answer is not used.
+struct DownloadEvent {
+  enum class Kind { Started, Finished };
+  Kind kind = Kind::Started;
+  std::string url;
+  std::string destination;          // Started: in and out
+  std::optional<std::string> path;  // Finished
+  bool succeeded = false;           // Finished
+};
+
+// What a child web view reports, each on the main thread.
+struct ChildViewHandlers {
+  // An address about to load (serialised); true lets it load.
+  std::function<bool(const std::string& url)> navigation;
+  std::function<void(const std::string& title)> title_changed;
+  // A page asked for a new window; none is ever opened.
+  std::function<void(const std::string& url)> new_window;
+  std::function<bool(DownloadEvent& event)> download;
+};
+
+// Second web views laid over the main window, found by label. Every call
+// on the main thread; an error text when the shell could not do it.
+class ChildViews {
+ public:
+  virtual ~ChildViews() = default;
+  virtual bool has_window(std::string_view window) const = 0;
+  virtual bool exists(std::string_view label) const = 0;
+  // Width and height arrive at least 1.
+  virtual std::optional<std::string> create(std::string_view window, std::string_view label, const std::string& url,
+                                            ViewBounds bounds, ChildViewHandlers handlers) = 0;
+  virtual std::optional<std::string> set_bounds(std::string_view label, ViewBounds bounds) = 0;
+  virtual std::optional<std::string> show(std::string_view label) = 0;
+  virtual std::optional<std::string> hide(std::string_view label) = 0;
+  virtual std::optional<std::string> close(std::string_view label) = 0;
+  virtual std::optional<std::string> navigate(std::string_view label, const std::string& url) = 0;
+  // Runs a script in the view's page without waiting for its result.
+  virtual std::optional<std::string> evaluate(std::string_view label, const std::string& script) = 0;
+};
+
+// The native save-file chooser: a suggested file name and, optionally, the
+// folder it starts in. `done` gets the chosen path, or nothing when the user
+// cancelled; it runs on the main thread, after the call has returned.
+struct SaveDialogRequest {
+  std::string suggested_name;
+  std::optional<std::string> folder;
+};
+using SaveDialogDone = std::function<void(std::optional<std::string> path)>;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -108,6 +168,10 @@ class Platform {
   // The wall clock that stamps what commands store (version snapshots).
   // The system's clock unless a test sets another. Any thread.
   virtual const Clock& clock() const;
+  // The browser pane's web views; by default a shell without any window.
+  virtual ChildViews& child_views();
+  // Main thread. By default, answered at once as cancelled.
+  virtual void save_dialog(SaveDialogRequest request, SaveDialogDone done);
 };
 
 // The user's home folder: $HOME when it is absolute, else the user

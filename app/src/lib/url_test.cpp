@@ -26,7 +26,7 @@ TEST(Url, FailuresNameTheirKind) {
       {"https://about:blank", "error: invalid port number"},
       {"https://h:65536/", "error: invalid port number"},
       {"http://1.2.3.256/", "error: invalid IPv4 address"},
-      {"http://0x1.0xG/", "error: invalid domain character"},
+      {"http://foo.09/", "error: invalid IPv4 address"},
       {"http://[1::2::3]/", "error: invalid IPv6 address"},
       {"http://a%20b/", "error: invalid domain character"},
       {"http://xn--a/", "error: invalid international domain name"},

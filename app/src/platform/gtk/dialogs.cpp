@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <variant>
 
 #include "shell_internal.h"
 
@@ -16,6 +17,21 @@ namespace velmo {
 namespace {
 
 using Json = nlohmann::json;
+
+// The scripted answer of the next dialog, after logging what it would show:
+// the value of its line (null past the end), or an error text.
+std::variant<Json, std::string> scripted_answer(Shell& shell, const Json& shown) {
+  const std::string& file = shell.options().test_dialogs;
+  std::ofstream(file + ".log", std::ios::app) << shown.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::size_t n = shell.next_scripted_dialog();
+  bool have = n < lines.size();
+  Json value = have ? Json::parse(lines[n], nullptr, false) : Json(nullptr);
+  if (value.is_discarded()) return file + ": line " + std::to_string(n + 1) + " is not JSON";
+  return value;
+}
 
 struct Filter {
   std::string name;
@@ -34,7 +50,7 @@ class DialogPlugin final : public ShellPlugin {
       return true;
     }
     if (!shell.options().test_dialogs.empty()) {
-      scripted(shell.options().test_dialogs, call, args);
+      scripted(shell, call, args);
     } else if (call.command == "message") {
       message(shell, call, args);
     } else {
@@ -44,26 +60,16 @@ class DialogPlugin final : public ShellPlugin {
   }
 
  private:
-  void scripted(const std::string& file, ShellCall& call, const Json& args) {
+  static void scripted(Shell& shell, ShellCall& call, const Json& args) {
     std::string kind = call.command == "message" ? text(args, "kind", "info") : "";
-    Json line = {{"dialog", call.command},
-                 {"title", text(args, "title", "")},
-                 {"kind", kind},
-                 {"text", text(args, "message", "")},
-                 {"options", args}};
-    std::ofstream(file + ".log", std::ios::app) << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
-
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    bool have = scripted_count_ < lines.size();
-    std::string answer = have ? lines[scripted_count_] : "";
-    ++scripted_count_;
-    Json value = have ? Json::parse(answer, nullptr, false) : Json(nullptr);
-    if (value.is_discarded()) {
-      call.answer->error(file + ": line " + std::to_string(scripted_count_) + " is not JSON");
-      return;
-    }
+    Json shown = {{"dialog", call.command},
+                  {"title", text(args, "title", "")},
+                  {"kind", kind},
+                  {"text", text(args, "message", "")},
+                  {"options", args}};
+    auto answer = scripted_answer(shell, shown);
+    if (auto* error = std::get_if<std::string>(&answer)) return call.answer->error(std::move(*error));
+    Json value = std::get<Json>(answer);
     if (call.command == "message" && value.is_null()) value = false;
     call.answer->json(value.dump());
   }
@@ -191,10 +197,46 @@ class DialogPlugin final : public ShellPlugin {
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
   }
 
-  std::size_t scripted_count_ = 0;
 };
 
 }  // namespace
+
+void show_save_dialog(Shell& shell, const SaveDialogRequest& request, SaveDialogDone done) {
+  if (!shell.options().test_dialogs.empty()) {
+    Json options = {{"defaultName", request.suggested_name}};
+    if (request.folder) options["folder"] = *request.folder;
+    Json shown = {{"dialog", "save"}, {"title", ""}, {"kind", ""}, {"text", ""}, {"options", options}};
+    auto answer = scripted_answer(shell, shown);
+    const Json* value = std::get_if<Json>(&answer);
+    std::optional<std::string> path;
+    if (value && value->is_string()) path = value->get<std::string>();
+    // Answered later, as the chooser would be.
+    post_to_main_loop([done = std::move(done), path = std::move(path)]() mutable { done(std::move(path)); });
+    return;
+  }
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(nullptr, shell.window(), GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                             "_Save", "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  if (request.folder) gtk_file_chooser_set_current_folder(chooser, request.folder->c_str());
+  gtk_file_chooser_set_current_name(chooser, request.suggested_name.c_str());
+  auto* pending = new SaveDialogDone(std::move(done));
+  g_signal_connect_data(native, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
+                          std::optional<std::string> path;
+                          if (response == GTK_RESPONSE_ACCEPT) {
+                            if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))) {
+                              path = name;
+                              g_free(name);
+                            }
+                          }
+                          (*static_cast<SaveDialogDone*>(data))(std::move(path));
+                          g_object_unref(d);
+                        }),
+                        pending, [](gpointer data, GClosure*) { delete static_cast<SaveDialogDone*>(data); },
+                        static_cast<GConnectFlags>(0));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
 
 std::unique_ptr<ShellPlugin> dialog_plugin() { return std::make_unique<DialogPlugin>(); }
 

@@ -46,12 +46,20 @@ class GtkPlatform final : public Platform {
   void post_to_main(std::function<void()> fn) override { post_to_main_loop(std::move(fn)); }
   TaskRuntime& runtime() override { return TaskRuntime::process(); }
   Terminal& terminal() override { return *terminal_; }
+  ChildViews& child_views() override {
+    if (!views_) views_ = make_gtk_child_views(shell_);
+    return *views_;
+  }
+  void save_dialog(SaveDialogRequest request, SaveDialogDone done) override {
+    show_save_dialog(shell_, request, std::move(done));
+  }
 
   void set_terminal(Terminal* terminal) { terminal_ = terminal; }
 
  private:
   Shell& shell_;
   std::unique_ptr<Clipboard> clipboard_;
+  std::unique_ptr<ChildViews> views_;
   Terminal* terminal_ = nullptr;
 };
 
@@ -276,7 +284,9 @@ std::optional<std::string> Shell::build() {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   menu_slot_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), menu_slot_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  overlay_ = GTK_OVERLAY(gtk_overlay_new());
+  gtk_container_add(GTK_CONTAINER(overlay_), GTK_WIDGET(view_));
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(overlay_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
 
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);

@@ -60,6 +60,10 @@ class Shell {
   Platform& platform();
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
+  // Holds the main view; the browser's views are laid over it.
+  GtkOverlay* overlay() const { return overlay_; }
+  // The number of the next dialog that VELMO_TEST_DIALOGS answers.
+  std::size_t next_scripted_dialog() { return scripted_dialogs_++; }
   WebKitWebContext* web_context() const { return web_context_; }
   // A handle that posted work checks: empty once the shell is gone.
   std::weak_ptr<Shell*> handle() const { return alive_; }
@@ -112,6 +116,8 @@ class Shell {
   GtkWindow* window_ = nullptr;
   GtkWidget* menu_slot_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  GtkOverlay* overlay_ = nullptr;
+  std::size_t scripted_dialogs_ = 0;
   std::map<std::string, int, std::less<>> listeners_;
   gboolean prefer_dark_at_start_ = FALSE;
   bool traced_ = false;
@@ -133,6 +139,13 @@ std::unique_ptr<Clipboard> make_gtk_clipboard();
 // Answers a scheme request (main thread) with a status, a type and a body.
 void finish_request(WebKitURISchemeRequest* request, guint status, const char* content_type, GBytes* body,
                     const std::vector<std::pair<std::string, std::string>>& headers = {});
+
+// The browser pane's child web views (browser_view.cpp).
+std::unique_ptr<ChildViews> make_gtk_child_views(Shell& shell);
+
+// The save-file chooser, or its scripted answer under VELMO_TEST_DIALOGS;
+// shared by the page's "plugin:dialog|save" and the browser's downloads.
+void show_save_dialog(Shell& shell, const SaveDialogRequest& request, SaveDialogDone done);
 
 // Runs `fn` on the main loop. Any thread.
 void post_to_main_loop(std::function<void()> fn);

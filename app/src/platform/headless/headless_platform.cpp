@@ -132,6 +132,136 @@ void HeadlessPlatform::set_event_sink(EventSink sink) {
   sink_ = std::move(sink);
 }
 
+void HeadlessPlatform::run_posted() {
+  run_until([] { return true; });
+}
+
+void HeadlessPlatform::save_dialog(SaveDialogRequest request, SaveDialogDone done) {
+  std::optional<std::string> answer;
+  {
+    std::lock_guard lock(dialog_mutex_);
+    dialog_requests_.push_back(std::move(request));
+    if (!dialog_answers_.empty()) {
+      answer = std::move(dialog_answers_.front());
+      dialog_answers_.erase(dialog_answers_.begin());
+    }
+  }
+  post_to_main([done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
+}
+
+void HeadlessPlatform::script_save_dialog_for_testing(std::vector<std::optional<std::string>> answers) {
+  std::lock_guard lock(dialog_mutex_);
+  dialog_answers_ = std::move(answers);
+}
+
+std::vector<SaveDialogRequest> HeadlessPlatform::save_requests_for_testing() const {
+  std::lock_guard lock(dialog_mutex_);
+  return dialog_requests_;
+}
+
+// ------------------------------------------------------------ child views
+
+namespace {
+
+std::string bounds_text(ViewBounds b) {
+  auto n = [](double v) {
+    std::string out;
+    JsonWriter(out).number(v);
+    return out;
+  };
+  return n(b.x) + " " + n(b.y) + " " + n(b.width) + " " + n(b.height);
+}
+
+std::optional<std::string> no_view(std::string_view label) {
+  return std::string(label) + ": no such web view";
+}
+
+}  // namespace
+
+std::optional<std::string> FakeChildViews::create(std::string_view window, std::string_view label,
+                                                  const std::string& url, ViewBounds bounds,
+                                                  ChildViewHandlers handlers) {
+  calls_.push_back("create " + std::string(window) + " " + std::string(label) + " " + url + " " +
+                   bounds_text(bounds));
+  if (exists(label)) return std::string(label) + ": a web view with this label exists";
+  views_[std::string(label)] = View{{}, bounds, true, std::move(handlers)};
+  load_for_testing(label, url);
+  return std::nullopt;
+}
+
+std::optional<std::string> FakeChildViews::set_bounds(std::string_view label, ViewBounds bounds) {
+  calls_.push_back("bounds " + std::string(label) + " " + bounds_text(bounds));
+  auto it = views_.find(label);
+  if (it == views_.end()) return no_view(label);
+  it->second.bounds = bounds;
+  return std::nullopt;
+}
+
+std::optional<std::string> FakeChildViews::show(std::string_view label) {
+  calls_.push_back("show " + std::string(label));
+  auto it = views_.find(label);
+  if (it == views_.end()) return no_view(label);
+  it->second.visible = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> FakeChildViews::hide(std::string_view label) {
+  calls_.push_back("hide " + std::string(label));
+  auto it = views_.find(label);
+  if (it == views_.end()) return no_view(label);
+  it->second.visible = false;
+  return std::nullopt;
+}
+
+std::optional<std::string> FakeChildViews::close(std::string_view label) {
+  calls_.push_back("close " + std::string(label));
+  auto it = views_.find(label);
+  if (it == views_.end()) return no_view(label);
+  views_.erase(it);
+  return std::nullopt;
+}
+
+std::optional<std::string> FakeChildViews::navigate(std::string_view label, const std::string& url) {
+  calls_.push_back("navigate " + std::string(label) + " " + url);
+  if (!exists(label)) return no_view(label);
+  load_for_testing(label, url);
+  return std::nullopt;
+}
+
+std::optional<std::string> FakeChildViews::evaluate(std::string_view label, const std::string& script) {
+  calls_.push_back("evaluate " + std::string(label) + " " + script);
+  if (!exists(label)) return no_view(label);
+  return std::nullopt;
+}
+
+const FakeChildViews::View* FakeChildViews::view(std::string_view label) const {
+  auto it = views_.find(label);
+  return it == views_.end() ? nullptr : &it->second;
+}
+
+bool FakeChildViews::load_for_testing(std::string_view label, const std::string& url) {
+  auto it = views_.find(label);
+  if (it == views_.end() || !it->second.handlers.navigation) return false;
+  if (!it->second.handlers.navigation(url)) return false;
+  it->second.url = url;
+  return true;
+}
+
+void FakeChildViews::set_title_for_testing(std::string_view label, const std::string& title) {
+  auto it = views_.find(label);
+  if (it != views_.end() && it->second.handlers.title_changed) it->second.handlers.title_changed(title);
+}
+
+void FakeChildViews::open_window_for_testing(std::string_view label, const std::string& url) {
+  auto it = views_.find(label);
+  if (it != views_.end() && it->second.handlers.new_window) it->second.handlers.new_window(url);
+}
+
+bool FakeChildViews::download_for_testing(std::string_view label, DownloadEvent& event) {
+  auto it = views_.find(label);
+  return it != views_.end() && it->second.handlers.download && it->second.handlers.download(event);
+}
+
 void HeadlessPlatform::run_until(const std::function<bool()>& done) {
   std::unique_lock lock(loop_->mutex);
   for (;;) {

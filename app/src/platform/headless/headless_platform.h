@@ -31,6 +31,45 @@ struct CommandOutcome {
   std::vector<std::uint8_t> bytes;
 };
 
+// Child web views without a display. Every call is recorded as one line
+// ("create main browser about:blank 0 0 1 1", "show browser", …); loading
+// an address goes through the view's navigation handler as WebKit's policy
+// decision would, and the `_for_testing` calls play what a page does.
+// Window "main" exists. Main thread only.
+class FakeChildViews final : public ChildViews {
+ public:
+  struct View {
+    std::string url;
+    ViewBounds bounds;
+    bool visible = true;
+    ChildViewHandlers handlers;
+  };
+
+  bool has_window(std::string_view window) const override { return window == "main"; }
+  bool exists(std::string_view label) const override { return views_.find(label) != views_.end(); }
+  std::optional<std::string> create(std::string_view window, std::string_view label, const std::string& url,
+                                    ViewBounds bounds, ChildViewHandlers handlers) override;
+  std::optional<std::string> set_bounds(std::string_view label, ViewBounds bounds) override;
+  std::optional<std::string> show(std::string_view label) override;
+  std::optional<std::string> hide(std::string_view label) override;
+  std::optional<std::string> close(std::string_view label) override;
+  std::optional<std::string> navigate(std::string_view label, const std::string& url) override;
+  std::optional<std::string> evaluate(std::string_view label, const std::string& script) override;
+
+  const std::vector<std::string>& calls() const { return calls_; }
+  void clear_calls() { calls_.clear(); }
+  const View* view(std::string_view label) const;
+  // A page of the view follows a link, changes its title, asks for a window.
+  bool load_for_testing(std::string_view label, const std::string& url);
+  void set_title_for_testing(std::string_view label, const std::string& title);
+  void open_window_for_testing(std::string_view label, const std::string& url);
+  bool download_for_testing(std::string_view label, DownloadEvent& event);
+
+ private:
+  std::map<std::string, View, std::less<>> views_;
+  std::vector<std::string> calls_;
+};
+
 class HeadlessPlatform final : public Platform {
  public:
   using EventSink = std::function<void(std::string_view event, const std::string& payload)>;
@@ -48,6 +87,12 @@ class HeadlessPlatform final : public Platform {
   TaskRuntime& runtime() override { return *runtime_; }
   Terminal& terminal() override { return terminal_; }
   const Clock& clock() const override;
+  ChildViews& child_views() override { return views_; }
+  FakeChildViews& fake_views() { return views_; }
+  // Answers with the next scripted path (none: cancelled), posted to the main thread.
+  void save_dialog(SaveDialogRequest request, SaveDialogDone done) override;
+  void script_save_dialog_for_testing(std::vector<std::optional<std::string>> answers);
+  std::vector<SaveDialogRequest> save_requests_for_testing() const;
 
   void set_event_sink(EventSink sink);
   void set_clipboard_for_testing(std::unique_ptr<Clipboard> clipboard);
@@ -66,6 +111,8 @@ class HeadlessPlatform final : public Platform {
   // Runs posted work until `done` is true. `done` is checked after each piece
   // of work and after each wake-up, under the lock that answers take.
   void run_until(const std::function<bool()>& done);
+  // Runs the work posted so far, without waiting for more.
+  void run_posted();
 
   struct Loop;
 
@@ -76,6 +123,10 @@ class HeadlessPlatform final : public Platform {
   std::shared_ptr<Loop> loop_;
   std::unique_ptr<Clipboard> clipboard_;
   std::unique_ptr<Clock> clock_;  // null: the system's clock
+  FakeChildViews views_;
+  mutable std::mutex dialog_mutex_;
+  std::vector<std::optional<std::string>> dialog_answers_;
+  std::vector<SaveDialogRequest> dialog_requests_;
   std::mutex sink_mutex_;
   EventSink sink_;
 };
