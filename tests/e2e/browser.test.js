@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
 import { ROOT, waitFor, world } from "./lib/app.js";
-import { js, openText, pointerTo, startWorkbench, windowOfApp, xdotool } from "./lib/page.js";
+import { js, openText, pointerTo, press, startWorkbench, windowOfApp, xdotool } from "./lib/page.js";
 import { PAGE_A_BACKGROUND, REPORT_CSV, start_http_peer } from "../support/http_peer.mjs";
 
 const display = inject("display");
@@ -34,7 +34,7 @@ afterEach(async () => {
 });
 
 async function start(answers = []) {
-  const w = world(display);
+  const w = world(display, { SHELL: "/bin/sh" });
   const folder = join(w.root, "D");
   mkdirSync(join(folder, "out"), { recursive: true });
   const dialogs = join(w.root, "answers");
@@ -165,5 +165,22 @@ describe("the browser pane", () => {
     await new Promise((resolve) => setTimeout(resolve, 1000));
     expect((await field(app)).value).toBe(peer.url("/probe"));
     await pane_colour_is(app, "#ffffff");
+  });
+
+  it("asks before taking the third terminal's place", async () => {
+    const { app } = await start([true]);
+    const cells = () => js(app, `return [...document.querySelectorAll("#terminal-grid .terminal-cell")].map((c) => c.className)`);
+    await press(app, "ctrl+shift+t");
+    await waitFor(async () => (await cells()).length === 1, { what: "the first terminal" });
+    for (let n = 2; n <= 3; n++) {
+      await app.session.click(await app.session.find("#terminal-grid .terminal-split"));
+      await waitFor(async () => (await cells()).length === n, { what: `${n} terminals` });
+    }
+    await js(app, `document.getElementById("browser-toggle").click()`);
+    await waitFor(async () => (await cells()).at(-1)?.includes("browser-cell"), { what: "the browser's cell" });
+    expect(await cells()).toEqual(["terminal-cell", "terminal-cell", "terminal-cell browser-cell"]);
+    const asked = readFileSync(join(app.root, "answers.log"), "utf8").trim().split("\n").map((l) => JSON.parse(l));
+    expect(asked.map((a) => [a.dialog, a.options.okLabel])).toEqual([["message", "End shell"]]);
+    expect(await js(app, `return document.getElementById("browser-toggle").getAttribute("aria-pressed")`)).toBe("true");
   });
 });

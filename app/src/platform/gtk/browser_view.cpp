@@ -49,6 +49,11 @@ class GtkChildViews final : public ChildViews {
  public:
   explicit GtkChildViews(Shell& shell) : shell_(shell) {}
   ~GtkChildViews() override {
+    // The window may outlive the platform by a little while it is torn down.
+    if (overlay_) {
+      g_signal_handlers_disconnect_by_data(overlay_, this);
+      g_object_remove_weak_pointer(G_OBJECT(overlay_), reinterpret_cast<gpointer*>(&overlay_));
+    }
     if (context_) g_object_unref(context_);
   }
 
@@ -62,9 +67,10 @@ class GtkChildViews final : public ChildViews {
     if (auto error = ensure_context()) return error;
     GtkOverlay* overlay = shell_.overlay();
     if (!overlay) return std::string("the main window has no place for a web view");
-    if (!positioned_) {
+    if (!overlay_) {
+      overlay_ = overlay;
+      g_object_add_weak_pointer(G_OBJECT(overlay_), reinterpret_cast<gpointer*>(&overlay_));
       g_signal_connect(overlay, "get-child-position", G_CALLBACK(on_child_position), this);
-      positioned_ = true;
     }
     auto child = std::make_unique<ChildView>();
     child->label = std::string(label);
@@ -247,7 +253,7 @@ class GtkChildViews final : public ChildViews {
 
   Shell& shell_;
   WebKitWebContext* context_ = nullptr;
-  bool positioned_ = false;
+  GtkOverlay* overlay_ = nullptr;  // weak: set once our position handler is on it
   std::vector<std::unique_ptr<ChildView>> children_;
 };
 
