@@ -110,8 +110,11 @@ describe("links", () => {
     await settle();
     const toast = document.getElementById("toast");
     expect([toast.textContent, toast.dataset.kind]).toEqual(["Save the document first to follow relative links", "error"]);
+    page.native.table.browser_show = () => null;
+    page.native.table.browser_close = () => null;
     click(web, { ctrlKey: true });
-    await vi.waitFor(() => expect(toast.textContent).toBe("toggle_browser: not available yet"));
+    await vi.waitFor(() => expect(page.native.args_of("browser_show").map((a) => a.url)).toEqual(["https://example.com"]));
+    document.querySelector(".browser-cell .terminal-close").click();
   });
 });
 
