@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "browser/downloads.h"
 #include "lib/test_support.h"
@@ -269,7 +270,10 @@ TEST_F(Downloads, CancelOwnPathAndFailure) {
   pane.platform.script_save_dialog_for_testing({std::nullopt, own});
   finish("https://h/c", cancelled);
   EXPECT_TRUE(pane.settle(0).empty());
-  EXPECT_FALSE(testing::exists(cancelled.substr(0, cancelled.rfind('/'))));
+  // Nothing is reported: the folder's removal is the only sign to wait for.
+  std::string folder = cancelled.substr(0, cancelled.rfind('/'));
+  for (int i = 0; i < 500 && testing::exists(folder); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(testing::exists(folder));
   finish("https://h/o", own);
   EXPECT_EQ(pane.settle(1), std::vector<std::string>{event("Saved " + own, false)});
   EXPECT_EQ(testing::read_file(own), "data");

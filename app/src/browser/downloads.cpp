@@ -119,7 +119,7 @@ std::optional<std::string> name_from_address(const std::string& address) {
     return -1;
   };
   for (std::size_t i = 0; i < last.size(); ++i) {
-    if (last[i] == '%' && i + 2 < last.size() + 0 && hex(last[i + 1]) >= 0 && hex(last[i + 2]) >= 0) {
+    if (last[i] == '%' && i + 2 < last.size() && hex(last[i + 1]) >= 0 && hex(last[i + 2]) >= 0) {
       decoded += static_cast<char>(hex(last[i + 1]) * 16 + hex(last[i + 2]));
       i += 2;
     } else {
@@ -237,8 +237,9 @@ void save_browser_download(Platform& platform, const std::optional<std::string>&
                           true);
     return;
   }
-  emit_browser_download(platform, "Saved " + destination, false);
+  // Cleaned up before the report, so that whoever hears it finds the folder gone.
   if (held) remove_folder(parent_folder(file));
+  emit_browser_download(platform, "Saved " + destination, false);
 }
 
 }  // namespace velmo

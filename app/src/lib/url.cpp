@@ -7,7 +7,7 @@
 #include <unicode/uidna.h>
 
 #include <array>
-#include <cstring>
+#include <utility>
 
 #include "text.h"
 
@@ -82,7 +82,7 @@ void encode_into(std::string& out, std::string_view text, EncodeSet set) {
 std::string percent_decode(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() + 0 && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
+    if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
       out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
       i += 2;
     } else {

@@ -14,6 +14,7 @@
 // Downloads are signalled on that context; each keeps the download handler
 // of the view that started it, so one that finishes after the pane closed
 // is still handled.
+#include <algorithm>
 #include <cmath>
 
 #include "shell_internal.h"
