@@ -318,4 +318,19 @@ SourceResult<std::optional<Smart<Spacing>>> args_named_smart_spacing(Args& args,
     return named<Smart<Spacing>>(args, name, cast_smart_spacing);
 }
 
+SourceResult<std::optional<std::optional<Content>>> args_find_body(Args& args) {
+    using Out = std::optional<std::optional<Content>>;
+    for (std::size_t i = 0; i < args.items.size(); ++i) {
+        const Arg& item = args.items[i];
+        if (item.is_named()) continue;
+        const ValueKind k = item.value.kind();
+        if (k != ValueKind::None && k != ValueKind::Symbol && k != ValueKind::Str && k != ValueKind::Content) continue;
+        Arg arg = args.items.remove(i);
+        HintedResult<std::optional<Content>> body = cast_option_content(std::move(arg.value));
+        if (!body) return err(hinted_error_at(arg.value_span, std::move(body).error()));
+        return Out(std::move(body).value());
+    }
+    return Out();
+}
+
 } // namespace glyve

@@ -120,4 +120,9 @@ SourceResult<std::optional<Sides<SideStroke>>> args_named_sides_stroke(Args& arg
 SourceResult<std::optional<std::optional<Paint>>> args_named_fill(Args& args);
 SourceResult<std::optional<Smart<Spacing>>> args_named_smart_spacing(Args& args, std::string_view name);
 
+// A block's body: the first positional argument that is none, a symbol, a
+// string or content, wherever it stands; other arguments stay. Absent, no
+// body (none), or the content.
+SourceResult<std::optional<std::optional<Content>>> args_find_body(Args& args);
+
 } // namespace glyve

@@ -137,4 +137,21 @@ TEST(SidesReaders, LastWinsFirstFailureAtItsValue) {
     EXPECT_FALSE(args_named_fill(bad));
 }
 
+TEST(SidesReaders, BodyPassesOverOtherPositionals) {
+    Args args;
+    args.items.push_back(arg_positional(Value::integer(1)));
+    args.items.push_back(arg_named("fill", Value::none()));
+    args.items.push_back(arg_positional(Value(test::text("x"))));
+    const std::optional<std::optional<Content>> body = args_find_body(args).value();
+    ASSERT_TRUE(body && *body);
+    ASSERT_EQ(args.items.size(), 2u);
+    EXPECT_TRUE(args.items[0].value.is(ValueKind::Int));
+
+    Args none_body;
+    none_body.items.push_back(arg_positional(Value::none()));
+    EXPECT_FALSE(*args_find_body(none_body).value());
+    Args empty;
+    EXPECT_FALSE(args_find_body(empty).value());
+}
+
 } // namespace glyve::sides_test
