@@ -3,7 +3,9 @@
 #include <array>
 #include <mutex>
 
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/visualize/stroke_cast.hpp"
 
 namespace glyve {
@@ -136,7 +138,78 @@ SourceResult<std::optional<T>> named(Args& args, std::string_view name, Cast&& c
     return slot;
 }
 
+void debug_repr(const Value& v, DebugFormatter& f) { f.write(repr_value(v).view()); }
+
+template <class T, class W>
+void debug_optional(const std::optional<T>& v, DebugFormatter& f, W&& write) {
+    if (!v) {
+        f.write("None");
+        return;
+    }
+    auto t = f.tuple("Some");
+    t.entry([&] { write(*v); });
+    t.finish();
+}
+
+template <class T, class W>
+void debug_four(const std::optional<T>* const (&parts)[4], const std::string_view (&names)[4], bool uniform,
+                std::string_view splat, std::string_view name, DebugFormatter& f, W&& write) {
+    if (uniform) {
+        auto t = f.tuple(splat);
+        t.entry([&] { debug_optional(*parts[0], f, write); });
+        t.finish();
+        return;
+    }
+    auto st = f.struct_(name);
+    for (int i = 0; i < 4; ++i) st.field(names[i], [&] { debug_optional(*parts[i], f, write); });
+    st.finish();
+}
+
+void debug_side_stroke(const SideStroke& side, DebugFormatter& f) {
+    if (side) debug_stroke(*side, f);
+    else f.write("None");
+}
+
+void debug_rel_or_fr(const Rel& rel, Fraction fr, bool is_fr, DebugFormatter& f) {
+    auto t = f.tuple(is_fr ? "Fr" : "Rel");
+    t.entry([&] { debug_repr(is_fr ? Value(fr) : Value(rel), f); });
+    t.finish();
+}
+
+constexpr std::string_view kSideNames[4] = {"left", "top", "right", "bottom"};
+constexpr std::string_view kCornerNames[4] = {"top_left", "top_right", "bottom_right", "bottom_left"};
+
 } // namespace
+
+void debug_sides_rel(const Sides<Rel>& s, DebugFormatter& f) {
+    const std::optional<Rel>* const parts[4] = {&s.left, &s.top, &s.right, &s.bottom};
+    debug_four(parts, kSideNames, s.is_uniform(), "Sides::splat", "Sides", f,
+               [&](const Rel& r) { debug_repr(Value(r), f); });
+}
+
+void debug_corners_rel(const Corners<Rel>& c, DebugFormatter& f) {
+    const std::optional<Rel>* const parts[4] = {&c.top_left, &c.top_right, &c.bottom_right, &c.bottom_left};
+    debug_four(parts, kCornerNames, c.is_uniform(), "Corners::splat", "Corners", f,
+               [&](const Rel& r) { debug_repr(Value(r), f); });
+}
+
+void debug_sides_stroke(const Sides<SideStroke>& s, DebugFormatter& f) {
+    const std::optional<SideStroke>* const parts[4] = {&s.left, &s.top, &s.right, &s.bottom};
+    debug_four(parts, kSideNames, s.is_uniform(), "Sides::splat", "Sides", f,
+               [&](const SideStroke& side) { debug_side_stroke(side, f); });
+}
+
+void debug_sizing(const Sizing& sizing, DebugFormatter& f) {
+    if (sizing.kind == Sizing::Kind::Auto) {
+        f.write("Auto");
+        return;
+    }
+    debug_rel_or_fr(sizing.rel, sizing.fr, sizing.kind == Sizing::Kind::Fr, f);
+}
+
+void debug_spacing(const Spacing& spacing, DebugFormatter& f) {
+    debug_rel_or_fr(spacing.rel, spacing.fr, spacing.kind == Spacing::Kind::Fr, f);
+}
 
 HintedResult<Sides<Rel>> cast_sides_rel(Value value) {
     if (value.is(ValueKind::Dict)) {

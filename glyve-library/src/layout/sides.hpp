@@ -110,6 +110,15 @@ void sizing_hash(const Sizing& sizing, Sip13Hasher128& h);
 // 0 for auto, else 1, the variant index and the value.
 void smart_spacing_hash(const Smart<Spacing>& spacing, Sip13Hasher128& h);
 
+// Debug forms: "Sides::splat(Some(0% + 1pt))" when uniform, else the
+// struct of the four sides, each "None" or "Some(..)".
+void debug_sides_rel(const Sides<Rel>& sides, DebugFormatter& f);
+void debug_corners_rel(const Corners<Rel>& corners, DebugFormatter& f);
+void debug_sides_stroke(const Sides<SideStroke>& sides, DebugFormatter& f);
+// "Auto", "Rel(..)" or "Fr(..)".
+void debug_sizing(const Sizing& sizing, DebugFormatter& f);
+void debug_spacing(const Spacing& spacing, DebugFormatter& f);
+
 // Named readers: every occurrence removed and cast, the last one counting;
 // the first failure placed at its value.
 SourceResult<std::optional<Smart<Rel>>> args_named_smart_rel(Args& args, std::string_view name);

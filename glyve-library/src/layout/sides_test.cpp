@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
 
@@ -152,6 +153,33 @@ TEST(SidesReaders, BodyPassesOverOtherPositionals) {
     EXPECT_FALSE(*args_find_body(none_body).value());
     Args empty;
     EXPECT_FALSE(args_find_body(empty).value());
+}
+
+template <class F>
+std::string written(F&& write) {
+    DebugFormatter f;
+    write(f);
+    return f.take();
+}
+
+TEST(SidesDebug, Forms) {
+    Sides<Rel> left;
+    left.left = rel_pt(1);
+    Sides<SideStroke> none_side;
+    none_side.top = SideStroke();
+    const std::pair<std::string, std::string_view> rows[] = {
+        {written([](DebugFormatter& f) { debug_sides_rel(Sides<Rel>::splat(rel_pt(1)), f); }),
+         "Sides::splat(Some(0% + 1pt))"},
+        {written([&](DebugFormatter& f) { debug_sides_rel(left, f); }),
+         "Sides { left: Some(0% + 1pt), top: None, right: None, bottom: None }"},
+        {written([](DebugFormatter& f) { debug_corners_rel(Corners<Rel>{}, f); }), "Corners::splat(None)"},
+        {written([&](DebugFormatter& f) { debug_sides_stroke(none_side, f); }),
+         "Sides { left: None, top: Some(None), right: None, bottom: None }"},
+        {written([](DebugFormatter& f) { debug_sizing(Sizing::auto_(), f); }), "Auto"},
+        {written([](DebugFormatter& f) { debug_sizing(Sizing::of_fr(Fraction::of(2)), f); }), "Fr(2fr)"},
+        {written([](DebugFormatter& f) { debug_spacing(Spacing::of_rel(rel_pt(3)), f); }), "Rel(0% + 3pt)"},
+    };
+    for (const auto& [got, want] : rows) EXPECT_EQ(got, want);
 }
 
 } // namespace glyve::sides_test
