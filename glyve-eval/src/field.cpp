@@ -115,7 +115,7 @@ FieldResult stroke_field(const Stroke& s, const Type& type, std::string_view fie
     if (field == "cap") return stroke_cap_into_value(s.cap);
     if (field == "join") return line_join_value(s.join);
     if (field == "dash") return dash_value(s.dash);
-    if (field == "miter-limit") return s.miter_limit ? Value::float64(*s.miter_limit) : Value::auto_();
+    if (field == "miter-limit") return s.miter_limit ? Value::float64(s.miter_limit->get()) : Value::auto_();
     return err(missing_field_error(type, field));
 }
 

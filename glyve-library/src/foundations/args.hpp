@@ -227,6 +227,9 @@ inline SourceResult<std::size_t> args_expect_nonzero_usize(Args& args, std::stri
 inline SourceResult<uint32_t> args_expect_u32(Args& args, std::string_view what) {
     return args_expect<uint32_t>(args, what);
 }
+inline SourceResult<std::optional<Angle>> args_named_angle(Args& args, std::string_view name) {
+    return args_named<Angle>(args, name);
+}
 inline SourceResult<Angle> args_take_angle(Args& args, std::string_view what) { return args_expect<Angle>(args, what); }
 inline SourceResult<double> args_take_float(Args& args, std::string_view what) {
     return args_expect<double>(args, what);

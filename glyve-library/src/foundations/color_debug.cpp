@@ -4,6 +4,7 @@
 
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/frame.hpp"
 #include "glyve-library/src/foundations/gradient.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 
@@ -31,33 +32,36 @@ void abs_axes(const Axes<Abs>& a, DebugFormatter& f) {
     t.finish();
 }
 
+// `Auto`, or `Custom(Self_)` / `Custom(Parent)`.
 void relative_to(RelativeTo r, DebugFormatter& f) {
-    static constexpr std::string_view kNames[] = {"Auto", "Self", "Parent"};
-    f.write(kNames[static_cast<int>(r)]);
+    if (r == RelativeTo::Auto) {
+        f.write("Auto");
+        return;
+    }
+    auto t = f.tuple("Custom");
+    t.entry([&] { f.write(r == RelativeTo::Self ? "Self_" : "Parent"); });
+    t.finish();
 }
 
 } // namespace
 
+// The space's name around its components; hues as angles reduced into
+// 0deg..360deg, the rest as plain floats.
 void process_color_debug(const ProcessColor& color, DebugFormatter& f) {
-    struct Form {
-        std::string_view name;
-        std::string_view fields[4];
-        int count;
-    };
-    static constexpr Form kForms[] = {
-        {"Luma", {"luma", "alpha"}, 2},
-        {"Oklab", {"l", "a", "b", "alpha"}, 4},
-        {"Oklch", {"l", "chroma", "hue", "alpha"}, 4},
-        {"Rgb", {"red", "green", "blue", "alpha"}, 4},
-        {"LinearRgb", {"red", "green", "blue", "alpha"}, 4},
-        {"Cmyk", {"cyan", "magenta", "yellow", "key"}, 4},
-        {"Hsl", {"hue", "saturation", "lightness", "alpha"}, 4},
-        {"Hsv", {"hue", "saturation", "value", "alpha"}, 4},
-    };
-    const Form& form = kForms[static_cast<int>(color.space)];
-    auto s = f.struct_(form.name);
-    for (int i = 0; i < form.count; ++i) s.field(form.fields[i], [&] { component(color.c[i], f); });
-    s.finish();
+    static constexpr std::string_view kNames[] = {"Luma", "Oklab", "Oklch", "Rgb", "LinearRgb", "Cmyk", "Hsl", "Hsv"};
+    const auto& c = color.c;
+    int hue = -1;
+    if (color.space == ProcessSpace::Oklch) hue = 2;
+    if (color.space == ProcessSpace::Hsl || color.space == ProcessSpace::Hsv) hue = 0;
+    const int count = color.space == ProcessSpace::Luma ? 2 : 4;
+    auto t = f.tuple(kNames[static_cast<int>(color.space)]);
+    for (int i = 0; i < count; ++i) {
+        t.entry([&] {
+            if (i == hue) debug_angle(Angle::from_deg(color_hue_normalized(c[i])), f);
+            else component(c[i], f);
+        });
+    }
+    t.finish();
 }
 
 void spot_colorant_debug(const SpotColorant& colorant, DebugFormatter& f) {
@@ -97,7 +101,7 @@ void color_debug(const Color& color, DebugFormatter& f) {
 
 void gradient_debug(const Gradient& gradient, DebugFormatter& f) {
     static constexpr std::string_view kNames[] = {"LinearGradient", "RadialGradient", "ConicGradient"};
-    static constexpr std::string_view kSpaces[] = {"Oklab", "Oklch", "Rgb", "Luma", "LinearRgb", "Hsl", "Hsv", "Cmyk"};
+    static constexpr std::string_view kSpaces[] = {"Oklab", "Oklch", "Srgb", "D65Gray", "LinearRgb", "Hsl", "Hsv", "Cmyk"};
     const GradientBody& g = gradient.body();
     auto s = f.struct_(kNames[static_cast<int>(gradient.kind())]);
     s.field("stops", [&] {
@@ -126,8 +130,12 @@ void gradient_debug(const Gradient& gradient, DebugFormatter& f) {
         break;
     }
     s.field("space", [&] {
-        if (g.space.is_spot()) spot_colorant_debug(*g.space.colorant, f);
-        else f.write(kSpaces[static_cast<int>(g.space.space)]);
+        auto t = f.tuple(g.space.is_spot() ? "Spot" : "Process");
+        t.entry([&] {
+            if (g.space.is_spot()) spot_colorant_debug(*g.space.colorant, f);
+            else f.write(kSpaces[static_cast<int>(g.space.space)]);
+        });
+        t.finish();
     });
     s.field("relative", [&] { relative_to(g.relative, f); });
     s.field("anti_alias", [&] { f.write(g.anti_alias ? "true" : "false"); });
@@ -136,18 +144,22 @@ void gradient_debug(const Gradient& gradient, DebugFormatter& f) {
 
 void tiling_debug(const Tiling& tiling, DebugFormatter& f) {
     const TilingBody& t = tiling.body();
-    auto s = f.struct_("Tiling");
-    s.field("size", [&] {
-        auto pair = f.tuple("");
-        pair.entry([&] { debug_abs(t.size.width, f); });
-        pair.entry([&] { debug_abs(t.size.height, f); });
-        pair.finish();
+    auto outer = f.tuple("Tiling");
+    outer.entry([&] {
+        auto s = f.struct_("TilingInner");
+        s.field("frame", [&] { frame_debug(t.frame, f); });
+        s.field("size", [&] {
+            auto pair = f.tuple("");
+            pair.entry([&] { debug_abs(t.size.width, f); });
+            pair.entry([&] { debug_abs(t.size.height, f); });
+            pair.finish();
+        });
+        s.field("spacing", [&] { abs_axes(t.spacing, f); });
+        s.field("offset", [&] { abs_axes(t.offset, f); });
+        s.field("relative", [&] { relative_to(t.relative, f); });
+        s.finish();
     });
-    s.field("spacing", [&] { abs_axes(t.spacing, f); });
-    s.field("offset", [&] { abs_axes(t.offset, f); });
-    s.field("relative", [&] { relative_to(t.relative, f); });
-    s.field("frame", [&] { f.write(".."); });
-    s.finish();
+    outer.finish();
 }
 
 } // namespace glyve

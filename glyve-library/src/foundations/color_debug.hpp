@@ -1,7 +1,9 @@
 #pragma once
-// Debug forms of colours, gradients and tilings: struct forms of their
-// fields. A spot colour is "SpotColor" with its colorant and tint. The colour
-// subsystem owns these texts and adjusts them here.
+// Debug forms of colours, gradients and tilings. A process colour is its
+// space's name around its components ("Luma(0.5, 1.0)", hues as reduced
+// angles); a spot colour is "SpotColor" with its colorant and tint; a
+// gradient is a struct of its fields with its space as "Process(..)" or
+// "Spot(..)"; a tiling is "Tiling" around the struct "TilingInner".
 
 namespace glyve {
 

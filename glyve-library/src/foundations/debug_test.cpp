@@ -82,10 +82,10 @@ TEST(DebugValue, Table) {
         {Value(seq({})), "Sequence []"},
         {Value(seq({text("a")})), "Sequence [Text { text: \"a\" }]"},
         {scope_module(), "Module { name: Some(\"m\"), scope: Scope {\"x\": 1} }"},
-        {color(ProcessColor::luma(0.5f)), "Luma { luma: 0.5, alpha: 1.0 }"},
-        {color(ProcessColor::rgb(0.1f, 0, 1)), "Rgb { red: 0.1, green: 0.0, blue: 1.0, alpha: 1.0 }"},
+        {color(ProcessColor::luma(0.5f)), "Luma(0.5, 1.0)"},
+        {color(ProcessColor::rgb(0.1f, 0, 1)), "Rgb(0.1, 0.0, 1.0, 1.0)"},
         {Value(Color::spot(ink("ink"), Scalar(0.4))),
-         "SpotColor { colorant: SpotColorant { name: Some(Custom(\"ink\")), fallback: Luma { luma: 0.0, alpha: 1.0 } }, "
+         "SpotColor { colorant: SpotColorant { name: Some(Custom(\"ink\")), fallback: Luma(0.0, 1.0) }, "
          "tint: 40.0% }"},
         {dir_value(Dir::Ttb), "TTB"},
     };
@@ -147,10 +147,10 @@ TEST(DebugStyles, MismatchedPropertyReadQuotesTheValue) {
 
 TEST(DebugElements, DescriptorsAndGradients) {
     EXPECT_EQ(written([](DebugFormatter& f) { debug_element(SequenceElem::kElement, f); }), "Element(sequence)");
-    EXPECT_EQ(debug(Value(linear(90))).rfind("LinearGradient { stops: [(Rgb { red: 1.0", 0), 0u);
+    EXPECT_EQ(debug(Value(linear(90))).rfind("LinearGradient { stops: [(Rgb(1.0, ", 0), 0u);
     EXPECT_EQ(debug(Value(tiling(10, 10, 2, 0))),
-              "Tiling { size: (10.0pt, 10.0pt), spacing: (2.0pt, 0.0pt), offset: (0.0pt, 0.0pt), relative: Auto, "
-              "frame: .. }");
+              "Tiling(TilingInner { frame: Frame [], size: (10.0pt, 10.0pt), spacing: (2.0pt, 0.0pt), offset: (0.0pt, "
+              "0.0pt), relative: Auto })");
 }
 
 } // namespace

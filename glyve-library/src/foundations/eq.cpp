@@ -108,16 +108,21 @@ bool mixing_spaces_eq(const MixingSpace& a, const MixingSpace& b) {
 
 } // namespace
 
-bool gradient_eq(const Gradient& a, const Gradient& b) {
+bool color_stops_eq(std::span<const GradientStop> a, std::span<const GradientStop> b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (!color_value_eq(a[i].color, b[i].color)) return false;
+        if (!(a[i].offset == b[i].offset)) return false;
+    }
+    return true;
+}
+
+bool gradient_eq_with(const Gradient& a, const Gradient& b, StopsEq stops_eq) {
     if (a.kind() != b.kind()) return false;
     if (a.shares_body_with(b)) return true;
     const GradientBody& x = a.body();
     const GradientBody& y = b.body();
     if (x.stops.size() != y.stops.size()) return false;
-    for (std::size_t i = 0; i < x.stops.size(); ++i) {
-        if (!color_value_eq(x.stops[i].color, y.stops[i].color)) return false;
-        if (!(x.stops[i].offset == y.stops[i].offset)) return false;
-    }
+    if (!stops_eq(x.stops.as_span(), y.stops.as_span())) return false;
     switch (a.kind()) {
     case GradientKind::Linear:
         if (!(x.angle == y.angle)) return false;
@@ -134,6 +139,8 @@ bool gradient_eq(const Gradient& a, const Gradient& b) {
     return mixing_spaces_eq(x.space, y.space) && x.relative == y.relative && x.anti_alias == y.anti_alias;
 }
 
+bool gradient_eq(const Gradient& a, const Gradient& b) { return gradient_eq_with(a, b, &color_stops_eq); }
+
 Hash128 frame_hash128(const Frame& frame) {
     Sip13Hasher128 h;
     frame_hash(frame, h);
@@ -144,8 +151,8 @@ bool tiling_eq(const Tiling& a, const Tiling& b) {
     if (a.shares_body_with(b)) return true;
     const TilingBody& x = a.body();
     const TilingBody& y = b.body();
-    return x.size == y.size && x.spacing == y.spacing && x.offset == y.offset && x.relative == y.relative &&
-           frame_hash128(x.frame) == frame_hash128(y.frame);
+    return frame_hash128(x.frame) == frame_hash128(y.frame) && x.size == y.size && x.spacing == y.spacing &&
+           x.offset == y.offset && x.relative == y.relative;
 }
 
 bool styles_eq(const Styles& a, const Styles& b) {

@@ -28,6 +28,7 @@
 // set or map that is keyed by equality.
 
 #include <array>
+#include <span>
 
 #include "glyve-utils/src/cow_vec.hpp"
 #include "glyve-utils/src/hash.hpp"
@@ -85,8 +86,24 @@ void color_hash(const Color& color, Sip13Hasher128& h);
 // The colorant's kind of name, its name when it has one, its fallback.
 void spot_colorant_hash_fields(const SpotColorant& colorant, Sip13Hasher128& h);
 
+struct GradientStop;
+// Stop by stop (the lists are of equal length): colours by
+// `color_value_eq`, then offsets.
+bool color_stops_eq(std::span<const GradientStop> a, std::span<const GradientStop> b);
+// The same kind, the same body, else stops, geometry, space, placement and
+// anti-aliasing. The stop comparison is a parameter so that the identity
+// shortcut can be observed; `gradient_eq` passes `color_stops_eq`.
+using StopsEq = bool (*)(std::span<const GradientStop>, std::span<const GradientStop>);
+bool gradient_eq_with(const Gradient& a, const Gradient& b, StopsEq stops_eq);
 bool gradient_eq(const Gradient& a, const Gradient& b);
+// The same body, else the frames' digests, then size, spacing, offset and
+// placement.
 bool tiling_eq(const Tiling& a, const Tiling& b);
+// The words of gradients and tilings, shared by the value hash and the
+// paint hash: a space is 0 and the process space's index or 1 and the
+// colorant; a placement is 0 for auto or 1 and 0 self, 1 parent.
+void gradient_hash(const Gradient& gradient, Sip13Hasher128& h);
+void tiling_hash(const Tiling& tiling, Sip13Hasher128& h);
 // A frame's 128-bit digest (size, baseline, items' cached hash, kind).
 Hash128 frame_hash128(const Frame& frame);
 

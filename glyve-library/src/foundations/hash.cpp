@@ -90,47 +90,10 @@ void symbol_hash(const Symbol& symbol, Sip13Hasher128& h) {
     if (symbol.form() == SymbolForm::Modified) h.write_str(symbol.record().modifiers.view());
 }
 
-void gradient_hash(const Gradient& gradient, Sip13Hasher128& h) {
-    const GradientBody& g = gradient.body();
-    h.write_u64(static_cast<uint64_t>(gradient.kind()));
-    h.write_len(g.stops.size());
-    for (const GradientStop& stop : g.stops) {
-        color_hash(stop.color, h);
-        stop.offset.hash(h);
-    }
-    switch (gradient.kind()) {
-    case GradientKind::Linear: g.angle.hash(h); break;
-    case GradientKind::Radial:
-        g.center.x.hash(h);
-        g.center.y.hash(h);
-        g.radius.hash(h);
-        g.focal_center.x.hash(h);
-        g.focal_center.y.hash(h);
-        g.focal_radius.hash(h);
-        break;
-    case GradientKind::Conic:
-        g.angle.hash(h);
-        g.center.x.hash(h);
-        g.center.y.hash(h);
-        break;
-    }
-    // The eight process spaces, then 8 for a colorant space.
-    h.write_u64(g.space.is_spot() ? kColorSpaceCount : static_cast<uint64_t>(g.space.space));
-    if (g.space.is_spot()) spot_colorant_hash_fields(*g.space.colorant, h);
-    h.write_u64(static_cast<uint64_t>(g.relative));
-    h.write_bool(g.anti_alias);
-}
-
-void tiling_hash(const Tiling& tiling, Sip13Hasher128& h) {
-    const TilingBody& t = tiling.body();
-    h.write_hash128(frame_hash128(t.frame));
-    t.size.width.hash(h);
-    t.size.height.hash(h);
-    t.spacing.x.hash(h);
-    t.spacing.y.hash(h);
-    t.offset.x.hash(h);
-    t.offset.y.hash(h);
-    h.write_u64(static_cast<uint64_t>(t.relative));
+// Auto 0; else 1, then 0 self or 1 parent.
+void relative_to_hash(RelativeTo r, Sip13Hasher128& h) {
+    h.write_u64(r == RelativeTo::Auto ? 0 : 1);
+    if (r != RelativeTo::Auto) h.write_u64(r == RelativeTo::Self ? 0 : 1);
 }
 
 void datetime_hash(const Datetime& d, Sip13Hasher128& h) {
@@ -306,6 +269,49 @@ void spot_colorant_hash_fields(const SpotColorant& colorant, Sip13Hasher128& h) 
     if (named) h.write_u64(colorant.name_kind() == SpotNameKind::All ? 0 : 1);
     if (colorant.name_kind() == SpotNameKind::Custom) h.write_str(colorant.name().view());
     process_color_hash(colorant.fallback(), h);
+}
+
+void gradient_hash(const Gradient& gradient, Sip13Hasher128& h) {
+    const GradientBody& g = gradient.body();
+    h.write_u64(static_cast<uint64_t>(gradient.kind()));
+    h.write_len(g.stops.size());
+    for (const GradientStop& stop : g.stops) {
+        color_hash(stop.color, h);
+        stop.offset.hash(h);
+    }
+    switch (gradient.kind()) {
+    case GradientKind::Linear: g.angle.hash(h); break;
+    case GradientKind::Radial:
+        g.center.x.hash(h);
+        g.center.y.hash(h);
+        g.radius.hash(h);
+        g.focal_center.x.hash(h);
+        g.focal_center.y.hash(h);
+        g.focal_radius.hash(h);
+        break;
+    case GradientKind::Conic:
+        g.angle.hash(h);
+        g.center.x.hash(h);
+        g.center.y.hash(h);
+        break;
+    }
+    h.write_u64(g.space.is_spot() ? 1 : 0);
+    if (g.space.is_spot()) spot_colorant_hash_fields(*g.space.colorant, h);
+    else h.write_u64(static_cast<uint64_t>(g.space.space));
+    relative_to_hash(g.relative, h);
+    h.write_bool(g.anti_alias);
+}
+
+void tiling_hash(const Tiling& tiling, Sip13Hasher128& h) {
+    const TilingBody& t = tiling.body();
+    h.write_hash128(frame_hash128(t.frame));
+    t.size.width.hash(h);
+    t.size.height.hash(h);
+    t.spacing.x.hash(h);
+    t.spacing.y.hash(h);
+    t.offset.x.hash(h);
+    t.offset.y.hash(h);
+    relative_to_hash(t.relative, h);
 }
 
 Hash128 closure_hash128(const Closure& closure) {

@@ -22,6 +22,7 @@
 #include "glyve-library/src/layout/angle.hpp"
 #include "glyve-library/src/layout/dir.hpp"
 #include "glyve-library/src/layout/length.hpp"
+#include "glyve-library/src/visualize/stroke_cast.hpp"
 
 namespace glyve {
 
@@ -215,7 +216,11 @@ constinit const Type kStateType{.short_name = "state",
                                 .title = "State",
                                 .constructor = &constructor_of<&state_constructor>,
                                 .build_scope = &state_type_scope};
-constinit const Type kStrokeType{.short_name = "stroke", .long_name = "stroke", .title = "Stroke"};
+constinit const Type kStrokeType{.short_name = "stroke",
+                                 .long_name = "stroke",
+                                 .title = "Stroke",
+                                 .docs = "Defines how to draw a line.",
+                                 .constructor = &constructor_of<&stroke_constructor>};
 
 const NativeFunc* type_constructor(const Type& type) { return type.constructor ? type.constructor() : nullptr; }
 

@@ -9,6 +9,7 @@
 // `set align(right)` inside `set align(bottom)` gives `right + bottom`.
 
 #include "glyve-library/src/foundations/alignment.hpp"
+#include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/foundations/length.hpp"
@@ -25,6 +26,10 @@ GLYVE_DECLARE_CAST(OuterVAlignment)
 // left, top, right or bottom; "cannot convert this alignment to a side"
 // for the others.
 GLYVE_DECLARE_CAST(Side)
+
+// Every argument named "dir" removed and cast, the last one counting; the
+// first that is no direction fails at its value.
+inline SourceResult<std::optional<Dir>> args_named_dir(Args& args) { return args_named<Dir>(args, "dir"); }
 
 // Each component inverted: start and end, left and right, top and bottom
 // swap; center and horizon stay.

@@ -222,7 +222,7 @@ TEST(SpotColorant, DebugAndHashOfTheName) {
         auto c = colorant(r.kind, r.name, fallback);
         std::string want("SpotColorant { name: ");
         want += r.debug_name;
-        want += ", fallback: Hsl { hue: 370.0, saturation: 0.5, lightness: 0.5, alpha: 1.0 } }";
+        want += ", fallback: Hsl(10.0deg, 0.5, 0.5, 1.0) }";
         EXPECT_EQ(debug(Value(IntrusivePtr<DynObj>(c))), want);
 
         Sip13Hasher128 got;
