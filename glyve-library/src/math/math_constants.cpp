@@ -148,6 +148,10 @@ FontMathConstants font_math_constants_from(const MathConstantsInput& in) {
     return c;
 }
 
+bool font_is_cambria_math(std::span<const uint8_t> name_table) {
+    return mac_roman_decode(name_table, kNamePostScript) == "CambriaMath";
+}
+
 FontMathConstants font_math_constants(const Font& font) {
     MathConstantsInput in;
     in.units_per_em = font.units_per_em();
@@ -159,7 +163,7 @@ FontMathConstants font_math_constants(const Font& font) {
         if (auto advance = font.glyph_advance_units(*space)) in.space_advance = *advance;
     in.table = math_constants_table(font.table(font_tag("MATH")));
     if (in.table)
-        in.cambria_math = mac_roman_decode(font.table(font_tag("name")), kNamePostScript) == "CambriaMath";
+        in.cambria_math = font_is_cambria_math(font.table(font_tag("name")));
     return font_math_constants_from(in);
 }
 

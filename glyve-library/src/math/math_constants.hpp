@@ -91,6 +91,10 @@ struct MathConstantsInput {
     bool cambria_math = false;
 };
 
+// Cambria Math takes its display operator height from another entry: the
+// PostScript name (name id 6) must be exactly "CambriaMath".
+bool font_is_cambria_math(std::span<const uint8_t> name_table);
+
 FontMathConstants font_math_constants_from(const MathConstantsInput& input);
 FontMathConstants font_math_constants(const Font& font);
 
