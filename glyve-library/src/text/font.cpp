@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "glyve-library/src/text/font_names.hpp"
+#include "glyve-library/src/text/stored_fonts.hpp"
 
 namespace glyve {
 
@@ -252,6 +255,22 @@ std::optional<int32_t> Font::glyph_advance_units(uint32_t glyph) const {
 const FontMathConstants& Font::math_constants() const {
     std::call_once(record_->math_once, [&] { record_->math = font_math_constants(*this); });
     return record_->math;
+}
+
+} // namespace glyve
+
+namespace glyve {
+
+std::vector<Font> font_load_files(std::string_view folder, std::span<const std::string_view> files) {
+    std::vector<Font> fonts;
+    for (std::string_view file : files) {
+        std::ifstream in(std::string(folder) + "/" + std::string(file), std::ios::binary);
+        if (!in) continue;
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) continue;
+        for (Font& font : font_load_all(Bytes::from_vector(std::move(bytes)))) fonts.push_back(std::move(font));
+    }
+    return fonts;
 }
 
 } // namespace glyve
