@@ -194,10 +194,11 @@ std::vector<uint32_t> font_coverage_from_sorted(std::span<const char32_t> points
 
 Result<Font, std::string> font_load(Bytes data, uint32_t index) {
     const std::span<const uint8_t> bytes = data.data();
+    if (bytes.size() > UINT32_MAX) return err(std::string("font data is too large"));
     auto face = std::make_shared<FontFace>();
     face->blob = hb_blob_create_or_fail(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
                                         HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    if (!face->blob || bytes.size() > UINT32_MAX) return err(std::string("font data could not be read"));
+    if (!face->blob) return err(std::string("font data could not be read"));
     if (index >= hb_face_count(face->blob)) return err(std::string("font has no face ") + std::to_string(index));
     face->face = hb_face_create(face->blob, index);
     face->glyph_count = hb_face_get_glyph_count(face->face);
@@ -226,6 +227,7 @@ Result<Font, std::string> font_load(Bytes data, uint32_t index) {
 
 std::vector<Font> font_load_all(const Bytes& data) {
     std::vector<Font> fonts;
+    if (data.size() > UINT32_MAX) return fonts;
     hb_blob_t* blob = hb_blob_create_or_fail(reinterpret_cast<const char*>(data.data().data()),
                                              unsigned(data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     const unsigned count = blob ? hb_face_count(blob) : 0;
