@@ -8,6 +8,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/ucasemap.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -366,6 +367,86 @@ std::optional<Str> case_map(std::string_view text, LetterCase to, std::size_t ma
     // A zero-terminator warning is expected: the buffer is exactly the size.
     if (U_FAILURE(status)) glyve_fault("ICU case mapping failed");
     return Str(out);
+}
+
+} // namespace glyve
+
+namespace glyve {
+
+namespace {
+
+// One word break iterator per thread, cloned from rules loaded once.
+class WordBreaker {
+public:
+    WordBreaker() {
+        static UBreakIterator* const proto = [] {
+            UErrorCode status = U_ZERO_ERROR;
+            UBreakIterator* iter = ubrk_open(UBRK_WORD, "", nullptr, 0, &status);
+            if (U_FAILURE(status)) glyve_fault("cannot open the word break iterator");
+            return iter;
+        }();
+        UErrorCode status = U_ZERO_ERROR;
+        iter_ = ubrk_clone(proto, &status);
+        if (U_FAILURE(status)) glyve_fault("cannot open the word break iterator");
+    }
+    ~WordBreaker() {
+        if (iter_) ubrk_close(iter_);
+        utext_close(&text_);
+    }
+    WordBreaker(const WordBreaker&) = delete;
+    WordBreaker& operator=(const WordBreaker&) = delete;
+
+    template <class F>
+    void each(std::string_view text, F&& fn) {
+        if (text.size() > INT32_MAX) throw std::bad_alloc();
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUTF8(&text_, text.data(), static_cast<int64_t>(text.size()), &status);
+        if (U_SUCCESS(status)) ubrk_setUText(iter_, &text_, &status);
+        if (U_FAILURE(status)) glyve_fault("cannot segment text into words");
+        int32_t start = ubrk_first(iter_);
+        for (int32_t end = ubrk_next(iter_); end != UBRK_DONE; start = end, end = ubrk_next(iter_))
+            fn(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
+    }
+
+private:
+    UBreakIterator* iter_ = nullptr;
+    UText text_ = UTEXT_INITIALIZER;
+};
+
+bool has_alnum(std::string_view s) {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const char32_t c = decode_utf8(s, pos);
+        if (u_isalnum(static_cast<UChar32>(c))) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<std::string_view> word_segments(std::string_view text) {
+    std::vector<std::string_view> words;
+    const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
+        return ch == ' ' || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    });
+    if (plain) {
+        // Letters and digits join into one word and spaces separate words
+        // under the word rules, so plain names split at their spaces.
+        std::size_t i = 0;
+        while (i < text.size()) {
+            while (i < text.size() && text[i] == ' ') ++i;
+            const std::size_t start = i;
+            while (i < text.size() && text[i] != ' ') ++i;
+            if (i > start) words.push_back(text.substr(start, i - start));
+        }
+        return words;
+    }
+    thread_local WordBreaker breaker;
+    breaker.each(text, [&](std::size_t start, std::size_t end) {
+        const std::string_view segment = text.substr(start, end - start);
+        if (has_alnum(segment)) words.push_back(segment);
+    });
+    return words;
 }
 
 } // namespace glyve

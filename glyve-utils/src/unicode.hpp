@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 #include <type_traits>
 
 #include "glyve-utils/src/str.hpp"
@@ -126,6 +127,11 @@ void for_each_grapheme(std::string_view text, GraphemeOrder order, F&& fn) {
         (*static_cast<std::remove_reference_t<F>*>(ctx))(start, end);
     }, static_cast<void*>(&fn));
 }
+
+// The word-boundary segments of a text (UAX #29) that hold at least one
+// letter or digit, in order. Names of plain ASCII letters, digits and spaces
+// take a fast path with the same result.
+std::vector<std::string_view> word_segments(std::string_view text);
 
 // Full case mapping in the root locale: one character may become several
 // (ß upper-cases to SS) and a final sigma lower-cases to ς. None when the

@@ -69,7 +69,11 @@ TEST(MemoryWorld, AnswersAllSevenOperations) {
     world.set_today(Datetime::date(2024, 5, 1));
     EXPECT_EQ(world.today(std::int64_t{2})->year(), 2024);
     EXPECT_FALSE(world.font(0));
+    const Hash128 empty_book = world.book().hash128();
     world.add_font(Font(Hash128{9, 9}));
+    // The book lists what the world serves.
+    EXPECT_EQ(world.book().infos().size(), 1u);
+    EXPECT_NE(world.book().hash128(), empty_book);
     EXPECT_EQ(world.font(0)->hash128(), (Hash128{9, 9}));
     EXPECT_EQ(&world.library().get(), &world.library().get());
     EXPECT_EQ(world.library().hash(), world.library().hash());

@@ -69,6 +69,11 @@ LibraryRef MemoryWorld::library() const {
     return library_;
 }
 
+void MemoryWorld::add_font(Font font) {
+    fonts_.push_back(std::move(font));
+    book_ = FontBook::from_fonts(fonts_);
+}
+
 const FontBook& MemoryWorld::book() const {
     count(1);
     return book_;

@@ -44,7 +44,8 @@ public:
     void remove_file(std::string_view path);
     void set_today(std::optional<Datetime> today) { today_ = today; }
     void set_library(const OwnedLibrary& library) { library_ = library.ref(); }
-    void add_font(Font font) { fonts_.push_back(std::move(font)); }
+    // The book is rebuilt from the fonts served, in the order added.
+    void add_font(Font font);
 
     LibraryRef library() const override;
     const FontBook& book() const override;
@@ -65,7 +66,7 @@ private:
 
     FileId main_;
     LibraryRef library_;
-    FontBook book_{Hash128{0xb00c, 1}};
+    FontBook book_;
     std::vector<Font> fonts_;
     std::optional<Datetime> today_;
     mutable std::mutex mutex_;

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "glyve-library/src/text/stored_fonts.hpp"
 #include "glyve-syntax/src/path.hpp"
 
 namespace glyve::tools {
@@ -50,6 +51,33 @@ std::optional<FileId> file_id_under(const fs::path& root, const fs::path& file) 
 
 FileWorld::FileWorld(fs::path root, LibraryRef library, FileId main)
     : root_(std::move(root)), library_(library), main_(main) {}
+
+namespace {
+
+struct StoredFonts {
+    std::vector<Font> fonts;
+    FontBook book;
+};
+
+const StoredFonts& stored_fonts() {
+    static const StoredFonts* const kFonts = [] {
+        auto* s = new StoredFonts;
+        s->fonts = font_load_files(GLYVE_STORED_FONTS, kStoredFontFiles);
+        s->book = FontBook::from_fonts(s->fonts);
+        return s;
+    }();
+    return *kFonts;
+}
+
+} // namespace
+
+const FontBook& FileWorld::book() const { return stored_fonts().book; }
+
+std::optional<Font> FileWorld::font(uint64_t index) const {
+    const std::vector<Font>& fonts = stored_fonts().fonts;
+    if (index >= fonts.size()) return std::nullopt;
+    return fonts[index];
+}
 
 void FileWorld::reset() {
     std::lock_guard lock(mutex_);

@@ -4,7 +4,8 @@
 // symbolic link or "..": a path whose real location leaves the root answers
 // access denied. Packages are not served. Sources are read once per host
 // and kept, so every pass and every repeated compilation sees the same
-// text. There are no fonts and no date.
+// text. It serves the engine's stored fonts (read once per process from
+// the folder the build names) and no date.
 
 #include <filesystem>
 #include <map>
@@ -23,11 +24,11 @@ public:
     FileWorld(std::filesystem::path root, LibraryRef library, FileId main);
 
     LibraryRef library() const override { return library_; }
-    const FontBook& book() const override { return book_; }
+    const FontBook& book() const override;
     FileId main() const override { return main_; }
     FileResult source(FileId id) const override;
     BytesResult file(FileId id) const override;
-    std::optional<Font> font(uint64_t) const override { return std::nullopt; }
+    std::optional<Font> font(uint64_t index) const override;
     std::optional<Datetime> today(std::optional<int64_t>) const override { return std::nullopt; }
 
     // Forgets what was read, for a compilation that should see edits.
@@ -39,7 +40,6 @@ private:
     std::filesystem::path root_;
     LibraryRef library_;
     FileId main_;
-    FontBook book_{Hash128{0xf11e, 1}};
     mutable std::mutex mutex_;
     mutable std::map<FileId, BytesResult> files_;
     mutable std::map<FileId, FileResult> sources_;

@@ -1,27 +1,96 @@
 #pragma once
-// `Font` and `FontBook` as the host hands them out: shared records that the
-// engine compares and keys memoised work by through their cached 128-bit
-// hashes. The text subsystem grows them (font data, metrics, the book's
-// infos and family map) in place.
+// `Font` and `FontBook` as the host hands them out.
+//
+// A `Font` is one face of shared font data: the bytes, the face index, its
+// `FontInfo`, units per em and metrics, read once when it is loaded
+// (`font_load`, font.cpp, the only user of HarfBuzz beside the book). The
+// parsed face stays behind an opaque pointer, read-only after creation, so
+// layout threads share a font freely. Fonts compare and key memoised work by
+// a 128-bit hash of the data's hash and the face index. A font made from a
+// bare hash carries only that identity (frames in tests use it).
+//
+// The `FontBook` lists the infos in font-index order and maps lower-cased
+// family names to the indices of their fonts; its hash covers the infos,
+// then the family map.
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "glyve-library/src/foundations/bytes.hpp"
+#include "glyve-library/src/math/math_constants.hpp"
+#include "glyve-library/src/text/font/variant.hpp"
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/hash.hpp"
+#include "glyve-utils/src/result.hpp"
 
 namespace glyve {
 
-// The list of fonts a host offers; its hash covers the font infos, then the
-// family map.
-class FontBook {
-public:
-    FontBook() noexcept = default;
-    explicit FontBook(Hash128 hash) noexcept : hash_(hash) {}
-    Hash128 hash128() const noexcept { return hash_; }
+inline constexpr uint32_t kFontMonospace = 1u << 0;
+inline constexpr uint32_t kFontSerif = 1u << 1;
+inline constexpr uint32_t kFontMath = 1u << 2;
+inline constexpr uint32_t kFontVariable = 1u << 3;
 
-private:
-    Hash128 hash_;
+struct FontAxis {
+    uint32_t tag = 0; // four letters, big-endian
+    float min = 0;
+    float max = 0;
+    friend bool operator==(const FontAxis&, const FontAxis&) = default;
 };
+
+constexpr uint32_t font_tag(const char (&s)[5]) noexcept {
+    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
+           uint32_t(uint8_t(s[3]));
+}
+
+struct FontInfo {
+    std::string family; // as the font spells it
+    FontVariant variant;
+    uint32_t flags = 0;
+    // Run lengths alternating not covered / covered, from code point 0.
+    std::vector<uint32_t> coverage;
+    std::vector<FontAxis> axes;
+
+    bool covers(char32_t c) const noexcept;
+    bool has_axis(uint32_t tag) const noexcept;
+    void hash(Sip13Hasher128& h) const;
+    friend bool operator==(const FontInfo&, const FontInfo&) = default;
+};
+
+// Run lengths from sorted, distinct code points.
+std::vector<uint32_t> font_coverage_from_sorted(std::span<const char32_t> code_points);
+
+struct FontScriptMetrics {
+    double width = 0;
+    double height = 0;
+    double horizontal_offset = 0;
+    double vertical_offset = 0; // positive is up
+};
+
+// In em.
+struct FontMetrics {
+    double ascender = 0;
+    double descender = 0;
+    double cap_height = 0;
+    double x_height = 0;
+    double underline_position = 0;
+    double underline_thickness = 0;
+    double strikethrough_position = 0;
+    double strikethrough_thickness = 0;
+    double overline_position = 0;
+    double overline_thickness = 0;
+    std::optional<FontScriptMetrics> subscript;
+    std::optional<FontScriptMetrics> superscript;
+};
+
+struct FontFace; // font.cpp
 
 class Font {
 public:
@@ -29,12 +98,70 @@ public:
     Hash128 hash128() const noexcept { return record_->hash; }
     friend bool operator==(const Font& a, const Font& b) noexcept { return a.hash128() == b.hash128(); }
 
+    const Bytes& data() const noexcept { return record_->data; }
+    uint32_t index() const noexcept { return record_->index; }
+    const FontInfo& info() const noexcept { return record_->info; }
+    double units_per_em() const noexcept { return record_->units_per_em; }
+    const FontMetrics& metrics() const noexcept { return record_->metrics; }
+
+    // A raw table, a slice of `data()`; empty when absent.
+    std::span<const uint8_t> table(uint32_t tag) const;
+    // The glyph of a character through the Unicode character maps.
+    std::optional<uint32_t> glyph(char32_t c) const;
+    // Horizontal advance in font units, none when the font gives none.
+    std::optional<int32_t> glyph_advance_units(uint32_t glyph) const;
+    // Computed on first use, then shared.
+    const FontMathConstants& math_constants() const;
+
 private:
     struct Record : Counted {
         explicit Record(Hash128 h) noexcept : hash(h) {}
         Hash128 hash;
+        Bytes data;
+        uint32_t index = 0;
+        FontInfo info;
+        double units_per_em = 0;
+        FontMetrics metrics;
+        std::shared_ptr<const FontFace> face;
+        mutable std::once_flag math_once;
+        mutable FontMathConstants math;
     };
+    explicit Font(IntrusivePtr<Record> record) noexcept : record_(std::move(record)) {}
+    friend Result<Font, std::string> font_load(Bytes data, uint32_t index);
     IntrusivePtr<Record> record_;
+};
+
+// One face of the data; an error value when it cannot be parsed or has no
+// character map.
+Result<Font, std::string> font_load(Bytes data, uint32_t index);
+// Every usable face of the data (a collection holds several).
+std::vector<Font> font_load_all(const Bytes& data);
+
+// The glyph's advance in font units (variation deltas are the instances'
+// business, which this font record does not carry).
+inline std::optional<int32_t> glyph_advance_units(const Font& font, uint32_t glyph) {
+    return font.glyph_advance_units(glyph);
+}
+
+class FontBook {
+public:
+    using Families = std::map<std::string, std::vector<uint32_t>, std::less<>>;
+
+    FontBook() = default;
+    // Fonts are filed under their lower-cased family and the book's aliases.
+    static FontBook from_infos(std::vector<FontInfo> infos);
+    static FontBook from_fonts(std::span<const Font> fonts);
+
+    Hash128 hash128() const noexcept { return hash_; }
+    const std::vector<FontInfo>& infos() const noexcept { return infos_; }
+    const Families& families() const noexcept { return families_; }
+    // The indices of a lower-case family name, in the order they were added.
+    const std::vector<uint32_t>* family(std::string_view key) const;
+
+private:
+    std::vector<FontInfo> infos_;
+    Families families_;
+    Hash128 hash_;
 };
 
 } // namespace glyve
