@@ -176,26 +176,43 @@ async function typing() {
   }
 }
 
+// A 5 MB load can keep the page busy for longer than fetch waits for an
+// answer (five minutes) and than the other parts' script timeout: each
+// opening is one request without a time limit of its own, under a script
+// timeout of half an hour. The text crosses the wire once and waits in the
+// page.
+const OPENING_SCRIPT_TIMEOUT_MS = 30 * 60 * 1000;
+
 async function opening() {
   const app = await start();
   try {
-    const text = generated_document(5 * 1024 * 1024);
+    await app.session.timeouts({ script: OPENING_SCRIPT_TIMEOUT_MS });
+    await js(app, "window.opening_text = arguments[0]", [generated_document(5 * 1024 * 1024)]);
     const times = [];
     for (let i = 0; i < OPENINGS; i++) {
-      await openText(app, "");
+      // The empty text first, so that each load replaces a small document;
+      // dropping the large one can take long too.
+      await app.session.executeAsync(
+        `const done = arguments[0];
+         const t = window.velmo_editor_for_testing;
+         t.load_document(t.active_pane(), null, "").then(() => done(true));`,
+        [],
+        { patient: true },
+      );
       times.push(
-        await jsAsync(
-          app,
-          `const [text, done] = arguments;
+        await app.session.executeAsync(
+          `const done = arguments[0];
            const t = window.velmo_editor_for_testing;
            const channel = new MessageChannel();
            const start = performance.now();
            channel.port1.onmessage = () => done(performance.now() - start);
-           t.load_document(t.active_pane(), null, text).then(() =>
+           t.load_document(t.active_pane(), null, window.opening_text).then(() =>
              requestAnimationFrame(() => channel.port2.postMessage(0)));`,
-          [text],
+          [],
+          { patient: true },
         ),
       );
+      console.log(`     opening ${i + 1}: ${times[i].toFixed(0)} ms [${load()}]`);
     }
     const mid = median(times);
     report(mid <= OPENING_LIMIT_MS, `opening: median ${mid.toFixed(0)} ms for a 5 MB document, ${OPENINGS} loads (figure ${OPENING_LIMIT_MS} ms)`);

@@ -1,7 +1,10 @@
 // The layout values' hot paths against their figures:
 //   - `resolve_length` of a length with an em part through 8 links of 8
 //     entries: 100 ns, no allocation;
-//   - 10,000 three-item soft frames pushed into one parent: 2 ms;
+//   - 10,000 three-item soft frames pushed into one parent: 2 ms; printed
+//     beside it, the same pushes into a list made ready beforehand and the
+//     cost of the fresh pages the growing list takes (on a virtual machine
+//     about 20 µs a page, which alone exceeds the figure);
 //   - reading a list's cached hash: 20 ns.
 // Prints each median with its figure and exits non-zero when one is missed.
 // `--smoke` runs a few rounds and checks nothing, so that the tests keep it
@@ -13,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/frame.hpp"
@@ -30,12 +35,43 @@ void keep(const T& v) {
     asm volatile("" : : "g"(&v) : "memory");
 }
 
+template <class F>
+double ns_of(F&& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count();
+}
+
+// A negative limit: a measurement printed beside the figure above it, not checked.
 struct Figure {
     const char* name;
     double value;
     double limit;
     const char* unit;
 };
+
+// A doubling list's buffers on its way to `items` entries of `size` bytes,
+// without the list: each mapped afresh (as the allocator does for large
+// buffers), written whole, and the one before it released. What the system
+// charges for the fresh memory of a growing list.
+double fresh_buffers_ns(std::size_t items, std::size_t size) {
+    return ns_of([&] {
+        void* previous = nullptr;
+        std::size_t previous_bytes = 0;
+        for (std::size_t capacity = 1; capacity / 2 < items; capacity *= 2) {
+            const std::size_t bytes = capacity * size;
+            void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) return;
+            std::memset(p, 1, bytes);
+            keep(*static_cast<char*>(p));
+            if (previous) munmap(previous, previous_bytes);
+            previous = p;
+            previous_bytes = bytes;
+        }
+        if (previous) munmap(previous, previous_bytes);
+    });
+}
 
 template <class F>
 double median(int rounds, F&& run) {
@@ -45,13 +81,6 @@ double median(int rounds, F&& run) {
     return samples[samples.size() / 2];
 }
 
-template <class F>
-double ns_of(F&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(end - start).count();
-}
 
 FrameItem text_item() {
     return TextItem{Font(Hash128{1, 2}),
@@ -107,32 +136,54 @@ int main(int argc, char** argv) {
     }
 
     // Soft children of three items each, pushed into one parent: each is
-    // inlined (at most five items), the children's lists moved.
+    // inlined (at most five items), the children's lists moved. The parent's
+    // list grows from nothing, so its growth takes fresh pages from the
+    // system each round; beside the figure, the same pushes into a list
+    // reserved and written beforehand (the frame code alone), and the floor
+    // the machine sets: writing as many fresh bytes as the growth does.
     {
         const int children = 10'000 / static_cast<int>(scale);
+        const std::size_t total = static_cast<std::size_t>(children) * 3 + 1;
         std::size_t items = 0;
-        figures.push_back({"10,000 three-item soft frames pushed", median(rounds, [&] {
-                               std::vector<Frame> batch;
-                               batch.reserve(children);
-                               for (int c = 0; c < children; ++c) {
-                                   Frame child = frame_new(Size{Abs::pt(10), Abs::pt(10)});
-                                   for (int i = 0; i < 3; ++i) frame_push(child, Point{Abs::pt(i), Abs::zero()}, text_item());
-                                   batch.push_back(std::move(child));
-                               }
-                               Frame parent = frame_new(Size{Abs::pt(100), Abs::pt(100)});
-                               frame_push(parent, Point::zero(), text_item());
-                               const double ns = ns_of([&] {
-                                   for (Frame& child : batch)
-                                       frame_push_frame(parent, Point{Abs::pt(1), Abs::pt(2)}, std::move(child));
-                               });
-                               items = frame_items(parent).size();
-                               return ns / 1e6 * (10'000.0 / children);
-                           }),
-                           2, "ms"});
-        if (items != static_cast<std::size_t>(children) * 3 + 1) {
+        auto pushes_ms = [&](bool warm) {
+            std::vector<Frame> batch;
+            batch.reserve(children);
+            for (int c = 0; c < children; ++c) {
+                Frame child = frame_new(Size{Abs::pt(10), Abs::pt(10)});
+                for (int i = 0; i < 3; ++i) frame_push(child, Point{Abs::pt(i), Abs::zero()}, text_item());
+                batch.push_back(std::move(child));
+            }
+            Frame parent = frame_new(Size{Abs::pt(100), Abs::pt(100)});
+            if (warm) {
+                std::vector<PositionedItem>& list = frame_items_make_mut(parent);
+                list.reserve(total);
+                list.resize(total, PositionedItem{Point::zero(), text_item()});
+                list.clear();
+            }
+            frame_push(parent, Point::zero(), text_item());
+            const double ns = ns_of([&] {
+                for (Frame& child : batch) frame_push_frame(parent, Point{Abs::pt(1), Abs::pt(2)}, std::move(child));
+            });
+            items = frame_items(parent).size();
+            return ns / 1e6 * (10'000.0 / children);
+        };
+        figures.push_back({"10,000 three-item soft frames pushed", median(rounds, [&] { return pushes_ms(false); }), 2,
+                           "ms"});
+        if (items != total) {
             std::printf("the children were not inlined\n");
             return 2;
         }
+        figures.push_back({"  the same into a reserved, written list", median(rounds, [&] { return pushes_ms(true); }),
+                           -1, "ms"});
+        std::size_t fresh = 0;
+        for (std::size_t capacity = 1; capacity / 2 < total; capacity *= 2) fresh += capacity * sizeof(PositionedItem);
+        static char floor_name[64];
+        std::snprintf(floor_name, sizeof floor_name, "  floor: %.1f MB of fresh list buffers",
+                      static_cast<double>(fresh) / 1e6);
+        figures.push_back({floor_name, median(rounds, [&] {
+                               return fresh_buffers_ns(total, sizeof(PositionedItem)) / 1e6 * (10'000.0 / children);
+                           }),
+                           -1, "ms"});
     }
 
     // A cached hash read: the slot is filled once, then only read.
@@ -152,6 +203,10 @@ int main(int argc, char** argv) {
 
     bool ok = allocations == 0;
     for (const Figure& f : figures) {
+        if (f.limit < 0) {
+            std::printf("%-40s %10.2f %s\n", f.name, f.value, f.unit);
+            continue;
+        }
         const bool met = f.value <= f.limit;
         std::printf("%-40s %10.2f %s (figure %.0f %s)%s\n", f.name, f.value, f.unit, f.limit, f.unit,
                     met ? "" : "  MISSED");

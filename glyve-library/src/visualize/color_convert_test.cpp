@@ -119,6 +119,33 @@ TEST(ColorConvert, RoundTripsOfRandomRgb) {
     }
 }
 
+// The transfer curves against the same formulas in double precision: at
+// most one unit in the last place apart, across the linear pieces, the
+// curved pieces and the largest inputs.
+TEST(ColorConvert, TransferCurvesWithinOneUnitInTheLastPlace) {
+    auto within_one_ulp = [](float got, double want) {
+        const float w = static_cast<float>(want);
+        return got == w || got == std::nextafter(w, INFINITY) || got == std::nextafter(w, -INFINITY);
+    };
+    for (int i = 0; i <= 100000; ++i) {
+        const float x = static_cast<float>(i) / 100000.0f;
+        const double want = x <= 0.04045f ? static_cast<double>(x * 0.07739938f)
+                                          : std::pow(static_cast<double>(std::fma(x, 0.9478673f, 0.0521327f)),
+                                                     static_cast<double>(2.4f));
+        const float got = color_to_linear_rgb(ProcessColor::rgb(x, x, x)).c[0];
+        ASSERT_TRUE(within_one_ulp(got, want)) << "decoding " << x << ": " << got << " for " << want;
+    }
+    for (float x = 1e-7f; x < 0x1p22f; x *= 1.0001f) {
+        const float power = static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(1.0f / 2.4f)));
+        const float want = x <= 0.0031308f ? 12.92f * x : 1.055f * power - 0.055f;
+        const float got = color_to_rgba(ProcessColor::of(P::LinearRgb, x, x, x, 1))[0];
+        // One unit of the power, as the encoding scales it, and the rounding of the result.
+        const float unit = 1.055f * (std::nextafter(power, INFINITY) - power);
+        ASSERT_LE(std::fabs(got - want), unit + (std::nextafter(want, INFINITY) - want))
+            << "encoding " << x;
+    }
+}
+
 TEST(ColorConvert, LightenOrDarken) {
     struct Row {
         ProcessColor from;
