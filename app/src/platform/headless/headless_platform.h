@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,8 +49,11 @@ class HeadlessPlatform final : public Platform {
   TaskRuntime& runtime() override { return *runtime_; }
   Terminal& terminal() override { return terminal_; }
   const Clock& clock() const override;
+  std::variant<ResourceFolder, std::string> resource_folder() const override;
 
   void set_event_sink(EventSink sink);
+  // Replaces the folder found beside the executable; set before any command runs.
+  void set_resource_folder(std::string folder);
   void set_clipboard_for_testing(std::unique_ptr<Clipboard> clipboard);
   // Replaces the system's clock; set before any command runs.
   void set_clock_for_testing(std::unique_ptr<Clock> clock);
@@ -76,6 +80,7 @@ class HeadlessPlatform final : public Platform {
   std::shared_ptr<Loop> loop_;
   std::unique_ptr<Clipboard> clipboard_;
   std::unique_ptr<Clock> clock_;  // null: the system's clock
+  std::optional<std::string> resource_folder_;
   std::mutex sink_mutex_;
   EventSink sink_;
 };
