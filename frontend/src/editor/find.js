@@ -175,11 +175,9 @@ function update_matches(search, tr) {
 // Moves the current class to the match at `current`.
 function restyle_current(decorations, doc, matches, current) {
   const previous = decorations.find(undefined, undefined, (spec) => spec.current === true);
-  let set = decorations.remove(previous);
-  set = set.add(
-    doc,
-    previous.map((decoration) => Decoration.inline(decoration.from, decoration.to, { class: MATCH_CLASS })),
-  );
+  const plain = previous.map((decoration) => Decoration.inline(decoration.from, decoration.to, { class: MATCH_CLASS }));
+  // `remove` empties the array it is given as it goes.
+  let set = decorations.remove(previous).add(doc, plain);
   const match = matches[current];
   if (!match) return set;
   for (const part of match) {
@@ -418,9 +416,8 @@ export function create_find_bar(active_pane) {
   function edit_source(textarea, from, to, replacement) {
     textarea.focus();
     textarea.setSelectionRange(from, to);
-    const done = replacement
-      ? document.execCommand("insertText", false, replacement)
-      : document.execCommand("delete", false);
+    const command = typeof document.execCommand === "function" ? document.execCommand.bind(document) : () => false;
+    const done = replacement ? command("insertText", false, replacement) : command("delete", false);
     if (!done) {
       textarea.setRangeText(replacement, from, to, "end");
       textarea.dispatchEvent(new Event("input", { bubbles: true }));
