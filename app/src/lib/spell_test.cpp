@@ -58,13 +58,13 @@ class RecordingFiles final : public DictionaryFiles {
   }
 };
 
-struct Setup {
+struct Folders {
   TempDir dir;
   std::vector<std::string> folders{dir / "resources", dir / "system"};
   RecordingFiles files;
   DictionaryCache cache;
 
-  Setup() {
+  Folders() {
     make_dirs(folders[0]);
     make_dirs(folders[1]);
   }
@@ -80,7 +80,7 @@ struct Setup {
 using Texts = std::vector<std::string>;
 
 TEST(SpellQuery, MergesRankByRankInLanguageOrder) {
-  Setup s;
+  Folders s;
   s.pair(1, "it_IT");
   s.pair(1, "en_US");
   s.files.fakes["it_IT"] = {{"casa"}, {"A1", "A2", "A3", "A4"}};
@@ -101,7 +101,7 @@ TEST(SpellQuery, MergesRankByRankInLanguageOrder) {
 }
 
 TEST(SpellQuery, MergeStopsAtFive) {
-  Setup s;
+  Folders s;
   s.pair(1, "it_IT");
   s.pair(1, "en_US");
   s.files.fakes["it_IT"] = {{}, {"A1", "A2", "A3", "A4"}};
@@ -110,7 +110,7 @@ TEST(SpellQuery, MergeStopsAtFive) {
 }
 
 TEST(SpellQuery, WordsOver360BytesReachNoDictionary) {
-  Setup s;
+  Folders s;
   s.pair(1, "en_US");
   s.files.fakes["en_US"] = {{}, {"B1"}};
   EXPECT_EQ(s.query(std::string(361, 'a'), {"en_US"}), Texts{});
@@ -120,7 +120,7 @@ TEST(SpellQuery, WordsOver360BytesReachNoDictionary) {
 }
 
 TEST(LoadDictionary, RefusedCodesOpenNothing) {
-  Setup s;
+  Folders s;
   s.pair(1, "en_US");
   s.files.fakes["en_US"] = {{}, {"B1"}};
   for (const char* code : {"en-US", "../en_US", "", "en_US/", "en US", "en_\xC3\xA9"}) {
@@ -130,7 +130,7 @@ TEST(LoadDictionary, RefusedCodesOpenNothing) {
 }
 
 TEST(LoadDictionary, FirstFolderWithAWordListDecides) {
-  Setup s;
+  Folders s;
   s.pair(1, "en_US");
   s.files.fakes["en_US"] = {{}, {"B1"}};
   write_file(s.folders[0] + "/en_US.dic", "1\nword\n");
@@ -139,7 +139,7 @@ TEST(LoadDictionary, FirstFolderWithAWordListDecides) {
 }
 
 TEST(LoadDictionary, LinkedWordListsServeAndFoldersAreNotWordLists) {
-  Setup s;
+  Folders s;
   s.pair(1, "it_IT");
   s.files.fakes["it_CH"] = {{}, {"A1"}};
   testing::make_link(s.folders[1] + "/it_IT.aff", s.folders[1] + "/it_CH.aff");
@@ -149,7 +149,7 @@ TEST(LoadDictionary, LinkedWordListsServeAndFoldersAreNotWordLists) {
 }
 
 TEST(LoadDictionary, NonUtf8FilesAreNotLoaded) {
-  Setup s;
+  Folders s;
   s.files.fakes["en_US"] = {{}, {"B1"}};
   write_file(s.folders[1] + "/en_US.aff", "SET ISO8859-1\nTRY \xE9\xE8\n");
   write_file(s.folders[1] + "/en_US.dic", "1\nword\n");
@@ -162,7 +162,7 @@ TEST(LoadDictionary, NonUtf8FilesAreNotLoaded) {
 }
 
 TEST(LoadDictionary, LoadsOnceAndRetriesFailedLanguages) {
-  Setup s;
+  Folders s;
   s.files.fakes["en_US"] = {{}, {"B1"}};
   EXPECT_EQ(s.query("xq", {"en_US"}), Texts{});
   s.pair(0, "en_US");
@@ -175,7 +175,7 @@ TEST(LoadDictionary, LoadsOnceAndRetriesFailedLanguages) {
 }
 
 TEST(SpellQuery, OverlappingRequestsAllAnswer) {
-  Setup s;
+  Folders s;
   s.pair(1, "it_IT");
   s.pair(1, "en_US");
   s.files.fakes["it_IT"] = {{"casa"}, {"A1", "A2"}};
