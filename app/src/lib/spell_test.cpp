@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "test_support.h"
@@ -201,6 +203,60 @@ TEST(DictionaryFolders, TheWorkingFolderIsNeverOne) {
   EXPECT_EQ(dictionary_folders(&resources),
             (Texts{"/opt/velmo/share/velmo/dictionaries", "/usr/share/hunspell", "/usr/share/myspell"}));
   EXPECT_EQ(dictionary_folders(nullptr), (Texts{"/usr/share/hunspell", "/usr/share/myspell"}));
+}
+
+// What Debian's `hunspell -a` says of each word: accepted, or its suggestions.
+std::vector<SpellVerdict> hunspell_cli(const std::string& dictionary, const std::vector<std::string>& words) {
+  TempDir dir;
+  std::string input;
+  for (const std::string& word : words) input += "^" + word + "\n";
+  write_file(dir / "words", input);
+  std::string command = "hunspell -a -d " + dictionary + " < " + (dir / "words");
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return {};
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  std::vector<SpellVerdict> verdicts;
+  std::size_t at = out.find('\n') + 1;  // the banner
+  for (std::size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = out.substr(at, end - at);
+    if (line.empty()) continue;
+    SpellVerdict verdict;
+    verdict.accepted = line[0] == '*' || line[0] == '+' || line[0] == '-';
+    std::size_t from = line.find(": ");
+    if (line[0] == '&' && from != std::string::npos) {
+      for (from += 2;;) {
+        std::size_t comma = line.find(", ", from);
+        verdict.suggestions.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 2;
+      }
+    }
+    verdicts.push_back(std::move(verdict));
+  }
+  return verdicts;
+}
+
+TEST(SpellOracle, SystemDictionariesAnswerAsDebiansHunspell) {
+  std::ifstream in(VELMO_MISSPELLINGS);
+  std::vector<std::string> words;
+  for (std::string line; std::getline(in, line);) words.push_back(line.substr(line.find('\t') + 1));
+  ASSERT_EQ(words.size(), 200u);
+  DictionaryCache cache;
+  std::vector<std::string> system{"/usr/share/hunspell"};
+  for (const char* code : {"en_US", "it_IT"}) {
+    auto dictionary = cache.load(code, system, system_dictionary_files());
+    ASSERT_NE(dictionary, nullptr) << code;
+    std::vector<SpellVerdict> expected = hunspell_cli(std::string("/usr/share/hunspell/") + code, words);
+    ASSERT_EQ(expected.size(), words.size()) << code;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      SpellVerdict got = dictionary->check(words[i]).get();
+      EXPECT_EQ(got.accepted, expected[i].accepted) << code << " " << words[i];
+      EXPECT_EQ(got.suggestions, expected[i].suggestions) << code << " " << words[i];
+    }
+  }
 }
 
 }  // namespace velmo::spell_test
