@@ -89,6 +89,7 @@ describe("find and replace", () => {
     await press(app, "Return");
     await waitFor(async () => (await count(app)) === "2/3", { what: "2/3" });
     await press(app, "ctrl+h");
+    if (process.env.VELMO_REPORTS) writeFileSync(join(process.env.VELMO_REPORTS, "find-bar.png"), await app.session.screenshot());
     await click(app, "#replace-input");
     await typeText(app, "1");
     await press(app, "ctrl+Return");
