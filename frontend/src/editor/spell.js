@@ -5,7 +5,6 @@
 // (`set_spellcheck`); suggestions for the word under a right-click come from
 // the native dictionaries (`spell_suggest`), asked in the mode's order.
 import { editorViewCtx } from "@milkdown/kit/core";
-import { panes } from "../workbench/panes.js";
 import { invoke, read_pref, write_pref } from "../workbench/services.js";
 
 const MODES = ["off", "en", "it", "both"];
@@ -19,6 +18,9 @@ const LANGUAGES = Object.freeze({
 });
 
 let mode = "both";
+// Every pane the mode was applied to; the editor keeps no list of the
+// workbench's panes, and a closed pane is let go.
+const applied = new Set();
 
 // The stored mode; other texts are ignored.
 export function restored_spellcheck_mode() {
@@ -31,6 +33,7 @@ export const spellcheck_languages = (which) => LANGUAGES[which] ?? [];
 export function apply_spellcheck(pane) {
   const element = pane?.editorEl;
   if (!element) return;
+  if (![...applied].some((ref) => ref.deref() === pane)) applied.add(new WeakRef(pane));
   element.spellcheck = mode !== "off";
   element.lang = mode === "it" ? "it" : "en";
 }
@@ -45,7 +48,11 @@ export const spellcheck_mode = () => mode;
 export function set_spellcheck_mode(next) {
   if (!MODES.includes(next)) return;
   mode = next;
-  for (const pane of panes()) apply_spellcheck(pane);
+  for (const ref of [...applied]) {
+    const pane = ref.deref();
+    if (pane) apply_spellcheck(pane);
+    else applied.delete(ref);
+  }
   // The underlining follows when it follows; nothing waits for it.
   invoke("set_spellcheck", { languages: spellcheck_languages(next) }).catch(() => {});
   write_pref("spellcheck", next);
