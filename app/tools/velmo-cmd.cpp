@@ -1,12 +1,16 @@
 // velmo-cmd: runs one command through the dispatcher without a window.
 //
-//   velmo-cmd [--arg TEXT]... [--header NAME=VALUE]... [--body-file FILE] [--out FILE] COMMAND [JSON]
+//   velmo-cmd [--arg TEXT]... [--header NAME=VALUE]... [--body-file FILE] [--out FILE] [--resources DIR]
+//             COMMAND [JSON]
 //
 // The body is JSON (`{}` when omitted) or, with --body-file, the file's raw
 // bytes. --arg gives the start-up arguments (what `initial_file` reads).
 // Prints the JSON result (exit 0), the raw bytes (to --out, else stdout) or
 // the error as a JSON string (exit 1). Events go to stderr as
 // "event NAME PAYLOAD". Usage errors exit 2.
+//
+// --resources names the application's resources folder (by default
+// "../share/velmo" beside the executable's folder, when it exists).
 //
 // Test builds also take --now MS: the platform's clock then stands at MS
 // milliseconds after the epoch (negative: before it) for this one call.
@@ -36,7 +40,7 @@ namespace {
   std::fprintf(stderr, "velmo-cmd: %s\n", problem);
   std::fprintf(stderr,
                "usage: velmo-cmd [--arg TEXT]... [--header NAME=VALUE]... [--body-file FILE] [--out FILE] "
-               "COMMAND [JSON]\n");
+               "[--resources DIR] COMMAND [JSON]\n");
   std::exit(2);
 }
 
@@ -63,6 +67,7 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> headers;
   const char* body_file = nullptr;
   const char* out_file = nullptr;
+  const char* resources = nullptr;
   std::vector<std::string> positional;
   std::optional<std::int64_t> now_ms;
 
@@ -87,6 +92,8 @@ int main(int argc, char** argv) {
       body_file = value("--body-file");
     } else if (a == "--out") {
       out_file = value("--out");
+    } else if (a == "--resources") {
+      resources = value("--resources");
 #ifdef VELMO_TEST_HOOKS
     } else if (a == "--now") {
       std::string_view text = value("--now");
@@ -120,6 +127,7 @@ int main(int argc, char** argv) {
   }
 
   velmo::HeadlessPlatform platform(std::move(startup_args));
+  if (resources) platform.set_resource_folder(resources);
   if (now_ms)
     platform.set_clock_for_testing(std::make_unique<velmo::FixedClock>(velmo::wall_time_from_milliseconds(*now_ms)));
   velmo::CommandOutcome outcome = platform.run(positional[0], std::move(body), std::move(headers));

@@ -169,6 +169,49 @@ TEST(VelmoCmd, UsageErrorsExitTwo) {
   }
 }
 
+// Debian's dictionaries (hunspell-en-us, hunspell-it) in /usr/share/hunspell.
+TEST(VelmoCmdSpell, SuggestsFromTheSystemDictionaries) {
+  TempDir t;
+  make_dirs(t / "res/dictionaries");
+  struct Case {
+    std::string body;
+    std::function<bool(const nlohmann::json&)> check;
+  } cases[] = {
+      {R"({"word":"teh","languages":["en_US"]})", [](const nlohmann::json& j) { return j.size() <= 5 && std::count(j.begin(), j.end(), "the") == 1; }},
+      {R"({"word":"perchè","languages":["it_IT"]})", [](const nlohmann::json& j) { return std::count(j.begin(), j.end(), "perché") == 1; }},
+      {R"({"word":"house","languages":["it_IT","en_US"]})", [](const nlohmann::json& j) { return j.empty(); }},
+      {R"({"word":"teh","languages":["xx_XX"]})", [](const nlohmann::json& j) { return j.empty(); }},
+  };
+  for (const Case& c : cases) {
+    Result r = velmo_cmd({"--resources", t / "res", "spell_suggest", c.body});
+    ASSERT_EQ(r.exit_code, 0) << c.body << r.out;
+    nlohmann::json answer = nlohmann::json::parse(r.out);
+    EXPECT_TRUE(answer.is_array() && c.check(answer)) << c.body << " gave " << r.out;
+  }
+  Result bad = velmo_cmd({"spell_suggest", R"({"word":5,"languages":[]})"});
+  EXPECT_EQ(bad.out, "\"invalid args `word` for command `spell_suggest`: type must be string, but is number\"\n");
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_EQ(velmo_cmd({"set_spellcheck", R"({"languages":["it_IT","en_US"]})"}).out, "null\n");
+}
+
+// Without a resources folder, a pair that happens to lie in the folder the
+// driver was started from must not be loaded: it would accept "teh".
+TEST(VelmoCmdSpell, TheWorkingFolderHoldsNoDictionaries) {
+  TempDir t;
+  write_file(t / "en_US.aff", "SET UTF-8\n");
+  write_file(t / "en_US.dic", "1\nteh\n");
+  make_dirs(t / "dictionaries");
+  write_file(t / "dictionaries/en_US.aff", "SET UTF-8\n");
+  write_file(t / "dictionaries/en_US.dic", "1\nteh\n");
+  std::string folder = t.path();
+  Result r = Child({"spell_suggest", R"({"word":"teh","languages":["en_US"]})"}, {},
+                   [&folder] { if (chdir(folder.c_str()) != 0) _exit(126); })
+                 .wait();
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  nlohmann::json answer = nlohmann::json::parse(r.out);
+  EXPECT_EQ(std::count(answer.begin(), answer.end(), "the"), 1) << r.out;
+}
+
 // delete_file hands the file to the freedesktop Trash: it must land in
 // $XDG_DATA_HOME/Trash with a .trashinfo naming where it came from.
 TEST(VelmoCmd, DeleteFileMovesToTheTrash) {

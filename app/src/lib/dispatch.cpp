@@ -28,6 +28,7 @@
 #include "openers.h"
 #include "runtime.h"
 #include "session.h"
+#include "spell.h"
 #include "terminal/terminal.h"
 
 namespace velmo {
@@ -114,8 +115,8 @@ constexpr CommandRow COMMANDS[] = {
     {"primary_get", Mode::Async, no_args, cmd_primary_get},
     {"clipboard_set", Mode::Sync, TEXT, cmd_clipboard_set},
     {"primary_set", Mode::Sync, TEXT, cmd_primary_set},
-    {"set_spellcheck", Mode::Sync, SET_SPELLCHECK, not_available},
-    {"spell_suggest", Mode::Async, SPELL_SUGGEST, not_available},
+    {"set_spellcheck", Mode::Sync, SET_SPELLCHECK, cmd_set_spellcheck},
+    {"spell_suggest", Mode::Async, SPELL_SUGGEST, cmd_spell_suggest},
     {"term_start", Mode::Sync, TERM_START, cmd_term_start},
     {"term_write", Mode::Sync, TERM_WRITE, cmd_term_write},
     {"term_resize", Mode::Sync, TERM_RESIZE, cmd_term_resize},

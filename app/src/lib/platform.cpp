@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -45,6 +46,18 @@ ChildViews& Platform::child_views() {
 void Platform::save_dialog(SaveDialogRequest, SaveDialogDone done) {
   done(std::nullopt);
 }
+std::variant<ResourceFolder, std::string> Platform::resource_folder() const {
+  std::string exe(4096, '\0');
+  ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= exe.size()) return std::string("resources folder not found");
+  exe.resize(static_cast<std::size_t>(n));
+  std::string folder = exe.substr(0, exe.rfind('/') + 1) + "../share/velmo";
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return folder + ": resources folder not found";
+  return ResourceFolder{std::move(folder)};
+}
+
+void Platform::set_spell_languages(const std::string&, const std::vector<std::string>&) {}
 
 void Platform::emit_paced(std::string_view event, std::string json_payload, std::function<void()> delivered) {
   emit(event, std::move(json_payload));

@@ -69,6 +69,11 @@ struct AppFolders {
   std::string cache;
 };
 
+// The folder of the application's shipped data ("share/velmo").
+struct ResourceFolder {
+  std::string path;
+};
+
 enum class Selection { Clipboard, Primary };
 
 // Plain-text clipboard. Called on the main thread only.
@@ -172,6 +177,12 @@ class Platform {
   virtual ChildViews& child_views();
   // Main thread. By default, answered at once as cancelled.
   virtual void save_dialog(SaveDialogRequest request, SaveDialogDone done);
+  // The application's resources: by default "../share/velmo" beside the
+  // executable's folder when that exists, else an error text. Any thread.
+  virtual std::variant<ResourceFolder, std::string> resource_folder() const;
+  // The languages the window's web view underlines misspellings in; none
+  // turns its checker off. Main thread. By default nothing happens.
+  virtual void set_spell_languages(const std::string& window, const std::vector<std::string>& languages);
 };
 
 // The user's home folder: $HOME when it is absolute, else the user

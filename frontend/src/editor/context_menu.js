@@ -1,7 +1,5 @@
 // The page's own right-click menu, shared by the editor, the folder tree and
 // the terminals; and the editor's menu with spelling suggestions.
-// FIXME: not_available_yet: the editor's menu is not built yet; the editor
-// element gets none.
 //
 // Items are plain objects:
 //   {separator: true}                       a rule
@@ -12,7 +10,34 @@
 //
 // There is one menu element for the page; every menu replaces the content of
 // the one before, and closing empties it.
-import { show_error } from "../workbench/services.js";
+import { editorViewCtx } from "@milkdown/kit/core";
+import {
+  createCodeBlockCommand,
+  toggleEmphasisCommand,
+  toggleInlineCodeCommand,
+  toggleStrongCommand,
+  turnIntoTextCommand,
+  wrapInBlockquoteCommand,
+  wrapInBulletListCommand,
+  wrapInHeadingCommand,
+  wrapInOrderedListCommand,
+} from "@milkdown/kit/preset/commonmark";
+import {
+  addColAfterCommand,
+  addColBeforeCommand,
+  addRowAfterCommand,
+  addRowBeforeCommand,
+  setAlignCommand,
+  toggleStrikethroughCommand,
+} from "@milkdown/kit/preset/gfm";
+import { deleteColumn, deleteRow, deleteTable } from "@milkdown/kit/prose/tables";
+import { callCommand } from "@milkdown/kit/utils";
+import { in_http_block, run_http_send } from "../tools/http.js";
+import { invoke, show_error, show_toast } from "../workbench/services.js";
+import { ALERT_KINDS, current_alert, set_alert } from "./alerts.js";
+import { insert_pasted_text } from "./experience.js";
+import { text_selection_near } from "./math.js";
+import { spelling_suggestions_at } from "./spell.js";
 
 // Distance kept from the window's edges, and the overlap of a submenu with
 // its entry so that the pointer crosses no gap on its way in.
@@ -155,4 +180,150 @@ export function hide_context_menu() {
   menu.replaceChildren();
 }
 
-export function attach_editor_context_menu(_element, _dictionaries) {}
+const in_code_editor = (target) => target instanceof Element && target.closest(".cm-editor") !== null;
+
+// A right-click in the editor: the word's suggestions (never inside a code
+// block, whose own editor owns its text and cursor), the cursor under the
+// pointer unless something is selected, then the menu at the pointer.
+export function attach_editor_context_menu(editor, element, dictionaries) {
+  element.addEventListener("contextmenu", async (event) => {
+    event.preventDefault();
+    const in_code = in_code_editor(event.target);
+    const view = editor.ctx.get(editorViewCtx);
+    let suggestions = null;
+    if (!in_code) {
+      const asked = spelling_suggestions_at(editor, event, dictionaries).catch(() => null);
+      if (view.state.selection.empty) {
+        const at = view.posAtCoords({ left: event.clientX, top: event.clientY });
+        if (at) view.dispatch(view.state.tr.setSelection(text_selection_near(view.state.doc, at.pos)));
+      }
+      suggestions = await asked;
+    }
+    try {
+      show_context_menu(editor_menu_items(editor, suggestions), event.clientX, event.clientY);
+    } catch (error) {
+      show_error(error);
+    }
+  });
+}
+
+function in_table_row(state) {
+  const { $head } = state.selection;
+  for (let depth = $head.depth; depth > 0; depth--) {
+    if ($head.node(depth).type.spec.tableRole === "row") return true;
+  }
+  return false;
+}
+
+export function editor_menu_items(editor, suggestions) {
+  const view = editor.ctx.get(editorViewCtx);
+  const run = (command, payload) => () => {
+    editor.action(callCommand(command.key, payload));
+    view.focus();
+  };
+  const prose = (command) => () => {
+    command(view.state, view.dispatch);
+    view.focus();
+  };
+  const items = [];
+  if (suggestions) {
+    items.push({ title: "Suggestions" });
+    for (const suggestion of suggestions.suggestions) {
+      items.push({
+        label: suggestion,
+        run: () => {
+          view.dispatch(view.state.tr.insertText(suggestion, suggestions.from, suggestions.to));
+          view.focus();
+        },
+      });
+    }
+    items.push({ separator: true });
+  }
+  items.push({
+    row: [
+      { label: "Cut", hint: "Ctrl+X", run: () => document.execCommand("cut") },
+      { label: "Copy", hint: "Ctrl+C", run: () => document.execCommand("copy") },
+      { label: "Paste", hint: "Ctrl+V", run: () => paste_from_clipboard(editor) },
+    ],
+  });
+  if (in_http_block(view.state)) {
+    items.push({ separator: true }, { label: "Send request", hint: "Ctrl+Alt+R", run: () => run_http_send(view) });
+  }
+  items.push(
+    { separator: true },
+    { label: "Bold", hint: "Ctrl+B", run: run(toggleStrongCommand) },
+    { label: "Italic", hint: "Ctrl+I", run: run(toggleEmphasisCommand) },
+    { label: "Strikethrough", run: run(toggleStrikethroughCommand) },
+    { label: "Inline code", run: run(toggleInlineCodeCommand) },
+    { title: "Block" },
+    { label: "Paragraph", run: run(turnIntoTextCommand) },
+    { row: [1, 2, 3, 4, 5, 6].map((level) => ({ label: `H${level}`, run: run(wrapInHeadingCommand, level) })) },
+    { label: "Bulleted list", run: run(wrapInBulletListCommand) },
+    { label: "Numbered list", run: run(wrapInOrderedListCommand) },
+    { label: "Quote", run: run(wrapInBlockquoteCommand) },
+    { label: "Code block", run: run(createCodeBlockCommand) },
+    { title: "Insert" },
+    {
+      label: "Alert",
+      items: ALERT_KINDS.map(({ kind, title }) => ({ label: title, alert: kind, run: () => set_alert(view, kind) })),
+    },
+  );
+  if (current_alert(view.state)) {
+    items.push({ separator: true }, { label: "Remove alert", run: () => set_alert(view, null) });
+  }
+  if (in_table_row(view.state)) {
+    items.push({
+      label: "Table",
+      items: [
+        {
+          row: [
+            { label: "Row above", run: run(addRowBeforeCommand) },
+            { label: "Row below", run: run(addRowAfterCommand) },
+          ],
+        },
+        {
+          row: [
+            { label: "Column left", run: run(addColBeforeCommand) },
+            { label: "Column right", run: run(addColAfterCommand) },
+          ],
+        },
+        {
+          row: ["left", "center", "right"].map((align) => ({
+            label: `Align ${align}`,
+            run: run(setAlignCommand, align),
+          })),
+        },
+        {
+          row: [
+            { label: "Delete row", run: prose(deleteRow) },
+            { label: "Delete column", run: prose(deleteColumn) },
+            { label: "Delete table", run: prose(deleteTable) },
+          ],
+        },
+      ],
+    });
+  }
+  return items;
+}
+
+async function read_text(read) {
+  try {
+    const text = await read();
+    return typeof text === "string" ? text : "";
+  } catch {
+    return "";
+  }
+}
+
+// The native clipboard first; the web view's own when that has nothing.
+export async function paste_from_clipboard(editor) {
+  let text = await read_text(() => invoke("clipboard_get"));
+  if (text === "") text = await read_text(() => navigator.clipboard.readText());
+  if (text === "") {
+    show_toast("Clipboard empty or unreadable", "error");
+    return;
+  }
+  const view = editor.ctx.get(editorViewCtx);
+  insert_pasted_text(editor, view, text);
+  view.focus();
+}

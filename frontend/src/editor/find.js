@@ -1,12 +1,222 @@
-// Find and replace in the active pane, and scrolling a text area to a range.
-// FIXME: not_available_yet: the find bar is not built yet; its controller
-// does nothing and the editor plugin holds an empty search.
+// Find and replace in the active pane.
+//
+// One bar for the page searches the active pane: in WYSIWYG mode through the
+// `velmo-search` plugin, which keeps the matches of the editor's document and
+// draws them outside code blocks; code blocks draw their own, through a
+// CodeMirror extension that each code-block editor carries and that the
+// plugin hands the query, the case flag and the current match's offset; in
+// source mode directly in the text area's value.
+//
+// A match never crosses a text block and is a list of parts, one per text
+// node it touches, so that replacing it can keep the formatting of its first
+// part. Occurrences do not overlap: after a hit the search goes on after it.
+//
+// Per transaction the plugin recomputes only the text blocks the transaction
+// touched and maps the other matches and their decorations; the result equals
+// a full recomputation (find.test.js checks it on random edits), and typing in
+// a large document does not pay for its size.
+import { StateEffect, StateField } from "@codemirror/state";
+import { Decoration as CodeDecoration, EditorView as CodeView, ViewPlugin } from "@codemirror/view";
+import { editorViewCtx } from "@milkdown/kit/core";
 import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
+import { Decoration, DecorationSet } from "@milkdown/kit/prose/view";
 import { $prose } from "@milkdown/kit/utils";
+import { show_toast } from "../workbench/services.js";
+import { changed_ranges, touched } from "./local_sync.js";
 
 export const search_key = new PluginKey("velmo-search");
 
-const EMPTY_SEARCH = Object.freeze({ query: "", caseSensitive: false, matches: [], current: 0 });
+const MATCH_CLASS = "search-match";
+const CURRENT_CLASS = "search-match search-current";
+const MAX_PREFILL = 100;
+
+// ---------------------------------------------------------------- matching
+
+// Lower case without changing the text's length, so offsets stay valid: a
+// character whose lower case is longer ("İ") is compared as it is.
+function fold(text) {
+  const lower = text.toLowerCase();
+  if (lower.length === text.length) return lower;
+  let out = "";
+  for (const char of text) {
+    const folded = char.toLowerCase();
+    out += folded.length === char.length ? folded : char;
+  }
+  return out;
+}
+
+const needle_of = (query, case_sensitive) => (case_sensitive ? query : fold(query));
+
+// The matches of one text block at `pos`, appended to `out`.
+function block_matches(block, pos, needle, case_sensitive, out) {
+  const nodes = [];
+  let text = "";
+  block.forEach((child, offset) => {
+    if (!child.isText) return;
+    nodes.push({ start: text.length, from: pos + 1 + offset, length: child.text.length });
+    text += child.text;
+  });
+  if (text.length < needle.length) return;
+  const haystack = case_sensitive ? text : fold(text);
+  const code = block.type.spec.code ? pos : undefined;
+  let node = 0;
+  for (let at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.length)) {
+    const end = at + needle.length;
+    while (nodes[node].start + nodes[node].length <= at) node++;
+    const parts = [];
+    for (let n = node; n < nodes.length && nodes[n].start < end; n++) {
+      const piece = nodes[n];
+      const from = Math.max(at, piece.start) - piece.start + piece.from;
+      const to = Math.min(end, piece.start + piece.length) - piece.start + piece.from;
+      parts.push(code === undefined ? { from, to } : { from, to, block: code });
+    }
+    out.push(parts);
+  }
+}
+
+function matches_between(doc, from, to, needle, case_sensitive, out) {
+  doc.nodesBetween(from, to, (node, pos) => {
+    if (!node.isTextblock) return true;
+    block_matches(node, pos, needle, case_sensitive, out);
+    return false;
+  });
+}
+
+export function find_matches(doc, query, caseSensitive) {
+  const matches = [];
+  if (!query) return matches;
+  matches_between(doc, 0, doc.content.size, needle_of(query, caseSensitive), caseSensitive, matches);
+  return matches;
+}
+
+// ---------------------------------------------------------------- plugin
+
+const EMPTY_SEARCH = Object.freeze({
+  query: "",
+  caseSensitive: false,
+  matches: [],
+  current: 0,
+  decorations: DecorationSet.empty,
+});
+
+function decorations_of(match, class_name) {
+  const spec = class_name === CURRENT_CLASS ? { current: true } : {};
+  const out = [];
+  for (const part of match) {
+    if (part.block === undefined) out.push(Decoration.inline(part.from, part.to, { class: class_name }, spec));
+  }
+  return out;
+}
+
+function all_decorations(doc, matches, current) {
+  const decorations = [];
+  matches.forEach((match, index) => decorations.push(...decorations_of(match, index === current ? CURRENT_CLASS : MATCH_CLASS)));
+  return DecorationSet.create(doc, decorations);
+}
+
+const clamp_current = (current, count) => Math.max(0, Math.min(current, count - 1));
+
+// The text blocks of `doc` around the ranges, as sorted, merged [from, to].
+function touched_blocks(doc, ranges) {
+  const blocks = [];
+  const size = doc.content.size;
+  for (const [from, to] of ranges) {
+    doc.nodesBetween(Math.max(0, from - 1), Math.min(size, to + 1), (node, pos) => {
+      if (!node.isTextblock) return true;
+      blocks.push([pos, pos + node.nodeSize]);
+      return false;
+    });
+  }
+  blocks.sort((a, b) => a[0] - b[0]);
+  const merged = [];
+  for (const block of blocks) {
+    const last = merged[merged.length - 1];
+    if (last && block[0] <= last[1]) last[1] = Math.max(last[1], block[1]);
+    else merged.push(block);
+  }
+  return merged;
+}
+
+const inside = (blocks, pos) => blocks.some(([from, to]) => pos >= from && pos <= to);
+
+function map_match(match, mapping) {
+  const parts = [];
+  for (const part of match) {
+    const from = mapping.map(part.from, 1);
+    const to = mapping.map(part.to, -1);
+    if (to - from !== part.to - part.from) return null;
+    parts.push(part.block === undefined ? { from, to } : { from, to, block: mapping.map(part.block, 1) });
+  }
+  return parts;
+}
+
+// The search after a document change with the same query: the touched text
+// blocks searched again, every other match and decoration mapped.
+function update_matches(search, tr) {
+  const doc = tr.doc;
+  const blocks = touched_blocks(doc, changed_ranges([tr], touched));
+  const needle = needle_of(search.query, search.caseSensitive);
+  const fresh = [];
+  for (const [from, to] of blocks) matches_between(doc, from, to, needle, search.caseSensitive, fresh);
+  const kept = [];
+  for (const match of search.matches) {
+    const mapped = map_match(match, tr.mapping);
+    if (mapped && !inside(blocks, mapped[0].from)) kept.push(mapped);
+  }
+  const matches = kept.concat(fresh).sort((a, b) => a[0].from - b[0].from);
+  let decorations = search.decorations.map(tr.mapping, doc);
+  for (const [from, to] of blocks) decorations = decorations.remove(decorations.find(from, to));
+  const added = [];
+  for (const match of fresh) added.push(...decorations_of(match, MATCH_CLASS));
+  decorations = decorations.add(doc, added);
+  return { matches, decorations };
+}
+
+// Moves the current class to the match at `current`.
+function restyle_current(decorations, doc, matches, current) {
+  const previous = decorations.find(undefined, undefined, (spec) => spec.current === true);
+  const plain = previous.map((decoration) => Decoration.inline(decoration.from, decoration.to, { class: MATCH_CLASS }));
+  // `remove` empties the array it is given as it goes.
+  let set = decorations.remove(previous).add(doc, plain);
+  const match = matches[current];
+  if (!match) return set;
+  for (const part of match) {
+    if (part.block !== undefined) continue;
+    const same = set.find(part.from, part.to).filter((d) => d.from === part.from && d.to === part.to);
+    set = set.remove(same);
+  }
+  return set.add(doc, decorations_of(match, CURRENT_CLASS));
+}
+
+function apply_search(tr, search) {
+  const meta = tr.getMeta(search_key);
+  if (!meta && !tr.docChanged) return search;
+  const next = { ...search, ...(meta ?? {}) };
+  if (meta && meta.current === undefined && ("query" in meta || "caseSensitive" in meta)) next.current = 0;
+  const new_query =
+    meta &&
+    (("query" in meta && meta.query !== search.query) ||
+      ("caseSensitive" in meta && meta.caseSensitive !== search.caseSensitive));
+  if (!next.query) return { ...EMPTY_SEARCH, caseSensitive: next.caseSensitive };
+  let matches = search.matches;
+  let decorations = search.decorations;
+  if (new_query || !search.query) {
+    matches = find_matches(tr.doc, next.query, next.caseSensitive);
+    next.current = clamp_current(next.current, matches.length);
+    return { ...next, matches, decorations: all_decorations(tr.doc, matches, next.current) };
+  }
+  if (tr.docChanged) ({ matches, decorations } = update_matches(search, tr));
+  next.current = clamp_current(next.current, matches.length);
+  if (tr.docChanged || next.current !== search.current) {
+    decorations = restyle_current(decorations, tr.doc, matches, next.current);
+  }
+  return { ...next, matches, decorations };
+}
+
+// Code-block editors on the page, with what each last received.
+const code_editors = new Map();
+// The editors whose search the code blocks follow.
+const prose_views = new Set();
 
 export const search_plugin = $prose(
   () =>
@@ -14,17 +224,380 @@ export const search_plugin = $prose(
       key: search_key,
       state: {
         init: () => EMPTY_SEARCH,
-        apply: (_tr, search) => search,
+        apply: apply_search,
+      },
+      props: {
+        decorations: (state) => search_key.getState(state).decorations,
+      },
+      view: (view) => {
+        prose_views.add(view);
+        return {
+          update: (updated) => {
+            sync_code_block_search(updated);
+            after_update?.(updated);
+          },
+          destroy: () => prose_views.delete(view),
+        };
       },
     }),
 );
 
-export function create_find_bar(_active_pane) {
+let after_update = null;
+
+// ---------------------------------------------------------------- code blocks
+
+const set_code_search = StateEffect.define();
+
+const code_search_field = StateField.define({
+  create: () => ({ query: "", caseSensitive: false, offset: -1, decorations: CodeDecoration.none }),
+  update(search, tr) {
+    let next = search;
+    for (const effect of tr.effects) if (effect.is(set_code_search)) next = { ...next, ...effect.value };
+    if (next === search && !tr.docChanged) return search;
+    return { ...next, decorations: code_decorations(tr.state, next) };
+  },
+  provide: (field) => CodeView.decorations.from(field, (search) => search.decorations),
+});
+
+function code_decorations(state, search) {
+  if (!search.query) return CodeDecoration.none;
+  const text = state.doc.toString();
+  const haystack = search.caseSensitive ? text : fold(text);
+  const needle = needle_of(search.query, search.caseSensitive);
+  const ranges = [];
+  for (let at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.length)) {
+    const class_name = at === search.offset ? CURRENT_CLASS : MATCH_CLASS;
+    ranges.push(CodeDecoration.mark({ class: class_name }).range(at, at + needle.length));
+  }
+  return CodeDecoration.set(ranges);
+}
+
+const code_registry = ViewPlugin.define((code_view) => {
+  code_editors.set(code_view, null);
+  // A code block drawn after the last search still shows the matches.
+  queueMicrotask(() => {
+    for (const view of prose_views) sync_code_block_search(view);
+  });
+  return { destroy: () => code_editors.delete(code_view) };
+});
+
+// The extension each code-block editor carries.
+export const code_block_search = [code_search_field, code_registry];
+
+// Hands every code-block editor inside the editor the query and where the
+// current match starts in it (-1: elsewhere), when that differs from what it
+// last received.
+export function sync_code_block_search(view) {
+  const search = search_key.getState(view.state);
+  if (!search) return;
+  const first = search.matches[search.current]?.[0];
+  const current_dom = first?.block !== undefined ? view.nodeDOM(first.block) : null;
+  for (const [code_view, last] of code_editors) {
+    if (!view.dom.contains(code_view.dom)) continue;
+    const offset = current_dom?.contains(code_view.dom) ? first.from - first.block - 1 : -1;
+    if (last && last.query === search.query && last.caseSensitive === search.caseSensitive && last.offset === offset) {
+      continue;
+    }
+    const sent = { query: search.query, caseSensitive: search.caseSensitive, offset };
+    code_editors.set(code_view, sent);
+    code_view.dispatch({ effects: set_code_search.of(sent) });
+  }
+}
+
+// ---------------------------------------------------------------- the bar
+
+const element = (id) => document.getElementById(id);
+
+// Offsets of the non-overlapping occurrences in a text area's value.
+function source_matches(text, query, case_sensitive) {
+  const offsets = [];
+  if (!query) return offsets;
+  const haystack = case_sensitive ? text : fold(text);
+  const needle = needle_of(query, case_sensitive);
+  for (let at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.length)) offsets.push(at);
+  return offsets;
+}
+
+// Replaces a match's parts from the last to the first; the first takes the
+// replacement with the marks found there.
+function replace_parts(tr, match, replacement) {
+  for (let i = match.length - 1; i >= 0; i--) {
+    const { from, to } = match[i];
+    if (i === 0 && replacement) {
+      const marks = tr.doc.nodeAt(from)?.marks ?? [];
+      tr.replaceWith(from, to, tr.doc.type.schema.text(replacement, marks));
+    } else {
+      tr.delete(from, to);
+    }
+  }
+}
+
+// Where F3 belongs to someone else.
+const F3_ELSEWHERE = "#terminal-panel, dialog, .confirm-overlay";
+
+export function create_find_bar(active_pane) {
+  const bar = element("search-bar");
+  const input = element("search-input");
+  const count = element("search-count");
+  const case_button = element("search-case");
+  const replace_row = element("replace-row");
+  const replace_input = element("replace-input");
+  let case_sensitive = false;
+  let offsets = [];
+  let index = 0;
+
+  const is_open = () => !bar.hidden;
+  const pane = () => active_pane();
+  const view_of = (editor) => (editor ? editor.ctx.get(editorViewCtx) : null);
+  const active_view = () => view_of(pane()?.editor);
+  const in_source = () => pane()?.sourceMode === true;
+  const plugin_state = () => {
+    const view = active_view();
+    return view ? search_key.getState(view.state) : EMPTY_SEARCH;
+  };
+
+  function draw_count() {
+    const query = input.value;
+    let text = "";
+    if (query) {
+      const total = in_source() ? offsets.length : plugin_state().matches.length;
+      const current = in_source() ? index : plugin_state().current;
+      text = total === 0 ? "No results" : `${current + 1}/${total}`;
+    }
+    count.textContent = text;
+  }
+
+  function reveal() {
+    const current = pane();
+    if (!current) return;
+    if (current.sourceMode) {
+      const at = offsets[index];
+      if (at === undefined) return;
+      scroll_textarea_to(current.sourceEl, at, at + input.value.length);
+      input.focus();
+      return;
+    }
+    requestAnimationFrame(() => {
+      current.el?.querySelector(".search-current")?.scrollIntoView({ block: "center" });
+    });
+  }
+
+  function recompute_source() {
+    const source = pane()?.sourceEl;
+    offsets = source ? source_matches(source.value, input.value, case_sensitive) : [];
+  }
+
+  function search(with_reveal) {
+    const query = input.value;
+    active_view()?.dispatch(active_view().state.tr.setMeta(search_key, { query, caseSensitive: case_sensitive }));
+    recompute_source();
+    index = 0;
+    draw_count();
+    if (with_reveal) reveal();
+  }
+
+  function step(direction) {
+    if (!input.value) return;
+    if (in_source()) {
+      if (offsets.length === 0) return;
+      index = (index + direction + offsets.length) % offsets.length;
+    } else {
+      const view = active_view();
+      const { matches, current } = plugin_state();
+      if (!view || matches.length === 0) return;
+      const next = (current + direction + matches.length) % matches.length;
+      view.dispatch(view.state.tr.setMeta(search_key, { current: next }));
+    }
+    draw_count();
+    reveal();
+  }
+
+  // An ordinary edit of the text area, so that its undo history records it.
+  function edit_source(textarea, from, to, replacement) {
+    textarea.focus();
+    textarea.setSelectionRange(from, to);
+    const command = typeof document.execCommand === "function" ? document.execCommand.bind(document) : () => false;
+    const done = replacement ? command("insertText", false, replacement) : command("delete", false);
+    if (!done) {
+      textarea.setRangeText(replacement, from, to, "end");
+      textarea.dispatchEvent(new Event("input", { bubbles: true }));
+    }
+    replace_input.focus();
+  }
+
+  function replace_current() {
+    const query = input.value;
+    const replacement = replace_input.value;
+    if (!query) return;
+    if (in_source()) {
+      const at = offsets[index];
+      if (at === undefined) return;
+      edit_source(pane().sourceEl, at, at + query.length, replacement);
+      recompute_source();
+      const next = offsets.findIndex((offset) => offset >= at + replacement.length);
+      index = next < 0 ? 0 : next;
+    } else {
+      const view = active_view();
+      const { matches, current } = plugin_state();
+      const match = matches[current];
+      if (!view || !match) return;
+      const start = match[0].from;
+      const tr = view.state.tr;
+      replace_parts(tr, match, replacement);
+      view.dispatch(tr);
+      const after = search_key.getState(view.state).matches;
+      const next = after.findIndex((m) => m[0].from >= start + replacement.length);
+      view.dispatch(view.state.tr.setMeta(search_key, { current: next < 0 ? 0 : next }));
+    }
+    draw_count();
+    reveal();
+  }
+
+  function replace_all() {
+    const query = input.value;
+    const replacement = replace_input.value;
+    if (!query) return;
+    let replaced = 0;
+    if (in_source()) {
+      if (offsets.length === 0) return;
+      const source = pane().sourceEl;
+      const text = source.value;
+      let out = "";
+      let last = 0;
+      for (const at of offsets) {
+        out += text.slice(last, at) + replacement;
+        last = at + query.length;
+      }
+      out += text.slice(last);
+      replaced = offsets.length;
+      const scroll = source.scrollTop;
+      edit_source(source, 0, text.length, out);
+      source.scrollTop = scroll;
+      recompute_source();
+      index = 0;
+    } else {
+      const view = active_view();
+      const { matches } = plugin_state();
+      if (!view || matches.length === 0) return;
+      const tr = view.state.tr;
+      for (let m = matches.length - 1; m >= 0; m--) replace_parts(tr, matches[m], replacement);
+      view.dispatch(tr);
+      replaced = matches.length;
+    }
+    draw_count();
+    show_toast(replaced === 1 ? "Replaced 1 match" : `Replaced ${replaced} matches`);
+  }
+
+  function selected_text() {
+    const current = pane();
+    if (!current) return "";
+    if (current.sourceMode) {
+      const source = current.sourceEl;
+      return source.value.slice(source.selectionStart, source.selectionEnd);
+    }
+    const view = active_view();
+    if (!view) return "";
+    const { from, to } = view.state.selection;
+    return view.state.doc.textBetween(from, to, " ");
+  }
+
+  function open(with_replace, take_selection = true) {
+    const selection = take_selection ? selected_text() : "";
+    if (selection && selection.length <= MAX_PREFILL && !/[\r\n]/.test(selection)) input.value = selection;
+    bar.hidden = false;
+    if (with_replace) replace_row.hidden = false;
+    input.focus();
+    input.select();
+    search(true);
+  }
+
+  function close() {
+    if (!is_open()) return;
+    bar.hidden = true;
+    replace_row.hidden = true;
+    const view = active_view();
+    view?.dispatch(view.state.tr.setMeta(search_key, { query: "" }));
+    const current = pane();
+    if (current?.sourceMode) current.sourceEl.focus();
+    else view?.focus();
+  }
+
+  after_update = (view) => {
+    if (is_open() && view === active_view()) draw_count();
+  };
+
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      const key = event.key.toLowerCase();
+      const command = (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey;
+      if (command && (key === "f" || key === "h")) {
+        event.preventDefault();
+        event.stopPropagation();
+        open(key === "h");
+        return;
+      }
+      if (event.key !== "F3" || event.ctrlKey || event.metaKey || event.altKey) return;
+      if (event.target instanceof Element && event.target.closest(F3_ELSEWHERE)) return;
+      event.preventDefault();
+      if (is_open()) step(event.shiftKey ? -1 : 1);
+      else open(false, input.value === "");
+    },
+    true,
+  );
+  input.addEventListener("input", () => search(true));
+  input.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      step(event.shiftKey ? -1 : 1);
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      close();
+    }
+  });
+  replace_input.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      if (event.ctrlKey || event.metaKey) replace_all();
+      else replace_current();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      close();
+    }
+  });
+  element("replace-one").addEventListener("click", replace_current);
+  element("replace-all").addEventListener("click", replace_all);
+  element("search-prev").addEventListener("click", () => step(-1));
+  element("search-next").addEventListener("click", () => step(1));
+  element("search-close").addEventListener("click", close);
+  case_button.addEventListener("click", () => {
+    case_sensitive = !case_sensitive;
+    case_button.classList.toggle("active", case_sensitive);
+    case_button.setAttribute("aria-pressed", String(case_sensitive));
+    search(true);
+  });
+
   return {
-    openWith(_query) {},
-    onSourceInput() {},
-    refresh() {},
-    retarget(_previous_editor) {},
+    openWith(query) {
+      input.value = query;
+      bar.hidden = false;
+      search(true);
+    },
+    onSourceInput() {
+      if (!is_open() || !input.value) return;
+      recompute_source();
+      index = Math.max(0, Math.min(index, offsets.length - 1));
+      draw_count();
+    },
+    refresh() {
+      if (is_open()) search(false);
+    },
+    retarget(previous_editor) {
+      if (!is_open()) return;
+      const previous = view_of(previous_editor);
+      previous?.dispatch(previous.state.tr.setMeta(search_key, { query: "" }));
+      search(false);
+    },
   };
 }
 

@@ -36,8 +36,9 @@ function replaced(_step, map) {
   return ranges;
 }
 
-// Those, and the ranges whose marks or node attributes a step changed.
-function touched(step, map, doc) {
+// Those, and the ranges whose marks or node attributes a step changed (the
+// find bar must see a mark splitting a match as well as a text change).
+export function touched(step, map, doc) {
   if (step instanceof ReplaceStep || step instanceof ReplaceAroundStep) return replaced(step, map);
   if (step instanceof AddMarkStep || step instanceof RemoveMarkStep) return [[step.from, step.to]];
   if (step instanceof AttrStep || step instanceof AddNodeMarkStep || step instanceof RemoveNodeMarkStep) {

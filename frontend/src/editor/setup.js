@@ -48,7 +48,7 @@ import {
   paste_plugin,
   suppress_middle_click_paste,
 } from "./experience.js";
-import { search_plugin } from "./find.js";
+import { code_block_search, search_plugin } from "./find.js";
 import { join_front_matter, set_front_matter, split_front_matter } from "./frontmatter.js";
 import { image_display_url, upload_image, upload_pasted_images } from "./images.js";
 import { large_documents } from "./large.js";
@@ -112,7 +112,11 @@ function configure(ctx, pane, listener, tracker) {
     onUpload: (file) => upload_image(file, pane.path),
     proxyDomURL: (source) => image_display_url(source, pane.path),
   };
-  ctx.update(codeBlockConfig.key, (config) => ({ ...config, ...CODE_BLOCK_TEXTS }));
+  ctx.update(codeBlockConfig.key, (config) => ({
+    ...config,
+    ...CODE_BLOCK_TEXTS,
+    extensions: [...config.extensions, code_block_search],
+  }));
   ctx.update(imageBlockConfig.key, (config) => ({ ...config, ...IMAGE_BLOCK_TEXTS, ...image_hooks }));
   ctx.update(inlineImageConfig.key, (config) => ({ ...config, ...IMAGE_TEXTS, ...image_hooks }));
   ctx.update(uploadConfig.key, (config) => ({
@@ -167,7 +171,7 @@ export async function create_pane_editor(pane, listener) {
 function attach_element_behaviour(pane, editor) {
   const element = pane.editorEl;
   const view = () => editor.ctx.get(editorViewCtx);
-  attach_editor_context_menu(element, spellcheck_dictionaries);
+  attach_editor_context_menu(editor, element, spellcheck_dictionaries);
   // The markers that appear once the cursor is in a link shift it while the
   // button is down; the click then lands beside the link, so the link under
   // the press counts too.

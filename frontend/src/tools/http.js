@@ -8,5 +8,7 @@ export function set_document_path_getter(getter) {
   document_path = getter;
 }
 
+// FIXME: not_available_yet: no HTTP request blocks are recognised yet.
+export const in_http_block = (_state) => false;
 export const run_http_send = (_view) => not_available_yet("http_send");
 export const open_http_panel = () => not_available_yet("http_panel");

@@ -53,6 +53,18 @@ class GtkPlatform final : public Platform {
   void save_dialog(SaveDialogRequest request, SaveDialogDone done) override {
     show_save_dialog(shell_, request, std::move(done));
   }
+  // One window, one web context: the checker is the context's, whatever the
+  // page's `lang` says.
+  void set_spell_languages(const std::string&, const std::vector<std::string>& languages) override {
+    WebKitWebContext* context = shell_.web_context();
+    if (!context) return;
+    std::vector<const char*> codes;
+    codes.reserve(languages.size() + 1);
+    for (const std::string& language : languages) codes.push_back(language.c_str());
+    codes.push_back(nullptr);
+    webkit_web_context_set_spell_checking_enabled(context, !languages.empty());
+    if (!languages.empty()) webkit_web_context_set_spell_checking_languages(context, codes.data());
+  }
 
   void set_terminal(Terminal* terminal) { terminal_ = terminal; }
 

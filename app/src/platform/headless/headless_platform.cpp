@@ -123,6 +123,13 @@ const Clock& HeadlessPlatform::clock() const {
   return clock_ ? *clock_ : system_clock();
 }
 
+std::variant<ResourceFolder, std::string> HeadlessPlatform::resource_folder() const {
+  if (resource_folder_) return ResourceFolder{*resource_folder_};
+  return Platform::resource_folder();
+}
+
+void HeadlessPlatform::set_resource_folder(std::string folder) { resource_folder_ = std::move(folder); }
+
 void HeadlessPlatform::set_clock_for_testing(std::unique_ptr<Clock> clock) {
   clock_ = std::move(clock);
 }

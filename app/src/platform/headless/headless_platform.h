@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,8 +94,11 @@ class HeadlessPlatform final : public Platform {
   void save_dialog(SaveDialogRequest request, SaveDialogDone done) override;
   void script_save_dialog_for_testing(std::vector<std::optional<std::string>> answers);
   std::vector<SaveDialogRequest> save_requests_for_testing() const;
+  std::variant<ResourceFolder, std::string> resource_folder() const override;
 
   void set_event_sink(EventSink sink);
+  // Replaces the folder found beside the executable; set before any command runs.
+  void set_resource_folder(std::string folder);
   void set_clipboard_for_testing(std::unique_ptr<Clipboard> clipboard);
   // Replaces the system's clock; set before any command runs.
   void set_clock_for_testing(std::unique_ptr<Clock> clock);
@@ -127,6 +131,7 @@ class HeadlessPlatform final : public Platform {
   mutable std::mutex dialog_mutex_;
   std::vector<std::optional<std::string>> dialog_answers_;
   std::vector<SaveDialogRequest> dialog_requests_;
+  std::optional<std::string> resource_folder_;
   std::mutex sink_mutex_;
   EventSink sink_;
 };
