@@ -114,6 +114,31 @@ double process_age_ms() {
   return now_ms - start_ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+// VELMO_TRACE_TERMINAL=1: the main thread's share of the paced events (the
+// hand-off to WebKit) and their round trips to the page, printed when the
+// window goes, for the terminal benchmark's split.
+struct PacedTrace {
+  bool on = [] {
+    const char* v = std::getenv("VELMO_TRACE_TERMINAL");
+    return v && std::strcmp(v, "1") == 0;
+  }();
+  std::uint64_t events = 0;
+  double hand_off_ms = 0;
+  double round_trip_ms = 0;
+};
+PacedTrace paced_trace;  // main thread only
+
+struct PacedDelivery {
+  std::function<void()> delivered;
+  double sent_ms;
+};
+
 bool origin_matches(std::string_view uri, std::string_view origin) {
   if (!uri.starts_with(origin)) return false;
   return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' ||
@@ -349,38 +374,54 @@ void Shell::emit_now(std::string_view event, const std::string& json_payload, st
     if (delivered) delivered();
     return;
   }
-  std::string script = "window.__velmo_event&&window.__velmo_event(";
-  json_append_string(script, event);
-  script += ',';
-  script += json_payload;
-  script += ')';
   if (!delivered) {
+    std::string script = "window.__velmo_event&&window.__velmo_event(";
+    json_append_string(script, event);
+    script += ',';
+    script += json_payload;
+    script += ')';
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
     return;
   }
   // A paced event is delivered once the page has done with it: the page's
   // handlers may answer a promise (the terminal's, once its emulator has
-  // taken the bytes), and the async call waits for it.
-  std::string body = "return window.__velmo_event_paced&&window.__velmo_event_paced(";
-  json_append_string(body, event);
-  body += ',';
-  body += json_payload;
-  body += ')';
-  auto* done = new std::function<void()>(std::move(delivered));
+  // taken the bytes), and the async call waits for it. The body is the same
+  // text for every event and the payload an argument: a body carrying the
+  // payload would be a new script to parse and compile each time, and the
+  // web process kept their code and sources far beyond the event (a flood
+  // of output grew it by hundreds of MB).
+  static constexpr char BODY[] =
+      "return window.__velmo_event_paced&&window.__velmo_event_paced(e,JSON.parse(p))";
+  double began = paced_trace.on ? monotonic_ms() : 0;
+  // A GVariant string must be UTF-8; JSON text that is not cannot be sent.
+  if (!g_utf8_validate(json_payload.data(), static_cast<gssize>(json_payload.size()), nullptr)) {
+    delivered();
+    return;
+  }
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "e", g_variant_new_string(std::string(event).c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "p", g_variant_new_string(json_payload.c_str()));
+  auto* done = new PacedDelivery{std::move(delivered), began};
   webkit_web_view_call_async_javascript_function(
-      view_, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      view_, BODY, -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
-        auto* done = static_cast<std::function<void()>*>(data);
+        auto* done = static_cast<PacedDelivery*>(data);
         GError* error = nullptr;
         if (JSCValue* value =
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
           g_object_unref(value);
         if (error) g_error_free(error);
-        (*done)();
+        if (paced_trace.on) paced_trace.round_trip_ms += monotonic_ms() - done->sent_ms;
+        done->delivered();
         delete done;
       },
       done);
+  if (paced_trace.on) {
+    ++paced_trace.events;
+    paced_trace.hand_off_ms += monotonic_ms() - began;
+  }
 }
 
 void Shell::present() {
@@ -433,6 +474,12 @@ void Shell::on_active(GObject* window, GParamSpec*, gpointer data) {
 
 void Shell::on_window_destroyed(GtkWidget*, gpointer data) {
   Shell* self = static_cast<Shell*>(data);
+  if (paced_trace.on && paced_trace.events) {
+    std::printf("terminal trace: shell: %llu paced events, main thread hand-off %.0f ms, round trips %.0f ms\n",
+                static_cast<unsigned long long>(paced_trace.events), paced_trace.hand_off_ms,
+                paced_trace.round_trip_ms);
+    std::fflush(stdout);
+  }
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->listeners_.clear();
