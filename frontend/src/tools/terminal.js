@@ -56,6 +56,10 @@ export function set_emulator_factory_for_testing(factory) {
   make_emulator = factory;
 }
 
+// The emulators of the cells, left to right: the end-to-end tests and the
+// benchmark time and feed them.
+export const terminal_emulators_for_testing = () => cells.map((cell) => cell.term);
+
 const cells = [];
 let last_focused = null;
 let listeners = null;
