@@ -125,14 +125,14 @@ std::string data_payload(std::uint32_t id, const std::uint8_t* bytes, std::size_
   return out;
 }
 
-// VELMO_TRACE_TERMINAL=1: each reader prints, at its end, what it read, its
-// own time on the processor and how long it waited for the page.
-bool tracing() {
-  static const bool on = [] {
+// VELMO_TRACE_TERMINAL=FILE: each reader appends to FILE, at its end, what
+// it read, its own time on the processor and how long it waited for the page.
+const char* trace_file() {
+  static const char* const path = [] {
     const char* v = std::getenv("VELMO_TRACE_TERMINAL");
-    return v && std::strcmp(v, "1") == 0;
+    return v && *v ? v : nullptr;
   }();
-  return on;
+  return path;
 }
 
 double clock_ms(clockid_t clock) {
@@ -146,7 +146,7 @@ void terminal_output_reader(std::shared_ptr<EventGate> gate, Fd reader, std::uin
   pthread_setname_np(pthread_self(), "velmo-term-out");
   std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[READ_SIZE]);
   auto pacer = std::make_shared<Pacer>();
-  const bool trace = tracing();
+  const bool trace = trace_file() != nullptr;
   std::uint64_t reads = 0, bytes = 0;
   double waited_ms = 0;
   for (;;) {
@@ -169,11 +169,11 @@ void terminal_output_reader(std::shared_ptr<EventGate> gate, Fd reader, std::uin
     else
       pacer->release();
   }
-  if (trace) {
-    std::printf("terminal trace: reader %u: %llu reads, %llu bytes, %.0f ms on the processor, %.0f ms waiting for a slot\n",
-                id, static_cast<unsigned long long>(reads), static_cast<unsigned long long>(bytes),
-                clock_ms(CLOCK_THREAD_CPUTIME_ID), waited_ms);
-    std::fflush(stdout);
+  if (std::FILE* out = trace ? std::fopen(trace_file(), "a") : nullptr) {
+    std::fprintf(out, "terminal trace: reader %u: %llu reads, %llu bytes, %.0f ms on the processor, %.0f ms waiting for a slot\n",
+                 id, static_cast<unsigned long long>(reads), static_cast<unsigned long long>(bytes),
+                 clock_ms(CLOCK_THREAD_CPUTIME_ID), waited_ms);
+    std::fclose(out);
   }
   std::string payload;
   JsonWriter(payload).begin_object().member_u64("id", id).member_u64("generation", generation).end_object();

@@ -120,17 +120,25 @@ double monotonic_ms() {
   return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
-// VELMO_TRACE_TERMINAL=1: the main thread's share of the paced events (the
-// hand-off to WebKit) and their round trips to the page, printed when the
-// window goes, for the terminal benchmark's split.
+// VELMO_TRACE_TERMINAL=FILE: the main thread's share of the paced events
+// (the hand-off to WebKit) and their round trips to the page, the totals so
+// far appended to FILE whenever none is in flight, for the terminal
+// benchmark's split.
 struct PacedTrace {
-  bool on = [] {
-    const char* v = std::getenv("VELMO_TRACE_TERMINAL");
-    return v && std::strcmp(v, "1") == 0;
-  }();
+  const char* file = std::getenv("VELMO_TRACE_TERMINAL");
+  bool on = file && *file;
   std::uint64_t events = 0;
+  std::uint64_t in_flight = 0;
   double hand_off_ms = 0;
   double round_trip_ms = 0;
+
+  void write() const {
+    std::FILE* out = std::fopen(file, "a");
+    if (!out) return;
+    std::fprintf(out, "terminal trace: shell: %llu paced events, main thread hand-off %.0f ms, round trips %.0f ms\n",
+                 static_cast<unsigned long long>(events), hand_off_ms, round_trip_ms);
+    std::fclose(out);
+  }
 };
 PacedTrace paced_trace;  // main thread only
 
@@ -413,13 +421,17 @@ void Shell::emit_now(std::string_view event, const std::string& json_payload, st
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
           g_object_unref(value);
         if (error) g_error_free(error);
-        if (paced_trace.on) paced_trace.round_trip_ms += monotonic_ms() - done->sent_ms;
+        if (paced_trace.on) {
+          paced_trace.round_trip_ms += monotonic_ms() - done->sent_ms;
+          if (--paced_trace.in_flight == 0) paced_trace.write();
+        }
         done->delivered();
         delete done;
       },
       done);
   if (paced_trace.on) {
     ++paced_trace.events;
+    ++paced_trace.in_flight;
     paced_trace.hand_off_ms += monotonic_ms() - began;
   }
 }
@@ -474,12 +486,6 @@ void Shell::on_active(GObject* window, GParamSpec*, gpointer data) {
 
 void Shell::on_window_destroyed(GtkWidget*, gpointer data) {
   Shell* self = static_cast<Shell*>(data);
-  if (paced_trace.on && paced_trace.events) {
-    std::printf("terminal trace: shell: %llu paced events, main thread hand-off %.0f ms, round trips %.0f ms\n",
-                static_cast<unsigned long long>(paced_trace.events), paced_trace.hand_off_ms,
-                paced_trace.round_trip_ms);
-    std::fflush(stdout);
-  }
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->listeners_.clear();
