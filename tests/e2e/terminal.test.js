@@ -223,12 +223,12 @@ describe("the terminal panel", () => {
     await new Promise((r) => setTimeout(r, 3000));
     const floor = pss(app.pid()) - settled;
     const fed = await js(app, `return window.fed_bytes`);
-    // FIXME(flood-memory): under 100 MB is not met reliably: 60-100 MB at
-    // load 25-30. Nearly all of it is the emulator's own garbage per line
-    // scrolled (each recycled line gets new attribute objects, and scroll
-    // and trim events fire per line), which the page's collector reclaims
-    // only once the flood ends; the floor printed beside it shows the same
-    // emulator alone.
+    // FIXME(flood-memory): under 100 MB is not met reliably: 45-100 MB at
+    // load 20-30, 173 MB with more output. It grows with the output and is
+    // collected only once the flood ends: about half is the emulator's own
+    // garbage per line scrolled (each recycled line gets new attribute
+    // objects, scroll and trim events fire per line), shown by the floor
+    // beside it, the rest the events' garbage.
     console.log(
       `terminal flood: PSS grew by ${Math.round(grown / 1024)} MB in 3 s (${(flooded / 1e6).toFixed(1)} MB of output); ` +
         `the emulator alone fed from the page: ${Math.round(floor / 1024)} MB (${(fed / 1e6).toFixed(1)} MB of output)`,
