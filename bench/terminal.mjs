@@ -1,9 +1,14 @@
 // The terminal end to end: 50 MB of text from `cat` in a terminal of the
 // real window until the page has shown its end, and 200 keystrokes into
 // `cat`, from the page's keydown to the echoed byte arriving in the page.
+// The split printed with it: natively the reader's time on the processor and
+// the main thread's hand-offs to WebKit (VELMO_TRACE_TERMINAL=FILE, written
+// at the shell's end and whenever no event is in flight), on the bridge the mean round trip of an
+// event (hand-off to the page's settled answer), in the page its handler
+// (decode, write) and the emulator's parsing and rendering.
 // Run by hand on a display (DISPLAY set, or Xvfb is started):
 //   node bench/terminal.mjs      exits 1 below 10 MB/s or above a 5 ms median
-import { writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor, world } from "../tests/e2e/lib/app.js";
 import { startXvfb } from "../tests/e2e/lib/display.js";
@@ -17,6 +22,8 @@ const KEYS = 200;
 const xvfb = process.env.DISPLAY ? null : await startXvfb();
 const display = process.env.DISPLAY || xvfb.display;
 const w = world(display, { SHELL: "/bin/sh", PS1: "$ " });
+const trace = join(w.root, "terminal-trace.txt");
+w.env.VELMO_TRACE_TERMINAL = trace;
 const file = join(w.root, "big.txt");
 writeFileSync(file, "the quick brown fox jumps over the lazy dog 0123456789\n".repeat(SIZE / 55 + 1).slice(0, SIZE));
 const app = await startWorkbench(display, { root: w });
@@ -25,10 +32,12 @@ const screen = () =>
 
 await press(app, "ctrl+shift+t");
 await waitFor(() => js(app, `return document.activeElement?.closest(".terminal-cell") != null`), { what: "a terminal" });
-// The page counts what arrives, beside the terminal's own handler.
+// The page counts what arrives, beside the terminal's own handler, and
+// times the handler and the emulator's parser and renderer (its internals:
+// absent ones are reported as 0).
 await js(
   app,
-  `window.bench = { bytes: 0, first: 0, last: 0, keys: [], echoes: [] };
+  `window.bench = { bytes: 0, first: 0, last: 0, keys: [], echoes: [], handler: 0, parse: 0, render: 0 };
    const b = window.bench;
    document.addEventListener("keydown", () => b.keys.push(performance.now()), true);
    window.velmo_bridge_for_testing.listen("term-data", (p) => {
@@ -37,10 +46,26 @@ await js(
      b.last = now;
      b.bytes += atob(p.data).length;
      b.echoes.push(now);
-   });`,
+   });
+   const timed = (object, name, key) => {
+     const inner = object?.[name];
+     if (typeof inner !== "function") return;
+     object[name] = function (...args) {
+       const t = performance.now();
+       try {
+         return inner.apply(this, args);
+       } finally {
+         b[key] += performance.now() - t;
+       }
+     };
+   };
+   timed(window, "__velmo_event_paced", "handler");
+   const core = window.velmo_terminal_for_testing.emulators()[0]?._core;
+   timed(core?._inputHandler, "parse", "parse");
+   timed(core?._renderService, "_renderRows", "render");`,
 );
 await typeText(app, `cat ${file}; echo D$((1))ONE`);
-await js(app, `Object.assign(window.bench, { bytes: 0, first: 0 })`);
+await js(app, `Object.assign(window.bench, { bytes: 0, first: 0, handler: 0, parse: 0, render: 0 })`);
 const began = Date.now();
 await press(app, "Return");
 await waitFor(async () => (await screen()).includes("D1ONE"), { what: "the end of the output", timeout: 120000, interval: 20 });
@@ -59,12 +84,33 @@ const { keys, echoes } = await js(app, `return window.bench`);
 const delays = keys.map((k) => (echoes.find((e) => e >= k) ?? Infinity) - k).sort((a, b) => a - b);
 const median = delays[Math.floor(delays.length / 2)];
 
+// The shell's end writes the reader's trace.
+await press(app, "Return");
+await press(app, "ctrl+d");
+await typeText(app, "exit");
+await press(app, "Return");
+const traced = () => (existsSync(trace) ? readFileSync(trace, "utf8") : "");
+await waitFor(() => /terminal trace: reader/.test(traced()), { what: "the reader's trace", timeout: 10000 }).catch(() => {});
 await app.close();
+const log = traced();
 app.cleanup();
 xvfb?.stop();
+const reader = /terminal trace: reader \d+: (\d+) reads, (\d+) bytes, (\d+) ms on the processor, (\d+) ms waiting/.exec(log);
+const shell = [...log.matchAll(/terminal trace: shell: (\d+) paced events, main thread hand-off (\d+) ms, round trips (\d+) ms/g)].at(-1);
+const split =
+  reader && shell
+    ? `natively ${((Number(reader[3]) + Number(shell[2])) / 1000).toFixed(2)} s (reader ${reader[3]} ms on the processor, ` +
+      `main thread hand-offs ${shell[2]} ms; the reader waited ${reader[4]} ms for a free slot); ` +
+      `bridge: ${(Number(shell[3]) / Number(shell[1])).toFixed(1)} ms mean round trip of ${shell[1]} events ` +
+      `(${(Number(reader[2]) / Number(reader[1])).toFixed(0)} bytes each, 16 in flight)`
+    : "natively and bridge: no trace in the log";
+const uptime = readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 console.log(
   `terminal: ${mb_s.toFixed(1)} MB/s (${SIZE / 1e6} MB in ${seconds.toFixed(2)} s; ` +
     `${(page.bytes / 1e6).toFixed(1)} MB arrived in the page over ${((page.last - page.first) / 1000).toFixed(2)} s; ` +
-    `figure ${FIGURE_MB_S} MB/s); keystroke echo median ${median} ms of ${delays.length} (figure ${FIGURE_KEY_MS} ms)`,
+    `figure ${FIGURE_MB_S} MB/s); keystroke echo median ${median.toFixed(1)} ms of ${delays.length} (figure ${FIGURE_KEY_MS} ms)\n` +
+    `  split: ${split}; in the page ${((page.handler + page.parse + page.render) / 1000).toFixed(2)} s ` +
+    `(handler ${(page.handler / 1000).toFixed(2)} s, emulator parsing ${(page.parse / 1000).toFixed(2)} s, ` +
+    `rendering ${(page.render / 1000).toFixed(2)} s); load ${uptime}`,
 );
 process.exit(mb_s >= FIGURE_MB_S && median <= FIGURE_KEY_MS ? 0 : 1);

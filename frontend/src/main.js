@@ -18,6 +18,7 @@ import * as bridge from "./shell/bridge.js";
 import { page_ready } from "./shell/page.js";
 import { refresh_outline } from "./sidebar/outline.js";
 import { current_folder, open_folder_in_sidebar, refresh_tree } from "./sidebar/tree.js";
+import { terminal_emulators_for_testing } from "./tools/terminal.js";
 import { active_pane, load_document } from "./workbench/panes.js";
 import * as services from "./workbench/services.js";
 import { start } from "./workbench/start.js";
@@ -29,6 +30,7 @@ if (navigator.webdriver) {
   window.velmo_services_for_testing = services;
   window.velmo_editor_for_testing = { active_pane, load_document, load_pane_text, editor_view, editor_markdown };
   window.velmo_sidebar_for_testing = { current_folder, open_folder_in_sidebar, refresh_tree, refresh_outline };
+  window.velmo_terminal_for_testing = { emulators: terminal_emulators_for_testing };
 }
 
 page_ready(document);

@@ -187,10 +187,16 @@ describe("the terminal panel", () => {
     await open_panel(app);
     await type_line(app, "echo re$((4))ady");
     await shows(app, "re4ady");
+    await js(
+      app,
+      `window.flood_bytes = 0;
+       window.velmo_bridge_for_testing.listen("term-data", (p) => (window.flood_bytes += (p.data.length * 3) / 4));`,
+    );
     const before = pss(app.pid());
     await type_line(app, "yes");
     await new Promise((r) => setTimeout(r, 3000));
     const grown = pss(app.pid()) - before;
+    const flooded = await js(app, `return window.flood_bytes`);
     await press(app, "ctrl+c");
     const stopped = Date.now();
     await waitFor(
@@ -198,12 +204,34 @@ describe("the terminal panel", () => {
       { what: "the prompt", timeout: 1000, interval: 20 },
     );
     expect(Date.now() - stopped).toBeLessThan(1000);
-    // FIXME(flood-memory): the memory figure (under 100 MB of growth) is a
-    // benchmark's, printed here; on an idle machine the flood grows the
-    // processes by about 250 MB, most of it garbage the page's collector
-    // has not yet reclaimed.
-    console.log(`terminal flood: PSS grew by ${Math.round(grown / 1024)} MB in 3 s`);
     await type_line(app, "echo ba$((3))ck");
     await shows(app, "ba3ck", 0, 5000);
+
+    // The floor: the same emulator fed "y" lines from the page itself for
+    // 3 s, no shell and no events, once the flood's garbage is collected.
+    await new Promise((r) => setTimeout(r, 5000));
+    const settled = pss(app.pid());
+    await js(
+      app,
+      `const term = window.velmo_terminal_for_testing.emulators()[0];
+       const chunk = "y\\r\\n".repeat(4096);
+       const end = performance.now() + 3000;
+       window.fed_bytes = 0;
+       const feed = () => performance.now() < end && term.write(chunk, () => ((window.fed_bytes += chunk.length), feed()));
+       feed();`,
+    );
+    await new Promise((r) => setTimeout(r, 3000));
+    const floor = pss(app.pid()) - settled;
+    const fed = await js(app, `return window.fed_bytes`);
+    // FIXME(flood-memory): under 100 MB is not met reliably: 45-100 MB at
+    // load 20-30, 173 MB with more output. It grows with the output and is
+    // collected only once the flood ends: about half is the emulator's own
+    // garbage per line scrolled (each recycled line gets new attribute
+    // objects, scroll and trim events fire per line), shown by the floor
+    // beside it, the rest the events' garbage.
+    console.log(
+      `terminal flood: PSS grew by ${Math.round(grown / 1024)} MB in 3 s (${(flooded / 1e6).toFixed(1)} MB of output); ` +
+        `the emulator alone fed from the page: ${Math.round(floor / 1024)} MB (${(fed / 1e6).toFixed(1)} MB of output)`,
+    );
   });
 });

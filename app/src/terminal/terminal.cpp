@@ -3,7 +3,12 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <cerrno>
 #include <condition_variable>
@@ -120,11 +125,30 @@ std::string data_payload(std::uint32_t id, const std::uint8_t* bytes, std::size_
   return out;
 }
 
+// VELMO_TRACE_TERMINAL=FILE: each reader appends to FILE, at its end, what
+// it read, its own time on the processor and how long it waited for the page.
+const char* trace_file() {
+  static const char* const path = [] {
+    const char* v = std::getenv("VELMO_TRACE_TERMINAL");
+    return v && *v ? v : nullptr;
+  }();
+  return path;
+}
+
+double clock_ms(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
 void terminal_output_reader(std::shared_ptr<EventGate> gate, Fd reader, std::uint64_t generation,
                             std::uint32_t id) {
   pthread_setname_np(pthread_self(), "velmo-term-out");
   std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[READ_SIZE]);
   auto pacer = std::make_shared<Pacer>();
+  const bool trace = trace_file() != nullptr;
+  std::uint64_t reads = 0, bytes = 0;
+  double waited_ms = 0;
   for (;;) {
     ssize_t n = ::read(reader.get(), buffer.get(), READ_SIZE);
     // A signal landing on this thread is no end of output. EIO is the
@@ -132,12 +156,24 @@ void terminal_output_reader(std::shared_ptr<EventGate> gate, Fd reader, std::uin
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     std::string payload = data_payload(id, buffer.get(), static_cast<std::size_t>(n));
+    double before = trace ? clock_ms(CLOCK_MONOTONIC) : 0;
     pacer->acquire();
+    if (trace) {
+      waited_ms += clock_ms(CLOCK_MONOTONIC) - before;
+      ++reads;
+      bytes += static_cast<std::uint64_t>(n);
+    }
     std::lock_guard lock(gate->mutex);
     if (gate->platform)
       gate->platform->emit_paced("term-data", std::move(payload), [pacer] { pacer->release(); });
     else
       pacer->release();
+  }
+  if (std::FILE* out = trace ? std::fopen(trace_file(), "a") : nullptr) {
+    std::fprintf(out, "terminal trace: reader %u: %llu reads, %llu bytes, %.0f ms on the processor, %.0f ms waiting for a slot\n",
+                 id, static_cast<unsigned long long>(reads), static_cast<unsigned long long>(bytes),
+                 clock_ms(CLOCK_THREAD_CPUTIME_ID), waited_ms);
+    std::fclose(out);
   }
   std::string payload;
   JsonWriter(payload).begin_object().member_u64("id", id).member_u64("generation", generation).end_object();

@@ -56,6 +56,10 @@ export function set_emulator_factory_for_testing(factory) {
   make_emulator = factory;
 }
 
+// The emulators of the cells, left to right: the end-to-end tests and the
+// benchmark time and feed them.
+export const terminal_emulators_for_testing = () => cells.map((cell) => cell.term);
+
 const cells = [];
 let last_focused = null;
 let listeners = null;
@@ -175,18 +179,23 @@ function focus_current() {
 
 // ----------------------------------------------------------------- events
 
-function base64_bytes(text) {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
+// Straight from Base64 to bytes where the engine can: the binary string
+// that atob makes is garbage of the chunk's size for every event.
+export const base64_bytes =
+  typeof Uint8Array.fromBase64 === "function"
+    ? (text) => Uint8Array.fromBase64(text)
+    : (text) => {
+        const binary = atob(text);
+        const bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+        return bytes;
+      };
 
 // The shell paces its output by the promise this answers: while the
 // emulator's backlog is small the chunk is taken at once; past it, the next
 // chunk waits until this one has been parsed. A flood thus never queues more
 // than about the backlog in the page, and Ctrl+C is seen at once.
-const PAGE_BACKLOG = 512 * 1024;
+const PAGE_BACKLOG = 128 * 1024;
 
 function on_term_data(payload) {
   const cell = cells.find((c) => c.id === payload.id);

@@ -190,6 +190,40 @@ describe("terminal cells", () => {
   });
 });
 
+describe("output", () => {
+  beforeEach(() => start());
+  const paced = (payload) => window.__velmo_event_paced("term-data", payload);
+
+  it("writes each chunk's bytes to its own cell and drops chunks of other ids", async () => {
+    await terminal.show_terminal_panel(null);
+    const [term] = terminal.terminal_emulators_for_testing();
+    for (const data of ["ww==", "qQ==", "AP8K", ""]) paced({ id: 0, data });
+    paced({ id: 2, data: "eA==" });
+    expect(term.written.map((bytes) => [...bytes])).toEqual([[0xc3], [0xa9], [0x00, 0xff, 0x0a], []]);
+    expect(new TextDecoder().decode(new Uint8Array([...term.written[0], ...term.written[1]]))).toBe("é");
+  });
+
+  it("holds the stream back while the emulator's backlog is large, until its chunk is parsed", async () => {
+    await terminal.show_terminal_panel(null);
+    const [term] = terminal.terminal_emulators_for_testing();
+    const parsed = [];
+    term.write = (bytes, done) => parsed.push(done);
+    const chunk = { id: 0, data: btoa("y\n".repeat(4096)) };
+    const answers = Array.from({ length: 20 }, () => paced(chunk));
+    const held = answers.findIndex(Boolean);
+    // 8 KB chunks: the seventeenth takes the backlog past 128 KB.
+    expect(held).toBe(16);
+    let settled = false;
+    answers[held].then(() => (settled = true));
+    for (const done of parsed.slice(0, held)) done();
+    await settle();
+    expect(settled).toBe(false);
+    parsed[held]();
+    await settle();
+    expect(settled).toBe(true);
+  });
+});
+
 describe("the browser's place", () => {
   beforeEach(() => start());
 

@@ -134,6 +134,39 @@ double process_age_ms() {
   return now_ms - start_ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+// VELMO_TRACE_TERMINAL=FILE: the main thread's share of the paced events
+// (the hand-off to WebKit) and their round trips to the page, the totals so
+// far appended to FILE whenever none is in flight, for the terminal
+// benchmark's split.
+struct PacedTrace {
+  const char* file = std::getenv("VELMO_TRACE_TERMINAL");
+  bool on = file && *file;
+  std::uint64_t events = 0;
+  std::uint64_t in_flight = 0;
+  double hand_off_ms = 0;
+  double round_trip_ms = 0;
+
+  void write() const {
+    std::FILE* out = std::fopen(file, "a");
+    if (!out) return;
+    std::fprintf(out, "terminal trace: shell: %llu paced events, main thread hand-off %.0f ms, round trips %.0f ms\n",
+                 static_cast<unsigned long long>(events), hand_off_ms, round_trip_ms);
+    std::fclose(out);
+  }
+};
+PacedTrace paced_trace;  // main thread only
+
+struct PacedDelivery {
+  std::function<void()> delivered;
+  double sent_ms;
+};
+
 bool origin_matches(std::string_view uri, std::string_view origin) {
   if (!uri.starts_with(origin)) return false;
   return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' ||
@@ -371,38 +404,58 @@ void Shell::emit_now(std::string_view event, const std::string& json_payload, st
     if (delivered) delivered();
     return;
   }
-  std::string script = "window.__velmo_event&&window.__velmo_event(";
-  json_append_string(script, event);
-  script += ',';
-  script += json_payload;
-  script += ')';
   if (!delivered) {
+    std::string script = "window.__velmo_event&&window.__velmo_event(";
+    json_append_string(script, event);
+    script += ',';
+    script += json_payload;
+    script += ')';
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
     return;
   }
   // A paced event is delivered once the page has done with it: the page's
   // handlers may answer a promise (the terminal's, once its emulator has
-  // taken the bytes), and the async call waits for it.
-  std::string body = "return window.__velmo_event_paced&&window.__velmo_event_paced(";
-  json_append_string(body, event);
-  body += ',';
-  body += json_payload;
-  body += ')';
-  auto* done = new std::function<void()>(std::move(delivered));
+  // taken the bytes), and the async call waits for it. The body is the same
+  // text for every event and the payload an argument: a body carrying the
+  // payload would be a new script to parse and compile each time, and the
+  // web process kept their code and sources far beyond the event (a flood
+  // of output grew it by hundreds of MB).
+  static constexpr char BODY[] =
+      "return window.__velmo_event_paced&&window.__velmo_event_paced(e,JSON.parse(p))";
+  double began = paced_trace.on ? monotonic_ms() : 0;
+  // A GVariant string must be UTF-8; JSON text that is not cannot be sent.
+  if (!g_utf8_validate(json_payload.data(), static_cast<gssize>(json_payload.size()), nullptr)) {
+    delivered();
+    return;
+  }
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "e", g_variant_new_string(std::string(event).c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "p", g_variant_new_string(json_payload.c_str()));
+  auto* done = new PacedDelivery{std::move(delivered), began};
   webkit_web_view_call_async_javascript_function(
-      view_, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      view_, BODY, -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
-        auto* done = static_cast<std::function<void()>*>(data);
+        auto* done = static_cast<PacedDelivery*>(data);
         GError* error = nullptr;
         if (JSCValue* value =
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
           g_object_unref(value);
         if (error) g_error_free(error);
-        (*done)();
+        if (paced_trace.on) {
+          paced_trace.round_trip_ms += monotonic_ms() - done->sent_ms;
+          if (--paced_trace.in_flight == 0) paced_trace.write();
+        }
+        done->delivered();
         delete done;
       },
       done);
+  if (paced_trace.on) {
+    ++paced_trace.events;
+    ++paced_trace.in_flight;
+    paced_trace.hand_off_ms += monotonic_ms() - began;
+  }
 }
 
 void Shell::present() {

@@ -307,6 +307,27 @@ TEST_F(ShellTest, EventFromAWorkerReachesTheListener) {
   EXPECT_EQ(page_eval(shell.view(), "return window.got;"), "[\"new\"]");
 }
 
+TEST_F(ShellTest, PacedEventCarriesItsPayloadWholeAndIsDeliveredOnceThePageSettles) {
+  Shell& shell = start();
+  page_eval(shell.view(),
+            "b.listen('term-data', (p) => { window.paced = p; return new Promise((r) => (window.release = r)); })"
+            ".then(() => (window.listening = true)); return 1;");
+  ASSERT_TRUE(spin_until([&] { return page_eval(shell.view(), "return window.listening === true;") == "true"; }));
+  std::atomic<int> delivered{0};
+  Platform& platform = shell.platform();
+  // Quotes, a backslash, a line separator and non-ASCII text: the payload
+  // must reach the page as the same JSON value.
+  const std::string payload = R"({"id":2,"data":"w6k=","text":"a\"b\\c\u2028é"})";
+  std::thread([&] { platform.emit_paced("term-data", payload, [&] { ++delivered; }); }).join();
+  ASSERT_TRUE(spin_until([&] { return page_eval(shell.view(), "return window.paced != null;") == "true"; }));
+  EXPECT_EQ(page_eval(shell.view(), "return window.paced;"),
+            R"({"id":2,"data":"w6k=","text":"a\"b\\c)" "\u2028" R"(é"})");
+  spin_until([] { return false; }, 200);
+  EXPECT_EQ(delivered, 0) << "delivered before the page's promise settled";
+  page_eval(shell.view(), "window.release(); return 1;");
+  EXPECT_TRUE(spin_until([&] { return delivered == 1; }));
+}
+
 TEST_F(ShellTest, ScriptedDialogAnswersAndLogs) {
   fs::path answers = Display::root() / "dialogs.txt";
   fs::remove(answers.string() + ".log");
