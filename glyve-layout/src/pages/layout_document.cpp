@@ -32,7 +32,7 @@ Hash128 path_step(Hash128 path, uint64_t kind, uint64_t index) noexcept {
 // layout.
 const NativeShowRule* library_rule(const Engine& engine, const Content& elem, StyleChain styles) {
     const NativeShowRule* rule = engine.library->rules.get(elem.elem(), target_of_styles(styles));
-    if (!rule || rule->fn == &layout_rule_placeholder || rule->fn == &html_rule_placeholder) return nullptr;
+    if (!rule || native_rule_is_placeholder(*rule)) return nullptr;
     return rule;
 }
 

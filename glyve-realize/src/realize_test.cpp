@@ -1,0 +1,3 @@
+#include "glyve-realize/src/realize.hpp"
+#include <gtest/gtest.h>
+TEST(Realize, Builds) {}
