@@ -15,7 +15,10 @@
 #include "glyve-library/src/introspection/selector_matches.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
+#include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/foundations/target.hpp"
+#include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 #include "glyve/src/compile.hpp"
 #include "glyve/testing/memory_world.hpp"
@@ -204,3 +207,124 @@ TEST(SplitLocator, EqualKeysCountApart) {
 }
 
 } // namespace glyve::realize_test
+
+namespace glyve::realize_unit_test {
+
+using realize_test::describe;
+using realize_test::line_of;
+using Lines = std::vector<std::string>;
+
+Content seq(std::initializer_list<Content> items) {
+    ContentList children;
+    for (const Content& c : items) children.push_back(c);
+    return content_new<SequenceElem>({std::move(children)});
+}
+
+Content styled(Content child, Styles styles) { return content_new<StyledElem>({std::move(child), std::move(styles)}); }
+
+Styles property_of(const Element& elem, uint8_t field, PropertyValue value, Span span = Span::detached()) {
+    Styles list;
+    list.push_back(StyleEntry(Property{&elem, field, std::move(value), span}));
+    return list;
+}
+
+struct Realization {
+    testing::TestEngine t;
+    Arenas arenas;
+    DocumentMeta meta;
+    FragmentKind fragment = FragmentKind::Block;
+
+    SourceResult<std::vector<Pair>> go(const Content& content, bool in_fragment = false, StyleChain styles = {}) {
+        RealizeKind kind = in_fragment ? RealizeKind::of_fragment(fragment) : RealizeKind::of_document(meta);
+        SplitLocator locator(locator_root());
+        return realize(kind, t.engine, locator, arenas, content, styles);
+    }
+};
+
+Lines lines_of(const SourceResult<std::vector<Pair>>& pairs) {
+    Lines out;
+    if (!pairs) return {"error: " + pairs.error()[0].message.to_string()};
+    for (const Pair& p : pairs.value()) out.push_back(line_of(p));
+    return out;
+}
+
+TEST(RealizeUnit, HorizontalSpacingAndSpaces) {
+    const Content a = text_content_new(Str("a"));
+    const Content b = text_content_new(Str("b"));
+    Realization weak;
+    EXPECT_EQ(lines_of(weak.go(seq({a, shared_space(), h_em(1.0, true), b}))), (Lines{"par([a] + h(weak) + [b])"}));
+    Realization strong;
+    EXPECT_EQ(lines_of(strong.go(seq({a, shared_space(), h_em(1.0), b}))), (Lines{"par([a] + [ ] + h + [b])"}));
+    // A paragraph set rule between two words makes two paragraphs.
+    Realization split;
+    const Content par_set = styled(b, property_of(ParElem::kElement, 0, PropertyValue::of(true)));
+    EXPECT_EQ(lines_of(split.go(seq({a, shared_space(), par_set}))), (Lines{"par([a])", "par([b])"}));
+}
+
+TEST(RealizeUnit, ParSetInAnInlineFragmentOnlyMarks) {
+    Realization run;
+    const Content par_set = styled(text_content_new(Str("a")), property_of(ParElem::kElement, 0, PropertyValue::of(true)));
+    const Lines lines = lines_of(run.go(par_set, true));
+    EXPECT_EQ(run.fragment, FragmentKind::Inline);
+    EXPECT_EQ(lines, (Lines{"[a]"}));
+}
+
+TEST(RealizeUnit, PageAndDocumentSetRules) {
+    const Content body = text_content_new(Str("a"));
+    const Styles page = property_of(PageElem::kElement, 0, PropertyValue::of(true));
+    {
+        Realization run;
+        EXPECT_EQ(lines_of(run.go(styled(body, page), true)),
+                  (Lines{"error: page configuration is not allowed inside of containers"}));
+    }
+    {
+        Realization run;
+        const SourceResult<std::vector<Pair>> pairs = run.go(styled(body, page));
+        ASSERT_TRUE(pairs);
+        ASSERT_EQ(pairs.value().size(), 3u);
+        EXPECT_EQ(pairs.value()[0].content, &realize_leading_break());
+        EXPECT_EQ(describe(*pairs.value()[1].content), "par([a])");
+        EXPECT_EQ(pairs.value()[2].content, &realize_boundary_break());
+        EXPECT_TRUE(pairs.value()[1].styles.entries[0].style.property().outside);
+    }
+    {
+        Realization run;
+        const Styles html = property_of(TargetElem::kElement, 0, PropertyValue::of(Target::Html));
+        const StyleChain outer(html, nullptr);
+        EXPECT_EQ(lines_of(run.go(styled(body, page), false, outer)), (Lines{"par([a])"}));
+        ASSERT_EQ(run.t.sink.warnings.size(), 1u);
+        EXPECT_EQ(run.t.sink.warnings[0].message, "page set rule was ignored during HTML export");
+    }
+    {
+        Realization run;
+        const Styles document = property_of(DocumentElem::kElement, 0, PropertyValue::of(true));
+        EXPECT_EQ(lines_of(run.go(styled(body, document), true)),
+                  (Lines{"error: document set rules are not allowed inside of containers"}));
+    }
+}
+
+SourceResult<Content> show_b(const Content&, Engine&, StyleChain) { return text_content_new(Str("B")); }
+SourceResult<Content> show_h(const Content&, Engine&, StyleChain) { return text_content_new(Str("H")); }
+
+TEST(RealizeUnit, BuiltInRulesPerTargetAndUserRulesFirst) {
+    const Content x = content_new<StrongElem>({std::nullopt, text_content_new(Str("x"))});
+    const Styles html = property_of(TargetElem::kElement, 0, PropertyValue::of(Target::Html));
+    const auto with_rules = [](Realization& run) {
+        run.t.library.rules.insert(StrongElem::kElement, Target::Paged, NativeShowRule{&StrongElem::kElement, &show_b});
+        run.t.library.rules.insert(StrongElem::kElement, Target::Html, NativeShowRule{&StrongElem::kElement, &show_h});
+    };
+    Realization paged;
+    with_rules(paged);
+    EXPECT_EQ(lines_of(paged.go(x)), (Lines{"par([B])"}));
+    Realization in_html;
+    with_rules(in_html);
+    EXPECT_EQ(lines_of(in_html.go(x, false, StyleChain(html, nullptr))), (Lines{"par([H])"}));
+    Realization user;
+    with_rules(user);
+    Styles recipe;
+    recipe.push_back(StyleEntry(Recipe{Selector::elem(StrongElem::kElement),
+                                       Transformation(text_content_new(Str("U"))), Span::detached()}));
+    EXPECT_EQ(lines_of(user.go(x, false, StyleChain(recipe, nullptr))), (Lines{"par([U])"}));
+}
+
+} // namespace glyve::realize_unit_test
