@@ -14,7 +14,10 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/introspection/selector_matches.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
+#include "glyve-library/src/layout/hide.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
+#include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/introspection/context_elem.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/foundations/target.hpp"
@@ -325,6 +328,30 @@ TEST(RealizeUnit, BuiltInRulesPerTargetAndUserRulesFirst) {
     recipe.push_back(StyleEntry(Recipe{Selector::elem(StrongElem::kElement),
                                        Transformation(text_content_new(Str("U"))), Span::detached()}));
     EXPECT_EQ(lines_of(user.go(x, false, StyleChain(recipe, nullptr))), (Lines{"par([U])"}));
+}
+
+TEST(RealizeUnit, TaggedAloneAndLabelledElements) {
+    // An element with only the tagged capability: tags whose first flag is clear.
+    Realization tagged;
+    const SourceResult<std::vector<Pair>> hide = tagged.go(content_new<HideElem>({text_content_new(Str("a"))}));
+    ASSERT_TRUE(hide);
+    ASSERT_EQ(hide.value().size(), 3u);
+    const Tag& start = content_fields<TagElem>(*hide.value()[0].content).tag;
+    EXPECT_FALSE(start.introspectable);
+    EXPECT_TRUE(start.tagged);
+    EXPECT_FALSE(start.element->header().lifecycle.contains(0));
+    EXPECT_EQ(content_fields<TagElem>(*hide.value()[2].content).tag.location, hide.value()[1].content->header().location);
+    // A labelled element without a capability gets a location and tags.
+    Realization labelled;
+    Content strong = content_new<StrongElem>({std::nullopt, text_content_new(Str("b"))});
+    content_set_label(strong, Label::intern("l"));
+    EXPECT_EQ(lines_of(labelled.go(strong)), (Lines{"tag start strong", "strong", "tag end"}));
+    // Plain text: no tags.
+    Realization plain;
+    EXPECT_EQ(lines_of(plain.go(text_content_new(Str("c")))), (Lines{"par([c])"}));
+    // The context element is locatable and has no markup fields.
+    EXPECT_TRUE(ContextElem::kElement.fields.empty());
+    EXPECT_TRUE(element_can(ContextElem::kElement, capability_id<Locatable>()));
 }
 
 } // namespace glyve::realize_unit_test
