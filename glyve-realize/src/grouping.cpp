@@ -270,7 +270,8 @@ Done close_text_run(Realizer& r, std::size_t start) {
                 state = State::Space;
             }
         } else if (is<SmartQuoteElem>(c)) {
-            const std::optional<Value> dbl = c.elem().fields[0].get_with_styles(c, p.styles);
+            const ElementField& field = c.elem().fields[0];
+            const std::optional<Value> dbl = field.get_with_styles ? field.get_with_styles(c, p.styles) : field.get(c);
             text += (!dbl || dbl->as_bool()) ? '"' : '\'';
             state = State::Supportive;
         } else if (is<TextElem>(c)) {
