@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "glyve-library/src/foundations/module.hpp"
-#include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
 
@@ -11,18 +9,30 @@ GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteMarker, "footnote-marker")
 GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteContainer, "footnote-container")
 GLYVE_PLACEHOLDER_ELEM_DEF(FrameElem, "frame")
 
+GLYVE_ELEMENT_IMPL(HtmlElem, GLYVE_HTML_ELEM_FIELDS)
+constinit const Element HtmlElem::kElement = element_descriptor<HtmlElem>({
+    .name = "elem",
+    .title = "Element",
+    .definition_path = __FILE__,
+    .type_name = "HtmlElem",
+    .construct = &detail::PlaceholderElemOps<HtmlElem>::construct,
+    .set = &detail::PlaceholderElemOps<HtmlElem>::set,
+});
+
+uint8_t html_tag_kind(std::string_view tag) noexcept {
+    if (tag == "p" || tag == "div") return 0;
+    if (tag == "span" || tag == "a" || tag == "code" || tag == "strong" || tag == "em") return 1;
+    return 255;
+}
+
+bool html_tag_is_inline(std::string_view tag) noexcept { return html_tag_kind(tag) == 1; }
+
 SourceResult<Content> html_rule_placeholder(const Content& elem, Engine&, StyleChain) {
     std::string message(elem.elem().name);
     message += " rule: not available yet";
     return err(diagnostics_from_one(SourceDiagnostic::error(elem.span(), Str(message))));
 }
 
-Module html_module_scope_placeholder() { glyve_fault("html module: not available yet"); }
-
 const PropertyValue* html_elem_tag_in_set_placeholder(const Content&, StyleChain) { return nullptr; }
-
-Content html_styled_color_elem_placeholder(Content, const Color&) {
-    glyve_fault("html styled colour element: not available yet");
-}
 
 } // namespace glyve

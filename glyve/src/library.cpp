@@ -268,7 +268,7 @@ Module global_module_build(HtmlModuleScopeRoutine html_module, Module math, Dict
     scope.category = std::nullopt;
     scope_define(scope, "math", Value(std::move(math)));
     scope_define(scope, "pdf", Value(pdf_module(features)));
-    if (features.has(0)) scope_define(scope, "html", Value(html_module()));
+    if (features.has(0) && html_module) scope_define(scope, "html", Value(html_module()));
 
     for (std::string_view name : {"black", "gray", "silver", "white", "navy", "blue", "aqua", "teal", "eastern", "purple",
                                   "fuchsia", "maroon", "red", "orange", "yellow", "olive", "green", "lime"}) {

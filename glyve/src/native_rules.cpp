@@ -29,6 +29,10 @@
 
 namespace glyve {
 
+bool native_rule_is_placeholder(const NativeShowRule& rule) noexcept {
+    return rule.fn == &layout_rule_placeholder || rule.fn == &html_rule_placeholder;
+}
+
 namespace {
 
 Diagnostics error_with_hints(Span span, std::string_view message, std::initializer_list<std::string_view> hints) {

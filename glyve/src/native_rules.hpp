@@ -101,6 +101,10 @@ private:
 
 // The three registration entry points of the owners of rules, thin forms of
 // one insert.
+// Whether an entry is still the layout or HTML target's placeholder, which
+// realization passes over (the element reaches the layouter unshown).
+bool native_rule_is_placeholder(const NativeShowRule& rule) noexcept;
+
 inline std::optional<NativeShowRule> native_rule_map_insert(NativeRuleMap& map, const Element& elem, Target target,
                                                             NativeRuleFn fn) {
     return map.insert(elem, target, NativeShowRule{&elem, fn});

@@ -23,11 +23,12 @@ class Color;
 struct Frame;
 class Module;
 class PropertyValue;
-class Locator;
+struct Locator;
+class SplitLocator;
 struct EvalSpan;
-struct RealizationKind;
-struct RealizeScratch;
-struct StyledPiece;
+struct RealizeKind;
+struct Arenas;
+struct Pair;
 struct LayoutRegion;
 struct Regions;
 enum class EvalMode : uint8_t;
@@ -45,10 +46,10 @@ using CallClosureRoutine = SourceResult<Value> (*)(const Func& func, const Closu
                                                    Tracked<World> world, Tracked<Introspector> introspector,
                                                    Tracked<Traced> traced, TrackedSink sink, Tracked<Route> route,
                                                    Tracked<Context> context, Args args);
-// 4: realizes content under show rules into a flat list of styled pieces.
-using RealizeRoutine = SourceResult<std::vector<StyledPiece>> (*)(RealizationKind& kind, Engine& engine,
-                                                                  Locator& locator, RealizeScratch& scratch,
-                                                                  const Content& content, StyleChain styles);
+// 4: realizes content under show rules into a flat list of pairs that
+// borrow from the arenas and the input (glyve-realize/src/realize.hpp).
+using RealizeRoutine = SourceResult<std::vector<Pair>> (*)(RealizeKind& kind, Engine& engine, SplitLocator& locator,
+                                                           Arenas& arenas, const Content& content, StyleChain styles);
 // 5: lays content out into one region, giving exactly one frame.
 using LayoutFrameRoutine = SourceResult<Frame> (*)(Engine& engine, const Content& content, Locator& locator,
                                                    StyleChain styles, const LayoutRegion& region);

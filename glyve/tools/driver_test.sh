@@ -3,6 +3,7 @@
 # prints both and exits 1, the clean one prints nothing and exits 0.
 # Then the fixture runner: a folder whose fixtures print what their
 # .expected files say passes; an edited expected line fails and shows both.
+# Last, what realization gives (--text, --realize).
 set -u
 driver=$1
 data=$(dirname "$0")/testdata
@@ -35,5 +36,20 @@ done
 
 "$driver" --check "$scratch/none" >/dev/null 2>&1; code=$?
 [[ $code == 2 ]] || { echo "check of a missing folder: exit $code, expected 2"; fail=1; }
+
+# Realization: each pair's plain text, then the depth limit of show rules.
+out=$("$driver" --text "$data/realize/rules.glv"); code=$?
+expected='X
+A
+yay
+zz'
+[[ $code == 0 && "$out" == "$expected" ]] || { printf 'text: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+out=$("$driver" --realize "$data/realize/rules.glv"); code=$?
+[[ $code == 0 && "$out" == 'par(body: text(text: "X"))'* ]] || { printf 'realize: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+out=$("$driver" --text "$data/realize/depth.glv"); code=$?
+expected='depth.glv:1:23: error: maximum show rule depth exceeded
+  hint: maybe a show rule matches its own output
+  hint: maybe there are too deeply nested elements'
+[[ $code == 1 && "$out" == "$expected" ]] || { printf 'depth: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 exit $fail

@@ -38,6 +38,9 @@
 #include "glyve-syntax/src/lines.hpp"
 #include "glyve-syntax/src/package.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
+#include "glyve-library/src/foundations/plain_text.hpp"
+#include "glyve-library/src/introspection/tag_elem.hpp"
+#include "glyve-realize/src/realize.hpp"
 #include "glyve/src/compile.hpp"
 #include "glyve/src/library_build.hpp"
 #include "glyve/testing/memory_world.hpp"
@@ -51,7 +54,9 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: glyve-driver [--root DIR] [--stats] [--repeat N] FILE.glv\n"
     "       glyve-driver --eval CODE\n"
-    "       glyve-driver --check DIR\n";
+    "       glyve-driver --check DIR\n"
+    "       glyve-driver --realize FILE.glv\n"
+    "       glyve-driver --text FILE.glv\n";
 
 LibraryRef driver_library() { return library(); }
 
@@ -117,6 +122,7 @@ void print_stats(std::size_t passes, double millis) {
 
 int compile_file(std::ostream& out, const fs::path& base, const fs::path& main, long repeat, bool stats);
 int check_folder(const fs::path& folder);
+int realize_file(const fs::path& file, bool text_only);
 
 int run(int argc, char** argv) {
     std::optional<fs::path> root;
@@ -128,6 +134,7 @@ int run(int argc, char** argv) {
         const bool has_value = i + 1 < argc;
         if (arg == "--eval" && has_value && argc == 3) return eval_code(argv[++i]);
         if (arg == "--check" && has_value && argc == 3) return check_folder(argv[++i]);
+        if ((arg == "--realize" || arg == "--text") && has_value && argc == 3) return realize_file(argv[++i], arg == "--text");
         if (arg == "--root" && has_value) root = argv[++i];
         else if (arg == "--stats") stats = true;
         else if (arg == "--repeat" && has_value) {
@@ -187,6 +194,48 @@ int compile_file(std::ostream& out, const fs::path& base, const fs::path& main, 
     print(out, world, warned->warnings);
     if (stats) print_stats(passes, took.count() / static_cast<double>(repeat));
     return warned->ok() ? 0 : 1;
+}
+
+// Compiles `file` and prints what realization of the last pass gave, one
+// pair a line: tags as "tag start NAME" / "tag end" and other content as its
+// representation, or, for `text_only`, the plain text of each non-tag pair.
+int realize_file(const fs::path& file, bool text_only) {
+    std::error_code ec;
+    const fs::path main = fs::weakly_canonical(file, ec);
+    if (ec || !fs::is_regular_file(main, ec)) {
+        std::cerr << "glyve-driver: cannot read " << file.string() << '\n';
+        return 2;
+    }
+    const fs::path base = main.parent_path();
+    const std::optional<FileId> id = tools::file_id_under(base, main);
+    if (!id) return 2;
+    tools::FileWorld world(base, driver_library(), *id);
+    std::vector<std::string> lines;
+    const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content,
+                                                          StyleChain styles) -> SourceResult<PagedDocumentRef> {
+        lines.clear();
+        PagedDocumentRef document = TRY(layout_document(engine, content, styles));
+        for (const Pair& pair : document->realized()) {
+            if (content_is<TagElem>(*pair.content)) {
+                if (text_only) continue;
+                const Tag& tag = content_fields<TagElem>(*pair.content).tag;
+                lines.push_back(tag.kind == Tag::Kind::Start ? "tag start " + std::string(tag.element->elem().name)
+                                                             : std::string("tag end"));
+            } else if (text_only) {
+                Str text;
+                content_plain_text_into(*pair.content, text);
+                lines.push_back(text.to_string());
+            } else {
+                lines.push_back(content_repr(*pair.content).to_string());
+            }
+        }
+        return document;
+    });
+    if (!warned.ok()) print(std::cout, world, warned.errors());
+    print(std::cout, world, warned.warnings);
+    if (!warned.ok()) return 1;
+    for (const std::string& line : lines) std::cout << line << '\n';
+    return 0;
 }
 
 std::optional<std::string> read_whole(const fs::path& path) {

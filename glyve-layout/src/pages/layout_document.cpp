@@ -9,6 +9,7 @@
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/target.hpp"
 #include "glyve-library/src/introspection/route.hpp"
+#include "glyve-realize/src/realize.hpp"
 #include "glyve-utils/src/stack.hpp"
 
 namespace glyve {
@@ -32,7 +33,7 @@ Hash128 path_step(Hash128 path, uint64_t kind, uint64_t index) noexcept {
 // layout.
 const NativeShowRule* library_rule(const Engine& engine, const Content& elem, StyleChain styles) {
     const NativeShowRule* rule = engine.library->rules.get(elem.elem(), target_of_styles(styles));
-    if (!rule || rule->fn == &layout_rule_placeholder || rule->fn == &html_rule_placeholder) return nullptr;
+    if (!rule || native_rule_is_placeholder(*rule)) return nullptr;
     return rule;
 }
 
@@ -80,6 +81,20 @@ SourceResult<std::monostate> walk(Walk& w, Engine& engine, const Content& conten
 
 SourceResult<PagedDocumentRef> layout_document_with(Engine& engine, const Content& content, StyleChain styles,
                                                     const StandInPages& pages) {
+    // Realization runs first: its errors are the pass's layout errors.
+    auto arenas = std::make_unique<Arenas>();
+    std::vector<Pair> realized;
+    if (const RealizeRoutine realize = engine.routines().realize) {
+        DocumentMeta meta;
+        RealizeKind kind = RealizeKind::of_document(meta);
+        SplitLocator locator(locator_root());
+        // The pairs outlive this call: they borrow from a copy of the
+        // content and of the chain's entries, both owned by the arenas.
+        arenas->content.push_back(content);
+        arenas->styles.push_back(styles_from_chain(styles, 0));
+        const StyleChain owned(arenas->styles.back(), nullptr);
+        realized = TRY(realize(kind, engine, locator, *arenas, arenas->content.back(), owned));
+    }
     Walk w{pages, {}};
     TRY(walk(w, engine, content, styles, Hash128{}));
 
@@ -97,7 +112,9 @@ SourceResult<PagedDocumentRef> layout_document_with(Engine& engine, const Conten
         list.push_back(std::move(page));
     }
     PagedIntrospectorPtr introspector = introspect_build(std::move(w.indexer), std::move(numberings), std::move(supplements));
-    return make_counted<const PagedDocument>(std::move(list), std::move(introspector));
+    auto document = make_counted<PagedDocument>(std::move(list), std::move(introspector));
+    document->keep_realized(std::move(arenas), std::move(realized));
+    return PagedDocumentRef(std::move(document));
 }
 
 SourceResult<PagedDocumentRef> layout_document(Engine& engine, const Content& content, StyleChain styles) {

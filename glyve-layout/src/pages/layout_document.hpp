@@ -3,7 +3,9 @@
 // into a `PagedDocument`.
 //
 // Until flow and page layout exist this is a stand-in that does what the
-// compile loop needs of a pass: it walks sequence and styled content in
+// compile loop needs of a pass: it realizes the content (routine 4, the
+// Document kind, a fresh root locator) and keeps the pairs in the document;
+// its errors are the pass's. Then it walks sequence and styled content in
 // order, gives every other element it meets a location derived from its
 // path in that walk (so the same content gets the same locations in every
 // pass), applies the library's own built-in show rules from the rule map

@@ -6,15 +6,20 @@
 // introspectors, and hands the last one to its caller.
 //
 // A `Page` carries the numbering in effect on it (none when the page is
-// unnumbered) and its supplement. Frames join when page layout lands.
+// unnumbered) and its supplement. Frames join when page layout lands; until
+// then the document keeps the realized pairs the stand-in layout made.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/introspection/paged_introspector.hpp"
 #include "glyve-library/src/model/numbering.hpp"
+#include "glyve-realize/src/arenas.hpp"
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
 
@@ -37,9 +42,19 @@ public:
     const PagedIntrospector& introspector() const noexcept { return *introspector_; }
     const PagedIntrospectorPtr& shared_introspector() const noexcept { return introspector_; }
 
+    // What realization of the document gave, borrowing from the arenas the
+    // document owns.
+    std::span<const Pair> realized() const noexcept { return realized_; }
+    void keep_realized(std::unique_ptr<Arenas> arenas, std::vector<Pair> pairs) noexcept {
+        arenas_ = std::move(arenas);
+        realized_ = std::move(pairs);
+    }
+
 private:
     CowVec<Page> pages_;
     PagedIntrospectorPtr introspector_;
+    std::unique_ptr<Arenas> arenas_;
+    std::vector<Pair> realized_;
 };
 
 using PagedDocumentRef = IntrusivePtr<const PagedDocument>;

@@ -15,8 +15,13 @@
 //   AlwaysTagged the element gets a location although it is not locatable,
 //                and its start tag carries the tagged mark
 //
-// `PlainTextSource` is the one with an operation: it appends the element's
-// own text to a plain-text extraction.
+//   Tagged       the name realization uses for AlwaysTagged
+//
+// Three have operations: `PlainTextSource` appends the element's own text to
+// a plain-text extraction; `Synthesize` computes an element's derived fields
+// from the styles (realization runs it on a copy before matching show rules
+// and for real when it prepares the element); `ShowSet` gives the element's
+// built-in show-set styles, which user show-set rules override.
 
 #include "glyve-library/src/foundations/dynamic.hpp"
 #include "glyve-library/src/foundations/element.hpp"
@@ -29,8 +34,22 @@ struct LabelTransparent;
 struct MathOnly;
 struct AlwaysTagged;
 
+using Tagged = AlwaysTagged;
+
 struct PlainTextSource {
     void (*plain_text)(const Content& elem, Str& out);
+};
+
+struct StyleChain;
+struct Engine;
+
+struct Synthesize {
+    // Writes the derived fields into `elem` (unique by then).
+    SourceResult<std::monostate> (*synthesize)(Content& elem, Engine& engine, StyleChain styles);
+};
+
+struct ShowSet {
+    Styles (*show_set)(const Content& elem, StyleChain styles);
 };
 
 template <class C>

@@ -285,7 +285,7 @@ void hash_item(const FrameItem& item, Sip13Hasher128& h) {
                 } else {
                     h.write_u64(v.location.lo);
                     h.write_u64(v.location.hi);
-                    h.write_u64(v.key);
+                    h.write_hash128(v.key);
                 }
             }
         },

@@ -157,10 +157,10 @@ struct Tag {
     bool introspectable = true;     // Start: the first mark
     bool tagged = false;            // Start: set exactly for AlwaysTagged elements
     Location location;              // End
-    uint64_t key = 0;               // End
+    Hash128 key;                    // End: the element's 128-bit hash
 
     static Tag start(Content element, bool tagged);
-    static Tag end(Location location, uint64_t key) {
+    static Tag end(Location location, Hash128 key) {
         Tag t;
         t.kind = Kind::End;
         t.location = location;

@@ -109,6 +109,40 @@ const PropertyValue* style_chain_find_property(const StyleChain& chain, const El
     return nullptr;
 }
 
+namespace {
+
+std::size_t chain_links(const StyleChain& c) noexcept {
+    std::size_t n = 0;
+    for (const StyleChain* l = &c; l; l = l->outer) ++n;
+    return n;
+}
+
+const StyleChain* chain_link_at(const StyleChain& c, std::size_t links, std::size_t from_outside) noexcept {
+    const StyleChain* l = &c;
+    for (std::size_t k = links; k-- > from_outside + 1;) l = l->outer;
+    return l;
+}
+
+} // namespace
+
+std::size_t style_chain_shared_prefix(const StyleChain& a, const StyleChain& b) noexcept {
+    const std::size_t na = chain_links(a);
+    const std::size_t nb = chain_links(b);
+    std::size_t shared = 0;
+    for (std::size_t i = 0; i < std::min(na, nb); ++i) {
+        const StyleChain* x = chain_link_at(a, na, i);
+        const StyleChain* y = chain_link_at(b, nb, i);
+        if (x->entries != y->entries || x->len != y->len) break;
+        ++shared;
+    }
+    return shared;
+}
+
+Content content_styled_one(Content content, const Styles& styles) {
+    if (styles.empty()) return content;
+    return content_styled_with_map(std::move(content), styles);
+}
+
 Styles styles_from_chain(const StyleChain& chain, std::size_t outer_links) {
     std::size_t links = 0;
     for (const StyleChain* link = &chain; link; link = link->outer) ++links;

@@ -281,6 +281,15 @@ T style_get_folded(const StyleChain& chain, const Element& elem, uint8_t field_i
 // empty when that leaves no link.
 Styles styles_from_chain(const StyleChain& chain, std::size_t outer_links);
 
+// How many outer links two chains share: links are equal when they are the
+// same list (entries, length) under the same outer link, counted from the
+// outermost.
+std::size_t style_chain_shared_prefix(const StyleChain& a, const StyleChain& b) noexcept;
+
+// One piece of content styled with a list; the content itself when the
+// list is empty.
+Content content_styled_one(Content content, const Styles& styles);
+
 // The program fault of a failed equality check in style handling.
 [[noreturn]] void styles_assert_fail();
 

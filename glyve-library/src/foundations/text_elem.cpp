@@ -1,11 +1,24 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 
 #include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
 
 namespace glyve {
+
+namespace {
+
+void text_plain_text(const Content& c, Str& out) { out.append(content_fields<TextElem>(c).text.view()); }
+constexpr PlainTextSource kTextElemPlainText{&text_plain_text};
+
+const void* text_capability(CapabilityId id) {
+    if (id == capability_id<PlainTextSource>()) return &kTextElemPlainText;
+    return nullptr;
+}
+
+} // namespace
 
 GLYVE_ELEMENT_IMPL(TextElem, GLYVE_TEXT_FIELDS)
 
@@ -15,6 +28,7 @@ constinit const Element TextElem::kElement = element_descriptor<TextElem>({
     .docs = "A run of text.",
     .definition_path = __FILE__,
     .type_name = "TextElem",
+    .capability = &text_capability,
 });
 
 void property_debug(DebugFormatter& f, const TextSize& v) {

@@ -1,5 +1,7 @@
 #include "glyve-library/src/introspection/context_elem.hpp"
 
+#include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 
 namespace glyve {
@@ -8,7 +10,33 @@ void field_hash(Sip13Hasher128& h, const Func& v) { func_hash(v, h); }
 Value field_into_value(const Func& v) { return Value(v); }
 bool field_eq(const Func& a, const Func& b) { return func_eq(a, b); }
 
-GLYVE_ELEMENT_IMPL(ContextElem, GLYVE_CONTEXT_FIELDS)
+GLYVE_ELEMENT_IMPL(ContextElem, GLYVE_CONTEXT_TABLE)
+
+namespace {
+
+// The table is empty, so identity and equality name the function here.
+Hash128 context_hash(const Content& c) {
+    Sip13Hasher128 h;
+    field_hash(h, content_fields<ContextElem>(c).func);
+    return h.finish128();
+}
+
+bool context_eq(const Content& a, const Content& b) {
+    return func_eq(content_fields<ContextElem>(a).func, content_fields<ContextElem>(b).func);
+}
+
+void context_debug(const Content& c, DebugFormatter& f) {
+    auto s = f.struct_("ContextElem");
+    s.field("func", [&] { debug_func(content_fields<ContextElem>(c).func, f); });
+    s.finish();
+}
+
+const void* context_capability(CapabilityId id) {
+    if (id == capability_id<Locatable>()) return &kCapabilityMarker;
+    return nullptr;
+}
+
+} // namespace
 
 constinit const Element ContextElem::kElement = element_descriptor<ContextElem>({
     .name = "context",
@@ -16,6 +44,10 @@ constinit const Element ContextElem::kElement = element_descriptor<ContextElem>(
     .docs = "Content that depends on where it is placed.",
     .definition_path = __FILE__,
     .type_name = "ContextElem",
+    .capability = &context_capability,
+    .hash = &context_hash,
+    .debug = &context_debug,
+    .eq = &context_eq,
 });
 
 } // namespace glyve

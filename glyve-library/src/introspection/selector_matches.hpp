@@ -1,16 +1,19 @@
 #pragma once
-// Whether an element matches a selector, read from the content alone. The
-// introspector asks this of element selectors only; realization, which
-// also reads fields from the style chain in effect, builds on it.
+// Whether an element matches a selector. The introspector asks without a
+// style chain (fields as the element holds them); show rules pass the chain
+// in effect, so that a field filter also sees what set rules give the
+// element.
 
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/selector.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
 
 namespace glyve {
 
-// An element selector matches content of its element whose every field
-// filter holds: the field (255: the label) is present on the content and
-// equal to the filter's value. Other variants match nothing here.
-bool selector_matches(const Selector& selector, const Content& content);
+// Elem: the element's type and every field filter (255: the label; a field
+// past the table never matches; an absent value never matches). Location,
+// Label, Can: the content's own. Or of nothing matches nothing, And of
+// nothing everything. Regex, Before, After and Within never match here.
+bool selector_matches(const Selector& selector, const Content& content, const StyleChain* chain = nullptr);
 
 } // namespace glyve

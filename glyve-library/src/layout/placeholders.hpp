@@ -4,6 +4,7 @@
 // (glyve-library/src/foundations/placeholder_elem.hpp). The elements that
 // have landed (align, hide) are included from their own headers.
 
+#include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 #include "glyve-library/src/layout/align.hpp"
 #include "glyve-library/src/layout/hide.hpp"
@@ -22,11 +23,32 @@ GLYVE_PLACEHOLDER_ELEM_DECL(SkewElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(RepeatElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(LayoutElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PageElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(PagebreakElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(VElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(BoxElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(ColbreakElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PlaceElem)
+GLYVE_PLACEHOLDER_ELEM_DECL(InlineElem)
+
+// The breaks and spacing realization makes and filters. Their third fields
+// are internal: set only by realization (the page break at the end of a
+// page set rule's content) and by the rules that attach spacing to a
+// paragraph. Construction and set rules come with their own work.
+#define GLYVE_PAGEBREAK_FIELDS(F)                                                                  \
+    F(PagebreakElem, weak, std::optional<bool>, kFieldSettable, "If true, the break is skipped if the page is already empty.") \
+    F(PagebreakElem, to, std::optional<Str>, kFieldSettable, "The parity of the page to break to.") \
+    F(PagebreakElem, boundary, std::optional<bool>, 0, "Whether the break ends a page set rule's content.")
+struct PagebreakElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_PAGEBREAK_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_V_FIELDS(F)                                                                          \
+    F(VElem, amount, Rel, kFieldPositional | kFieldRequired, "How much spacing to insert.")        \
+    F(VElem, weak, std::optional<bool>, kFieldSettable, "If true, the spacing collapses at the start or end of a flow.") \
+    F(VElem, attach, std::optional<bool>, 0, "Whether the spacing attaches to the paragraph before it.")
+struct VElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_V_FIELDS)
+    static const Element kElement;
+};
 
 // The layout functions.
 GLYVE_PLACEHOLDER_FUNC_DECL(measure_native)

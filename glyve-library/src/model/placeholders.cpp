@@ -2,9 +2,6 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(ListElem, "list")
-GLYVE_PLACEHOLDER_ELEM_DEF(EnumElem, "enum")
-GLYVE_PLACEHOLDER_ELEM_DEF(TermsElem, "terms")
 GLYVE_PLACEHOLDER_ELEM_DEF(LinkMarker, "link-marker")
 GLYVE_PLACEHOLDER_ELEM_DEF(DirectLinkElem, "direct-link")
 GLYVE_PLACEHOLDER_ELEM_DEF(DividerElem, "divider")
@@ -16,17 +13,38 @@ GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteElem, "footnote")
 GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteEntry, "entry")
 GLYVE_PLACEHOLDER_ELEM_DEF(OutlineElem, "outline")
 GLYVE_PLACEHOLDER_ELEM_DEF(OutlineEntry, "entry")
-GLYVE_PLACEHOLDER_ELEM_DEF(CiteGroup, "cite-group")
 GLYVE_PLACEHOLDER_ELEM_DEF(BibliographyElem, "bibliography")
 GLYVE_PLACEHOLDER_ELEM_DEF(CslLightElem, "csl-light")
 GLYVE_PLACEHOLDER_ELEM_DEF(CslIndentElem, "csl-indent")
 GLYVE_PLACEHOLDER_ELEM_DEF(TableElem, "table")
 GLYVE_PLACEHOLDER_ELEM_DEF(TableCell, "cell")
-GLYVE_PLACEHOLDER_ELEM_DEF(ParElem, "par")
 GLYVE_PLACEHOLDER_ELEM_DEF(PrefixInfo, "prefix-info")
 GLYVE_PLACEHOLDER_ELEM_DEF(CiteElem, "cite")
 
 GLYVE_PLACEHOLDER_FUNC_DEF(numbering_native, "numbering", "Numbering")
+
+GLYVE_ELEMENT_IMPL(ParElem, GLYVE_PAR_FIELDS)
+GLYVE_ELEMENT_IMPL(ListElem, GLYVE_LIST_FIELDS)
+GLYVE_ELEMENT_IMPL(EnumElem, GLYVE_ENUM_FIELDS)
+GLYVE_ELEMENT_IMPL(TermsElem, GLYVE_TERMS_FIELDS)
+GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
+
+// Until their own work lands, markup can neither build nor set them.
+#define GLYVE_GROUPED_ELEM(E, markup, ttl)                                                         \
+    constinit const Element E::kElement = element_descriptor<E>({                                  \
+        .name = markup,                                                                            \
+        .title = ttl,                                                                              \
+        .definition_path = __FILE__,                                                               \
+        .type_name = #E,                                                                           \
+        .construct = &detail::PlaceholderElemOps<E>::construct,                                    \
+        .set = &detail::PlaceholderElemOps<E>::set,                                                \
+    });
+GLYVE_GROUPED_ELEM(ParElem, "par", "Paragraph")
+GLYVE_GROUPED_ELEM(ListElem, "list", "Bullet List")
+GLYVE_GROUPED_ELEM(EnumElem, "enum", "Numbered List")
+GLYVE_GROUPED_ELEM(TermsElem, "terms", "Term List")
+GLYVE_GROUPED_ELEM(CiteGroup, "cite-group", "Citation Group")
+#undef GLYVE_GROUPED_ELEM
 
 GLYVE_ELEMENT_IMPL(AssetElem, GLYVE_ASSET_FIELDS)
 GLYVE_ELEMENT_IMPL(DocumentElem, GLYVE_DOCUMENT_FIELDS)

@@ -9,9 +9,6 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DECL(ListElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(EnumElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(TermsElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(LinkMarker)
 GLYVE_PLACEHOLDER_ELEM_DECL(DirectLinkElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(DividerElem)
@@ -23,15 +20,54 @@ GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteEntry)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineEntry)
-GLYVE_PLACEHOLDER_ELEM_DECL(CiteGroup)
 GLYVE_PLACEHOLDER_ELEM_DECL(BibliographyElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(CslLightElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(CslIndentElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(TableElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(TableCell)
-GLYVE_PLACEHOLDER_ELEM_DECL(ParElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PrefixInfo)
 GLYVE_PLACEHOLDER_ELEM_DECL(CiteElem)
+
+// The elements realization groups into. They hold only what realization
+// gives them (the paragraph's body, the lists' children and tightness, the
+// citation group's children); their other fields, construction and set
+// rules come with their own work, which grows these in place.
+#define GLYVE_PAR_FIELDS(F) F(ParElem, body, Content, kFieldPositional | kFieldRequired, "The paragraph's contents.")
+struct ParElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_PAR_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_LIST_FIELDS(F)                                                                       \
+    F(ListElem, tight, std::optional<bool>, kFieldSettable, "Whether the list items are spaced tightly.") \
+    F(ListElem, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The items.")
+struct ListElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_LIST_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_ENUM_FIELDS(F)                                                                       \
+    F(EnumElem, tight, std::optional<bool>, kFieldSettable, "Whether the items are spaced tightly.") \
+    F(EnumElem, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The items.")
+struct EnumElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_ENUM_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_TERMS_FIELDS(F)                                                                      \
+    F(TermsElem, tight, std::optional<bool>, kFieldSettable, "Whether the items are spaced tightly.") \
+    F(TermsElem, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The items.")
+struct TermsElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_TERMS_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_CITE_GROUP_FIELDS(F)                                                                 \
+    F(CiteGroup, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The citations.")
+struct CiteGroup {
+    GLYVE_ELEMENT_FIELDS(GLYVE_CITE_GROUP_FIELDS)
+    static const Element kElement;
+};
 
 // The numbering function.
 GLYVE_PLACEHOLDER_FUNC_DECL(numbering_native)

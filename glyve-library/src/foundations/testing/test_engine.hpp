@@ -1,11 +1,14 @@
 #pragma once
 // Test-only: an `Engine` for calling functions in unit tests. The host is
-// absent (the functions under test pass it on without touching it); the
+// absent (the functions under test pass it on without touching it; a call
+// to it aborts the test); the
 // library holds empty modules and this engine's own routines table, which a
 // test may fill; the introspector is the empty one; sink, route, traced span
 // and context are real and empty.
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/func.hpp"
@@ -17,15 +20,28 @@
 #include "glyve/src/engine.hpp"
 #include "glyve/src/library.hpp"
 #include "glyve/src/routines.hpp"
+#include "glyve/src/world.hpp"
 
 namespace glyve::testing {
 
-// A handle target that is never read.
-template <class T>
-const T& absent_host() {
-    alignas(64) static const unsigned char storage[256] = {};
-    return *reinterpret_cast<const T*>(static_cast<const void*>(storage));
-}
+// The host of a test engine: the functions under test pass it on without
+// touching it, so any use of it is a fault of the test, which it stops.
+class AbsentWorld final : public World {
+public:
+    LibraryRef library() const override { absent("library"); }
+    const FontBook& book() const override { absent("book"); }
+    FileId main() const override { absent("main"); }
+    FileResult source(FileId) const override { absent("source"); }
+    BytesResult file(FileId) const override { absent("file"); }
+    std::optional<Font> font(uint64_t) const override { absent("font"); }
+    std::optional<Datetime> today(std::optional<int64_t>) const override { absent("today"); }
+
+private:
+    [[noreturn]] static void absent(const char* operation) {
+        std::fprintf(stderr, "test engine: the absent host was asked for %s\n", operation);
+        std::abort();
+    }
+};
 
 class TestEngine {
 public:
@@ -35,7 +51,8 @@ public:
     Sink sink;
     Traced traced;
     Context context_value;
-    Engine engine{Tracked<World>(absent_host<World>()),
+    AbsentWorld world;
+    Engine engine{Tracked<World>(world),
                   LibraryRef(library, library_hash),
                   Tracked<Introspector>(empty_introspector()),
                   Tracked<Traced>(traced),

@@ -1,0 +1,90 @@
+#pragma once
+// What a realization is for and where what it makes lives.
+//
+// `realize` returns pairs that borrow: from the caller's input and from the
+// `Arenas`, which the caller owns and keeps for as long as it reads the
+// pairs. Nothing in the arenas is freed before they are dropped, except the
+// most recent allocation of the bump store, which a temporary list gives back
+// (`pop_last`).
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <new>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/foundations/lang.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+
+namespace glyve {
+
+// Whether a container's content turned out to be inline material only.
+enum class FragmentKind : uint8_t { Inline, Block };
+
+// What a document's top-level set rules say about the document.
+struct DocumentMeta {
+    std::optional<Lang> lang;
+    // An inner none clears a region.
+    std::optional<std::optional<Region>> region;
+};
+
+struct RealizeKind {
+    enum class Tag : uint8_t { Bundle, Document, Fragment, Paragraph, Math };
+    Tag tag = Tag::Document;
+    DocumentMeta* document = nullptr; // Document
+    FragmentKind* fragment = nullptr; // Fragment
+
+    static RealizeKind bundle() noexcept { return {Tag::Bundle}; }
+    static RealizeKind of_document(DocumentMeta& meta) noexcept { return {Tag::Document, &meta, nullptr}; }
+    static RealizeKind of_fragment(FragmentKind& kind) noexcept { return {Tag::Fragment, nullptr, &kind}; }
+    static RealizeKind paragraph() noexcept { return {Tag::Paragraph}; }
+    static RealizeKind math() noexcept { return {Tag::Math}; }
+};
+
+// One realized piece: the content and the chain it is shown under.
+struct Pair {
+    const Content* content = nullptr;
+    StyleChain styles;
+};
+
+// A chunked store of trivially destructible objects; chunks never move.
+class BumpStore {
+public:
+    BumpStore() = default;
+    BumpStore(const BumpStore&) = delete;
+    BumpStore& operator=(const BumpStore&) = delete;
+
+    void* allocate(std::size_t size, std::size_t align);
+    // Gives back `p` when it is the latest allocation; true then.
+    bool pop_last(const void* p) noexcept;
+
+    template <class T, class... A>
+    T* make(A&&... args) {
+        static_assert(std::is_trivially_destructible_v<T>, "the bump store runs no destructors");
+        return new (allocate(sizeof(T), alignof(T))) T(std::forward<A>(args)...);
+    }
+    // Room for `n` bytes of text (not terminated).
+    char* text(std::size_t n) { return static_cast<char*>(allocate(n == 0 ? 1 : n, 1)); }
+
+private:
+    struct Chunk {
+        std::unique_ptr<std::byte[]> bytes;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
+    std::vector<Chunk> chunks_;
+    const void* last_ = nullptr;
+    std::size_t last_from_ = 0;
+};
+
+struct Arenas {
+    std::deque<Content> content;
+    std::deque<Styles> styles;
+    BumpStore bump;
+};
+
+} // namespace glyve

@@ -1,0 +1,357 @@
+// Realization of whole documents against the standard library: the pairs
+// of the last pass, printed one per line.
+
+#include "glyve-realize/src/realize.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "glyve-layout/src/pages/layout_document.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/introspection/selector_matches.hpp"
+#include "glyve-library/src/introspection/tag_elem.hpp"
+#include "glyve-library/src/layout/hide.hpp"
+#include "glyve-library/src/layout/spacing.hpp"
+#include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/introspection/context_elem.hpp"
+#include "glyve-library/src/model/markup_elems.hpp"
+#include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/foundations/target.hpp"
+#include "glyve-library/src/layout/placeholders.hpp"
+#include "glyve-library/src/text/markup_elems.hpp"
+#include "glyve/src/compile.hpp"
+#include "glyve/testing/memory_world.hpp"
+
+namespace glyve::realize_test {
+
+// A compact form: texts in brackets, sequences joined with " + ", styled
+// content marked, the grouped elements with their children.
+std::string describe(const Content& c) {
+    if (content_is<TextElem>(c)) return "[" + content_fields<TextElem>(c).text.to_string() + "]";
+    if (content_is<SpaceElem>(c)) return "[ ]";
+    if (content_is<SequenceElem>(c)) {
+        std::string out;
+        for (const Content& child : content_fields<SequenceElem>(c).children) {
+            if (!out.empty()) out += " + ";
+            out += describe(child);
+        }
+        return out.empty() ? "[]" : out;
+    }
+    if (content_is<StyledElem>(c)) return "styled(" + describe(content_fields<StyledElem>(c).child) + ")";
+    if (content_is<ParElem>(c)) return "par(" + describe(content_fields<ParElem>(c).body) + ")";
+    if (content_is<ListElem>(c)) {
+        const auto& list = content_fields<ListElem>(c);
+        std::string out = list.tight.value_or(false) ? "list(tight" : "list(wide";
+        for (const Content& item : list.children) out += ", " + describe(content_fields<ListItem>(item).body);
+        return out + ")";
+    }
+    if (content_is<HElem>(c)) return content_fields<HElem>(c).weak.value_or(false) ? "h(weak)" : "h";
+    return std::string(c.elem().name);
+}
+
+std::string line_of(const Pair& p) {
+    if (content_is<TagElem>(*p.content)) {
+        const Tag& tag = content_fields<TagElem>(*p.content).tag;
+        if (tag.kind == Tag::Kind::End) return "tag end";
+        return "tag start " + std::string(tag.element->elem().name);
+    }
+    return describe(*p.content);
+}
+
+struct Outcome {
+    std::vector<std::string> lines;
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    FragmentKind fragment = FragmentKind::Block;
+};
+
+std::string rendered(const SourceDiagnostic& d) {
+    std::string line = d.message.to_string();
+    for (const Hint& h : d.hints) line += " | " + h.text.to_string();
+    return line;
+}
+
+// Realizes the main source's content in each pass (Document kind unless a
+// fragment is asked for) and keeps the last pass's pairs.
+Outcome realize_main(std::string_view main, bool fragment = false) {
+    const testing::MemoryWorld world(main);
+    Outcome out;
+    Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
+        out.lines.clear();
+        Arenas arenas;
+        DocumentMeta meta;
+        out.fragment = FragmentKind::Block;
+        RealizeKind kind = fragment ? RealizeKind::of_fragment(out.fragment) : RealizeKind::of_document(meta);
+        SplitLocator locator(locator_root());
+        SourceResult<std::vector<Pair>> pairs = engine.routines().realize(kind, engine, locator, arenas, content, styles);
+        if (!pairs) return SourceResult<PagedDocumentRef>(err(std::move(pairs).error()));
+        for (const Pair& p : pairs.value()) out.lines.push_back(line_of(p));
+        static const StandInPages one;
+        return layout_document_with(engine, content, styles, one);
+    });
+    if (!warned.ok()) {
+        for (const SourceDiagnostic& d : warned.errors()) out.errors.push_back(rendered(d));
+    }
+    for (const SourceDiagnostic& d : warned.warnings) out.warnings.push_back(rendered(d));
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(Realize, GroupsAndSpaces) {
+    struct Case {
+        const char* name;
+        const char* main;
+        Lines lines;
+    };
+    const std::vector<Case> cases = {
+        {"one paragraph", "a  b", {"par([a] + [ ] + [b])"}},
+        {"outer and doubled spaces go", " #[a]  #[b] ", {"par([a] + [ ] + [b])"}},
+        {"a wide list", "- a\n\n- b", {"list(wide, [a], [b])"}},
+        {"a tight list", "- a\n- b", {"list(tight, [a], [b])"}},
+        {"two paragraphs", "a\n\nb", {"par([a])", "par([b])"}},
+        {"a heading ends the paragraph", "a\n= B\nc", {"par([a])", "heading", "par([c])"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome out = realize_main(c.main);
+        EXPECT_TRUE(out.errors.empty()) << c.name << ": " << (out.errors.empty() ? "" : out.errors[0]);
+        EXPECT_EQ(out.lines, c.lines) << c.name;
+    }
+}
+
+TEST(Realize, ShowRules) {
+    struct Case {
+        const char* name;
+        const char* main;
+        Lines lines;
+    };
+    const std::vector<Case> cases = {
+        {"text rule", "#show \"x\": \"y\"\nxax", {"par(styled([y]) + [a] + styled([y]))"}},
+        {"a replacement holding its pattern ends", "#show \"x\": \"xx\"\nx", {"par([xx])"}},
+        {"a function rule applies once", "#show heading: it => [X#it]\n= A", {"par([X])", "heading"}},
+        {"show-set never blocks a later rule", "#show heading: set align(center)\n#show heading: it => [Y]\n= A",
+         {"par([Y])"}},
+        {"an outer rule still applies to a guarded output",
+         "#show heading: it => [Z]\n#show heading: it => it\n= A", {"par([Z])"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome out = realize_main(c.main);
+        EXPECT_TRUE(out.errors.empty()) << c.name << ": " << (out.errors.empty() ? "" : out.errors[0]);
+        EXPECT_EQ(out.lines, c.lines) << c.name;
+    }
+}
+
+// A rule whose output holds a fresh element it matches stops at the limit,
+// also at the top level, where realization's route segment is the root's
+// child.
+TEST(Realize, ShowRuleDepthIsLimited) {
+    const Outcome out = realize_main("#show heading: it => [= #it.body]\n= A");
+    EXPECT_EQ(out.errors, (std::vector<std::string>{"maximum show rule depth exceeded | maybe a show rule matches its "
+                                                    "own output | maybe there are too deeply nested elements"}));
+}
+
+TEST(Realize, TagsAtGroupBorders) {
+    // A labelled strong inside a paragraph keeps its tags inside it.
+    const Outcome par = realize_main("#show strong: it => it.body\na *b* <l> c");
+    ASSERT_EQ(par.lines.size(), 1u);
+    EXPECT_EQ(par.lines[0].rfind("par(", 0), 0u) << par.lines[0];
+    EXPECT_NE(par.lines[0].find("tag"), std::string::npos) << par.lines[0];
+    // Tags inside a list move after it.
+    const Outcome list = realize_main("- a\n#context none\n- b");
+    EXPECT_EQ(list.errors, Lines{});
+    EXPECT_EQ(list.lines, (Lines{"list(tight, [a], [b])", "tag start context", "tag end"}));
+}
+
+TEST(Realize, FragmentOfInlineMaterialOnly) {
+    const Outcome out = realize_main("a b", true);
+    EXPECT_EQ(out.fragment, FragmentKind::Inline);
+    EXPECT_EQ(out.lines, (Lines{"[a b]"}));
+    const Outcome block = realize_main("a\n\nb", true);
+    EXPECT_EQ(block.fragment, FragmentKind::Block);
+    EXPECT_EQ(block.lines, (Lines{"par([a])", "par([b])"}));
+}
+
+TEST(SelectorMatches, CombinationsAndFilters) {
+    const Content text = text_content_new(Str("a"));
+    EXPECT_FALSE(selector_matches(Selector::or_({}), text));
+    EXPECT_TRUE(selector_matches(Selector::and_({}), text));
+    EXPECT_TRUE(selector_matches(Selector::or_({Selector::elem(SpaceElem::kElement), Selector::elem(TextElem::kElement)}),
+                                 text));
+    // A filter past the element's fields never matches.
+    FieldFilters beyond;
+    beyond.push_back(FieldFilter{9, Value::boolean(true)});
+    EXPECT_FALSE(selector_matches(Selector::elem(TextElem::kElement, beyond), text));
+}
+
+TEST(TagElem, CannotBeConstructed) {
+    testing::TestEngine t;
+    Args args;
+    SourceResult<Content> made = TagElem::kElement.construct(t.engine, args);
+    EXPECT_EQ(testing::only_error(made), "cannot be constructed manually");
+    EXPECT_TRUE(TagElem::kElement.fields.empty());
+}
+
+TEST(SplitLocator, EqualKeysCountApart) {
+    SplitLocator a(locator_root());
+    const Hash128 k1{1, 2}, k2{3, 4};
+    const Location first = a.child_location(k1);
+    const Location second = a.child_location(k1);
+    EXPECT_NE(first, second);
+    SplitLocator b(locator_root());
+    EXPECT_EQ(b.child_location(k2), a.child_location(k2));
+    EXPECT_EQ(b.child_location(k1), first);
+    // Under a link the outer locator's hash is folded in.
+    SplitLocator linked(locator_linked(a.child(k1)));
+    EXPECT_NE(linked.child_location(k1), first);
+}
+
+} // namespace glyve::realize_test
+
+namespace glyve::realize_unit_test {
+
+using realize_test::describe;
+using realize_test::line_of;
+using Lines = std::vector<std::string>;
+
+Content seq(std::initializer_list<Content> items) {
+    ContentList children;
+    for (const Content& c : items) children.push_back(c);
+    return content_new<SequenceElem>({std::move(children)});
+}
+
+Content styled(Content child, Styles styles) { return content_new<StyledElem>({std::move(child), std::move(styles)}); }
+
+Styles property_of(const Element& elem, uint8_t field, PropertyValue value, Span span = Span::detached()) {
+    Styles list;
+    list.push_back(StyleEntry(Property{&elem, field, std::move(value), span}));
+    return list;
+}
+
+struct Realization {
+    testing::TestEngine t;
+    Arenas arenas;
+    DocumentMeta meta;
+    FragmentKind fragment = FragmentKind::Block;
+
+    SourceResult<std::vector<Pair>> go(const Content& content, bool in_fragment = false, StyleChain styles = {}) {
+        RealizeKind kind = in_fragment ? RealizeKind::of_fragment(fragment) : RealizeKind::of_document(meta);
+        SplitLocator locator(locator_root());
+        return realize(kind, t.engine, locator, arenas, content, styles);
+    }
+};
+
+Lines lines_of(const SourceResult<std::vector<Pair>>& pairs) {
+    Lines out;
+    if (!pairs) return {"error: " + pairs.error()[0].message.to_string()};
+    for (const Pair& p : pairs.value()) out.push_back(line_of(p));
+    return out;
+}
+
+TEST(RealizeUnit, HorizontalSpacingAndSpaces) {
+    const Content a = text_content_new(Str("a"));
+    const Content b = text_content_new(Str("b"));
+    Realization weak;
+    EXPECT_EQ(lines_of(weak.go(seq({a, shared_space(), h_em(1.0, true), b}))), (Lines{"par([a] + h(weak) + [b])"}));
+    Realization strong;
+    EXPECT_EQ(lines_of(strong.go(seq({a, shared_space(), h_em(1.0), b}))), (Lines{"par([a] + [ ] + h + [b])"}));
+    // A paragraph set rule between two words makes two paragraphs.
+    Realization split;
+    const Content par_set = styled(b, property_of(ParElem::kElement, 0, PropertyValue::of(true)));
+    EXPECT_EQ(lines_of(split.go(seq({a, shared_space(), par_set}))), (Lines{"par([a])", "par([b])"}));
+}
+
+TEST(RealizeUnit, ParSetInAnInlineFragmentOnlyMarks) {
+    Realization run;
+    const Content par_set = styled(text_content_new(Str("a")), property_of(ParElem::kElement, 0, PropertyValue::of(true)));
+    const Lines lines = lines_of(run.go(par_set, true));
+    EXPECT_EQ(run.fragment, FragmentKind::Inline);
+    EXPECT_EQ(lines, (Lines{"[a]"}));
+}
+
+TEST(RealizeUnit, PageAndDocumentSetRules) {
+    const Content body = text_content_new(Str("a"));
+    const Styles page = property_of(PageElem::kElement, 0, PropertyValue::of(true));
+    {
+        Realization run;
+        EXPECT_EQ(lines_of(run.go(styled(body, page), true)),
+                  (Lines{"error: page configuration is not allowed inside of containers"}));
+    }
+    {
+        Realization run;
+        const SourceResult<std::vector<Pair>> pairs = run.go(styled(body, page));
+        ASSERT_TRUE(pairs);
+        ASSERT_EQ(pairs.value().size(), 3u);
+        EXPECT_EQ(pairs.value()[0].content, &realize_leading_break());
+        EXPECT_EQ(describe(*pairs.value()[1].content), "par([a])");
+        EXPECT_EQ(pairs.value()[2].content, &realize_boundary_break());
+        EXPECT_TRUE(pairs.value()[1].styles.entries[0].style.property().outside);
+    }
+    {
+        Realization run;
+        const Styles html = property_of(TargetElem::kElement, 0, PropertyValue::of(Target::Html));
+        const StyleChain outer(html, nullptr);
+        EXPECT_EQ(lines_of(run.go(styled(body, page), false, outer)), (Lines{"par([a])"}));
+        ASSERT_EQ(run.t.sink.warnings.size(), 1u);
+        EXPECT_EQ(run.t.sink.warnings[0].message, "page set rule was ignored during HTML export");
+    }
+    {
+        Realization run;
+        const Styles document = property_of(DocumentElem::kElement, 0, PropertyValue::of(true));
+        EXPECT_EQ(lines_of(run.go(styled(body, document), true)),
+                  (Lines{"error: document set rules are not allowed inside of containers"}));
+    }
+}
+
+SourceResult<Content> show_b(const Content&, Engine&, StyleChain) { return text_content_new(Str("B")); }
+SourceResult<Content> show_h(const Content&, Engine&, StyleChain) { return text_content_new(Str("H")); }
+
+TEST(RealizeUnit, BuiltInRulesPerTargetAndUserRulesFirst) {
+    const Content x = content_new<StrongElem>({std::nullopt, text_content_new(Str("x"))});
+    const Styles html = property_of(TargetElem::kElement, 0, PropertyValue::of(Target::Html));
+    const auto with_rules = [](Realization& run) {
+        run.t.library.rules.insert(StrongElem::kElement, Target::Paged, NativeShowRule{&StrongElem::kElement, &show_b});
+        run.t.library.rules.insert(StrongElem::kElement, Target::Html, NativeShowRule{&StrongElem::kElement, &show_h});
+    };
+    Realization paged;
+    with_rules(paged);
+    EXPECT_EQ(lines_of(paged.go(x)), (Lines{"par([B])"}));
+    Realization in_html;
+    with_rules(in_html);
+    EXPECT_EQ(lines_of(in_html.go(x, false, StyleChain(html, nullptr))), (Lines{"par([H])"}));
+    Realization user;
+    with_rules(user);
+    Styles recipe;
+    recipe.push_back(StyleEntry(Recipe{Selector::elem(StrongElem::kElement),
+                                       Transformation(text_content_new(Str("U"))), Span::detached()}));
+    EXPECT_EQ(lines_of(user.go(x, false, StyleChain(recipe, nullptr))), (Lines{"par([U])"}));
+}
+
+TEST(RealizeUnit, TaggedAloneAndLabelledElements) {
+    // An element with only the tagged capability: tags whose first flag is clear.
+    Realization tagged;
+    const SourceResult<std::vector<Pair>> hide = tagged.go(content_new<HideElem>({text_content_new(Str("a"))}));
+    ASSERT_TRUE(hide);
+    ASSERT_EQ(hide.value().size(), 3u);
+    const Tag& start = content_fields<TagElem>(*hide.value()[0].content).tag;
+    EXPECT_FALSE(start.introspectable);
+    EXPECT_TRUE(start.tagged);
+    EXPECT_FALSE(start.element->header().lifecycle.contains(0));
+    EXPECT_EQ(content_fields<TagElem>(*hide.value()[2].content).tag.location, hide.value()[1].content->header().location);
+    // A labelled element without a capability gets a location and tags.
+    Realization labelled;
+    Content strong = content_new<StrongElem>({std::nullopt, text_content_new(Str("b"))});
+    content_set_label(strong, Label::intern("l"));
+    EXPECT_EQ(lines_of(labelled.go(strong)), (Lines{"tag start strong", "strong", "tag end"}));
+    // Plain text: no tags.
+    Realization plain;
+    EXPECT_EQ(lines_of(plain.go(text_content_new(Str("c")))), (Lines{"par([c])"}));
+    // The context element is locatable and has no markup fields.
+    EXPECT_TRUE(ContextElem::kElement.fields.empty());
+    EXPECT_TRUE(element_can(ContextElem::kElement, capability_id<Locatable>()));
+}
+
+} // namespace glyve::realize_unit_test
