@@ -37,6 +37,12 @@ if (typeof HTMLDialogElement !== "undefined" && !HTMLDialogElement.prototype.sho
   });
 }
 
+// jsdom does no scrolling, and has no scrollIntoView either: the find bar
+// scrolls its current match into view a frame after it moves.
+if (typeof Element !== "undefined" && !Element.prototype.scrollIntoView) {
+  Element.prototype.scrollIntoView = function scrollIntoView() {};
+}
+
 // Layout jsdom does not do: ranges have no boxes. The editor measures the
 // cursor when it scrolls a selection into view; an empty box is enough.
 if (typeof Range !== "undefined" && !Range.prototype.getClientRects) {
