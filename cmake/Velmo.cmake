@@ -122,6 +122,35 @@ set(CMAKE_JOB_POOL_LINK velmo_link)
 option(VELMO_UNITY_TESTS "Compile test executables in batches" ON)
 set(VELMO_UNITY_BATCH 8 CACHE STRING "Test sources per batch")
 
+# The engine's libraries are batched the same way (a source's front end,
+# mostly the value and argument headers, is most of its compile time, and
+# the engine's build runs three times: main, AddressSanitizer, thread
+# sanitizer). This happens by itself for every library defined under a
+# glyve* folder, at the end of the top CMakeLists.txt (velmo_batch_libraries):
+# a new engine library needs nothing, but its sources must keep file-local
+# names distinct across the library (name a helper after its file, e.g.
+# `import_type_name`), or mark a source SKIP_UNITY_BUILD_INCLUSION. The
+# libraries listed in VELMO_UNBATCHED_LIBRARIES still reuse file-local names
+# freely between their sources and are compiled one source at a time.
+option(VELMO_UNITY_LIBRARIES "Compile the engine's libraries in batches" ON)
+set(VELMO_UNBATCHED_LIBRARIES glyve_foundations glyve_syntax CACHE STRING "Engine libraries whose sources cannot share a batch")
+
+function(velmo_batch_libraries)
+  if(NOT VELMO_UNITY_LIBRARIES)
+    return()
+  endif()
+  velmo_collect_targets(${PROJECT_SOURCE_DIR} all_targets)
+  foreach(target IN LISTS all_targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$" AND rel MATCHES "^glyve"
+       AND NOT target IN_LIST VELMO_UNBATCHED_LIBRARIES)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH})
+    endif()
+  endforeach()
+endfunction()
+
 # Hooks only tests use, such as `velmo-cmd --now`; a build that ships turns them off.
 option(VELMO_TEST_HOOKS "Build the test-only hooks of the tools" ON)
 
