@@ -11,13 +11,6 @@ if(GLYVE_SANITIZE)
   add_compile_definitions(VELMO_SANITIZED=1)
 endif()
 
-# Fuzz builds (clang with libFuzzer): every target gets coverage
-# instrumentation; only the fuzz targets link the fuzzer's main.
-option(GLYVE_FUZZ "Build the fuzz targets (clang, libFuzzer)" OFF)
-if(GLYVE_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
-
 # Links go through lld when the toolchain can use it: the engine's test
 # executables each link the same large archives, and ld.bfd spends several
 # times longer on them.
@@ -38,6 +31,78 @@ if(VELMO_LINE_TABLES_ONLY)
   add_compile_options(-g1)
 endif()
 
+# In the folder scripts/run builds, full -g is kept for what a user's crash
+# report comes from: the programs named here and every library they link
+# (found through their link closure, so a library the editor starts linking
+# gets -g again by itself). Every other target (engine libraries the editor
+# does not link yet, tests, benchmarks, developer tools) gets line tables
+# only: at -O2, full -g costs 30-60 % more compile time per engine source
+# than -g1, for debug information nothing reads. VELMO_FULL_DEBUG_INFO=ON
+# gives every target -g, for stepping through an engine test in a debugger.
+set(VELMO_CRASH_REPORT_TARGETS velmo velmo-cmd CACHE STRING "Programs whose link closure keeps full debug information")
+option(VELMO_FULL_DEBUG_INFO "Full -g in every target, not only the crash-report programs' closure" OFF)
+
+function(velmo_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    velmo_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of the top CMakeLists.txt, after every folder.
+function(velmo_apply_debug_info)
+  if(VELMO_FULL_DEBUG_INFO OR VELMO_LINE_TABLES_ONLY)
+    return()
+  endif()
+  set(closure "")
+  set(pending ${VELMO_CRASH_REPORT_TARGETS})
+  while(pending)
+    list(POP_FRONT pending name)
+    if(NOT TARGET ${name})
+      continue()
+    endif()
+    get_target_property(aliased ${name} ALIASED_TARGET)
+    if(aliased)
+      set(name ${aliased})
+    endif()
+    if(name IN_LIST closure)
+      continue()
+    endif()
+    list(APPEND closure ${name})
+    get_target_property(type ${name} TYPE)
+    set(deps "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${name} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND deps ${direct})
+      endif()
+    endif()
+    get_target_property(iface ${name} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND deps ${iface})
+    endif()
+    foreach(dep IN LISTS deps)
+      # $<LINK_ONLY:x> and similar wrappers around a target name.
+      string(REGEX REPLACE "^\\$<[A-Z_]+:([^>]+)>$" "\\1" dep "${dep}")
+      if(TARGET ${dep})
+        list(APPEND pending ${dep})
+      endif()
+    endforeach()
+  endwhile()
+  velmo_collect_targets(${PROJECT_SOURCE_DIR} all_targets)
+  foreach(target IN LISTS all_targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+       AND NOT target IN_LIST closure)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+    endif()
+  endforeach()
+  message(STATUS "Full debug information: ${closure}")
+endfunction()
+
 # Parallel jobs follow the machine: ninja runs as many compiles as there are
 # cores, while links (each one holds a whole test executable in memory, more
 # under a sanitizer) are capped by the memory there is.
@@ -56,6 +121,35 @@ set(CMAKE_JOB_POOL_LINK velmo_link)
 # a source that cannot share a batch is marked SKIP_UNITY_BUILD_INCLUSION.
 option(VELMO_UNITY_TESTS "Compile test executables in batches" ON)
 set(VELMO_UNITY_BATCH 8 CACHE STRING "Test sources per batch")
+
+# The engine's libraries are batched the same way (a source's front end,
+# mostly the value and argument headers, is most of its compile time, and
+# the engine's build runs three times: main, AddressSanitizer, thread
+# sanitizer). This happens by itself for every library defined under a
+# glyve* folder, at the end of the top CMakeLists.txt (velmo_batch_libraries):
+# a new engine library needs nothing, but its sources must keep file-local
+# names distinct across the library (name a helper after its file, e.g.
+# `import_type_name`), or mark a source SKIP_UNITY_BUILD_INCLUSION. The
+# libraries listed in VELMO_UNBATCHED_LIBRARIES still reuse file-local names
+# freely between their sources and are compiled one source at a time.
+option(VELMO_UNITY_LIBRARIES "Compile the engine's libraries in batches" ON)
+set(VELMO_UNBATCHED_LIBRARIES glyve_foundations glyve_syntax CACHE STRING "Engine libraries whose sources cannot share a batch")
+
+function(velmo_batch_libraries)
+  if(NOT VELMO_UNITY_LIBRARIES)
+    return()
+  endif()
+  velmo_collect_targets(${PROJECT_SOURCE_DIR} all_targets)
+  foreach(target IN LISTS all_targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$" AND rel MATCHES "^glyve"
+       AND NOT target IN_LIST VELMO_UNBATCHED_LIBRARIES)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH})
+    endif()
+  endforeach()
+endfunction()
 
 # Hooks only tests use, such as `velmo-cmd --now`; a build that ships turns them off.
 option(VELMO_TEST_HOOKS "Build the test-only hooks of the tools" ON)

@@ -35,7 +35,7 @@ namespace glyve {
 
 namespace {
 
-std::string type_name(const Value& v) { return std::string(value_type(v).long_name); }
+std::string import_type_name(const Value& v) { return std::string(value_type(v).long_name); }
 
 Diagnostics file_error_at(Span span, const FileError& error) { return error_at(span, file_error_display(error)); }
 
@@ -150,8 +150,8 @@ SourceResult<Resolved> resolve_source(Vm& vm, const SyntaxNode& statement, const
         return Resolved{Value(innermost(value.func())), false};
     default: break;
     }
-    if (include) return err(error_at(span, "expected path or module, found " + type_name(value)));
-    return err(error_at(span, "expected path, module, function, or type, found " + type_name(value)));
+    if (include) return err(error_at(span, "expected path or module, found " + import_type_name(value)));
+    return err(error_at(span, "expected path, module, function, or type, found " + import_type_name(value)));
 }
 
 // The name a bare import binds, from the source expression.
@@ -223,7 +223,7 @@ SourceResult<std::monostate> import_items(Vm& vm, const SyntaxNode& items, const
                     diagnostics_extend(errors, error_at(component.span(), "cannot import from user-defined functions"));
                 } else {
                     diagnostics_extend(errors, error_at(component.span(), "expected module, function, or type, found " +
-                                                                                 type_name(found->value)));
+                                                                                 import_type_name(found->value)));
                 }
                 break;
             }

@@ -14,7 +14,7 @@ namespace glyve {
 
 namespace {
 
-Hint detached_hint(std::string text) { return Hint{Span::detached(), SpanDetail::none(), Str(text)}; }
+Hint detached_location_hint(std::string text) { return Hint{Span::detached(), SpanDetail::none(), Str(text)}; }
 
 // The observations of one read over the six runs, with their answer hashes.
 template <class T>
@@ -46,7 +46,7 @@ SourceDiagnostic location_report(const IntrospectionSite& site, const RunIntrosp
     }
     std::string observed = "the following " + std::string(plural) + " were observed:";
     for (std::size_t i = 0; i < 6; ++i) observed += "\n- " + run_label(i) + ": " + show(seen.values[i]);
-    warning.hints.push_back(detached_hint(std::move(observed)));
+    warning.hints.push_back(detached_location_hint(std::move(observed)));
     return warning;
 }
 
@@ -161,7 +161,7 @@ SourceDiagnostic convergence_observed_report(Span span, std::string_view subject
     if (count_answer_hash(counts[4]) != count_answer_hash(counts[5])) {
         std::string observed = "the following numbers of elements were observed:";
         for (std::size_t i = 0; i < 6; ++i) observed += "\n- " + run_label(i) + ": " + std::to_string(counts[i]);
-        warning.hints.push_back(detached_hint(std::move(observed)));
+        warning.hints.push_back(detached_location_hint(std::move(observed)));
     }
     return warning;
 }

@@ -39,11 +39,11 @@ PagedPosition position_or_origin(const std::optional<PagedPosition>& position) n
 
 namespace {
 
-void log(Engine& engine, IntrospectPtr record) { memo::tracked_sink_call(engine.sink, memo::SinkCall::push(std::move(record))); }
+void log_location(Engine& engine, IntrospectPtr record) { memo::tracked_sink_call(engine.sink, memo::SinkCall::push(std::move(record))); }
 
 template <class R>
 void log_site(Engine& engine, Location location, Span span) {
-    log(engine, make_counted<R>(IntrospectionSite{location, span}));
+    log_location(engine, make_counted<R>(IntrospectionSite{location, span}));
 }
 
 SourceResult<Value> page_wrapper(Engine& engine, Tracked<Context>, Args& args) {
@@ -77,7 +77,7 @@ SourceResult<Value> page_numbering_wrapper(Engine& engine, Tracked<Context>, Arg
     return numbering ? numbering_into_value(*numbering) : Value::none();
 }
 
-std::vector<ParamInfo> self_params() { return {param_positional("self", "", Cast<Location>::info())}; }
+std::vector<ParamInfo> location_self_params() { return {param_positional("self", "", Cast<Location>::info())}; }
 CastInfo int_info() { return CastInfo::of_kind(ValueKind::Int); }
 CastInfo dict_info() { return CastInfo::of_kind(ValueKind::Dict); }
 CastInfo numbering_info() {
@@ -91,7 +91,7 @@ constinit const NativeFunc kPage{
     .docs = "Returns the page number for this location.",
     .qualified_name = "location::page",
     .wrapper = &page_wrapper,
-    .build_params = &self_params,
+    .build_params = &location_self_params,
     .build_returns = &int_info,
 };
 constinit const NativeFunc kPosition{
@@ -100,7 +100,7 @@ constinit const NativeFunc kPosition{
     .docs = "Returns a dictionary with the page number and the x, y position for this location.",
     .qualified_name = "location::position",
     .wrapper = &position_wrapper,
-    .build_params = &self_params,
+    .build_params = &location_self_params,
     .build_returns = &dict_info,
 };
 constinit const NativeFunc kPageNumbering{
@@ -109,7 +109,7 @@ constinit const NativeFunc kPageNumbering{
     .docs = "Returns the page numbering pattern of the page at this location.",
     .qualified_name = "location::page-numbering",
     .wrapper = &page_numbering_wrapper,
-    .build_params = &self_params,
+    .build_params = &location_self_params,
     .build_returns = &numbering_info,
 };
 
