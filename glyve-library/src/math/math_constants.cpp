@@ -1,4 +1,5 @@
 #include "glyve-library/src/math/math_constants.hpp"
+#include "glyve-library/src/text/font_bytes.hpp"
 
 #include <cmath>
 
@@ -70,7 +71,6 @@ constexpr RecordField kRecordFields[] = {
     {&FontMathConstants::radical_kern_after_degree, 208},
 };
 
-uint16_t be16(std::span<const uint8_t> d, std::size_t at) { return uint16_t((d[at] << 8) | d[at + 1]); }
 
 void read_table(FontMathConstants& c, std::span<const uint8_t> t, double upem, bool cambria) {
     if (t.size() >= 2) c.script_percent_scale_down = static_cast<int16_t>(be16(t, 0));

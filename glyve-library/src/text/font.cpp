@@ -1,4 +1,5 @@
 #include "glyve-library/src/text/font.hpp"
+#include "glyve-library/src/text/font_bytes.hpp"
 
 #include <hb-ot.h>
 #include <hb.h>
@@ -30,9 +31,6 @@ struct FontFace {
 
 namespace {
 
-uint16_t be16(std::span<const uint8_t> d, std::size_t at) { return uint16_t((d[at] << 8) | d[at + 1]); }
-int16_t be16s(std::span<const uint8_t> d, std::size_t at) { return static_cast<int16_t>(be16(d, at)); }
-uint32_t be32(std::span<const uint8_t> d, std::size_t at) { return (uint32_t(be16(d, at)) << 16) | be16(d, at + 2); }
 
 std::span<const uint8_t> face_table(const FontFace& face, uint32_t tag) {
     // The blob is a sub-blob of the face's data, which outlives it: the

@@ -1,4 +1,5 @@
 #include "glyve-library/src/text/font_names.hpp"
+#include "glyve-library/src/text/font_bytes.hpp"
 
 #include "glyve-utils/src/unicode.hpp"
 
@@ -26,7 +27,6 @@ constexpr char16_t kMacRoman[128] = {
     0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 
-uint16_t be16(std::span<const uint8_t> d, std::size_t at) { return uint16_t((d[at] << 8) | d[at + 1]); }
 
 void append_utf8(std::string& out, char32_t c) {
     char buf[4];
