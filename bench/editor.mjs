@@ -20,11 +20,11 @@
 //   about:blank, started at the same time, and the ratio of the two
 import { spawn } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, rmSync } from "node:fs";
-import { loadavg } from "node:os";
 import { VELMO, childrenOf, waitFor, world } from "../tests/e2e/lib/app.js";
 import { startXvfb } from "../tests/e2e/lib/display.js";
 import { focusEditor, js, jsAsync, openText, startWorkbench, windowOfApp, xdotool } from "../tests/e2e/lib/page.js";
 import { generated_document } from "./editor_document.mjs";
+import { CURSOR_SCRIPT, TIMING_SCRIPT, load, median, percentile, reporter, typeTimed } from "./figures.mjs";
 
 const TYPED = 200;
 const TYPING_SIZES = [20 * 1024, 100 * 1024, 1024 * 1024];
@@ -37,48 +37,9 @@ const OPENINGS = 5;
 const MEMORY_LIMIT_MB = 150;
 const IDLE_MS = 30000;
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
-const percentile = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.ceil((p / 100) * xs.length) - 1)];
-
 const xvfb = process.env.DISPLAY ? null : await startXvfb();
 const display = process.env.DISPLAY || xvfb.display;
-let failed = false;
-const load = () => `load ${loadavg().map((x) => x.toFixed(1)).join(" ")}`;
-const report = (ok, line) => {
-  console.log(`${ok ? "ok  " : "FAIL"} ${line} [${load()}]`);
-  if (!ok) failed = true;
-};
-
-// Each keydown's time to the end of the frame after it: a message posted from
-// the next animation frame runs once that frame has been rendered.
-const TIMING_SCRIPT = `
-  const installed = window.keystroke_ms !== undefined;
-  window.keystroke_ms = [];
-  if (installed) return;
-  const channel = new MessageChannel();
-  let pending = [];
-  channel.port1.onmessage = () => {
-    const now = performance.now();
-    for (const start of pending.splice(0)) window.keystroke_ms.push(now - start);
-  };
-  document.addEventListener("keydown", (event) => {
-    pending.push(event.timeStamp);
-    requestAnimationFrame(() => channel.port2.postMessage(0));
-  }, true);`;
-
-// The cursor at the end of the first paragraph past the document's middle.
-const CURSOR_SCRIPT = `
-  const t = window.velmo_editor_for_testing;
-  const view = t.editor_view(t.active_pane());
-  const { doc } = view.state;
-  let at = null;
-  doc.forEach((node, pos, index) => {
-    if (at === null && index >= doc.childCount / 2 && node.type.name === "paragraph") at = pos + node.nodeSize - 1;
-  });
-  view.dispatch(view.state.tr.setSelection(view.state.selection.constructor.near(doc.resolve(at))).scrollIntoView());`;
+const { report, failed } = reporter();
 
 // The web view's floor: a static copy of the editor's elements (nothing
 // editable, no script watching it) in place of the editor, one text node of
@@ -121,23 +82,8 @@ async function typing_at(app, bytes) {
   await js(app, TIMING_SCRIPT);
   const app_window = await windowOfApp(app);
   await xdotool(app.display, "windowfocus", "--sync", app_window);
-  const text = "thequickbrownfoxjumpsoverthelazydog".repeat(6).slice(0, TYPED);
-  const end = Date.now() + 180000;
-  for (let i = 0; i < TYPED && Date.now() < end; i++) {
-    await xdotool(app.display, "key", text[i]);
-    // A key the page has not drawn within ten seconds counts as missed.
-    await jsAsync(
-      app,
-      `const [n, done] = arguments;
-       const until = performance.now() + 10000;
-       const check = () => (window.keystroke_ms.length >= n || performance.now() > until ? done() : setTimeout(check, 1));
-       check();`,
-      [i + 1],
-    );
-  }
-  const times = await js(app, "return window.keystroke_ms");
-  if (times.length < TYPED) times.push(...Array(TYPED - times.length).fill(Infinity));
-  return { times: times.slice(0, TYPED), floor };
+  const times = await typeTimed(app, TYPED, Date.now() + 180000);
+  return { times, floor };
 }
 
 // Large documents take long to open on a slow machine; the figures say how long.
@@ -292,4 +238,4 @@ try {
 } finally {
   xvfb?.stop();
 }
-process.exit(failed ? 1 : 0);
+process.exit(failed() ? 1 : 0);

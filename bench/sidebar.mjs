@@ -14,6 +14,7 @@ import { join } from "node:path";
 import { waitFor, world } from "../tests/e2e/lib/app.js";
 import { startXvfb } from "../tests/e2e/lib/display.js";
 import { js, jsAsync, startWorkbench } from "../tests/e2e/lib/page.js";
+import { median } from "./figures.mjs";
 
 const FOLDERS = 100;
 const FILES = 50;
@@ -23,10 +24,6 @@ const OUTLINE_LIMIT_MS = 10;
 const HEADINGS = 2000;
 const DOCUMENT_BYTES = 1024 * 1024;
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 const xvfb = process.env.DISPLAY ? null : await startXvfb();
 const display = process.env.DISPLAY || xvfb.display;

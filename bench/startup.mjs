@@ -4,6 +4,7 @@
 import { spawn } from "node:child_process";
 import { VELMO, world } from "../tests/e2e/lib/app.js";
 import { startXvfb } from "../tests/e2e/lib/display.js";
+import { median } from "./figures.mjs";
 
 const RUNS = 10;
 const LIMIT_MS = 400;
@@ -34,10 +35,6 @@ function once() {
   });
 }
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 const runs = [];
 for (let i = 0; i < RUNS; i++) runs.push(await once());

@@ -27,6 +27,7 @@
 #include "glyve-library/src/foundations/selector.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/introspection/first_match.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/placeholders.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
@@ -137,31 +138,13 @@ const Selector& discarded_update_selector() {
     return *selector;
 }
 
-// FIXME: selector matching: `content_find_first_match` replaces this walk
-// once realization's matching lands; it follows sequences and styled
-// children only, which is where markup puts updates.
-bool contains_update(const Content& content) {
-    const Selector& selector = discarded_update_selector();
-    for (const Selector& s : selector.list()) {
-        if (content.elem_ptr() == &s.element()) return true;
-    }
-    if (content_is<SequenceElem>(content)) {
-        for (const Content& c : content_fields<SequenceElem>(content).children) {
-            if (contains_update(c)) return true;
-        }
-    } else if (content_is<StyledElem>(content)) {
-        return contains_update(content_fields<StyledElem>(content).child);
-    }
-    return false;
-}
-
 void warn_discarded(Vm& vm, const Value& output) {
     if (!vm.flow || vm.flow->kind != FlowEvent::Kind::Return || !vm.flow->value || vm.flow->conditional) return;
     if (!output.is(ValueKind::Content)) return;
     SourceDiagnostic warning =
         SourceDiagnostic::warning(vm.flow->span, Str("this return unconditionally discards the content before it"));
     diag_add_hint(warning, Str("try omitting the `return` to automatically join all values"));
-    if (contains_update(output.content())) {
+    if (content_find_first_match(output.content(), discarded_update_selector())) {
         diag_add_hint(warning, Str("state/counter updates are content that must end up in the document to have an effect"));
     }
     memo::tracked_sink_warn(vm.engine.sink, std::move(warning));

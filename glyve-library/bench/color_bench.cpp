@@ -15,15 +15,13 @@
 #include <vector>
 
 #include "glyve-library/src/visualize/color_convert.hpp"
+#include "glyve-library/bench/bench_figures.hpp"
 
 using namespace glyve;
 
-namespace {
+using namespace glyve::bench;
 
-template <class T>
-void keep(const T& v) {
-    asm volatile("" : : "g"(&v) : "memory");
-}
+namespace {
 
 // The thread's own CPU time: the figures are for one core, and a shared
 // machine's other work would otherwise count as ours.
@@ -60,12 +58,6 @@ std::vector<ProcessColor> inputs(ProcessSpace space) {
     return out;
 }
 
-struct Figure {
-    const char* name;
-    double value;
-    double limit;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,28 +73,22 @@ int main(int argc, char** argv) {
                                keep(color_to_rgba(lab));
                            }
                        }) / 2.0,
-                       50});
+                       50, "ns per conversion"});
 
     const auto hsl = inputs(ProcessSpace::Hsl);
     figures.push_back({"hsl -> rgb", median_ns_per_op(rounds, ops, [&](long n) {
                            for (long i = 0; i < n; ++i) keep(color_to_rgba(hsl[i & 1023]));
                        }),
-                       50});
+                       50, "ns per conversion"});
 
     const auto cmyk = inputs(ProcessSpace::Cmyk);
     keep(color_to_rgba(cmyk[0])); // builds the transform
     figures.push_back({"cmyk -> srgb", median_ns_per_op(rounds, ops / 10, [&](long n) {
                            for (long i = 0; i < n; ++i) keep(color_to_rgba(cmyk[i & 1023]));
                        }),
-                       200});
+                       200, "ns per conversion"});
 
-    bool ok = true;
-    for (const Figure& f : figures) {
-        const bool met = f.value <= f.limit;
-        ok = ok && met;
-        std::printf("%-24s %9.2f ns per conversion (figure <= %.0f)%s\n", f.name, f.value, f.limit,
-                    met ? "" : "  MISSED");
-    }
+    const bool ok = print_figures(figures);
     if (smoke) return 0;
     return ok ? 0 : 1;
 }

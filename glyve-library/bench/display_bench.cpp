@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "glyve-library/src/foundations/display.hpp"
+#include "glyve-library/bench/bench_figures.hpp"
 
 using namespace glyve;
 
-namespace {
+using namespace glyve::bench;
 
-template <class T>
-void keep(const T& v) {
-    asm volatile("" : : "g"(&v) : "memory");
-}
+namespace {
 
 template <class F>
 double median_ns_per_op(int rounds, long ops, F&& run) {

@@ -19,38 +19,13 @@
 #include "glyve-library/src/text/font.hpp"
 #include "glyve-library/src/text/font_select.hpp"
 #include "glyve-library/src/text/stored_fonts.hpp"
+#include "glyve-library/bench/bench_figures.hpp"
 
 using namespace glyve;
 
+using namespace glyve::bench;
+
 namespace {
-
-template <class T>
-void keep(const T& v) {
-    asm volatile("" : : "g"(&v) : "memory");
-}
-
-struct Figure {
-    const char* name;
-    double value;
-    double limit;
-    const char* unit;
-};
-
-template <class F>
-double median(int rounds, F&& run) {
-    std::vector<double> samples;
-    for (int r = 0; r < rounds; ++r) samples.push_back(run());
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-template <class F>
-double ns_of(F&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(end - start).count();
-}
 
 std::vector<Bytes> read_all() {
     std::vector<Bytes> out;
@@ -115,12 +90,6 @@ int main(int argc, char** argv) {
                            20, "ns"});
     }
 
-    bool ok = true;
-    for (const Figure& f : figures) {
-        const bool met = f.value <= f.limit;
-        std::printf("%-40s %10.3f %s (figure %.0f %s)%s\n", f.name, f.value, f.unit, f.limit, f.unit,
-                    met ? "" : "  MISSED");
-        ok = ok && met;
-    }
+    const bool ok = print_figures(figures);
     return smoke || ok ? 0 : 1;
 }

@@ -23,23 +23,13 @@
 #include "glyve-library/src/foundations/target.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
+#include "glyve-library/bench/bench_figures.hpp"
 
 using namespace glyve;
 
+using namespace glyve::bench;
+
 namespace {
-
-template <class T>
-void keep(const T& v) {
-    asm volatile("" : : "g"(&v) : "memory");
-}
-
-struct Figure {
-    const char* name;
-    double value;
-    double limit;
-    bool at_least; // throughput figures: higher is better
-    const char* unit;
-};
 
 template <class F>
 double median_ns_per_op(int rounds, long ops, F&& run) {
@@ -106,7 +96,7 @@ int main(int argc, char** argv) {
                                }
                                allocations += count.since();
                            }),
-                           100, false, "ns"});
+                           100, "ns"});
         figures.push_back({"property read, innermost hit", median_ns_per_op(rounds, reads, [&](long n) {
                                const testing::AllocationCount count;
                                for (long i = 0; i < n; ++i) {
@@ -115,7 +105,7 @@ int main(int argc, char** argv) {
                                }
                                allocations += count.since();
                            }),
-                           10, false, "ns"});
+                           10, "ns"});
     }
     if (style_get<Target>(missing_chain, TargetElem::kElement, 0, Target::Paged) != Target::Paged ||
         style_get<Target>(hit_chain, TargetElem::kElement, 0, Target::Paged) != Target::Bundle) {
@@ -157,7 +147,7 @@ int main(int argc, char** argv) {
             samples.push_back(ns / static_cast<double>(batches * static_cast<long>(kBatch)));
         }
         std::sort(samples.begin(), samples.end());
-        figures.push_back({"three arguments + args_finish", samples[samples.size() / 2], 100, false, "ns"});
+        figures.push_back({"three arguments + args_finish", samples[samples.size() / 2], 100, "ns"});
         if (sum == 0) {
             std::printf("the arguments were not taken\n");
             return 2;
@@ -179,10 +169,10 @@ int main(int argc, char** argv) {
                 }
             });
         };
-        figures.push_back({"decimal add", run(decimal_add, as, bs), 50, false, "ns"});
-        figures.push_back({"decimal mul", run(decimal_mul, as, bs), 50, false, "ns"});
-        figures.push_back({"decimal div (inexact, 28 places)", run(decimal_div, nums, dens), 500, false, "ns"});
-        figures.push_back({"decimal div (mixed, as add)", run(decimal_div, as, bs), 500, false, "ns"});
+        figures.push_back({"decimal add", run(decimal_add, as, bs), 50, "ns"});
+        figures.push_back({"decimal mul", run(decimal_mul, as, bs), 50, "ns"});
+        figures.push_back({"decimal div (inexact, 28 places)", run(decimal_div, nums, dens), 500, "ns"});
+        figures.push_back({"decimal div (mixed, as add)", run(decimal_div, as, bs), 500, "ns"});
     }
 
     // Bytes hashing: 16 MiB per round.
@@ -194,16 +184,10 @@ int main(int argc, char** argv) {
             const Hash128 h = b.hash128();
             keep(h);
         });
-        figures.push_back({"bytes hash", 1.0 / ns_per_byte, 1.0, true, "GB/s"});
+        figures.push_back({"bytes hash", 1.0 / ns_per_byte, 1.0, "GB/s", true});
     }
 
-    bool ok = allocations == 0;
-    for (const Figure& f : figures) {
-        const bool met = f.at_least ? f.value >= f.limit : f.value <= f.limit;
-        ok = ok && met;
-        std::printf("%-34s %9.2f %-4s (figure %s %.0f %s)%s\n", f.name, f.value, f.unit, f.at_least ? ">=" : "<=",
-                    f.limit, f.unit, met ? "" : "  MISSED");
-    }
+    const bool ok = print_figures(figures) && allocations == 0;
     std::printf("%-34s %9zu      (figure 0)%s\n", "allocations in the property reads", allocations,
                 allocations == 0 ? "" : "  MISSED");
     if (smoke) return 0;

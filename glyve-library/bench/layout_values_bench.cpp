@@ -25,32 +25,15 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
+#include "glyve-library/bench/bench_figures.hpp"
 
 using namespace glyve;
 
+using namespace glyve::bench;
+
 namespace {
 
-template <class T>
-void keep(const T& v) {
-    asm volatile("" : : "g"(&v) : "memory");
-}
-
-template <class F>
-double ns_of(F&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(end - start).count();
-}
-
 // A negative limit: a measurement printed beside the figure above it, not checked.
-struct Figure {
-    const char* name;
-    double value;
-    double limit;
-    const char* unit;
-};
-
 // A doubling list's buffers on its way to `items` entries of `size` bytes,
 // without the list: each mapped afresh (as the allocator does for large
 // buffers), written whole, and the one before it released. What the system
@@ -71,14 +54,6 @@ double fresh_buffers_ns(std::size_t items, std::size_t size) {
         }
         if (previous) munmap(previous, previous_bytes);
     });
-}
-
-template <class F>
-double median(int rounds, F&& run) {
-    std::vector<double> samples;
-    for (int r = 0; r < rounds; ++r) samples.push_back(run());
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
 }
 
 
@@ -201,17 +176,7 @@ int main(int argc, char** argv) {
                            20, "ns"});
     }
 
-    bool ok = allocations == 0;
-    for (const Figure& f : figures) {
-        if (f.limit < 0) {
-            std::printf("%-40s %10.2f %s\n", f.name, f.value, f.unit);
-            continue;
-        }
-        const bool met = f.value <= f.limit;
-        std::printf("%-40s %10.2f %s (figure %.0f %s)%s\n", f.name, f.value, f.unit, f.limit, f.unit,
-                    met ? "" : "  MISSED");
-        ok = ok && met;
-    }
+    const bool ok = print_figures(figures) && allocations == 0;
     std::printf("allocations in resolve_length: %zu\n", allocations);
     return smoke || ok ? 0 : 1;
 }

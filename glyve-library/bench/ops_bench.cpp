@@ -13,15 +13,13 @@
 #include "glyve-library/src/foundations/ops.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/bench/bench_figures.hpp"
 
 using namespace glyve;
 
-namespace {
+using namespace glyve::bench;
 
-template <class T>
-void keep(const T& v) {
-    asm volatile("" : : "g"(&v) : "memory");
-}
+namespace {
 
 double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -8,15 +8,13 @@
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/value.hpp"
+#include "glyve-library/bench/bench_figures.hpp"
 
 using namespace glyve;
 
-namespace {
+using namespace glyve::bench;
 
-template <class T>
-void keep(const T& v) {
-    asm volatile("" : : "g"(&v) : "memory");
-}
+namespace {
 
 double ns_per_pair(const Value& source, long iterations) {
     const auto start = std::chrono::steady_clock::now();

@@ -90,6 +90,10 @@ TEST(CompileLibrary, StatesAndLocationsThroughThePasses) {
          "#let s = state(\"r\", 0)\n#let f() = { s.update(1); return 5 }\n#f()", 1, "5",
          {"this return unconditionally discards the content before it | try omitting the `return` to automatically "
           "join all values | state/counter updates are content that must end up in the document to have an effect"}},
+        {"an update inside an element's body before a return",
+         "#let s = state(\"h\", 0)\n#let f() = { align(center, s.update(1)); return 5 }\n#f()", 1, "5",
+         {"this return unconditionally discards the content before it | try omitting the `return` to automatically "
+          "join all values | state/counter updates are content that must end up in the document to have an effect"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,8 +6,8 @@ import { execFile } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
-import { ROOT, waitFor, world } from "./lib/app.js";
+import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { ROOT, appsClosedAfterEach, waitFor, world } from "./lib/app.js";
 import { js, openText, pointerTo, press, startWorkbench, windowOfApp, xdotool } from "./lib/page.js";
 import { PAGE_A_BACKGROUND, REPORT_CSV, start_http_peer } from "../support/http_peer.mjs";
 
@@ -15,7 +15,7 @@ const display = inject("display");
 const run = promisify(execFile);
 let peer;
 let xpixel;
-let apps = [];
+const apps = appsClosedAfterEach();
 
 beforeAll(async () => {
   peer = await start_http_peer();
@@ -25,14 +25,6 @@ beforeAll(async () => {
   await run("cc", ["-O1", "-o", xpixel, join(ROOT, "tests/support/xpixel.c"), "-lX11"]);
 });
 afterAll(() => peer.close());
-afterEach(async () => {
-  for (const app of apps) {
-    await app.close();
-    app.cleanup();
-  }
-  apps = [];
-});
-
 async function start(answers = []) {
   const w = world(display, { SHELL: "/bin/sh" });
   const folder = join(w.root, "D");
@@ -43,7 +35,7 @@ async function start(answers = []) {
     root: w,
     env: { VELMO_TEST_DIALOGS: dialogs, no_proxy: "127.0.0.1", NO_PROXY: "127.0.0.1" },
   });
-  apps.push(app);
+  apps.track(app);
   return { app, folder, cache: join(w.root, "cache", "org.velmo.Velmo") };
 }
 

@@ -2,27 +2,18 @@
 // recovery after a forced end, and the version history.
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { afterEach, describe, expect, inject, it } from "vitest";
-import { waitFor, world } from "./lib/app.js";
+import { describe, expect, inject, it } from "vitest";
+import { appsClosedAfterEach, waitFor, world } from "./lib/app.js";
 import { focusEditor, js, press, startWorkbench, typeText, windowOfApp, xdotool } from "./lib/page.js";
 
 const display = inject("display");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-let apps = [];
+const apps = appsClosedAfterEach();
 
 async function start(options) {
   const app = await startWorkbench(display, options);
-  apps.push(app);
-  return app;
+  return apps.track(app);
 }
-
-afterEach(async () => {
-  for (const app of apps) {
-    await app.close();
-    app.cleanup();
-  }
-  apps = [];
-});
 
 // A world holding D/a.md, with scripted native dialogs.
 function setup(text = "alpha\n", answers = []) {
@@ -133,8 +124,7 @@ describe("recovery", () => {
     await waitFor(async () => (await titles(app)).join() === "● a.md,● Untitled", { what: "two dirty panes" });
     await sleep(1500);
     process.kill(app.pid(), "SIGKILL");
-    await app.close();
-    apps = apps.filter((a) => a !== app);
+    await apps.close(app);
 
     const again = await start({ root: w, env });
     await waitFor(() => asked(dialogs).length === 1, { what: "the question" });

@@ -2,26 +2,17 @@
 // right-click menu and spell checking with the system's dictionaries.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { afterEach, describe, expect, inject, it } from "vitest";
-import { waitFor, world } from "./lib/app.js";
+import { describe, expect, inject, it } from "vitest";
+import { appsClosedAfterEach, waitFor, world } from "./lib/app.js";
 import { focusEditor, js, openText, pointerTo, press, startWorkbench, typeText, windowOfApp, xdotool } from "./lib/page.js";
 
 const display = inject("display");
-let apps = [];
+const apps = appsClosedAfterEach();
 
 async function start(options) {
   const app = await startWorkbench(display, options);
-  apps.push(app);
-  return app;
+  return apps.track(app);
 }
-
-afterEach(async () => {
-  for (const app of apps) {
-    await app.close();
-    app.cleanup();
-  }
-  apps = [];
-});
 
 const markdown = (app) => js(app, "const t = window.velmo_editor_for_testing; return t.editor_markdown(t.active_pane())");
 const count = (app) => js(app, `return document.getElementById("search-count").textContent`);

@@ -1,5 +1,5 @@
-import { afterEach, describe, expect, inject, it } from "vitest";
-import { waitFor } from "./lib/app.js";
+import { describe, expect, inject, it } from "vitest";
+import { appsClosedAfterEach, waitFor } from "./lib/app.js";
 import {
   focusEditor,
   js,
@@ -14,21 +14,12 @@ import {
 } from "./lib/page.js";
 
 const display = inject("display");
-let apps = [];
+const apps = appsClosedAfterEach();
 
 async function start() {
   const app = await startWorkbench(display);
-  apps.push(app);
-  return app;
+  return apps.track(app);
 }
-
-afterEach(async () => {
-  for (const app of apps) {
-    await app.close();
-    app.cleanup();
-  }
-  apps = [];
-});
 
 const editor = ".pane.active .pane-editor";
 const until = (app, script, what, args) => waitFor(() => js(app, script, args), { what });

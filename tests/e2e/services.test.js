@@ -3,13 +3,13 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { afterEach, describe, expect, inject, it } from "vitest";
-import { startApp, waitFor, windowOf } from "./lib/app.js";
+import { describe, expect, inject, it } from "vitest";
+import { appsClosedAfterEach, startApp, waitFor, windowOf } from "./lib/app.js";
 
 const display = inject("display");
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-let apps = [];
+const apps = appsClosedAfterEach();
 
 // Nothing the page is allowed to try may leave the machine.
 const LOCAL_PROXY = { https_proxy: "http://127.0.0.1:9", HTTPS_PROXY: "http://127.0.0.1:9", no_proxy: "", NO_PROXY: "" };
@@ -19,17 +19,8 @@ const QUIET = { ...LOCAL_PROXY, MESA_SHADER_CACHE_DISABLE: "true" };
 
 async function start(options = {}) {
   const app = await startApp(display, { ...options, env: { ...QUIET, ...options.env } });
-  apps.push(app);
-  return app;
+  return apps.track(app);
 }
-
-afterEach(async () => {
-  for (const app of apps) {
-    await app.close();
-    app.cleanup();
-  }
-  apps = [];
-});
 
 const x = (app, ...args) => run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
 

@@ -2,25 +2,16 @@ import { spawn } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readlinkSync, renameSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { PNG } from "pngjs";
-import { afterEach, describe, expect, inject, it } from "vitest";
-import { ROOT, VELMO, geometry, pressKeys, startApp, waitFor, windowOf, world } from "./lib/app.js";
+import { describe, expect, inject, it } from "vitest";
+import { ROOT, VELMO, appsClosedAfterEach, geometry, pressKeys, startApp, waitFor, windowOf, world } from "./lib/app.js";
 
 const display = inject("display");
-let apps = [];
+const apps = appsClosedAfterEach();
 
 async function start(options) {
   const app = await startApp(display, options);
-  apps.push(app);
-  return app;
+  return apps.track(app);
 }
-
-afterEach(async () => {
-  for (const app of apps) {
-    await app.close();
-    app.cleanup();
-  }
-  apps = [];
-});
 
 // D: folders B, a, .git; files c.md, A.md, image.png, md.
 function fixture(root) {

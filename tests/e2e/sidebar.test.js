@@ -5,27 +5,18 @@ import { execFile } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { afterEach, describe, expect, inject, it } from "vitest";
-import { waitFor, world } from "./lib/app.js";
+import { describe, expect, inject, it } from "vitest";
+import { appsClosedAfterEach, waitFor, world } from "./lib/app.js";
 import { js, pointerTo, press, startWorkbench, windowOfApp, xdotool } from "./lib/page.js";
 
 const display = inject("display");
 const run = promisify(execFile);
-let apps = [];
+const apps = appsClosedAfterEach();
 
 async function start(options) {
   const app = await startWorkbench(display, options);
-  apps.push(app);
-  return app;
+  return apps.track(app);
 }
-
-afterEach(async () => {
-  for (const app of apps) {
-    await app.close();
-    app.cleanup();
-  }
-  apps = [];
-});
 
 // A world with the folder D (sub/ with two files, notes.md, x.md), whose
 // "Open folder..." dialog answers D.
@@ -218,8 +209,7 @@ describe("the width", () => {
     const width = () => js(app, `return document.getElementById("sidebar").getBoundingClientRect().width`);
     await waitFor(async () => Math.abs((await width()) - 342) <= 2, { what: "the dragged width" });
     const dragged = await js(app, `return document.getElementById("app").style.getPropertyValue("--sidebar-width")`);
-    await app.close();
-    apps = apps.filter((a) => a !== app);
+    await apps.close(app);
 
     const again = await start({ root: w, env });
     expect(await js(again, `return document.getElementById("app").style.getPropertyValue("--sidebar-width")`)).toBe(dragged);

@@ -5,21 +5,13 @@ import { execFile } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { afterEach, describe, expect, inject, it } from "vitest";
-import { childrenOf, waitFor, world } from "./lib/app.js";
+import { describe, expect, inject, it } from "vitest";
+import { appsClosedAfterEach, childrenOf, waitFor, world } from "./lib/app.js";
 import { js, pixel, pointerTo, press, startWorkbench, typeText, xdotool } from "./lib/page.js";
 
 const display = inject("display");
 const run = promisify(execFile);
-let apps = [];
-
-afterEach(async () => {
-  for (const app of apps) {
-    await app.close();
-    app.cleanup();
-  }
-  apps = [];
-});
+const apps = appsClosedAfterEach();
 
 async function start_in_d() {
   const w = world(display, { SHELL: "/bin/sh", PS1: "$ " });
@@ -27,7 +19,7 @@ async function start_in_d() {
   mkdirSync(join(folder, "sub"), { recursive: true });
   writeFileSync(join(folder, "note.md"), "# Note\n");
   const app = await startWorkbench(display, { root: w, args: [join(folder, "note.md")] });
-  apps.push(app);
+  apps.track(app);
   await waitFor(() => js(app, "return window.velmo_editor_for_testing.active_pane()?.path != null"), {
     what: "the document",
   });

@@ -3,33 +3,25 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { PNG } from "pngjs";
-import { afterEach, describe, expect, inject, it } from "vitest";
-import { geometry, pressKeys, startApp, waitFor, windowOf, world } from "./lib/app.js";
+import { describe, expect, inject, it } from "vitest";
+import { appsClosedAfterEach, geometry, pressKeys, startApp, waitFor, windowOf, world } from "./lib/app.js";
 
 const display = inject("display");
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-let apps = [];
+const apps = appsClosedAfterEach();
 
 // The update check at start must not leave the machine.
 const OFFLINE = { https_proxy: "http://127.0.0.1:9", HTTPS_PROXY: "http://127.0.0.1:9", no_proxy: "", NO_PROXY: "" };
 
 async function start(options = {}) {
   const app = await startApp(display, { ...options, env: { ...OFFLINE, ...options.env } });
-  apps.push(app);
+  apps.track(app);
   await waitFor(() => app.session.execute("return document.documentElement.dataset.workbench === 'started'"), {
     what: "the workbench's start-up",
   });
   return app;
 }
-
-afterEach(async () => {
-  for (const app of apps) {
-    await app.close();
-    app.cleanup();
-  }
-  apps = [];
-});
 
 const js = (app, script, args) => app.session.execute(script, args);
 const window_of = (app) => waitFor(() => windowOf(app.pid(), display), { what: "the window" });
@@ -152,8 +144,7 @@ describe("themes", () => {
     }
     expect(seen).toEqual(["#1e1e1e", "#263238", "#f3f2ee", "#ffffff"]);
     await choose(app, "Night");
-    await app.close();
-    apps = apps.filter((a) => a !== app);
+    await apps.close(app);
 
     const again = await start({ root: w });
     expect(await js(again, "return document.documentElement.dataset.theme")).toBe("night");

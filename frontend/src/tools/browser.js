@@ -8,6 +8,7 @@
 // and its tooltip and turn downloads into toasts; their three
 // subscriptions are made once and live as long as the page.
 import { invoke, listen, show_toast } from "../workbench/services.js";
+import { bar_button } from "./cell_bar.js";
 
 const TRAILING_BOUNDS_MS = 150;
 
@@ -78,24 +79,14 @@ async function subscribe() {
   await listen("browser-download", ({ message, error }) => show_toast(message, error ? "error" : "info"));
 }
 
-function button(class_name, text, label) {
-  const el = document.createElement("button");
-  el.type = "button";
-  el.className = class_name;
-  el.textContent = text;
-  el.title = label;
-  el.setAttribute("aria-label", label);
-  return el;
-}
-
 function build_cell() {
   const el = document.createElement("div");
   el.className = "terminal-cell browser-cell";
   const bar = document.createElement("div");
   bar.className = "terminal-bar browser-bar";
-  const back = button("browser-back", "←", "Back");
-  const forward = button("browser-forward", "→", "Forward");
-  const reload = button("browser-reload", "↻", "Reload");
+  const back = bar_button("browser-back", "←", "Back");
+  const forward = bar_button("browser-forward", "→", "Forward");
+  const reload = bar_button("browser-reload", "↻", "Reload");
   const field = document.createElement("input");
   field.type = "text";
   field.className = "browser-address";
@@ -103,8 +94,8 @@ function build_cell() {
   field.spellcheck = false;
   field.setAttribute("autocomplete", "off");
   field.setAttribute("aria-label", "Address");
-  const hide = button("terminal-hide", "▾", "Hide panel (Ctrl+Shift+T)");
-  const close = button("terminal-close", "✕", "Close browser");
+  const hide = bar_button("terminal-hide", "▾", "Hide panel (Ctrl+Shift+T)");
+  const close = bar_button("terminal-close", "✕", "Close browser");
   bar.append(back, forward, reload, field, hide, close);
   const host = document.createElement("div");
   host.className = "browser-host";

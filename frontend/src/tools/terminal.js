@@ -12,6 +12,7 @@ import { Terminal } from "@xterm/xterm";
 import "@xterm/xterm/css/xterm.css";
 import "../styles/terminal.css";
 import { show_context_menu } from "../editor/context_menu.js";
+import { bar_button } from "./cell_bar.js";
 import { ask, invoke, listen, read_pref, show_error, show_toast, write_pref } from "../workbench/services.js";
 import {
   browser_cell,
@@ -228,16 +229,6 @@ async function ensure_terminal_listeners() {
 
 // ------------------------------------------------------------------- cells
 
-function button(class_name, text, label) {
-  const el = document.createElement("button");
-  el.type = "button";
-  el.className = class_name;
-  el.textContent = text;
-  el.title = label;
-  el.setAttribute("aria-label", label);
-  return el;
-}
-
 function lowest_free_id() {
   for (let id = 0; id < PLACES; id++) if (!cells.some((cell) => cell.id === id)) return id;
   return null;
@@ -337,9 +328,9 @@ function create_terminal_cell() {
   const title = document.createElement("span");
   title.className = "terminal-title";
   title.textContent = "Terminal";
-  const split = button("terminal-split", "+", "New terminal (Ctrl+Shift+T)");
-  const hide = button("terminal-hide", "▾", "Hide terminal (Ctrl+Shift+T)");
-  const close = button("terminal-close", "✕", "Close this terminal");
+  const split = bar_button("terminal-split", "+", "New terminal (Ctrl+Shift+T)");
+  const hide = bar_button("terminal-hide", "▾", "Hide terminal (Ctrl+Shift+T)");
+  const close = bar_button("terminal-close", "✕", "Close this terminal");
   bar.append(title, split, hide, close);
   const host = document.createElement("div");
   host.className = "terminal-host";

@@ -93,24 +93,11 @@ HintedResult<std::optional<Content>> cast_option_content(Value value) {
 
 namespace {
 
-// The named form over a caller's cast: every occurrence removed, the last
-// one counting, the first failure ending the scan at its value.
+// The named form over a caller's cast, a default value when the name is absent.
 template <class R, class F>
 SourceResult<R> take_named_with(Args& args, std::string_view name, F cast) {
-    R out;
-    std::size_t i = 0;
-    while (i < args.items.size()) {
-        const Arg& item = args.items[i];
-        if (!item.name || item.name->view() != name) {
-            ++i;
-            continue;
-        }
-        Arg arg = args.items.remove(i);
-        HintedResult<R> one = cast(std::move(arg.value));
-        if (!one) return err(detail::args_cast_error(arg.value_span, std::move(one).error()));
-        out = std::move(one).value();
-    }
-    return out;
+    std::optional<R> out = TRY(args_named_with<R>(args, name, std::move(cast)));
+    return out ? std::move(*out) : R();
 }
 
 HintedResult<OptionContentArg> option_content_arg(Value value) {

@@ -139,13 +139,13 @@ SourceResult<T> args_expect(Args& args, std::string_view what) {
     return std::move(taken.value);
 }
 
-// Removes every named item called `name`, casting each in turn, and gives
-// the last one's value. The first failing cast ends it, at that item's value
-// span, leaving later occurrences in the list. This form also gives the last
-// occurrence's value span, so that callers can place later range errors at
-// that argument.
-template <class T>
-SourceResult<std::optional<Spanned<T>>> args_named_spanned(Args& args, std::string_view name) {
+// Removes every named item called `name`, casting each in turn with `cast`
+// (a `Value` to a `HintedResult<T>`), and gives the last one's value. The
+// first failing cast ends it, at that item's value span, leaving later
+// occurrences in the list. This form also gives the last occurrence's value
+// span, so that callers can place later range errors at that argument.
+template <class T, class F>
+SourceResult<std::optional<Spanned<T>>> args_named_spanned_with(Args& args, std::string_view name, F&& cast) {
     std::optional<Spanned<T>> slot;
     std::size_t i = 0;
     while (i < args.items.size()) {
@@ -155,11 +155,25 @@ SourceResult<std::optional<Spanned<T>>> args_named_spanned(Args& args, std::stri
             continue;
         }
         Arg arg = args.items.remove(i);
-        HintedResult<T> cast = Cast<T>::from_value(std::move(arg.value));
-        if (!cast) return err(detail::args_cast_error(arg.value_span, std::move(cast).error()));
-        slot = Spanned<T>{std::move(cast).value(), arg.value_span};
+        HintedResult<T> one = cast(std::move(arg.value));
+        if (!one) return err(detail::args_cast_error(arg.value_span, std::move(one).error()));
+        slot = Spanned<T>{std::move(one).value(), arg.value_span};
     }
     return slot;
+}
+
+// `args_named_spanned_with` without the span.
+template <class T, class F>
+SourceResult<std::optional<T>> args_named_with(Args& args, std::string_view name, F&& cast) {
+    std::optional<Spanned<T>> spanned = TRY(args_named_spanned_with<T>(args, name, std::forward<F>(cast)));
+    if (!spanned) return std::optional<T>();
+    return std::optional<T>(std::move(spanned->value));
+}
+
+// `args_named_spanned_with` over the type's own cast.
+template <class T>
+SourceResult<std::optional<Spanned<T>>> args_named_spanned(Args& args, std::string_view name) {
+    return args_named_spanned_with<T>(args, name, [](Value value) { return Cast<T>::from_value(std::move(value)); });
 }
 
 // `args_named_spanned` without the span.

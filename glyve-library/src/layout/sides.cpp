@@ -119,25 +119,6 @@ Value keyed_into_value(std::initializer_list<std::pair<std::string_view, const s
     return Value(std::move(out));
 }
 
-// Every occurrence of `name` removed and cast; the last one counts.
-template <class T, class Cast>
-SourceResult<std::optional<T>> named(Args& args, std::string_view name, Cast&& cast) {
-    std::optional<T> slot;
-    std::size_t i = 0;
-    while (i < args.items.size()) {
-        const Arg& item = args.items[i];
-        if (!item.name || item.name->view() != name) {
-            ++i;
-            continue;
-        }
-        Arg arg = args.items.remove(i);
-        HintedResult<T> out = cast(std::move(arg.value));
-        if (!out) return err(hinted_error_at(arg.value_span, std::move(out).error()));
-        slot = std::move(out).value();
-    }
-    return slot;
-}
-
 void debug_repr(const Value& v, DebugFormatter& f) { f.write(repr_value(v).view()); }
 
 template <class T, class W>
@@ -370,25 +351,25 @@ void smart_spacing_hash(const Smart<Spacing>& spacing, Sip13Hasher128& h) {
 }
 
 SourceResult<std::optional<Smart<Rel>>> args_named_smart_rel(Args& args, std::string_view name) {
-    return named<Smart<Rel>>(args, name, cast_smart_rel);
+    return args_named_with<Smart<Rel>>(args, name, cast_smart_rel);
 }
 SourceResult<std::optional<Sizing>> args_named_sizing(Args& args, std::string_view name) {
-    return named<Sizing>(args, name, cast_sizing);
+    return args_named_with<Sizing>(args, name, cast_sizing);
 }
 SourceResult<std::optional<Sides<Rel>>> args_named_sides_rel(Args& args, std::string_view name) {
-    return named<Sides<Rel>>(args, name, cast_sides_rel);
+    return args_named_with<Sides<Rel>>(args, name, cast_sides_rel);
 }
 SourceResult<std::optional<Corners<Rel>>> args_named_corners_rel(Args& args) {
-    return named<Corners<Rel>>(args, "radius", cast_corners_rel);
+    return args_named_with<Corners<Rel>>(args, "radius", cast_corners_rel);
 }
 SourceResult<std::optional<Sides<SideStroke>>> args_named_sides_stroke(Args& args) {
-    return named<Sides<SideStroke>>(args, "stroke", cast_sides_stroke);
+    return args_named_with<Sides<SideStroke>>(args, "stroke", cast_sides_stroke);
 }
 SourceResult<std::optional<std::optional<Paint>>> args_named_fill(Args& args) {
-    return named<std::optional<Paint>>(args, "fill", cast_option_paint);
+    return args_named_with<std::optional<Paint>>(args, "fill", cast_option_paint);
 }
 SourceResult<std::optional<Smart<Spacing>>> args_named_smart_spacing(Args& args, std::string_view name) {
-    return named<Smart<Spacing>>(args, name, cast_smart_spacing);
+    return args_named_with<Smart<Spacing>>(args, name, cast_smart_spacing);
 }
 
 SourceResult<std::optional<std::optional<Content>>> args_find_body(Args& args) {

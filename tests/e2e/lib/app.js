@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
+import { afterEach } from "vitest";
 import { Session, request } from "./webdriver.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -238,4 +239,28 @@ export async function startApp(display, { args = [], cwd, env: extra = {}, root:
   };
   await app.ready();
   return app;
+}
+
+// The apps a test file starts, closed and their worlds removed after each
+// test. `close` ends one within its test and keeps its world, for a test that
+// starts again in the same folders.
+export function appsClosedAfterEach() {
+  let apps = [];
+  afterEach(async () => {
+    for (const app of apps) {
+      await app.close();
+      app.cleanup();
+    }
+    apps = [];
+  });
+  return {
+    track(app) {
+      apps.push(app);
+      return app;
+    },
+    async close(app) {
+      await app.close();
+      apps = apps.filter((a) => a !== app);
+    },
+  };
 }

@@ -1,0 +1,59 @@
+#pragma once
+// What the engine's benchmark programs share: keeping a result alive against
+// the optimiser, medians of timed rounds, and the figure lines they print.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace glyve::bench {
+
+template <class T>
+void keep(const T& v) {
+    asm volatile("" : : "g"(&v) : "memory");
+}
+
+// A negative limit: a measurement printed beside the figure above it, not checked.
+struct Figure {
+    const char* name;
+    double value;
+    double limit;
+    const char* unit;
+    bool at_least = false;  // throughput figures: higher is better
+};
+
+// The median of `rounds` results of `run`.
+template <class F>
+double median(int rounds, F&& run) {
+    std::vector<double> samples;
+    for (int r = 0; r < rounds; ++r) samples.push_back(run());
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+template <class F>
+double ns_of(F&& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count();
+}
+
+// One line a figure, "MISSED" where one is; whether all were met.
+inline bool print_figures(const std::vector<Figure>& figures) {
+    bool ok = true;
+    for (const Figure& f : figures) {
+        if (f.limit < 0) {
+            std::printf("%-40s %10.2f %s\n", f.name, f.value, f.unit);
+            continue;
+        }
+        const bool met = f.at_least ? f.value >= f.limit : f.value <= f.limit;
+        std::printf("%-40s %10.2f %s (figure %s %.0f %s)%s\n", f.name, f.value, f.unit, f.at_least ? ">=" : "<=",
+                    f.limit, f.unit, met ? "" : "  MISSED");
+        ok = ok && met;
+    }
+    return ok;
+}
+
+}  // namespace glyve::bench
