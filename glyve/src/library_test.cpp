@@ -272,8 +272,8 @@ TEST(MathScope, SpacingAndDifferentials) {
         const Content& c = math_scope().get(row.name)->value.content();
         ASSERT_TRUE(content_is<HElem>(c)) << row.name;
         const HElem::Fields& h = content_fields<HElem>(c);
-        EXPECT_EQ(h.amount.abs.em.get(), row.em) << row.name;
-        EXPECT_TRUE(h.amount.abs.abs.is_zero() && h.amount.rel.is_zero()) << row.name;
+        EXPECT_EQ(h.amount.rel.abs.em.get(), row.em) << row.name;
+        EXPECT_TRUE(h.amount.kind == Spacing::Kind::Rel && h.amount.rel.abs.abs.is_zero() && h.amount.rel.rel.is_zero()) << row.name;
         EXPECT_FALSE(h.weak.has_value()) << row.name;
     }
     for (const auto& [name, letter] : {std::pair{"dif", "d"}, std::pair{"Dif", "D"}}) {
@@ -286,7 +286,7 @@ TEST(MathScope, SpacingAndDifferentials) {
         const ContentList& parts = content_fields<SequenceElem>(body).children;
         ASSERT_EQ(parts.size(), 2u);
         ASSERT_TRUE(content_is<HElem>(parts[0]));
-        EXPECT_EQ(content_fields<HElem>(parts[0]).amount.abs.em.get(), 0.16666666666666666);
+        EXPECT_EQ(content_fields<HElem>(parts[0]).amount.rel.abs.em.get(), 0.16666666666666666);
         EXPECT_EQ(content_fields<HElem>(parts[0]).weak, std::optional<bool>(true));
         ASSERT_TRUE(content_is<StyledElem>(parts[1]));
         const StyledElem::Fields& styled = content_fields<StyledElem>(parts[1]);

@@ -89,6 +89,12 @@ GLYVE_NARROW_CAST(OuterVAlignment, narrow_outer_v, "expected `top` or `bottom`")
 GLYVE_NARROW_CAST(Side, narrow_side, "")
 #undef GLYVE_NARROW_CAST
 
+HintedResult<Smart<VAlignment>> cast_smart_valignment(Value value) {
+    if (value.is(ValueKind::Auto)) return Smart<VAlignment>::auto_();
+    if (alignment_of(value)) return Smart<VAlignment>::custom(TRY(Cast<VAlignment>::from_value(std::move(value))));
+    return err(cast_info_error(cast_info_union({alignment_info(), CastInfo::of_kind(ValueKind::Auto)}), value));
+}
+
 // ---------------------------------------------------------------------------
 // Operations
 

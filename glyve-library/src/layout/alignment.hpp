@@ -26,6 +26,10 @@ GLYVE_DECLARE_CAST(OuterVAlignment)
 // left, top, right or bottom; "cannot convert this alignment to a side"
 // for the others.
 GLYVE_DECLARE_CAST(Side)
+// Auto, or a purely vertical alignment; any other alignment fails with the
+// `VAlignment` message, any other value with the error listing alignment
+// and auto.
+HintedResult<Smart<VAlignment>> cast_smart_valignment(Value value);
 
 // Every argument named "dir" removed and cast, the last one counting; the
 // first that is no direction fails at its value.

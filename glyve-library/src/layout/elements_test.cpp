@@ -1,4 +1,4 @@
-// The align and hide elements: construction by type, set rules, the field
+// The align, hide and spacing elements: construction by type, set rules, the field
 // reads through the chain, and their show rules.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "glyve-library/src/layout/align.hpp"
 #include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/layout/hide.hpp"
+#include "glyve-library/src/layout/spacing.hpp"
 
 // A namespace of its own: the helpers below share their names with other
 // test files that are compiled in the same batch.
@@ -131,6 +132,53 @@ TEST(HideElem, ConstructAndSet) {
     SourceResult<Styles> set = HideElem::kElement.set(t.engine, empty);
     ASSERT_TRUE(set);
     EXPECT_TRUE(set->empty());
+}
+
+Styles spacing_set(const Element& elem, std::initializer_list<std::pair<std::string_view, Value>> named) {
+    testing::TestEngine t;
+    Args args;
+    for (const auto& [name, value] : named) args.items.push_back(arg_named(name, value));
+    SourceResult<Styles> styles = elem.set(t.engine, args);
+    EXPECT_TRUE(styles);
+    return std::move(styles).value();
+}
+
+// Every `set v` stores `attach` false, after `weak`; `set h` only what it names.
+TEST(SpacingElems, SetRulesStoreWeakThenAttach) {
+    const Styles v_none = spacing_set(VElem::kElement, {});
+    ASSERT_EQ(v_none.size(), 1u);
+    EXPECT_EQ(v_none[0].style.property().field_id, kVAttachProperty);
+    EXPECT_EQ(*v_none[0].style.property().value.get_if<bool>(), false);
+
+    const Styles v_weak = spacing_set(VElem::kElement, {{"weak", Value::boolean(true)}});
+    ASSERT_EQ(v_weak.size(), 2u);
+    EXPECT_EQ(v_weak[0].style.property().field_id, 1);
+    EXPECT_EQ(*v_weak[0].style.property().value.get_if<bool>(), true);
+    EXPECT_EQ(v_weak[1].style.property().field_id, kVAttachProperty);
+
+    EXPECT_TRUE(spacing_set(HElem::kElement, {}).empty());
+    EXPECT_EQ(spacing_set(HElem::kElement, {{"weak", Value::boolean(true)}}).size(), 1u);
+    EXPECT_FALSE(VElem::kElement.field_id("attach"));
+}
+
+TEST(SpacingElems, AttachIsHashedButNotCompared) {
+    const Spacing em = Spacing::of_rel(Rel{Ratio::zero(), Length{Abs::zero(), Em::of(1)}});
+    const Content plain = content_new<VElem>({em, std::nullopt, false});
+    const Content attached = content_new<VElem>({em, std::nullopt, true});
+    EXPECT_TRUE(content_eq(plain, attached));
+    EXPECT_NE(content_data_hash(plain), content_data_hash(attached));
+}
+
+TEST(SpacingElems, OwnWeakBeatsTheSetRule) {
+    const Styles rule = spacing_set(VElem::kElement, {{"weak", Value::boolean(true)}});
+    const StyleChain chain(rule, nullptr);
+    const ElementField& weak = VElem::kElement.fields[1];
+    const Spacing em = Spacing::of_rel(Rel{Ratio::zero(), Length{Abs::zero(), Em::of(1)}});
+    const Content unset = content_new<VElem>({em, std::nullopt, false});
+    const Content own_false = content_new<VElem>({em, false, false});
+    EXPECT_TRUE(weak.get_with_styles(unset, chain)->as_bool());
+    EXPECT_FALSE(weak.get_with_styles(own_false, chain)->as_bool());
+    EXPECT_FALSE(weak.get_with_styles(unset, StyleChain())->as_bool());
 }
 
 } // namespace

@@ -20,7 +20,6 @@ GLYVE_PLACEHOLDER_ELEM_DEF(PlaceElem, "place")
 GLYVE_PLACEHOLDER_ELEM_DEF(InlineElem, "inline")
 
 GLYVE_ELEMENT_IMPL(PagebreakElem, GLYVE_PAGEBREAK_FIELDS)
-GLYVE_ELEMENT_IMPL(VElem, GLYVE_V_FIELDS)
 
 constinit const Element PagebreakElem::kElement = element_descriptor<PagebreakElem>({
     .name = "pagebreak",
@@ -29,14 +28,6 @@ constinit const Element PagebreakElem::kElement = element_descriptor<PagebreakEl
     .type_name = "PagebreakElem",
     .construct = &detail::PlaceholderElemOps<PagebreakElem>::construct,
     .set = &detail::PlaceholderElemOps<PagebreakElem>::set,
-});
-constinit const Element VElem::kElement = element_descriptor<VElem>({
-    .name = "v",
-    .title = "Spacing (V)",
-    .definition_path = __FILE__,
-    .type_name = "VElem",
-    .construct = &detail::PlaceholderElemOps<VElem>::construct,
-    .set = &detail::PlaceholderElemOps<VElem>::set,
 });
 
 GLYVE_PLACEHOLDER_FUNC_DEF(measure_native, "measure", "Measure")

@@ -8,6 +8,7 @@
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 #include "glyve-library/src/layout/align.hpp"
 #include "glyve-library/src/layout/hide.hpp"
+#include "glyve-library/src/layout/spacing.hpp"
 
 namespace glyve {
 
@@ -28,10 +29,9 @@ GLYVE_PLACEHOLDER_ELEM_DECL(ColbreakElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PlaceElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(InlineElem)
 
-// The breaks and spacing realization makes and filters. Their third fields
-// are internal: set only by realization (the page break at the end of a
-// page set rule's content) and by the rules that attach spacing to a
-// paragraph. Construction and set rules come with their own work.
+// The break realization makes and filters. Its third field is internal: set
+// only by realization (the page break at the end of a page set rule's
+// content). Construction and set rules come with its own work.
 #define GLYVE_PAGEBREAK_FIELDS(F)                                                                  \
     F(PagebreakElem, weak, std::optional<bool>, kFieldSettable, "If true, the break is skipped if the page is already empty.") \
     F(PagebreakElem, to, std::optional<Str>, kFieldSettable, "The parity of the page to break to.") \
@@ -41,14 +41,6 @@ struct PagebreakElem {
     static const Element kElement;
 };
 
-#define GLYVE_V_FIELDS(F)                                                                          \
-    F(VElem, amount, Rel, kFieldPositional | kFieldRequired, "How much spacing to insert.")        \
-    F(VElem, weak, std::optional<bool>, kFieldSettable, "If true, the spacing collapses at the start or end of a flow.") \
-    F(VElem, attach, std::optional<bool>, 0, "Whether the spacing attaches to the paragraph before it.")
-struct VElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_V_FIELDS)
-    static const Element kElement;
-};
 
 // The layout functions.
 GLYVE_PLACEHOLDER_FUNC_DECL(measure_native)

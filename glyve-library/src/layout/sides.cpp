@@ -311,7 +311,11 @@ Value sizing_into_value(const Sizing& sizing) {
 }
 
 Value spacing_into_value(const Spacing& spacing) {
-    return spacing.kind == Spacing::Kind::Fr ? Value(spacing.fr) : Value(spacing.rel);
+    if (spacing.kind == Spacing::Kind::Fr) return Value(spacing.fr);
+    const Rel& r = spacing.rel;
+    if (r.rel.value.get() == 0.0) return Value(r.abs);
+    if (r.abs.abs.raw.get() == 0.0 && r.abs.em.value.get() == 0.0) return Value(r.rel);
+    return Value(r);
 }
 
 void sides_rel_hash(const Sides<Rel>& s, Sip13Hasher128& h) {

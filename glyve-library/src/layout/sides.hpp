@@ -96,6 +96,8 @@ Value sides_rel_into_value(const Sides<Rel>& sides);
 Value corners_rel_into_value(const Corners<Rel>& corners);
 Value sides_stroke_into_value(const Sides<SideStroke>& sides);
 Value sizing_into_value(const Sizing& sizing);
+// The simplest value that holds it: a fraction, a length when the ratio is
+// zero, a ratio when the length is, else the relative length.
 Value spacing_into_value(const Spacing& spacing);
 
 // For each side in turn: presence, then ratio, absolute and em part.

@@ -318,6 +318,21 @@ TEST(Alignments, NarrowingCasts) {
     EXPECT_EQ(narrow<OuterVAlignment>(alignment_into_value(Alignment::v(VAlignment::Bottom))), "ok");
 }
 
+TEST(Alignments, SmartVerticalCast) {
+    const auto cast = [](Value v) -> std::string {
+        HintedResult<Smart<VAlignment>> r = cast_smart_valignment(std::move(v));
+        if (!r) return r.error()[0].to_string();
+        return r.value().is_auto() ? "auto" : std::string(alignment_repr(Alignment::v(r.value().get())).view());
+    };
+    EXPECT_EQ(cast(Value::auto_()), "auto");
+    EXPECT_EQ(cast(alignment_into_value(Alignment::v(VAlignment::Horizon))), "horizon");
+    EXPECT_EQ(cast(alignment_into_value(Alignment::h(HAlignment::Left))),
+              "expected `top`, `horizon`, or `bottom`, found left");
+    EXPECT_EQ(cast(alignment_into_value(Alignment::both(HAlignment::Left, VAlignment::Top))),
+              "expected `top`, `horizon`, or `bottom`, found left + top");
+    EXPECT_EQ(cast(Value::integer(1)), "expected alignment or auto, found integer");
+}
+
 TEST(Alignments, FoldAcrossLevels) {
     const Alignment right = Alignment::h(HAlignment::Right);
     const Alignment bottom = Alignment::v(VAlignment::Bottom);
