@@ -133,7 +133,7 @@ set(VELMO_UNITY_BATCH 8 CACHE STRING "Test sources per batch")
 # libraries listed in VELMO_UNBATCHED_LIBRARIES still reuse file-local names
 # freely between their sources and are compiled one source at a time.
 option(VELMO_UNITY_LIBRARIES "Compile the engine's libraries in batches" ON)
-set(VELMO_UNBATCHED_LIBRARIES glyve_foundations glyve_syntax CACHE STRING "Engine libraries whose sources cannot share a batch")
+set(VELMO_UNBATCHED_LIBRARIES glyve_syntax CACHE STRING "Engine libraries whose sources cannot share a batch")
 
 function(velmo_batch_libraries)
   if(NOT VELMO_UNITY_LIBRARIES)
