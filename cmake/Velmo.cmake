@@ -129,11 +129,10 @@ set(VELMO_UNITY_BATCH 8 CACHE STRING "Test sources per batch")
 # glyve* folder, at the end of the top CMakeLists.txt (velmo_batch_libraries):
 # a new engine library needs nothing, but its sources must keep file-local
 # names distinct across the library (name a helper after its file, e.g.
-# `import_type_name`), or mark a source SKIP_UNITY_BUILD_INCLUSION. The
-# libraries listed in VELMO_UNBATCHED_LIBRARIES still reuse file-local names
-# freely between their sources and are compiled one source at a time.
+# `import_type_name`), or mark a source SKIP_UNITY_BUILD_INCLUSION. A library
+# listed in VELMO_UNBATCHED_LIBRARIES is compiled one source at a time.
 option(VELMO_UNITY_LIBRARIES "Compile the engine's libraries in batches" ON)
-set(VELMO_UNBATCHED_LIBRARIES glyve_foundations glyve_syntax CACHE STRING "Engine libraries whose sources cannot share a batch")
+set(VELMO_UNBATCHED_LIBRARIES "" CACHE STRING "Engine libraries whose sources cannot share a batch")
 
 function(velmo_batch_libraries)
   if(NOT VELMO_UNITY_LIBRARIES)

@@ -7,21 +7,21 @@ namespace glyve {
 
 namespace {
 
-struct Entry {
+struct MathClassEntry {
     char32_t point;
     MathClass cls;
 };
 
-constexpr Entry kTable[] = {
+constexpr MathClassEntry kMathClassTable[] = {
 #include "glyve-syntax/src/math_class_table.inc"
 };
 
-static_assert(std::size(kTable) == 2736, "the table holds every code point of the data file");
+static_assert(std::size(kMathClassTable) == 2736, "the table holds every code point of the data file");
 
 std::optional<MathClass> table_lookup(char32_t c) noexcept {
-    const auto* it = std::lower_bound(std::begin(kTable), std::end(kTable), c,
-                                      [](const Entry& e, char32_t x) { return e.point < x; });
-    if (it == std::end(kTable) || it->point != c) return std::nullopt;
+    const auto* it = std::lower_bound(std::begin(kMathClassTable), std::end(kMathClassTable), c,
+                                      [](const MathClassEntry& e, char32_t x) { return e.point < x; });
+    if (it == std::end(kMathClassTable) || it->point != c) return std::nullopt;
     return it->cls;
 }
 
@@ -52,6 +52,6 @@ std::optional<MathClass> math_class(char32_t c) noexcept {
 }
 
 std::optional<MathClass> math_class_table_lookup_for_testing(char32_t c) noexcept { return table_lookup(c); }
-std::size_t math_class_table_size_for_testing() noexcept { return std::size(kTable); }
+std::size_t math_class_table_size_for_testing() noexcept { return std::size(kMathClassTable); }
 
 } // namespace glyve

@@ -17,7 +17,7 @@ namespace glyve {
 
 namespace {
 
-Str char_text(char32_t c) {
+Str accent_char_text(char32_t c) {
     char buf[4];
     return Str(std::string_view(buf, encode_utf8(c, buf)));
 }
@@ -85,7 +85,7 @@ std::span<const char32_t> accent_table_chars() noexcept { return kAccentChars; }
 
 inline void field_hash(Sip13Hasher128& h, Accent v) { h.write_u32(static_cast<uint32_t>(v.c)); }
 inline bool field_eq(Accent a, Accent b) { return a == b; }
-inline Value field_into_value(Accent v) { return Value(char_text(v.c)); }
+inline Value field_into_value(Accent v) { return Value(accent_char_text(v.c)); }
 template <>
 struct FieldInput<Accent> {
     static CastInfo input() {
@@ -171,7 +171,7 @@ std::vector<ParamInfo> accent_params() {
                                  Cast<bool>::info()));
     return params;
 }
-CastInfo content_returns() { return Cast<Content>::info(); }
+CastInfo accent_content_returns() { return Cast<Content>::info(); }
 
 SourceResult<Value> apply_accent(Args& args, char32_t accent) {
     Content base = TRY(args_expect_content(args, "base"));
@@ -207,7 +207,7 @@ const AccentTable& accent_table() {
     std::call_once(once, [] {
         auto* t = new AccentTable();
         for (std::size_t i = 0; i < kAccents.size(); ++i) {
-            const std::string c = char_text(kAccents[i].combining).to_string();
+            const std::string c = accent_char_text(kAccents[i].combining).to_string();
             t->texts[2 * i] = "Accent (" + c + ")";
             t->texts[2 * i + 1] = "Adds the accent " + c + " on an expression.";
             NativeFunc& f = t->funcs[i];
@@ -216,7 +216,7 @@ const AccentTable& accent_table() {
             f.docs = t->texts[2 * i + 1];
             f.wrapper = kAccentWrappers[i];
             f.build_params = &accent_params;
-            f.build_returns = &content_returns;
+            f.build_returns = &accent_content_returns;
         }
         table = t;
     });

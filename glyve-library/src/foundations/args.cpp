@@ -183,7 +183,7 @@ namespace {
 
 CastInfo args_info() { return Cast<Args>::info(); }
 
-ParamInfo self_param() { return param_positional("self", "", args_info()); }
+ParamInfo args_self_param() { return param_positional("self", "", args_info()); }
 
 // The positional item at `index` (from the end when negative).
 const Arg* positional_at(const Args& args, int64_t index) {
@@ -216,7 +216,7 @@ const Arg* named_last(const Args& args, std::string_view name) {
     return found;
 }
 
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> args_construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     // The call's own list, with its span; nothing is left to finish.
     Args out;
     out.span = args.span;
@@ -225,13 +225,13 @@ SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::from_args(std::move(out));
 }
 
-SourceResult<Value> len_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> args_len_wrapper(Engine&, Tracked<Context>, Args& args) {
     Args self = TRY(args_expect_args(args));
     TRY(args_finish(args));
     return Value::integer(static_cast<int64_t>(self.items.size()));
 }
 
-SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> args_at_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     Args self = TRY(args_expect_args(args));
     ArgKey key = TRY(args_expect<ArgKey>(args, "key"));
@@ -261,7 +261,7 @@ SourceResult<Value> named_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value(args_named_dict(self));
 }
 
-SourceResult<Value> filter_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
+SourceResult<Value> args_filter_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
     Args self = TRY(args_expect_args(args));
     Func test = TRY(args_expect_func(args, "test"));
     TRY(args_finish(args));
@@ -275,7 +275,7 @@ SourceResult<Value> filter_wrapper(Engine& engine, Tracked<Context> context, Arg
     return Value::from_args(std::move(out));
 }
 
-SourceResult<Value> map_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
+SourceResult<Value> args_map_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
     Args self = TRY(args_expect_args(args));
     Func mapper = TRY(args_expect_func(args, "mapper"));
     TRY(args_finish(args));
@@ -289,62 +289,62 @@ SourceResult<Value> map_wrapper(Engine& engine, Tracked<Context> context, Args& 
     return Value::from_args(std::move(out));
 }
 
-std::vector<ParamInfo> construct_params() {
+std::vector<ParamInfo> args_construct_params() {
     std::vector<ParamInfo> params;
     ParamInfo all = param_variadic("arguments", "The arguments to construct.", CastInfo::any());
     all.named = true;
     params.push_back(std::move(all));
     return params;
 }
-std::vector<ParamInfo> self_params() { return {self_param()}; }
-std::vector<ParamInfo> at_params() {
-    std::vector<ParamInfo> params{self_param()};
+std::vector<ParamInfo> args_self_params() { return {args_self_param()}; }
+std::vector<ParamInfo> args_at_params() {
+    std::vector<ParamInfo> params{args_self_param()};
     params.push_back(param_positional("key", "The index or name of the argument to get.", Cast<ArgKey>::info()));
     params.push_back(param_named("default", "A default value to return if the key is invalid.", CastInfo::any()));
     return params;
 }
-std::vector<ParamInfo> filter_params() {
-    std::vector<ParamInfo> params{self_param()};
+std::vector<ParamInfo> args_filter_params() {
+    std::vector<ParamInfo> params{args_self_param()};
     params.push_back(param_positional("test", "The function to apply to each value. Must return a boolean.",
                                       Cast<Func>::info()));
     return params;
 }
-std::vector<ParamInfo> map_params() {
-    std::vector<ParamInfo> params{self_param()};
+std::vector<ParamInfo> args_map_params() {
+    std::vector<ParamInfo> params{args_self_param()};
     params.push_back(param_positional("mapper", "The function to apply to each value.", Cast<Func>::info()));
     return params;
 }
 
-CastInfo int_returns() { return CastInfo::of_kind(ValueKind::Int); }
-CastInfo any_returns() { return CastInfo::any(); }
-CastInfo array_returns() { return CastInfo::of_kind(ValueKind::Array); }
-CastInfo dict_returns() { return CastInfo::of_kind(ValueKind::Dict); }
+CastInfo args_int_returns() { return CastInfo::of_kind(ValueKind::Int); }
+CastInfo args_any_returns() { return CastInfo::any(); }
+CastInfo args_array_returns() { return CastInfo::of_kind(ValueKind::Array); }
+CastInfo args_dict_returns() { return CastInfo::of_kind(ValueKind::Dict); }
 
-constinit const NativeFunc kConstruct{
+constinit const NativeFunc kArgsConstruct{
     .name = "arguments",
     .title = "Construct",
     .docs = "Construct spreadable arguments in place.",
-    .wrapper = &construct_wrapper,
-    .build_params = &construct_params,
+    .wrapper = &args_construct_wrapper,
+    .build_params = &args_construct_params,
     .build_returns = &args_info,
 };
 
-constinit const NativeFunc kLen{
+constinit const NativeFunc kArgsLen{
     .name = "len",
     .title = "Length",
     .docs = "The number of arguments, positional or named.",
-    .wrapper = &len_wrapper,
-    .build_params = &self_params,
-    .build_returns = &int_returns,
+    .wrapper = &args_len_wrapper,
+    .build_params = &args_self_params,
+    .build_returns = &args_int_returns,
 };
 
-constinit const NativeFunc kAt{
+constinit const NativeFunc kArgsAt{
     .name = "at",
     .title = "At",
     .docs = "Returns the positional argument at the specified index, or the named argument with the specified name.",
-    .wrapper = &at_wrapper,
-    .build_params = &at_params,
-    .build_returns = &any_returns,
+    .wrapper = &args_at_wrapper,
+    .build_params = &args_at_params,
+    .build_returns = &args_any_returns,
 };
 
 constinit const NativeFunc kPos{
@@ -352,8 +352,8 @@ constinit const NativeFunc kPos{
     .title = "Positional",
     .docs = "Returns the captured positional arguments as an array.",
     .wrapper = &pos_wrapper,
-    .build_params = &self_params,
-    .build_returns = &array_returns,
+    .build_params = &args_self_params,
+    .build_returns = &args_array_returns,
 };
 
 constinit const NativeFunc kNamed{
@@ -361,34 +361,34 @@ constinit const NativeFunc kNamed{
     .title = "Named",
     .docs = "Returns the captured named arguments as a dictionary.",
     .wrapper = &named_wrapper,
-    .build_params = &self_params,
-    .build_returns = &dict_returns,
+    .build_params = &args_self_params,
+    .build_returns = &args_dict_returns,
 };
 
-constinit const NativeFunc kFilter{
+constinit const NativeFunc kArgsFilter{
     .name = "filter",
     .title = "Filter",
     .docs = "Produces a new arguments value with only the arguments whose value passes the test.",
-    .wrapper = &filter_wrapper,
-    .build_params = &filter_params,
+    .wrapper = &args_filter_wrapper,
+    .build_params = &args_filter_params,
     .build_returns = &args_info,
 };
 
-constinit const NativeFunc kMap{
+constinit const NativeFunc kArgsMap{
     .name = "map",
     .title = "Map",
     .docs = "Produces a new arguments value by transforming each argument value with the passed function.",
-    .wrapper = &map_wrapper,
-    .build_params = &map_params,
+    .wrapper = &args_map_wrapper,
+    .build_params = &args_map_params,
     .build_returns = &args_info,
 };
 
 } // namespace
 
-const NativeFunc& args_constructor() { return kConstruct; }
+const NativeFunc& args_constructor() { return kArgsConstruct; }
 
 void args_type_scope(Scope& scope) {
-    for (const NativeFunc* f : {&kLen, &kAt, &kPos, &kNamed, &kFilter, &kMap}) {
+    for (const NativeFunc* f : {&kArgsLen, &kArgsAt, &kPos, &kNamed, &kArgsFilter, &kArgsMap}) {
         scope_define(scope, f->name, Value(Func::native(*f)));
     }
 }

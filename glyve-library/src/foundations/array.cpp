@@ -6,6 +6,7 @@
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/limits.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 
 namespace glyve {
 
@@ -44,7 +45,7 @@ Result<Value, Str> array_remove_or_default(Array& array, int64_t index, std::opt
 
 namespace {
 
-Diagnostics message_at(Span span, Str message) { return hinted_error_at(span, hinted_from_message(std::move(message))); }
+Diagnostics array_message_at(Span span, Str message) { return hinted_error_at(span, hinted_from_message(std::move(message))); }
 
 // What the constructor accepts, turned into an array at once.
 struct ArrayFrom {
@@ -114,50 +115,50 @@ struct Cast<SliceEnd> {
 
 namespace {
 
-SourceResult<Array> take_self(Args& args) { return args_expect<Array>(args, "self"); }
+SourceResult<Array> array_take_self(Args& args) { return args_expect<Array>(args, "self"); }
 
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> array_construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     ArrayFrom from = TRY(args_expect<ArrayFrom>(args, "value"));
     TRY(args_finish(args));
     return Value::from_array(std::move(from.array));
 }
 
-SourceResult<Value> len_wrapper(Engine&, Tracked<Context>, Args& args) {
-    Array self = TRY(take_self(args));
+SourceResult<Value> array_len_wrapper(Engine&, Tracked<Context>, Args& args) {
+    Array self = TRY(array_take_self(args));
     TRY(args_finish(args));
     return Value::integer(static_cast<int64_t>(self.size()));
 }
 
-enum class End : uint8_t { First, Last };
+enum class ArrayEnd : uint8_t { First, Last };
 
-SourceResult<Value> first_or_last(Args& args, End which) {
+SourceResult<Value> array_first_or_last(Args& args, ArrayEnd which) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_take_self(args));
     std::optional<Value> fallback = TRY(args_named_value(args, "default"));
     TRY(args_finish(args));
     if (self.empty()) {
         if (fallback) return std::move(*fallback);
-        return err(message_at(call_span, Str("array is empty")));
+        return err(array_message_at(call_span, Str("array is empty")));
     }
-    return which == End::First ? self.front() : self.back();
+    return which == ArrayEnd::First ? self.front() : self.back();
 }
 
-SourceResult<Value> first_wrapper(Engine&, Tracked<Context>, Args& args) { return first_or_last(args, End::First); }
-SourceResult<Value> last_wrapper(Engine&, Tracked<Context>, Args& args) { return first_or_last(args, End::Last); }
+SourceResult<Value> array_first_wrapper(Engine&, Tracked<Context>, Args& args) { return array_first_or_last(args, ArrayEnd::First); }
+SourceResult<Value> array_last_wrapper(Engine&, Tracked<Context>, Args& args) { return array_first_or_last(args, ArrayEnd::Last); }
 
-SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> array_at_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_take_self(args));
     const int64_t index = TRY(args_expect<int64_t>(args, "index"));
     std::optional<Value> fallback = TRY(args_named_value(args, "default"));
     TRY(args_finish(args));
     if (const std::optional<std::size_t> at = array_locate(self.size(), index, ArrayPlace::Item)) return self[*at];
     if (fallback) return std::move(*fallback);
-    return err(message_at(call_span, array_index_default_error(index, self.size())));
+    return err(array_message_at(call_span, array_index_default_error(index, self.size())));
 }
 
 SourceResult<Value> push_wrapper(Engine&, Tracked<Context>, Args& args) {
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_take_self(args));
     Value value = TRY(args_expect<Value>(args, "value"));
     TRY(args_finish(args));
     self.push_back(std::move(value));
@@ -166,46 +167,46 @@ SourceResult<Value> push_wrapper(Engine&, Tracked<Context>, Args& args) {
 
 SourceResult<Value> pop_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_take_self(args));
     TRY(args_finish(args));
-    if (self.empty()) return err(message_at(call_span, Str("array is empty")));
+    if (self.empty()) return err(array_message_at(call_span, Str("array is empty")));
     return self.pop_back();
 }
 
-SourceResult<Value> insert_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> array_insert_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_take_self(args));
     const int64_t index = TRY(args_expect<int64_t>(args, "index"));
     Value value = TRY(args_expect<Value>(args, "value"));
     TRY(args_finish(args));
     Result<void, Str> done = array_insert_value(self, index, std::move(value));
-    if (!done) return err(message_at(call_span, std::move(done).error()));
+    if (!done) return err(array_message_at(call_span, std::move(done).error()));
     return Value::none();
 }
 
-SourceResult<Value> remove_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> array_remove_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_take_self(args));
     const int64_t index = TRY(args_expect<int64_t>(args, "index"));
     std::optional<Value> fallback = TRY(args_named_value(args, "default"));
     TRY(args_finish(args));
     Result<Value, Str> removed = array_remove_or_default(self, index, std::move(fallback));
-    if (!removed) return err(message_at(call_span, std::move(removed).error()));
+    if (!removed) return err(array_message_at(call_span, std::move(removed).error()));
     return std::move(removed).value();
 }
 
-SourceResult<Value> slice_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> array_slice_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_take_self(args));
     const int64_t start = TRY(args_expect<int64_t>(args, "start"));
     std::optional<SliceEnd> end = TRY(args_eat<SliceEnd>(args));
     std::optional<int64_t> count = TRY(args_named<int64_t>(args, "count"));
     TRY(args_finish(args));
     const std::optional<int64_t> end_index = end ? end->index : std::nullopt;
-    if (end_index && count) return err(message_at(call_span, Str("`end` and `count` are mutually exclusive")));
+    if (end_index && count) return err(array_message_at(call_span, Str("`end` and `count` are mutually exclusive")));
     const std::size_t len = self.size();
     const std::optional<std::size_t> from = array_locate(len, start, ArrayPlace::Between);
-    if (!from) return err(message_at(call_span, array_index_error(start, len)));
+    if (!from) return err(array_message_at(call_span, array_index_error(start, len)));
     int64_t to_index = static_cast<int64_t>(len);
     if (end_index) {
         to_index = *end_index;
@@ -214,13 +215,13 @@ SourceResult<Value> slice_wrapper(Engine&, Tracked<Context>, Args& args) {
         to_index = static_cast<int64_t>(static_cast<uint64_t>(*from) + static_cast<uint64_t>(*count));
     }
     const std::optional<std::size_t> to = array_locate(len, to_index, ArrayPlace::Between);
-    if (!to) return err(message_at(call_span, array_index_error(to_index, len)));
+    if (!to) return err(array_message_at(call_span, array_index_error(to_index, len)));
     if (*to <= *from) return Value::from_array(Array());
     return Value::from_array(Array(self.as_span().subspan(*from, *to - *from)));
 }
 
-SourceResult<Value> contains_wrapper(Engine&, Tracked<Context>, Args& args) {
-    Array self = TRY(take_self(args));
+SourceResult<Value> array_contains_wrapper(Engine&, Tracked<Context>, Args& args) {
+    Array self = TRY(array_take_self(args));
     Value value = TRY(args_expect<Value>(args, "value"));
     TRY(args_finish(args));
     for (const Value& item : self) {
@@ -270,48 +271,43 @@ SourceResult<Value> range_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::from_array(std::move(out));
 }
 
-CastInfo array_info() { return CastInfo::of_kind(ValueKind::Array); }
-CastInfo int_info() { return CastInfo::of_kind(ValueKind::Int); }
-CastInfo any_info() { return CastInfo::any(); }
-CastInfo none_info() { return CastInfo::of_kind(ValueKind::None); }
-CastInfo bool_info() { return CastInfo::of_kind(ValueKind::Bool); }
-ParamInfo self_param() { return param_positional("self", "", array_info()); }
+ParamInfo array_self_param() { return param_positional("self", "", array_info()); }
 
-std::vector<ParamInfo> construct_params() {
+std::vector<ParamInfo> array_construct_params() {
     return {param_positional("value", "The value that should be converted to an array.", Cast<ArrayFrom>::info())};
 }
-std::vector<ParamInfo> self_params() { return {self_param()}; }
-std::vector<ParamInfo> default_params() {
-    return {self_param(), param_named("default", "A default value to return if the array is empty.", any_info())};
+std::vector<ParamInfo> array_self_params() { return {array_self_param()}; }
+std::vector<ParamInfo> array_default_params() {
+    return {array_self_param(), param_named("default", "A default value to return if the array is empty.", any_info())};
 }
-std::vector<ParamInfo> at_params() {
-    return {self_param(), param_positional("index", "The index at which to retrieve the item. If negative, indexes "
+std::vector<ParamInfo> array_at_params() {
+    return {array_self_param(), param_positional("index", "The index at which to retrieve the item. If negative, indexes "
                                                     "from the back.",
                                            int_info()),
             param_named("default", "A default value to return if the index is out of bounds.", any_info())};
 }
 std::vector<ParamInfo> push_params() {
-    return {self_param(), param_positional("value", "The value to insert at the end of the array.", any_info())};
+    return {array_self_param(), param_positional("value", "The value to insert at the end of the array.", any_info())};
 }
-std::vector<ParamInfo> insert_params() {
-    return {self_param(), param_positional("index", "The index at which to insert the item. If negative, indexes "
+std::vector<ParamInfo> array_insert_params() {
+    return {array_self_param(), param_positional("index", "The index at which to insert the item. If negative, indexes "
                                                     "from the back.",
                                            int_info()),
             param_positional("value", "The value to insert into the array.", any_info())};
 }
-std::vector<ParamInfo> remove_params() {
-    return {self_param(), param_positional("index", "The index at which to remove the item. If negative, indexes "
+std::vector<ParamInfo> array_remove_params() {
+    return {array_self_param(), param_positional("index", "The index at which to remove the item. If negative, indexes "
                                                     "from the back.",
                                            int_info()),
             param_named("default", "A default value to return if the index is out of bounds.", any_info())};
 }
-std::vector<ParamInfo> slice_params() {
+std::vector<ParamInfo> array_slice_params() {
     ParamInfo end = param_positional("end", "The end index (exclusive). If omitted, the whole slice until the end of "
                                             "the array is extracted. If negative, indexes from the back.",
                                      Cast<SliceEnd>::info());
     end.required = false;
     end.default_value = [] { return Value::none(); };
-    return {self_param(),
+    return {array_self_param(),
             param_positional("start", "The start index (inclusive). If negative, indexes from the back.", int_info()),
             std::move(end),
             param_named("count", "The number of items to extract. This is equivalent to passing `start + count` as "
@@ -319,7 +315,7 @@ std::vector<ParamInfo> slice_params() {
                         int_info())};
 }
 std::vector<ParamInfo> contains_params() {
-    return {self_param(), param_positional("value", "The value to search for.", any_info())};
+    return {array_self_param(), param_positional("value", "The value to search for.", any_info())};
 }
 std::vector<ParamInfo> range_params() {
     ParamInfo start = param_positional("start", "The start of the range (inclusive).", int_info());
@@ -332,38 +328,38 @@ std::vector<ParamInfo> range_params() {
                         [] { return Value::integer(1); })};
 }
 
-constinit const NativeFunc kConstruct{.name = "array",
+constinit const NativeFunc kArrayConstruct{.name = "array",
                                       .title = "Construct",
                                       .docs = "Converts a value to an array.",
-                                      .wrapper = &construct_wrapper,
-                                      .build_params = &construct_params,
+                                      .wrapper = &array_construct_wrapper,
+                                      .build_params = &array_construct_params,
                                       .build_returns = &array_info};
-constinit const NativeFunc kLen{.name = "len",
+constinit const NativeFunc kArrayLen{.name = "len",
                                 .title = "Length",
                                 .docs = "The number of values in the array.",
-                                .wrapper = &len_wrapper,
-                                .build_params = &self_params,
+                                .wrapper = &array_len_wrapper,
+                                .build_params = &array_self_params,
                                 .build_returns = &int_info};
-constinit const NativeFunc kFirst{.name = "first",
+constinit const NativeFunc kArrayFirst{.name = "first",
                                   .title = "First",
                                   .docs = "Returns the first item in the array. May be used on the left-hand side of "
                                           "an assignment.",
-                                  .wrapper = &first_wrapper,
-                                  .build_params = &default_params,
+                                  .wrapper = &array_first_wrapper,
+                                  .build_params = &array_default_params,
                                   .build_returns = &any_info};
-constinit const NativeFunc kLast{.name = "last",
+constinit const NativeFunc kArrayLast{.name = "last",
                                  .title = "Last",
                                  .docs = "Returns the last item in the array. May be used on the left-hand side of an "
                                          "assignment.",
-                                 .wrapper = &last_wrapper,
-                                 .build_params = &default_params,
+                                 .wrapper = &array_last_wrapper,
+                                 .build_params = &array_default_params,
                                  .build_returns = &any_info};
-constinit const NativeFunc kAt{.name = "at",
+constinit const NativeFunc kArrayAt{.name = "at",
                                .title = "At",
                                .docs = "Returns the item at the specified index in the array. May be used on the "
                                        "left-hand side of an assignment.",
-                               .wrapper = &at_wrapper,
-                               .build_params = &at_params,
+                               .wrapper = &array_at_wrapper,
+                               .build_params = &array_at_params,
                                .build_returns = &any_info};
 constinit const NativeFunc kPush{.name = "push",
                                  .title = "Push",
@@ -375,31 +371,31 @@ constinit const NativeFunc kPop{.name = "pop",
                                 .title = "Pop",
                                 .docs = "Removes the last item from the array and returns it.",
                                 .wrapper = &pop_wrapper,
-                                .build_params = &self_params,
+                                .build_params = &array_self_params,
                                 .build_returns = &any_info};
-constinit const NativeFunc kInsert{.name = "insert",
+constinit const NativeFunc kArrayInsert{.name = "insert",
                                    .title = "Insert",
                                    .docs = "Inserts a value into the array at the specified index, shifting all "
                                            "subsequent elements to the right.",
-                                   .wrapper = &insert_wrapper,
-                                   .build_params = &insert_params,
+                                   .wrapper = &array_insert_wrapper,
+                                   .build_params = &array_insert_params,
                                    .build_returns = &none_info};
-constinit const NativeFunc kRemove{.name = "remove",
+constinit const NativeFunc kArrayRemove{.name = "remove",
                                    .title = "Remove",
                                    .docs = "Removes the value at the specified index from the array and return it.",
-                                   .wrapper = &remove_wrapper,
-                                   .build_params = &remove_params,
+                                   .wrapper = &array_remove_wrapper,
+                                   .build_params = &array_remove_params,
                                    .build_returns = &any_info};
-constinit const NativeFunc kSlice{.name = "slice",
+constinit const NativeFunc kArraySlice{.name = "slice",
                                   .title = "Slice",
                                   .docs = "Extracts a subslice of the array.",
-                                  .wrapper = &slice_wrapper,
-                                  .build_params = &slice_params,
+                                  .wrapper = &array_slice_wrapper,
+                                  .build_params = &array_slice_params,
                                   .build_returns = &array_info};
 constinit const NativeFunc kContains{.name = "contains",
                                      .title = "Contains",
                                      .docs = "Whether the array contains the specified value.",
-                                     .wrapper = &contains_wrapper,
+                                     .wrapper = &array_contains_wrapper,
                                      .build_params = &contains_params,
                                      .build_returns = &bool_info};
 constinit const NativeFunc kRange{.name = "range",
@@ -412,13 +408,13 @@ constinit const NativeFunc kRange{.name = "range",
 
 } // namespace
 
-const NativeFunc& array_constructor() { return kConstruct; }
+const NativeFunc& array_constructor() { return kArrayConstruct; }
 const NativeFunc& array_range_native() { return kRange; }
 
 void array_type_scope(Scope& scope) {
     const NativeFunc* methods[] = {
-        &kLen,     &kFirst,   &kLast,      &kAt,      &kPush,          &kPop,
-        &kInsert,  &kRemove,  &kSlice,     &kContains, &array_find_native(), &array_position_native(),
+        &kArrayLen,     &kArrayFirst,   &kArrayLast,      &kArrayAt,      &kPush,          &kPop,
+        &kArrayInsert,  &kArrayRemove,  &kArraySlice,     &kContains, &array_find_native(), &array_position_native(),
         &kRange,   &array_filter_native(), &array_map_native(), &array_enumerate_native(), &array_zip_native(),
         &array_fold_native(), &array_sum_native(), &array_product_native(), &array_any_native(),
         &array_all_native(), &array_flatten_native(), &array_rev_native(), &array_split_native(),

@@ -9,12 +9,13 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 
 namespace glyve {
 
 namespace {
 
-SourceResult<Value> call_with(const Func& f, Engine& engine, Tracked<Context> context, Value a, Value b) {
+SourceResult<Value> array_iter_call_with(const Func& f, Engine& engine, Tracked<Context> context, Value a, Value b) {
     Args args;
     args.span = f.span();
     args.items.reserve(2);
@@ -25,7 +26,7 @@ SourceResult<Value> call_with(const Func& f, Engine& engine, Tracked<Context> co
 
 // A call whose result must be a boolean; anything else fails at the
 // function with the boolean cast error.
-SourceResult<bool> call_test(const Func& f, Engine& engine, Tracked<Context> context, Value item) {
+SourceResult<bool> array_iter_call_test(const Func& f, Engine& engine, Tracked<Context> context, Value item) {
     Value verdict = TRY(func_call_with_value(f, engine, context, std::move(item)));
     if (!verdict.is(ValueKind::Bool)) return err(hinted_error_at(f.span(), cast_failure<bool>(verdict)));
     return verdict.as_bool();
@@ -38,12 +39,12 @@ SourceResult<Value> fold_wrapper(Engine& engine, Tracked<Context> context, Args&
     TRY(args_finish(args));
     ArrayIntoIter items(std::move(self));
     while (std::optional<Value> item = items.next()) {
-        acc = TRY(call_with(folder, engine, context, std::move(acc), std::move(*item)));
+        acc = TRY(array_iter_call_with(folder, engine, context, std::move(acc), std::move(*item)));
     }
     return acc;
 }
 
-SourceResult<Value> map_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
+SourceResult<Value> array_iter_map_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
     Array self = TRY(args_expect<Array>(args, "self"));
     Func mapper = TRY(args_expect_func(args, "mapper"));
     TRY(args_finish(args));
@@ -56,13 +57,13 @@ SourceResult<Value> map_wrapper(Engine& engine, Tracked<Context> context, Args& 
     return Value::from_array(std::move(out));
 }
 
-SourceResult<Value> filter_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
+SourceResult<Value> array_iter_filter_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
     Array self = TRY(args_expect<Array>(args, "self"));
     Func test = TRY(args_expect_func(args, "test"));
     TRY(args_finish(args));
     Array out;
     for (const Value& item : self) {
-        if (TRY(call_test(test, engine, context, item))) out.push_back(item);
+        if (TRY(array_iter_call_test(test, engine, context, item))) out.push_back(item);
     }
     return Value::from_array(std::move(out));
 }
@@ -73,19 +74,19 @@ SourceResult<std::optional<std::size_t>> search(Engine& engine, Tracked<Context>
     Func searcher = TRY(args_expect_func(args, "searcher"));
     TRY(args_finish(args));
     for (std::size_t i = 0; i < self.size(); ++i) {
-        if (TRY(call_test(searcher, engine, context, self[i]))) return std::optional<std::size_t>(i);
+        if (TRY(array_iter_call_test(searcher, engine, context, self[i]))) return std::optional<std::size_t>(i);
     }
     return std::optional<std::size_t>();
 }
 
-SourceResult<Value> position_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
+SourceResult<Value> array_iter_position_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
     Array self;
     const std::optional<std::size_t> i = TRY(search(engine, context, args, self));
     if (!i) return Value::none();
     return Value::integer(static_cast<int64_t>(*i));
 }
 
-SourceResult<Value> find_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
+SourceResult<Value> array_iter_find_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
     Array self;
     const std::optional<std::size_t> i = TRY(search(engine, context, args, self));
     if (!i) return Value::none();
@@ -185,37 +186,35 @@ SourceResult<Value> zip_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::from_array(std::move(out));
 }
 
-CastInfo array_info() { return CastInfo::of_kind(ValueKind::Array); }
-CastInfo any_info() { return CastInfo::any(); }
-CastInfo func_info() { return Cast<Func>::info(); }
-ParamInfo self_param() { return param_positional("self", "", array_info()); }
-CastInfo option_int_info() {
+CastInfo array_iter_func_info() { return Cast<Func>::info(); }
+ParamInfo array_iter_self_param() { return param_positional("self", "", array_info()); }
+CastInfo array_iter_option_int_info() {
     return cast_info_add(CastInfo::of_kind(ValueKind::Int), CastInfo::of_kind(ValueKind::None));
 }
 
 std::vector<ParamInfo> fold_params() {
-    return {self_param(), param_positional("init", "The initial value to start with.", any_info()),
+    return {array_iter_self_param(), param_positional("init", "The initial value to start with.", any_info()),
             param_positional("folder", "The folding function. Must have two parameters: One for the accumulated "
                                        "value and one for an item.",
-                             func_info())};
+                             array_iter_func_info())};
 }
-std::vector<ParamInfo> map_params() {
-    return {self_param(), param_positional("mapper", "The function to apply to each item.", func_info())};
+std::vector<ParamInfo> array_iter_map_params() {
+    return {array_iter_self_param(), param_positional("mapper", "The function to apply to each item.", array_iter_func_info())};
 }
-std::vector<ParamInfo> filter_params() {
-    return {self_param(),
-            param_positional("test", "The function to apply to each item. Must return a boolean.", func_info())};
+std::vector<ParamInfo> array_iter_filter_params() {
+    return {array_iter_self_param(),
+            param_positional("test", "The function to apply to each item. Must return a boolean.", array_iter_func_info())};
 }
-std::vector<ParamInfo> search_params() {
-    return {self_param(),
-            param_positional("searcher", "The function to apply to each item. Must return a boolean.", func_info())};
+std::vector<ParamInfo> array_iter_search_params() {
+    return {array_iter_self_param(),
+            param_positional("searcher", "The function to apply to each item. Must return a boolean.", array_iter_func_info())};
 }
 std::vector<ParamInfo> enumerate_params() {
-    return {self_param(), param_named("start", "The index returned for the first pair of the returned list.",
+    return {array_iter_self_param(), param_named("start", "The index returned for the first pair of the returned list.",
                                       CastInfo::of_kind(ValueKind::Int), [] { return Value::integer(0); })};
 }
 std::vector<ParamInfo> zip_params() {
-    return {self_param(),
+    return {array_iter_self_param(),
             param_named("exact", "Whether all arrays have to have the same length. For example, "
                                  "`{(1, 2).zip((1, 2, 3), exact: true)}` produces an error.",
                         CastInfo::of_kind(ValueKind::Bool), [] { return Value::boolean(false); }),
@@ -228,33 +227,33 @@ constinit const NativeFunc kFold{.name = "fold",
                                  .wrapper = &fold_wrapper,
                                  .build_params = &fold_params,
                                  .build_returns = &any_info};
-constinit const NativeFunc kMap{.name = "map",
+constinit const NativeFunc kArrayIterMap{.name = "map",
                                 .title = "Map",
                                 .docs = "Produces a new array in which all items from the original one were "
                                         "transformed with the given function.",
-                                .wrapper = &map_wrapper,
-                                .build_params = &map_params,
+                                .wrapper = &array_iter_map_wrapper,
+                                .build_params = &array_iter_map_params,
                                 .build_returns = &array_info};
-constinit const NativeFunc kFilter{.name = "filter",
+constinit const NativeFunc kArrayIterFilter{.name = "filter",
                                    .title = "Filter",
                                    .docs = "Produces a new array with only the items from the original one for which "
                                            "the given function returns true.",
-                                   .wrapper = &filter_wrapper,
-                                   .build_params = &filter_params,
+                                   .wrapper = &array_iter_filter_wrapper,
+                                   .build_params = &array_iter_filter_params,
                                    .build_returns = &array_info};
 constinit const NativeFunc kPosition{.name = "position",
                                      .title = "Position",
                                      .docs = "Searches for an item for which the given function returns `{true}` and "
                                              "returns its index. Returns `{none}` if there is no match.",
-                                     .wrapper = &position_wrapper,
-                                     .build_params = &search_params,
-                                     .build_returns = &option_int_info};
+                                     .wrapper = &array_iter_position_wrapper,
+                                     .build_params = &array_iter_search_params,
+                                     .build_returns = &array_iter_option_int_info};
 constinit const NativeFunc kFind{.name = "find",
                                  .title = "Find",
                                  .docs = "Searches for an item for which the given function returns `{true}` and "
                                          "returns the first match or `{none}` if there is no match.",
-                                 .wrapper = &find_wrapper,
-                                 .build_params = &search_params,
+                                 .wrapper = &array_iter_find_wrapper,
+                                 .build_params = &array_iter_search_params,
                                  .build_returns = &any_info};
 constinit const NativeFunc kEnumerate{.name = "enumerate",
                                       .title = "Enumerate",
@@ -272,8 +271,8 @@ constinit const NativeFunc kZip{.name = "zip",
 } // namespace
 
 const NativeFunc& array_fold_native() { return kFold; }
-const NativeFunc& array_map_native() { return kMap; }
-const NativeFunc& array_filter_native() { return kFilter; }
+const NativeFunc& array_map_native() { return kArrayIterMap; }
+const NativeFunc& array_filter_native() { return kArrayIterFilter; }
 const NativeFunc& array_position_native() { return kPosition; }
 const NativeFunc& array_find_native() { return kFind; }
 const NativeFunc& array_enumerate_native() { return kEnumerate; }

@@ -15,15 +15,16 @@
 #include "glyve-library/src/foundations/ops.hpp"
 #include "glyve-library/src/foundations/sort.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 
 namespace glyve {
 
 namespace {
 
-Diagnostics message_at(Span span, Str message) { return hinted_error_at(span, hinted_from_message(std::move(message))); }
+Diagnostics array_transform_message_at(Span span, Str message) { return hinted_error_at(span, hinted_from_message(std::move(message))); }
 Diagnostics too_many_items(Span span) { return hinted_error_at(span, size_limit_message("array")); }
 
-SourceResult<Array> take_self(Args& args) { return args_expect<Array>(args, "self"); }
+SourceResult<Array> array_transform_take_self(Args& args) { return args_expect<Array>(args, "self"); }
 
 SourceResult<Value> call_two(const Func& f, Engine& engine, Tracked<Context> context, Value a, Value b) {
     Args args;
@@ -40,7 +41,7 @@ Array clone_range(const Array& self, std::size_t from, std::size_t count) {
 
 SourceResult<Value> windows_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_transform_take_self(args));
     const std::size_t n = TRY(args_expect_nonzero_usize(args, "window-size"));
     TRY(args_finish(args));
     const std::size_t len = self.size();
@@ -54,7 +55,7 @@ SourceResult<Value> windows_wrapper(Engine&, Tracked<Context>, Args& args) {
 }
 
 SourceResult<Value> chunks_wrapper(Engine&, Tracked<Context>, Args& args) {
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_transform_take_self(args));
     const std::size_t n = TRY(args_expect_nonzero_usize(args, "chunk-size"));
     const bool exact = TRY(args_named_bool(args, "exact")).value_or(false);
     TRY(args_finish(args));
@@ -72,7 +73,7 @@ SourceResult<Value> chunks_wrapper(Engine&, Tracked<Context>, Args& args) {
 
 SourceResult<Value> intersperse_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_transform_take_self(args));
     Value separator = TRY(args_expect<Value>(args, "separator"));
     TRY(args_finish(args));
     if (self.empty()) return Value::from_array(Array());
@@ -91,7 +92,7 @@ SourceResult<Value> intersperse_wrapper(Engine&, Tracked<Context>, Args& args) {
 
 SourceResult<Value> join_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_transform_take_self(args));
     std::optional<Value> separator = TRY(args_eat<Value>(args));
     if (separator && separator->is(ValueKind::None)) separator.reset();
     std::optional<Value> last = TRY(args_named_value(args, "last"));
@@ -109,19 +110,19 @@ SourceResult<Value> join_wrapper(Engine&, Tracked<Context>, Args& args) {
             if (index + 1 == len && last) between = std::move(*last);
             else if (separator) between = *separator;
             Result<Value, Str> joined = ops_join(std::move(acc), std::move(between));
-            if (!joined) return err(message_at(call_span, std::move(joined).error()));
+            if (!joined) return err(array_transform_message_at(call_span, std::move(joined).error()));
             acc = std::move(joined).value();
         }
         Result<Value, Str> joined = ops_join(std::move(acc), std::move(*item));
-        if (!joined) return err(message_at(call_span, std::move(joined).error()));
+        if (!joined) return err(array_transform_message_at(call_span, std::move(joined).error()));
         acc = std::move(joined).value();
         ++index;
     }
     return acc;
 }
 
-SourceResult<Value> split_wrapper(Engine&, Tracked<Context>, Args& args) {
-    Array self = TRY(take_self(args));
+SourceResult<Value> array_transform_split_wrapper(Engine&, Tracked<Context>, Args& args) {
+    Array self = TRY(array_transform_take_self(args));
     Value at = TRY(args_expect<Value>(args, "at"));
     TRY(args_finish(args));
     Array out;
@@ -136,8 +137,8 @@ SourceResult<Value> split_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::from_array(std::move(out));
 }
 
-SourceResult<Value> rev_wrapper(Engine&, Tracked<Context>, Args& args) {
-    Array self = TRY(take_self(args));
+SourceResult<Value> array_transform_rev_wrapper(Engine&, Tracked<Context>, Args& args) {
+    Array self = TRY(array_transform_take_self(args));
     TRY(args_finish(args));
     std::span<Value> items = self.make_mut();
     std::reverse(items.begin(), items.end());
@@ -149,7 +150,7 @@ SourceResult<Value> rev_wrapper(Engine&, Tracked<Context>, Args& args) {
 // output is checked against the item cap as it grows.
 SourceResult<Value> flatten_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_transform_take_self(args));
     TRY(args_finish(args));
     Array out;
     out.reserve(self.size());
@@ -175,19 +176,19 @@ SourceResult<Value> flatten_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::from_array(std::move(out));
 }
 
-SourceResult<bool> call_test(const Func& f, Engine& engine, Tracked<Context> context, Value item) {
+SourceResult<bool> array_transform_call_test(const Func& f, Engine& engine, Tracked<Context> context, Value item) {
     Value verdict = TRY(func_call_with_value(f, engine, context, std::move(item)));
     if (!verdict.is(ValueKind::Bool)) return err(hinted_error_at(f.span(), cast_failure<bool>(verdict)));
     return verdict.as_bool();
 }
 
 SourceResult<Value> all_any(Engine& engine, Tracked<Context> context, Args& args, bool want) {
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_transform_take_self(args));
     Func test = TRY(args_expect_func(args, "test"));
     TRY(args_finish(args));
     ArrayIntoIter items(std::move(self));
     while (std::optional<Value> item = items.next()) {
-        if (TRY(call_test(test, engine, context, std::move(*item))) == want) return Value::boolean(want);
+        if (TRY(array_transform_call_test(test, engine, context, std::move(*item))) == want) return Value::boolean(want);
     }
     return Value::boolean(!want);
 }
@@ -201,12 +202,12 @@ SourceResult<Value> any_wrapper(Engine& engine, Tracked<Context> context, Args& 
 
 SourceResult<Value> fold_with(Args& args, OpResult (*op)(Value, Value), std::string_view empty_message) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_transform_take_self(args));
     std::optional<Value> fallback = TRY(args_named_value(args, "default"));
     TRY(args_finish(args));
     if (self.empty()) {
         if (fallback) return std::move(*fallback);
-        return err(message_at(call_span, Str(empty_message)));
+        return err(array_transform_message_at(call_span, Str(empty_message)));
     }
     ArrayIntoIter items(std::move(self));
     Value acc = std::move(*items.next());
@@ -226,7 +227,7 @@ SourceResult<Value> product_wrapper(Engine&, Tracked<Context>, Args& args) {
 }
 
 SourceResult<Value> reduce_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_transform_take_self(args));
     Func reducer = TRY(args_expect_func(args, "reducer"));
     TRY(args_finish(args));
     ArrayIntoIter items(std::move(self));
@@ -266,7 +267,7 @@ struct Positioned {
 
 SourceResult<Value> sorted_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_transform_take_self(args));
     const std::optional<Func> key = TRY(named_func(args, "key"));
     const std::optional<Func> by = TRY(named_func(args, "by"));
     TRY(args_finish(args));
@@ -313,7 +314,7 @@ SourceResult<Value> sorted_wrapper(Engine& engine, Tracked<Context> context, Arg
         }
         Value verdict = TRY(call_two(*by, engine, context, std::move(x), std::move(y)));
         if (!verdict.is(ValueKind::Bool)) {
-            return err(message_at(call_span, Str("expected boolean from `by` function, got " +
+            return err(array_transform_message_at(call_span, Str("expected boolean from `by` function, got " +
                                                  std::string(value_type(verdict).long_name))));
         }
         return verdict.as_bool();
@@ -343,7 +344,7 @@ SourceResult<Value> sorted_wrapper(Engine& engine, Tracked<Context> context, Arg
 }
 
 SourceResult<Value> dedup_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_transform_take_self(args));
     const std::optional<Func> key = TRY(named_func(args, "key"));
     TRY(args_finish(args));
     Array out;
@@ -366,82 +367,78 @@ SourceResult<Value> dedup_wrapper(Engine& engine, Tracked<Context> context, Args
 
 SourceResult<Value> to_dict_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
-    Array self = TRY(take_self(args));
+    Array self = TRY(array_transform_take_self(args));
     TRY(args_finish(args));
     Dict out;
     ArrayIntoIter items(std::move(self));
     while (std::optional<Value> item = items.next()) {
         if (!item->is(ValueKind::Array)) {
-            return err(message_at(call_span, Str("expected (str, any) pairs, found " +
+            return err(array_transform_message_at(call_span, Str("expected (str, any) pairs, found " +
                                                  std::string(value_type(*item).long_name))));
         }
         const Array& pair = item->array();
         if (pair.size() != 2) {
-            return err(message_at(call_span,
+            return err(array_transform_message_at(call_span,
                                   Str("expected pairs of length 2, found length " + std::to_string(pair.size()))));
         }
         const std::string key_type(value_type(pair[0]).long_name);
         HintedResult<Str> key = str_from_value(pair[0]);
-        if (!key) return err(message_at(call_span, Str("expected key of type str, found " + key_type)));
+        if (!key) return err(array_transform_message_at(call_span, Str("expected key of type str, found " + key_type)));
         (void)dict_map_insert(out.make_mut(), std::move(key).value(), pair[1]);
     }
     return Value(std::move(out));
 }
 
-CastInfo array_info() { return CastInfo::of_kind(ValueKind::Array); }
-CastInfo any_info() { return CastInfo::any(); }
-CastInfo bool_info() { return CastInfo::of_kind(ValueKind::Bool); }
-CastInfo int_info() { return CastInfo::of_kind(ValueKind::Int); }
-CastInfo func_info() { return CastInfo::of_kind(ValueKind::Func); }
-CastInfo dict_info() { return CastInfo::of_kind(ValueKind::Dict); }
-ParamInfo self_param() { return param_positional("self", "", array_info()); }
+CastInfo array_transform_func_info() { return CastInfo::of_kind(ValueKind::Func); }
+CastInfo array_transform_dict_info() { return CastInfo::of_kind(ValueKind::Dict); }
+ParamInfo array_transform_self_param() { return param_positional("self", "", array_info()); }
 
-std::vector<ParamInfo> self_params() { return {self_param()}; }
+std::vector<ParamInfo> array_transform_self_params() { return {array_transform_self_param()}; }
 std::vector<ParamInfo> windows_params() {
-    return {self_param(), param_positional("window-size", "How many elements each window will contain.", int_info())};
+    return {array_transform_self_param(), param_positional("window-size", "How many elements each window will contain.", int_info())};
 }
 std::vector<ParamInfo> chunks_params() {
-    return {self_param(), param_positional("chunk-size", "How many elements each chunk may at most contain.", int_info()),
+    return {array_transform_self_param(), param_positional("chunk-size", "How many elements each chunk may at most contain.", int_info()),
             param_named("exact", "Whether to keep the remainder if its size is less than `chunk-size`.", bool_info(),
                         [] { return Value::boolean(false); })};
 }
 std::vector<ParamInfo> intersperse_params() {
-    return {self_param(), param_positional("separator", "The value that will be placed between each adjacent element.",
+    return {array_transform_self_param(), param_positional("separator", "The value that will be placed between each adjacent element.",
                                            any_info())};
 }
 std::vector<ParamInfo> join_params() {
     ParamInfo separator = param_positional("separator", "A value to insert between each item of the array.", any_info());
     separator.required = false;
     separator.default_value = [] { return Value::none(); };
-    return {self_param(), std::move(separator),
+    return {array_transform_self_param(), std::move(separator),
             param_named("last", "An alternative separator between the last two items.", any_info()),
             param_named("default", "What to return if the array is empty.", any_info(), [] { return Value::none(); })};
 }
-std::vector<ParamInfo> split_params() {
-    return {self_param(), param_positional("at", "The value to split at.", any_info())};
+std::vector<ParamInfo> array_transform_split_params() {
+    return {array_transform_self_param(), param_positional("at", "The value to split at.", any_info())};
 }
 std::vector<ParamInfo> test_params() {
-    return {self_param(), param_positional("test", "The function to apply to each item. Must return a boolean.",
-                                           func_info())};
+    return {array_transform_self_param(), param_positional("test", "The function to apply to each item. Must return a boolean.",
+                                           array_transform_func_info())};
 }
-std::vector<ParamInfo> default_params() {
-    return {self_param(), param_named("default", "What to return if the array is empty.", any_info())};
+std::vector<ParamInfo> array_transform_default_params() {
+    return {array_transform_self_param(), param_named("default", "What to return if the array is empty.", any_info())};
 }
 std::vector<ParamInfo> reduce_params() {
-    return {self_param(), param_positional("reducer", "The reducing function. Must have two parameters: One for the "
+    return {array_transform_self_param(), param_positional("reducer", "The reducing function. Must have two parameters: One for the "
                                                       "accumulated value and one for an item.",
-                                           func_info())};
+                                           array_transform_func_info())};
 }
 std::vector<ParamInfo> sorted_params() {
-    return {self_param(),
+    return {array_transform_self_param(),
             param_named("key", "If given, applies this function to each element to determine the keys to sort by.",
-                        func_info()),
-            param_named("by", "If given, uses this function to compare every two elements.", func_info())};
+                        array_transform_func_info()),
+            param_named("by", "If given, uses this function to compare every two elements.", array_transform_func_info())};
 }
 std::vector<ParamInfo> dedup_params() {
-    return {self_param(), param_named("key", "If given, applies this function to each element to determine the keys "
+    return {array_transform_self_param(), param_named("key", "If given, applies this function to each element to determine the keys "
                                              "to deduplicate by.",
-                                      func_info())};
+                                      array_transform_func_info())};
 }
 
 #define GLYVE_ARRAY_NATIVE(ident, name_, title_, docs_, wrapper_, params_, returns_)                 \
@@ -461,21 +458,21 @@ GLYVE_ARRAY_NATIVE(kIntersperse, "intersperse", "Intersperse",
                    intersperse_wrapper, intersperse_params, array_info)
 GLYVE_ARRAY_NATIVE(kJoin, "join", "Join", "Combine all items in the array into one.", join_wrapper, join_params,
                    any_info)
-GLYVE_ARRAY_NATIVE(kSplit, "split", "Split", "Split the array at occurrences of the specified value.", split_wrapper,
-                   split_params, array_info)
+GLYVE_ARRAY_NATIVE(kSplit, "split", "Split", "Split the array at occurrences of the specified value.", array_transform_split_wrapper,
+                   array_transform_split_params, array_info)
 GLYVE_ARRAY_NATIVE(kRev, "rev", "Reverse", "Return a new array with the same items, but in reverse order.",
-                   rev_wrapper, self_params, array_info)
+                   array_transform_rev_wrapper, array_transform_self_params, array_info)
 GLYVE_ARRAY_NATIVE(kFlatten, "flatten", "Flatten", "Combine all nested arrays into a single flat one.",
-                   flatten_wrapper, self_params, array_info)
+                   flatten_wrapper, array_transform_self_params, array_info)
 GLYVE_ARRAY_NATIVE(kAll, "all", "All", "Whether the given function returns `true` for all items in the array.",
                    all_wrapper, test_params, bool_info)
 GLYVE_ARRAY_NATIVE(kAny, "any", "Any", "Whether the given function returns `true` for any item in the array.",
                    any_wrapper, test_params, bool_info)
 GLYVE_ARRAY_NATIVE(kSum, "sum", "Sum", "Sums all items (works for all types that can be added).", sum_wrapper,
-                   default_params, any_info)
+                   array_transform_default_params, any_info)
 GLYVE_ARRAY_NATIVE(kProduct, "product", "Product",
                    "Calculates the product of all items (works for all types that can be multiplied).",
-                   product_wrapper, default_params, any_info)
+                   product_wrapper, array_transform_default_params, any_info)
 GLYVE_ARRAY_NATIVE(kReduce, "reduce", "Reduce",
                    "Reduces the elements to a single one, by repeatedly applying a reducing operation.",
                    reduce_wrapper, reduce_params, any_info)
@@ -485,7 +482,7 @@ GLYVE_ARRAY_NATIVE(kSorted, "sorted", "Sorted", "Return a sorted version of this
 GLYVE_ARRAY_NATIVE(kDedup, "dedup", "Deduplicate", "Deduplicates all items in the array.", dedup_wrapper,
                    dedup_params, array_info)
 GLYVE_ARRAY_NATIVE(kToDict, "to-dict", "To Dict", "Converts an array of pairs into a dictionary.", to_dict_wrapper,
-                   self_params, dict_info)
+                   array_transform_self_params, array_transform_dict_info)
 
 #undef GLYVE_ARRAY_NATIVE
 

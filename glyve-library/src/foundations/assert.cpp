@@ -13,13 +13,14 @@
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/resolve.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 
 namespace glyve {
 
 namespace {
 
-Diagnostics at(Span span, HintedString message) { return hinted_error_at(span, std::move(message)); }
-Diagnostics at(Span span, std::string_view message) { return at(span, hinted_from_message(message)); }
+Diagnostics assert_at(Span span, HintedString message) { return hinted_error_at(span, std::move(message)); }
+Diagnostics assert_at(Span span, std::string_view message) { return assert_at(span, hinted_from_message(message)); }
 
 // Appends text under the string cap; false (and nothing written) past it.
 bool append_capped(std::string& out, std::string_view text) {
@@ -48,14 +49,14 @@ SourceResult<Value> compare_assertion(Args& args, Expect expect) {
 
     std::string text = expect == Expect::Equal ? "equality assertion failed: " : "inequality assertion failed: ";
     if (message) {
-        if (!append_capped(text, message->view())) return err(at(call_span, size_limit_message("string")));
-        return err(at(call_span, text));
+        if (!append_capped(text, message->view())) return err(assert_at(call_span, size_limit_message("string")));
+        return err(assert_at(call_span, text));
     }
     text += "value ";
-    if (auto r = append_repr(text, left); !r) return err(at(call_span, std::move(r).error()));
+    if (auto r = append_repr(text, left); !r) return err(assert_at(call_span, std::move(r).error()));
     text += expect == Expect::Equal ? " was not equal to " : " was equal to ";
-    if (auto r = append_repr(text, right); !r) return err(at(call_span, std::move(r).error()));
-    return err(at(call_span, text));
+    if (auto r = append_repr(text, right); !r) return err(assert_at(call_span, std::move(r).error()));
+    return err(assert_at(call_span, text));
 }
 
 SourceResult<Value> eq_wrapper(Engine&, Tracked<Context>, Args& args) { return compare_assertion(args, Expect::Equal); }
@@ -69,10 +70,10 @@ SourceResult<Value> assert_wrapper(Engine&, Tracked<Context>, Args& args) {
     std::optional<Str> message = TRY(assert_args_take(args, "message"));
     TRY(args_finish(args));
     if (condition) return Value::none();
-    if (!message) return err(at(call_span, "assertion failed"));
+    if (!message) return err(assert_at(call_span, "assertion failed"));
     std::string text = "assertion failed: ";
-    if (!append_capped(text, message->view())) return err(at(call_span, size_limit_message("string")));
-    return err(at(call_span, text));
+    if (!append_capped(text, message->view())) return err(assert_at(call_span, size_limit_message("string")));
+    return err(assert_at(call_span, text));
 }
 
 SourceResult<Value> panic_wrapper(Engine&, Tracked<Context>, Args& args) {
@@ -84,19 +85,19 @@ SourceResult<Value> panic_wrapper(Engine&, Tracked<Context>, Args& args) {
         text += i == 0 ? " with: " : ", ";
         const Value& v = values[i];
         if (v.is(ValueKind::Str)) {
-            if (!append_capped(text, v.str().view())) return err(at(call_span, size_limit_message("string")));
+            if (!append_capped(text, v.str().view())) return err(assert_at(call_span, size_limit_message("string")));
         } else if (auto r = append_repr(text, v); !r) {
-            return err(at(call_span, std::move(r).error()));
+            return err(assert_at(call_span, std::move(r).error()));
         }
     }
-    return err(at(call_span, text));
+    return err(assert_at(call_span, text));
 }
 
 SourceResult<Value> here_wrapper(Engine&, Tracked<Context> context, Args& args) {
     const Span call_span = args.span;
     TRY(args_finish(args));
     HintedResult<Location> location = tracked_context_location(context);
-    if (!location) return err(at(call_span, std::move(location).error()));
+    if (!location) return err(assert_at(call_span, std::move(location).error()));
     return location_value(*location);
 }
 
@@ -108,8 +109,6 @@ SourceResult<Value> locate_wrapper(Engine& engine, Tracked<Context> context, Arg
     return location_value(location);
 }
 
-CastInfo str_info() { return CastInfo::of_kind(ValueKind::Str); }
-CastInfo none_info() { return CastInfo::of_kind(ValueKind::None); }
 CastInfo location_info() { return CastInfo::of_type(kLocationType); }
 
 std::vector<ParamInfo> compare_params() {

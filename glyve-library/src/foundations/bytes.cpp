@@ -7,6 +7,7 @@
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 
 namespace glyve {
 
@@ -144,7 +145,7 @@ Str bytes_index_default_error(int64_t index, std::size_t len) {
 
 namespace {
 
-constexpr std::string_view kPath = "glyve-library/src/foundations/bytes.cpp";
+constexpr std::string_view kBytesPath = "glyve-library/src/foundations/bytes.cpp";
 
 // A position from the index the caller wrote: negative counts from the
 // back; `end_ok` admits len itself (slices).
@@ -184,7 +185,7 @@ HintedResult<Bytes> bytes_from_value(Value value) {
     return Bytes::from_vector(std::move(out));
 }
 
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> bytes_construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     Spanned<Value> value = TRY(args_expect_spanned<Value>(args, "value"));
     HintedResult<Bytes> bytes = bytes_from_value(std::move(value.value));
     if (!bytes) return err(hinted_error_at(value.span, std::move(bytes).error()));
@@ -192,13 +193,13 @@ SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value(std::move(bytes).value());
 }
 
-SourceResult<Value> len_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> bytes_len_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Bytes self = TRY(args_expect<Bytes>(args, "self"));
     TRY(args_finish(args));
     return Value::integer(static_cast<int64_t>(self.size()));
 }
 
-SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> bytes_at_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     const Bytes self = TRY(args_expect<Bytes>(args, "self"));
     const int64_t index = TRY(args_expect<int64_t>(args, "index"));
@@ -211,7 +212,7 @@ SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
     return err(at_list(call_span, bytes_index_default_error(index, self.size())));
 }
 
-SourceResult<Value> slice_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> bytes_slice_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     const Bytes self = TRY(args_expect<Bytes>(args, "self"));
     const int64_t start = TRY(args_expect<int64_t>(args, "start"));
@@ -243,79 +244,76 @@ SourceResult<Value> slice_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value(Bytes::from_span(self.data().subspan(*from, *to - *from)));
 }
 
-CastInfo bytes_info() { return CastInfo::of_kind(ValueKind::Bytes); }
-CastInfo int_info() { return CastInfo::of_kind(ValueKind::Int); }
-CastInfo any_info() { return CastInfo::any(); }
-ParamInfo self_param() { return param_positional("self", "", bytes_info()); }
+ParamInfo bytes_self_param() { return param_positional("self", "", bytes_info()); }
 Value none_value() { return Value::none(); }
 
-std::vector<ParamInfo> construct_params() {
+std::vector<ParamInfo> bytes_construct_params() {
     return {param_positional("value", "The value that should be converted to bytes.",
                              cast_info_union({CastInfo::of_kind(ValueKind::Str), CastInfo::of_kind(ValueKind::Array),
                                               bytes_info()}))};
 }
-std::vector<ParamInfo> self_params() { return {self_param()}; }
-std::vector<ParamInfo> at_params() {
-    return {self_param(), param_positional("index", "The index at which to retrieve the byte.", int_info()),
+std::vector<ParamInfo> bytes_self_params() { return {bytes_self_param()}; }
+std::vector<ParamInfo> bytes_at_params() {
+    return {bytes_self_param(), param_positional("index", "The index at which to retrieve the byte.", int_info()),
             param_named("default", "A default value to return if the index is out of bounds.", any_info())};
 }
-std::vector<ParamInfo> slice_params() {
+std::vector<ParamInfo> bytes_slice_params() {
     ParamInfo end = param_positional("end", "The end index (exclusive).",
                                      cast_info_add(int_info(), CastInfo::of_kind(ValueKind::None)));
     end.required = false;
     end.default_value = &none_value;
-    return {self_param(), param_positional("start", "The start index (inclusive).", int_info()), std::move(end),
+    return {bytes_self_param(), param_positional("start", "The start index (inclusive).", int_info()), std::move(end),
             param_named("count", "The number of items to extract.", int_info())};
 }
 
-constinit const NativeFunc kConstruct{
+constinit const NativeFunc kBytesConstruct{
     .name = "bytes",
     .title = "Construct",
     .docs = "Converts a value to bytes.",
     .qualified_name = "Bytes::construct",
-    .definition_path = kPath,
-    .wrapper = &construct_wrapper,
-    .build_params = &construct_params,
+    .definition_path = kBytesPath,
+    .wrapper = &bytes_construct_wrapper,
+    .build_params = &bytes_construct_params,
     .build_returns = &bytes_info,
 };
-constinit const NativeFunc kLen{
+constinit const NativeFunc kBytesLen{
     .name = "len",
     .title = "Length",
     .docs = "The length in bytes.",
     .qualified_name = "Bytes::len",
-    .definition_path = kPath,
-    .wrapper = &len_wrapper,
-    .build_params = &self_params,
+    .definition_path = kBytesPath,
+    .wrapper = &bytes_len_wrapper,
+    .build_params = &bytes_self_params,
     .build_returns = &int_info,
 };
-constinit const NativeFunc kAt{
+constinit const NativeFunc kBytesAt{
     .name = "at",
     .title = "At",
     .docs = "Returns the byte at the specified index. Returns the default value if the index is out of bounds or "
             "fails with an error if no default value was specified.",
     .qualified_name = "Bytes::at",
-    .definition_path = kPath,
-    .wrapper = &at_wrapper,
-    .build_params = &at_params,
+    .definition_path = kBytesPath,
+    .wrapper = &bytes_at_wrapper,
+    .build_params = &bytes_at_params,
     .build_returns = &any_info,
 };
-constinit const NativeFunc kSlice{
+constinit const NativeFunc kBytesSlice{
     .name = "slice",
     .title = "Slice",
     .docs = "Extracts a subslice of the bytes. Fails with an error if the start or end index is out of bounds.",
     .qualified_name = "Bytes::slice",
-    .definition_path = kPath,
-    .wrapper = &slice_wrapper,
-    .build_params = &slice_params,
+    .definition_path = kBytesPath,
+    .wrapper = &bytes_slice_wrapper,
+    .build_params = &bytes_slice_params,
     .build_returns = &bytes_info,
 };
 
 } // namespace
 
-const NativeFunc& bytes_constructor() { return kConstruct; }
+const NativeFunc& bytes_constructor() { return kBytesConstruct; }
 
 void bytes_type_scope(Scope& scope) {
-    for (const NativeFunc* f : {&kLen, &kAt, &kSlice}) scope_define(scope, f->name, Value(Func::native(*f)));
+    for (const NativeFunc* f : {&kBytesLen, &kBytesAt, &kBytesSlice}) scope_define(scope, f->name, Value(Func::native(*f)));
 }
 
 } // namespace glyve

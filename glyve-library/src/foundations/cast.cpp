@@ -165,7 +165,7 @@ HintedString cast_info_error(const CastInfo& expected, const Value& found) {
 namespace {
 
 template <class T>
-Err<HintedString> fail(const Value& found) {
+Err<HintedString> cast_fail(const Value& found) {
     return err(cast_info_error(Cast<T>::info(), found));
 }
 
@@ -174,14 +174,14 @@ Err<HintedString> fail(const Value& found) {
 bool Cast<bool>::castable(const Value& v) { return v.is(ValueKind::Bool); }
 HintedResult<bool> Cast<bool>::from_value(Value v) {
     if (v.is(ValueKind::Bool)) return v.as_bool();
-    return fail<bool>(v);
+    return cast_fail<bool>(v);
 }
 CastInfo Cast<bool>::info() { return CastInfo::of_kind(ValueKind::Bool); }
 
 bool Cast<int64_t>::castable(const Value& v) { return v.is(ValueKind::Int); }
 HintedResult<int64_t> Cast<int64_t>::from_value(Value v) {
     if (v.is(ValueKind::Int)) return v.as_int();
-    return fail<int64_t>(v);
+    return cast_fail<int64_t>(v);
 }
 CastInfo Cast<int64_t>::info() { return CastInfo::of_kind(ValueKind::Int); }
 
@@ -190,7 +190,7 @@ HintedResult<uint32_t> Cast<uint32_t>::from_value(Value v) { return cast_u32(std
 CastInfo Cast<uint32_t>::info() { return CastInfo::of_kind(ValueKind::Int); }
 
 HintedResult<uint32_t> cast_u32(Value v) {
-    if (!v.is(ValueKind::Int)) return fail<uint32_t>(v);
+    if (!v.is(ValueKind::Int)) return cast_fail<uint32_t>(v);
     const int64_t i = v.as_int();
     if (i < 0) return err(hinted_from_message("number must be at least zero"));
     if (i > int64_t{UINT32_MAX}) return err(hinted_from_message("number too large"));
@@ -202,7 +202,7 @@ HintedResult<Usize> Cast<Usize>::from_value(Value v) { return Usize{TRY(usize_fr
 CastInfo Cast<Usize>::info() { return CastInfo::of_kind(ValueKind::Int); }
 
 HintedResult<std::size_t> usize_from_value(Value v) {
-    if (!v.is(ValueKind::Int)) return fail<Usize>(v);
+    if (!v.is(ValueKind::Int)) return cast_fail<Usize>(v);
     const int64_t i = v.as_int();
     if (i < 0) return err(hinted_from_message("number must be at least zero"));
     return static_cast<std::size_t>(i);
@@ -215,7 +215,7 @@ HintedResult<PositiveUsize> Cast<PositiveUsize>::from_value(Value v) {
 CastInfo Cast<PositiveUsize>::info() { return CastInfo::of_kind(ValueKind::Int); }
 
 HintedResult<std::size_t> nonzero_usize_from_value(Value v) {
-    if (!v.is(ValueKind::Int)) return fail<PositiveUsize>(v);
+    if (!v.is(ValueKind::Int)) return cast_fail<PositiveUsize>(v);
     const int64_t i = v.as_int();
     if (i < 1) return err(hinted_from_message("number must be positive"));
     return static_cast<std::size_t>(i);
@@ -229,13 +229,13 @@ CastInfo Cast<double>::info() { return CastInfo::of_kind(ValueKind::Float); }
 HintedResult<double> float_from_value(Value v) {
     if (v.is(ValueKind::Float)) return v.as_float();
     if (v.is(ValueKind::Int)) return static_cast<double>(v.as_int());
-    return fail<double>(v);
+    return cast_fail<double>(v);
 }
 
 bool Cast<Angle>::castable(const Value& v) { return v.is(ValueKind::Angle); }
 HintedResult<Angle> Cast<Angle>::from_value(Value v) {
     if (v.is(ValueKind::Angle)) return v.angle();
-    return fail<Angle>(v);
+    return cast_fail<Angle>(v);
 }
 CastInfo Cast<Angle>::info() { return CastInfo::of_kind(ValueKind::Angle); }
 
@@ -256,21 +256,21 @@ HintedResult<char32_t> char_from_value(Value v) {
 bool Cast<Decimal>::castable(const Value& v) { return v.is(ValueKind::Decimal); }
 HintedResult<Decimal> Cast<Decimal>::from_value(Value v) {
     if (v.is(ValueKind::Decimal)) return v.decimal();
-    return fail<Decimal>(v);
+    return cast_fail<Decimal>(v);
 }
 CastInfo Cast<Decimal>::info() { return CastInfo::of_kind(ValueKind::Decimal); }
 
 bool Cast<Duration>::castable(const Value& v) { return v.is(ValueKind::Duration); }
 HintedResult<Duration> Cast<Duration>::from_value(Value v) {
     if (v.is(ValueKind::Duration)) return v.duration();
-    return fail<Duration>(v);
+    return cast_fail<Duration>(v);
 }
 CastInfo Cast<Duration>::info() { return CastInfo::of_kind(ValueKind::Duration); }
 
 bool Cast<Version>::castable(const Value& v) { return v.is(ValueKind::Version); }
 HintedResult<Version> Cast<Version>::from_value(Value v) {
     if (v.is(ValueKind::Version)) return std::move(v.version_mut());
-    return fail<Version>(v);
+    return cast_fail<Version>(v);
 }
 CastInfo Cast<Version>::info() { return CastInfo::of_kind(ValueKind::Version); }
 
@@ -281,25 +281,25 @@ CastInfo Cast<Str>::info() { return CastInfo::of_kind(ValueKind::Str); }
 HintedResult<Str> str_from_value(Value v) {
     if (v.is(ValueKind::Str)) return std::move(v.str_mut());
     if (v.is(ValueKind::Symbol)) return Str(symbol_select_variant(v.symbol()));
-    return fail<Str>(v);
+    return cast_fail<Str>(v);
 }
 
 HintedResult<Str> cast_str_or_symbol(Value v) {
-    if (!Cast<Str>::castable(v)) return fail<Str>(v);
+    if (!Cast<Str>::castable(v)) return cast_fail<Str>(v);
     return str_from_value(std::move(v));
 }
 
 bool Cast<Length>::castable(const Value& v) { return v.is(ValueKind::Length); }
 HintedResult<Length> Cast<Length>::from_value(Value v) {
     if (v.is(ValueKind::Length)) return v.length();
-    return fail<Length>(v);
+    return cast_fail<Length>(v);
 }
 CastInfo Cast<Length>::info() { return CastInfo::of_kind(ValueKind::Length); }
 
 bool Cast<Ratio>::castable(const Value& v) { return v.is(ValueKind::Ratio); }
 HintedResult<Ratio> Cast<Ratio>::from_value(Value v) {
     if (v.is(ValueKind::Ratio)) return v.ratio();
-    return fail<Ratio>(v);
+    return cast_fail<Ratio>(v);
 }
 CastInfo Cast<Ratio>::info() { return CastInfo::of_kind(ValueKind::Ratio); }
 
@@ -311,7 +311,7 @@ HintedResult<Rel> Cast<Rel>::from_value(Value v) {
     case ValueKind::Relative: return v.relative();
     case ValueKind::Ratio: return Rel{v.ratio(), Length{}};
     case ValueKind::Length: return Rel{Ratio{}, v.length()};
-    default: return fail<Rel>(v);
+    default: return cast_fail<Rel>(v);
     }
 }
 CastInfo Cast<Rel>::info() { return CastInfo::of_kind(ValueKind::Relative); }
@@ -325,14 +325,14 @@ CastInfo Cast<Smart<Length>>::info() {
 HintedResult<Smart<Length>> cast_smart_length(Value v) {
     if (v.is(ValueKind::Length)) return Smart<Length>::custom(v.length());
     if (v.is(ValueKind::Auto)) return Smart<Length>::auto_();
-    return fail<Smart<Length>>(v);
+    return cast_fail<Smart<Length>>(v);
 }
 
 bool Cast<Smart<bool>>::castable(const Value& v) { return v.is(ValueKind::Bool) || v.is(ValueKind::Auto); }
 HintedResult<Smart<bool>> Cast<Smart<bool>>::from_value(Value v) {
     if (v.is(ValueKind::Bool)) return Smart<bool>::custom(v.as_bool());
     if (v.is(ValueKind::Auto)) return Smart<bool>::auto_();
-    return fail<Smart<bool>>(v);
+    return cast_fail<Smart<bool>>(v);
 }
 CastInfo Cast<Smart<bool>>::info() {
     return cast_info_add(CastInfo::of_kind(ValueKind::Bool), CastInfo::of_kind(ValueKind::Auto));
@@ -353,14 +353,14 @@ HintedString cast_error_with_info(const Value& found) {
 bool Cast<Bytes>::castable(const Value& v) { return v.is(ValueKind::Bytes); }
 HintedResult<Bytes> Cast<Bytes>::from_value(Value v) {
     if (v.is(ValueKind::Bytes)) return v.bytes();
-    return fail<Bytes>(v);
+    return cast_fail<Bytes>(v);
 }
 CastInfo Cast<Bytes>::info() { return CastInfo::of_kind(ValueKind::Bytes); }
 
 bool Cast<Label>::castable(const Value& v) { return v.is(ValueKind::Label); }
 HintedResult<Label> Cast<Label>::from_value(Value v) {
     if (v.is(ValueKind::Label)) return v.label();
-    return fail<Label>(v);
+    return cast_fail<Label>(v);
 }
 CastInfo Cast<Label>::info() { return CastInfo::of_kind(ValueKind::Label); }
 
@@ -373,28 +373,28 @@ CastInfo Cast<Content>::info() { return CastInfo::of_kind(ValueKind::Content); }
 bool Cast<Styles>::castable(const Value& v) { return v.is(ValueKind::Styles); }
 HintedResult<Styles> Cast<Styles>::from_value(Value v) {
     if (v.is(ValueKind::Styles)) return std::move(v.styles_mut());
-    return fail<Styles>(v);
+    return cast_fail<Styles>(v);
 }
 CastInfo Cast<Styles>::info() { return CastInfo::of_kind(ValueKind::Styles); }
 
 bool Cast<Array>::castable(const Value& v) { return v.is(ValueKind::Array); }
 HintedResult<Array> Cast<Array>::from_value(Value v) {
     if (v.is(ValueKind::Array)) return std::move(v.array_mut());
-    return fail<Array>(v);
+    return cast_fail<Array>(v);
 }
 CastInfo Cast<Array>::info() { return CastInfo::of_kind(ValueKind::Array); }
 
 bool Cast<Dict>::castable(const Value& v) { return v.is(ValueKind::Dict); }
 HintedResult<Dict> Cast<Dict>::from_value(Value v) {
     if (v.is(ValueKind::Dict)) return std::move(v.dict_mut());
-    return fail<Dict>(v);
+    return cast_fail<Dict>(v);
 }
 CastInfo Cast<Dict>::info() { return CastInfo::of_kind(ValueKind::Dict); }
 
 bool Cast<Args>::castable(const Value& v) { return v.is(ValueKind::Args); }
 HintedResult<Args> Cast<Args>::from_value(Value v) {
     if (v.is(ValueKind::Args)) return std::move(v.args_mut());
-    return fail<Args>(v);
+    return cast_fail<Args>(v);
 }
 CastInfo Cast<Args>::info() { return CastInfo::of_kind(ValueKind::Args); }
 
@@ -402,7 +402,7 @@ CastInfo Cast<Args>::info() { return CastInfo::of_kind(ValueKind::Args); }
 bool Cast<IntrusivePtr<SpotColorant>>::castable(const Value& v) { return dyn_cast<SpotColorant>(v) != nullptr; }
 HintedResult<IntrusivePtr<SpotColorant>> Cast<IntrusivePtr<SpotColorant>>::from_value(Value v) {
     const SpotColorant* spot = dyn_cast<SpotColorant>(v);
-    if (!spot) return fail<IntrusivePtr<SpotColorant>>(v);
+    if (!spot) return cast_fail<IntrusivePtr<SpotColorant>>(v);
     return IntrusivePtr<SpotColorant>::share(const_cast<SpotColorant*>(spot));
 }
 CastInfo Cast<IntrusivePtr<SpotColorant>>::info() { return CastInfo::of_type(kSpotColorantType); }

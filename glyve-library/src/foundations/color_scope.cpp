@@ -86,7 +86,7 @@ std::vector<ParamInfo> tint_params() {
             param_positional("value", "The tint percentage, between `{0%}` and `{100%}`.",
                              CastInfo::of_kind(ValueKind::Ratio))};
 }
-CastInfo color_returns() { return CastInfo::of_kind(ValueKind::Color); }
+CastInfo color_scope_color_returns() { return CastInfo::of_kind(ValueKind::Color); }
 
 constinit const NativeFunc kTint{
     .name = "tint",
@@ -94,7 +94,7 @@ constinit const NativeFunc kTint{
     .docs = "Produces a tinted spot color.",
     .wrapper = &tint_wrapper,
     .build_params = &tint_params,
-    .build_returns = &color_returns,
+    .build_returns = &color_scope_color_returns,
 };
 
 // The predefined colours, in the colour scope's order: 8-bit values as

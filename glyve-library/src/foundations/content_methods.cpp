@@ -11,6 +11,7 @@
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 
 namespace glyve {
 
@@ -106,7 +107,7 @@ SourceResult<Value> has_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::boolean(read_field(self, field.view()).outcome == FieldLookup::Found);
 }
 
-SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> content_methods_at_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     const Content self = TRY(args_expect<Content>(args, "self"));
     const Str field = TRY(args_expect_str(args, "field"));
@@ -135,21 +136,20 @@ SourceResult<Value> location_wrapper(Engine&, Tracked<Context>, Args& args) {
 }
 
 CastInfo content_info() { return CastInfo::of_kind(ValueKind::Content); }
-CastInfo str_info() { return CastInfo::of_kind(ValueKind::Str); }
 
-std::vector<ParamInfo> self_params() { return {param_positional("self", "", content_info())}; }
+std::vector<ParamInfo> content_methods_self_params() { return {param_positional("self", "", content_info())}; }
 std::vector<ParamInfo> has_params() {
     return {param_positional("self", "", content_info()),
             param_positional("field", "The field to look for.", str_info())};
 }
-std::vector<ParamInfo> at_params() {
+std::vector<ParamInfo> content_methods_at_params() {
     return {param_positional("self", "", content_info()),
             param_positional("field", "The field to access.", str_info()),
             param_named("default", "A default value to return if the field does not exist.", CastInfo::any())};
 }
-CastInfo func_returns() { return CastInfo::of_kind(ValueKind::Func); }
-CastInfo bool_returns() { return CastInfo::of_kind(ValueKind::Bool); }
-CastInfo dict_returns() { return CastInfo::of_kind(ValueKind::Dict); }
+CastInfo content_methods_func_returns() { return CastInfo::of_kind(ValueKind::Func); }
+CastInfo content_methods_bool_returns() { return CastInfo::of_kind(ValueKind::Bool); }
+CastInfo content_methods_dict_returns() { return CastInfo::of_kind(ValueKind::Dict); }
 CastInfo location_returns() {
     return cast_info_union({CastInfo::of_type(kLocationType), CastInfo::of_kind(ValueKind::None)});
 }
@@ -159,41 +159,41 @@ constinit const NativeFunc kFunc{.name = "func",
                                  .docs = "The content's element function.",
                                  .qualified_name = "content::func",
                                  .wrapper = &func_wrapper,
-                                 .build_params = &self_params,
-                                 .build_returns = &func_returns};
+                                 .build_params = &content_methods_self_params,
+                                 .build_returns = &content_methods_func_returns};
 constinit const NativeFunc kHas{.name = "has",
                                 .title = "Has",
                                 .docs = "Whether the content has the specified field.",
                                 .qualified_name = "content::has",
                                 .wrapper = &has_wrapper,
                                 .build_params = &has_params,
-                                .build_returns = &bool_returns};
-constinit const NativeFunc kAt{.name = "at",
+                                .build_returns = &content_methods_bool_returns};
+constinit const NativeFunc kContentMethodsAt{.name = "at",
                                .title = "At",
                                .docs = "Access the specified field on the content.",
                                .qualified_name = "content::at",
-                               .wrapper = &at_wrapper,
-                               .build_params = &at_params,
+                               .wrapper = &content_methods_at_wrapper,
+                               .build_params = &content_methods_at_params,
                                .build_returns = nullptr};
 constinit const NativeFunc kFields{.name = "fields",
                                    .title = "Fields",
                                    .docs = "Returns the fields of this content.",
                                    .qualified_name = "content::fields",
                                    .wrapper = &fields_wrapper,
-                                   .build_params = &self_params,
-                                   .build_returns = &dict_returns};
+                                   .build_params = &content_methods_self_params,
+                                   .build_returns = &content_methods_dict_returns};
 constinit const NativeFunc kLocation{.name = "location",
                                      .title = "Location",
                                      .docs = "The location of the content.",
                                      .qualified_name = "content::location",
                                      .wrapper = &location_wrapper,
-                                     .build_params = &self_params,
+                                     .build_params = &content_methods_self_params,
                                      .build_returns = &location_returns};
 
 } // namespace
 
 void content_type_scope(Scope& scope) {
-    for (const NativeFunc* f : {&kFunc, &kHas, &kAt, &kFields, &kLocation}) {
+    for (const NativeFunc* f : {&kFunc, &kHas, &kContentMethodsAt, &kFields, &kLocation}) {
         scope_define(scope, f->name, Value(Func::native(*f)));
     }
 }

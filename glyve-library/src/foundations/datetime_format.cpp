@@ -12,7 +12,7 @@ struct Named {
     FormatComponent component;
 };
 
-constexpr Named kComponents[] = {
+constexpr Named kDatetimeFormatComponents[] = {
     {"year", FormatComponent::Year},       {"month", FormatComponent::Month},
     {"day", FormatComponent::Day},         {"week_number", FormatComponent::WeekNumber},
     {"weekday", FormatComponent::Weekday}, {"hour", FormatComponent::Hour},
@@ -93,7 +93,7 @@ private:
         FormatItem item;
         item.kind = FormatItem::Kind::Component;
         bool known = false;
-        for (const Named& n : kComponents) {
+        for (const Named& n : kDatetimeFormatComponents) {
             if (n.name == name) {
                 item.component = n.component;
                 known = true;

@@ -8,6 +8,7 @@
 #include "glyve-library/src/foundations/datetime.hpp"
 #include "glyve-library/src/foundations/datetime_format.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 #include "glyve/src/engine.hpp"
 #include "glyve/src/tracked_world.hpp"
 
@@ -145,7 +146,7 @@ SourceResult<Datetime> datetime_from_parts(const Parts& p, Span span) {
                           "add the `year`, `month`, and `day` arguments to get a valid date"}));
 }
 
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> datetime_scope_construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     Parts p;
     if (std::optional<YearArg> y = TRY(args_named<YearArg>(args, "year"))) p.year = y->year;
@@ -225,12 +226,10 @@ SourceResult<Value> part_wrapper(Engine&, Tracked<Context>, Args& args) {
 }
 
 CastInfo datetime_info() { return CastInfo::of_kind(ValueKind::Datetime); }
-CastInfo int_info() { return CastInfo::of_kind(ValueKind::Int); }
-CastInfo option_int_info() { return cast_info_add(int_info(), CastInfo::of_kind(ValueKind::None)); }
-CastInfo str_info() { return CastInfo::of_kind(ValueKind::Str); }
-ParamInfo self_param() { return param_positional("self", "", datetime_info()); }
+CastInfo datetime_scope_option_int_info() { return cast_info_add(int_info(), CastInfo::of_kind(ValueKind::None)); }
+ParamInfo datetime_scope_self_param() { return param_positional("self", "", datetime_info()); }
 
-std::vector<ParamInfo> construct_params() {
+std::vector<ParamInfo> datetime_scope_construct_params() {
     return {param_named("year", "The year of the datetime.", int_info()),
             param_named("month", "The month of the datetime.", int_info()),
             param_named("day", "The day of the datetime.", int_info()),
@@ -243,15 +242,15 @@ std::vector<ParamInfo> display_params() {
                                          Cast<PatternArg>::info());
     pattern.required = false;
     pattern.default_value = [] { return Value::auto_(); };
-    return {self_param(), std::move(pattern)};
+    return {datetime_scope_self_param(), std::move(pattern)};
 }
-std::vector<ParamInfo> self_params() { return {self_param()}; }
+std::vector<ParamInfo> datetime_scope_self_params() { return {datetime_scope_self_param()}; }
 
-constinit const NativeFunc kConstruct{.name = "datetime",
+constinit const NativeFunc kDatetimeScopeConstruct{.name = "datetime",
                                       .title = "Construct",
                                       .docs = "Creates a new datetime.",
-                                      .wrapper = &construct_wrapper,
-                                      .build_params = &construct_params,
+                                      .wrapper = &datetime_scope_construct_wrapper,
+                                      .build_params = &datetime_scope_construct_params,
                                       .build_returns = &datetime_info};
 CastInfo datetime_info();
 
@@ -329,8 +328,8 @@ constinit const NativeFunc kDisplay{.name = "display",
                                      .title = title_,                                              \
                                      .docs = docs_,                                                \
                                      .wrapper = &part_wrapper<Part::part>,                         \
-                                     .build_params = &self_params,                                 \
-                                     .build_returns = &option_int_info};
+                                     .build_params = &datetime_scope_self_params,                                 \
+                                     .build_returns = &datetime_scope_option_int_info};
 
 GLYVE_DATETIME_PART(kYear, Year, "year", "Year", "The year if it was specified, or `{none}` for times without a date.")
 GLYVE_DATETIME_PART(kMonth, Month, "month", "Month",
@@ -350,7 +349,7 @@ GLYVE_DATETIME_PART(kOrdinal, Ordinal, "ordinal", "Ordinal",
 
 } // namespace
 
-const NativeFunc& datetime_constructor() { return kConstruct; }
+const NativeFunc& datetime_constructor() { return kDatetimeScopeConstruct; }
 
 void datetime_type_scope(Scope& scope) {
     for (const NativeFunc* f : {&kToday, &kDisplay, &kYear, &kMonth, &kWeekday, &kDay, &kHour,

@@ -216,7 +216,7 @@ std::optional<Decimal> fit(const Wide& n, uint32_t scale, bool negative, Frac fr
     return std::nullopt;
 }
 
-Wide scaled(const Decimal& d, uint32_t to_scale) noexcept {
+Wide decimal_scaled(const Decimal& d, uint32_t to_scale) noexcept {
     Wide w = Wide::of(d.mantissa());
     mul_pow10(w, to_scale - d.scale());
     return w;
@@ -232,8 +232,8 @@ std::optional<Decimal> add_signed(const Decimal& a, const Decimal& b, bool b_neg
         const u128 sum = a.mantissa() + b.mantissa();
         if (sum < kMantissaLimit) return make(sum, an, s);
     }
-    Wide x = scaled(a, s);
-    Wide y = scaled(b, s);
+    Wide x = decimal_scaled(a, s);
+    Wide y = decimal_scaled(b, s);
     if (an == b_negative) {
         add_in(x, y);
         return fit(x, s, an);
@@ -293,7 +293,7 @@ std::strong_ordering decimal_compare(const Decimal& a, const Decimal& b) noexcep
         magnitude = a.mantissa() <=> b.mantissa();
     } else {
         const uint32_t s = std::max(a.scale(), b.scale());
-        magnitude = compare(scaled(a, s), scaled(b, s));
+        magnitude = compare(decimal_scaled(a, s), decimal_scaled(b, s));
     }
     if (!a_neg) return magnitude;
     return 0 <=> magnitude;
@@ -441,8 +441,8 @@ std::optional<Decimal> decimal_div(const Decimal& a, const Decimal& b) noexcept 
 std::optional<Decimal> decimal_rem(const Decimal& a, const Decimal& b) noexcept {
     if (b.is_zero()) return std::nullopt;
     const uint32_t s = std::max(a.scale(), b.scale());
-    const Wide x = scaled(a, s);
-    const Wide y = scaled(b, s);
+    const Wide x = decimal_scaled(a, s);
+    const Wide y = decimal_scaled(b, s);
     Wide rem;
     if (y.fits96()) {
         Wide t = x;

@@ -15,7 +15,7 @@ namespace glyve {
 
 namespace {
 
-constexpr std::string_view kPath = "glyve-library/src/foundations/decimal_scope.cpp";
+constexpr std::string_view kDecimalScopePath = "glyve-library/src/foundations/decimal_scope.cpp";
 
 
 // The source text of the float literal the span denotes, if it is one. The
@@ -48,21 +48,21 @@ std::string ascii_minus(std::string_view text) {
     return out;
 }
 
-CastInfo value_info() {
+CastInfo decimal_scope_value_info() {
     return cast_info_union({CastInfo::of_kind(ValueKind::Decimal), CastInfo::of_kind(ValueKind::Int),
                             CastInfo::of_kind(ValueKind::Bool), CastInfo::of_kind(ValueKind::Float),
                             CastInfo::of_kind(ValueKind::Str)});
 }
 
-Diagnostics at(Span span, std::string message) { return hinted_error_at(span, hinted_from_message(Str(message))); }
+Diagnostics decimal_scope_at(Span span, std::string message) { return hinted_error_at(span, hinted_from_message(Str(message))); }
 
-SourceResult<Value> construct_wrapper(Engine& engine, Tracked<Context>, Args& args) {
+SourceResult<Value> decimal_scope_construct_wrapper(Engine& engine, Tracked<Context>, Args& args) {
     Spanned<Value> given = TRY(args_expect_spanned<Value>(args, "value"));
     Value value = std::move(given.value);
     const ValueKind kind = value.kind();
     const bool accepted = kind == ValueKind::Decimal || kind == ValueKind::Int || kind == ValueKind::Bool ||
                           kind == ValueKind::Float || Cast<Str>::castable(value);
-    if (!accepted) return err(hinted_error_at(given.span, cast_info_error(value_info(), value)));
+    if (!accepted) return err(hinted_error_at(given.span, cast_info_error(decimal_scope_value_info(), value)));
     TRY(args_finish(args));
     switch (kind) {
     case ValueKind::Decimal: return value;
@@ -80,35 +80,35 @@ SourceResult<Value> construct_wrapper(Engine& engine, Tracked<Context>, Args& ar
             memo::tracked_sink_warn(engine.sink, std::move(warning));
         }
         std::optional<Decimal> d = decimal_from_f64(x);
-        if (!d) return err(at(given.span, "float is not a valid decimal: " + repr_value(value).to_string()));
+        if (!d) return err(decimal_scope_at(given.span, "float is not a valid decimal: " + repr_value(value).to_string()));
         return Value(*d);
     }
     default: break;
     }
     const Str text = *str_from_value(std::move(value));
     std::optional<Decimal> d = decimal_parse(ascii_minus(text.view()));
-    if (!d) return err(at(given.span, "invalid decimal: " + text.to_string()));
+    if (!d) return err(decimal_scope_at(given.span, "invalid decimal: " + text.to_string()));
     return Value(*d);
 }
 
-std::vector<ParamInfo> construct_params() {
-    return {param_positional("value", "The value that should be converted to a decimal.", value_info())};
+std::vector<ParamInfo> decimal_scope_construct_params() {
+    return {param_positional("value", "The value that should be converted to a decimal.", decimal_scope_value_info())};
 }
 CastInfo decimal_info() { return CastInfo::of_kind(ValueKind::Decimal); }
 
-constinit const NativeFunc kConstruct{
+constinit const NativeFunc kDecimalScopeConstruct{
     .name = "decimal",
     .title = "Construct",
     .docs = "Converts a value to a `decimal`.",
     .qualified_name = "Decimal::construct",
-    .definition_path = kPath,
-    .wrapper = &construct_wrapper,
-    .build_params = &construct_params,
+    .definition_path = kDecimalScopePath,
+    .wrapper = &decimal_scope_construct_wrapper,
+    .build_params = &decimal_scope_construct_params,
     .build_returns = &decimal_info,
 };
 
 } // namespace
 
-const NativeFunc& decimal_constructor() { return kConstruct; }
+const NativeFunc& decimal_constructor() { return kDecimalScopeConstruct; }
 
 } // namespace glyve

@@ -5,6 +5,7 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/cast.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/module.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
@@ -29,7 +30,7 @@ DictMatches::~DictMatches() {
 
 namespace {
 
-Value slice_value(std::string_view text, uint32_t start, uint32_t end) {
+Value dict_slice_value(std::string_view text, uint32_t start, uint32_t end) {
     if (start == DictMatches::kNoGroup) return Value::none();
     return Value(text.substr(start, end - start));
 }
@@ -41,14 +42,14 @@ DictBody* match_body_new(const DictMatches& matches, uint32_t index) {
     Array captures;
     if (matches.groups > 0) {
         captures.reserve(matches.groups);
-        for (uint32_t g = 0; g < matches.groups; ++g) captures.push_back(slice_value(text, at[2 + 2 * g], at[3 + 2 * g]));
+        for (uint32_t g = 0; g < matches.groups; ++g) captures.push_back(dict_slice_value(text, at[2 + 2 * g], at[3 + 2 * g]));
     }
     auto body = std::make_unique<DictBody>();
     OrderedMap<Value>& map = body->map;
     map.reserve(4);
     (void)map.insert(keys[0], Value::integer(at[0]));
     (void)map.insert(keys[1], Value::integer(at[1]));
-    (void)map.insert(keys[2], slice_value(text, at[0], at[1]));
+    (void)map.insert(keys[2], dict_slice_value(text, at[0], at[1]));
     (void)map.insert(keys[3], Value::from_array(std::move(captures)));
     return body.release();
 }
@@ -159,10 +160,10 @@ Result<void, HintedString> dict_finish_unexpected_keys(const Dict& remaining,
 
 namespace {
 
-CastInfo dict_info() { return Cast<Dict>::info(); }
-ParamInfo self_param() { return param_positional("self", "", dict_info()); }
+CastInfo dict_dict_info() { return Cast<Dict>::info(); }
+ParamInfo dict_self_param() { return param_positional("self", "", dict_dict_info()); }
 
-SourceResult<Value> map_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
+SourceResult<Value> dict_map_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
     Dict self = TRY(args_expect<Dict>(args, "self"));
     Func mapper = TRY(args_expect_func(args, "mapper"));
     TRY(args_finish(args));
@@ -178,7 +179,7 @@ SourceResult<Value> map_wrapper(Engine& engine, Tracked<Context> context, Args& 
     return Value(std::move(out));
 }
 
-SourceResult<Value> filter_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
+SourceResult<Value> dict_filter_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
     Dict self = TRY(args_expect<Dict>(args, "self"));
     Func test = TRY(args_expect_func(args, "test"));
     TRY(args_finish(args));
@@ -207,32 +208,32 @@ SourceResult<Value> pairs_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::from_array(std::move(out));
 }
 
-std::vector<ParamInfo> map_params() {
-    return {self_param(), param_positional("mapper", "The function to apply to each value.", Cast<Func>::info())};
+std::vector<ParamInfo> dict_map_params() {
+    return {dict_self_param(), param_positional("mapper", "The function to apply to each value.", Cast<Func>::info())};
 }
-std::vector<ParamInfo> filter_params() {
-    return {self_param(), param_positional("test", "The function to apply to each value. Must return a boolean.",
+std::vector<ParamInfo> dict_filter_params() {
+    return {dict_self_param(), param_positional("test", "The function to apply to each value. Must return a boolean.",
                                            Cast<Func>::info())};
 }
-std::vector<ParamInfo> self_params() { return {self_param()}; }
-CastInfo array_returns() { return CastInfo::of_kind(ValueKind::Array); }
+std::vector<ParamInfo> dict_self_params() { return {dict_self_param()}; }
+CastInfo dict_array_returns() { return CastInfo::of_kind(ValueKind::Array); }
 
-constinit const NativeFunc kMap{
+constinit const NativeFunc kDictMap{
     .name = "map",
     .title = "Map",
     .docs = "Produces a new dictionary by transforming each value with the given function.",
-    .wrapper = &map_wrapper,
-    .build_params = &map_params,
-    .build_returns = &dict_info,
+    .wrapper = &dict_map_wrapper,
+    .build_params = &dict_map_params,
+    .build_returns = &dict_dict_info,
 };
 
-constinit const NativeFunc kFilter{
+constinit const NativeFunc kDictFilter{
     .name = "filter",
     .title = "Filter",
     .docs = "Produces a new dictionary with only the entries whose value passes the test.",
-    .wrapper = &filter_wrapper,
-    .build_params = &filter_params,
-    .build_returns = &dict_info,
+    .wrapper = &dict_filter_wrapper,
+    .build_params = &dict_filter_params,
+    .build_returns = &dict_dict_info,
 };
 
 constinit const NativeFunc kPairs{
@@ -241,13 +242,13 @@ constinit const NativeFunc kPairs{
     .docs = "Returns the keys and values of the dictionary as an array of pairs. Each pair is represented as an array "
             "of length two.",
     .wrapper = &pairs_wrapper,
-    .build_params = &self_params,
-    .build_returns = &array_returns,
+    .build_params = &dict_self_params,
+    .build_returns = &dict_array_returns,
 };
 
-Diagnostics message_at(Span span, Str message) { return hinted_error_at(span, hinted_from_message(std::move(message))); }
+Diagnostics dict_message_at(Span span, Str message) { return hinted_error_at(span, hinted_from_message(std::move(message))); }
 
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> dict_construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     Module module = TRY(args_expect<Module>(args, "value"));
     TRY(args_finish(args));
     const Scope& scope = module.body().scope;
@@ -259,13 +260,13 @@ SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value(std::move(out));
 }
 
-SourceResult<Value> len_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> dict_len_wrapper(Engine&, Tracked<Context>, Args& args) {
     Dict self = TRY(args_expect<Dict>(args, "self"));
     TRY(args_finish(args));
     return Value::integer(static_cast<int64_t>(self.size()));
 }
 
-SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> dict_at_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     Dict self = TRY(args_expect<Dict>(args, "self"));
     Str key = TRY(args_expect_str(args, "key"));
@@ -273,10 +274,10 @@ SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
     TRY(args_finish(args));
     if (const Value* found = dict_get(self.map(), key.view())) return *found;
     if (fallback) return std::move(*fallback);
-    return err(message_at(call_span, dict_missing_key_no_default_error(key.view())));
+    return err(dict_message_at(call_span, dict_missing_key_no_default_error(key.view())));
 }
 
-SourceResult<Value> insert_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> dict_insert_wrapper(Engine&, Tracked<Context>, Args& args) {
     Dict self = TRY(args_expect<Dict>(args, "self"));
     Str key = TRY(args_expect_str(args, "key"));
     Value value = TRY(args_expect<Value>(args, "value"));
@@ -285,14 +286,14 @@ SourceResult<Value> insert_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::none();
 }
 
-SourceResult<Value> remove_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> dict_remove_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     Dict self = TRY(args_expect<Dict>(args, "self"));
     Str key = TRY(args_expect_str(args, "key"));
     std::optional<Value> fallback = TRY(args_named_value(args, "default"));
     TRY(args_finish(args));
     Result<Value, Str> removed = dict_remove(self, key.view(), std::move(fallback));
-    if (!removed) return err(message_at(call_span, std::move(removed).error()));
+    if (!removed) return err(dict_message_at(call_span, std::move(removed).error()));
     return std::move(removed).value();
 }
 
@@ -314,78 +315,76 @@ SourceResult<Value> values_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::from_array(std::move(out));
 }
 
-CastInfo str_info() { return CastInfo::of_kind(ValueKind::Str); }
-CastInfo any_info() { return CastInfo::any(); }
-CastInfo int_returns() { return CastInfo::of_kind(ValueKind::Int); }
+CastInfo dict_int_returns() { return CastInfo::of_kind(ValueKind::Int); }
 CastInfo none_returns() { return CastInfo::of_kind(ValueKind::None); }
 
-std::vector<ParamInfo> construct_params() {
+std::vector<ParamInfo> dict_construct_params() {
     return {param_positional("value", "The value to be converted to a dictionary.",
                              CastInfo::of_kind(ValueKind::Module))};
 }
-std::vector<ParamInfo> at_params() {
-    return {self_param(), param_positional("key", "The key at which to retrieve the item.", str_info()),
+std::vector<ParamInfo> dict_at_params() {
+    return {dict_self_param(), param_positional("key", "The key at which to retrieve the item.", str_info()),
             param_named("default", "A default value to return if the key is not part of the dictionary.",
                         any_info())};
 }
-std::vector<ParamInfo> insert_params() {
-    return {self_param(), param_positional("key", "The key of the pair that should be inserted.", str_info()),
+std::vector<ParamInfo> dict_insert_params() {
+    return {dict_self_param(), param_positional("key", "The key of the pair that should be inserted.", str_info()),
             param_positional("value", "The value of the pair that should be inserted.", any_info())};
 }
-std::vector<ParamInfo> remove_params() {
-    return {self_param(), param_positional("key", "The key of the pair to remove.", str_info()),
+std::vector<ParamInfo> dict_remove_params() {
+    return {dict_self_param(), param_positional("key", "The key of the pair to remove.", str_info()),
             param_named("default", "A default value to return if the key does not exist.", any_info())};
 }
 
-constinit const NativeFunc kConstruct{.name = "dictionary",
+constinit const NativeFunc kDictConstruct{.name = "dictionary",
                                       .title = "Construct",
                                       .docs = "Converts a value into a dictionary.",
-                                      .wrapper = &construct_wrapper,
-                                      .build_params = &construct_params,
-                                      .build_returns = &dict_info};
-constinit const NativeFunc kLen{.name = "len",
+                                      .wrapper = &dict_construct_wrapper,
+                                      .build_params = &dict_construct_params,
+                                      .build_returns = &dict_dict_info};
+constinit const NativeFunc kDictLen{.name = "len",
                                 .title = "Length",
                                 .docs = "The number of pairs in the dictionary.",
-                                .wrapper = &len_wrapper,
-                                .build_params = &self_params,
-                                .build_returns = &int_returns};
-constinit const NativeFunc kAt{.name = "at",
+                                .wrapper = &dict_len_wrapper,
+                                .build_params = &dict_self_params,
+                                .build_returns = &dict_int_returns};
+constinit const NativeFunc kDictAt{.name = "at",
                                .title = "At",
                                .docs = "Returns the value associated with the specified key in the dictionary.",
-                               .wrapper = &at_wrapper,
-                               .build_params = &at_params,
+                               .wrapper = &dict_at_wrapper,
+                               .build_params = &dict_at_params,
                                .build_returns = &any_info};
-constinit const NativeFunc kInsert{.name = "insert",
+constinit const NativeFunc kDictInsert{.name = "insert",
                                    .title = "Insert",
                                    .docs = "Inserts a new pair into the dictionary.",
-                                   .wrapper = &insert_wrapper,
-                                   .build_params = &insert_params,
+                                   .wrapper = &dict_insert_wrapper,
+                                   .build_params = &dict_insert_params,
                                    .build_returns = &none_returns};
-constinit const NativeFunc kRemove{.name = "remove",
+constinit const NativeFunc kDictRemove{.name = "remove",
                                    .title = "Remove",
                                    .docs = "Removes a pair from the dictionary by key and return the value.",
-                                   .wrapper = &remove_wrapper,
-                                   .build_params = &remove_params,
+                                   .wrapper = &dict_remove_wrapper,
+                                   .build_params = &dict_remove_params,
                                    .build_returns = &any_info};
 constinit const NativeFunc kKeys{.name = "keys",
                                  .title = "Keys",
                                  .docs = "Returns the keys of the dictionary as an array in insertion order.",
                                  .wrapper = &keys_wrapper,
-                                 .build_params = &self_params,
-                                 .build_returns = &array_returns};
+                                 .build_params = &dict_self_params,
+                                 .build_returns = &dict_array_returns};
 constinit const NativeFunc kValues{.name = "values",
                                    .title = "Values",
                                    .docs = "Returns the values of the dictionary as an array in insertion order.",
                                    .wrapper = &values_wrapper,
-                                   .build_params = &self_params,
-                                   .build_returns = &array_returns};
+                                   .build_params = &dict_self_params,
+                                   .build_returns = &dict_array_returns};
 
 } // namespace
 
-const NativeFunc& dict_constructor() { return kConstruct; }
+const NativeFunc& dict_constructor() { return kDictConstruct; }
 
 void dict_type_scope(Scope& scope) {
-    for (const NativeFunc* f : {&kLen, &kAt, &kInsert, &kRemove, &kKeys, &kValues, &kPairs, &kFilter, &kMap}) {
+    for (const NativeFunc* f : {&kDictLen, &kDictAt, &kDictInsert, &kDictRemove, &kKeys, &kValues, &kPairs, &kDictFilter, &kDictMap}) {
         scope_define(scope, f->name, Value(Func::native(*f)));
     }
 }

@@ -42,9 +42,9 @@ double duration_as_seconds(const Duration& d) noexcept {
 
 namespace {
 
-constexpr std::string_view kPath = "glyve-library/src/foundations/duration.cpp";
+constexpr std::string_view kDurationPath = "glyve-library/src/foundations/duration.cpp";
 
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> duration_construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     int64_t parts[5] = {};
     const std::string_view names[5] = {"seconds", "minutes", "hours", "days", "weeks"};
@@ -65,7 +65,7 @@ SourceResult<Value> in_unit_wrapper(Engine&, Tracked<Context>, Args& args) {
 
 Value zero() { return Value::integer(0); }
 
-std::vector<ParamInfo> construct_params() {
+std::vector<ParamInfo> duration_construct_params() {
     CastInfo int_info = CastInfo::of_kind(ValueKind::Int);
     return {
         param_named("seconds", "The number of seconds.", int_info, &zero),
@@ -75,18 +75,18 @@ std::vector<ParamInfo> construct_params() {
         param_named("weeks", "The number of weeks.", int_info, &zero),
     };
 }
-std::vector<ParamInfo> self_params() { return {param_positional("self", "", CastInfo::of_kind(ValueKind::Duration))}; }
+std::vector<ParamInfo> duration_self_params() { return {param_positional("self", "", CastInfo::of_kind(ValueKind::Duration))}; }
 CastInfo duration_returns() { return CastInfo::of_kind(ValueKind::Duration); }
 CastInfo float_returns() { return CastInfo::of_kind(ValueKind::Float); }
 
-constinit const NativeFunc kConstruct{
+constinit const NativeFunc kDurationConstruct{
     .name = "duration",
     .title = "Construct",
     .docs = "Creates a new duration.",
     .qualified_name = "Duration::construct",
-    .definition_path = kPath,
-    .wrapper = &construct_wrapper,
-    .build_params = &construct_params,
+    .definition_path = kDurationPath,
+    .wrapper = &duration_construct_wrapper,
+    .build_params = &duration_construct_params,
     .build_returns = &duration_returns,
 };
 
@@ -96,9 +96,9 @@ constinit const NativeFunc kConstruct{
         .title = title_,                                                                           \
         .docs = docs_,                                                                             \
         .qualified_name = qualified,                                                               \
-        .definition_path = kPath,                                                                  \
+        .definition_path = kDurationPath,                                                                  \
         .wrapper = &in_unit_wrapper<unit>,                                                         \
-        .build_params = &self_params,                                                              \
+        .build_params = &duration_self_params,                                                              \
         .build_returns = &float_returns,                                                           \
     };
 
@@ -111,7 +111,7 @@ GLYVE_DURATION_METHOD(kWeeks, "weeks", "Weeks", "Duration::weeks", 604'800, "The
 
 } // namespace
 
-const NativeFunc& duration_constructor() { return kConstruct; }
+const NativeFunc& duration_constructor() { return kDurationConstruct; }
 
 void duration_type_scope(Scope& scope) {
     for (const NativeFunc* f : {&kSeconds, &kMinutes, &kHours, &kDays, &kWeeks}) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "glyve-library/src/foundations/cast.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/numbers.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
@@ -106,18 +107,14 @@ std::optional<double> parse_float_text(std::string_view given) {
 
 namespace {
 
-Diagnostics at(Span span, std::string_view message) { return hinted_error_at(span, hinted_from_message(message)); }
+Diagnostics float_at(Span span, std::string_view message) { return hinted_error_at(span, hinted_from_message(message)); }
 
-CastInfo float_info() { return CastInfo::of_kind(ValueKind::Float); }
-CastInfo bool_info() { return CastInfo::of_kind(ValueKind::Bool); }
-CastInfo int_info() { return CastInfo::of_kind(ValueKind::Int); }
-CastInfo bytes_info() { return CastInfo::of_kind(ValueKind::Bytes); }
-CastInfo value_info() {
+CastInfo float_value_info() {
     return cast_info_union({CastInfo::of_kind(ValueKind::Float), CastInfo::of_kind(ValueKind::Bool),
                             CastInfo::of_kind(ValueKind::Int), CastInfo::of_kind(ValueKind::Decimal),
                             CastInfo::of_kind(ValueKind::Ratio), CastInfo::of_kind(ValueKind::Str)});
 }
-CastInfo endian_info() {
+CastInfo float_endian_info() {
     return cast_info_union({CastInfo::of_value(Value(Str("big")), "Big-endian byte order."),
                             CastInfo::of_value(Value(Str("little")), "Little-endian byte order.")});
 }
@@ -148,7 +145,7 @@ double decimal_as_float(const Decimal& d) {
     return d.is_negative() ? -v : v;
 }
 
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> float_construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     Spanned<Value> given = TRY(args_expect_spanned<Value>(args, "value"));
     Value& v = given.value;
     double out;
@@ -159,11 +156,11 @@ SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     case ValueKind::Ratio: out = v.ratio().get(); break;
     case ValueKind::Decimal: out = decimal_as_float(v.decimal()); break;
     default: {
-        if (!Cast<Str>::castable(v)) return err(hinted_error_at(given.span, cast_info_error(value_info(), v)));
+        if (!Cast<Str>::castable(v)) return err(hinted_error_at(given.span, cast_info_error(float_value_info(), v)));
         HintedResult<Str> s = str_from_value(std::move(v));
         if (!s) return err(hinted_error_at(given.span, std::move(s).error()));
         const std::optional<double> parsed = parse_float_text(s->view());
-        if (!parsed) return err(at(given.span, "invalid float: " + s->to_string()));
+        if (!parsed) return err(float_at(given.span, "invalid float: " + s->to_string()));
         out = *parsed;
         break;
     }
@@ -184,14 +181,14 @@ SourceResult<Value> is_infinite_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::boolean(std::isinf(x));
 }
 
-SourceResult<Value> signum_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> float_signum_wrapper(Engine&, Tracked<Context>, Args& args) {
     const double x = TRY(args_take_float(args, "self"));
     TRY(args_finish(args));
     if (std::isnan(x)) return Value::float64(std::bit_cast<double>(uint64_t{0x7FF8000000000000}));
     return Value::float64(std::signbit(x) ? -1.0 : 1.0);
 }
 
-SourceResult<Value> from_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> float_from_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     std::optional<Bytes> bytes = TRY(args_eat_bytes(args));
     if (!bytes) return err(args_missing_error(args, "bytes"));
@@ -202,7 +199,7 @@ SourceResult<Value> from_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
     if (in.size() == 4) {
         return Value::float64(static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(read_bits(in, endian)))));
     }
-    return err(at(call_span, "bytes must have a length of 4 or 8"));
+    return err(float_at(call_span, "bytes must have a length of 4 or 8"));
 }
 
 // A double made single precision: one outside the float range becomes
@@ -214,7 +211,7 @@ float to_single(double x) {
     return static_cast<float>(x);
 }
 
-SourceResult<Value> to_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> float_to_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     const double x = TRY(args_take_float(args, "self"));
     const Endianness endian = TRY(args_named_endian(args)).value_or(Endianness::Little);
@@ -222,71 +219,71 @@ SourceResult<Value> to_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
     TRY(args_finish(args));
     if (size == 8) return Value(fixed_bytes<8>(std::bit_cast<uint64_t>(x), endian));
     if (size == 4) return Value(fixed_bytes<4>(std::bit_cast<uint32_t>(to_single(x)), endian));
-    return err(at(call_span, "size must be either 4 or 8"));
+    return err(float_at(call_span, "size must be either 4 or 8"));
 }
 
-ParamInfo self_param() { return param_positional("self", "", float_info()); }
-std::vector<ParamInfo> self_params() { return {self_param()}; }
-std::vector<ParamInfo> construct_params() {
-    return {param_positional("value", "The value that should be converted to a float.", value_info())};
+ParamInfo float_self_param() { return param_positional("self", "", float_info()); }
+std::vector<ParamInfo> float_self_params() { return {float_self_param()}; }
+std::vector<ParamInfo> float_construct_params() {
+    return {param_positional("value", "The value that should be converted to a float.", float_value_info())};
 }
-std::vector<ParamInfo> from_bytes_params() {
+std::vector<ParamInfo> float_from_bytes_params() {
     return {param_positional("bytes", "The bytes that should be converted to a float.", bytes_info()),
-            param_named("endian", "The endianness of the conversion.", endian_info(),
+            param_named("endian", "The endianness of the conversion.", float_endian_info(),
                         [] { return Value(Str("little")); })};
 }
-std::vector<ParamInfo> to_bytes_params() {
-    return {self_param(),
-            param_named("endian", "The endianness of the conversion.", endian_info(),
+std::vector<ParamInfo> float_to_bytes_params() {
+    return {float_self_param(),
+            param_named("endian", "The endianness of the conversion.", float_endian_info(),
                         [] { return Value(Str("little")); }),
             param_named("size", "The size of the resulting bytes.", int_info(), [] { return Value::integer(8); })};
 }
 
-constinit const NativeFunc kConstruct{.name = "float",
+constinit const NativeFunc kFloatConstruct{.name = "float",
                                       .title = "Construct",
                                       .docs = "Converts a value to a float.",
-                                      .wrapper = &construct_wrapper,
-                                      .build_params = &construct_params,
+                                      .wrapper = &float_construct_wrapper,
+                                      .build_params = &float_construct_params,
                                       .build_returns = &float_info};
 constinit const NativeFunc kIsNan{.name = "is-nan",
                                   .title = "Is Nan",
                                   .docs = "Checks if a float is not a number.",
                                   .wrapper = &is_nan_wrapper,
-                                  .build_params = &self_params,
+                                  .build_params = &float_self_params,
                                   .build_returns = &bool_info};
 constinit const NativeFunc kIsInfinite{.name = "is-infinite",
                                        .title = "Is Infinite",
                                        .docs = "Checks if a float is infinite.",
                                        .wrapper = &is_infinite_wrapper,
-                                       .build_params = &self_params,
+                                       .build_params = &float_self_params,
                                        .build_returns = &bool_info};
-constinit const NativeFunc kSignum{.name = "signum",
+constinit const NativeFunc kFloatSignum{.name = "signum",
                                    .title = "Signum",
                                    .docs = "Calculates the sign of a floating point number.",
-                                   .wrapper = &signum_wrapper,
-                                   .build_params = &self_params,
+                                   .wrapper = &float_signum_wrapper,
+                                   .build_params = &float_self_params,
                                    .build_returns = &float_info};
-constinit const NativeFunc kFromBytes{.name = "from-bytes",
+constinit const NativeFunc kFloatFromBytes{.name = "from-bytes",
                                       .title = "From Bytes",
                                       .docs = "Interprets bytes as a float.",
-                                      .wrapper = &from_bytes_wrapper,
-                                      .build_params = &from_bytes_params,
+                                      .wrapper = &float_from_bytes_wrapper,
+                                      .build_params = &float_from_bytes_params,
                                       .build_returns = &float_info};
-constinit const NativeFunc kToBytes{.name = "to-bytes",
+constinit const NativeFunc kFloatToBytes{.name = "to-bytes",
                                     .title = "To Bytes",
                                     .docs = "Converts a float to bytes.",
-                                    .wrapper = &to_bytes_wrapper,
-                                    .build_params = &to_bytes_params,
+                                    .wrapper = &float_to_bytes_wrapper,
+                                    .build_params = &float_to_bytes_params,
                                     .build_returns = &bytes_info};
 
 } // namespace
 
-const NativeFunc& float_constructor() { return kConstruct; }
+const NativeFunc& float_constructor() { return kFloatConstruct; }
 
 void float_type_scope(Scope& scope) {
     scope_define(scope, "inf", Value::float64(std::numeric_limits<double>::infinity()));
     scope_define(scope, "nan", Value::float64(std::bit_cast<double>(uint64_t{0x7FF8000000000000})));
-    for (const NativeFunc* f : {&kIsNan, &kIsInfinite, &kSignum, &kFromBytes, &kToBytes}) {
+    for (const NativeFunc* f : {&kIsNan, &kIsInfinite, &kFloatSignum, &kFloatFromBytes, &kFloatToBytes}) {
         scope_define(scope, f->name, Value(Func::native(*f)));
     }
 }

@@ -138,7 +138,7 @@ SourceResult<Value> call_plugin(const Func& f, Args& args) {
 // followed by the call's; nested ones unfold from the outside in, each
 // level taking the inner function's span when the list's is detached.
 // Unfolded in one pass, so a chain of any length costs its items once.
-SourceResult<Value> call_with(const Func& f, Engine& engine, Tracked<Context> context, Args args) {
+SourceResult<Value> func_call_with(const Func& f, Engine& engine, Tracked<Context> context, Args args) {
     std::vector<const WithBody*> chain;
     std::size_t total = args.items.size();
     Span span = args.span;
@@ -177,7 +177,7 @@ SourceResult<Value> func_call(const Func& f, Engine& engine, Tracked<Context> co
     }
     case FuncKind::Closure: return call_closure(f, engine, context, std::move(args));
     case FuncKind::Plugin: return call_plugin(f, args);
-    case FuncKind::With: return call_with(f, engine, context, std::move(args));
+    case FuncKind::With: return func_call_with(f, engine, context, std::move(args));
     }
     glyve_fault("function of an unknown kind");
 }
@@ -211,7 +211,7 @@ std::vector<ParamInfo> with_params() {
     params.push_back(param_variadic("arguments", "The arguments to apply to the function.", CastInfo::any()));
     return params;
 }
-CastInfo func_returns() { return Cast<Func>::info(); }
+CastInfo func_func_returns() { return Cast<Func>::info(); }
 
 constinit const NativeFunc kWith{
     .name = "with",
@@ -219,7 +219,7 @@ constinit const NativeFunc kWith{
     .docs = "Returns a new function that has the given arguments pre-applied.",
     .wrapper = &with_wrapper,
     .build_params = &with_params,
-    .build_returns = &func_returns,
+    .build_returns = &func_func_returns,
 };
 
 SourceResult<Value> type_wrapper(Engine&, Tracked<Context>, Args& args) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "glyve-library/src/foundations/cast.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/limits.hpp"
 #include "glyve-library/src/foundations/numbers.hpp"
@@ -60,7 +61,7 @@ struct EndianArg {
     Endianness value;
 };
 
-CastInfo endian_info() {
+CastInfo int_endian_info() {
     return cast_info_union(
         {CastInfo::of_value(Value(Str("big")), "Big-endian byte order: The highest-value byte is at the beginning of "
                                                "the bytes."),
@@ -72,7 +73,7 @@ CastInfo endian_info() {
 
 template <>
 struct Cast<EndianArg> {
-    static CastInfo info() { return endian_info(); }
+    static CastInfo info() { return int_endian_info(); }
     static HintedResult<EndianArg> from_value(Value v) {
         if (v.is(ValueKind::Str)) {
             if (v.str().view() == "big") return EndianArg{Endianness::Big};
@@ -168,24 +169,21 @@ HintedString int_parse_error(IntParseError kind, uint32_t base) {
 
 namespace {
 
-Diagnostics at(Span span, std::string_view message) { return hinted_error_at(span, hinted_from_message(message)); }
+Diagnostics int_at(Span span, std::string_view message) { return hinted_error_at(span, hinted_from_message(message)); }
 
-CastInfo int_info() { return CastInfo::of_kind(ValueKind::Int); }
-CastInfo bool_info() { return CastInfo::of_kind(ValueKind::Bool); }
-CastInfo bytes_info() { return CastInfo::of_kind(ValueKind::Bytes); }
-CastInfo value_info() {
+CastInfo int_value_info() {
     return cast_info_union({CastInfo::of_kind(ValueKind::Int), CastInfo::of_kind(ValueKind::Bool),
                             CastInfo::of_kind(ValueKind::Float), CastInfo::of_kind(ValueKind::Decimal),
                             CastInfo::of_kind(ValueKind::Str)});
 }
 
-SourceResult<int64_t> take_self(Args& args) {
+SourceResult<int64_t> int_take_self(Args& args) {
     std::optional<int64_t> x = TRY(args_eat_int(args));
     if (!x) return err(args_missing_error(args, "self"));
     return *x;
 }
 
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> int_construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     Spanned<Value> given = TRY(args_expect_spanned<Value>(args, "value"));
     std::optional<int64_t> number;
     std::optional<Str> text;
@@ -196,13 +194,13 @@ SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     case ValueKind::Float: {
         const double f = v.as_float();
         // Checked before the cast, which is undefined out of range.
-        if (std::fabs(f) >= 9223372036854775808.0) return err(at(given.span, "number too large"));
+        if (std::fabs(f) >= 9223372036854775808.0) return err(int_at(given.span, "number too large"));
         number = std::isnan(f) ? 0 : static_cast<int64_t>(f);
         break;
     }
     case ValueKind::Decimal: {
         const std::optional<int64_t> whole = decimal_to_i64(decimal_trunc(v.decimal()));
-        if (!whole) return err(at(given.span, "number too large"));
+        if (!whole) return err(int_at(given.span, "number too large"));
         number = *whole;
         break;
     }
@@ -213,36 +211,36 @@ SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
             text = std::move(s).value();
             break;
         }
-        return err(hinted_error_at(given.span, cast_info_error(value_info(), v)));
+        return err(hinted_error_at(given.span, cast_info_error(int_value_info(), v)));
     }
     const std::optional<Spanned<int64_t>> base = TRY(args_named_base(args));
     TRY(args_finish(args));
     if (text) {
         const int64_t b = base ? base->value : 10;
-        if (b < 2 || b > 36) return err(at(base->span, "base must be between 2 and 36"));
+        if (b < 2 || b > 36) return err(int_at(base->span, "base must be between 2 and 36"));
         Result<int64_t, IntParseError> n = parse_int(text->view(), static_cast<uint32_t>(b));
         if (!n) return err(hinted_error_at(given.span, int_parse_error(n.error(), static_cast<uint32_t>(b))));
         return Value::integer(*n);
     }
-    if (base) return err(at(base->span, "base is only supported for strings"));
+    if (base) return err(int_at(base->span, "base is only supported for strings"));
     return Value::integer(*number);
 }
 
-SourceResult<Value> signum_wrapper(Engine&, Tracked<Context>, Args& args) {
-    const int64_t x = TRY(take_self(args));
+SourceResult<Value> int_signum_wrapper(Engine&, Tracked<Context>, Args& args) {
+    const int64_t x = TRY(int_take_self(args));
     TRY(args_finish(args));
     return Value::integer(x > 0 ? 1 : x < 0 ? -1 : 0);
 }
 
 SourceResult<Value> bit_not_wrapper(Engine&, Tracked<Context>, Args& args) {
-    const int64_t x = TRY(take_self(args));
+    const int64_t x = TRY(int_take_self(args));
     TRY(args_finish(args));
     return Value::integer(~x);
 }
 
 template <uint64_t (*Op)(uint64_t, uint64_t)>
 SourceResult<Value> bitwise_wrapper(Engine&, Tracked<Context>, Args& args) {
-    const int64_t x = TRY(take_self(args));
+    const int64_t x = TRY(int_take_self(args));
     std::optional<int64_t> rhs = TRY(args_eat_int(args));
     if (!rhs) return err(args_missing_error(args, "rhs"));
     TRY(args_finish(args));
@@ -255,15 +253,15 @@ uint64_t xor_op(uint64_t a, uint64_t b) { return a ^ b; }
 
 SourceResult<Value> lshift_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
-    const int64_t x = TRY(take_self(args));
+    const int64_t x = TRY(int_take_self(args));
     const uint32_t shift = TRY(args_expect_u32(args, "shift"));
     TRY(args_finish(args));
-    if (shift >= 64) return err(at(call_span, "the result is too large"));
+    if (shift >= 64) return err(int_at(call_span, "the result is too large"));
     return Value::integer(static_cast<int64_t>(static_cast<uint64_t>(x) << shift));
 }
 
 SourceResult<Value> rshift_wrapper(Engine&, Tracked<Context>, Args& args) {
-    const int64_t x = TRY(take_self(args));
+    const int64_t x = TRY(int_take_self(args));
     const uint32_t shift = TRY(args_expect_u32(args, "shift"));
     const bool logical = TRY(args_named_bool(args, "logical")).value_or(false);
     TRY(args_finish(args));
@@ -274,7 +272,7 @@ SourceResult<Value> rshift_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::integer(x >> std::min<uint32_t>(shift, 63));
 }
 
-SourceResult<Value> from_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> int_from_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     std::optional<Bytes> bytes = TRY(args_eat_bytes(args));
     if (!bytes) return err(args_missing_error(args, "bytes"));
@@ -284,7 +282,7 @@ SourceResult<Value> from_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
     const std::span<const uint8_t> in = bytes->data();
     const std::size_t n = in.size();
     if (n == 0) return Value::integer(0);
-    if (n > 8) return err(at(call_span, "too many bytes to convert to a 64 bit number"));
+    if (n > 8) return err(int_at(call_span, "too many bytes to convert to a 64 bit number"));
     std::array<uint8_t, 8> buf{};
     const bool big = endian == Endianness::Big;
     const uint8_t top = big ? in[0] : in[n - 1];
@@ -298,8 +296,8 @@ SourceResult<Value> from_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::integer(static_cast<int64_t>(u));
 }
 
-SourceResult<Value> to_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
-    const int64_t x = TRY(take_self(args));
+SourceResult<Value> int_to_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
+    const int64_t x = TRY(int_take_self(args));
     const Endianness endian = TRY(args_named_endian(args)).value_or(Endianness::Little);
     const std::optional<Spanned<Usize>> size_arg = TRY(args_named_spanned<Usize>(args, "size"));
     TRY(args_finish(args));
@@ -327,55 +325,55 @@ SourceResult<Value> to_bytes_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value(bytes_small(out));
 }
 
-std::vector<ParamInfo> construct_params() {
-    return {param_positional("value", "The value that should be converted to an integer.", value_info()),
+std::vector<ParamInfo> int_construct_params() {
+    return {param_positional("value", "The value that should be converted to an integer.", int_value_info()),
             param_named("base", "The base (radix) of a string being converted, between 2 and 36.", int_info(),
                         [] { return Value::integer(10); })};
 }
-ParamInfo self_param() { return param_positional("self", "", int_info()); }
-std::vector<ParamInfo> self_params() { return {self_param()}; }
-std::vector<ParamInfo> rhs_params() { return {self_param(), param_positional("rhs", "The right-hand operand.", int_info())}; }
+ParamInfo int_self_param() { return param_positional("self", "", int_info()); }
+std::vector<ParamInfo> int_self_params() { return {int_self_param()}; }
+std::vector<ParamInfo> rhs_params() { return {int_self_param(), param_positional("rhs", "The right-hand operand.", int_info())}; }
 std::vector<ParamInfo> lshift_params() {
-    return {self_param(), param_positional("shift", "The amount of bits to shift. Must not be negative.", int_info())};
+    return {int_self_param(), param_positional("shift", "The amount of bits to shift. Must not be negative.", int_info())};
 }
 std::vector<ParamInfo> rshift_params() {
-    return {self_param(), param_positional("shift", "The amount of bits to shift. Must not be negative.", int_info()),
+    return {int_self_param(), param_positional("shift", "The amount of bits to shift. Must not be negative.", int_info()),
             param_named("logical", "Toggles whether a logical (unsigned) right shift should be performed instead of "
                                    "arithmetic right shift.",
                         bool_info(), [] { return Value::boolean(false); })};
 }
-std::vector<ParamInfo> from_bytes_params() {
+std::vector<ParamInfo> int_from_bytes_params() {
     return {param_positional("bytes", "The bytes that should be converted to an integer.", bytes_info()),
-            param_named("endian", "The endianness of the conversion.", endian_info(),
+            param_named("endian", "The endianness of the conversion.", int_endian_info(),
                         [] { return Value(Str("little")); }),
             param_named("signed", "Whether the bytes should be treated as a signed integer.", bool_info(),
                         [] { return Value::boolean(true); })};
 }
-std::vector<ParamInfo> to_bytes_params() {
-    return {self_param(),
-            param_named("endian", "The endianness of the conversion.", endian_info(),
+std::vector<ParamInfo> int_to_bytes_params() {
+    return {int_self_param(),
+            param_named("endian", "The endianness of the conversion.", int_endian_info(),
                         [] { return Value(Str("little")); }),
             param_named("size", "The size in bytes of the resulting bytes (must be at least zero).", int_info(),
                         [] { return Value::integer(8); })};
 }
 
-constinit const NativeFunc kConstruct{.name = "int",
+constinit const NativeFunc kIntConstruct{.name = "int",
                                       .title = "Construct",
                                       .docs = "Converts a value to an integer.",
-                                      .wrapper = &construct_wrapper,
-                                      .build_params = &construct_params,
+                                      .wrapper = &int_construct_wrapper,
+                                      .build_params = &int_construct_params,
                                       .build_returns = &int_info};
-constinit const NativeFunc kSignum{.name = "signum",
+constinit const NativeFunc kIntSignum{.name = "signum",
                                    .title = "Signum",
                                    .docs = "Calculates the sign of an integer.",
-                                   .wrapper = &signum_wrapper,
-                                   .build_params = &self_params,
+                                   .wrapper = &int_signum_wrapper,
+                                   .build_params = &int_self_params,
                                    .build_returns = &int_info};
 constinit const NativeFunc kBitNot{.name = "bit-not",
                                    .title = "Bitwise NOT",
                                    .docs = "Calculates the bitwise NOT of an integer.",
                                    .wrapper = &bit_not_wrapper,
-                                   .build_params = &self_params,
+                                   .build_params = &int_self_params,
                                    .build_returns = &int_info};
 constinit const NativeFunc kBitAnd{.name = "bit-and",
                                    .title = "Bitwise AND",
@@ -407,28 +405,28 @@ constinit const NativeFunc kRshift{.name = "bit-rshift",
                                    .wrapper = &rshift_wrapper,
                                    .build_params = &rshift_params,
                                    .build_returns = &int_info};
-constinit const NativeFunc kFromBytes{.name = "from-bytes",
+constinit const NativeFunc kIntFromBytes{.name = "from-bytes",
                                       .title = "From Bytes",
                                       .docs = "Converts bytes to an integer.",
-                                      .wrapper = &from_bytes_wrapper,
-                                      .build_params = &from_bytes_params,
+                                      .wrapper = &int_from_bytes_wrapper,
+                                      .build_params = &int_from_bytes_params,
                                       .build_returns = &int_info};
-constinit const NativeFunc kToBytes{.name = "to-bytes",
+constinit const NativeFunc kIntToBytes{.name = "to-bytes",
                                     .title = "To Bytes",
                                     .docs = "Converts an integer to bytes.",
-                                    .wrapper = &to_bytes_wrapper,
-                                    .build_params = &to_bytes_params,
+                                    .wrapper = &int_to_bytes_wrapper,
+                                    .build_params = &int_to_bytes_params,
                                     .build_returns = &bytes_info};
 
 } // namespace
 
-const NativeFunc& int_constructor() { return kConstruct; }
+const NativeFunc& int_constructor() { return kIntConstruct; }
 
 void int_type_scope(Scope& scope) {
     scope_define(scope, "max", Value::integer(INT64_MAX));
     scope_define(scope, "min", Value::integer(INT64_MIN));
-    for (const NativeFunc* f : {&kSignum, &kBitNot, &kBitAnd, &kBitOr, &kBitXor, &kLshift, &kRshift, &kFromBytes,
-                                &kToBytes}) {
+    for (const NativeFunc* f : {&kIntSignum, &kBitNot, &kBitAnd, &kBitOr, &kBitXor, &kLshift, &kRshift, &kIntFromBytes,
+                                &kIntToBytes}) {
         scope_define(scope, f->name, Value(Func::native(*f)));
     }
 }

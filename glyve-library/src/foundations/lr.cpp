@@ -24,7 +24,7 @@ void property_hash(Sip13Hasher128& h, const Rel& v) { v.hash(h); }
 
 namespace {
 
-Str char_text(char32_t c) {
+Str lr_char_text(char32_t c) {
     char buf[4];
     const std::size_t n = encode_utf8(c, buf);
     return Str(std::string_view(buf, n));
@@ -72,9 +72,9 @@ Content lr_delimited_content(char32_t open, Content body, char32_t close, std::o
     const Span span = body.span();
     ContentList children;
     children.reserve(3);
-    children.push_back(symbol_elem_packed(char_text(open)));
+    children.push_back(symbol_elem_packed(lr_char_text(open)));
     children.push_back(std::move(body));
-    children.push_back(symbol_elem_packed(char_text(close)));
+    children.push_back(symbol_elem_packed(lr_char_text(close)));
     Content seq = content_new<SequenceElem>({std::move(children)});
     return content_new<LrElem>({size, std::move(seq)}, span);
 }
@@ -91,7 +91,7 @@ std::vector<ParamInfo> delimited_params() {
     params.push_back(param_positional("body", "The expression to wrap.", Cast<Content>::info()));
     return params;
 }
-CastInfo content_returns() { return Cast<Content>::info(); }
+CastInfo lr_content_returns() { return Cast<Content>::info(); }
 
 // The body shared by every delimiting function: `size` (named, optional),
 // then `body` (required).
@@ -111,7 +111,7 @@ constinit const NativeFunc kFloor{
     .docs = "Floors an expression.",
     .wrapper = &floor_wrapper,
     .build_params = &delimited_params,
-    .build_returns = &content_returns,
+    .build_returns = &lr_content_returns,
 };
 
 constinit const NativeFunc kCeil{
@@ -120,7 +120,7 @@ constinit const NativeFunc kCeil{
     .docs = "Ceils an expression.",
     .wrapper = &ceil_wrapper,
     .build_params = &delimited_params,
-    .build_returns = &content_returns,
+    .build_returns = &lr_content_returns,
 };
 
 struct DelimiterPair {
@@ -193,7 +193,7 @@ const DelimiterTable& delimiter_table() {
         auto* t = new DelimiterTable();
         for (std::size_t i = 0; i < kDelimiterPairs.size(); ++i) {
             const std::string pair =
-                char_text(kDelimiterPairs[i].open).to_string() + char_text(kDelimiterPairs[i].close).to_string();
+                lr_char_text(kDelimiterPairs[i].open).to_string() + lr_char_text(kDelimiterPairs[i].close).to_string();
             t->texts[2 * i] = pair + " Left/Right";
             t->texts[2 * i + 1] = "Wraps an expression in " + pair + ".";
             NativeFunc& f = t->funcs[i];
@@ -202,7 +202,7 @@ const DelimiterTable& delimiter_table() {
             f.docs = t->texts[2 * i + 1];
             f.wrapper = kDelimiterWrappers[i];
             f.build_params = &delimited_params;
-            f.build_returns = &content_returns;
+            f.build_returns = &lr_content_returns;
         }
         table = t;
     });

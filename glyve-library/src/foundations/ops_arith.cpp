@@ -19,14 +19,14 @@ namespace glyve {
 
 namespace {
 
-constexpr int pair_of(ValueKind a, ValueKind b) noexcept { return static_cast<int>(a) * 32 + static_cast<int>(b); }
-#define GLV_PAIR(a, b) pair_of(ValueKind::a, ValueKind::b)
+constexpr int ops_arith_pair_of(ValueKind a, ValueKind b) noexcept { return static_cast<int>(a) * 32 + static_cast<int>(b); }
+#define GLV_PAIR(a, b) ops_arith_pair_of(ValueKind::a, ValueKind::b)
 
 constexpr int64_t kBillion = 1'000'000'000;
 
-std::string_view long_name(const Value& v) { return value_type(v).long_name; }
+std::string_view ops_arith_long_name(const Value& v) { return value_type(v).long_name; }
 
-HintedString message(std::string_view a, std::string_view x, std::string_view b, std::string_view y,
+HintedString ops_arith_message(std::string_view a, std::string_view x, std::string_view b, std::string_view y,
                      std::string_view c = "") {
     std::string text;
     text.append(a).append(x).append(b).append(y).append(c);
@@ -38,13 +38,13 @@ HintedString duration_out_of_range() { return hinted_from_message("duration is o
 HintedString datetime_out_of_range() { return hinted_from_message("datetime is out of range"); }
 
 // Layout quantities: computed in doubles, then made NaN-free by `Scalar`.
-Length len(double abs_raw, double em) { return Length{Abs{Scalar(abs_raw)}, Em{Scalar(em)}}; }
+Length ops_arith_len(double abs_raw, double em) { return Length{Abs{Scalar(abs_raw)}, Em{Scalar(em)}}; }
 double raw(Length l) { return l.abs.to_raw(); }
 double ems(Length l) { return l.em.get(); }
-Length len_add(Length a, Length b) { return len(raw(a) + raw(b), ems(a) + ems(b)); }
-Length len_sub(Length a, Length b) { return len(raw(a) - raw(b), ems(a) - ems(b)); }
-Ratio ratio(double v) { return Ratio{Scalar(v)}; }
-Rel rel(double r, Length l) { return Rel{ratio(r), l}; }
+Length len_add(Length a, Length b) { return ops_arith_len(raw(a) + raw(b), ems(a) + ems(b)); }
+Length len_sub(Length a, Length b) { return ops_arith_len(raw(a) - raw(b), ems(a) - ems(b)); }
+Ratio ops_arith_ratio(double v) { return Ratio{Scalar(v)}; }
+Rel rel(double r, Length l) { return Rel{ops_arith_ratio(r), l}; }
 
 OpResult checked_int(bool overflowed, int64_t v) {
     if (overflowed) return err(too_large());
@@ -74,7 +74,7 @@ HintedResult<Content> checked_content_concat(Content lhs, Content rhs) {
 // The pairs `+` and joining share: strings, symbols, content and the
 // collections. None when the pair is not one of them.
 std::optional<OpResult> join_like(Value& lhs, Value& rhs) {
-    switch (pair_of(lhs.kind(), rhs.kind())) {
+    switch (ops_arith_pair_of(lhs.kind(), rhs.kind())) {
     case GLV_PAIR(Str, Str): {
         HintedResult<Str> s = str_concat(lhs.str(), rhs.str());
         if (!s) return OpResult(err(std::move(s).error()));
@@ -130,19 +130,19 @@ Value stroke_of_paint(Value paint, Length thickness) {
 }
 
 OpResult add_unsupported(const Value& lhs, const Value& rhs) {
-    return err(message("cannot add ", long_name(lhs), " and ", long_name(rhs)));
+    return err(ops_arith_message("cannot add ", ops_arith_long_name(lhs), " and ", ops_arith_long_name(rhs)));
 }
 OpResult sub_unsupported(const Value& lhs, const Value& rhs) {
-    return err(message("cannot subtract ", long_name(rhs), " from ", long_name(lhs)));
+    return err(ops_arith_message("cannot subtract ", ops_arith_long_name(rhs), " from ", ops_arith_long_name(lhs)));
 }
 OpResult mul_unsupported(const Value& lhs, const Value& rhs) {
-    return err(message("cannot multiply ", long_name(lhs), " with ", long_name(rhs)));
+    return err(ops_arith_message("cannot multiply ", ops_arith_long_name(lhs), " with ", ops_arith_long_name(rhs)));
 }
 OpResult div_unsupported(const Value& lhs, const Value& rhs) {
-    return err(message("cannot divide ", long_name(lhs), " by ", long_name(rhs)));
+    return err(ops_arith_message("cannot divide ", ops_arith_long_name(lhs), " by ", ops_arith_long_name(rhs)));
 }
 
-std::string_view datetime_kind_name(const Datetime& d) {
+std::string_view ops_arith_datetime_kind_name(const Datetime& d) {
     switch (d.kind()) {
     case DatetimeKind::Date: return "date";
     case DatetimeKind::Time: return "time";
@@ -166,7 +166,7 @@ OpResult move_datetime(const Datetime& dt, const Duration& d, bool back) {
 
 OpResult datetime_difference(const Datetime& a, const Datetime& b) {
     if (a.kind() != b.kind()) {
-        return err(message("cannot subtract ", datetime_kind_name(b), " from ", datetime_kind_name(a)));
+        return err(ops_arith_message("cannot subtract ", ops_arith_datetime_kind_name(b), " from ", ops_arith_datetime_kind_name(a)));
     }
     // Days fit in a few million and seconds of a day below 86400: no
     // overflow in 64 bits.
@@ -201,14 +201,14 @@ std::optional<Value> scale_quantity(const Value& q, double k, bool divide) {
     switch (q.kind()) {
     case ValueKind::Length: {
         const Length l = q.length();
-        return Value(len(op(raw(l)), op(ems(l))));
+        return Value(ops_arith_len(op(raw(l)), op(ems(l))));
     }
     case ValueKind::Relative: {
         const Rel r = q.relative();
-        return Value(rel(op(r.rel.get()), len(op(raw(r.abs)), op(ems(r.abs)))));
+        return Value(rel(op(r.rel.get()), ops_arith_len(op(raw(r.abs)), op(ems(r.abs)))));
     }
     case ValueKind::Angle: return Value(Angle{Scalar(op(q.angle().to_rad()))});
-    case ValueKind::Ratio: return Value(ratio(op(q.ratio().get())));
+    case ValueKind::Ratio: return Value(ops_arith_ratio(op(q.ratio().get())));
     case ValueKind::Fraction: return Value(Fraction{Scalar(op(q.fraction().get()))});
     default: return std::nullopt;
     }
@@ -384,7 +384,7 @@ Str symbol_display(const Symbol& symbol) { return Str(symbol_select_variant(symb
 OpResult ops_add_any(Value lhs, Value rhs) {
     if (rhs.is(ValueKind::None)) return lhs;
     if (lhs.is(ValueKind::None)) return rhs;
-    switch (pair_of(lhs.kind(), rhs.kind())) {
+    switch (ops_arith_pair_of(lhs.kind(), rhs.kind())) {
     case GLV_PAIR(Int, Int): {
         int64_t v = 0;
         const bool overflowed = __builtin_add_overflow(lhs.as_int(), rhs.as_int(), &v);
@@ -403,7 +403,7 @@ OpResult ops_add_any(Value lhs, Value rhs) {
         return Value(Rel{rhs.relative().rel, len_add(lhs.length(), rhs.relative().abs)});
     case GLV_PAIR(Relative, Length):
         return Value(Rel{lhs.relative().rel, len_add(lhs.relative().abs, rhs.length())});
-    case GLV_PAIR(Ratio, Ratio): return Value(ratio(lhs.ratio().get() + rhs.ratio().get()));
+    case GLV_PAIR(Ratio, Ratio): return Value(ops_arith_ratio(lhs.ratio().get() + rhs.ratio().get()));
     case GLV_PAIR(Ratio, Relative):
         return Value(rel(lhs.ratio().get() + rhs.relative().rel.get(), rhs.relative().abs));
     case GLV_PAIR(Relative, Ratio):
@@ -441,7 +441,7 @@ OpResult ops_add_any(Value lhs, Value rhs) {
 }
 
 OpResult ops_sub(Value lhs, Value rhs) {
-    switch (pair_of(lhs.kind(), rhs.kind())) {
+    switch (ops_arith_pair_of(lhs.kind(), rhs.kind())) {
     case GLV_PAIR(Int, Int): {
         int64_t v = 0;
         const bool overflowed = __builtin_sub_overflow(lhs.as_int(), rhs.as_int(), &v);
@@ -460,7 +460,7 @@ OpResult ops_sub(Value lhs, Value rhs) {
         return Value(rel(-rhs.relative().rel.get(), len_sub(lhs.length(), rhs.relative().abs)));
     case GLV_PAIR(Relative, Length):
         return Value(Rel{lhs.relative().rel, len_sub(lhs.relative().abs, rhs.length())});
-    case GLV_PAIR(Ratio, Ratio): return Value(ratio(lhs.ratio().get() - rhs.ratio().get()));
+    case GLV_PAIR(Ratio, Ratio): return Value(ops_arith_ratio(lhs.ratio().get() - rhs.ratio().get()));
     case GLV_PAIR(Ratio, Relative):
         return Value(rel(lhs.ratio().get() - rhs.relative().rel.get(), len_sub(Length{}, rhs.relative().abs)));
     case GLV_PAIR(Relative, Ratio):
@@ -550,7 +550,7 @@ std::optional<Duration> duration_from_secs_f64(double seconds) noexcept {
 }
 
 OpResult ops_mul(Value lhs, Value rhs) {
-    switch (pair_of(lhs.kind(), rhs.kind())) {
+    switch (ops_arith_pair_of(lhs.kind(), rhs.kind())) {
     case GLV_PAIR(Int, Int): {
         int64_t v = 0;
         const bool overflowed = __builtin_mul_overflow(lhs.as_int(), rhs.as_int(), &v);
@@ -587,7 +587,7 @@ OpResult ops_mul(Value lhs, Value rhs) {
 
 OpResult ops_div(Value lhs, Value rhs) {
     if (is_zero_divisor(rhs)) return err(hinted_from_message("cannot divide by zero"));
-    switch (pair_of(lhs.kind(), rhs.kind())) {
+    switch (ops_arith_pair_of(lhs.kind(), rhs.kind())) {
     case GLV_PAIR(Int, Int):
         return Value::float64(static_cast<double>(lhs.as_int()) / static_cast<double>(rhs.as_int()));
     case GLV_PAIR(Int, Float): return Value::float64(static_cast<double>(lhs.as_int()) / rhs.as_float());
@@ -640,7 +640,7 @@ Result<Value, Str> ops_join(Value lhs, Value rhs) {
         if (!*joined) return err(Str(joined->error()[0]));
         return std::move(*joined).value();
     }
-    return err(Str("cannot join " + std::string(long_name(lhs)) + " with " + std::string(long_name(rhs))));
+    return err(Str("cannot join " + std::string(ops_arith_long_name(lhs)) + " with " + std::string(ops_arith_long_name(rhs))));
 }
 
 #undef GLV_PAIR

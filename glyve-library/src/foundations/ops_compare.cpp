@@ -19,12 +19,12 @@ namespace glyve {
 
 namespace {
 
-constexpr int pair_of(ValueKind a, ValueKind b) noexcept { return static_cast<int>(a) * 32 + static_cast<int>(b); }
-#define GLV_PAIR(a, b) pair_of(ValueKind::a, ValueKind::b)
+constexpr int ops_compare_pair_of(ValueKind a, ValueKind b) noexcept { return static_cast<int>(a) * 32 + static_cast<int>(b); }
+#define GLV_PAIR(a, b) ops_compare_pair_of(ValueKind::a, ValueKind::b)
 
 using Ordering = Result<std::strong_ordering, Str>;
 
-std::string_view long_name(const Value& v) { return value_type(v).long_name; }
+std::string_view ops_compare_long_name(const Value& v) { return value_type(v).long_name; }
 
 Str two(std::string_view a, std::string_view x, std::string_view b, std::string_view y, std::string_view c = "") {
     std::string text;
@@ -39,7 +39,7 @@ std::strong_ordering num(double a, double b) {
     return a < b ? std::strong_ordering::less : a > b ? std::strong_ordering::greater : std::strong_ordering::equal;
 }
 
-std::string_view datetime_kind_name(const Datetime& d) {
+std::string_view ops_compare_datetime_kind_name(const Datetime& d) {
     switch (d.kind()) {
     case DatetimeKind::Date: return "date";
     case DatetimeKind::Time: return "time";
@@ -73,7 +73,7 @@ std::strong_ordering compare_versions(const Version& a, const Version& b) {
 }
 
 Ordering compare_datetimes(const Datetime& a, const Datetime& b) {
-    if (a.kind() != b.kind()) return err(cannot_compare_types(datetime_kind_name(a), datetime_kind_name(b)));
+    if (a.kind() != b.kind()) return err(cannot_compare_types(ops_compare_datetime_kind_name(a), ops_compare_datetime_kind_name(b)));
     if (a.has_date()) {
         const auto d = datetime_days(a) <=> datetime_days(b);
         if (d != 0) return d;
@@ -130,7 +130,7 @@ Ordering compare_values(const Value& lhs, const Value& rhs) {
     // The hot pair first: sorting compares integers most.
     if (lhs.is(ValueKind::Int) && rhs.is(ValueKind::Int)) [[likely]]
         return lhs.as_int() <=> rhs.as_int();
-    switch (pair_of(lhs.kind(), rhs.kind())) {
+    switch (ops_compare_pair_of(lhs.kind(), rhs.kind())) {
     case GLV_PAIR(Bool, Bool): return lhs.as_bool() <=> rhs.as_bool();
     case GLV_PAIR(Int, Int): return lhs.as_int() <=> rhs.as_int();
     case GLV_PAIR(Int, Float): return float_cmp(static_cast<double>(lhs.as_int()), rhs.as_float());
@@ -163,7 +163,7 @@ Ordering compare_values(const Value& lhs, const Value& rhs) {
     case GLV_PAIR(Array, Array): return compare_arrays(lhs.array(), rhs.array());
     default: break;
     }
-    return err(cannot_compare_types(long_name(lhs), long_name(rhs)));
+    return err(cannot_compare_types(ops_compare_long_name(lhs), ops_compare_long_name(rhs)));
 }
 
 OpResult ops_lt(Value lhs, Value rhs) {
@@ -181,12 +181,12 @@ OpResult ops_geq(Value lhs, Value rhs) {
 
 OpResult ops_and(Value lhs, Value rhs) {
     if (lhs.is(ValueKind::Bool) && rhs.is(ValueKind::Bool)) return Value::boolean(lhs.as_bool() && rhs.as_bool());
-    return err(hinted_from_message(two("cannot apply 'and' to ", long_name(lhs), " and ", long_name(rhs))));
+    return err(hinted_from_message(two("cannot apply 'and' to ", ops_compare_long_name(lhs), " and ", ops_compare_long_name(rhs))));
 }
 
 OpResult ops_or(Value lhs, Value rhs) {
     if (lhs.is(ValueKind::Bool) && rhs.is(ValueKind::Bool)) return Value::boolean(lhs.as_bool() || rhs.as_bool());
-    return err(hinted_from_message(two("cannot apply 'or' to ", long_name(lhs), " and ", long_name(rhs))));
+    return err(hinted_from_message(two("cannot apply 'or' to ", ops_compare_long_name(lhs), " and ", ops_compare_long_name(rhs))));
 }
 
 Value ops_eq(Value lhs, Value rhs) { return Value::boolean(value_eq(lhs, rhs)); }
@@ -215,12 +215,12 @@ std::optional<bool> ops_contains(const Value& lhs, const Value& rhs) {
 
 OpResult ops_in(Value lhs, Value rhs) {
     if (std::optional<bool> in = ops_contains(lhs, rhs)) return Value::boolean(*in);
-    return err(hinted_from_message(two("cannot apply 'in' to ", long_name(lhs), " and ", long_name(rhs))));
+    return err(hinted_from_message(two("cannot apply 'in' to ", ops_compare_long_name(lhs), " and ", ops_compare_long_name(rhs))));
 }
 
 OpResult ops_not_in(Value lhs, Value rhs) {
     if (std::optional<bool> in = ops_contains(lhs, rhs)) return Value::boolean(!*in);
-    return err(hinted_from_message(two("cannot apply 'not in' to ", long_name(lhs), " and ", long_name(rhs))));
+    return err(hinted_from_message(two("cannot apply 'not in' to ", ops_compare_long_name(lhs), " and ", ops_compare_long_name(rhs))));
 }
 
 #undef GLV_PAIR

@@ -833,7 +833,7 @@ Str repr_pretty_list(std::span<const Str> parts, bool trailing_comma) {
 // Debug forms of lengths and ratios
 
 namespace {
-void debug_number(double v, std::string_view unit, DebugFormatter& f) {
+void repr_debug_number(double v, std::string_view unit, DebugFormatter& f) {
     std::string out;
     append_number(out, v, true);
     out += unit;
@@ -841,10 +841,10 @@ void debug_number(double v, std::string_view unit, DebugFormatter& f) {
 }
 } // namespace
 
-void debug_abs(Abs abs, DebugFormatter& f) { debug_number(abs.to_pt(), "pt", f); }
-void debug_em(Em em, DebugFormatter& f) { debug_number(em.get(), "em", f); }
-void debug_ratio(Ratio ratio, DebugFormatter& f) { debug_number(ratio.get() * 100.0, "%", f); }
-void debug_angle(Angle angle, DebugFormatter& f) { debug_number(angle.to_deg(), "deg", f); }
+void debug_abs(Abs abs, DebugFormatter& f) { repr_debug_number(abs.to_pt(), "pt", f); }
+void debug_em(Em em, DebugFormatter& f) { repr_debug_number(em.get(), "em", f); }
+void debug_ratio(Ratio ratio, DebugFormatter& f) { repr_debug_number(ratio.get() * 100.0, "%", f); }
+void debug_angle(Angle angle, DebugFormatter& f) { repr_debug_number(angle.to_deg(), "deg", f); }
 
 void debug_point(Point point, DebugFormatter& f) {
     auto t = f.tuple("Point");

@@ -7,6 +7,7 @@
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/foundations/value.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 #include "glyve/src/tracked_world.hpp"
 
 namespace glyve {
@@ -61,10 +62,8 @@ Value rooted_path_value(RootedPath path) {
 namespace {
 
 CastInfo path_info() { return CastInfo::of_type(kPathType); }
-CastInfo str_info() { return CastInfo::of_kind(ValueKind::Str); }
-CastInfo bytes_info() { return CastInfo::of_kind(ValueKind::Bytes); }
 
-bool is_text(const Value& v) { return v.is(ValueKind::Str) || v.is(ValueKind::Symbol); }
+bool rooted_path_is_text(const Value& v) { return v.is(ValueKind::Str) || v.is(ValueKind::Symbol); }
 
 } // namespace
 
@@ -72,7 +71,7 @@ bool Cast<RootedPath>::castable(const Value& v) { return dyn_cast<RootedPathObj>
 HintedResult<RootedPath> Cast<RootedPath>::from_value(Value v) { return path_from_value(std::move(v)); }
 CastInfo Cast<RootedPath>::info() { return path_info(); }
 
-bool Cast<PathOrStr>::castable(const Value& v) { return Cast<RootedPath>::castable(v) || is_text(v); }
+bool Cast<PathOrStr>::castable(const Value& v) { return Cast<RootedPath>::castable(v) || rooted_path_is_text(v); }
 HintedResult<PathOrStr> Cast<PathOrStr>::from_value(Value v) { return path_or_str_from_value(std::move(v)); }
 CastInfo Cast<PathOrStr>::info() { return cast_info_union({path_info(), str_info()}); }
 
@@ -87,7 +86,7 @@ HintedResult<RootedPath> path_from_value(Value v) {
 
 HintedResult<PathOrStr> path_or_str_from_value(Value v) {
     if (const auto* p = dyn_cast<RootedPathObj>(v)) return PathOrStr(p->path());
-    if (is_text(v)) {
+    if (rooted_path_is_text(v)) {
         Str text = TRY(str_from_value(std::move(v)));
         return PathOrStr(std::move(text));
     }
@@ -96,7 +95,7 @@ HintedResult<PathOrStr> path_or_str_from_value(Value v) {
 
 HintedResult<DataSource> data_source_cast(Value v) {
     if (const auto* p = dyn_cast<RootedPathObj>(v)) return DataSource(p->path());
-    if (is_text(v)) {
+    if (rooted_path_is_text(v)) {
         Str text = TRY(str_from_value(std::move(v)));
         return DataSource(std::move(text));
     }

@@ -115,7 +115,7 @@ Value selector_value(Selector s) { return Value(IntrusivePtr<DynObj>(make_counte
 
 namespace {
 
-HintedString message(std::string_view text) { return hinted_from_message(text); }
+HintedString selector_message(std::string_view text) { return hinted_from_message(text); }
 
 CastInfo selector_info() {
     return cast_info_union({
@@ -138,9 +138,9 @@ CastInfo locatable_info() {
 }
 
 HintedResult<Selector> text_selector(std::string_view text) {
-    if (text.empty()) return err(message("text selector is empty"));
+    if (text.empty()) return err(selector_message("text selector is empty"));
     if (regex_escaped_size(text) > kMaxStringBytes) {
-        return err(message("text selector exceeds the maximum string size of 256 MiB"));
+        return err(selector_message("text selector exceeds the maximum string size of 256 MiB"));
     }
     // The escaped text matches itself; RE2 refusing it (a text too large for
     // its memory budget) is an ordinary error, never an assertion.
@@ -170,7 +170,7 @@ HintedResult<Selector> selector_from_value(Value value) {
     case ValueKind::Func:
     case ValueKind::Type: {
         Func f = TRY(func_from_value(std::move(value)));
-        if (f.kind() != FuncKind::Element) return err(message("only element functions can be used as selectors"));
+        if (f.kind() != FuncKind::Element) return err(selector_message("only element functions can be used as selectors"));
         return Selector::elem(f.as_element());
     }
     case ValueKind::Label: return Selector::label(value.label());
@@ -184,8 +184,8 @@ HintedResult<Selector> selector_from_value(Value value) {
 }
 
 HintedResult<Selector> regex_selector_new(const Regex& regex) {
-    if (regex.pattern().empty()) return err(message("regex selector is empty"));
-    if (regex.is_match("")) return err(message("regex matches empty text"));
+    if (regex.pattern().empty()) return err(selector_message("regex selector is empty"));
+    if (regex.is_match("")) return err(selector_message("regex matches empty text"));
     return Selector::regex(regex);
 }
 
@@ -208,8 +208,8 @@ Result<void, HintedString> check_locatable(const Selector& s, CheckMemo& passed)
         }
         case SelectorKind::Location:
         case SelectorKind::Label: return {};
-        case SelectorKind::Regex: return err(message("text is not locatable"));
-        case SelectorKind::Can: return err(message("capability is not locatable"));
+        case SelectorKind::Regex: return err(selector_message("text is not locatable"));
+        case SelectorKind::Can: return err(selector_message("capability is not locatable"));
         case SelectorKind::Or:
         case SelectorKind::And:
             if (s.list().empty() || passed.contains(s.list().data())) return {};
@@ -683,7 +683,7 @@ SourceResult<Value> where_wrapper(Engine&, Tracked<Context>, Args& args) {
     args_items_truncate(args.items, kept);
 
     if (self.kind() != FuncKind::Element) {
-        return err(hinted_error_at(args.span, message("`where()` can only be called on element functions")));
+        return err(hinted_error_at(args.span, selector_message("`where()` can only be called on element functions")));
     }
     const Element& elem = self.as_element();
     FieldFilters filters;

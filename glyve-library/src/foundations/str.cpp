@@ -8,6 +8,7 @@
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/number_display.hpp"
 #include "glyve-library/src/foundations/str_pattern.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
 namespace glyve {
@@ -47,7 +48,7 @@ StrIndex str_locate_index(std::string_view text, int64_t index) {
 
 namespace {
 
-Diagnostics message_at(Span span, Str message) { return hinted_error_at(span, hinted_from_message(std::move(message))); }
+Diagnostics str_message_at(Span span, Str message) { return hinted_error_at(span, hinted_from_message(std::move(message))); }
 
 // An integer, or none (which counts as absent).
 struct OptionInt {
@@ -70,19 +71,19 @@ struct Cast<OptionInt> {
 
 namespace {
 
-Value slice_value(std::string_view text, std::size_t start, std::size_t end) {
+Value str_slice_value(std::string_view text, std::size_t start, std::size_t end) {
     return Value(text.substr(start, end - start));
 }
 
-SourceResult<Value> len_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> str_len_wrapper(Engine&, Tracked<Context>, Args& args) {
     Str self = TRY(args_expect_str(args, "self"));
     TRY(args_finish(args));
     return Value::integer(static_cast<int64_t>(self.size()));
 }
 
-enum class End : uint8_t { First, Last };
+enum class StrEnd : uint8_t { First, Last };
 
-SourceResult<Value> first_or_last(Args& args, End which) {
+SourceResult<Value> str_first_or_last(Args& args, StrEnd which) {
     const Span call_span = args.span;
     Str self = TRY(args_expect_str(args, "self"));
     std::optional<Str> fallback = TRY(args_named<Str>(args, "default"));
@@ -90,16 +91,16 @@ SourceResult<Value> first_or_last(Args& args, End which) {
     const std::string_view text = self.view();
     if (text.empty()) {
         if (fallback) return Value(std::move(*fallback));
-        return err(message_at(call_span, Str("string is empty")));
+        return err(str_message_at(call_span, Str("string is empty")));
     }
-    if (which == End::First) return slice_value(text, 0, grapheme_end(text, 0));
-    return slice_value(text, grapheme_last_start(text), text.size());
+    if (which == StrEnd::First) return str_slice_value(text, 0, grapheme_end(text, 0));
+    return str_slice_value(text, grapheme_last_start(text), text.size());
 }
 
-SourceResult<Value> first_wrapper(Engine&, Tracked<Context>, Args& args) { return first_or_last(args, End::First); }
-SourceResult<Value> last_wrapper(Engine&, Tracked<Context>, Args& args) { return first_or_last(args, End::Last); }
+SourceResult<Value> str_first_wrapper(Engine&, Tracked<Context>, Args& args) { return str_first_or_last(args, StrEnd::First); }
+SourceResult<Value> str_last_wrapper(Engine&, Tracked<Context>, Args& args) { return str_first_or_last(args, StrEnd::Last); }
 
-SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> str_at_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     Str self = TRY(args_expect_str(args, "self"));
     std::optional<int64_t> index = TRY(args_eat_int(args));
@@ -108,17 +109,17 @@ SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
     TRY(args_finish(args));
     const std::string_view text = self.view();
     const std::optional<std::size_t> r = resolve(text.size(), *index);
-    if (r && !is_char_boundary(text, *r)) return err(message_at(call_span, str_char_boundary_error(*index)));
+    if (r && !is_char_boundary(text, *r)) return err(str_message_at(call_span, str_char_boundary_error(*index)));
     if (r && *r < text.size()) {
         // Segmented over the suffix: the cluster that starts at the index.
         const std::string_view rest = text.substr(*r);
-        return slice_value(rest, 0, grapheme_end(rest, 0));
+        return str_slice_value(rest, 0, grapheme_end(rest, 0));
     }
     if (fallback) return std::move(*fallback);
-    return err(message_at(call_span, str_index_default_error(*index, text.size())));
+    return err(str_message_at(call_span, str_index_default_error(*index, text.size())));
 }
 
-SourceResult<Value> slice_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> str_slice_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     Str self = TRY(args_expect_str(args, "self"));
     std::optional<int64_t> start = TRY(args_eat_int(args));
@@ -127,10 +128,10 @@ SourceResult<Value> slice_wrapper(Engine&, Tracked<Context>, Args& args) {
     std::optional<int64_t> count = TRY(args_named_i64(args, "count"));
     TRY(args_finish(args));
     const std::optional<int64_t> end_index = end ? end->value : std::nullopt;
-    if (end_index && count) return err(message_at(call_span, Str("`end` and `count` are mutually exclusive")));
+    if (end_index && count) return err(str_message_at(call_span, Str("`end` and `count` are mutually exclusive")));
     const std::string_view text = self.view();
     StrIndex from = str_locate_index(text, *start);
-    if (!from.index) return err(message_at(call_span, std::move(from.error)));
+    if (!from.index) return err(str_message_at(call_span, std::move(from.error)));
     int64_t to_index = static_cast<int64_t>(text.size());
     if (end_index) {
         to_index = *end_index;
@@ -140,8 +141,8 @@ SourceResult<Value> slice_wrapper(Engine&, Tracked<Context>, Args& args) {
         to_index = static_cast<int64_t>(static_cast<uint64_t>(*from.index) + static_cast<uint64_t>(*count));
     }
     StrIndex to = str_locate_index(text, to_index);
-    if (!to.index) return err(message_at(call_span, std::move(to.error)));
-    return slice_value(text, *from.index, std::max(*from.index, *to.index));
+    if (!to.index) return err(str_message_at(call_span, std::move(to.error)));
+    return str_slice_value(text, *from.index, std::max(*from.index, *to.index));
 }
 
 SourceResult<Value> clusters_wrapper(Engine&, Tracked<Context>, Args& args) {
@@ -150,7 +151,7 @@ SourceResult<Value> clusters_wrapper(Engine&, Tracked<Context>, Args& args) {
     const std::string_view text = self.view();
     Array out;
     for_each_grapheme(text, GraphemeOrder::Forward,
-                      [&](std::size_t start, std::size_t end) { out.push_back(slice_value(text, start, end)); });
+                      [&](std::size_t start, std::size_t end) { out.push_back(str_slice_value(text, start, end)); });
     return Value::from_array(std::move(out));
 }
 
@@ -164,7 +165,7 @@ SourceResult<Value> codepoints_wrapper(Engine&, Tracked<Context>, Args& args) {
     while (pos < text.size()) {
         const std::size_t start = pos;
         decode_utf8(text, pos);
-        out.push_back(slice_value(text, start, pos));
+        out.push_back(str_slice_value(text, start, pos));
     }
     return Value::from_array(std::move(out));
 }
@@ -182,36 +183,35 @@ SourceResult<Value> from_unicode_wrapper(Engine&, Tracked<Context>, Args& args) 
     if (value >= 0x110000 || (value >= 0xd800 && value <= 0xdfff)) {
         char text[48];
         std::snprintf(text, sizeof text, "%#x is not a valid codepoint", static_cast<unsigned>(value));
-        return err(message_at(call_span, Str(text)));
+        return err(str_message_at(call_span, Str(text)));
     }
     char buf[4];
     const std::size_t n = encode_utf8(static_cast<char32_t>(value), buf);
     return Value(std::string_view(buf, n));
 }
 
-CastInfo str_info() { return CastInfo::of_kind(ValueKind::Str); }
-ParamInfo self_param() { return param_positional("self", "", str_info()); }
-CastInfo int_returns() { return CastInfo::of_kind(ValueKind::Int); }
-CastInfo any_returns() { return CastInfo::any(); }
-CastInfo array_returns() { return CastInfo::of_kind(ValueKind::Array); }
+ParamInfo str_self_param() { return param_positional("self", "", str_info()); }
+CastInfo str_int_returns() { return CastInfo::of_kind(ValueKind::Int); }
+CastInfo str_any_returns() { return CastInfo::any(); }
+CastInfo str_array_returns() { return CastInfo::of_kind(ValueKind::Array); }
 
-std::vector<ParamInfo> self_params() { return {self_param()}; }
+std::vector<ParamInfo> str_self_params() { return {str_self_param()}; }
 std::vector<ParamInfo> first_last_params() {
-    return {self_param(),
+    return {str_self_param(),
             param_named("default", "A default value to return if the string is empty.", str_info())};
 }
-std::vector<ParamInfo> at_params() {
-    return {self_param(), param_positional("index", "The byte index. If negative, indexes from the back.",
+std::vector<ParamInfo> str_at_params() {
+    return {str_self_param(), param_positional("index", "The byte index. If negative, indexes from the back.",
                                            CastInfo::of_kind(ValueKind::Int)),
             param_named("default", "A default value to return if the index is out of bounds.", CastInfo::any())};
 }
-std::vector<ParamInfo> slice_params() {
+std::vector<ParamInfo> str_slice_params() {
     ParamInfo end = param_positional("end", "The end byte index (exclusive). If omitted, the whole slice until the "
                                             "end of the string is extracted. If negative, indexes from the back.",
                                      Cast<OptionInt>::info());
     end.required = false;
     end.default_value = [] { return Value::none(); };
-    return {self_param(),
+    return {str_self_param(),
             param_positional("start", "The start byte index (inclusive). If negative, indexes from the back.",
                              CastInfo::of_kind(ValueKind::Int)),
             std::move(end),
@@ -226,58 +226,58 @@ std::vector<ParamInfo> from_unicode_params() {
     return {param_positional("value", "The code point that should be converted.", CastInfo::of_kind(ValueKind::Int))};
 }
 
-constinit const NativeFunc kLen{.name = "len",
+constinit const NativeFunc kStrLen{.name = "len",
                                 .title = "Length",
                                 .docs = "The length of the string in UTF-8 encoded bytes.",
-                                .wrapper = &len_wrapper,
-                                .build_params = &self_params,
-                                .build_returns = &int_returns};
-constinit const NativeFunc kFirst{.name = "first",
+                                .wrapper = &str_len_wrapper,
+                                .build_params = &str_self_params,
+                                .build_returns = &str_int_returns};
+constinit const NativeFunc kStrFirst{.name = "first",
                                   .title = "First",
                                   .docs = "Extracts the first grapheme cluster of the string.",
-                                  .wrapper = &first_wrapper,
+                                  .wrapper = &str_first_wrapper,
                                   .build_params = &first_last_params,
                                   .build_returns = &str_info};
-constinit const NativeFunc kLast{.name = "last",
+constinit const NativeFunc kStrLast{.name = "last",
                                  .title = "Last",
                                  .docs = "Extracts the last grapheme cluster of the string.",
-                                 .wrapper = &last_wrapper,
+                                 .wrapper = &str_last_wrapper,
                                  .build_params = &first_last_params,
                                  .build_returns = &str_info};
-constinit const NativeFunc kAt{.name = "at",
+constinit const NativeFunc kStrAt{.name = "at",
                                .title = "At",
                                .docs = "Extracts the first grapheme cluster after the specified index. Returns the "
                                        "default value if the index is out of bounds or fails with an error if no "
                                        "default value was specified.",
-                               .wrapper = &at_wrapper,
-                               .build_params = &at_params,
-                               .build_returns = &any_returns};
-constinit const NativeFunc kSlice{.name = "slice",
+                               .wrapper = &str_at_wrapper,
+                               .build_params = &str_at_params,
+                               .build_returns = &str_any_returns};
+constinit const NativeFunc kStrSlice{.name = "slice",
                                   .title = "Slice",
                                   .docs = "Extracts a substring of the string. Fails with an error if the start or "
                                           "end index is out of bounds.",
-                                  .wrapper = &slice_wrapper,
-                                  .build_params = &slice_params,
+                                  .wrapper = &str_slice_wrapper,
+                                  .build_params = &str_slice_params,
                                   .build_returns = &str_info};
 constinit const NativeFunc kClusters{.name = "clusters",
                                      .title = "Clusters",
                                      .docs = "Returns the grapheme clusters of the string as an array of substrings.",
                                      .wrapper = &clusters_wrapper,
-                                     .build_params = &self_params,
-                                     .build_returns = &array_returns};
+                                     .build_params = &str_self_params,
+                                     .build_returns = &str_array_returns};
 constinit const NativeFunc kCodepoints{.name = "codepoints",
                                        .title = "Codepoints",
                                        .docs = "Returns the Unicode codepoints of the string as an array of "
                                                "substrings.",
                                        .wrapper = &codepoints_wrapper,
-                                       .build_params = &self_params,
-                                       .build_returns = &array_returns};
+                                       .build_params = &str_self_params,
+                                       .build_returns = &str_array_returns};
 constinit const NativeFunc kToUnicode{.name = "to-unicode",
                                       .title = "To Unicode",
                                       .docs = "Converts a character into its corresponding code point.",
                                       .wrapper = &to_unicode_wrapper,
                                       .build_params = &to_unicode_params,
-                                      .build_returns = &int_returns};
+                                      .build_returns = &str_int_returns};
 constinit const NativeFunc kFromUnicode{.name = "from-unicode",
                                         .title = "From Unicode",
                                         .docs = "Converts a unicode code point into its corresponding string.",
@@ -293,7 +293,7 @@ CastInfo construct_info() {
                             CastInfo::of_kind(ValueKind::Type), CastInfo::of_kind(ValueKind::Str)});
 }
 
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> str_construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     Spanned<Value> value = TRY(args_expect_spanned<Value>(args, "value"));
     // Everything but an integer becomes its text at once.
     std::optional<Str> converted;
@@ -304,7 +304,7 @@ SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     case ValueKind::Version: converted = Str(version_display(value.value.version())); break;
     case ValueKind::Bytes: {
         Result<Str, Utf8Error> text = str_from_bytes_utf8(value.value.bytes());
-        if (!text) return err(message_at(value.span, Str("bytes are not valid UTF-8")));
+        if (!text) return err(str_message_at(value.span, Str("bytes are not valid UTF-8")));
         converted = std::move(text).value();
         break;
     }
@@ -317,7 +317,7 @@ SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     std::optional<Spanned<int64_t>> base = TRY(args_named_base(args));
     TRY(args_finish(args));
     if (converted) {
-        if (base) return err(message_at(base->span, Str("base is only supported for integers")));
+        if (base) return err(str_message_at(base->span, Str("base is only supported for integers")));
         return Value(std::move(*converted));
     }
     const int64_t n = value.value.as_int();
@@ -332,28 +332,28 @@ SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value(format_int_with_base(n, static_cast<uint32_t>(base->value)));
 }
 
-std::vector<ParamInfo> construct_params() {
+std::vector<ParamInfo> str_construct_params() {
     return {param_positional("value", "The value that should be converted to a string.", construct_info()),
             param_named("base", "The base (radix) to display integers in, between 2 and 36.",
                         CastInfo::of_kind(ValueKind::Int), [] { return Value::integer(10); })};
 }
 
-constinit const NativeFunc kConstruct{.name = "str",
+constinit const NativeFunc kStrConstruct{.name = "str",
                                       .title = "Construct",
                                       .docs = "Converts a value to a string.",
-                                      .wrapper = &construct_wrapper,
-                                      .build_params = &construct_params,
+                                      .wrapper = &str_construct_wrapper,
+                                      .build_params = &str_construct_params,
                                       .build_returns = &str_info};
 
 } // namespace
 
-const NativeFunc& str_constructor() { return kConstruct; }
+const NativeFunc& str_constructor() { return kStrConstruct; }
 
 void str_type_scope(Scope& scope) {
     const NativeFunc* methods[] = {
-        &kLen,          &kFirst,
-        &kLast,         &kAt,
-        &kSlice,        &kClusters,
+        &kStrLen,          &kStrFirst,
+        &kStrLast,         &kStrAt,
+        &kStrSlice,        &kClusters,
         &kCodepoints,   &kToUnicode,
         &kFromUnicode,  &str_normalize_native(),
         &str_contains_native(), &str_starts_with_native(),

@@ -10,6 +10,7 @@
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/limits.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
 namespace glyve {
@@ -176,7 +177,7 @@ Diagnostics MatchIter::limit_error(Span span) const {
 
 namespace {
 
-Value slice_value(std::string_view text, ByteRange r) { return Value(text.substr(r.start, r.end - r.start)); }
+Value str_pattern_slice_value(std::string_view text, ByteRange r) { return Value(text.substr(r.start, r.end - r.start)); }
 
 // Appends one match in the layout of `DictMatches`; the text is at most
 // `DictMatches::kMaxText` long.
@@ -194,13 +195,13 @@ void push_bounds(std::vector<uint32_t>& bounds, ByteRange range, const std::vect
 Dict match_dict_entries(std::string_view text, ByteRange range, const std::vector<std::optional<ByteRange>>& groups) {
     Array captures;
     captures.reserve(groups.size());
-    for (const std::optional<ByteRange>& g : groups) captures.push_back(g ? slice_value(text, *g) : Value::none());
+    for (const std::optional<ByteRange>& g : groups) captures.push_back(g ? str_pattern_slice_value(text, *g) : Value::none());
     Dict out;
     OrderedMap<Value>& map = out.make_mut();
     map.reserve(4);
     (void)map.insert(Str("start"), Value::integer(static_cast<int64_t>(range.start)));
     (void)map.insert(Str("end"), Value::integer(static_cast<int64_t>(range.end)));
-    (void)map.insert(Str("text"), slice_value(text, range));
+    (void)map.insert(Str("text"), str_pattern_slice_value(text, range));
     (void)map.insert(Str("captures"), Value::from_array(std::move(captures)));
     return out;
 }
@@ -247,8 +248,7 @@ Value regex_value(Regex re) { return Value(IntrusivePtr<DynObj>(make_counted<Reg
 
 namespace {
 
-CastInfo str_info() { return CastInfo::of_kind(ValueKind::Str); }
-ParamInfo self_param() { return param_positional("self", "", str_info()); }
+ParamInfo str_pattern_self_param() { return param_positional("self", "", str_info()); }
 ParamInfo pattern_param(std::string_view docs) { return param_positional("pattern", docs, Cast<StrPattern>::info()); }
 
 struct SelfAndPattern {
@@ -271,7 +271,7 @@ std::optional<ByteRange> first_match(const StrPattern& p, std::string_view text)
     return ByteRange{*at, *at + p.text().size()};
 }
 
-SourceResult<Value> contains_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> str_pattern_contains_wrapper(Engine&, Tracked<Context>, Args& args) {
     SelfAndPattern a = TRY(take_self_and_pattern(args));
     if (a.pattern.is_regex()) return Value::boolean(a.pattern.re().is_match(a.self.view()));
     return Value::boolean(str_find(a.self.view(), a.pattern.text().view()));
@@ -317,15 +317,15 @@ SourceResult<Value> ends_with_wrapper(Engine&, Tracked<Context>, Args& args) {
     }
 }
 
-SourceResult<Value> find_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> str_pattern_find_wrapper(Engine&, Tracked<Context>, Args& args) {
     SelfAndPattern a = TRY(take_self_and_pattern(args));
     const std::optional<ByteRange> m = first_match(a.pattern, a.self.view());
     if (!m) return Value::none();
     if (!a.pattern.is_regex()) return Value(std::move(a.pattern).text());
-    return slice_value(a.self.view(), *m);
+    return str_pattern_slice_value(a.self.view(), *m);
 }
 
-SourceResult<Value> position_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> str_pattern_position_wrapper(Engine&, Tracked<Context>, Args& args) {
     SelfAndPattern a = TRY(take_self_and_pattern(args));
     const std::optional<ByteRange> m = first_match(a.pattern, a.self.view());
     if (!m) return Value::none();
@@ -379,9 +379,9 @@ SourceResult<Value> matches_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::from_array(std::move(out));
 }
 
-std::vector<ParamInfo> search_params(std::string_view docs) { return {self_param(), pattern_param(docs)}; }
+std::vector<ParamInfo> str_pattern_search_params(std::string_view docs) { return {str_pattern_self_param(), pattern_param(docs)}; }
 
-CastInfo bool_returns() { return CastInfo::of_kind(ValueKind::Bool); }
+CastInfo str_pattern_bool_returns() { return CastInfo::of_kind(ValueKind::Bool); }
 CastInfo option_str_returns() { return cast_info_add(str_info(), CastInfo::of_kind(ValueKind::None)); }
 CastInfo option_int_returns() {
     return cast_info_add(CastInfo::of_kind(ValueKind::Int), CastInfo::of_kind(ValueKind::None));
@@ -389,10 +389,10 @@ CastInfo option_int_returns() {
 CastInfo option_dict_returns() {
     return cast_info_add(CastInfo::of_kind(ValueKind::Dict), CastInfo::of_kind(ValueKind::None));
 }
-CastInfo array_returns() { return CastInfo::of_kind(ValueKind::Array); }
+CastInfo str_pattern_array_returns() { return CastInfo::of_kind(ValueKind::Array); }
 
 #define GLYVE_STR_SEARCH(ident, wrapper_, name_, title_, docs_, pattern_docs, returns_)           \
-    std::vector<ParamInfo> ident##_params() { return search_params(pattern_docs); }                \
+    std::vector<ParamInfo> ident##_params() { return str_pattern_search_params(pattern_docs); }                \
     constinit const NativeFunc ident{.name = name_,                                                \
                                      .title = title_,                                              \
                                      .docs = docs_,                                                \
@@ -400,17 +400,17 @@ CastInfo array_returns() { return CastInfo::of_kind(ValueKind::Array); }
                                      .build_params = &ident##_params,                              \
                                      .build_returns = &returns_};
 
-GLYVE_STR_SEARCH(kContains, contains_wrapper, "contains", "Contains", "Whether the string contains the specified pattern.",
-                 "The pattern to search for.", bool_returns)
+GLYVE_STR_SEARCH(kContains, str_pattern_contains_wrapper, "contains", "Contains", "Whether the string contains the specified pattern.",
+                 "The pattern to search for.", str_pattern_bool_returns)
 GLYVE_STR_SEARCH(kStartsWith, starts_with_wrapper, "starts-with", "Starts With", "Whether the string starts with the specified pattern.",
-                 "The pattern the string might start with.", bool_returns)
+                 "The pattern the string might start with.", str_pattern_bool_returns)
 GLYVE_STR_SEARCH(kEndsWith, ends_with_wrapper, "ends-with", "Ends With", "Whether the string ends with the specified pattern.",
-                 "The pattern the string might end with.", bool_returns)
-GLYVE_STR_SEARCH(kFind, find_wrapper, "find", "Find",
+                 "The pattern the string might end with.", str_pattern_bool_returns)
+GLYVE_STR_SEARCH(kFind, str_pattern_find_wrapper, "find", "Find",
                  "Searches for the specified pattern in the string and returns the first match as a string or none "
                  "if there is no match.",
                  "The pattern to search for.", option_str_returns)
-GLYVE_STR_SEARCH(kPosition, position_wrapper, "position", "Position",
+GLYVE_STR_SEARCH(kPosition, str_pattern_position_wrapper, "position", "Position",
                  "Searches for the specified pattern in the string and returns the index of the first match as an "
                  "integer or none if there is no match.",
                  "The pattern to search for.", option_int_returns)
@@ -421,7 +421,7 @@ GLYVE_STR_SEARCH(kMatch, match_wrapper, "match", "Match",
 GLYVE_STR_SEARCH(kMatches, matches_wrapper, "matches", "Matches",
                  "Searches for the specified pattern in the string and returns an array of dictionaries with details "
                  "about all matches.",
-                 "The pattern to search for.", array_returns)
+                 "The pattern to search for.", str_pattern_array_returns)
 
 #undef GLYVE_STR_SEARCH
 

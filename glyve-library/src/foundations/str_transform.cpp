@@ -14,6 +14,7 @@
 #include "glyve-library/src/foundations/str.hpp"
 #include "glyve-library/src/foundations/str_pattern.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
 namespace glyve {
@@ -229,7 +230,7 @@ SourceResult<Value> trim_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value(text.substr(start, std::max(start, end) - start));
 }
 
-SourceResult<Value> split_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> str_transform_split_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     Str self = TRY(args_expect_str(args, "self"));
     std::optional<StrPattern> pattern = TRY(args_eat_option_pattern(args));
@@ -283,7 +284,7 @@ SourceResult<Value> split_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value::from_array(std::move(out));
 }
 
-SourceResult<Value> rev_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> str_transform_rev_wrapper(Engine&, Tracked<Context>, Args& args) {
     Str self = TRY(args_expect_str(args, "self"));
     TRY(args_finish(args));
     const std::string_view text = self.view();
@@ -301,9 +302,8 @@ SourceResult<Value> normalize_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value(normalize(self.view(), form ? form->form : NormalForm::Nfc));
 }
 
-CastInfo str_info() { return CastInfo::of_kind(ValueKind::Str); }
-ParamInfo self_param() { return param_positional("self", "", str_info()); }
-CastInfo array_returns() { return CastInfo::of_kind(ValueKind::Array); }
+ParamInfo str_transform_self_param() { return param_positional("self", "", str_info()); }
+CastInfo str_transform_array_returns() { return CastInfo::of_kind(ValueKind::Array); }
 
 ParamInfo optional_pattern(std::string_view docs) {
     ParamInfo p = param_positional("pattern", docs, option_pattern_info());
@@ -313,7 +313,7 @@ ParamInfo optional_pattern(std::string_view docs) {
 }
 
 std::vector<ParamInfo> replace_params() {
-    return {self_param(), param_positional("pattern", "The pattern to search for.", Cast<StrPattern>::info()),
+    return {str_transform_self_param(), param_positional("pattern", "The pattern to search for.", Cast<StrPattern>::info()),
             param_positional("replacement",
                              "The string to replace the matches with or a function that gets a dictionary for each "
                              "match and can return individual replacement strings.",
@@ -322,7 +322,7 @@ std::vector<ParamInfo> replace_params() {
                         CastInfo::of_kind(ValueKind::Int))};
 }
 std::vector<ParamInfo> trim_params() {
-    return {self_param(),
+    return {str_transform_self_param(),
             optional_pattern("The pattern to search for. If `none`, trims white spaces."),
             param_named("at", "Can be `start` or `end` to only trim the start or end of the string. If omitted, both "
                               "sides are trimmed.",
@@ -331,12 +331,12 @@ std::vector<ParamInfo> trim_params() {
                                   "`true`.",
                         CastInfo::of_kind(ValueKind::Bool), [] { return Value::boolean(true); })};
 }
-std::vector<ParamInfo> split_params() {
-    return {self_param(), optional_pattern("The pattern to split at. Defaults to whitespace.")};
+std::vector<ParamInfo> str_transform_split_params() {
+    return {str_transform_self_param(), optional_pattern("The pattern to split at. Defaults to whitespace.")};
 }
-std::vector<ParamInfo> self_params() { return {self_param()}; }
+std::vector<ParamInfo> str_transform_self_params() { return {str_transform_self_param()}; }
 std::vector<ParamInfo> normalize_params() {
-    return {self_param(), param_named("form", "The Unicode normal form to use.", Cast<NormalFormArg>::info(),
+    return {str_transform_self_param(), param_named("form", "The Unicode normal form to use.", Cast<NormalFormArg>::info(),
                                       [] { return Value(std::string_view("nfc")); })};
 }
 
@@ -359,14 +359,14 @@ constinit const NativeFunc kSplit{.name = "split",
                                   .title = "Split",
                                   .docs = "Splits a string at matches of a specified pattern and returns an array of "
                                           "the resulting parts.",
-                                  .wrapper = &split_wrapper,
-                                  .build_params = &split_params,
-                                  .build_returns = &array_returns};
+                                  .wrapper = &str_transform_split_wrapper,
+                                  .build_params = &str_transform_split_params,
+                                  .build_returns = &str_transform_array_returns};
 constinit const NativeFunc kRev{.name = "rev",
                                 .title = "Reverse",
                                 .docs = "Reverse the string.",
-                                .wrapper = &rev_wrapper,
-                                .build_params = &self_params,
+                                .wrapper = &str_transform_rev_wrapper,
+                                .build_params = &str_transform_self_params,
                                 .build_returns = &str_info};
 constinit const NativeFunc kNormalize{.name = "normalize",
                                       .title = "Normalize",

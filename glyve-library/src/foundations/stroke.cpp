@@ -165,7 +165,7 @@ void debug_optional_pattern(const std::optional<DashPatternT<L>>& dash, DebugFor
 
 // `Auto`, or `Custom(...)` around what `write` prints.
 template <class T, class W>
-void debug_smart(const std::optional<T>& part, DebugFormatter& f, W&& write) {
+void stroke_debug_smart(const std::optional<T>& part, DebugFormatter& f, W&& write) {
     if (!part) {
         f.write("Auto");
         return;
@@ -245,14 +245,14 @@ void debug_dash_pattern(const FixedDashPattern& dash, DebugFormatter& f) {
 
 void debug_stroke(const Stroke& s, DebugFormatter& f) {
     auto st = f.struct_("Stroke");
-    st.field("paint", [&] { debug_smart(s.paint, f, [&](const Paint& p) { debug_paint(p, f); }); });
-    st.field("thickness", [&] { debug_smart(s.thickness, f, [&](Length l) { debug_length(l, f); }); });
-    st.field("cap", [&] { debug_smart(s.cap, f, [&](LineCap c) { f.write(cap_debug_name(c)); }); });
-    st.field("join", [&] { debug_smart(s.join, f, [&](LineJoin j) { f.write(join_debug_name(j)); }); });
+    st.field("paint", [&] { stroke_debug_smart(s.paint, f, [&](const Paint& p) { debug_paint(p, f); }); });
+    st.field("thickness", [&] { stroke_debug_smart(s.thickness, f, [&](Length l) { debug_length(l, f); }); });
+    st.field("cap", [&] { stroke_debug_smart(s.cap, f, [&](LineCap c) { f.write(cap_debug_name(c)); }); });
+    st.field("join", [&] { stroke_debug_smart(s.join, f, [&](LineJoin j) { f.write(join_debug_name(j)); }); });
     st.field("dash", [&] {
-        debug_smart(s.dash, f, [&](const std::optional<DashPattern>& d) { debug_optional_pattern(d, f); });
+        stroke_debug_smart(s.dash, f, [&](const std::optional<DashPattern>& d) { debug_optional_pattern(d, f); });
     });
-    st.field("miter_limit", [&] { debug_smart(s.miter_limit, f, [&](Scalar m) { debug_scalar(m, f); }); });
+    st.field("miter_limit", [&] { stroke_debug_smart(s.miter_limit, f, [&](Scalar m) { debug_scalar(m, f); }); });
     st.finish();
 }
 

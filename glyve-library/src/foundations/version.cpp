@@ -7,6 +7,7 @@
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 
 namespace glyve {
 
@@ -44,7 +45,7 @@ std::string version_display(const Version& version) {
 
 namespace {
 
-constexpr std::string_view kPath = "glyve-library/src/foundations/version.cpp";
+constexpr std::string_view kVersionPath = "glyve-library/src/foundations/version.cpp";
 
 // The components of one argument: an integer, or an array of integers
 // (flattened one level only).
@@ -61,7 +62,7 @@ HintedResult<bool> append_components(Value value, CowVec<uint32_t>& out) {
     return true;
 }
 
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> version_construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     CowVec<Arg> taken = detail::args_take_positional(args);
     CowVec<uint32_t> components;
     Diagnostics errors;
@@ -74,7 +75,7 @@ SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value(Version(components.as_span()));
 }
 
-SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> version_at_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Span call_span = args.span;
     const Version self = TRY(args_expect<Version>(args, "self"));
     const int64_t index = TRY(args_expect<int64_t>(args, "index"));
@@ -96,46 +97,45 @@ SourceResult<Value> at_wrapper(Engine&, Tracked<Context>, Args& args) {
 }
 
 CastInfo version_info() { return CastInfo::of_kind(ValueKind::Version); }
-CastInfo int_info() { return CastInfo::of_kind(ValueKind::Int); }
 
-std::vector<ParamInfo> construct_params() {
+std::vector<ParamInfo> version_construct_params() {
     ParamInfo components = param_variadic("components", "The components of the version (array arguments are flattened)",
                                           cast_info_add(int_info(), CastInfo::of_kind(ValueKind::Array)));
     components.required = true;
     return {std::move(components)};
 }
-std::vector<ParamInfo> at_params() {
+std::vector<ParamInfo> version_at_params() {
     return {param_positional("self", "", version_info()),
             param_positional("index", "The index at which to retrieve the component. If negative, indexes from the back "
                                       "of the explicitly given components.",
                              int_info())};
 }
 
-constinit const NativeFunc kConstruct{
+constinit const NativeFunc kVersionConstruct{
     .name = "version",
     .title = "Construct",
     .docs = "Creates a new version.",
     .qualified_name = "Version::construct",
-    .definition_path = kPath,
-    .wrapper = &construct_wrapper,
-    .build_params = &construct_params,
+    .definition_path = kVersionPath,
+    .wrapper = &version_construct_wrapper,
+    .build_params = &version_construct_params,
     .build_returns = &version_info,
 };
-constinit const NativeFunc kAt{
+constinit const NativeFunc kVersionAt{
     .name = "at",
     .title = "At",
     .docs = "Retrieves a component of a version.",
     .qualified_name = "Version::at",
-    .definition_path = kPath,
-    .wrapper = &at_wrapper,
-    .build_params = &at_params,
+    .definition_path = kVersionPath,
+    .wrapper = &version_at_wrapper,
+    .build_params = &version_at_params,
     .build_returns = &int_info,
 };
 
 } // namespace
 
-const NativeFunc& version_constructor() { return kConstruct; }
+const NativeFunc& version_constructor() { return kVersionConstruct; }
 
-void version_type_scope(Scope& scope) { scope_define(scope, kAt.name, Value(Func::native(kAt))); }
+void version_type_scope(Scope& scope) { scope_define(scope, kVersionAt.name, Value(Func::native(kVersionAt))); }
 
 } // namespace glyve

@@ -56,7 +56,7 @@ std::optional<Side> narrow_side(Alignment a) {
     return std::nullopt;
 }
 
-CastInfo alignment_info() { return CastInfo::of_type(kAlignmentType); }
+CastInfo layout_alignment_alignment_info() { return CastInfo::of_type(kAlignmentType); }
 
 } // namespace
 
@@ -72,7 +72,7 @@ HintedResult<Alignment> Cast<Alignment>::from_value(Value v) {
     if (const std::optional<Alignment> a = alignment_of(v)) return *a;
     return err(cast_failure<Alignment>(v));
 }
-CastInfo Cast<Alignment>::info() { return alignment_info(); }
+CastInfo Cast<Alignment>::info() { return layout_alignment_alignment_info(); }
 
 #define GLYVE_NARROW_CAST(T, narrow, expected)                                                     \
     bool Cast<T>::castable(const Value& v) {                                                       \
@@ -80,7 +80,7 @@ CastInfo Cast<Alignment>::info() { return alignment_info(); }
         return a && narrow(*a).has_value();                                                        \
     }                                                                                              \
     HintedResult<T> Cast<T>::from_value(Value v) { return narrowed<T>(std::move(v), expected, narrow); } \
-    CastInfo Cast<T>::info() { return alignment_info(); }
+    CastInfo Cast<T>::info() { return layout_alignment_alignment_info(); }
 
 GLYVE_NARROW_CAST(HAlignment, narrow_h, "expected `start`, `left`, `center`, `right`, or `end`")
 GLYVE_NARROW_CAST(OuterHAlignment, narrow_outer_h, "expected `start`, `left`, `right`, or `end`")
@@ -160,13 +160,13 @@ void property_hash(Sip13Hasher128& h, Alignment v) { alignment_hash(v, h); }
 
 namespace {
 
-SourceResult<Value> inv_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> layout_alignment_inv_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Alignment self = TRY(args_expect<Alignment>(args, "self"));
     TRY(args_finish(args));
     return alignment_into_value(alignment_inv(self));
 }
 
-SourceResult<Value> axis_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> layout_alignment_axis_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Alignment self = TRY(args_expect<Alignment>(args, "self"));
     TRY(args_finish(args));
     const std::optional<Axis> axis = alignment_axis(self);
@@ -174,25 +174,25 @@ SourceResult<Value> axis_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value(Str(axis_name(*axis)));
 }
 
-std::vector<ParamInfo> self_params() { return {param_positional("self", "", alignment_info())}; }
-CastInfo alignment_returns() { return alignment_info(); }
+std::vector<ParamInfo> layout_alignment_self_params() { return {param_positional("self", "", layout_alignment_alignment_info())}; }
+CastInfo alignment_returns() { return layout_alignment_alignment_info(); }
 CastInfo axis_returns() {
     return cast_info_add(CastInfo::of_kind(ValueKind::Str), CastInfo::of_kind(ValueKind::None));
 }
 
-constinit const NativeFunc kAxis{.name = "axis",
+constinit const NativeFunc kLayoutAlignmentAxis{.name = "axis",
                                  .title = "Axis",
                                  .docs = "The axis this alignment belongs to.",
                                  .qualified_name = "Alignment::axis",
-                                 .wrapper = &axis_wrapper,
-                                 .build_params = &self_params,
+                                 .wrapper = &layout_alignment_axis_wrapper,
+                                 .build_params = &layout_alignment_self_params,
                                  .build_returns = &axis_returns};
-constinit const NativeFunc kInv{.name = "inv",
+constinit const NativeFunc kLayoutAlignmentInv{.name = "inv",
                                 .title = "Inverse",
                                 .docs = "The inverse alignment.",
                                 .qualified_name = "Alignment::inv",
-                                .wrapper = &inv_wrapper,
-                                .build_params = &self_params,
+                                .wrapper = &layout_alignment_inv_wrapper,
+                                .build_params = &layout_alignment_self_params,
                                 .build_returns = &alignment_returns};
 
 } // namespace
@@ -206,8 +206,8 @@ void alignment_type_scope(Scope& scope) {
         const auto y = static_cast<VAlignment>(i);
         scope_define(scope, valignment_name(y), alignment_into_value(Alignment::v(y)));
     }
-    scope_define(scope, kAxis.name, Value(Func::native(kAxis)));
-    scope_define(scope, kInv.name, Value(Func::native(kInv)));
+    scope_define(scope, kLayoutAlignmentAxis.name, Value(Func::native(kLayoutAlignmentAxis)));
+    scope_define(scope, kLayoutAlignmentInv.name, Value(Func::native(kLayoutAlignmentInv)));
 }
 
 } // namespace glyve

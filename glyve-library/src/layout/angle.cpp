@@ -3,6 +3,7 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 
 namespace glyve {
 
@@ -22,22 +23,21 @@ SourceResult<Value> deg_wrapper(Engine&, Tracked<Context>, Args& args) {
 }
 
 CastInfo angle_info() { return CastInfo::of_kind(ValueKind::Angle); }
-CastInfo float_info() { return CastInfo::of_kind(ValueKind::Float); }
-std::vector<ParamInfo> self_params() { return {param_positional("self", "", angle_info())}; }
+std::vector<ParamInfo> angle_self_params() { return {param_positional("self", "", angle_info())}; }
 
 constinit const NativeFunc kRad{.name = "rad",
                                 .title = "Radians",
                                 .docs = "Converts this angle to radians.",
                                 .qualified_name = "Angle::to_rad",
                                 .wrapper = &rad_wrapper,
-                                .build_params = &self_params,
+                                .build_params = &angle_self_params,
                                 .build_returns = &float_info};
 constinit const NativeFunc kDeg{.name = "deg",
                                 .title = "Degrees",
                                 .docs = "Converts this angle to degrees.",
                                 .qualified_name = "Angle::to_deg",
                                 .wrapper = &deg_wrapper,
-                                .build_params = &self_params,
+                                .build_params = &angle_self_params,
                                 .build_returns = &float_info};
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/layout/alignment.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 
 namespace glyve {
 
@@ -40,10 +41,10 @@ SourceResult<Value> start_wrapper(Engine&, Tracked<Context>, Args& args) {
 SourceResult<Value> end_wrapper(Engine&, Tracked<Context>, Args& args) {
     return self_method(args, [](Dir d) { return side_value(dir_end(d)); });
 }
-SourceResult<Value> inv_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> layout_dir_inv_wrapper(Engine&, Tracked<Context>, Args& args) {
     return self_method(args, [](Dir d) { return dir_value(dir_inv(d)); });
 }
-SourceResult<Value> axis_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> layout_dir_axis_wrapper(Engine&, Tracked<Context>, Args& args) {
     return self_method(args, [](Dir d) { return Value(Str(axis_name(dir_axis(d)))); });
 }
 SourceResult<Value> sign_wrapper(Engine&, Tracked<Context>, Args& args) {
@@ -51,11 +52,9 @@ SourceResult<Value> sign_wrapper(Engine&, Tracked<Context>, Args& args) {
 }
 
 CastInfo dir_info() { return CastInfo::of_type(kDirectionType); }
-CastInfo alignment_info() { return CastInfo::of_type(kAlignmentType); }
-CastInfo str_info() { return CastInfo::of_kind(ValueKind::Str); }
-CastInfo int_info() { return CastInfo::of_kind(ValueKind::Int); }
-std::vector<ParamInfo> self_params() { return {param_positional("self", "", dir_info())}; }
-std::vector<ParamInfo> side_params() { return {param_positional("side", "", alignment_info())}; }
+CastInfo layout_dir_alignment_info() { return CastInfo::of_type(kAlignmentType); }
+std::vector<ParamInfo> layout_dir_self_params() { return {param_positional("self", "", dir_info())}; }
+std::vector<ParamInfo> side_params() { return {param_positional("side", "", layout_dir_alignment_info())}; }
 
 constinit const NativeFunc kFrom{.name = "from",
                                  .title = "From",
@@ -76,42 +75,42 @@ constinit const NativeFunc kStart{.name = "start",
                                   .docs = "The start point of this direction, as an alignment.",
                                   .qualified_name = "Dir::start",
                                   .wrapper = &start_wrapper,
-                                  .build_params = &self_params,
-                                  .build_returns = &alignment_info};
+                                  .build_params = &layout_dir_self_params,
+                                  .build_returns = &layout_dir_alignment_info};
 constinit const NativeFunc kEnd{.name = "end",
                                 .title = "End",
                                 .docs = "The end point of this direction, as an alignment.",
                                 .qualified_name = "Dir::end",
                                 .wrapper = &end_wrapper,
-                                .build_params = &self_params,
-                                .build_returns = &alignment_info};
-constinit const NativeFunc kInv{.name = "inv",
+                                .build_params = &layout_dir_self_params,
+                                .build_returns = &layout_dir_alignment_info};
+constinit const NativeFunc kLayoutDirInv{.name = "inv",
                                 .title = "Inverse",
                                 .docs = "The inverse direction.",
                                 .qualified_name = "Dir::inv",
-                                .wrapper = &inv_wrapper,
-                                .build_params = &self_params,
+                                .wrapper = &layout_dir_inv_wrapper,
+                                .build_params = &layout_dir_self_params,
                                 .build_returns = &dir_info};
-constinit const NativeFunc kAxis{.name = "axis",
+constinit const NativeFunc kLayoutDirAxis{.name = "axis",
                                  .title = "Axis",
                                  .docs = "The axis this direction belongs to, either \"horizontal\" or \"vertical\".",
                                  .qualified_name = "Dir::axis",
-                                 .wrapper = &axis_wrapper,
-                                 .build_params = &self_params,
+                                 .wrapper = &layout_dir_axis_wrapper,
+                                 .build_params = &layout_dir_self_params,
                                  .build_returns = &str_info};
 constinit const NativeFunc kSign{.name = "sign",
                                  .title = "Sign",
                                  .docs = "The corresponding sign, for use in calculations.",
                                  .qualified_name = "Dir::sign",
                                  .wrapper = &sign_wrapper,
-                                 .build_params = &self_params,
+                                 .build_params = &layout_dir_self_params,
                                  .build_returns = &int_info};
 
 } // namespace
 
 void direction_type_scope(Scope& scope) {
     for (Dir d : {Dir::Ltr, Dir::Rtl, Dir::Ttb, Dir::Btt}) scope_define(scope, dir_repr(d), dir_value(d));
-    for (const NativeFunc* f : {&kFrom, &kTo, &kStart, &kEnd, &kInv, &kAxis, &kSign})
+    for (const NativeFunc* f : {&kFrom, &kTo, &kStart, &kEnd, &kLayoutDirInv, &kLayoutDirAxis, &kSign})
         scope_define(scope, f->name, Value(Func::native(*f)));
 }
 

@@ -12,7 +12,7 @@ namespace glyve {
 
 namespace {
 
-Scalar finite_or_zero(double v) noexcept { return Scalar(std::isfinite(v) ? v : 0.0); }
+Scalar font_size_finite_or_zero(double v) noexcept { return Scalar(std::isfinite(v) ? v : 0.0); }
 
 // What em resolution needs of the chain, gathered in one walk: the folded
 // text size, the innermost formula level and script-scale pair. The same
@@ -59,10 +59,10 @@ SizeInEffect size_in_effect(const StyleChain& styles) {
     return SizeInEffect{folded.length.abs, level_factor(level, scale)};
 }
 
-Abs scaled(const SizeInEffect& s) { return Abs{s.text_size.raw * Scalar(s.factor)}; }
+Abs font_size_scaled(const SizeInEffect& s) { return Abs{s.text_size.raw * Scalar(s.factor)}; }
 
 Abs em_at(Em amount, const SizeInEffect& s) {
-    return Abs{finite_or_zero(amount.get() * scaled(s).to_raw())};
+    return Abs{font_size_finite_or_zero(amount.get() * font_size_scaled(s).to_raw())};
 }
 
 } // namespace
@@ -72,7 +72,7 @@ double math_size_factor(const StyleChain& styles) {
                         style_chain_read<ScriptScale>(styles, EquationElem::kElement, kScriptScaleField));
 }
 
-Abs resolve_text_size(const StyleChain& styles) { return scaled(size_in_effect(styles)); }
+Abs resolve_text_size(const StyleChain& styles) { return font_size_scaled(size_in_effect(styles)); }
 
 Abs resolve_length(const StyleChain& styles, Length size) {
     // The factor scales both parts, the em part on top of the scaled size.

@@ -9,6 +9,7 @@
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 
 namespace glyve {
 
@@ -52,43 +53,42 @@ constexpr std::string_view kCm = "cm";
 constexpr std::string_view kInches = "inches";
 
 CastInfo length_info() { return CastInfo::of_kind(ValueKind::Length); }
-CastInfo float_info() { return CastInfo::of_kind(ValueKind::Float); }
-std::vector<ParamInfo> self_params() { return {param_positional("self", "", length_info())}; }
+std::vector<ParamInfo> length_self_params() { return {param_positional("self", "", length_info())}; }
 
 constinit const NativeFunc kPtFunc{.name = "pt",
                                    .title = "Points",
                                    .docs = "Converts this length to points.",
                                    .qualified_name = "length::pt",
                                    .wrapper = &convert_wrapper<kPt, 127>,
-                                   .build_params = &self_params,
+                                   .build_params = &length_self_params,
                                    .build_returns = &float_info};
 constinit const NativeFunc kMmFunc{.name = "mm",
                                    .title = "Millimeters",
                                    .docs = "Converts this length to millimeters.",
                                    .qualified_name = "length::mm",
                                    .wrapper = &convert_wrapper<kMm, 360>,
-                                   .build_params = &self_params,
+                                   .build_params = &length_self_params,
                                    .build_returns = &float_info};
 constinit const NativeFunc kCmFunc{.name = "cm",
                                    .title = "Centimeters",
                                    .docs = "Converts this length to centimeters.",
                                    .qualified_name = "length::cm",
                                    .wrapper = &convert_wrapper<kCm, 3600>,
-                                   .build_params = &self_params,
+                                   .build_params = &length_self_params,
                                    .build_returns = &float_info};
 constinit const NativeFunc kInchesFunc{.name = "inches",
                                        .title = "Inches",
                                        .docs = "Converts this length to inches.",
                                        .qualified_name = "length::inches",
                                        .wrapper = &convert_wrapper<kInches, 9144>,
-                                       .build_params = &self_params,
+                                       .build_params = &length_self_params,
                                        .build_returns = &float_info};
 constinit const NativeFunc kToAbsolute{.name = "to-absolute",
                                        .title = "To Absolute",
                                        .docs = "Resolves this length to an absolute length.",
                                        .qualified_name = "length::to-absolute",
                                        .wrapper = &to_absolute_wrapper,
-                                       .build_params = &self_params,
+                                       .build_params = &length_self_params,
                                        .build_returns = &length_info};
 
 } // namespace

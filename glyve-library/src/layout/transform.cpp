@@ -12,7 +12,7 @@ namespace glyve {
 
 namespace {
 
-Scalar finite_or_zero(double v) noexcept { return Scalar(std::isfinite(v) ? v : 0.0); }
+Scalar transform_finite_or_zero(double v) noexcept { return Scalar(std::isfinite(v) ? v : 0.0); }
 
 } // namespace
 
@@ -39,10 +39,10 @@ Transform transform_compose(const Transform& a, const Transform& b) noexcept {
     out.ky = Ratio{a.sx.value * b.ky.value + a.ky.value * b.sy.value};
     out.kx = Ratio{a.kx.value * b.sx.value + a.sy.value * b.kx.value};
     out.sy = Ratio{a.kx.value * b.ky.value + a.sy.value * b.sy.value};
-    const Scalar tx_sx = finite_or_zero(a.tx.to_raw() * b.sx.get());
-    const Scalar ty_kx = finite_or_zero(a.ty.to_raw() * b.kx.get());
-    const Scalar tx_ky = finite_or_zero(a.tx.to_raw() * b.ky.get());
-    const Scalar ty_sy = finite_or_zero(a.ty.to_raw() * b.sy.get());
+    const Scalar tx_sx = transform_finite_or_zero(a.tx.to_raw() * b.sx.get());
+    const Scalar ty_kx = transform_finite_or_zero(a.ty.to_raw() * b.kx.get());
+    const Scalar tx_ky = transform_finite_or_zero(a.tx.to_raw() * b.ky.get());
+    const Scalar ty_sy = transform_finite_or_zero(a.ty.to_raw() * b.sy.get());
     out.tx = Abs{b.tx.raw + (tx_sx + ty_kx)};
     out.ty = Abs{b.ty.raw + (tx_ky + ty_sy)};
     return out;

@@ -207,12 +207,12 @@ SourceResult<Value> construct(const CtorSpec& spec, Args& args) {
 }
 
 template <const CtorSpec& Spec>
-SourceResult<Value> construct_wrapper(Engine&, Tracked<Context>, Args& args) {
+SourceResult<Value> color_ctor_construct_wrapper(Engine&, Tracked<Context>, Args& args) {
     return construct(Spec, args);
 }
 
 CastInfo byte_or_ratio() { return component_info(ComponentKind::ByteOrRatio); }
-CastInfo ratio() { return CastInfo::of_kind(ValueKind::Ratio); }
+CastInfo color_ctor_ratio() { return CastInfo::of_kind(ValueKind::Ratio); }
 CastInfo float_or_ratio() { return component_info(ComponentKind::OklabAxis); }
 CastInfo angle() { return CastInfo::of_kind(ValueKind::Angle); }
 CastInfo color_info() { return CastInfo::of_kind(ValueKind::Color); }
@@ -230,17 +230,17 @@ constexpr std::string_view kColorDocs =
     "Alternatively: the color to convert into this space. When it is given, the components should not be.";
 
 std::vector<ParamInfo> luma_params() {
-    return {param("lightness", "The lightness component.", byte_or_ratio()), param("alpha", kAlphaDocs, ratio()),
+    return {param("lightness", "The lightness component.", byte_or_ratio()), param("alpha", kAlphaDocs, color_ctor_ratio()),
             param("color", kColorDocs, color_info())};
 }
 std::vector<ParamInfo> oklab_params() {
-    return {param("lightness", "The lightness component.", ratio()), param("a", "The a (\"green/red\") component.", float_or_ratio()),
-            param("b", "The b (\"blue/yellow\") component.", float_or_ratio()), param("alpha", kAlphaDocs, ratio()),
+    return {param("lightness", "The lightness component.", color_ctor_ratio()), param("a", "The a (\"green/red\") component.", float_or_ratio()),
+            param("b", "The b (\"blue/yellow\") component.", float_or_ratio()), param("alpha", kAlphaDocs, color_ctor_ratio()),
             param("color", kColorDocs, color_info())};
 }
 std::vector<ParamInfo> oklch_params() {
-    return {param("lightness", "The lightness component.", ratio()), param("chroma", "The chroma component.", float_or_ratio()),
-            param("hue", "The hue component.", angle()), param("alpha", kAlphaDocs, ratio()),
+    return {param("lightness", "The lightness component.", color_ctor_ratio()), param("chroma", "The chroma component.", float_or_ratio()),
+            param("hue", "The hue component.", angle()), param("alpha", kAlphaDocs, color_ctor_ratio()),
             param("color", kColorDocs, color_info())};
 }
 std::vector<ParamInfo> rgb_channel_params() {
@@ -260,8 +260,8 @@ std::vector<ParamInfo> rgb_params() {
     return out;
 }
 std::vector<ParamInfo> cmyk_params() {
-    return {param("cyan", "The cyan component.", ratio()), param("magenta", "The magenta component.", ratio()),
-            param("yellow", "The yellow component.", ratio()), param("key", "The key (black) component.", ratio()),
+    return {param("cyan", "The cyan component.", color_ctor_ratio()), param("magenta", "The magenta component.", color_ctor_ratio()),
+            param("yellow", "The yellow component.", color_ctor_ratio()), param("key", "The key (black) component.", color_ctor_ratio()),
             param("color", kColorDocs, color_info())};
 }
 std::vector<ParamInfo> hsl_params() {
@@ -316,7 +316,7 @@ std::vector<ParamInfo> components_params() {
             param_named("alpha", "Whether to include the alpha component.", CastInfo::of_kind(ValueKind::Bool),
                         &true_value)};
 }
-CastInfo array_returns() { return CastInfo::of_kind(ValueKind::Array); }
+CastInfo color_ctor_array_returns() { return CastInfo::of_kind(ValueKind::Array); }
 
 // ---------------------------------------------------------------------------
 // color.spot
@@ -360,16 +360,16 @@ std::vector<ParamInfo> spot_params() {
                              color_info())};
 }
 CastInfo spot_returns() { return CastInfo::of_type(kSpotColorantType); }
-CastInfo color_returns() { return color_info(); }
+CastInfo color_ctor_color_returns() { return color_info(); }
 
 #define GLYVE_COLOR_CTOR(ident, markup, title_, qualified, docs_, spec, params)                                      \
     constinit const NativeFunc ident{.name = markup,                                                                   \
                                      .title = title_,                                                                  \
                                      .docs = docs_,                                                                    \
                                      .qualified_name = qualified,                                                      \
-                                     .wrapper = &construct_wrapper<spec>,                                              \
+                                     .wrapper = &color_ctor_construct_wrapper<spec>,                                              \
                                      .build_params = &params,                                                          \
-                                     .build_returns = &color_returns};
+                                     .build_returns = &color_ctor_color_returns};
 
 GLYVE_COLOR_CTOR(kLuma, "luma", "Luma", "Color::luma", "Create a grayscale color.", kLumaSpec, luma_params)
 GLYVE_COLOR_CTOR(kOklab, "oklab", "Oklab", "Color::oklab", "Create an Oklab color.", kOklabSpec, oklab_params)
@@ -382,14 +382,14 @@ GLYVE_COLOR_CTOR(kHsl, "hsl", "HSL", "Color::hsl", "Create an HSL color.", kHslS
 GLYVE_COLOR_CTOR(kHsv, "hsv", "HSV", "Color::hsv", "Create an HSV color.", kHsvSpec, hsv_params)
 #undef GLYVE_COLOR_CTOR
 
-constinit const NativeFunc kComponents{
+constinit const NativeFunc kColorCtorComponents{
     .name = "components",
     .title = "Components",
     .docs = "The color's components, in the order of its space's constructor.",
     .qualified_name = "Color::components",
     .wrapper = &components_wrapper,
     .build_params = &components_params,
-    .build_returns = &array_returns,
+    .build_returns = &color_ctor_array_returns,
 };
 
 constinit const NativeFunc kSpotConstruct{
@@ -403,7 +403,7 @@ constinit const NativeFunc kSpotConstruct{
 };
 
 constexpr const NativeFunc* kColorCtors[] = {&kLuma, &kOklab, &kOklch, &kLinearRgb, &kRgb,
-                                              &kCmyk, &kHsl,   &kHsv,   &kComponents};
+                                              &kCmyk, &kHsl,   &kHsv,   &kColorCtorComponents};
 
 } // namespace
 

@@ -35,7 +35,7 @@ std::optional<T> part_of(Smart<T> smart) {
 
 Length pt(double v) { return Length{Abs::pt(v), Em::zero()}; }
 DashItem dot() { return DashItem{true, Length{}}; }
-DashItem len(double v) { return DashItem{false, pt(v)}; }
+DashItem stroke_cast_len(double v) { return DashItem{false, pt(v)}; }
 
 struct NamedDash {
     std::string_view name;
@@ -47,15 +47,15 @@ struct NamedDash {
 const std::array<NamedDash, 10>& named_dashes() {
     static const std::array<NamedDash, 10> kTable{{
         {"solid", "`{()}`", {}, 0},
-        {"dotted", "`{(\"dot\", 2pt)}`", {dot(), len(2)}, 2},
-        {"densely-dotted", "`{(\"dot\", 1pt)}`", {dot(), len(1)}, 2},
-        {"loosely-dotted", "`{(\"dot\", 4pt)}`", {dot(), len(4)}, 2},
-        {"dashed", "`{(3pt, 3pt)}`", {len(3), len(3)}, 2},
-        {"densely-dashed", "`{(3pt, 2pt)}`", {len(3), len(2)}, 2},
-        {"loosely-dashed", "`{(3pt, 6pt)}`", {len(3), len(6)}, 2},
-        {"dash-dotted", "`{(3pt, 2pt, \"dot\", 2pt)}`", {len(3), len(2), dot(), len(2)}, 4},
-        {"densely-dash-dotted", "`{(3pt, 1pt, \"dot\", 1pt)}`", {len(3), len(1), dot(), len(1)}, 4},
-        {"loosely-dash-dotted", "`{(3pt, 4pt, \"dot\", 4pt)}`", {len(3), len(4), dot(), len(4)}, 4},
+        {"dotted", "`{(\"dot\", 2pt)}`", {dot(), stroke_cast_len(2)}, 2},
+        {"densely-dotted", "`{(\"dot\", 1pt)}`", {dot(), stroke_cast_len(1)}, 2},
+        {"loosely-dotted", "`{(\"dot\", 4pt)}`", {dot(), stroke_cast_len(4)}, 2},
+        {"dashed", "`{(3pt, 3pt)}`", {stroke_cast_len(3), stroke_cast_len(3)}, 2},
+        {"densely-dashed", "`{(3pt, 2pt)}`", {stroke_cast_len(3), stroke_cast_len(2)}, 2},
+        {"loosely-dashed", "`{(3pt, 6pt)}`", {stroke_cast_len(3), stroke_cast_len(6)}, 2},
+        {"dash-dotted", "`{(3pt, 2pt, \"dot\", 2pt)}`", {stroke_cast_len(3), stroke_cast_len(2), dot(), stroke_cast_len(2)}, 4},
+        {"densely-dash-dotted", "`{(3pt, 1pt, \"dot\", 1pt)}`", {stroke_cast_len(3), stroke_cast_len(1), dot(), stroke_cast_len(1)}, 4},
+        {"loosely-dash-dotted", "`{(3pt, 4pt, \"dot\", 4pt)}`", {stroke_cast_len(3), stroke_cast_len(4), dot(), stroke_cast_len(4)}, 4},
     }};
     return kTable;
 }
@@ -100,7 +100,7 @@ CastInfo build_smart_miter_info() { return cast_info_add(kind(ValueKind::Float),
 CastInfo build_smart_length_info() { return cast_info_add(kind(ValueKind::Length), kind(ValueKind::Auto)); }
 
 template <CastInfo (*Build)()>
-Err<HintedString> fail(const Value& found) {
+Err<HintedString> stroke_cast_fail(const Value& found) {
     return err(cast_info_error(built_once<Build>(), found));
 }
 
@@ -211,13 +211,13 @@ constinit const NativeFunc kStrokeConstruct{
 
 HintedResult<Paint> cast_paint(Value value) {
     if (std::optional<Paint> paint = Paint::from_value(value)) return std::move(*paint);
-    return fail<&build_paint_info>(value);
+    return stroke_cast_fail<&build_paint_info>(value);
 }
 
 HintedResult<Smart<Paint>> cast_smart_paint(Value value) {
     if (value.is(ValueKind::Auto)) return Smart<Paint>::auto_();
     if (std::optional<Paint> paint = Paint::from_value(value)) return Smart<Paint>::custom(std::move(*paint));
-    return fail<&build_smart_paint_info>(value);
+    return stroke_cast_fail<&build_smart_paint_info>(value);
 }
 
 HintedResult<Stroke> stroke_from_value(Value value) {
@@ -236,7 +236,7 @@ HintedResult<Stroke> stroke_from_value(Value value) {
         return s;
     }
     case ValueKind::Dict: return stroke_from_dict(std::move(value.dict_mut()));
-    default: return fail<&build_stroke_info>(value);
+    default: return stroke_cast_fail<&build_stroke_info>(value);
     }
 }
 
@@ -249,7 +249,7 @@ HintedResult<std::optional<Stroke>> cast_option_stroke(Value value) {
     case ValueKind::Tiling:
     case ValueKind::Dict: break;
     default:
-        if (!stroke_of(value)) return fail<&build_option_stroke_info>(value);
+        if (!stroke_of(value)) return stroke_cast_fail<&build_option_stroke_info>(value);
     }
     Stroke s = TRY(stroke_from_value(std::move(value)));
     return std::optional<Stroke>(std::move(s));
@@ -262,7 +262,7 @@ HintedResult<Smart<LineCap>> cast_smart_line_cap(Value value) {
             if (value.str().view() == line_cap_name(cap)) return Smart<LineCap>::custom(cap);
         }
     }
-    return fail<&build_smart_cap_info>(value);
+    return stroke_cast_fail<&build_smart_cap_info>(value);
 }
 
 HintedResult<Smart<LineJoin>> cast_smart_line_join(Value value) {
@@ -272,7 +272,7 @@ HintedResult<Smart<LineJoin>> cast_smart_line_join(Value value) {
             if (value.str().view() == line_join_name(join)) return Smart<LineJoin>::custom(join);
         }
     }
-    return fail<&build_smart_join_info>(value);
+    return stroke_cast_fail<&build_smart_join_info>(value);
 }
 
 std::optional<DashPattern> named_dash_pattern(std::string_view name) {
@@ -288,7 +288,7 @@ std::optional<DashPattern> named_dash_pattern(std::string_view name) {
 HintedResult<DashItem> cast_dash_length(Value value) {
     if (value.is(ValueKind::Length)) return DashItem{false, value.length()};
     if (value.is(ValueKind::Str) && value.str().view() == "dot") return DashItem{true, Length{}};
-    return fail<&build_dash_length_info>(value);
+    return stroke_cast_fail<&build_dash_length_info>(value);
 }
 
 HintedResult<DashPattern> dash_array_from_value(Value value) {
@@ -317,7 +317,7 @@ HintedResult<Smart<std::optional<DashPattern>>> cast_smart_dash(Value value) {
     }
     default: break;
     }
-    return fail<&build_smart_dash_info>(value);
+    return stroke_cast_fail<&build_smart_dash_info>(value);
 }
 
 HintedResult<Smart<Scalar>> cast_smart_miter_limit(Value value) {
@@ -325,7 +325,7 @@ HintedResult<Smart<Scalar>> cast_smart_miter_limit(Value value) {
     case ValueKind::Auto: return Smart<Scalar>::auto_();
     case ValueKind::Int: return Smart<Scalar>::custom(Scalar(static_cast<double>(value.as_int())));
     case ValueKind::Float: return Smart<Scalar>::custom(Scalar(value.as_float()));
-    default: return fail<&build_smart_miter_info>(value);
+    default: return stroke_cast_fail<&build_smart_miter_info>(value);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "glyve-library/src/foundations/cast.hpp"
+#include "glyve-library/src/foundations/kind_info.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/numbers.hpp"
 
@@ -10,7 +11,7 @@ namespace glyve {
 
 namespace {
 
-CastInfo value_info() {
+CastInfo abs_value_info() {
     return cast_info_union({CastInfo::of_kind(ValueKind::Int), CastInfo::of_kind(ValueKind::Float),
                             CastInfo::of_kind(ValueKind::Length), CastInfo::of_kind(ValueKind::Angle),
                             CastInfo::of_kind(ValueKind::Ratio), CastInfo::of_kind(ValueKind::Fraction),
@@ -35,7 +36,7 @@ HintedResult<Value> absolute(const Value& v) {
     case ValueKind::Fraction: return Value(Fraction::of(std::fabs(v.fraction().get())));
     // Only the sign goes: mantissa and scale stay, trailing zeros with them.
     case ValueKind::Decimal: return Value(decimal_abs(v.decimal()));
-    default: return err(cast_info_error(value_info(), v));
+    default: return err(cast_info_error(abs_value_info(), v));
     }
 }
 
@@ -48,9 +49,8 @@ SourceResult<Value> abs_wrapper(Engine&, Tracked<Context>, Args& args) {
 }
 
 std::vector<ParamInfo> abs_params() {
-    return {param_positional("value", "The value whose absolute value to calculate.", value_info())};
+    return {param_positional("value", "The value whose absolute value to calculate.", abs_value_info())};
 }
-CastInfo any_info() { return CastInfo::any(); }
 
 constinit const NativeFunc kAbs{.name = "abs",
                                 .title = "Absolute",

@@ -15,7 +15,7 @@ namespace glyve {
 
 namespace {
 
-bool is_text(const Value& v) noexcept { return v.is(ValueKind::Str) || v.is(ValueKind::Symbol); }
+bool features_is_text(const Value& v) noexcept { return v.is(ValueKind::Str) || v.is(ValueKind::Symbol); }
 
 HintedString with_hint(HintedString h, Str hint) {
     h.push_back(std::move(hint));
@@ -49,7 +49,7 @@ CastInfo kinds(std::initializer_list<ValueKind> ks) {
 } // namespace
 
 HintedResult<FontTag> font_tag_from_value(Value value) {
-    if (!is_text(value)) return err(cast_info_error(CastInfo::of_kind(ValueKind::Str), value));
+    if (!features_is_text(value)) return err(cast_info_error(CastInfo::of_kind(ValueKind::Str), value));
     const Str text = TRY(str_from_value(std::move(value)));
     const std::string_view t = text.view();
     std::optional<std::pair<std::size_t, std::size_t>> bad;
@@ -319,7 +319,7 @@ std::string debug_f32(float x) {
 }
 
 template <class F>
-void debug_smart(DebugFormatter& f, bool is_auto, F&& custom) {
+void features_debug_smart(DebugFormatter& f, bool is_auto, F&& custom) {
     if (is_auto) {
         f.write("Auto");
         return;
@@ -399,14 +399,14 @@ void property_debug(DebugFormatter& f, Alternates v) {
 void property_hash(Sip13Hasher128& h, Alternates v) { h.write_u32(v.value); }
 
 void property_debug(DebugFormatter& f, const Smart<NumberType>& v) {
-    debug_smart(f, v.is_auto(), [&] { f.write(v.get() == NumberType::Lining ? "Lining" : "OldStyle"); });
+    features_debug_smart(f, v.is_auto(), [&] { f.write(v.get() == NumberType::Lining ? "Lining" : "OldStyle"); });
 }
 void property_hash(Sip13Hasher128& h, const Smart<NumberType>& v) {
     h.write_u8(v.is_auto() ? 0 : 1);
     if (!v.is_auto()) h.write_u8(static_cast<uint8_t>(v.get()));
 }
 void property_debug(DebugFormatter& f, const Smart<NumberWidth>& v) {
-    debug_smart(f, v.is_auto(), [&] { f.write(v.get() == NumberWidth::Proportional ? "Proportional" : "Tabular"); });
+    features_debug_smart(f, v.is_auto(), [&] { f.write(v.get() == NumberWidth::Proportional ? "Proportional" : "Tabular"); });
 }
 void property_hash(Sip13Hasher128& h, const Smart<NumberWidth>& v) {
     h.write_u8(v.is_auto() ? 0 : 1);
@@ -429,7 +429,7 @@ void property_hash(Sip13Hasher128& h, const Costs& v) {
 }
 
 void property_debug(DebugFormatter& f, const Smart<bool>& v) {
-    debug_smart(f, v.is_auto(), [&] { f.write(v.get() ? "true" : "false"); });
+    features_debug_smart(f, v.is_auto(), [&] { f.write(v.get() ? "true" : "false"); });
 }
 void property_hash(Sip13Hasher128& h, const Smart<bool>& v) {
     h.write_u8(v.is_auto() ? 0 : 1);

@@ -111,7 +111,7 @@ Value font_stretch_into_value(FontStretch stretch) { return Value(Ratio::of(stre
 Value font_style_into_value(FontStyle style) { return Value(kStyles[static_cast<uint8_t>(style)].name); }
 
 namespace {
-void debug_number(DebugFormatter& f, std::string_view name, uint16_t n) {
+void variant_debug_number(DebugFormatter& f, std::string_view name, uint16_t n) {
     f.tuple(name).entry([&] { f.write(std::to_string(n)); }).finish();
 }
 constexpr std::string_view style_debug_name(FontStyle s) {
@@ -124,9 +124,9 @@ constexpr std::string_view style_debug_name(FontStyle s) {
 }
 } // namespace
 
-void property_debug(DebugFormatter& f, FontWeight v) { debug_number(f, "FontWeight", v.value); }
+void property_debug(DebugFormatter& f, FontWeight v) { variant_debug_number(f, "FontWeight", v.value); }
 void property_hash(Sip13Hasher128& h, FontWeight v) { h.write_u16(v.value); }
-void property_debug(DebugFormatter& f, FontStretch v) { debug_number(f, "FontStretch", v.value); }
+void property_debug(DebugFormatter& f, FontStretch v) { variant_debug_number(f, "FontStretch", v.value); }
 void property_hash(Sip13Hasher128& h, FontStretch v) { h.write_u16(v.value); }
 void property_debug(DebugFormatter& f, FontStyle v) { f.write(style_debug_name(v)); }
 void property_hash(Sip13Hasher128& h, FontStyle v) { h.write_u8(static_cast<uint8_t>(v)); }

@@ -16,7 +16,7 @@ bool is_ascii(std::string_view text) noexcept {
 char lower_ascii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper_ascii(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool is_text(const Value& v) noexcept { return v.is(ValueKind::Str) || v.is(ValueKind::Symbol); }
+bool lang_is_text(const Value& v) noexcept { return v.is(ValueKind::Str) || v.is(ValueKind::Symbol); }
 
 // "en-US" and the like: a code of two or three ASCII bytes, a hyphen, and
 // exactly two ASCII bytes.
@@ -31,9 +31,9 @@ std::optional<std::size_t> region_suffix_hyphen(std::string_view text) noexcept 
 
 } // namespace
 
-bool Cast<Lang>::castable(const Value& v) { return is_text(v); }
+bool Cast<Lang>::castable(const Value& v) { return lang_is_text(v); }
 HintedResult<Lang> Cast<Lang>::from_value(Value v) {
-    if (!is_text(v)) return err(cast_info_error(info(), v));
+    if (!lang_is_text(v)) return err(cast_info_error(info(), v));
     const Str text = TRY(str_from_value(std::move(v)));
     const std::string_view t = text.view();
     if ((t.size() == 2 || t.size() == 3) && is_ascii(t)) {
@@ -56,9 +56,9 @@ HintedResult<Lang> Cast<Lang>::from_value(Value v) {
 }
 CastInfo Cast<Lang>::info() { return CastInfo::of_kind(ValueKind::Str); }
 
-bool Cast<Region>::castable(const Value& v) { return is_text(v); }
+bool Cast<Region>::castable(const Value& v) { return lang_is_text(v); }
 HintedResult<Region> Cast<Region>::from_value(Value v) {
-    if (!is_text(v)) return err(cast_info_error(info(), v));
+    if (!lang_is_text(v)) return err(cast_info_error(info(), v));
     const Str text = TRY(str_from_value(std::move(v)));
     const std::string_view t = text.view();
     if (t.size() != 2 || !is_ascii(t)) return err(hinted_from_message(kRegionCodeMessage));
@@ -69,9 +69,9 @@ HintedResult<Region> Cast<Region>::from_value(Value v) {
 }
 CastInfo Cast<Region>::info() { return CastInfo::of_kind(ValueKind::Str); }
 
-bool Cast<WritingScript>::castable(const Value& v) { return is_text(v); }
+bool Cast<WritingScript>::castable(const Value& v) { return lang_is_text(v); }
 HintedResult<WritingScript> Cast<WritingScript>::from_value(Value v) {
-    if (!is_text(v)) return err(cast_info_error(info(), v));
+    if (!lang_is_text(v)) return err(cast_info_error(info(), v));
     const Str text = TRY(str_from_value(std::move(v)));
     const std::string_view t = text.view();
     if ((t.size() != 3 && t.size() != 4) || !is_ascii(t)) return err(hinted_from_message(kScriptCodeMessage));
