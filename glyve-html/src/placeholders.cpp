@@ -10,13 +10,11 @@ GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteContainer, "footnote-container")
 GLYVE_PLACEHOLDER_ELEM_DEF(FrameElem, "frame")
 
 GLYVE_ELEMENT_IMPL(HtmlElem, GLYVE_HTML_ELEM_FIELDS)
-constinit const Element HtmlElem::kElement = element_descriptor<HtmlElem>({
+constinit const Element HtmlElem::kElement = placeholder_element_descriptor<HtmlElem>({
     .name = "elem",
     .title = "Element",
     .definition_path = __FILE__,
     .type_name = "HtmlElem",
-    .construct = &detail::PlaceholderElemOps<HtmlElem>::construct,
-    .set = &detail::PlaceholderElemOps<HtmlElem>::set,
 });
 
 uint8_t html_tag_kind(std::string_view tag) noexcept {

@@ -46,6 +46,7 @@
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/placeholder_elem.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/value.hpp"
@@ -332,6 +333,19 @@ constexpr Element element_descriptor(Element e) {
     if (!e.hash) e.hash = &Impl::hash;
     if (!e.debug) e.debug = &content_debug_fields;
     if (!e.store) e.store = &D::store;
+    return e;
+}
+
+// An element whose fields exist before its own work: markup can neither build
+// nor set it ("not available yet"). The two entries are set after the
+// defaults instead of being handed to `element_descriptor`, whose null checks
+// on a template's address are not constant expressions under every set of
+// flags (the sanitizer builds refuse them).
+template <class E>
+constexpr Element placeholder_element_descriptor(Element e) {
+    e = element_descriptor<E>(e);
+    e.construct = &detail::PlaceholderElemOps<E>::construct;
+    e.set = &detail::PlaceholderElemOps<E>::set;
     return e;
 }
 

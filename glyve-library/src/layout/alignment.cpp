@@ -92,7 +92,7 @@ GLYVE_NARROW_CAST(Side, narrow_side, "")
 HintedResult<Smart<VAlignment>> cast_smart_valignment(Value value) {
     if (value.is(ValueKind::Auto)) return Smart<VAlignment>::auto_();
     if (alignment_of(value)) return Smart<VAlignment>::custom(TRY(Cast<VAlignment>::from_value(std::move(value))));
-    return err(cast_info_error(cast_info_union({alignment_info(), CastInfo::of_kind(ValueKind::Auto)}), value));
+    return err(cast_info_error(cast_info_union({layout_alignment_alignment_info(), CastInfo::of_kind(ValueKind::Auto)}), value));
 }
 
 // ---------------------------------------------------------------------------

@@ -21,13 +21,11 @@ GLYVE_PLACEHOLDER_ELEM_DEF(InlineElem, "inline")
 
 GLYVE_ELEMENT_IMPL(PagebreakElem, GLYVE_PAGEBREAK_FIELDS)
 
-constinit const Element PagebreakElem::kElement = element_descriptor<PagebreakElem>({
+constinit const Element PagebreakElem::kElement = placeholder_element_descriptor<PagebreakElem>({
     .name = "pagebreak",
     .title = "Page Break",
     .definition_path = __FILE__,
     .type_name = "PagebreakElem",
-    .construct = &detail::PlaceholderElemOps<PagebreakElem>::construct,
-    .set = &detail::PlaceholderElemOps<PagebreakElem>::set,
 });
 
 GLYVE_PLACEHOLDER_FUNC_DEF(measure_native, "measure", "Measure")

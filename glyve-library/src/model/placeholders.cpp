@@ -31,13 +31,11 @@ GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
 
 // Until their own work lands, markup can neither build nor set them.
 #define GLYVE_GROUPED_ELEM(E, markup, ttl)                                                         \
-    constinit const Element E::kElement = element_descriptor<E>({                                  \
+    constinit const Element E::kElement = placeholder_element_descriptor<E>({                      \
         .name = markup,                                                                            \
         .title = ttl,                                                                              \
         .definition_path = __FILE__,                                                               \
         .type_name = #E,                                                                           \
-        .construct = &detail::PlaceholderElemOps<E>::construct,                                    \
-        .set = &detail::PlaceholderElemOps<E>::set,                                                \
     });
 GLYVE_GROUPED_ELEM(ParElem, "par", "Paragraph")
 GLYVE_GROUPED_ELEM(ListElem, "list", "Bullet List")
