@@ -47,6 +47,19 @@ Tag Tag::start(Content element, bool tagged) {
     return t;
 }
 
+void tag_hash(const Tag& tag, Sip13Hasher128& h) {
+    h.write_u8(static_cast<uint8_t>(tag.kind));
+    if (tag.kind == Tag::Kind::Start) {
+        content_hash(*tag.element, h);
+        h.write_bool(tag.introspectable);
+        h.write_bool(tag.tagged);
+    } else {
+        h.write_u64(tag.location.lo);
+        h.write_u64(tag.location.hi);
+        h.write_hash128(tag.key);
+    }
+}
+
 Frame frame_new(Size size, FrameKind kind) {
     check_finite(size);
     Frame frame;
@@ -277,16 +290,7 @@ void hash_item(const FrameItem& item, Sip13Hasher128& h) {
                 }
                 hash_size(v.size, h);
             } else {
-                h.write_u8(static_cast<uint8_t>(v.kind));
-                if (v.kind == Tag::Kind::Start) {
-                    content_hash(*v.element, h);
-                    h.write_bool(v.introspectable);
-                    h.write_bool(v.tagged);
-                } else {
-                    h.write_u64(v.location.lo);
-                    h.write_u64(v.location.hi);
-                    h.write_hash128(v.key);
-                }
+                tag_hash(v, h);
             }
         },
         item);

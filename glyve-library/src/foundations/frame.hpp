@@ -169,6 +169,9 @@ struct Tag {
     }
 };
 
+// The tag's words in frame and tag-element hashes.
+void tag_hash(const Tag& tag, Sip13Hasher128& h);
+
 // In this order: group, text, shape, image, link, tag.
 using FrameItem = std::variant<GroupItem, TextItem, Shape, ImageItem, LinkItem, Tag>;
 using PositionedItem = std::pair<Point, FrameItem>;

@@ -22,22 +22,9 @@ SourceResult<Content> tag_construct(Engine&, Args& args) {
     return err(hinted_error_at(args.span, hinted_from_message(Str("cannot be constructed manually"))));
 }
 
-void hash_tag(Sip13Hasher128& h, const Tag& tag) {
-    h.write_u8(static_cast<uint8_t>(tag.kind));
-    if (tag.kind == Tag::Kind::Start) {
-        content_hash(*tag.element, h);
-        h.write_bool(tag.introspectable);
-        h.write_bool(tag.tagged);
-    } else {
-        h.write_u64(tag.location.lo);
-        h.write_u64(tag.location.hi);
-        h.write_hash128(tag.key);
-    }
-}
-
 Hash128 tag_hash(const Content& c) {
     Sip13Hasher128 h;
-    hash_tag(h, content_fields<TagElem>(c).tag);
+    tag_hash(content_fields<TagElem>(c).tag, h);
     return h.finish128();
 }
 
