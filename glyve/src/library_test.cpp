@@ -162,7 +162,8 @@ TEST(Library, CalcAndSys) {
     EXPECT_TRUE(std::isinf(inf) && inf > 0);
 
     EXPECT_EQ(repr_value(value_of("calc.abs(-3)")).to_string(), "3");
-    EXPECT_EQ(first_error("#calc.pow(2, 3)"), "pow: not available yet");
+    EXPECT_EQ(repr_value(value_of("calc.pow(2, 3)")).to_string(), "8");
+    EXPECT_EQ(first_error("#calc.fact(3)"), "fact: not available yet");
 
     const Value version = value_of("sys.version");
     ASSERT_EQ(version.version().size(), 3u);

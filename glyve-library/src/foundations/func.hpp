@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,6 +66,8 @@ struct NativeFunc {
     std::string_view name;
     std::string_view title;
     std::string_view docs;
+    // Search words beside the name; empty for most.
+    std::span<const std::string_view> keywords;
     // "Type::method" for a method or constructor, else the markup name;
     // parameter identifiers are built from it (`param_identifier`).
     std::string_view qualified_name;

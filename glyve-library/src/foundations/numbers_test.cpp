@@ -352,6 +352,10 @@ TEST(CalcAbs, Cases) {
          "!expected integer, float, length, angle, ratio, fraction, or decimal, found string"},
         {of({}), "!missing argument: value"},
         {of({pos(i(-5)), pos(i(1))}), "!unexpected argument"},
+        // Leftovers are refused before the body runs, a wrong type before both.
+        {of({pos(i(INT64_MIN)), pos(i(1))}), "!unexpected argument"},
+        {of({pos(s("a")), pos(i(1))}),
+         "!expected integer, float, length, angle, ratio, fraction, or decimal, found string"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
     SourceResult<Value> zero = run(abs, {pos(f(-0.0))});

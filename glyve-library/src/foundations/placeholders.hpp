@@ -1,7 +1,7 @@
 #pragma once
 // Placeholder descriptors of foundation functions whose bodies later work
-// brings: `plugin`, `target` and every `calc` function but `abs`
-// (glyve-library/src/foundations/placeholder_elem.hpp).
+// brings: `plugin`, `target` and the integer, rounding and comparison
+// functions of `calc` (glyve-library/src/foundations/placeholder_elem.hpp).
 
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 
@@ -11,26 +11,6 @@ GLYVE_PLACEHOLDER_FUNC_DECL(plugin_native)
 GLYVE_PLACEHOLDER_FUNC_DECL(target_native)
 
 // `calc`, in the module's order.
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_pow_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_exp_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_sqrt_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_root_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_sin_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_cos_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_tan_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_asin_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_acos_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_atan_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_atan2_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_sinh_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_cosh_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_tanh_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_asinh_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_acosh_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_atanh_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_log_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_ln_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_erf_native)
 GLYVE_PLACEHOLDER_FUNC_DECL(calc_fact_native)
 GLYVE_PLACEHOLDER_FUNC_DECL(calc_perm_native)
 GLYVE_PLACEHOLDER_FUNC_DECL(calc_binom_native)
@@ -46,10 +26,5 @@ GLYVE_PLACEHOLDER_FUNC_DECL(calc_min_native)
 GLYVE_PLACEHOLDER_FUNC_DECL(calc_max_native)
 GLYVE_PLACEHOLDER_FUNC_DECL(calc_even_native)
 GLYVE_PLACEHOLDER_FUNC_DECL(calc_odd_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_rem_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_div_euclid_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_rem_euclid_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_quo_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(calc_norm_native)
 
 } // namespace glyve

@@ -40,11 +40,27 @@ HintedResult<Value> absolute(const Value& v) {
     }
 }
 
+bool abs_castable(const Value& v) {
+    switch (v.kind()) {
+    case ValueKind::Int:
+    case ValueKind::Float:
+    case ValueKind::Length:
+    case ValueKind::Angle:
+    case ValueKind::Ratio:
+    case ValueKind::Fraction:
+    case ValueKind::Decimal: return true;
+    default: return false;
+    }
+}
+
+// The cast belongs to taking the argument, so a wrong type is reported
+// before leftovers; the body's own failures only after them.
 SourceResult<Value> abs_wrapper(Engine&, Tracked<Context>, Args& args) {
     Spanned<Value> given = TRY(args_expect_spanned<Value>(args, "value"));
+    if (!abs_castable(given.value)) return err(hinted_error_at(given.span, cast_info_error(abs_value_info(), given.value)));
+    TRY(args_finish(args));
     HintedResult<Value> out = absolute(given.value);
     if (!out) return err(hinted_error_at(given.span, std::move(out).error()));
-    TRY(args_finish(args));
     return std::move(out).value();
 }
 
