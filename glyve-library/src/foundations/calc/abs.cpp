@@ -57,7 +57,9 @@ bool abs_castable(const Value& v) {
 // before leftovers; the body's own failures only after them.
 SourceResult<Value> abs_wrapper(Engine&, Tracked<Context>, Args& args) {
     Spanned<Value> given = TRY(args_expect_spanned<Value>(args, "value"));
-    if (!abs_castable(given.value)) return err(hinted_error_at(given.span, cast_info_error(abs_value_info(), given.value)));
+    if (!abs_castable(given.value)) {
+        return err(hinted_error_at(given.span, cast_info_error(abs_value_info(), given.value)));
+    }
     TRY(args_finish(args));
     HintedResult<Value> out = absolute(given.value);
     if (!out) return err(hinted_error_at(given.span, std::move(out).error()));

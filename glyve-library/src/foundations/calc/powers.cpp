@@ -144,7 +144,9 @@ bool powers_is_zero(const CalcDecNum& n) {
 SourceResult<Value> powers_pow(const CalcDecNum& base, const Spanned<CalcNum>& exponent, Span call) {
     const bool int_exponent = exponent.value.kind == CalcNum::Kind::Int;
     const bool zero_exponent = int_exponent ? exponent.value.i == 0 : exponent.value.f == 0.0;
-    if (zero_exponent && powers_is_zero(base)) return err(calc_error_at(call, "zero to the power of zero is undefined"));
+    if (zero_exponent && powers_is_zero(base)) {
+        return err(calc_error_at(call, "zero to the power of zero is undefined"));
+    }
     TRY(powers_check_exponent(exponent));
 
     if (base.kind == CalcDecNum::Kind::Int && int_exponent && exponent.value.i >= 0) {
@@ -178,7 +180,8 @@ SourceResult<Value> powers_pow_wrapper(Engine&, Tracked<Context>, Args& args) {
 }
 
 std::vector<ParamInfo> powers_pow_params() {
-    return {param_positional("base", "The base of the power.\n\nIf this is a decimal, the exponent can only be an integer.",
+    return {param_positional("base",
+                             "The base of the power.\n\nIf this is a decimal, the exponent can only be an integer.",
                              powers_dec_num_info()),
             param_positional("exponent", "The exponent of the power.", powers_num_info())};
 }
@@ -203,7 +206,9 @@ SourceResult<Value> powers_sqrt_wrapper(Engine&, Tracked<Context>, Args& args) {
     const Spanned<CalcNum> value = TRY(args_expect_spanned<CalcNum>(args, "value"));
     TRY(args_finish(args));
     // -0.0 and NaN are not below zero: their roots are themselves.
-    if (value.value.to_f64() < 0.0) return err(calc_error_at(value.span, "cannot take square root of negative number"));
+    if (value.value.to_f64() < 0.0) {
+        return err(calc_error_at(value.span, "cannot take square root of negative number"));
+    }
     return Value::float64(std::sqrt(value.value.to_f64()));
 }
 
