@@ -4,6 +4,7 @@
 //   - taking three arguments (one positional, two named) and `args_finish`:
 //     100 ns;
 //   - decimal addition and multiplication: 50 ns; division: 500 ns;
+//   - a `calc.pow(2, 10)` call, its arguments built and dispatched: 150 ns;
 //   - hashing bytes: at least 1 GB/s.
 // Prints each median with its figure and exits non-zero when one is missed.
 // `--smoke` runs a few rounds and checks nothing, so that the tests keep it
@@ -18,9 +19,11 @@
 
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/bytes.hpp"
+#include "glyve-library/src/foundations/calc/calc.hpp"
 #include "glyve-library/src/foundations/decimal.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/target.hpp"
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
@@ -173,6 +176,31 @@ int main(int argc, char** argv) {
         figures.push_back({"decimal mul", run(decimal_mul, as, bs), 50, "ns"});
         figures.push_back({"decimal div (inexact, 28 places)", run(decimal_div, nums, dens), 500, "ns"});
         figures.push_back({"decimal div (mixed, as add)", run(decimal_div, as, bs), 500, "ns"});
+    }
+
+    // `calc.pow(2, 10)` as the evaluator calls it: the function value the
+    // library binds, two positional arguments built for the call, the
+    // dispatch, the wrapper and the exact integer power.
+    {
+        testing::TestEngine t;
+        const Func pow = Func::native(calc_pow_native());
+        const long ops = 2'000'000 / scale;
+        int64_t sum = 0;
+        figures.push_back({"calc.pow(2, 10) call", median_ns_per_op(rounds, ops, [&](long n) {
+                               for (long i = 0; i < n; ++i) {
+                                   Args args;
+                                   args.items.reserve(2);
+                                   args.items.push_back(arg_positional(Value::integer(2)));
+                                   args.items.push_back(arg_positional(Value::integer(10)));
+                                   const SourceResult<Value> out = t.call(pow, std::move(args));
+                                   if (out) sum += out->as_int();
+                               }
+                           }),
+                           150, "ns"});
+        if (sum != 1024 * ops * rounds) {
+            std::printf("calc.pow gave the wrong value\n");
+            return 2;
+        }
     }
 
     // Bytes hashing: 16 MiB per round.
