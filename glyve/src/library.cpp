@@ -8,8 +8,8 @@
 
 #include "glyve-library/src/foundations/alignment.hpp"
 #include "glyve-library/src/foundations/array.hpp"
-#include "glyve-library/src/foundations/calc/calc.hpp"
 #include "glyve-library/src/foundations/assert.hpp"
+#include "glyve-library/src/foundations/calc/calc.hpp"
 #include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/color_scope.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
