@@ -9,6 +9,15 @@ if(GLYVE_SANITIZE)
   add_compile_options(-fsanitize=${GLYVE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${GLYVE_SANITIZE})
   add_compile_definitions(VELMO_SANITIZED=1)
+  # Every test case runs as a process of its own, and a position-independent
+  # executable under ASan and UBSan carries millions of relative relocations
+  # (the sanitizers' per-global and per-check records): the loader spent
+  # about half of each test's start-up on them. Executables of these folders
+  # are linked at a fixed address instead. The thread sanitizer's memory
+  # layout wants position-independent executables, so it keeps them.
+  if(NOT GLYVE_SANITIZE MATCHES "thread")
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+  endif()
 endif()
 
 # Links go through lld when the toolchain can use it: the engine's test
