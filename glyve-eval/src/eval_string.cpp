@@ -100,7 +100,7 @@ SourceResult<Value> eval_string_impl(const memo::Handles& h, LibraryRef library,
     }
     case EvalMode::Math: {
         Content body = TRY(eval_math(vm, root));
-        value = Value(content_new<EquationElem>({std::nullopt, std::move(body)}, root.span()));
+        value = Value(content_new<EquationElem>({.body = std::move(body)}, root.span()));
         break;
     }
     case EvalMode::Code: {

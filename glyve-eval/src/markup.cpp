@@ -488,7 +488,7 @@ SourceResult<Content> eval_equation(Vm& vm, const SyntaxNode& node) {
     const auto children = node.children();
     const bool block = children.size() >= 2 && children[1].kind() == SyntaxKind::Space &&
                        children[children.size() - 2].kind() == SyntaxKind::Space;
-    return content_new<EquationElem>({block, std::move(body)});
+    return content_new<EquationElem>({.block = block, .body = std::move(body)});
 }
 
 } // namespace glyve

@@ -248,7 +248,7 @@ Done realize_one(Realizer& r, const Content* content, StyleChain styles) {
             }
         } else {
             if (!content_is<EquationElem>(c) && element_can(c.elem(), capability_id<MathOnly>())) {
-                EquationElem::Fields fields{std::nullopt, c};
+                EquationElem::Fields fields{.body = c};
                 return realize_one(r, store(r, content_new<EquationElem>(std::move(fields), c.span())), styles);
             }
             if (content_is<SymbolElem>(c)) {

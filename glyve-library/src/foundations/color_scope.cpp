@@ -10,6 +10,7 @@
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/visualize/color_ctor.hpp"
+#include "glyve-library/src/visualize/color_maps.hpp"
 #include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
@@ -139,12 +140,10 @@ const NativeFunc& spot_tint_native() { return kTint; }
 void spot_type_scope(Scope& scope) { scope_define(scope, "tint", Value(Func::native(kTint))); }
 
 const Module& color_maps_module() {
-    // FIXME(color-maps): the fifteen maps (turbo, cividis, rainbow, spectral,
-    // viridis, inferno, magma, plasma, rocket, mako, coolwarm, vlag,
-    // icefire, flare, crest) come with the colour subsystem.
+    // Built by the first caller, shared by every compilation after it.
     static std::once_flag once;
     static const Module* module = nullptr;
-    std::call_once(once, [] { module = new Module(module_new("map", Scope())); });
+    std::call_once(once, [] { module = new Module(module_new("map", color_maps_scope())); });
     return *module;
 }
 

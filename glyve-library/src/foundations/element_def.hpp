@@ -290,9 +290,26 @@ struct ElementDefaults {
 template <class E>
 struct ElementImpl;
 
+namespace detail {
+// A field's markup name: its C++ name with each underscore written as a
+// hyphen (`number_align` is "number-align"), kept in static storage.
+template <std::size_t N>
+struct FieldMarkupName {
+    char text[N] = {};
+    constexpr FieldMarkupName(const char (&name)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = name[i] == '_' ? '-' : name[i];
+    }
+};
+template <FieldMarkupName Name>
+inline constexpr FieldMarkupName kFieldMarkupName = Name;
+} // namespace detail
+
+#define GLYVE_FIELD_MARKUP_NAME(name)                                                              \
+    std::string_view(::glyve::detail::kFieldMarkupName<::glyve::detail::FieldMarkupName(#name)>.text, sizeof(#name) - 1)
 #define GLYVE_FIELD_ENTRY(E, name, type, flags, docs)                                              \
-    ::glyve::detail::field_entry<E, type, &E::Fields::name>(#name, docs, #E "::" #name, flags, __FILE__),
-#define GLYVE_FIELD_NAME(E, name, type, flags, docs) std::string_view(#name),
+    ::glyve::detail::field_entry<E, type, &E::Fields::name>(GLYVE_FIELD_MARKUP_NAME(name), docs, #E "::" #name, \
+                                                            flags, __FILE__),
+#define GLYVE_FIELD_NAME(E, name, type, flags, docs) GLYVE_FIELD_MARKUP_NAME(name),
 #define GLYVE_FIELD_HASH(E, name, type, flags, docs) field_hash(h, f.name);
 
 #define GLYVE_ELEMENT_IMPL(E, LIST)                                                                \

@@ -4,6 +4,7 @@
 // arguments of an element's localised name.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace glyve {
@@ -21,6 +22,13 @@ struct Region {
 
     std::string_view view() const noexcept { return {code, 2}; }
     friend bool operator==(const Region& a, const Region& b) noexcept { return a.view() == b.view(); }
+};
+
+// The language and region of the text in effect somewhere.
+struct Locale {
+    Lang lang;
+    std::optional<Region> region;
+    friend bool operator==(const Locale&, const Locale&) = default;
 };
 
 } // namespace glyve

@@ -2,12 +2,134 @@
 
 #include <string>
 
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
+#include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/src/introspection/locations.hpp"
+#include "glyve-library/src/layout/terms.hpp"
+#include "glyve-library/src/text/lang/lang.hpp"
 
 namespace glyve {
 
+// Field value traits of the equation's field types.
+inline void field_hash(Sip13Hasher128& h, const Numbering& v) { v.hash(h); }
+inline bool field_eq(const Numbering& a, const Numbering& b) { return a == b; }
+inline Value field_into_value(const std::optional<Numbering>& v) {
+    return v ? numbering_into_value(*v) : Value::none();
+}
+template <>
+struct FieldInput<std::optional<Numbering>> {
+    static CastInfo input() {
+        return cast_info_union({CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Str),
+                                CastInfo::of_kind(ValueKind::Func)});
+    }
+};
+
+inline void field_hash(Sip13Hasher128& h, const Alignment& v) {
+    h.write_u8(static_cast<uint8_t>(v.kind()));
+    if (v.x()) h.write_u8(static_cast<uint8_t>(*v.x()));
+    if (v.y()) h.write_u8(static_cast<uint8_t>(*v.y()));
+}
+inline bool field_eq(const Alignment& a, const Alignment& b) { return a == b; }
+inline Value field_into_value(const Alignment& v) { return alignment_into_value(v); }
+template <>
+struct FieldInput<Alignment> {
+    static CastInfo input() { return CastInfo::of_type(kAlignmentType); }
+};
+
+inline void field_hash(Sip13Hasher128& h, const SupplementSetting& v) { property_hash(h, v); }
+inline bool field_eq(const SupplementSetting& a, const SupplementSetting& b) {
+    if (a.is_auto() || b.is_auto()) return a.is_auto() == b.is_auto();
+    const std::optional<Supplement>& x = a.get();
+    const std::optional<Supplement>& y = b.get();
+    if (!x || !y) return x.has_value() == y.has_value();
+    if (x->index() != y->index()) return false;
+    if (const Content* c = std::get_if<Content>(&*x)) return content_eq(*c, std::get<Content>(*y));
+    return func_eq(std::get<Func>(*x), std::get<Func>(*y));
+}
+inline Value field_into_value(const SupplementSetting& v) {
+    if (v.is_auto()) return Value::auto_();
+    if (!v.get()) return Value::none();
+    if (const Content* c = std::get_if<Content>(&*v.get())) return Value(*c);
+    return Value(std::get<Func>(*v.get()));
+}
+template <>
+struct FieldInput<SupplementSetting> {
+    static CastInfo input() {
+        return cast_info_union({CastInfo::of_kind(ValueKind::Content), CastInfo::of_kind(ValueKind::Func),
+                                CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Auto)});
+    }
+};
+
+inline Value field_into_value(const std::optional<Str>& v) { return v ? Value(*v) : Value::none(); }
+template <>
+struct FieldInput<std::optional<Str>> {
+    static CastInfo input() {
+        return cast_info_union({CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Str)});
+    }
+};
+
+// Synthesis and the supplement read the chain's supplement under this id.
+template <>
+struct FieldStyle<&EquationElem::Fields::supplement> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = kEquationSupplementField;
+    static constexpr bool kFolded = false;
+    static SupplementSetting default_value() { return SupplementSetting::auto_(); }
+};
+
 GLYVE_ELEMENT_IMPL(EquationElem, GLYVE_EQUATION_FIELDS)
+
+namespace {
+
+void equation_locale_hash(Sip13Hasher128& h, const std::optional<Locale>& locale) {
+    h.write_u8(locale ? 1 : 0);
+    if (!locale) return;
+    property_hash(h, locale->lang);
+    property_hash(h, locale->region);
+}
+
+// The markup fields in order, then the locale.
+Hash128 equation_hash(const Content& c) {
+    const Hash128 fields = ElementImpl<EquationElem>::hash(c);
+    Sip13Hasher128 h;
+    h.write_u64(fields.lo);
+    h.write_u64(fields.hi);
+    equation_locale_hash(h, content_fields<EquationElem>(c).locale);
+    return h.finish128();
+}
+
+void equation_debug(const Content& c, DebugFormatter& f) {
+    auto s = f.struct_(c.elem().title);
+    for (const ElementField& field : c.elem().fields) {
+        if (f.full()) break;
+        std::optional<Value> v = field.get(c);
+        if (v) s.field(field.name, [&] { debug_value(*v, f); });
+    }
+    if (const std::optional<Locale>& locale = content_fields<EquationElem>(c).locale) {
+        s.field("locale", [&] {
+            auto l = f.struct_("Locale");
+            l.field("lang", [&] { property_debug(f, locale->lang); });
+            l.field("region", [&] { property_debug(f, locale->region); });
+            l.finish();
+        });
+    }
+    s.finish();
+}
+
+std::string_view equation_local_name(const Lang& lang, std::optional<Region> region) {
+    return local_name_lookup(lang, region, "equation");
+}
+
+constinit const Synthesize kEquationSynthesize{&equation_synthesize};
+
+const void* equation_capability(CapabilityId id) {
+    if (id == capability_id<Synthesize>()) return &kEquationSynthesize;
+    return nullptr;
+}
+
+} // namespace
 
 constinit const Element EquationElem::kElement = element_descriptor<EquationElem>({
     .name = "equation",
@@ -15,7 +137,41 @@ constinit const Element EquationElem::kElement = element_descriptor<EquationElem
     .docs = "A mathematical equation.",
     .definition_path = __FILE__,
     .type_name = "EquationElem",
+    .local_name = &equation_local_name,
+    .capability = &equation_capability,
+    .hash = &equation_hash,
+    .debug = &equation_debug,
 });
+
+void property_debug(DebugFormatter& f, const SupplementSetting& v) {
+    if (v.is_auto()) {
+        f.write("Auto");
+        return;
+    }
+    f.tuple("Custom").entry([&] {
+        if (!v.get()) {
+            f.write("None");
+            return;
+        }
+        f.tuple("Some").entry([&] {
+            if (const Content* c = std::get_if<Content>(&*v.get())) {
+                f.tuple("Content").entry([&] { debug_content(*c, f); }).finish();
+            } else {
+                f.tuple("Func").entry([&] { debug_func(std::get<Func>(*v.get()), f); }).finish();
+            }
+        }).finish();
+    }).finish();
+}
+
+void property_hash(Sip13Hasher128& h, const SupplementSetting& v) {
+    h.write_u8(v.is_auto() ? 0 : 1);
+    if (v.is_auto()) return;
+    h.write_u8(v.get() ? 1 : 0);
+    if (!v.get()) return;
+    h.write_u64(v.get()->index());
+    if (const Content* c = std::get_if<Content>(&*v.get())) content_hash(*c, h);
+    else func_hash(std::get<Func>(*v.get()), h);
+}
 
 void property_debug(DebugFormatter& f, MathSize v) {
     static constexpr std::string_view kNames[] = {"ScriptScript", "Script", "Text", "Display"};

@@ -7,22 +7,51 @@
 //
 // Built by the foundations (as the text element is), because resolving em
 // amounts needs the two properties.
+//
+// Fields 0 to 5 are the markup ones. The locale of the text around the
+// equation is an internal field besides them (no identifier, no markup
+// name), which synthesis fills together with the resolved supplement, so
+// that references, outlines and tagging read the word and language in
+// force where the equation stands.
 
 #include <cstdint>
 #include <optional>
 
+#include "glyve-library/src/foundations/alignment.hpp"
+#include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/lang.hpp"
+#include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/model/numbering.hpp"
 
 namespace glyve {
 
+// The supplement setting: auto (the localised word), none, or fixed
+// content or a function of the equation.
+using SupplementSetting = Smart<std::optional<Supplement>>;
+
 #define GLYVE_EQUATION_FIELDS(F)                                                                   \
     F(EquationElem, block, std::optional<bool>, kFieldSettable, "Whether the equation is displayed as a block.") \
+    F(EquationElem, numbering, std::optional<std::optional<Numbering>>, kFieldSettable,            \
+      "How to number block-level equations.")                                                      \
+    F(EquationElem, number_align, std::optional<Alignment>, kFieldSettable,                        \
+      "The alignment of the equation's number.")                                                   \
+    F(EquationElem, supplement, std::optional<SupplementSetting>, kFieldSettable,                  \
+      "A supplement for the equation, shown in references before its number.")                    \
+    F(EquationElem, alt, std::optional<std::optional<Str>>, kFieldSettable,                        \
+      "An alternative description of the formula for assistive technology.")                       \
     F(EquationElem, body, Content, kFieldPositional | kFieldRequired, "The contents of the equation.")
 struct EquationElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_EQUATION_FIELDS)
+    struct Fields {
+        GLYVE_EQUATION_FIELDS(GLYVE_FIELD_MEMBER)
+        // Internal: filled by synthesis, unset until then.
+        std::optional<Locale> locale;
+    };
     static const Element kElement;
 };
+
+inline constexpr uint8_t kEquationSupplementField = 3;
 
 // The level of formula material, smallest first.
 enum class MathSize : uint8_t { ScriptScript = 0, Script = 1, Text = 2, Display = 3 };
@@ -38,6 +67,8 @@ struct ScriptScale {
 inline constexpr uint8_t kMathSizeField = 6;
 inline constexpr uint8_t kScriptScaleField = 11;
 
+void property_debug(DebugFormatter& f, const SupplementSetting& v);
+void property_hash(Sip13Hasher128& h, const SupplementSetting& v);
 void property_debug(DebugFormatter& f, MathSize v);
 void property_hash(Sip13Hasher128& h, MathSize v);
 void property_debug(DebugFormatter& f, ScriptScale v);

@@ -1,5 +1,10 @@
 #include "glyve-library/src/model/placeholders.hpp"
 
+#include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/layout/terms.hpp"
+#include "glyve-library/src/text/lang/lang.hpp"
+
 namespace glyve {
 
 GLYVE_PLACEHOLDER_ELEM_DEF(LinkMarker, "link-marker")
@@ -13,7 +18,6 @@ GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteElem, "footnote")
 GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteEntry, "entry")
 GLYVE_PLACEHOLDER_ELEM_DEF(OutlineElem, "outline")
 GLYVE_PLACEHOLDER_ELEM_DEF(OutlineEntry, "entry")
-GLYVE_PLACEHOLDER_ELEM_DEF(BibliographyElem, "bibliography")
 GLYVE_PLACEHOLDER_ELEM_DEF(CslLightElem, "csl-light")
 GLYVE_PLACEHOLDER_ELEM_DEF(CslIndentElem, "csl-indent")
 GLYVE_PLACEHOLDER_ELEM_DEF(TableElem, "table")
@@ -22,6 +26,60 @@ GLYVE_PLACEHOLDER_ELEM_DEF(PrefixInfo, "prefix-info")
 GLYVE_PLACEHOLDER_ELEM_DEF(CiteElem, "cite")
 
 GLYVE_PLACEHOLDER_FUNC_DEF(numbering_native, "numbering", "Numbering")
+
+GLYVE_ELEMENT_IMPL(BibliographyElem, GLYVE_BIBLIOGRAPHY_FIELDS)
+
+SourceResult<std::monostate> bibliography_synthesize(Content& elem, Engine&, StyleChain styles) {
+    const Locale locale = style_get_lang_region(styles);
+    BibliographyElem::Fields& fields = content_fields_mut<BibliographyElem>(elem);
+    fields.lang = locale.lang;
+    fields.region = locale.region;
+    return std::monostate{};
+}
+
+namespace {
+
+Hash128 bibliography_hash(const Content& c) {
+    const BibliographyElem::Fields& f = content_fields<BibliographyElem>(c);
+    Sip13Hasher128 h;
+    h.write_u8(f.lang ? 1 : 0);
+    if (f.lang) property_hash(h, *f.lang);
+    h.write_u8(f.region ? 1 : 0);
+    if (f.region) property_hash(h, *f.region);
+    return h.finish128();
+}
+
+void bibliography_debug(const Content& c, DebugFormatter& f) {
+    const BibliographyElem::Fields& fields = content_fields<BibliographyElem>(c);
+    auto s = f.struct_(c.elem().title);
+    if (fields.lang) s.field("lang", [&] { property_debug(f, *fields.lang); });
+    if (fields.region) s.field("region", [&] { property_debug(f, *fields.region); });
+    s.finish();
+}
+
+std::string_view bibliography_local_name(const Lang& lang, std::optional<Region> region) {
+    return local_name_lookup(lang, region, "bibliography");
+}
+
+constinit const Synthesize kBibliographySynthesize{&bibliography_synthesize};
+
+const void* bibliography_capability(CapabilityId id) {
+    if (id == capability_id<Synthesize>()) return &kBibliographySynthesize;
+    return nullptr;
+}
+
+} // namespace
+
+constinit const Element BibliographyElem::kElement = placeholder_element_descriptor<BibliographyElem>({
+    .name = "bibliography",
+    .title = "Bibliography",
+    .definition_path = __FILE__,
+    .type_name = "BibliographyElem",
+    .local_name = &bibliography_local_name,
+    .capability = &bibliography_capability,
+    .hash = &bibliography_hash,
+    .debug = &bibliography_debug,
+});
 
 GLYVE_ELEMENT_IMPL(ParElem, GLYVE_PAR_FIELDS)
 GLYVE_ELEMENT_IMPL(ListElem, GLYVE_LIST_FIELDS)

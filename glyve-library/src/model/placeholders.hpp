@@ -20,13 +20,29 @@ GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteEntry)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineEntry)
-GLYVE_PLACEHOLDER_ELEM_DECL(BibliographyElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(CslLightElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(CslIndentElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(TableElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(TableCell)
 GLYVE_PLACEHOLDER_ELEM_DECL(PrefixInfo)
 GLYVE_PLACEHOLDER_ELEM_DECL(CiteElem)
+
+// The bibliography so far: only the language and region its synthesis
+// records from the chain in force (internal: no field-table entries, hashed
+// and in the Debug form); construction and set rules come with its own work.
+#define GLYVE_BIBLIOGRAPHY_FIELDS(F)
+struct BibliographyElem {
+    struct Fields {
+        std::optional<Lang> lang;
+        std::optional<std::optional<Region>> region;
+    };
+    static const Element kElement;
+};
+
+// Writes the language and region of `styles` into a unique copy of the
+// bibliography (its hash cleared), replacing what an earlier synthesis
+// stored; never fails.
+SourceResult<std::monostate> bibliography_synthesize(Content& elem, Engine& engine, StyleChain styles);
 
 // The elements realization groups into. They hold only what realization
 // gives them (the paragraph's body, the lists' children and tightness, the

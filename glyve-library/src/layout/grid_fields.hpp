@@ -1,0 +1,140 @@
+#pragma once
+// The grid's `stroke` (field 8) and `children` (field 9): their value types,
+// the services that read, fold and compare them, and the eight field
+// operations of each.
+//
+// `stroke` is a per-cell setting of per-side strokes: one value for every
+// cell, a function of column and row, or an array by column. Its reads fold
+// every `grid` field-8 property of the chain, innermost first, over the
+// once-built default (no side set); an instance's own setting goes on top,
+// side by side when both are single values, replacing the chain's otherwise
+// (a function or an array cannot be merged with anything).
+//
+// `children` is always held: the headers, footers, lines and cells in
+// argument order, each with its content; as a value an array of the
+// contents. Two lists are equal when they hold the same kinds of children
+// with equal content, in order.
+//
+// The element's field table (ten slots) is the grid element's own; the
+// operations here are templates over the slot that table plugs in.
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "glyve-library/src/foundations/cast.hpp"
+#include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/layout/fold.hpp"
+#include "glyve-library/src/layout/placeholders.hpp"
+#include "glyve-library/src/layout/sides.hpp"
+
+namespace glyve {
+
+// One value for all cells, a function of the cell's column and row, or an
+// array indexed by column (the variant's order is the kind's number).
+template <class T>
+using CellSetting = std::variant<T, Func, std::vector<T>>;
+
+// Per side: unset, none or a stroke.
+using StrokeSides = Sides<SideStroke>;
+using CellStrokeSetting = CellSetting<StrokeSides>;
+
+inline constexpr uint8_t kGridStrokeField = 8;
+inline constexpr uint8_t kGridChildrenField = 9;
+
+// The grid's default: one value with no side set. Built once, under a
+// thread-safe initialisation; readers copy it.
+const CellStrokeSetting& grid_stroke_default();
+
+// Side by side: both unset, both none, or equal strokes.
+bool stroke_sides_eq(const StrokeSides& a, const StrokeSides& b);
+bool cell_stroke_setting_eq(const CellStrokeSetting& a, const CellStrokeSetting& b);
+CellStrokeSetting clone_cell_stroke_setting(const CellStrokeSetting& setting);
+Value cell_stroke_setting_into_value(const CellStrokeSetting& setting);
+
+// The `stroke` properties of `elem` (field 8) folded, innermost first, and
+// onto `fallback`.
+CellStrokeSetting table_grid_get_folded_stroke(const StyleChain& chain, const Element& elem,
+                                              CellStrokeSetting fallback);
+// The grid's own setting, when it holds one, on the folded chain value.
+CellStrokeSetting grid_stroke_resolve(const std::optional<CellStrokeSetting>& own, const StyleChain& chain);
+
+// Single values fold side by side; a function or an array wins whole.
+template <>
+struct Fold<CellStrokeSetting> {
+    static CellStrokeSetting fold(CellStrokeSetting inner, const CellStrokeSetting& outer);
+};
+
+void property_debug(DebugFormatter& f, const CellStrokeSetting& v);
+void property_hash(Sip13Hasher128& h, const CellStrokeSetting& v);
+
+struct GridChild {
+    enum class Kind : uint8_t { Header = 0, Footer = 1, Item = 2 };
+    // For items only.
+    enum class ItemKind : uint8_t { HLine = 0, VLine = 1, Cell = 2 };
+
+    Kind kind = Kind::Item;
+    ItemKind item = ItemKind::Cell;
+    Content content;
+};
+using GridChildren = std::vector<GridChild>;
+
+GridChildren clone_grid_children(const GridChildren& children);
+// One content value per child, in order; the kinds are dropped.
+Value grid_children_into_value(GridChildren children);
+bool grid_children_eq(const GridChildren& a, const GridChildren& b);
+
+// What a `stroke` argument accepts: length, color, gradient, tiling,
+// dictionary, stroke, none, array, function.
+CastInfo grid_stroke_input();
+
+// The eight operations of `stroke` over an element E whose fields hold the
+// slot `Slot`, in the field table's order.
+template <class E, std::optional<CellStrokeSetting> E::Fields::*Slot>
+struct GridStrokeFieldOps {
+    static const std::optional<CellStrokeSetting>& of(const Content& c) { return content_fields<E>(c).*Slot; }
+
+    static CastInfo input() { return grid_stroke_input(); }
+    static Value default_value() { return cell_stroke_setting_into_value(grid_stroke_default()); }
+    static bool has(const Content& c) { return of(c).has_value(); }
+    static std::optional<Value> get(const Content& c) {
+        if (!of(c)) return std::nullopt;
+        return cell_stroke_setting_into_value(*of(c));
+    }
+    static std::optional<Value> get_with_styles(const Content& c, const StyleChain& chain) {
+        return cell_stroke_setting_into_value(grid_stroke_resolve(of(c), chain));
+    }
+    static std::optional<Value> get_from_styles(const StyleChain& chain) {
+        return cell_stroke_setting_into_value(grid_stroke_resolve(std::nullopt, chain));
+    }
+    static void materialize(Content& c, const StyleChain& chain) {
+        if (of(c)) return;
+        content_fields_mut<E>(c).*Slot = grid_stroke_resolve(std::nullopt, chain);
+    }
+    static bool eq(const Content& a, const Content& b) {
+        const std::optional<CellStrokeSetting>& x = of(a);
+        const std::optional<CellStrokeSetting>& y = of(b);
+        if (!x || !y) return x.has_value() == y.has_value();
+        return cell_stroke_setting_eq(*x, *y);
+    }
+};
+
+// The operations of `children`: always held, never from styles.
+template <class E, GridChildren E::Fields::*Slot>
+struct GridChildrenFieldOps {
+    static const GridChildren& of(const Content& c) { return content_fields<E>(c).*Slot; }
+
+    static CastInfo input() { return CastInfo::of_kind(ValueKind::Content); }
+    static bool has(const Content&) { return true; }
+    static std::optional<Value> get(const Content& c) { return grid_children_into_value(clone_grid_children(of(c))); }
+    static std::optional<Value> get_with_styles(const Content& c, const StyleChain&) { return get(c); }
+    static std::optional<Value> get_from_styles(const StyleChain&) { return std::nullopt; }
+    static void materialize(Content&, const StyleChain&) {}
+    static bool eq(const Content& a, const Content& b) { return grid_children_eq(of(a), of(b)); }
+};
+
+} // namespace glyve

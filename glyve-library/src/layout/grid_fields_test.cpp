@@ -1,0 +1,163 @@
+#include "glyve-library/src/layout/grid_fields.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <thread>
+#include <vector>
+
+#include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/element_def.hpp"
+#include "glyve-library/src/foundations/test_values.hpp"
+
+// A namespace of its own: batched compiles share one translation unit.
+namespace glyve::grid_fields_test {
+
+using test::dict;
+using test::pt;
+
+// An element with the grid's two slots, for the operations to work on.
+#define GRID_FIELDS_TEST_FIELDS(F)
+struct SlotsElem {
+    struct Fields {
+        std::optional<CellStrokeSetting> stroke;
+        GridChildren children;
+    };
+    static const Element kElement;
+};
+} // namespace glyve::grid_fields_test
+
+namespace glyve {
+GLYVE_ELEMENT_IMPL(grid_fields_test::SlotsElem, GRID_FIELDS_TEST_FIELDS)
+}
+
+namespace glyve::grid_fields_test {
+
+constinit const Element SlotsElem::kElement = element_descriptor<SlotsElem>({
+    .name = "slots",
+    .title = "Slots",
+    .type_name = "SlotsElem",
+});
+
+using Stroke = GridStrokeFieldOps<SlotsElem, &SlotsElem::Fields::stroke>;
+using Children = GridChildrenFieldOps<SlotsElem, &SlotsElem::Fields::children>;
+
+StrokeSides sides(Value v) { return cast_sides_stroke(std::move(v)).value(); }
+
+Content grid(std::optional<CellStrokeSetting> stroke, GridChildren children = {}) {
+    return content_new<SlotsElem>({std::move(stroke), std::move(children)});
+}
+
+Styles set_stroke(CellStrokeSetting setting) {
+    Styles list;
+    list.push_back(StyleEntry(Style(Property{&GridElem::kElement, kGridStrokeField,
+                                             PropertyValue::of<CellStrokeSetting>(std::move(setting)),
+                                             Span::detached()})));
+    return list;
+}
+
+const Func& none_func() {
+    static const NativeFunc kNone{.name = "none-stroke"};
+    static const Func f = Func::native(kNone);
+    return f;
+}
+
+TEST(GridStroke, NothingSetReadsAsEverySideUnset) {
+    const Content g = grid(std::nullopt);
+    EXPECT_FALSE(Stroke::has(g));
+    EXPECT_FALSE(Stroke::get(g));
+    EXPECT_TRUE(cell_stroke_setting_eq(grid_stroke_resolve(std::nullopt, StyleChain()), CellStrokeSetting(StrokeSides{})));
+    EXPECT_EQ(Stroke::get_with_styles(g, StyleChain())->dict().size(), 0u);
+}
+
+TEST(GridStroke, SingleSettingsFoldSideBySide) {
+    const Styles outer = set_stroke(sides(dict({{"left", pt(1)}})));
+    const StyleChain chain(outer, nullptr);
+    const Content g = grid(CellStrokeSetting(sides(dict({{"top", pt(2)}}))));
+    const CellStrokeSetting got = grid_stroke_resolve(content_fields<SlotsElem>(g).stroke, chain);
+    const StrokeSides& s = std::get<StrokeSides>(got);
+    EXPECT_TRUE(s.left && *s.left);
+    EXPECT_TRUE(s.top && *s.top);
+    EXPECT_FALSE(s.right);
+    EXPECT_FALSE(s.bottom);
+    const Value v = *Stroke::get_with_styles(g, chain);
+    EXPECT_EQ(v.dict().size(), 2u);
+}
+
+TEST(GridStroke, OwnFunctionReplacesTheChain) {
+    const Styles outer = set_stroke(sides(dict({{"left", pt(1)}})));
+    const StyleChain chain(outer, nullptr);
+    const Content g = grid(CellStrokeSetting(none_func()));
+    const CellStrokeSetting got = grid_stroke_resolve(content_fields<SlotsElem>(g).stroke, chain);
+    ASSERT_TRUE(std::holds_alternative<Func>(got));
+    EXPECT_TRUE(Stroke::get_with_styles(g, chain)->is(ValueKind::Func));
+    // And a chain array under an own single value is replaced the same way.
+    const Styles arrays = set_stroke(std::vector<StrokeSides>{StrokeSides{}});
+    const CellStrokeSetting over = grid_stroke_resolve(CellStrokeSetting(sides(pt(1))), StyleChain(arrays, nullptr));
+    EXPECT_TRUE(std::holds_alternative<StrokeSides>(over));
+}
+
+TEST(GridStroke, MaterialiseFillsOnlyAnUnsetSlot) {
+    const Styles outer = set_stroke(sides(dict({{"left", pt(1)}})));
+    const StyleChain chain(outer, nullptr);
+
+    const Content shared = grid(std::nullopt);
+    Content unset = shared;
+    Stroke::materialize(unset, chain);
+    ASSERT_TRUE(Stroke::has(unset));
+    EXPECT_TRUE(std::get<StrokeSides>(*content_fields<SlotsElem>(unset).stroke).left);
+    EXPECT_FALSE(Stroke::has(shared));  // written into a copy
+
+    Content set = grid(CellStrokeSetting(sides(dict({{"top", pt(2)}}))));
+    const Content before = set;
+    Stroke::materialize(set, chain);
+    EXPECT_TRUE(set.shares_block_with(before));
+}
+
+TEST(GridStroke, EqualityByKindOfSetting) {
+    const CellStrokeSetting one = sides(pt(1));
+    struct Case {
+        std::optional<CellStrokeSetting> a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, true},
+        {std::nullopt, one, false},
+        {one, CellStrokeSetting(sides(pt(1))), true},
+        {one, CellStrokeSetting(sides(pt(2))), false},
+        {one, CellStrokeSetting(std::vector<StrokeSides>{sides(pt(1))}), false},
+        {CellStrokeSetting(none_func()), CellStrokeSetting(none_func()), true},
+        {CellStrokeSetting(std::vector<StrokeSides>{sides(pt(1))}),
+         CellStrokeSetting(std::vector<StrokeSides>{sides(pt(1)), sides(pt(1))}), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Stroke::eq(grid(c.a), grid(c.b)), c.equal);
+}
+
+TEST(GridStroke, DefaultBuiltOnceForAllThreads) {
+    std::array<const CellStrokeSetting*, 8> seen{};
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t) threads.emplace_back([&seen, t] { seen[t] = &grid_stroke_default(); });
+    for (std::thread& t : threads) t.join();
+    for (const CellStrokeSetting* s : seen) EXPECT_EQ(s, seen[0]);
+}
+
+TEST(GridChildren, ReadAsContentAndComparedByKind) {
+    const Content a = text_content_new(Str("a"));
+    const GridChildren cells = {{GridChild::Kind::Header, GridChild::ItemKind::Cell, a},
+                                {GridChild::Kind::Item, GridChild::ItemKind::Cell, a}};
+    GridChildren lines = cells;
+    lines[1].item = GridChild::ItemKind::HLine;
+
+    const Content g = grid(std::nullopt, cells);
+    EXPECT_TRUE(Children::has(g));
+    const Value v = *Children::get(g);
+    ASSERT_EQ(v.array().size(), 2u);
+    EXPECT_TRUE(v.array()[1].content().shares_block_with(a));
+    EXPECT_FALSE(Children::get_from_styles(StyleChain()));
+
+    EXPECT_TRUE(Children::eq(g, grid(std::nullopt, cells)));
+    EXPECT_FALSE(Children::eq(g, grid(std::nullopt, lines)));
+    EXPECT_FALSE(Children::eq(g, grid(std::nullopt, {cells[0]})));
+}
+
+} // namespace glyve::grid_fields_test
