@@ -10,10 +10,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "lib/http_client.h"
+#include "lib/runtime.h"
 #include "lib/test_support.h"
 #include "platform/headless/headless_platform.h"
 
@@ -208,6 +210,127 @@ TEST(SaveAsset, FailedWriteRemovesTheFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(std::filesystem::is_empty(t / "docs/assets"));
+}
+
+class FetchRemoteImage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    dir = new TempDir;
+    Json routes = {
+        {"/x.png", {{"headers", {{"Content-Type", "image/png"}}}, {"body_size", 3000}}},
+        {"/upper.png", {{"headers", {{"Content-Type", "image/PNG; charset=x"}}}, {"body", "P"}}},
+        {"/missing", {{"status", 404}}},
+        {"/odd", {{"status", 599}}},
+        {"/svg", {{"headers", {{"Content-Type", "image/svg+xml"}}}, {"body", "<svg/>"}}},
+        {"/html", {{"headers", {{"Content-Type", "text/html"}}}, {"body", "<p>"}}},
+        {"/untyped", {{"body", "x"}}},
+        {"/to-http", {{"redirect", "http://127.0.0.1:1/x.png"}}},
+        {"/exact", {{"headers", {{"Content-Type", "image/webp"}}}, {"body_size", REMOTE_IMAGE_SIZE_LIMIT}}},
+        {"/over", {{"headers", {{"Content-Type", "image/webp"}}}, {"body_size", REMOTE_IMAGE_SIZE_LIMIT + 1}}},
+        {"/huge", {{"headers", {{"Content-Type", "image/gif"}}}, {"body_size", 50'000'000}}},
+        {"/silent", {{"silent", true}}},
+    };
+    // r1 → r2 → … : four redirects then the image from /r5; /s1 … /s5 redirect once more.
+    for (int i = 1; i <= 4; ++i)
+      routes["/r" + std::to_string(i)] = {{"redirect", "/r" + std::to_string(i + 1)}};
+    routes["/r5"] = routes["/x.png"];
+    const int statuses[] = {301, 302, 303, 307, 308};
+    for (int i = 1; i <= 5; ++i)
+      routes["/s" + std::to_string(i)] = {{"redirect", "/s" + std::to_string(i + 1)}, {"status", statuses[i - 1]}};
+    routes["/s6"] = routes["/x.png"];
+    peer = new testing::HttpPeer(VELMO_HTTP_PEER, routes.dump(), dir->path(), true);
+    set_test_ca_file(peer->ca_file());
+    set_remote_image_timeout_for_testing(std::chrono::milliseconds(1000));
+  }
+  static void TearDownTestSuite() {
+    set_test_ca_file({});
+    delete peer;
+    delete dir;
+  }
+  CommandOutcome fetch(const std::string& url) { return p.run("fetch_remote_image", Json{{"url", url}}.dump()); }
+  std::string error(const std::string& path) { return error_of(fetch(peer->url(path))); }
+
+  static TempDir* dir;
+  static testing::HttpPeer* peer;
+  HeadlessPlatform p;
+};
+TempDir* FetchRemoteImage::dir = nullptr;
+testing::HttpPeer* FetchRemoteImage::peer = nullptr;
+
+std::string curl_bytes(const std::string& url, const std::string& ca) {
+  std::string out;
+  FILE* pipe = popen(("curl -s --noproxy '*' --cacert '" + ca + "' '" + url + "'").c_str(), "r");
+  char buf[65536];
+  while (std::size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST_F(FetchRemoteImage, BytesOfAcceptedImages) {
+  std::string port = std::to_string(peer->port());
+  for (std::string url : {"HTTPS://127.0.0.1:" + port + "/x.png", peer->url("/r1"), peer->url("/exact")}) {
+    auto out = fetch(url);
+    ASSERT_EQ(out.kind, Kind::Bytes) << url << ": " << out.text;
+    std::string oracle = curl_bytes(peer->url(url.ends_with("exact") ? "/exact" : "/x.png"), peer->ca_file());
+    EXPECT_EQ(std::string(out.bytes.begin(), out.bytes.end()), oracle) << url;
+  }
+  EXPECT_EQ(fetch(peer->url("/upper.png")).kind, Kind::Bytes);
+}
+
+TEST_F(FetchRemoteImage, Refusals) {
+  EXPECT_EQ(error_of(fetch("http://127.0.0.1:1/x.png")), "only https images are supported");
+  EXPECT_EQ(error_of(fetch("ftp://x")), "only https images are supported");
+  struct Case {
+    const char* path;
+    std::string error;
+  } cases[] = {
+      {"/missing", "HTTP 404 Not Found"},
+      {"/odd", "HTTP 599 <unknown status code>"},
+      {"/svg", "unsupported image type"},
+      {"/html", "unsupported image type"},
+      {"/untyped", "unsupported image type"},
+      {"/to-http", "HTTP 301 Moved Permanently"},
+      {"/s1", "HTTP 308 Permanent Redirect"},  // the fifth redirect's own status
+      {"/over", "image too large (max 10 MB)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error(c.path), c.error) << c.path;
+}
+
+TEST_F(FetchRemoteImage, HugeBodyIsCutAndSilencePeerTimesOut) {
+  EXPECT_EQ(error("/huge"), "image too large (max 10 MB)");
+  bool cut = false;
+  for (int tries = 0; tries < 50 && !cut; ++tries)
+    for (const std::string& line : peer->reports(0, 100))
+      if (line.find(R"("path":"/huge")") != std::string::npos)
+        cut = line.find(R"("finished":false)") != std::string::npos;
+  EXPECT_TRUE(cut);
+  auto started = std::chrono::steady_clock::now();
+  std::string silent = error("/silent");
+  EXPECT_TRUE(silent.starts_with("operation timed out for url (")) << silent;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+// A hanging fetch holds no runtime worker: with two workers and four fetches
+// in flight, another asynchronous command still answers at once.
+TEST_F(FetchRemoteImage, AsyncCommandsAnswerWhileFetchesHang) {
+  TaskRuntime two(TaskRuntime::Options{2});
+  std::atomic<int> finished{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&] {
+      HeadlessPlatform own({}, &two);
+      own.run("fetch_remote_image", Json{{"url", peer->url("/silent")}}.dump());
+      ++finished;
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  HeadlessPlatform quick({}, &two);
+  auto started = std::chrono::steady_clock::now();
+  auto out = quick.run("fetch_remote_image", Json{{"url", "http://x"}}.dump());
+  EXPECT_EQ(error_of(out), "only https images are supported");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+  EXPECT_EQ(finished.load(), 0);
+  for (auto& t : threads) t.join();
 }
 
 }  // namespace
