@@ -5,8 +5,8 @@
 // invoke_dispatch and have answered when it returns; async rows hand the
 // whole request to a task on the runtime, which decodes, runs and answers;
 // blocking rows are async rows whose body moves its long work onto the
-// runtime's blocking pool (or the HTTP client's thread) and answers from
-// there. Rows whose body comes with later work decode their arguments as their row says and then answer
+// runtime's blocking pool (or another thread: the HTTP client's, the main
+// thread's clipboard callback) and answers from there. Rows whose body comes with later work decode their arguments as their row says and then answer
 // "{name}: not available yet".
 //
 // A name is recognised only by an exact byte match, and compared only with
@@ -113,8 +113,9 @@ constexpr CommandRow COMMANDS[] = {
     // Answered from the HTTP client's thread.
     {"fetch_remote_image", Mode::Blocking, URL, cmd_fetch_remote_image},
     {"search_folder", Mode::Blocking, SEARCH, cmd_search_folder},
-    {"clipboard_get", Mode::Async, no_args, cmd_clipboard_get},
-    {"primary_get", Mode::Async, no_args, cmd_primary_get},
+    // Answered from the main thread's clipboard callback.
+    {"clipboard_get", Mode::Blocking, no_args, cmd_clipboard_get},
+    {"primary_get", Mode::Blocking, no_args, cmd_primary_get},
     {"clipboard_set", Mode::Sync, TEXT, cmd_clipboard_set},
     {"primary_set", Mode::Sync, TEXT, cmd_primary_set},
     {"set_spellcheck", Mode::Sync, SET_SPELLCHECK, cmd_set_spellcheck},

@@ -134,6 +134,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& job = *static_cast<Job*>(user);
+  return job.transfer.cancel && job.transfer.cancel->load() ? 1 : 0;
+}
+
 std::string failure_text(const Job& job, CURLcode code) {
   std::string_view kind = "error sending request";
   if (code == CURLE_OPERATION_TIMEDOUT)
@@ -218,7 +223,14 @@ class IoThread {
     job->easy = easy;
     const HttpTransfer& t = job->transfer;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, t.protocols.c_str());
+    if (t.connect_timeout.count() > 0)
+      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.connect_timeout.count()));
+    if (t.cancel) {
+      curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+      curl_easy_setopt(easy, CURLOPT_XFERINFODATA, job.get());
+      curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    }
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
@@ -253,6 +265,8 @@ class IoThread {
     std::string text;
     if (job->refused) {
       text = *job->refused;
+    } else if (code == CURLE_ABORTED_BY_CALLBACK && job->transfer.cancel && job->transfer.cancel->load()) {
+      text = job->transfer.cancelled_text;
     } else if (code != CURLE_OK) {
       text = failure_text(*job, code);
     } else {

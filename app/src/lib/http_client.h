@@ -23,10 +23,12 @@
 // caller's own text.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,6 +71,12 @@ struct HttpTransfer {
   HeadCheck check_head;  // none: every response is taken
   std::size_t body_cap = std::numeric_limits<std::size_t>::max();
   std::string too_large;  // the failure once the body would pass the cap
+  std::string protocols = "http,https";        // of the address and of every redirect target
+  std::chrono::milliseconds connect_timeout{0};  // per hop; 0: only the whole limit
+  // Set from any thread, it ends the transfer within about a second with
+  // `cancelled_text`.
+  std::shared_ptr<std::atomic<bool>> cancel;
+  std::string cancelled_text;
 };
 
 struct HttpOutcome {
