@@ -66,7 +66,7 @@ export async function start_http_peer() {
 // closes, after 120 s, or after 10,000 requests.
 //
 // A route (keyed by path) gives `status` (200), `headers`, and one body:
-// `body` (text), `body_size` (that many bytes, byte i being i % 251),
+// `body` (text), `body_base64` (bytes), `body_size` (that many bytes, byte i being i % 251),
 // `chunks` (texts sent `delay_ms` apart), `echo` (the request as JSON), or
 // `silent` (never answers). `delay_ms` before the head; `redirect` sets the
 // Location header (status 301 unless given). With `tls_dir`, the peer speaks
@@ -141,7 +141,7 @@ async function answer(route, req, res, report) {
     }
     return res.end();
   }
-  const body = route.body ?? "";
+  const body = route.body_base64 !== undefined ? Buffer.from(route.body_base64, "base64") : (route.body ?? "");
   sent = body.length;
   res.end(body);
 }
