@@ -1,11 +1,9 @@
 // Code blocks and images in the real window: highlight colours and the
 // diagram preview, a pasted screenshot landing in the assets folder, the
 // Insert image dialog, and remote images from the https test peer.
-import { execFile } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { promisify } from "node:util";
 import { PNG } from "pngjs";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import { start_route_peer } from "../support/http_peer.mjs";
@@ -14,7 +12,6 @@ import { focusEditor, js, jsAsync, openText, painted, pixel, press, startWorkben
 
 const display = inject("display");
 const apps = appsClosedAfterEach();
-const run = promisify(execFile);
 const REPORTS = process.env.VELMO_REPORTS || join(process.env.VELMO_BUILD || join(import.meta.dirname, "../../build"), "test-reports");
 
 const LOCAL = { no_proxy: "127.0.0.1", NO_PROXY: "127.0.0.1" };
@@ -130,15 +127,20 @@ describe("images", () => {
     const app = await start({ root: w, args: [file], env });
     await waitFor(async () => (await app.session.title()) === "note.md | Velmo", { what: "the file" });
     const bytes = png(40, 30, [0, 128, 255]);
-    const source = join(w.root, "shot.png");
-    writeFileSync(source, bytes);
-    await run("sh", ["-c", `xclip -selection clipboard -t image/png -i "${source}" </dev/null >/dev/null 2>&1 &`], {
-      env: { ...process.env, DISPLAY: display },
-    });
-    await new Promise((r) => setTimeout(r, 300));
+    // WebKitGTK hands the page no image data of the system clipboard in a
+    // paste event (xclip's image/png shows as no types at all), so the paste
+    // is the page's own event carrying the screenshot as a file.
     await focusEditor(app);
     await press(app, "ctrl+End");
-    await press(app, "ctrl+v");
+    await js(
+      app,
+      `const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+       const data = new DataTransfer();
+       data.items.add(new File([bytes], "image.png", { type: "image/png" }));
+       const target = document.querySelector("#panes .pane.active .pane-editor .ProseMirror");
+       target.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));`,
+      [bytes.toString("base64")],
+    );
     const stored = await waitFor(
       () => {
         try {
@@ -155,7 +157,6 @@ describe("images", () => {
       return img && img.width > 0 ? img : null;
     }, { what: "the image shown" });
     expect(shown.src).toMatch(/^blob:/);
-    await run("sh", ["-c", "pkill -x xclip -n -U $(id -u) || true"], { env: { ...process.env, DISPLAY: display } }).catch(() => {});
   });
 
   it("Insert ▸ Image... copies the chosen file into D/assets; Untitled is told to save first", async () => {
@@ -203,11 +204,14 @@ describe("images", () => {
       });
       await menu_action(app, "remote_images");
       expect(await toast(app)).toBe("Remote images on: reopen the document to apply");
+      // Closed and opened again: the image is a new node, displayed anew.
       await jsAsync(
         app,
         `const [path, text, done] = arguments;
          const t = window.velmo_editor_for_testing;
-         t.load_document(t.active_pane(), path, text).then(() => done(true), (e) => done(String(e)));`,
+         t.load_document(t.active_pane(), null, "")
+           .then(() => t.load_document(t.active_pane(), path, text))
+           .then(() => done(true), (e) => done(String(e)));`,
         [file, text],
       );
       const shown = await waitFor(async () => {
