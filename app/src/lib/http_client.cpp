@@ -197,11 +197,10 @@ class IoThread {
       }
       curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
-    for (auto& job : active_) {
-      curl_multi_remove_handle(multi_, job->easy);
-      job->done(HttpOutcome{std::nullopt, "error sending request for url (" + job->visited.back() +
-                                              "): the client was stopped"});
-    }
+    // The process is ending: whoever waited for these is going too, so
+    // they are dropped unanswered rather than called into half-destroyed code.
+    for (auto& job : active_) curl_multi_remove_handle(multi_, job->easy);
+    active_.clear();
   }
 
   std::unique_ptr<Job> take(Job* raw) {
