@@ -241,7 +241,6 @@ class FetchRemoteImage : public ::testing::Test {
     routes["/s6"] = routes["/x.png"];
     peer = new testing::HttpPeer(VELMO_HTTP_PEER, routes.dump(), dir->path(), true);
     set_test_ca_file(peer->ca_file());
-    set_remote_image_timeout_for_testing(std::chrono::milliseconds(1000));
   }
   static void TearDownTestSuite() {
     set_test_ca_file({});
@@ -300,13 +299,17 @@ TEST_F(FetchRemoteImage, Refusals) {
 TEST_F(FetchRemoteImage, HugeBodyIsCutAndSilencePeerTimesOut) {
   EXPECT_EQ(error("/huge"), "image too large (max 10 MB)");
   bool cut = false;
-  for (int tries = 0; tries < 50 && !cut; ++tries)
-    for (const std::string& line : peer->reports(0, 100))
+  for (int tries = 0; tries < 100 && !cut; ++tries) {
+    for (const std::string& line : peer->reports())
       if (line.find(R"("path":"/huge")") != std::string::npos)
         cut = line.find(R"("finished":false)") != std::string::npos;
+    if (!cut) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   EXPECT_TRUE(cut);
+  set_remote_image_timeout_for_testing(std::chrono::milliseconds(1000));
   auto started = std::chrono::steady_clock::now();
   std::string silent = error("/silent");
+  set_remote_image_timeout_for_testing(std::chrono::milliseconds(10'000));
   EXPECT_TRUE(silent.starts_with("operation timed out for url (")) << silent;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
 }
@@ -314,6 +317,7 @@ TEST_F(FetchRemoteImage, HugeBodyIsCutAndSilencePeerTimesOut) {
 // A hanging fetch holds no runtime worker: with two workers and four fetches
 // in flight, another asynchronous command still answers at once.
 TEST_F(FetchRemoteImage, AsyncCommandsAnswerWhileFetchesHang) {
+  set_remote_image_timeout_for_testing(std::chrono::milliseconds(1000));
   TaskRuntime two(TaskRuntime::Options{2});
   std::atomic<int> finished{0};
   std::vector<std::thread> threads;
@@ -331,6 +335,7 @@ TEST_F(FetchRemoteImage, AsyncCommandsAnswerWhileFetchesHang) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
   EXPECT_EQ(finished.load(), 0);
   for (auto& t : threads) t.join();
+  set_remote_image_timeout_for_testing(std::chrono::milliseconds(10'000));
 }
 
 }  // namespace
