@@ -35,11 +35,15 @@ std::shared_ptr<const std::string> trust_for(const std::string& ca_file) {
   };
   if (!ca_file.empty()) {
     add_file(ca_file);
-  } else {
-    pem.assign(velmo_ca_bundle, static_cast<std::size_t>(velmo_ca_bundle_end - velmo_ca_bundle));
-    std::lock_guard lock(test_ca_mutex);
-    if (!test_ca_file.empty()) add_file(test_ca_file);
+    return std::make_shared<const std::string>(std::move(pem));
   }
+  // Shared by every transfer: the roots are copied out of the program once.
+  static const auto stored = std::make_shared<const std::string>(
+      velmo_ca_bundle, static_cast<std::size_t>(velmo_ca_bundle_end - velmo_ca_bundle));
+  std::lock_guard lock(test_ca_mutex);
+  if (test_ca_file.empty()) return stored;
+  pem = *stored;
+  add_file(test_ca_file);
   return std::make_shared<const std::string>(std::move(pem));
 }
 
