@@ -13,7 +13,8 @@
 // "../share/velmo" beside the executable's folder, when it exists).
 //
 // Test builds also take --now MS: the platform's clock then stands at MS
-// milliseconds after the epoch (negative: before it) for this one call.
+// milliseconds after the epoch (negative: before it) for this one call; and
+// --ca-file FILE, a CA that HTTPS transfers trust besides the stored roots.
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "lib/clock.h"
+#include "lib/http_client.h"
 #include "lib/json_out.h"
 #include "platform/headless/headless_platform.h"
 
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
       if (text.empty() || ec != std::errc() || end != text.data() + text.size() || ms > MAX_NOW_MS || ms < -MAX_NOW_MS)
         usage("--now wants milliseconds since the epoch");
       now_ms = ms;
+    } else if (a == "--ca-file") {
+      velmo::set_test_ca_file(value("--ca-file"));
 #endif
     } else if (a == "--") {
       if (i + 1 < argc) positional.push_back(argv[++i]);

@@ -140,6 +140,31 @@ TEST(VelmoCmd, AnswersAsTheDriverTableShows) {
   }
 }
 
+TEST(VelmoCmd, SaveAssetTakesHeadersAndTheRawBody) {
+  TempDir t;
+  make_dirs(t / "docs");
+  write_file(t / "F", "png bytes");
+  std::string dir = "x-doc-dir=" + t / "docs";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int exit_code;
+  } cases[] = {
+      {{"--header", dir, "--body-file", t / "F", "save_asset"}, R"("missing header: x-file-name")", 1},
+      {{"--header", dir, "--header", "x-file-name=a.png", "save_asset", "{}"}, R"("invalid request body")", 1},
+      {{"--header", dir, "--header", "x-file-name=photo%20one.png", "--body-file", t / "F", "save_asset"},
+       R"("assets/photo-one.png")", 0},
+      {{"--header", dir, "--header", "x-file-name=%FF.png", "--body-file", t / "F", "save_asset"},
+       R"("invalid utf-8 sequence of 1 bytes from index 0")", 1},
+  };
+  for (const Case& c : cases) {
+    Result r = velmo_cmd(c.args);
+    EXPECT_EQ(r.out, c.out + "\n") << c.args[3];
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.args[3];
+  }
+  EXPECT_EQ(read_file(t / "docs/assets/photo-one.png"), "png bytes");
+}
+
 TEST(VelmoCmd, RawBytesGoToOutOrStdout) {
   TempDir t;
   std::string png("\x89PNG\r\n\0\n", 8);

@@ -1,6 +1,5 @@
 #include "clipboard_commands.h"
 
-#include <future>
 #include <optional>
 #include <string>
 
@@ -17,27 +16,18 @@ void set_selection(CommandCall& call, Selection which) {
   call.answer_null();
 }
 
-struct ReadResult {
-  std::string text;
-  std::optional<std::string> error;
-};
-
-// Runs on a worker: the read itself happens on the main thread.
+// Runs on a worker, which it leaves at once: the read happens on the main
+// thread, and the clipboard's callback answers the request from there.
 void get_selection(CommandCall& call, Selection which) {
-  auto result = std::make_shared<std::promise<ReadResult>>();
-  std::future<ReadResult> answer = result->get_future();
   Platform& platform = call.platform;
-  platform.post_to_main([&platform, which, result] {
-    platform.clipboard().request_text(which, [result](std::string text, std::optional<std::string> error) {
-      result->set_value(ReadResult{std::move(text), std::move(error)});
+  platform.post_to_main([&platform, which, answer = call.request.answer] {
+    platform.clipboard().request_text(which, [answer](std::string text, std::optional<std::string> error) {
+      if (error)
+        answer->error(std::move(*error));
+      else
+        answer->json(json_string(text));
     });
   });
-  ReadResult read = answer.get();
-  if (read.error) {
-    call.answer_error(std::move(*read.error));
-    return;
-  }
-  call.answer_json(json_string(read.text));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+
+#include "lib/dispatch.h"
+#include "lib/runtime.h"
 
 #include "platform/headless/headless_platform.h"
 
@@ -82,6 +86,47 @@ TEST(ClipboardCommands, WithoutADisplayEveryCommandSaysItIsUnsupported) {
     EXPECT_EQ(out.kind, Kind::Error) << name;
     EXPECT_EQ(out.text, CLIPBOARD_UNSUPPORTED) << name;
   }
+}
+
+// Holds every read until the test releases it, as a slow selection owner.
+class HeldClipboard final : public Clipboard {
+ public:
+  std::optional<std::string> set_text(Selection, const std::string&) override { return std::nullopt; }
+  void request_text(Selection, std::function<void(std::string, std::optional<std::string>)> done) override {
+    held.push_back(std::move(done));
+  }
+  std::vector<std::function<void(std::string, std::optional<std::string>)>> held;
+};
+
+class CountingAnswer final : public Answer {
+ public:
+  std::atomic<int>* count;
+  explicit CountingAnswer(std::atomic<int>* c) : count(c) {}
+
+ protected:
+  void deliver_json(std::string) override { ++*count; }
+  void deliver_bytes(std::vector<std::uint8_t>) override { ++*count; }
+  void deliver_error(std::string) override { ++*count; }
+};
+
+// Reads waiting on the desktop hold no worker: with two workers and three
+// reads pending, another asynchronous command still answers.
+TEST(ClipboardCommands, PendingReadsHoldNoWorker) {
+  TaskRuntime two(TaskRuntime::Options{2});
+  HeadlessPlatform platform({}, &two);
+  auto owned = std::make_unique<HeldClipboard>();
+  HeldClipboard& fake = *owned;
+  platform.set_clipboard_for_testing(std::move(owned));
+  std::atomic<int> answered{0};
+  for (int i = 0; i < 3; ++i)
+    invoke_dispatch(platform, CommandRequest{"clipboard_get", JsonBody{"{}"}, {}, {},
+                                             std::make_shared<CountingAnswer>(&answered)});
+  platform.run_until([&] { return fake.held.size() == 3; });
+  auto other = platform.run("fetch_remote_image", R"({"url":"http://x"})");
+  EXPECT_EQ(other.text, "only https images are supported");
+  EXPECT_EQ(answered.load(), 0);
+  for (auto& done : fake.held) done("t", std::nullopt);
+  EXPECT_EQ(answered.load(), 3);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // invoke_dispatch and have answered when it returns; async rows hand the
 // whole request to a task on the runtime, which decodes, runs and answers;
 // blocking rows are async rows whose body moves its long work onto the
-// runtime's blocking pool and answers from there. Rows whose body comes with
-// later work decode their arguments as their row says and then answer
+// runtime's blocking pool (or another thread: the HTTP client's, the main
+// thread's clipboard callback) and answers from there. Rows whose body comes with later work decode their arguments as their row says and then answer
 // "{name}: not available yet".
 //
 // A name is recognised only by an exact byte match, and compared only with
@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "args.h"
+#include "assets.h"
 #include "browser/browser.h"
 #include "clipboard_commands.h"
 #include "command.h"
@@ -106,13 +107,15 @@ constexpr CommandRow COMMANDS[] = {
     {"history_add", Mode::Sync, HISTORY_ADD, cmd_history_add},
     {"history_list", Mode::Sync, PATH, cmd_history_list},
     {"history_read", Mode::Sync, HISTORY_READ, cmd_history_read},
-    {"import_asset", Mode::Sync, IMPORT_ASSET, not_available},
+    {"import_asset", Mode::Sync, IMPORT_ASSET, cmd_import_asset},
     // Takes a raw body and two headers, which its body reads itself.
-    {"save_asset", Mode::Sync, no_args, not_available},
-    {"fetch_remote_image", Mode::Async, URL, not_available},
+    {"save_asset", Mode::Sync, no_args, cmd_save_asset},
+    // Answered from the HTTP client's thread.
+    {"fetch_remote_image", Mode::Blocking, URL, cmd_fetch_remote_image},
     {"search_folder", Mode::Blocking, SEARCH, cmd_search_folder},
-    {"clipboard_get", Mode::Async, no_args, cmd_clipboard_get},
-    {"primary_get", Mode::Async, no_args, cmd_primary_get},
+    // Answered from the main thread's clipboard callback.
+    {"clipboard_get", Mode::Blocking, no_args, cmd_clipboard_get},
+    {"primary_get", Mode::Blocking, no_args, cmd_primary_get},
     {"clipboard_set", Mode::Sync, TEXT, cmd_clipboard_set},
     {"primary_set", Mode::Sync, TEXT, cmd_primary_set},
     {"set_spellcheck", Mode::Sync, SET_SPELLCHECK, cmd_set_spellcheck},

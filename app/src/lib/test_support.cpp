@@ -1,6 +1,10 @@
 #include "lib/test_support.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace velmo::testing {
 
@@ -63,6 +69,77 @@ void remove_tree(const std::string& path) {
   }
   chmod(path.c_str(), 0700);
   std::filesystem::remove_all(path, ec);
+}
+
+HttpPeer::HttpPeer(const std::string& script, const std::string& routes_json, const std::string& dir, bool tls)
+    : dir_(dir), tls_(tls) {
+  std::string routes = dir + "/routes.json";
+  write_file(routes, routes_json);
+  int to_child[2], from_child[2];
+  if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  posix_spawn_file_actions_addclose(&actions, to_child[1]);
+  posix_spawn_file_actions_addclose(&actions, from_child[0]);
+  std::vector<std::string> args = {"node", script, routes};
+  if (tls) {
+    args.push_back("--tls");
+    args.push_back(dir);
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int err = posix_spawnp(&pid, "node", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to_child[0]);
+  close(from_child[1]);
+  in_ = to_child[1];
+  out_ = from_child[0];
+  if (err != 0) throw std::runtime_error("cannot start node");
+  pid_ = pid;
+  if (!read_line(30000)) throw std::runtime_error("the peer did not start");
+  port_ = std::stoi(lines_.back());
+  lines_.clear();
+}
+
+HttpPeer::~HttpPeer() {
+  if (in_ >= 0) close(in_);
+  if (pid_ > 0) {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  if (out_ >= 0) close(out_);
+}
+
+std::string HttpPeer::url(std::string_view path) const {
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+bool HttpPeer::read_line(int wait_ms) {
+  for (;;) {
+    if (auto nl = pending_.find('\n'); nl != std::string::npos) {
+      lines_.push_back(pending_.substr(0, nl));
+      pending_.erase(0, nl + 1);
+      return true;
+    }
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, wait_ms) <= 0) return false;
+    char buf[4096];
+    ssize_t n = read(out_, buf, sizeof buf);
+    if (n <= 0) return false;
+    pending_.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+std::vector<std::string> HttpPeer::reports(std::size_t at_least, int wait_ms) {
+  while (lines_.size() < at_least && read_line(wait_ms)) {
+  }
+  while (read_line(0)) {
+  }
+  return lines_;
 }
 
 }  // namespace velmo::testing

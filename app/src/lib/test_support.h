@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmo::testing {
 
@@ -29,5 +30,33 @@ void make_dirs(const std::string& path);
 void make_link(const std::string& target, const std::string& link);
 bool exists(const std::string& path);  // without following a final link
 void remove_tree(const std::string& path);
+
+// The test peer (tests/support/http_peer.mjs) as a child process, serving
+// `routes_json`; https with a CA made in `tls_dir` when that is given. It
+// stops when this object closes its standard input.
+class HttpPeer {
+ public:
+  HttpPeer(const std::string& script, const std::string& routes_json, const std::string& dir, bool tls);
+  ~HttpPeer();
+  HttpPeer(const HttpPeer&) = delete;
+  HttpPeer& operator=(const HttpPeer&) = delete;
+
+  int port() const { return port_; }
+  std::string url(std::string_view path) const;
+  std::string ca_file() const { return dir_ + "/ca.pem"; }
+  // The peer's report lines so far ({"path", "sent", "finished"}), waiting
+  // up to `wait_ms` for at least `at_least` of them.
+  std::vector<std::string> reports(std::size_t at_least = 0, int wait_ms = 5000);
+
+ private:
+  std::string dir_;
+  bool tls_;
+  int pid_ = -1;
+  int in_ = -1, out_ = -1;
+  int port_ = 0;
+  std::string pending_;
+  std::vector<std::string> lines_;
+  bool read_line(int wait_ms);
+};
 
 }  // namespace velmo::testing

@@ -48,7 +48,8 @@ import {
   paste_plugin,
   suppress_middle_click_paste,
 } from "./experience.js";
-import { code_block_search, search_plugin } from "./find.js";
+import { code_block_config } from "./code_blocks.js";
+import { search_plugin } from "./find.js";
 import { join_front_matter, set_front_matter, split_front_matter } from "./frontmatter.js";
 import { image_display_url, upload_image, upload_pasted_images } from "./images.js";
 import { large_documents } from "./large.js";
@@ -73,16 +74,6 @@ const IMAGE_TEXTS = {
   imageIcon: "▣",
 };
 const IMAGE_BLOCK_TEXTS = { ...IMAGE_TEXTS, captionPlaceholderText: "Caption", captionIcon: "Aa" };
-// The code block's header line: the language picker and the Copy button.
-const CODE_BLOCK_TEXTS = {
-  expandIcon: "▾",
-  searchIcon: "",
-  clearSearchIcon: "✕",
-  copyIcon: "",
-  copyText: "Copy",
-  searchPlaceholder: "Search language",
-  noResultText: "No results",
-};
 const TASK_LABELS = { checked: "☑", unchecked: "☐" };
 const BULLET_LABEL = "•";
 
@@ -112,11 +103,7 @@ function configure(ctx, pane, listener, tracker) {
     onUpload: (file) => upload_image(file, pane.path),
     proxyDomURL: (source) => image_display_url(source, pane.path),
   };
-  ctx.update(codeBlockConfig.key, (config) => ({
-    ...config,
-    ...CODE_BLOCK_TEXTS,
-    extensions: [...config.extensions, code_block_search],
-  }));
+  ctx.update(codeBlockConfig.key, code_block_config);
   ctx.update(imageBlockConfig.key, (config) => ({ ...config, ...IMAGE_BLOCK_TEXTS, ...image_hooks }));
   ctx.update(inlineImageConfig.key, (config) => ({ ...config, ...IMAGE_TEXTS, ...image_hooks }));
   ctx.update(uploadConfig.key, (config) => ({

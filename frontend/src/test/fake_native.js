@@ -22,7 +22,7 @@ export function install_fake_native(handlers = {}) {
   globalThis.fetch = vi.fn(async (url, init = {}) => {
     const name = decodeURIComponent(String(url).slice(ENDPOINT.length));
     const args = typeof init.body === "string" ? JSON.parse(init.body) : init.body;
-    calls.push({ name, args });
+    calls.push({ name, args, headers: init.headers });
     const handler = table[name];
     if (!handler) return answer(400, `Command ${name} not found`);
     try {

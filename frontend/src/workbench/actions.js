@@ -90,7 +90,7 @@ export const action_table = new Map([
   ["switch_pane", switch_pane],
   ["swap_panes", swap_panes],
   ...SPELL_MODES.map((mode) => [`spell_${mode}`, () => set_spellcheck_mode(mode)]),
-  ["insert_image", insert_image],
+  ["insert_image", with_active(insert_image)],
   ["insert_table", with_active(insert_table)],
   ["insert_front_matter", with_active(insert_front_matter)],
   ["help", show_help],

@@ -61,8 +61,7 @@ describe("run_action", () => {
   });
 
   it.each([
-    "http_send", "http_panel", "remote_images",
-    "insert_image",
+    "http_send", "http_panel",
     "export_html", "export_pdf", "export_docx", "export_odt", "pdf_settings", "print",
   ])("%s, not built yet, says so under its own id", async (id) => {
     await actions.run_action(id);

@@ -63,7 +63,7 @@ TEST_F(GateTest, LetsThroughTheFeedWebAndMailAddressesAndTheWindowOperations) {
   // The feed passes the gate and then fails on the missing network.
   auto fetched = shell_->call("plugin:http|fetch", R"({"url":")" + feed + R"(","connectTimeout":2000})");
   EXPECT_EQ(fetched.kind, Kind::Error);
-  EXPECT_TRUE(fetched.text.starts_with(feed + ": ")) << fetched.text;
+  EXPECT_TRUE(fetched.text.starts_with("error sending request for url (" + feed + "): ")) << fetched.text;
   EXPECT_EQ(fetched.text.find("not allowed"), std::string::npos) << fetched.text;
   // Arguments of the wrong kind are an error, not a crash of the shell.
   EXPECT_EQ(shell_->call("plugin:http|fetch", R"({"url":")" + feed + R"(","method":5})").text,

@@ -1,10 +1,9 @@
-// HTTP fetch for the page, on libcurl in the task runtime.
+// HTTP fetch for the page, through the application's HTTP client.
 //
 // The gate in front of the shell's operations lets through only the update
 // feed's address. One call makes the whole request and answers the status
 // and the body. A call that names a request id ("rid") can be ended early by
 // `fetch_cancel` with the same id; the fetch then fails as cancelled.
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -12,8 +11,8 @@
 #include <map>
 #include <mutex>
 
+#include "lib/http_client.h"
 #include "lib/json_out.h"
-#include "lib/runtime.h"
 #include "shell_internal.h"
 
 namespace velmo {
@@ -21,67 +20,35 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct FetchResult {
-  long status = 0;
-  std::string body;
-  std::string error;
-};
-
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
-  auto* body = static_cast<std::string*>(out);
-  constexpr std::size_t LIMIT = 16 * 1024 * 1024;
-  if (body->size() + size * count > LIMIT) return 0;  // refuse bodies past 16 MiB
-  body->append(data, size * count);
-  return size * count;
-}
-
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
-int check_cancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
-}
+constexpr std::size_t BODY_LIMIT = 16 * 1024 * 1024;
+constexpr std::size_t MAX_REDIRECTS = 5;
 
-FetchResult fetch(const std::string& url, const std::string& method, long connect_timeout_ms,
-                  const CancelFlag& cancelled) {
-  FetchResult result;
-  // Started on first use: its TLS set-up would otherwise delay every start.
-  static const CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
-  CURL* curl = started == CURLE_OK ? curl_easy_init() : nullptr;
-  if (!curl) {
-    result.error = "http: cannot start a request";
-    return result;
-  }
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  if (connect_timeout_ms > 0) curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connect_timeout_ms);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_cancel);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancelled.get());
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  CURLcode code = curl_easy_perform(curl);
-  if (code == CURLE_ABORTED_BY_CALLBACK) {
-    result.error = url + ": request cancelled";
-  } else if (code != CURLE_OK) {
-    result.error = url + ": " + curl_easy_strerror(code);
-  } else {
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
-  }
-  curl_easy_cleanup(curl);
-  return result;
+// The transfer runs on the HTTP client's own thread: no runtime worker waits
+// for the feed, however slow it is.
+void fetch(const std::string& url, const std::string& method, long connect_timeout_ms, CancelFlag cancelled,
+           HttpDone done) {
+  HttpTransfer t;
+  t.url = url;
+  t.method = method;
+  t.protocols = "https";
+  t.follow = [](const RedirectStep& step) {
+    return step.target.starts_with("https://") && step.visited.size() <= MAX_REDIRECTS;
+  };
+  t.body_cap = BODY_LIMIT;
+  t.too_large = url + ": the answer is larger than 16 MiB";
+  t.connect_timeout = std::chrono::milliseconds(connect_timeout_ms);
+  t.cancel = std::move(cancelled);
+  t.cancelled_text = url + ": request cancelled";
+  HttpClient(HttpClient::Options{std::chrono::seconds(60), {}}).send(std::move(t), std::move(done));
 }
 
 class HttpFetchPlugin final : public ShellPlugin {
  public:
   std::string_view group() const override { return "http"; }
 
-  bool handle(Shell& shell, ShellCall& call) override {
+  bool handle(Shell&, ShellCall& call) override {
     if (call.command == "fetch_cancel") return cancel(call);
     if (call.command != "fetch") return false;
     Json args = Json::parse(call.args, nullptr, false);
@@ -110,20 +77,24 @@ class HttpFetchPlugin final : public ShellPlugin {
       std::lock_guard lock(pending_->mutex);
       pending_->flags[*rid] = cancelled;
     }
-    shell.platform().runtime().spawn([answer = call.answer, url, method, timeout, cancelled, rid,
-                                      pending = pending_] {
-      FetchResult r = fetch(url, method, timeout, cancelled);
-      if (rid) {
-        std::lock_guard lock(pending->mutex);
-        if (auto it = pending->flags.find(*rid); it != pending->flags.end() && it->second == cancelled) {
-          pending->flags.erase(it);
-        }
-      }
-      if (!r.error.empty()) return answer->error(r.error);
-      std::string out;
-      JsonWriter(out).begin_object().key("status").i64(r.status).member("body", r.body).end_object();
-      answer->json(std::move(out));
-    });
+    fetch(url, method, timeout, cancelled,
+          [answer = call.answer, cancelled, rid, pending = pending_](HttpOutcome outcome) {
+            if (rid) {
+              std::lock_guard lock(pending->mutex);
+              if (auto it = pending->flags.find(*rid); it != pending->flags.end() && it->second == cancelled) {
+                pending->flags.erase(it);
+              }
+            }
+            if (!outcome.reply) return answer->error(std::move(outcome.error));
+            std::string out;
+            JsonWriter(out)
+                .begin_object()
+                .key("status")
+                .i64(outcome.reply->status)
+                .member("body", outcome.reply->body)
+                .end_object();
+            answer->json(std::move(out));
+          });
     return true;
   }
 

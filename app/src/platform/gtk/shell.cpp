@@ -6,12 +6,14 @@
 
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "asset_resolve.h"
 #include "lib/folder_search.h"
+#include "lib/http_client.h"
 #include "lib/json_out.h"
 #include "lib/runtime.h"
 #include "lib/trash.h"
@@ -270,6 +272,8 @@ std::optional<std::string> Shell::build() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "ipc");
 
   if (options_.automation) {
+    // The end-to-end tests' own https peer, trusted for this run only.
+    if (const char* ca = std::getenv("VELMO_TEST_CA_FILE"); ca && *ca) set_test_ca_file(ca);
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
     g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
   }
