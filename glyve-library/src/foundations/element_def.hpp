@@ -30,6 +30,15 @@
 // with null at compile time, which sanitizer builds fold only for functions
 // already defined.
 //
+// An external parameter is read only by the constructor and the set rule
+// (the block's `spacing`, which stands for `above` and `below`): it has a
+// table entry, so later fields keep their indices, but no member, no field
+// id and trivial operations (never held, equal, not hashed). Its entry is
+// written `F##_EXTERNAL(...)` in the list, its C++ type giving the accepted
+// input; an `ExternalDefault<E, T>` specialisation gives its default:
+//
+//     F##_EXTERNAL(BlockElem, spacing, Smart<Spacing>, 0, "The spacing around the block.")
+//
 // A field's C++ type decides how it is hashed, compared, turned into a value
 // and described (`field_hash`, `field_eq`, `field_into_value`,
 // `field_input`); a field type that is optional (not required) is a
@@ -175,6 +184,13 @@ struct FieldStyle {
     static constexpr bool kEnabled = false;
 };
 
+// The default of an element's external parameters of type T, when it has
+// one: `static Value value()`.
+template <class E, class T>
+struct ExternalDefault {
+    static constexpr bool kEnabled = false;
+};
+
 namespace detail {
 
 template <class T>
@@ -265,6 +281,39 @@ constexpr ElementField field_entry(std::string_view name, std::string_view docs,
     return f;
 }
 
+// The trivial operations of an external parameter.
+template <class E, class T>
+struct ExternalFieldOps {
+    static bool has(const Content&) { return false; }
+    static std::optional<Value> get(const Content&) { return std::nullopt; }
+    static std::optional<Value> get_with_styles(const Content&, const StyleChain&) { return std::nullopt; }
+    static std::optional<Value> get_from_styles(const StyleChain&) { return std::nullopt; }
+    static void materialize(Content&, const StyleChain&) {}
+    static bool eq(const Content&, const Content&) { return true; }
+    static CastInfo input() { return FieldInput<T>::input(); }
+};
+
+template <class E, class T>
+constexpr ElementField external_field_entry(std::string_view name, std::string_view docs, std::string_view qualified,
+                                            unsigned flags, std::string_view path) {
+    using Ops = ExternalFieldOps<E, T>;
+    ElementField f;
+    f.name = name;
+    f.docs = docs;
+    f.definition_path = path;
+    f.qualified_name = qualified;
+    f.positional = (flags & kFieldPositional) != 0;
+    f.input = &Ops::input;
+    if constexpr (ExternalDefault<E, T>::kEnabled) f.default_value = &ExternalDefault<E, T>::value;
+    f.has = &Ops::has;
+    f.get = &Ops::get;
+    f.get_with_styles = &Ops::get_with_styles;
+    f.get_from_styles = &Ops::get_from_styles;
+    f.materialize = &Ops::materialize;
+    f.eq = &Ops::eq;
+    return f;
+}
+
 // Default operations, instantiated once per element type.
 template <class E>
 struct ElementDefaults {
@@ -294,6 +343,11 @@ struct ElementImpl;
     ::glyve::detail::field_entry<E, type, &E::Fields::name>(#name, docs, #E "::" #name, flags, __FILE__),
 #define GLYVE_FIELD_NAME(E, name, type, flags, docs) std::string_view(#name),
 #define GLYVE_FIELD_HASH(E, name, type, flags, docs) field_hash(h, f.name);
+#define GLYVE_FIELD_ENTRY_EXTERNAL(E, name, type, flags, docs)                                     \
+    ::glyve::detail::external_field_entry<E, type>(#name, docs, #E "::" #name, flags, __FILE__),
+// No id: the empty name is never looked up.
+#define GLYVE_FIELD_NAME_EXTERNAL(E, name, type, flags, docs) std::string_view(),
+#define GLYVE_FIELD_HASH_EXTERNAL(E, name, type, flags, docs)
 
 #define GLYVE_ELEMENT_IMPL(E, LIST)                                                                \
     template <>                                                                                    \
@@ -305,7 +359,7 @@ struct ElementImpl;
         }                                                                                          \
         static std::optional<uint8_t> field_id(std::string_view name) {                            \
             for (std::size_t i = 0; i + 1 < std::size(kNames); ++i) {                              \
-                if (kNames[i] == name) return static_cast<uint8_t>(i);                             \
+                if (!kNames[i].empty() && kNames[i] == name) return static_cast<uint8_t>(i);       \
             }                                                                                      \
             return std::nullopt;                                                                   \
         }                                                                                          \
@@ -346,6 +400,16 @@ constexpr Element placeholder_element_descriptor(Element e) {
     e = element_descriptor<E>(e);
     e.construct = &detail::PlaceholderElemOps<E>::construct;
     e.set = &detail::PlaceholderElemOps<E>::set;
+    return e;
+}
+
+// An element that only built-in rules make: its constructor is the shared
+// refusal (`element_construct_internal`), set after the defaults for the
+// same reason as above (its address is another file's).
+template <class E>
+constexpr Element internal_element_descriptor(Element e) {
+    e = element_descriptor<E>(e);
+    e.construct = &element_construct_internal;
     return e;
 }
 

@@ -2,11 +2,12 @@
 // Placeholder descriptors of the layout elements, for the table of
 // built-in show rules until their own work grows them in place
 // (glyve-library/src/foundations/placeholder_elem.hpp). The elements that
-// have landed (align, hide) are included from their own headers.
+// have landed (align, hide, the containers) are included from their own headers.
 
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 #include "glyve-library/src/layout/align.hpp"
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/hide.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 
@@ -24,10 +25,8 @@ GLYVE_PLACEHOLDER_ELEM_DECL(SkewElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(RepeatElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(LayoutElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PageElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(BoxElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(ColbreakElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PlaceElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(InlineElem)
 
 // The break realization makes and filters. Its third field is internal: set
 // only by realization (the page break at the end of a page set rule's
