@@ -17,15 +17,6 @@ GLYVE_PLACEHOLDER_ELEM_DEF(LayoutElem, "layout")
 GLYVE_PLACEHOLDER_ELEM_DEF(ColbreakElem, "colbreak")
 GLYVE_PLACEHOLDER_ELEM_DEF(PlaceElem, "place")
 
-GLYVE_ELEMENT_IMPL(PagebreakElem, GLYVE_PAGEBREAK_FIELDS)
-
-constinit const Element PagebreakElem::kElement = placeholder_element_descriptor<PagebreakElem>({
-    .name = "pagebreak",
-    .title = "Page Break",
-    .definition_path = __FILE__,
-    .type_name = "PagebreakElem",
-});
-
 GLYVE_PLACEHOLDER_FUNC_DEF(measure_native, "measure", "Measure")
 GLYVE_PLACEHOLDER_FUNC_DEF(layout_native, "layout", "Layout")
 

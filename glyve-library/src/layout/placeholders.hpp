@@ -9,6 +9,7 @@
 #include "glyve-library/src/layout/align.hpp"
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/hide.hpp"
+#include "glyve-library/src/layout/pagebreak.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 
 namespace glyve {
@@ -27,19 +28,6 @@ GLYVE_PLACEHOLDER_ELEM_DECL(LayoutElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PageElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(ColbreakElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PlaceElem)
-
-// The break realization makes and filters. Its third field is internal: set
-// only by realization (the page break at the end of a page set rule's
-// content). Construction and set rules come with its own work.
-#define GLYVE_PAGEBREAK_FIELDS(F)                                                                  \
-    F(PagebreakElem, weak, std::optional<bool>, kFieldSettable, "If true, the break is skipped if the page is already empty.") \
-    F(PagebreakElem, to, std::optional<Str>, kFieldSettable, "The parity of the page to break to.") \
-    F(PagebreakElem, boundary, std::optional<bool>, 0, "Whether the break ends a page set rule's content.")
-struct PagebreakElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_PAGEBREAK_FIELDS)
-    static const Element kElement;
-};
-
 
 // The layout functions.
 GLYVE_PLACEHOLDER_FUNC_DECL(measure_native)
