@@ -43,6 +43,8 @@ using ContentList = CowVec<Content>;
 #define GLYVE_FIELD_MEMBER(E, name, type, flags, docs) type name;
 // An external parameter (element_def.hpp) has no member.
 #define GLYVE_FIELD_MEMBER_EXTERNAL(E, name, type, flags, docs)
+// Nor has a style-only field (element_def.hpp).
+#define GLYVE_FIELD_MEMBER_STYLE(E, name, type, flags, docs)
 #define GLYVE_ELEMENT_FIELDS(LIST)                                                                 \
     struct Fields {                                                                                \
         LIST(GLYVE_FIELD_MEMBER)                                                                   \

@@ -39,6 +39,18 @@
 //
 //     F##_EXTERNAL(BlockElem, spacing, Smart<Spacing>, 0, "The spacing around the block.")
 //
+// A style-only field is settable but never held by an instance (the page's
+// fields): its entry, `F##_STYLE(...)`, has the eight operations and an id,
+// but no member; "is set" is always false, the own value none, equality
+// true, and both styled reads read the chain alone. The element describes
+// each such field in a nested struct of `StyleOnlyFields<E>` named after
+// it, with `kName` (the markup name, which may hold hyphens), `kId`,
+// `kFolded` and `default_value()`:
+//
+//     template <> struct StyleOnlyFields<PageElem> {
+//         struct width { static constexpr uint8_t kId = 1; ... };
+//     };
+//
 // A field's C++ type decides how it is hashed, compared, turned into a value
 // and described (`field_hash`, `field_eq`, `field_into_value`,
 // `field_input`); a field type that is optional (not required) is a
@@ -184,6 +196,9 @@ struct FieldStyle {
     static constexpr bool kEnabled = false;
 };
 
+template <class E>
+struct StyleOnlyFields;
+
 // The default of an element's external parameters of type T, when it has
 // one: `static Value value()`.
 template <class E, class T>
@@ -314,6 +329,47 @@ constexpr ElementField external_field_entry(std::string_view name, std::string_v
     return f;
 }
 
+// The operations of a style-only field of type T described by `Spec`.
+template <class E, class T, class Spec>
+struct StyleOnlyFieldOps {
+    static T from_styles(const StyleChain& chain) {
+        if constexpr (Spec::kFolded) return style_get_folded<T>(chain, E::kElement, Spec::kId, Spec::default_value());
+        else return style_get<T>(chain, E::kElement, Spec::kId, Spec::default_value());
+    }
+    static Value default_value() { return field_into_value(Spec::default_value()); }
+    static bool has(const Content&) { return false; }
+    static std::optional<Value> get(const Content&) { return std::nullopt; }
+    static std::optional<Value> get_with_styles(const Content&, const StyleChain& chain) {
+        return field_into_value(from_styles(chain));
+    }
+    static std::optional<Value> get_from_styles(const StyleChain& chain) { return field_into_value(from_styles(chain)); }
+    static void materialize(Content&, const StyleChain&) {}
+    static bool eq(const Content&, const Content&) { return true; }
+    static CastInfo input() { return FieldInput<T>::input(); }
+};
+
+template <class E, class T, class Spec>
+constexpr ElementField style_field_entry(std::string_view name, std::string_view docs, std::string_view qualified,
+                                         unsigned flags, std::string_view path) {
+    using Ops = StyleOnlyFieldOps<E, T, Spec>;
+    ElementField f;
+    f.name = name;
+    f.docs = docs;
+    f.definition_path = path;
+    f.qualified_name = qualified;
+    f.positional = (flags & kFieldPositional) != 0;
+    f.settable = true;
+    f.input = &Ops::input;
+    f.default_value = &Ops::default_value;
+    f.has = &Ops::has;
+    f.get = &Ops::get;
+    f.get_with_styles = &Ops::get_with_styles;
+    f.get_from_styles = &Ops::get_from_styles;
+    f.materialize = &Ops::materialize;
+    f.eq = &Ops::eq;
+    return f;
+}
+
 // Default operations, instantiated once per element type.
 template <class E>
 struct ElementDefaults {
@@ -348,6 +404,11 @@ struct ElementImpl;
 // No id: the empty name is never looked up.
 #define GLYVE_FIELD_NAME_EXTERNAL(E, name, type, flags, docs) std::string_view(),
 #define GLYVE_FIELD_HASH_EXTERNAL(E, name, type, flags, docs)
+#define GLYVE_FIELD_ENTRY_STYLE(E, name, type, flags, docs)                                        \
+    ::glyve::detail::style_field_entry<E, type, typename ::glyve::StyleOnlyFields<E>::name>(       \
+        ::glyve::StyleOnlyFields<E>::name::kName, docs, #E "::" #name, flags, __FILE__),
+#define GLYVE_FIELD_NAME_STYLE(E, name, type, flags, docs) ::glyve::StyleOnlyFields<E>::name::kName,
+#define GLYVE_FIELD_HASH_STYLE(E, name, type, flags, docs)
 
 #define GLYVE_ELEMENT_IMPL(E, LIST)                                                                \
     template <>                                                                                    \

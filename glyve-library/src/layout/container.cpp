@@ -147,10 +147,6 @@ struct FieldInput<BlockBody> {
     }
 };
 template <>
-struct FieldInput<BoxBody> {
-    static CastInfo input() { return FieldInput<BlockBody>::input(); }
-};
-template <>
 struct FieldInput<BaselinePos> {
     static CastInfo input() {
         return cast_info_union({Cast<Alignment>::info(), CastInfo::of_kind(ValueKind::Auto),

@@ -186,6 +186,16 @@ void property_hash(Sip13Hasher128& h, const std::optional<Content>& v);
 
 using BoxBody = std::optional<Content>;
 
+template <class T>
+struct FieldInput;
+// Content or none: the box's body, the page's background and foreground.
+template <>
+struct FieldInput<std::optional<Content>> {
+    static CastInfo input() {
+        return cast_info_union({CastInfo::of_kind(ValueKind::Content), CastInfo::of_kind(ValueKind::None)});
+    }
+};
+
 #define GLYVE_BOX_FIELDS(F)                                                                        \
     F(BoxElem, width, std::optional<Sizing>, kFieldSettable, "The width of the box.")              \
     F(BoxElem, height, std::optional<Smart<Rel>>, kFieldSettable, "The height of the box.")        \

@@ -10,7 +10,9 @@
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/layout/margin.hpp"
+#include "glyve-library/src/layout/page.hpp"
 #include "glyve-library/src/layout/pagebreak.hpp"
 #include "glyve-library/src/layout/paper.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
@@ -245,6 +247,69 @@ TEST(Pagebreak, SetRulesAndFlush) {
     ASSERT_TRUE(flush);
     EXPECT_EQ(extra.items.size(), 1u);
     EXPECT_EQ(content_data_hash(*flush), content_data_hash(FlushElem::kElement.construct(t.engine, none).value()));
+}
+
+Args page_args(std::initializer_list<Value> positional, std::initializer_list<std::pair<std::string_view, Value>> named) {
+    Args args;
+    for (const Value& v : positional) args.items.push_back(arg_positional(v));
+    for (const auto& [name, value] : named) args.items.push_back(arg_named(name, value));
+    return args;
+}
+
+std::vector<std::string> page_fields_of(const Styles& styles) {
+    std::vector<std::string> out;
+    for (const StyleEntry& e : styles) out.emplace_back(element_field_name(PageElem::kElement, e.style.property().field_id));
+    return out;
+}
+
+TEST(PageSet, PaperByNameOrPositionAndTheFieldOrder) {
+    testing::TestEngine t;
+    for (Args args : {page_args({Value(Str("a4"))}, {}), page_args({}, {{"paper", Value(Str("a4"))}})}) {
+        const Styles styles = PageElem::kElement.set(t.engine, args).value();
+        EXPECT_EQ(page_fields_of(styles), (std::vector<std::string>{"width", "height"}));
+        EXPECT_EQ(repr(*PageElem::kElement.fields[1].get_from_styles(StyleChain(styles, nullptr))),
+                  repr(Value(Length{Abs::from_raw(75600), Em::zero()})));
+        EXPECT_TRUE(args.items.empty());
+    }
+    Args preamble = page_args({Value(Str("us-letter"))}, {{"footer", Value::none()},
+                                                           {"header", Value(test::text("x"))},
+                                                           {"margin", mm(22)}});
+    const Styles styles = PageElem::kElement.set(t.engine, preamble).value();
+    EXPECT_EQ(page_fields_of(styles), (std::vector<std::string>{"width", "height", "margin", "header", "footer"}));
+    EXPECT_FALSE(PageElem::kElement.field_id("paper"));
+    EXPECT_FALSE(PageElem::kElement.field_id("body"));
+    EXPECT_EQ(PageElem::kElement.field_id("number-align"), std::optional<uint8_t>(11));
+    EXPECT_EQ(PageElem::kElement.fields.size(), 19u);
+}
+
+TEST(PageConstruct, BodyBetweenTheSharedBreaks) {
+    testing::TestEngine t;
+    for (int round = 0; round < 2; ++round) {
+        Args args = page_args({Value(test::text("x"))}, {});
+        const Content made = PageElem::kElement.construct(t.engine, args).value();
+        ASSERT_TRUE(content_is<SequenceElem>(made));
+        const ContentList& children = content_fields<SequenceElem>(made).children;
+        ASSERT_EQ(children.size(), 4u);
+        EXPECT_TRUE(children[0].shares_block_with(pagebreak_shared_weak()));
+        EXPECT_TRUE(content_is<FlushElem>(children[1]));
+        EXPECT_TRUE(content_eq(children[2], test::text("x")));
+        EXPECT_TRUE(children[3].shares_block_with(pagebreak_shared_boundary()));
+    }
+    Args sized = page_args({Value(test::text("x"))}, {{"width", cm(5)}});
+    const Content styled = PageElem::kElement.construct(t.engine, sized).value();
+    ASSERT_TRUE(content_is<StyledElem>(styled));
+    EXPECT_EQ(page_fields_of(content_fields<StyledElem>(styled).styles), (std::vector<std::string>{"width"}));
+
+    Args a6 = page_args({Value(Str("a6")), Value(test::text("x"))}, {{"margin", cm(1)}});
+    const Content paper_first = PageElem::kElement.construct(t.engine, a6).value();
+    EXPECT_EQ(page_fields_of(content_fields<StyledElem>(paper_first).styles),
+              (std::vector<std::string>{"width", "height", "margin"}));
+    EXPECT_TRUE(a6.items.empty());
+
+    Args empty;
+    const SourceResult<Content> missing = PageElem::kElement.construct(t.engine, empty);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().front().message.view(), "missing argument: body");
 }
 
 } // namespace

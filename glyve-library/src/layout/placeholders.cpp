@@ -2,7 +2,6 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(PageElem, "page")
 GLYVE_PLACEHOLDER_ELEM_DEF(PadElem, "pad")
 GLYVE_PLACEHOLDER_ELEM_DEF(ColumnsElem, "columns")
 GLYVE_PLACEHOLDER_ELEM_DEF(StackElem, "stack")

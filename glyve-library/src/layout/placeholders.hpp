@@ -9,6 +9,7 @@
 #include "glyve-library/src/layout/align.hpp"
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/hide.hpp"
+#include "glyve-library/src/layout/page.hpp"
 #include "glyve-library/src/layout/pagebreak.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 
@@ -25,7 +26,6 @@ GLYVE_PLACEHOLDER_ELEM_DECL(RotateElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(SkewElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(RepeatElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(LayoutElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(PageElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(ColbreakElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PlaceElem)
 
