@@ -422,10 +422,10 @@ TEST(EvalRules, BlockSpacingSetsAboveAndBelow) {
         const char* above; // repr of the value, empty: no entry
         const char* below;
     } rows[] = {
-        {"spacing: 1em", "0% + 1em", "0% + 1em"},
-        {"spacing: 1em, below: 2fr", "0% + 1em", "2fr"},
-        {"above: auto, spacing: 50%", "auto", "50% + 0pt"},
-        {"below: 1pt", "", "0% + 1pt"},
+        {"spacing: 1em", "1em", "1em"},
+        {"spacing: 1em, below: 2fr", "1em", "2fr"},
+        {"above: auto, spacing: 50%", "auto", "50%"},
+        {"below: 1pt", "", "1pt"},
     };
     const uint8_t above_id = *BlockElem::kElement.field_id("above");
     for (const auto& row : rows) {
@@ -435,7 +435,8 @@ TEST(EvalRules, BlockSpacingSetsAboveAndBelow) {
         for (const StyleEntry& e : content_fields<StyledElem>(out.module->body().content).styles) {
             const Property& p = e.style.property();
             EXPECT_EQ(p.element, &BlockElem::kElement);
-            (p.field_id == above_id ? above : below) = repr_value(*p.value.get_if<Value>()).to_string();
+            (p.field_id == above_id ? above : below) =
+                repr_value(field_into_value(*p.value.get_if<Smart<Spacing>>())).to_string();
         }
         EXPECT_EQ(above, row.above) << row.args;
         EXPECT_EQ(below, row.below) << row.args;

@@ -1,17 +1,20 @@
-// The folded reads of per-side settings against their figure:
+// The folded reads of per-side settings against their figures:
 //   - a folded `inset` read through 8 links of 8 entries, 4 of them
-//     matching: 200 ns, no allocation.
-// Prints the median with its figure and exits non-zero when it is missed.
-// `--smoke` runs a few rounds and checks nothing, so that the tests keep it
-// building and running. Figures are taken from a Release configuration:
+//     matching: 200 ns, no allocation;
+//   - materialising all 13 stored fields of a shared block under a chain
+//     that sets some of them: 2 us.
+// Prints the medians with their figures and exits non-zero when one is
+// missed. `--smoke` runs a few rounds and checks nothing, so that the tests
+// keep it building and running. Figures are taken from a Release
+// configuration:
 //   cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -B build-release &&
 //   ninja -C build-release fold_bench && build-release/bin/fold_bench
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "glyve-library/bench/bench_figures.hpp"
+#include "glyve-library/src/foundations/test_values.hpp"
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/fold.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
@@ -20,26 +23,9 @@ using namespace glyve;
 
 namespace {
 
-template <class T>
-void keep(const T& v) {
-    asm volatile("" : : "g"(&v) : "memory");
-}
-
-template <class F>
-double ns_of(F&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(end - start).count();
-}
-
-template <class F>
-double median(int rounds, F&& run) {
-    std::vector<double> samples;
-    for (int r = 0; r < rounds; ++r) samples.push_back(run());
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
+using bench::keep;
+using bench::median;
+using bench::ns_of;
 
 Rel pt(double v) { return Rel{Ratio::zero(), Length{Abs::pt(v), Em::zero()}}; }
 
@@ -89,9 +75,45 @@ int main(int argc, char** argv) {
         return ns / static_cast<double>(n);
     });
 
-    const bool met = read_ns <= 200;
-    std::printf("%-40s %10.2f ns (figure 200 ns)%s\n", "folded inset read, 8x8 chain, 4 matches", read_ns,
-                met ? "" : "  MISSED");
+    // A shared block holding its inset and body; each round materialises a
+    // copy, which makes it unique and reads the other fields through the
+    // chain (a fill, an outer and an inner stroke, a spacing and a radius).
+    Styles outer_rule, inner_rule;
+    const auto push = [](Styles& list, uint8_t id, auto value) {
+        list.push_back(StyleEntry(Property{&BlockElem::kElement, id, PropertyValue::of(std::move(value)),
+                                           Span::detached()}));
+    };
+    Sides<SideStroke> outer_stroke;
+    outer_stroke.left = SideStroke(Stroke{.thickness = Length{Abs::pt(1), Em::zero()}});
+    Sides<SideStroke> inner_stroke;
+    inner_stroke.left = SideStroke(Stroke{.paint = Paint::black()});
+    push(outer_rule, 3, std::optional<Paint>(Paint::black()));
+    push(outer_rule, kBlockStrokeField, outer_stroke);
+    push(outer_rule, kBlockRadiusField, Corners<Rel>::splat(pt(2)));
+    push(inner_rule, kBlockStrokeField, inner_stroke);
+    push(inner_rule, kBlockAboveField, Smart<Spacing>::custom(Spacing::of_rel(pt(3))));
+    const StyleChain block_outer(outer_rule, nullptr);
+    const StyleChain block_chain(inner_rule, &block_outer);
+    BlockElem::Fields fields;
+    fields.inset = Sides<Rel>::splat(pt(1));
+    fields.body = BlockBody(BlockInner::of_content(test::text("x")));
+    const Content shared = content_new<BlockElem>(std::move(fields));
+    const long m = 200'000 / scale;
+    const double materialise_ns = median(rounds, [&] {
+        return ns_of([&] {
+                   for (long i = 0; i < m; ++i) {
+                       Content copy = shared;
+                       for (const ElementField& field : BlockElem::kElement.fields) field.materialize(copy, block_chain);
+                       keep(copy);
+                   }
+               }) /
+               static_cast<double>(m);
+    });
+
+    const bool met = bench::print_figures({
+        {"folded inset read, 8x8 chain, 4 matches", read_ns, 200, "ns"},
+        {"materialising the 13 block fields", materialise_ns / 1000.0, 2, "us"},
+    });
     std::printf("allocations in the folded read: %zu\n", allocations);
     return smoke || (met && allocations == 0) ? 0 : 1;
 }

@@ -40,24 +40,12 @@ Diagnostics error_at(Span span, std::string_view message) {
     return hinted_error_at(span, hinted_from_message(Str(message)));
 }
 
-Content page_break(bool boundary) {
-    PagebreakElem::Fields fields{};
-    fields.weak = true;
-    if (boundary) fields.boundary = true;
-    return content_new<PagebreakElem>(std::move(fields));
-}
-
 } // namespace
 
-const Content& realize_leading_break() {
-    static const Content* const shared = new Content(page_break(false));
-    return *shared;
-}
+// The page element's shared breaks: one pair of instances.
+const Content& realize_leading_break() { return pagebreak_shared_weak(); }
 
-const Content& realize_boundary_break() {
-    static const Content* const shared = new Content(page_break(true));
-    return *shared;
-}
+const Content& realize_boundary_break() { return pagebreak_shared_boundary(); }
 
 // `DocumentElem` has no fields yet: nothing to take but the rule's presence.
 void document_info_populate(DocumentMeta&, StyleChain) {}

@@ -18,8 +18,16 @@
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/introspection/context_elem.hpp"
+#include "glyve-library/src/introspection/placeholders.hpp"
+#include "glyve-library/src/introspection/state.hpp"
+#include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
+#include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/math/op_class.hpp"
 #include "glyve-library/src/math/symbol_tables.hpp"
@@ -210,6 +218,30 @@ TEST(Library, PlaceholdersFailWhenUsed) {
     // Selectors, scopes and field lookups treat them as elements without fields.
     EXPECT_TRUE(run("#show rect: none\n#let f = rect.with(width: 1pt)").module.has_value());
     EXPECT_EQ(first_error("#rect.where(width: 1pt)"), "element `rect` does not have field `width`");
+}
+
+// Only built-in rules make these; calling one fails at the call, whatever
+// its arguments.
+TEST(Library, InternalElementsRefuseConstruction) {
+    const Element* const internal[] = {&InlineElem::kElement,         &StateUpdateElem::kElement,
+                                       &CounterUpdateElem::kElement,   &CounterDisplayElem::kElement,
+                                       &DirectLinkElem::kElement,      &TagElem::kElement,
+                                       &ContextElem::kElement};
+    const Span call = span_from_number(*FileId::from_raw(3), 7);
+    for (const Element* elem : internal) {
+        glyve::testing::TestEngine t;
+        Args args;
+        args.span = call;
+        args.items.push_back(arg_positional(Value::integer(1)));
+        const SourceResult<Value> out = func_call(Func::element(*elem), t.engine, t.context(), args);
+        ASSERT_FALSE(out) << elem->name;
+        EXPECT_EQ(out.error().front().message.view(), "cannot be constructed manually") << elem->name;
+        EXPECT_EQ(out.error().front().span, call) << elem->name;
+        EXPECT_TRUE(out.error().front().hints.empty());
+        const SourceResult<Content> direct = elem->construct(t.engine, args);
+        EXPECT_FALSE(direct);
+        EXPECT_EQ(args.items.size(), 1u) << elem->name;
+    }
 }
 
 // ------------------------------------------------------------ the math module

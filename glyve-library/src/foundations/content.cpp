@@ -56,6 +56,10 @@ SourceResult<Content> element_construct_pending(const Element& elem, Args& args)
     return err(hinted_error_at(args.span, hinted_from_message(std::move(message))));
 }
 
+SourceResult<Content> element_construct_internal(Engine&, Args& args) {
+    return err(hinted_error_at(args.span, hinted_from_message("cannot be constructed manually")));
+}
+
 // ---------------------------------------------------------------------------
 // The structural elements
 

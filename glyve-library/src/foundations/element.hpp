@@ -41,6 +41,10 @@ using ContentList = CowVec<Content>;
 
 // The field struct of an element, from its field list (element_def.hpp).
 #define GLYVE_FIELD_MEMBER(E, name, type, flags, docs) type name;
+// An external parameter (element_def.hpp) has no member.
+#define GLYVE_FIELD_MEMBER_EXTERNAL(E, name, type, flags, docs)
+// Nor has a style-only field (element_def.hpp).
+#define GLYVE_FIELD_MEMBER_STYLE(E, name, type, flags, docs)
 #define GLYVE_ELEMENT_FIELDS(LIST)                                                                 \
     struct Fields {                                                                                \
         LIST(GLYVE_FIELD_MEMBER)                                                                   \
@@ -101,6 +105,11 @@ struct Element {
     Str (*repr)(const Content& content) = nullptr;             // optional
     ElementStore& (*store)() = nullptr;
 };
+
+// The constructor of the internal elements that only built-in rules make:
+// every call fails with "cannot be constructed manually" at the call's span
+// and leaves the arguments in place.
+SourceResult<Content> element_construct_internal(Engine& engine, Args& args);
 
 // The name of field `id` ("label" for 255, "internal" past the table).
 std::string_view element_field_name(const Element& elem, uint8_t id) noexcept;

@@ -30,6 +30,27 @@
 // with null at compile time, which sanitizer builds fold only for functions
 // already defined.
 //
+// An external parameter is read only by the constructor and the set rule
+// (the block's `spacing`, which stands for `above` and `below`): it has a
+// table entry, so later fields keep their indices, but no member, no field
+// id and trivial operations (never held, equal, not hashed). Its entry is
+// written `F##_EXTERNAL(...)` in the list, its C++ type giving the accepted
+// input; an `ExternalDefault<E, T>` specialisation gives its default:
+//
+//     F##_EXTERNAL(BlockElem, spacing, Smart<Spacing>, 0, "The spacing around the block.")
+//
+// A style-only field is settable but never held by an instance (the page's
+// fields): its entry, `F##_STYLE(...)`, has the eight operations and an id,
+// but no member; "is set" is always false, the own value none, equality
+// true, and both styled reads read the chain alone. The element describes
+// each such field in a nested struct of `StyleOnlyFields<E>` named after
+// it, with `kName` (the markup name, which may hold hyphens), `kId`,
+// `kFolded` and `default_value()`:
+//
+//     template <> struct StyleOnlyFields<PageElem> {
+//         struct width { static constexpr uint8_t kId = 1; ... };
+//     };
+//
 // A field's C++ type decides how it is hashed, compared, turned into a value
 // and described (`field_hash`, `field_eq`, `field_into_value`,
 // `field_input`); a field type that is optional (not required) is a
@@ -175,6 +196,16 @@ struct FieldStyle {
     static constexpr bool kEnabled = false;
 };
 
+template <class E>
+struct StyleOnlyFields;
+
+// The default of an element's external parameters of type T, when it has
+// one: `static Value value()`.
+template <class E, class T>
+struct ExternalDefault {
+    static constexpr bool kEnabled = false;
+};
+
 namespace detail {
 
 template <class T>
@@ -265,6 +296,80 @@ constexpr ElementField field_entry(std::string_view name, std::string_view docs,
     return f;
 }
 
+// The trivial operations of an external parameter.
+template <class E, class T>
+struct ExternalFieldOps {
+    static bool has(const Content&) { return false; }
+    static std::optional<Value> get(const Content&) { return std::nullopt; }
+    static std::optional<Value> get_with_styles(const Content&, const StyleChain&) { return std::nullopt; }
+    static std::optional<Value> get_from_styles(const StyleChain&) { return std::nullopt; }
+    static void materialize(Content&, const StyleChain&) {}
+    static bool eq(const Content&, const Content&) { return true; }
+    static CastInfo input() { return FieldInput<T>::input(); }
+};
+
+template <class E, class T>
+constexpr ElementField external_field_entry(std::string_view name, std::string_view docs, std::string_view qualified,
+                                            unsigned flags, std::string_view path) {
+    using Ops = ExternalFieldOps<E, T>;
+    ElementField f;
+    f.name = name;
+    f.docs = docs;
+    f.definition_path = path;
+    f.qualified_name = qualified;
+    f.positional = (flags & kFieldPositional) != 0;
+    f.input = &Ops::input;
+    if constexpr (ExternalDefault<E, T>::kEnabled) f.default_value = &ExternalDefault<E, T>::value;
+    f.has = &Ops::has;
+    f.get = &Ops::get;
+    f.get_with_styles = &Ops::get_with_styles;
+    f.get_from_styles = &Ops::get_from_styles;
+    f.materialize = &Ops::materialize;
+    f.eq = &Ops::eq;
+    return f;
+}
+
+// The operations of a style-only field of type T described by `Spec`.
+template <class E, class T, class Spec>
+struct StyleOnlyFieldOps {
+    static T from_styles(const StyleChain& chain) {
+        if constexpr (Spec::kFolded) return style_get_folded<T>(chain, E::kElement, Spec::kId, Spec::default_value());
+        else return style_get<T>(chain, E::kElement, Spec::kId, Spec::default_value());
+    }
+    static Value default_value() { return field_into_value(Spec::default_value()); }
+    static bool has(const Content&) { return false; }
+    static std::optional<Value> get(const Content&) { return std::nullopt; }
+    static std::optional<Value> get_with_styles(const Content&, const StyleChain& chain) {
+        return field_into_value(from_styles(chain));
+    }
+    static std::optional<Value> get_from_styles(const StyleChain& chain) { return field_into_value(from_styles(chain)); }
+    static void materialize(Content&, const StyleChain&) {}
+    static bool eq(const Content&, const Content&) { return true; }
+    static CastInfo input() { return FieldInput<T>::input(); }
+};
+
+template <class E, class T, class Spec>
+constexpr ElementField style_field_entry(std::string_view name, std::string_view docs, std::string_view qualified,
+                                         unsigned flags, std::string_view path) {
+    using Ops = StyleOnlyFieldOps<E, T, Spec>;
+    ElementField f;
+    f.name = name;
+    f.docs = docs;
+    f.definition_path = path;
+    f.qualified_name = qualified;
+    f.positional = (flags & kFieldPositional) != 0;
+    f.settable = true;
+    f.input = &Ops::input;
+    f.default_value = &Ops::default_value;
+    f.has = &Ops::has;
+    f.get = &Ops::get;
+    f.get_with_styles = &Ops::get_with_styles;
+    f.get_from_styles = &Ops::get_from_styles;
+    f.materialize = &Ops::materialize;
+    f.eq = &Ops::eq;
+    return f;
+}
+
 // Default operations, instantiated once per element type.
 template <class E>
 struct ElementDefaults {
@@ -311,6 +416,16 @@ inline constexpr FieldMarkupName kFieldMarkupName = Name;
                                                             flags, __FILE__),
 #define GLYVE_FIELD_NAME(E, name, type, flags, docs) GLYVE_FIELD_MARKUP_NAME(name),
 #define GLYVE_FIELD_HASH(E, name, type, flags, docs) field_hash(h, f.name);
+#define GLYVE_FIELD_ENTRY_EXTERNAL(E, name, type, flags, docs)                                     \
+    ::glyve::detail::external_field_entry<E, type>(#name, docs, #E "::" #name, flags, __FILE__),
+// No id: the empty name is never looked up.
+#define GLYVE_FIELD_NAME_EXTERNAL(E, name, type, flags, docs) std::string_view(),
+#define GLYVE_FIELD_HASH_EXTERNAL(E, name, type, flags, docs)
+#define GLYVE_FIELD_ENTRY_STYLE(E, name, type, flags, docs)                                        \
+    ::glyve::detail::style_field_entry<E, type, typename ::glyve::StyleOnlyFields<E>::name>(       \
+        ::glyve::StyleOnlyFields<E>::name::kName, docs, #E "::" #name, flags, __FILE__),
+#define GLYVE_FIELD_NAME_STYLE(E, name, type, flags, docs) ::glyve::StyleOnlyFields<E>::name::kName,
+#define GLYVE_FIELD_HASH_STYLE(E, name, type, flags, docs)
 
 #define GLYVE_ELEMENT_IMPL(E, LIST)                                                                \
     template <>                                                                                    \
@@ -322,7 +437,7 @@ inline constexpr FieldMarkupName kFieldMarkupName = Name;
         }                                                                                          \
         static std::optional<uint8_t> field_id(std::string_view name) {                            \
             for (std::size_t i = 0; i + 1 < std::size(kNames); ++i) {                              \
-                if (kNames[i] == name) return static_cast<uint8_t>(i);                             \
+                if (!kNames[i].empty() && kNames[i] == name) return static_cast<uint8_t>(i);       \
             }                                                                                      \
             return std::nullopt;                                                                   \
         }                                                                                          \
@@ -363,6 +478,16 @@ constexpr Element placeholder_element_descriptor(Element e) {
     e = element_descriptor<E>(e);
     e.construct = &detail::PlaceholderElemOps<E>::construct;
     e.set = &detail::PlaceholderElemOps<E>::set;
+    return e;
+}
+
+// An element that only built-in rules make: its constructor is the shared
+// refusal (`element_construct_internal`), set after the defaults for the
+// same reason as above (its address is another file's).
+template <class E>
+constexpr Element internal_element_descriptor(Element e) {
+    e = element_descriptor<E>(e);
+    e.construct = &element_construct_internal;
     return e;
 }
 

@@ -47,18 +47,24 @@ struct PlaceholderElemOps {
     };
 // `type_name` is the type's name in Debug forms; two elements of different
 // subsystems may share it (the text and the math underline).
-#define GLYVE_PLACEHOLDER_ELEM_DEF_NAMED(E, markup, type)                                          \
+#define GLYVE_PLACEHOLDER_ELEM_DEF_WITH(E, markup, type, construct_op)                             \
     constinit const ::glyve::Element E::kElement{                                                  \
         .name = markup,                                                                            \
         .type_name = type,                                                                         \
         .field_id = &::glyve::detail::PlaceholderElemOps<E>::field_id,                             \
-        .construct = &::glyve::detail::PlaceholderElemOps<E>::construct,                           \
+        .construct = construct_op,                                                                 \
         .set = &::glyve::detail::PlaceholderElemOps<E>::set,                                       \
         .scope = &::glyve::detail::PlaceholderElemOps<E>::scope,                                   \
         .capability = &::glyve::detail::PlaceholderElemOps<E>::capability,                         \
         .store = &::glyve::detail::PlaceholderElemOps<E>::store,                                   \
     };
+#define GLYVE_PLACEHOLDER_ELEM_DEF_NAMED(E, markup, type)                                          \
+    GLYVE_PLACEHOLDER_ELEM_DEF_WITH(E, markup, type, &::glyve::detail::PlaceholderElemOps<E>::construct)
 #define GLYVE_PLACEHOLDER_ELEM_DEF(E, markup) GLYVE_PLACEHOLDER_ELEM_DEF_NAMED(E, markup, #E)
+// An internal element that only built-in rules make: calling it answers the
+// shared "cannot be constructed manually" (element.hpp), not "not available".
+#define GLYVE_PLACEHOLDER_INTERNAL_ELEM_DEF(E, markup)                                             \
+    GLYVE_PLACEHOLDER_ELEM_DEF_WITH(E, markup, #E, &::glyve::element_construct_internal)
 
 // A placeholder native function: `accessor()` gives its descriptor.
 #define GLYVE_PLACEHOLDER_FUNC_DECL(accessor) const ::glyve::NativeFunc& accessor();

@@ -38,7 +38,7 @@ const void* context_capability(CapabilityId id) {
 
 } // namespace
 
-constinit const Element ContextElem::kElement = element_descriptor<ContextElem>({
+constinit const Element ContextElem::kElement = internal_element_descriptor<ContextElem>({
     .name = "context",
     .title = "Context",
     .docs = "Content that depends on where it is placed.",

@@ -2,8 +2,8 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(CounterDisplayElem, "counter-display")
-GLYVE_PLACEHOLDER_ELEM_DEF(CounterUpdateElem, "counter-update")
+GLYVE_PLACEHOLDER_INTERNAL_ELEM_DEF(CounterDisplayElem, "counter-display")
+GLYVE_PLACEHOLDER_INTERNAL_ELEM_DEF(CounterUpdateElem, "counter-update")
 GLYVE_PLACEHOLDER_ELEM_DEF(MetadataElem, "metadata")
 
 } // namespace glyve

@@ -102,23 +102,18 @@ bool state_update_eq(const Content& a, const Content& b) {
     return func_eq(std::get<Func>(x.update), std::get<Func>(y.update));
 }
 
-SourceResult<Content> state_update_construct(Engine&, Args& args) {
-    return err(hinted_error_at(args.span, hinted_from_message("cannot be constructed manually")));
-}
-
 const void* state_update_capability(CapabilityId id) {
     return id == capability_id<Locatable>() ? &kCapabilityMarker : nullptr;
 }
 
 } // namespace
 
-constinit const Element StateUpdateElem::kElement = element_descriptor<StateUpdateElem>({
+constinit const Element StateUpdateElem::kElement = internal_element_descriptor<StateUpdateElem>({
     .name = "state-update",
     .title = "State Update",
     .docs = "Executes an update of a state.",
     .definition_path = __FILE__,
     .type_name = "StateUpdateElem",
-    .construct = &state_update_construct,
     .capability = &state_update_capability,
     .hash = &state_update_hash,
     .eq = &state_update_eq,

@@ -18,10 +18,6 @@ const void* tag_capability(CapabilityId id) {
     return nullptr;
 }
 
-SourceResult<Content> tag_construct(Engine&, Args& args) {
-    return err(hinted_error_at(args.span, hinted_from_message(Str("cannot be constructed manually"))));
-}
-
 Hash128 tag_hash(const Content& c) {
     Sip13Hasher128 h;
     tag_hash(content_fields<TagElem>(c).tag, h);
@@ -56,13 +52,12 @@ void tag_debug(const Content& c, DebugFormatter& f) {
 
 } // namespace
 
-constinit const Element TagElem::kElement = element_descriptor<TagElem>({
+constinit const Element TagElem::kElement = internal_element_descriptor<TagElem>({
     .name = "tag",
     .title = "Tag",
     .docs = "Holds a tag for a locatable element that was realized.",
     .definition_path = __FILE__,
     .type_name = "TagElem",
-    .construct = &tag_construct,
     .capability = &tag_capability,
     .hash = &tag_hash,
     .debug = &tag_debug,

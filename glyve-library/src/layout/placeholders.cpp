@@ -2,7 +2,6 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(PageElem, "page")
 GLYVE_PLACEHOLDER_ELEM_DEF(PadElem, "pad")
 GLYVE_PLACEHOLDER_ELEM_DEF(ColumnsElem, "columns")
 GLYVE_PLACEHOLDER_ELEM_DEF(StackElem, "stack")
@@ -14,19 +13,8 @@ GLYVE_PLACEHOLDER_ELEM_DEF(RotateElem, "rotate")
 GLYVE_PLACEHOLDER_ELEM_DEF(SkewElem, "skew")
 GLYVE_PLACEHOLDER_ELEM_DEF(RepeatElem, "repeat")
 GLYVE_PLACEHOLDER_ELEM_DEF(LayoutElem, "layout")
-GLYVE_PLACEHOLDER_ELEM_DEF(BoxElem, "box")
 GLYVE_PLACEHOLDER_ELEM_DEF(ColbreakElem, "colbreak")
 GLYVE_PLACEHOLDER_ELEM_DEF(PlaceElem, "place")
-GLYVE_PLACEHOLDER_ELEM_DEF(InlineElem, "inline")
-
-GLYVE_ELEMENT_IMPL(PagebreakElem, GLYVE_PAGEBREAK_FIELDS)
-
-constinit const Element PagebreakElem::kElement = placeholder_element_descriptor<PagebreakElem>({
-    .name = "pagebreak",
-    .title = "Page Break",
-    .definition_path = __FILE__,
-    .type_name = "PagebreakElem",
-});
 
 GLYVE_PLACEHOLDER_FUNC_DEF(measure_native, "measure", "Measure")
 GLYVE_PLACEHOLDER_FUNC_DEF(layout_native, "layout", "Layout")

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
@@ -92,5 +93,29 @@ public:
 private:
     std::variant<NumberingPattern, Func> repr_;
 };
+
+// A numbering from a string or symbol pattern, a function or a type. The
+// pattern parser comes with the counters; until it has landed a pattern (or
+// a type) answers the placeholder error.
+inline HintedResult<Numbering> numbering_from_value(Value value) {
+    if (value.is(ValueKind::Func)) return Numbering(value.func());
+    return err(hinted_from_message("numbering pattern: not available yet"));
+}
+
+// Every named "numbering" removed, the last counting: none gives no
+// numbering; a string, symbol, function or type goes through
+// `numbering_from_value`; anything else is the cast error naming none,
+// string and function.
+inline SourceResult<std::optional<std::optional<Numbering>>> named_opt_numbering_arg(Args& args) {
+    return args_named_with<std::optional<Numbering>>(args, "numbering", [](Value v) -> HintedResult<std::optional<Numbering>> {
+        if (v.is(ValueKind::None)) return std::optional<Numbering>();
+        if (v.is(ValueKind::Str) || v.is(ValueKind::Symbol) || v.is(ValueKind::Func) || v.is(ValueKind::Type)) {
+            return std::optional<Numbering>(TRY(numbering_from_value(std::move(v))));
+        }
+        return err(cast_info_error(cast_info_union({CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Str),
+                                                    CastInfo::of_kind(ValueKind::Func)}),
+                                   v));
+    });
+}
 
 } // namespace glyve

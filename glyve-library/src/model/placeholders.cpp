@@ -8,7 +8,7 @@
 namespace glyve {
 
 GLYVE_PLACEHOLDER_ELEM_DEF(LinkMarker, "link-marker")
-GLYVE_PLACEHOLDER_ELEM_DEF(DirectLinkElem, "direct-link")
+GLYVE_PLACEHOLDER_INTERNAL_ELEM_DEF(DirectLinkElem, "direct-link")
 GLYVE_PLACEHOLDER_ELEM_DEF(DividerElem, "divider")
 GLYVE_PLACEHOLDER_ELEM_DEF(TitleElem, "title")
 GLYVE_PLACEHOLDER_ELEM_DEF(FigureElem, "figure")
