@@ -290,16 +290,42 @@ struct ElementDefaults {
 template <class E>
 struct ElementImpl;
 
+namespace detail {
+// A member name with its underscores turned into hyphens, kept as a
+// template parameter object (static storage) so views of it stay valid.
+template <std::size_t N>
+struct HyphenatedName {
+    char text[N]{};
+    constexpr HyphenatedName(const char (&in)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = in[i] == '_' ? '-' : in[i];
+    }
+};
+template <HyphenatedName Name>
+constexpr std::string_view hyphenated_name() {
+    return std::string_view(Name.text);
+}
+} // namespace detail
+
 #define GLYVE_FIELD_ENTRY(E, name, type, flags, docs)                                              \
     ::glyve::detail::field_entry<E, type, &E::Fields::name>(#name, docs, #E "::" #name, flags, __FILE__),
 #define GLYVE_FIELD_NAME(E, name, type, flags, docs) std::string_view(#name),
 #define GLYVE_FIELD_HASH(E, name, type, flags, docs) field_hash(h, f.name);
+#define GLYVE_FIELD_ENTRY_HYPHENATED(E, name, type, flags, docs)                                   \
+    ::glyve::detail::field_entry<E, type, &E::Fields::name>(::glyve::detail::hyphenated_name<#name>(), docs, \
+                                                            #E "::" #name, flags, __FILE__),
+#define GLYVE_FIELD_NAME_HYPHENATED(E, name, type, flags, docs) ::glyve::detail::hyphenated_name<#name>(),
 
-#define GLYVE_ELEMENT_IMPL(E, LIST)                                                                \
+#define GLYVE_ELEMENT_IMPL(E, LIST) GLYVE_ELEMENT_IMPL_WITH(E, LIST, GLYVE_FIELD_ENTRY, GLYVE_FIELD_NAME)
+// The same with markup names spelled with hyphens ("body_indent" is
+// "body-indent"); qualified names keep the member's spelling.
+#define GLYVE_ELEMENT_IMPL_HYPHENATED(E, LIST)                                                     \
+    GLYVE_ELEMENT_IMPL_WITH(E, LIST, GLYVE_FIELD_ENTRY_HYPHENATED, GLYVE_FIELD_NAME_HYPHENATED)
+
+#define GLYVE_ELEMENT_IMPL_WITH(E, LIST, ENTRY, NAME)                                              \
     template <>                                                                                    \
     struct ElementImpl<E> {                                                                        \
-        static constexpr ElementField kTable[] = {LIST(GLYVE_FIELD_ENTRY) ElementField{}};         \
-        static constexpr std::string_view kNames[] = {LIST(GLYVE_FIELD_NAME) std::string_view()};  \
+        static constexpr ElementField kTable[] = {LIST(ENTRY) ElementField{}};                     \
+        static constexpr std::string_view kNames[] = {LIST(NAME) std::string_view()};              \
         static constexpr std::span<const ElementField> fields() {                                  \
             return std::span<const ElementField>(kTable, std::size(kTable) - 1);                   \
         }                                                                                          \

@@ -1,5 +1,7 @@
 #include "glyve-library/src/model/placeholders.hpp"
 
+#include "glyve-library/src/foundations/equality.hpp"
+
 namespace glyve {
 
 GLYVE_PLACEHOLDER_ELEM_DEF(LinkMarker, "link-marker")
@@ -23,10 +25,19 @@ GLYVE_PLACEHOLDER_ELEM_DEF(CiteElem, "cite")
 
 GLYVE_PLACEHOLDER_FUNC_DEF(numbering_native, "numbering", "Numbering")
 
-GLYVE_ELEMENT_IMPL(ParElem, GLYVE_PAR_FIELDS)
-GLYVE_ELEMENT_IMPL(ListElem, GLYVE_LIST_FIELDS)
-GLYVE_ELEMENT_IMPL(EnumElem, GLYVE_ENUM_FIELDS)
-GLYVE_ELEMENT_IMPL(TermsElem, GLYVE_TERMS_FIELDS)
+// A setting is compared, hashed and read back as the value it holds.
+static void field_hash(Sip13Hasher128& h, const ModelSetting& v) { hash_value(v.value, h); }
+static bool field_eq(const ModelSetting& a, const ModelSetting& b) { return value_eq(a.value, b.value); }
+static Value field_into_value(const ModelSetting& v) { return v.value; }
+template <>
+struct FieldInput<ModelSetting> {
+    static CastInfo input() { return CastInfo::any(); }
+};
+
+GLYVE_ELEMENT_IMPL_HYPHENATED(ParElem, GLYVE_PAR_FIELDS)
+GLYVE_ELEMENT_IMPL_HYPHENATED(ListElem, GLYVE_LIST_FIELDS)
+GLYVE_ELEMENT_IMPL_HYPHENATED(EnumElem, GLYVE_ENUM_FIELDS)
+GLYVE_ELEMENT_IMPL_HYPHENATED(TermsElem, GLYVE_TERMS_FIELDS)
 GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
 
 // Until their own work lands, markup can neither build nor set them.
