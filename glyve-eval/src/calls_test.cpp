@@ -593,14 +593,13 @@ TEST(EvalBodies, RulesStyleTheRestOfTheirBody) {
         const char* repr;
     } rows[] = {
         {"a #set widget(size: 1)\nb #set widget(size: 2)\nc",
-         "sequence(\n  text(text: \"a\"),\n  space(),\n  styled(child: sequence(\n    text(text: \"b\"),\n    space(),\n"
-         "    styled(child: text(text: \"c\"), ..),\n  ), ..),\n)"},
-        {"#set widget(size: 1)\n#show heading: it => it\n#set widget(size: 2)\nc", "styled(child: text(text: \"c\"), ..)"},
+         "sequence(\n  [a],\n  space(),\n  styled(child: sequence([b], space(), styled(child: [c], ..)), ..),\n)"},
+        {"#set widget(size: 1)\n#show heading: it => it\n#set widget(size: 2)\nc", "styled(child: [c], ..)"},
         {"#set widget(size: 1)\n#show: it => [(#it)]\nc",
-         "styled(child: sequence(text(text: \"(\"), text(text: \"c\"), text(text: \")\")), ..)"},
+         "styled(child: sequence([(], [c], [)]), ..)"},
         {"#{ [a]; set widget(size: 1); set widget(size: 2); [b] }",
-         "sequence(\n  text(text: \"a\"),\n  styled(child: text(text: \"b\"), ..),\n)"},
-        {"#set widget(size: 1) if false\nc", "text(text: \"c\")"},
+         "sequence([a], styled(child: [b], ..))"},
+        {"#set widget(size: 1) if false\nc", "[c]"},
     };
     for (const auto& row : rows) {
         const Outcome out = eval_text(row.text);

@@ -161,7 +161,7 @@ TEST(EvalString, TheEvalFunction) {
     } rows[] = {
         {"#let r = eval(\"1 + 2\")", "3"},
         {"#let r = eval(\"a * b\", scope: (a: 6, b: 7))", "42"},
-        {"#let r = eval(\"*hi*\", mode: \"markup\")", "strong(body: text(text: \"hi\"))"},
+        {"#let r = eval(\"*hi*\", mode: \"markup\")", "strong(body: [hi])"},
         {"#let r = eval(\"x\", mode: \"math\")", "equation(body: symbol(text: \"x\"))"},
         {"#eval(\"let y = 1\")\n#let r = y", "error: unknown variable: y"},
         {"#let r = eval(\"1\", mode: \"prose\")",

@@ -191,7 +191,7 @@ Done build_paragraph(Realizer& r, std::size_t start) {
         for (Content& p : pieces) children.push_back(std::move(p));
         body = content_new<SequenceElem>({std::move(children)});
     }
-    const Content* par = store(r, content_new<ParElem>({std::move(body)}, first_span(pairs)));
+    const Content* par = store(r, content_new<ParElem>({.body = std::move(body)}, first_span(pairs)));
     return realize_one(r, par, trunk.chain);
 }
 

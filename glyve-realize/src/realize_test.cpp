@@ -354,4 +354,27 @@ TEST(RealizeUnit, TaggedAloneAndLabelledElements) {
     EXPECT_TRUE(element_can(ContextElem::kElement, capability_id<Locatable>()));
 }
 
+// The grouped elements carry their whole field tables, at their ids, though
+// realization fills only what it builds.
+TEST(GroupedElements, FieldTablesAtTheirIds) {
+    const struct {
+        const Element& elem;
+        std::size_t count;
+        const char* name;
+        uint8_t id;
+    } rows[] = {
+        {ParElem::kElement, 8, "leading", 0},      {ParElem::kElement, 8, "hanging-indent", 6},
+        {ParElem::kElement, 8, "body", 7},         {ListElem::kElement, 7, "tight", 0},
+        {ListElem::kElement, 7, "marker-align", 5}, {ListElem::kElement, 7, "children", 6},
+        {EnumElem::kElement, 10, "tight", 0},      {EnumElem::kElement, 10, "number-align", 8},
+        {EnumElem::kElement, 10, "children", 9},   {TermsElem::kElement, 6, "separator", 1},
+        {TermsElem::kElement, 6, "children", 5},   {CiteGroup::kElement, 1, "children", 0},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.elem.fields.size(), row.count) << row.elem.name;
+        EXPECT_EQ(row.elem.field_id(row.name), std::optional<uint8_t>(row.id)) << row.elem.name << " " << row.name;
+    }
+    EXPECT_EQ(ParElem::kElement.fields[6].qualified_name, "ParElem::hanging_indent");
+}
+
 } // namespace glyve::realize_unit_test

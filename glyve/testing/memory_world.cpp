@@ -74,6 +74,12 @@ void MemoryWorld::add_font(Font font) {
     book_ = FontBook::from_fonts(fonts_);
 }
 
+void MemoryWorld::set_book_families(std::initializer_list<std::string_view> families) {
+    std::vector<FontInfo> infos;
+    for (std::string_view family : families) infos.push_back(FontInfo{std::string(family), {}, 0, {}, {}});
+    book_ = FontBook::from_infos(std::move(infos));
+}
+
 const FontBook& MemoryWorld::book() const {
     count(1);
     return book_;

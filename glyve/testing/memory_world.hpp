@@ -46,6 +46,9 @@ public:
     void set_library(const OwnedLibrary& library) { library_ = library.ref(); }
     // The book is rebuilt from the fonts served, in the order added.
     void add_font(Font font);
+    // A book of one font entry per family name, with no font data behind
+    // it, for code that reads only the family map; replaced by `add_font`.
+    void set_book_families(std::initializer_list<std::string_view> families);
 
     LibraryRef library() const override;
     const FontBook& book() const override;

@@ -37,7 +37,8 @@ done
 "$driver" --check "$scratch/none" >/dev/null 2>&1; code=$?
 [[ $code == 2 ]] || { echo "check of a missing folder: exit $code, expected 2"; fail=1; }
 
-# Realization: each pair's plain text, then the depth limit of show rules.
+# Realization: each pair's plain text, then text properties, then the depth
+# limit of show rules.
 out=$("$driver" --text "$data/realize/rules.glv"); code=$?
 expected='X
 A
@@ -45,7 +46,13 @@ yay
 zz'
 [[ $code == 0 && "$out" == "$expected" ]] || { printf 'text: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 out=$("$driver" --realize "$data/realize/rules.glv"); code=$?
-[[ $code == 0 && "$out" == 'par(body: text(text: "X"))'* ]] || { printf 'realize: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+[[ $code == 0 && "$out" == 'par(body: [X])'* ]] || { printf 'realize: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+# Text properties read back in context: size and fill given positionally,
+# the size stored first; an em size against the default 11pt.
+out=$("$driver" --text "$data/realize/text.glv"); code=$?
+expected='(12pt, rgb("#ff4136"))
+22pt'
+[[ $code == 0 && "$out" == "$expected" ]] || { printf 'text properties: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 out=$("$driver" --text "$data/realize/depth.glv"); code=$?
 expected='depth.glv:1:23: error: maximum show rule depth exceeded
   hint: maybe a show rule matches its own output

@@ -80,7 +80,7 @@ TEST(DebugValue, Table) {
         {Value(with(Func::native(kNative), args({{"", i(1)}}))), "Func(native)"},
         {Value(with(with(closure("g"), args({})), args({}))), "Func(g)"},
         {Value(seq({})), "Sequence []"},
-        {Value(seq({text("a")})), "Sequence [Text { text: \"a\" }]"},
+        {Value(seq({text("a")})), "Sequence [Text(a)]"},
         {scope_module(), "Module { name: Some(\"m\"), scope: Scope {\"x\": 1} }"},
         {color(ProcessColor::luma(0.5f)), "Luma(0.5, 1.0)"},
         {color(ProcessColor::rgb(0.1f, 0, 1)), "Rgb(0.1, 0.0, 1.0, 1.0)"},
@@ -103,9 +103,9 @@ TEST(DebugValue, PrettyShapesIndentFourSpacesPerLevel) {
 }
 
 TEST(DebugStyles, PropertiesRecipesRevocations) {
-    EXPECT_EQ(written([](DebugFormatter& f) { debug_style_entry(set(0, i(5)), f); }), "Set(text.text: 5)");
+    EXPECT_EQ(written([](DebugFormatter& f) { debug_style_entry(set(0, i(5)), f); }), "Set(text.font: 5)");
     EXPECT_EQ(written([](DebugFormatter& f) { debug_style_entry(set(255, s("x")), f); }), "Set(text.label: \"x\")");
-    EXPECT_EQ(written([](DebugFormatter& f) { debug_style_entry(set(7, i(1)), f); }), "Set(text.internal: 1)");
+    EXPECT_EQ(written([](DebugFormatter& f) { debug_style_entry(set(50, i(1)), f); }), "Set(text.internal: 1)");
     EXPECT_EQ(written([](DebugFormatter& f) {
                   debug_style_entry(StyleEntry(Recipe{std::nullopt, Transformation(seq({})), Span::detached()}), f);
               }),
@@ -125,11 +125,11 @@ TEST(DebugStyles, PropertiesRecipesRevocations) {
     Styles two;
     two.push_back(set(0, i(1)));
     two.push_back(StyleEntry(Revocation{3}));
-    EXPECT_EQ(debug(Value::from_styles(two)), "Styles [Set(text.text: 1), RecipeIndex(3)]");
-    EXPECT_EQ(debug(Value::from_styles(two), true), "Styles [\n    Set(text.text: 1),\n    RecipeIndex(3),\n]");
+    EXPECT_EQ(debug(Value::from_styles(two)), "Styles [Set(text.font: 1), RecipeIndex(3)]");
+    EXPECT_EQ(debug(Value::from_styles(two), true), "Styles [\n    Set(text.font: 1),\n    RecipeIndex(3),\n]");
     // A styled element: one "#" line per entry, then its child.
     EXPECT_EQ(debug(Value(content_styled_with_map(text("a"), two))),
-              "#Set(text.text: 1)\n#RecipeIndex(3)\nText { text: \"a\" }");
+              "#Set(text.font: 1)\n#RecipeIndex(3)\nText(a)");
 }
 
 // The fault of a mistyped property read quotes the stored value's Debug form.
@@ -141,7 +141,7 @@ TEST(DebugStyles, MismatchedPropertyReadQuotesTheValue) {
         (void)style_chain_read<Str>(chain, TextElem::kElement, 0);
         FAIL() << "no fault";
     } catch (const EngineFault& fault) {
-        EXPECT_STREQ(fault.what(), "attempted to read a value of a different type than was written text.text: [1, \"a\"]");
+        EXPECT_STREQ(fault.what(), "attempted to read a value of a different type than was written text.font: [1, \"a\"]");
     }
 }
 

@@ -57,13 +57,13 @@ TEST(DeepValues, ContentAndDictionaries) {
         EXPECT_TRUE(value_eq(Value(c), Value(c.spanned_copy(Span::detached()))));
         EXPECT_NE(hash_value128(Value(c)), Hash128{});
         const Str text = content_repr(c);
-        EXPECT_EQ(text.size(), 100000 * std::string_view("styled(child: , ..)").size() + std::string_view("text(text: \"x\")").size());
+        EXPECT_EQ(text.size(), 100000 * std::string_view("styled(child: , ..)").size() + std::string_view("[x]").size());
         EXPECT_EQ(text.view().substr(0, 28), "styled(child: styled(child: ");
         EXPECT_NE(hash_value128(d), Hash128{});
         EXPECT_FALSE(try_repr_value_for_testing(d, 1 << 20));
         DebugFormatter f;
         debug_content(c, f);
-        EXPECT_EQ(f.text().substr(0, 5), "Text ");
+        EXPECT_EQ(f.text().substr(0, 5), "Text(");
     });
 }
 

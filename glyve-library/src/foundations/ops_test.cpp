@@ -334,7 +334,7 @@ TEST(OpsAdd, StringAndContent) {
     OpResult r = ops_add(s("a"), Value(test::text("b")));
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->is(ValueKind::Content));
-    EXPECT_EQ(repr_value(*r).to_string(), "sequence(text(text: \"a\"), text(text: \"b\"))");
+    EXPECT_EQ(repr_value(*r).to_string(), "sequence([a], [b])");
 }
 
 TEST(OpsAdd, ConcatenationStopsAtTheSizeLimit) {
@@ -511,7 +511,7 @@ TEST(OpsMulDiv, ContentRepetition) {
     const Content c = test::text("c");
     OpResult once = ops_mul(Value(c), i(1));
     ASSERT_TRUE(once);
-    EXPECT_EQ(repr_value(*once).to_string(), "text(text: \"c\")");
+    EXPECT_EQ(repr_value(*once).to_string(), "[c]");
     OpResult none = ops_mul(i(0), Value(c));
     ASSERT_TRUE(none);
     EXPECT_EQ(repr_value(*none).to_string(), "[]");

@@ -225,13 +225,13 @@ TEST(Repr, Functions) {
 
 TEST(Repr, Content) {
     EXPECT_EQ(repr(Value(seq({}))), "[]");
-    EXPECT_EQ(repr(Value(seq({text("a")}))), "sequence(text(text: \"a\"))");
-    EXPECT_EQ(repr(Value(seq({text("a"), seq({})}))), "sequence(text(text: \"a\"), [])");
+    EXPECT_EQ(repr(Value(seq({text("a")}))), "sequence([a])");
+    EXPECT_EQ(repr(Value(seq({text("a"), seq({})}))), "sequence([a], [])");
     Styles styles;
     styles.push_back(StyleEntry(Revocation{1}));
-    EXPECT_EQ(repr(Value(content_styled_with_map(text("a"), styles))), "styled(child: text(text: \"a\"), ..)");
+    EXPECT_EQ(repr(Value(content_styled_with_map(text("a"), styles))), "styled(child: [a], ..)");
     EXPECT_EQ(content_repr_fields(text("a")).view(), "text(text: \"a\")");
-    EXPECT_EQ(content_repr(text("a")).view(), "text(text: \"a\")");
+    EXPECT_EQ(content_repr(text("a")).view(), "[a]");
 }
 
 TEST(ContentFromValue, SymbolsGiveTheirSelectedText) {

@@ -78,7 +78,7 @@ TEST(StyleGet, MistypedEntryIsAnEngineFault) {
         (void)style_get<Tenths>(chain, kText, 0, Tenths{0});
         FAIL() << "no fault";
     } catch (const EngineFault& fault) {
-        EXPECT_EQ(fault.text(), "attempted to read a value of a different type than was written text.text: TestStroke");
+        EXPECT_EQ(fault.text(), "attempted to read a value of a different type than was written text.font: TestStroke");
     }
 }
 

@@ -1,10 +1,12 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 
-#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
+#include "glyve-library/src/text/text_args.hpp"
+#include "glyve-library/src/text/text_style.hpp"
 
 namespace glyve {
 
@@ -18,18 +20,67 @@ const void* text_capability(CapabilityId id) {
     return nullptr;
 }
 
+// The string as it stands: no quotes, no escapes.
+void text_debug(const Content& c, DebugFormatter& f) {
+    f.write("Text(");
+    f.write(content_fields<TextElem>(c).text.view());
+    f.write(")");
+}
+
+Str text_repr(const Content& c) {
+    Str out("[");
+    out.append(content_fields<TextElem>(c).text.view());
+    out.append("]");
+    return out;
+}
+
 } // namespace
 
-GLYVE_ELEMENT_IMPL(TextElem, GLYVE_TEXT_FIELDS)
+// The table is text_style.cpp's: ids 0-32 are the settable fields, 33 the
+// constructor's body, 34 the stored string; "body" has no id.
+template <>
+struct ElementImpl<TextElem> {
+    static constexpr std::span<const ElementField> fields() { return {kTextElemFields, kTextFieldCount}; }
+    static std::optional<uint8_t> field_id(std::string_view name) {
+        if (name == "body") return std::nullopt;
+        for (uint8_t i = 0; i < kTextFieldCount; ++i) {
+            if (kTextElemFields[i].name == name) return i;
+        }
+        return std::nullopt;
+    }
+    static Hash128 hash(const Content& c) {
+        Sip13Hasher128 h;
+        h.write_str(content_fields<TextElem>(c).text.view());
+        return h.finish128();
+    }
+};
 
-constinit const Element TextElem::kElement = element_descriptor<TextElem>({
-    .name = "text",
-    .title = "Text",
-    .docs = "A run of text.",
-    .definition_path = __FILE__,
-    .type_name = "TextElem",
-    .capability = &text_capability,
-});
+namespace {
+
+// The setter and constructor are the text subsystem's, set after the
+// defaults (their addresses are not compared at compile time).
+constexpr Element text_descriptor() {
+    Element e = element_descriptor<TextElem>({
+        .name = "text",
+        .title = "Text",
+        .docs = "Customizes the look and layout of text in a variety of ways.\n\n"
+                "This function is used frequently, both with set rules and directly. While the set rule is often "
+                "the simpler choice, calling the `text` function directly can be useful when passing text as an "
+                "argument to another function.",
+        .definition_path = __FILE__,
+        .type_name = "TextElem",
+        .capability = &text_capability,
+        .debug = &text_debug,
+        .repr = &text_repr,
+    });
+    e.construct = &text_constructor;
+    e.set = &text_setter;
+    return e;
+}
+
+} // namespace
+
+constinit const Element TextElem::kElement = text_descriptor();
 
 void property_debug(DebugFormatter& f, const TextSize& v) {
     f.write("TextSize(");
@@ -38,6 +89,25 @@ void property_debug(DebugFormatter& f, const TextSize& v) {
 }
 
 void property_hash(Sip13Hasher128& h, const TextSize& v) { v.length.hash(h); }
+
+void property_debug(DebugFormatter& f, TextSpanOffset v) {
+    f.write("SpanOffset(");
+    f.write(std::to_string(v.offset));
+    f.write(")");
+}
+void property_hash(Sip13Hasher128& h, TextSpanOffset v) { h.write_u64(v.offset); }
+void property_debug(DebugFormatter& f, WeightDelta v) {
+    f.write("WeightDelta(");
+    f.write(std::to_string(v.delta));
+    f.write(")");
+}
+void property_hash(Sip13Hasher128& h, WeightDelta v) { h.write_u64(static_cast<uint64_t>(v.delta)); }
+void property_debug(DebugFormatter& f, ItalicToggle v) {
+    f.write("ItalicToggle(");
+    f.write(v.on ? "true" : "false");
+    f.write(")");
+}
+void property_hash(Sip13Hasher128& h, ItalicToggle v) { h.write_bool(v.on); }
 
 Dir style_get_text_dir(const StyleChain& styles) {
     const TextDir* dir = style_chain_read<TextDir>(styles, TextElem::kElement, kTextDirField);

@@ -2,6 +2,7 @@
 
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
 
@@ -80,6 +81,15 @@ constinit const Element BibliographyElem::kElement = placeholder_element_descrip
     .hash = &bibliography_hash,
     .debug = &bibliography_debug,
 });
+
+// A setting is compared, hashed and read back as the value it holds.
+static void field_hash(Sip13Hasher128& h, const ModelSetting& v) { hash_value(v.value, h); }
+static bool field_eq(const ModelSetting& a, const ModelSetting& b) { return value_eq(a.value, b.value); }
+static Value field_into_value(const ModelSetting& v) { return v.value; }
+template <>
+struct FieldInput<ModelSetting> {
+    static CastInfo input() { return CastInfo::any(); }
+};
 
 GLYVE_ELEMENT_IMPL(ParElem, GLYVE_PAR_FIELDS)
 GLYVE_ELEMENT_IMPL(ListElem, GLYVE_LIST_FIELDS)

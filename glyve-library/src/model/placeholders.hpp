@@ -44,11 +44,28 @@ struct BibliographyElem {
 // stored; never fails.
 SourceResult<std::monostate> bibliography_synthesize(Content& elem, Engine& engine, StyleChain styles);
 
-// The elements realization groups into. They hold only what realization
-// gives them (the paragraph's body, the lists' children and tightness, the
-// citation group's children); their other fields, construction and set
-// rules come with their own work, which grows these in place.
-#define GLYVE_PAR_FIELDS(F) F(ParElem, body, Content, kFieldPositional | kFieldRequired, "The paragraph's contents.")
+// The elements realization groups into, with their full field tables at
+// their ids. Realization sets only the paragraph's body, the lists'
+// children and tightness and the citation group's children; the settings
+// have no casts, defaults or chain reads yet: those, construction and set
+// rules come with each element's own work, which grows these in place (and
+// gives each `ModelSetting` its own type).
+struct ModelSetting {
+    Value value;
+};
+
+#define GLYVE_PAR_FIELDS(F)                                                                        \
+    F(ParElem, leading, std::optional<ModelSetting>, kFieldSettable, "The spacing between lines.") \
+    F(ParElem, spacing, std::optional<ModelSetting>, kFieldSettable, "The spacing between paragraphs.") \
+    F(ParElem, justify, std::optional<bool>, kFieldSettable, "Whether to justify text in its line.") \
+    F(ParElem, justification_limits, std::optional<ModelSetting>, kFieldSettable,                  \
+      "How much the spacing between words and characters may be adjusted during justification.")  \
+    F(ParElem, linebreaks, std::optional<ModelSetting>, kFieldSettable, "How to determine line breaks.") \
+    F(ParElem, first_line_indent, std::optional<ModelSetting>, kFieldSettable,                     \
+      "The indent the first line of a paragraph should have.")                                     \
+    F(ParElem, hanging_indent, std::optional<ModelSetting>, kFieldSettable,                        \
+      "The indent that all but the first line of a paragraph should have.")                        \
+    F(ParElem, body, Content, kFieldPositional | kFieldRequired, "The paragraph's contents.")
 struct ParElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_PAR_FIELDS)
     static const Element kElement;
@@ -56,6 +73,12 @@ struct ParElem {
 
 #define GLYVE_LIST_FIELDS(F)                                                                       \
     F(ListElem, tight, std::optional<bool>, kFieldSettable, "Whether the list items are spaced tightly.") \
+    F(ListElem, marker, std::optional<ModelSetting>, kFieldSettable, "The marker which introduces each item.") \
+    F(ListElem, indent, std::optional<ModelSetting>, kFieldSettable, "The indent of each item.")  \
+    F(ListElem, body_indent, std::optional<ModelSetting>, kFieldSettable,                          \
+      "The spacing between the marker and the body of each item.")                                 \
+    F(ListElem, spacing, std::optional<ModelSetting>, kFieldSettable, "The spacing between the items.") \
+    F(ListElem, marker_align, std::optional<ModelSetting>, kFieldSettable, "The alignment of the markers.") \
     F(ListElem, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The items.")
 struct ListElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_LIST_FIELDS)
@@ -64,6 +87,16 @@ struct ListElem {
 
 #define GLYVE_ENUM_FIELDS(F)                                                                       \
     F(EnumElem, tight, std::optional<bool>, kFieldSettable, "Whether the items are spaced tightly.") \
+    F(EnumElem, numbering, std::optional<ModelSetting>, kFieldSettable, "How to number the items.") \
+    F(EnumElem, start, std::optional<ModelSetting>, kFieldSettable, "Which number to start the enumeration with.") \
+    F(EnumElem, full, std::optional<bool>, kFieldSettable,                                         \
+      "Whether to display the full numbering, including the numbers of all parent items.")         \
+    F(EnumElem, reversed, std::optional<bool>, kFieldSettable, "Whether to reverse the numbering.") \
+    F(EnumElem, indent, std::optional<ModelSetting>, kFieldSettable, "The indentation of each item.") \
+    F(EnumElem, body_indent, std::optional<ModelSetting>, kFieldSettable,                          \
+      "The space between the numbering and the body of each item.")                                \
+    F(EnumElem, spacing, std::optional<ModelSetting>, kFieldSettable, "The spacing between the items.") \
+    F(EnumElem, number_align, std::optional<ModelSetting>, kFieldSettable, "The alignment of the numbers.") \
     F(EnumElem, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The items.")
 struct EnumElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_ENUM_FIELDS)
@@ -72,6 +105,12 @@ struct EnumElem {
 
 #define GLYVE_TERMS_FIELDS(F)                                                                      \
     F(TermsElem, tight, std::optional<bool>, kFieldSettable, "Whether the items are spaced tightly.") \
+    F(TermsElem, separator, std::optional<Content>, kFieldSettable,                                \
+      "The separator between the item and the description.")                                       \
+    F(TermsElem, indent, std::optional<ModelSetting>, kFieldSettable, "The indentation of each item.") \
+    F(TermsElem, hanging_indent, std::optional<ModelSetting>, kFieldSettable,                      \
+      "The hanging indent of the description.")                                                    \
+    F(TermsElem, spacing, std::optional<ModelSetting>, kFieldSettable, "The spacing between the items.") \
     F(TermsElem, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The items.")
 struct TermsElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_TERMS_FIELDS)

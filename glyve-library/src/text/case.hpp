@@ -14,6 +14,7 @@
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-utils/src/hash.hpp"
 
 namespace glyve {
@@ -22,13 +23,24 @@ enum class Case : uint8_t { Lower = 0, Upper = 1 };
 // Small capitals for lower-case letters only, or for every letter.
 enum class Smallcaps : uint8_t { Minuscules = 0, All = 1 };
 
-inline constexpr uint8_t kTextCaseField = 39;
-inline constexpr uint8_t kTextSmallcapsField = 40;
 
 void property_debug(DebugFormatter& f, Case v);
 void property_hash(Sip13Hasher128& h, Case v);
 void property_debug(DebugFormatter& f, Smallcaps v);
 void property_hash(Sip13Hasher128& h, Smallcaps v);
+// The small-capitals property is stored optional; written out here so that
+// readers outside the element's library need no more than this header.
+inline void property_debug(DebugFormatter& f, const std::optional<Smallcaps>& v) {
+    if (!v) {
+        f.write("None");
+        return;
+    }
+    f.tuple("Some").entry([&] { f.write(*v == Smallcaps::Minuscules ? "Minuscules" : "All"); }).finish();
+}
+inline void property_hash(Sip13Hasher128& h, const std::optional<Smallcaps>& v) {
+    h.write_u8(v ? 1 : 0);
+    if (v) h.write_u8(static_cast<uint8_t>(*v));
+}
 
 struct SmallcapsElem {
     struct Fields {

@@ -156,7 +156,12 @@ public:
     const std::vector<FontInfo>& infos() const noexcept { return infos_; }
     const Families& families() const noexcept { return families_; }
     // The indices of a lower-case family name, in the order they were added.
-    const std::vector<uint32_t>* family(std::string_view key) const;
+    // Inline: the text setter checks families from the foundations, which
+    // do not link the font code.
+    const std::vector<uint32_t>* family(std::string_view key) const {
+        auto it = families_.find(key);
+        return it == families_.end() ? nullptr : &it->second;
+    }
 
 private:
     std::vector<FontInfo> infos_;

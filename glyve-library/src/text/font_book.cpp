@@ -66,9 +66,4 @@ FontBook FontBook::from_fonts(std::span<const Font> fonts) {
     return from_infos(std::move(infos));
 }
 
-const std::vector<uint32_t>* FontBook::family(std::string_view key) const {
-    auto it = families_.find(key);
-    return it == families_.end() ? nullptr : &it->second;
-}
-
 } // namespace glyve

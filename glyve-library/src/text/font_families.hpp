@@ -15,9 +15,6 @@ namespace glyve {
 
 struct StyleChain;
 
-// The `fallback` property of the text element: a bool, default true.
-inline constexpr uint8_t kTextFallbackField = 1;
-
 struct FontFamilies {
     std::span<const FontFamily> fonts;
     std::span<const FontFamily> fallback;

@@ -19,6 +19,7 @@
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/regex.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-utils/src/hash.hpp"
 
 namespace glyve {
@@ -39,7 +40,6 @@ struct FontList {
     std::vector<FontFamily> families; // never empty when cast from markup
 };
 
-inline constexpr uint8_t kTextFontField = 0;
 inline constexpr std::string_view kCoverageRegexMessage = "coverage regex may only use dot, letters, and character classes";
 inline constexpr std::string_view kCoverageRegexHint = "the regex is applied to each letter individually";
 inline constexpr std::string_view kEmptyFontListMessage = "font fallback list must not be empty";

@@ -16,6 +16,7 @@
 #include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/foundations/lang.hpp"
 #include "glyve-library/src/foundations/smart.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-utils/src/hash.hpp"
 
 namespace glyve {
@@ -39,10 +40,7 @@ struct TextDir {
 };
 
 // The text element stores `lang` as a `Lang` and `region` as an optional
-// `Region` (none clears a region set further out) under these fields.
-inline constexpr uint8_t kTextLangField = 15;
-inline constexpr uint8_t kTextRegionField = 16;
-
+// `Region` (none clears a region set further out).
 inline constexpr std::string_view kLangCodeMessage = "expected two or three letter language code (ISO 639-1/2/3)";
 inline constexpr std::string_view kRegionCodeMessage = "expected two letter region code (ISO 3166-1 alpha-2)";
 inline constexpr std::string_view kScriptCodeMessage = "expected three or four letter script code (ISO 15924 or 'math')";
