@@ -199,6 +199,10 @@ function(velmo_add_test)
   # Line tables are enough for a failing test's stack trace; the editor and
   # the libraries keep their full debug information for crash reports.
   target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  # The code under test keeps the build's optimisation (the libraries); the
+  # test bodies and fixtures gain nothing from -O2, which costs these batches
+  # about 40 % more compile time than -O1.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
   if(VELMO_UNITY_TESTS)
     set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH})
   endif()
