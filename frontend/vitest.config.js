@@ -1,4 +1,3 @@
-import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 
 // The build's settings as the tests see them, and the component list that
@@ -11,11 +10,6 @@ const components = {
 
 export default defineConfig({
   plugins: [components],
-  // As the build does: the tokenizer's edit map is ours (src/editor/edit_map.js),
-  // and the tokenizer goes through this resolver to find it.
-  resolve: {
-    alias: [{ find: /^micromark-util-edit-map$/, replacement: fileURLToPath(new URL("src/editor/edit_map.js", import.meta.url)) }],
-  },
   define: {
     VELMO_UPDATE_SITE: JSON.stringify("https://velmo.example"),
     VELMO_BUILD_ID: JSON.stringify("test"),
@@ -24,6 +18,5 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.js"],
     setupFiles: ["src/test/setup.js"],
-    server: { deps: { inline: [/@milkdown/, /remark-parse/, /mdast-util-from-markdown/, /micromark/] } },
   },
 });

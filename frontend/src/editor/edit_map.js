@@ -14,11 +14,11 @@
 // record an edit (edits at one index merge), `consume` applies them all in
 // index order and empties the map.
 
-let moved_for_testing = 0;
-
 // How many events `consume` has copied, for the test that checks it stays
-// proportional to the edits.
-export const moved_events_for_testing = () => moved_for_testing;
+// proportional to the edits; kept on the global object, since the tests load
+// this module once for the tokenizer (through Node) and once for themselves.
+const MOVED = Symbol.for("velmo.edit_map.moved");
+export const moved_events_for_testing = () => globalThis[MOVED] ?? 0;
 
 export class EditMap {
   constructor() {
@@ -39,7 +39,7 @@ export class EditMap {
     this.map.sort((a, b) => a[0] - b[0]);
     const first = Math.min(this.map[0][0], events.length);
     const rest = events.slice(first);
-    moved_for_testing += rest.length;
+    globalThis[MOVED] = moved_events_for_testing() + rest.length;
     events.length = first;
     let at = first;
     for (const [change_at, remove, add] of this.map) {
