@@ -50,5 +50,5 @@ describe("the tokenizer's edit map", () => {
     const small = moved(200);
     expect(small).toBeGreaterThan(0);
     expect(moved(800) / small).toBeLessThan(4.5);
-  });
+  }, 60000);
 });

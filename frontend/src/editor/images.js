@@ -1,7 +1,7 @@
 // Image insertion, import and display.
 // FIXME: not_available_yet: nothing is imported yet, so a drop inserts nothing.
-import { not_available_yet } from "../workbench/not_yet.js";
-import { read_pref, show_error } from "../workbench/services.js";
+import { not_available_yet } from "../shell/not_yet.js";
+import { read_pref, show_error } from "../shell/services.js";
 
 let remote_images_on = false;
 

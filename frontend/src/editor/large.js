@@ -13,6 +13,7 @@
 // ask for the same text.
 import { ParserReady, SerializerReady, parserCtx, serializerCtx } from "@milkdown/kit/core";
 import { Fragment } from "@milkdown/kit/prose/model";
+import { PluginKey } from "@milkdown/kit/prose/state";
 
 export const PART_SIZE = 16 * 1024;
 
@@ -173,3 +174,100 @@ export const large_documents = (ctx) => () =>
     ctx.wait(ParserReady).then(() => ctx.update(parserCtx, (parse) => (text) => parse_in_parts(parse, text))),
     ctx.wait(SerializerReady).then(() => ctx.update(serializerCtx, (serialize) => remembering(block_writer(serialize)))),
   ]);
+
+// Opening a long document in steps.
+//
+// Even in parts the tokenizer takes some 20 µs a character on a busy machine,
+// so a 5 MB text kept the page from its next frame for minutes. An opened
+// text longer than a few screens is shown from its first parts at once; the
+// other parts are parsed and appended after it in steps of a few tens of
+// milliseconds, so that the page draws and takes keys between them. Until the
+// last part is in, the document's text is the Markdown of what the editor
+// holds followed by the parts still waiting (`waiting_text`): saving,
+// autosave, source mode and the dirty check lose nothing. The appended
+// blocks enter neither the undo history nor the framework's change report;
+// `done` is called once the whole text is in. Loading anything else into the
+// editor, or destroying it, stops the steps (`stop_opening`).
+export const OPENING_SIZE = 8 * 1024;
+const OPENING_PART = 4 * 1024;
+const STEP_MS = 30;
+
+// The meta of the transactions that append waiting parts.
+export const opening_key = new PluginKey("velmo-opening");
+
+const openings = new WeakMap();
+
+// The text cut into what is shown at once and the parts that follow it;
+// the first part joined to the others with a line end gives the text.
+export function opening_parts(text) {
+  if (text.length <= 2 * OPENING_SIZE) return { first: text, rest: [] };
+  const parts = markdown_parts(text, OPENING_PART);
+  let count = 0;
+  let size = 0;
+  while (count < parts.length && size < OPENING_SIZE) size += parts[count++].length + 1;
+  return { first: parts.slice(0, count).join("\n"), rest: parts.slice(count) };
+}
+
+export function waiting_text(view) {
+  const opening = openings.get(view);
+  return opening === undefined ? "" : opening.rest.slice(opening.index).join("\n");
+}
+
+export const opening_in_progress = (view) => openings.has(view);
+
+export function stop_opening(view) {
+  const opening = openings.get(view);
+  if (opening === undefined) return;
+  clearTimeout(opening.timer);
+  openings.delete(view);
+}
+
+// After the blocks, in place of the empty paragraph that the trailing plugin
+// keeps after a last block that is neither a paragraph nor a heading, unless
+// the cursor is in it. The same transaction adds that paragraph again where
+// the new last block needs it: the plugin's own transaction would count as
+// an edit.
+const needs_trailing = (block) => block.type.name !== "paragraph" && block.type.name !== "heading";
+
+function append_blocks(view, blocks) {
+  const { state } = view;
+  const { doc, selection } = state;
+  const last = doc.lastChild;
+  const last_from = doc.content.size - last.nodeSize;
+  const trailing =
+    doc.childCount > 1 && last.type.name === "paragraph" && last.content.size === 0 && selection.from < last_from;
+  if (needs_trailing(blocks[blocks.length - 1])) blocks.push(doc.type.schema.nodes.paragraph.create());
+  const tr = state.tr.replaceWith(trailing ? last_from : doc.content.size, doc.content.size, Fragment.fromArray(blocks));
+  view.dispatch(tr.setMeta("addToHistory", false).setMeta(opening_key, true));
+}
+
+// `parse` gives a part's document, or nothing when it cannot; the parts after
+// a part that cannot be read wait on, in the text, without steps. Each part's
+// blocks are written (`write`) as they come, so that the writer, which keeps
+// what it wrote per block, has the whole text ready once the last is in.
+export function open_in_steps(view, { parse, write }, rest, done, step_ms = STEP_MS) {
+  stop_opening(view);
+  if (rest.length === 0) return;
+  const opening = { rest, index: 0, timer: null };
+  openings.set(view, opening);
+  const step = () => {
+    const start = performance.now();
+    const blocks = [];
+    while (opening.index < rest.length && (blocks.length === 0 || performance.now() - start < step_ms)) {
+      const doc = parse(rest[opening.index]);
+      if (!doc || typeof doc === "string") break;
+      write(doc);
+      doc.forEach((block) => blocks.push(block));
+      opening.index++;
+    }
+    if (blocks.length > 0) append_blocks(view, blocks);
+    if (openings.get(view) !== opening) return;
+    if (opening.index === rest.length) {
+      openings.delete(view);
+      done();
+    } else if (blocks.length > 0) {
+      opening.timer = setTimeout(step, 0);
+    }
+  };
+  opening.timer = setTimeout(step, 0);
+}
