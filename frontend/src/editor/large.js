@@ -50,36 +50,47 @@ function closes(fence, line) {
 // item, and a line starting with "<" may open an HTML block; after either,
 // what is open is no longer known for certain, and the rest stays one part.
 export function markdown_parts(text, size = PART_SIZE) {
-  if (text.length <= size || text.includes(DEFINITION) || text.includes("\r")) return [text];
-  const lines = text.split("\n");
-  const parts = [];
+  if (!may_cut(text, size)) return [text];
+  return [...part_ranges(text, size)].map(([from, to]) => text.slice(from, to));
+}
+
+const may_cut = (text, size) => text.length > size && !text.includes(DEFINITION) && !text.includes("\r");
+
+// The parts as ranges of the text, one after the other as they are cut: a
+// part ends before the line end that precedes the next one.
+function* part_ranges(text, size) {
   let start = 0;
-  let part_length = 0;
+  let line_start = 0;
+  let first_line = true;
+  let previous_blank = false;
   let has_text = false;
   let fence = null;
-  for (let i = 0; i < lines.length; i++) {
-    const line = lines[i];
-    part_length += line.length + 1;
+  while (line_start <= text.length) {
+    const found = text.indexOf("\n", line_start);
+    const end = found < 0 ? text.length : found;
+    const line = text.slice(line_start, end);
+    const blank = BLANK.test(line);
     if (fence !== null) {
       if (closes(fence, line)) fence = null;
-      continue;
+    } else {
+      const starts_block =
+        !first_line && previous_blank && line !== "" && line[0] !== " " && line[0] !== "\t" && !LIST_MARKER.test(line);
+      if (starts_block && has_text && line_start - start >= size) {
+        yield [start, line_start - 1];
+        start = line_start;
+        has_text = false;
+      }
+      if (HTML_START.test(line)) break;
+      const opening = fence_opening(line);
+      if (opening !== null && opening.indent >= 2) break;
+      fence = opening;
+      if (!blank) has_text = true;
     }
-    const starts_block =
-      i > 0 && BLANK.test(lines[i - 1]) && line !== "" && line[0] !== " " && line[0] !== "\t" && !LIST_MARKER.test(line);
-    if (starts_block && has_text && part_length - line.length - 1 >= size) {
-      parts.push(lines.slice(start, i).join("\n"));
-      start = i;
-      part_length = line.length + 1;
-      has_text = false;
-    }
-    if (HTML_START.test(line)) break;
-    const opening = fence_opening(line);
-    if (opening !== null && opening.indent >= 2) break;
-    fence = opening;
-    if (!BLANK.test(line)) has_text = true;
+    previous_blank = blank;
+    first_line = false;
+    line_start = end + 1;
   }
-  parts.push(lines.slice(start).join("\n"));
-  return parts;
+  yield [start, text.length];
 }
 
 // The document of `text`, parsed by `parse` part by part.
@@ -188,8 +199,8 @@ export const large_documents = (ctx) => () =>
 // blocks enter neither the undo history nor the framework's change report;
 // `done` is called once the whole text is in. Loading anything else into the
 // editor, or destroying it, stops the steps (`stop_opening`).
-export const OPENING_SIZE = 8 * 1024;
-const OPENING_PART = 4 * 1024;
+export const OPENING_SIZE = 4 * 1024;
+const OPENING_PART = 2 * 1024;
 const STEP_MS = 30;
 
 // The meta of the transactions that append waiting parts.
@@ -197,20 +208,34 @@ export const opening_key = new PluginKey("velmo-opening");
 
 const openings = new WeakMap();
 
-// The text cut into what is shown at once and the parts that follow it;
-// the first part joined to the others with a line end gives the text.
+// The text cut into what is shown at once and the parts that follow it,
+// which are cut as the steps take them (`rest`, null when there are none):
+// the first joined to the waiting text with a line end gives the text.
 export function opening_parts(text) {
-  if (text.length <= 2 * OPENING_SIZE) return { first: text, rest: [] };
-  const parts = markdown_parts(text, OPENING_PART);
-  let count = 0;
-  let size = 0;
-  while (count < parts.length && size < OPENING_SIZE) size += parts[count++].length + 1;
-  return { first: parts.slice(0, count).join("\n"), rest: parts.slice(count) };
+  if (text.length <= 2 * OPENING_SIZE || !may_cut(text, OPENING_PART)) return { first: text, rest: null };
+  const ranges = part_ranges(text, OPENING_PART);
+  let first_end = 0;
+  while (first_end < OPENING_SIZE) {
+    const { value, done } = ranges.next();
+    if (done) break;
+    first_end = value[1];
+  }
+  if (first_end >= text.length) return { first: text, rest: null };
+  return { first: text.slice(0, first_end), rest: { text, at: first_end + 1, ranges } };
+}
+
+// The next waiting part, its text and where the text after it starts; null
+// after the last.
+function next_part(rest) {
+  const { value, done } = rest.ranges.next();
+  if (done) return null;
+  const [from, to] = value;
+  return { text: rest.text.slice(from, to), after: to + 1 };
 }
 
 export function waiting_text(view) {
   const opening = openings.get(view);
-  return opening === undefined ? "" : opening.rest.slice(opening.index).join("\n");
+  return opening === undefined ? "" : opening.rest.text.slice(opening.rest.at);
 }
 
 export const opening_in_progress = (view) => openings.has(view);
@@ -247,27 +272,37 @@ function append_blocks(view, blocks) {
 // what it wrote per block, has the whole text ready once the last is in.
 export function open_in_steps(view, { parse, write }, rest, done, step_ms = STEP_MS) {
   stop_opening(view);
-  if (rest.length === 0) return;
-  const opening = { rest, index: 0, timer: null };
+  if (rest === null) return;
+  const opening = { rest, timer: null };
   openings.set(view, opening);
+  let part = next_part(rest);
   const step = () => {
+    if (openings.get(view) !== opening) return;
     const start = performance.now();
     const blocks = [];
-    while (opening.index < rest.length && (blocks.length === 0 || performance.now() - start < step_ms)) {
-      const doc = parse(rest[opening.index]);
+    let after = rest.at;
+    while (part !== null && (blocks.length === 0 || performance.now() - start < step_ms)) {
+      const doc = parse(part.text);
       if (!doc || typeof doc === "string") break;
       write(doc);
       doc.forEach((block) => blocks.push(block));
-      opening.index++;
+      after = part.after;
+      part = next_part(rest);
     }
-    if (blocks.length > 0) append_blocks(view, blocks);
+    if (blocks.length > 0) {
+      append_blocks(view, blocks);
+      rest.at = after;
+    }
     if (openings.get(view) !== opening) return;
-    if (opening.index === rest.length) {
+    if (part === null) {
       openings.delete(view);
       done();
     } else if (blocks.length > 0) {
       opening.timer = setTimeout(step, 0);
     }
   };
-  opening.timer = setTimeout(step, 0);
+  // The first frame shows the first part before any step runs.
+  requestAnimationFrame(() => {
+    if (openings.get(view) === opening) opening.timer = setTimeout(step, 0);
+  });
 }

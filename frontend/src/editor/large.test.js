@@ -87,10 +87,12 @@ describe("opening in steps", () => {
   it("cuts a long text into a first screenful and parts that give the text again", () => {
     const { first, rest } = opening_parts(text);
     expect(first.length).toBeGreaterThanOrEqual(OPENING_SIZE);
-    expect(first.length).toBeLessThan(text.length / 2);
-    expect(rest.length).toBeGreaterThan(2);
-    expect([first, ...rest].join("\n")).toBe(text);
-    expect(opening_parts("# a\n\nb")).toEqual({ first: "# a\n\nb", rest: [] });
+    expect(first.length).toBeLessThan(text.length / 4);
+    expect(`${first}\n${rest.text.slice(rest.at)}`).toBe(text);
+    const parts = [...rest.ranges].map(([from, to]) => text.slice(from, to));
+    expect(parts.length).toBeGreaterThan(2);
+    expect([first, ...parts].join("\n")).toBe(text);
+    expect(opening_parts("# a\n\nb")).toEqual({ first: "# a\n\nb", rest: null });
   });
 
   it("shows the first part at once, keeps the rest in the text, then holds the whole document outside the undo history", async () => {
@@ -100,7 +102,7 @@ describe("opening in steps", () => {
     try {
       await page.panes.load_document(page.pane, null, text);
       expect(page.setup.pane_loaded(page.pane)).toBe(false);
-      expect(page.view().state.doc.childCount).toBeLessThan(whole.content.length / 2);
+      expect(page.view().state.doc.childCount).toBeLessThan(whole.content.length / 4);
       expect(parse_whole(page.setup.pane_text(page.pane)).toJSON()).toEqual(whole);
       await until_loaded();
       const { state } = page.view();

@@ -344,7 +344,7 @@ export function load_pane_text(pane, text, flush = false) {
   const view = editor_view(pane);
   stop_opening(view);
   set_front_matter(pane, front);
-  const { first, rest } = flush ? opening_parts(body) : { first: body, rest: [] };
+  const { first, rest } = flush ? opening_parts(body) : { first: body, rest: null };
   pane.editor.action(replaceAll(first, flush));
   hide_markers(view);
   const { ctx } = pane.editor;
