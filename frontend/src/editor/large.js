@@ -199,9 +199,11 @@ export const large_documents = (ctx) => () =>
 // blocks enter neither the undo history nor the framework's change report;
 // `done` is called once the whole text is in. Loading anything else into the
 // editor, or destroying it, stops the steps (`stop_opening`).
-export const OPENING_SIZE = 4 * 1024;
-const OPENING_PART = 2 * 1024;
+export const OPENING_SIZE = 2 * 1024;
+const OPENING_PART = 1024;
 const STEP_MS = 30;
+// After the first frame the page first answers what came meanwhile.
+const FIRST_STEP_DELAY_MS = 100;
 
 // The meta of the transactions that append waiting parts.
 export const opening_key = new PluginKey("velmo-opening");
@@ -303,6 +305,6 @@ export function open_in_steps(view, { parse, write }, rest, done, step_ms = STEP
   };
   // The first frame shows the first part before any step runs.
   requestAnimationFrame(() => {
-    if (openings.get(view) === opening) opening.timer = setTimeout(step, 0);
+    if (openings.get(view) === opening) opening.timer = setTimeout(step, FIRST_STEP_DELAY_MS);
   });
 }
