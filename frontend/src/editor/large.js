@@ -278,12 +278,18 @@ export function open_in_steps(view, { parse, write }, rest, done, step_ms = STEP
   const opening = { rest, timer: null };
   openings.set(view, opening);
   let part = next_part(rest);
+  // Each step parses for at least as long as the page took between the last
+  // two (drawing what was appended, which grows with the document, and
+  // answering the user): the steps then take at most half of the time, and
+  // their number stays in proportion to the text.
+  let last_end = null;
   const step = () => {
     if (openings.get(view) !== opening) return;
     const start = performance.now();
+    const budget = Math.max(step_ms, last_end === null ? 0 : start - last_end);
     const blocks = [];
     let after = rest.at;
-    while (part !== null && (blocks.length === 0 || performance.now() - start < step_ms)) {
+    while (part !== null && (blocks.length === 0 || performance.now() - start < budget)) {
       const doc = parse(part.text);
       if (!doc || typeof doc === "string") break;
       write(doc);
@@ -300,6 +306,7 @@ export function open_in_steps(view, { parse, write }, rest, done, step_ms = STEP
       openings.delete(view);
       done();
     } else if (blocks.length > 0) {
+      last_end = performance.now();
       opening.timer = setTimeout(step, 0);
     }
   };
