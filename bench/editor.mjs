@@ -13,7 +13,8 @@
 //   floor in the same page: one text node of a static copy of the document's
 //   elements changed, to the end of the next frame (no editor involved).
 // - opening: a generated 5 MB document loaded as a file is, from the call to
-//   the end of the next frame; median of 5 ≤ 1 s
+//   the end of the next frame; median of 5 ≤ 1 s. Then, without a figure, the
+//   time until the whole text is in the editor (it comes in by steps).
 // - memory: the application, its web process and its network process (PSS
 //   from /proc/PID/smaps_rollup, summed) 30 s after start with one empty
 //   pane ≤ 150 MB; beside it, the same measure of WebKitGTK's MiniBrowser on
@@ -162,6 +163,17 @@ async function opening() {
     }
     const mid = median(times);
     report(mid <= OPENING_LIMIT_MS, `opening: median ${mid.toFixed(0)} ms for a 5 MB document, ${OPENINGS} loads (figure ${OPENING_LIMIT_MS} ms)`);
+    // The rest of the text comes in by steps after the first frame; no figure.
+    const whole = await app.session.executeAsync(
+      `const done = arguments[0];
+       const t = window.velmo_editor_for_testing;
+       const start = performance.now();
+       const loaded = () => (t.pane_loaded(t.active_pane()) ? done(performance.now() - start) : setTimeout(loaded, 50));
+       t.load_document(t.active_pane(), null, window.opening_text).then(loaded);`,
+      [],
+      { patient: true },
+    );
+    console.log(`     the whole 5 MB text in the editor after ${(whole / 1000).toFixed(1)} s, the page taking keys between its steps [${load()}]`);
   } finally {
     await app.close();
     app.cleanup();

@@ -34,9 +34,14 @@ try {
      t.load_document(pane, null, text).then(() => { lap("load_document");
        document.body.offsetHeight; lap("layout");
        requestAnimationFrame(() => { lap("to next frame");
-         out.dom_elements = pane.editorEl.getElementsByTagName("*").length;
-         out.top_level_blocks = t.editor_view(pane).state.doc.childCount;
-         done(out); }); });`,
+         const loaded = () => {
+           if (!t.pane_loaded(pane)) return setTimeout(loaded, 50);
+           lap("until the whole text is in");
+           out.dom_elements = pane.editorEl.getElementsByTagName("*").length;
+           out.top_level_blocks = t.editor_view(pane).state.doc.childCount;
+           done(out);
+         };
+         loaded(); }); });`,
     [text],
   );
   console.log(`opening ${kb} KB (ms):`, JSON.stringify(opening));

@@ -13,7 +13,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor, world } from "../tests/e2e/lib/app.js";
 import { startXvfb } from "../tests/e2e/lib/display.js";
-import { js, jsAsync, startWorkbench } from "../tests/e2e/lib/page.js";
+import { js, jsAsync, openText, startWorkbench } from "../tests/e2e/lib/page.js";
 import { median } from "./figures.mjs";
 
 const FOLDERS = 100;
@@ -116,13 +116,7 @@ async function tree_figure(app, folder) {
 
 async function outline_figure(app) {
   const text = outline_document();
-  const loaded = await jsAsync(
-    app,
-    `const [text, done] = arguments;
-     const t = window.velmo_editor_for_testing;
-     t.load_document(t.active_pane(), null, text).then(() => done(true), (e) => done(String(e)));`,
-    [text],
-  );
+  const loaded = await openText(app, text);
   if (loaded !== true) throw new Error(`loading the document: ${loaded}`);
   const result = await js(
     app,

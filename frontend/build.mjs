@@ -37,6 +37,15 @@ function components_plugin(components) {
   };
 }
 
+// The tokenizer's edit map, replaced by one whose cost follows the edits
+// (src/editor/edit_map.js); vitest.config.js resolves it the same way.
+const edit_map_plugin = {
+  name: "velmo-edit-map",
+  setup(build) {
+    build.onResolve({ filter: /^micromark-util-edit-map$/ }, () => ({ path: join(here, "src/editor/edit_map.js") }));
+  },
+};
+
 const options = (components) => ({
   entryPoints: { index: join(here, "src/main.js") },
   bundle: true,
@@ -56,7 +65,7 @@ const options = (components) => ({
     VELMO_UPDATE_SITE: JSON.stringify(process.env.VELMO_UPDATE_SITE || "https://velmo.example"),
     VELMO_BUILD_ID: JSON.stringify(build_id()),
   },
-  plugins: [components_plugin(components)],
+  plugins: [components_plugin(components), edit_map_plugin],
   logLevel: "warning",
 });
 

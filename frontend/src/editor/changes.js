@@ -12,13 +12,18 @@
 //   that only care about the changed part need not look at the rest;
 // - `mode_changed(on)`: the pane entered (on true) or left source mode;
 // - `front_added()`: front matter was added to a document that had none;
-// - `open_document(path, in_other_pane)`: a relative link was followed.
+// - `open_document(path, in_other_pane)`: a relative link was followed;
+// - `loaded({ text })`: a long document opened in steps (large.js) is now
+//   wholly in the editor; `text` is its full text as the editor writes it.
+//   Its appended parts are no change of the document: they are reported
+//   neither here nor by `changed`.
 //
 // The changed range is kept as positions of the newest document, mapped
 // through every later transaction, so a keystroke costs the same however
 // long the document is.
 import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
 import { $prose } from "@milkdown/kit/utils";
+import { opening_key } from "./large.js";
 
 export const changes_key = new PluginKey("velmo-changes");
 
@@ -66,9 +71,16 @@ export function change_tracker() {
   return {
     record(tr) {
       if (!tr.docChanged) return;
+      // What plugins append to an opening's parts, or to a transaction that
+      // wrote nothing (the trailing paragraph after a last code block), is
+      // upkeep, not text.
+      const root = tr.getMeta("appendedTransaction");
+      const upkeep =
+        tr.getMeta(opening_key) === true || (root !== undefined && (root.getMeta(opening_key) === true || !root.docChanged));
       tr.steps.forEach((_step, i) => {
         const map = tr.mapping.maps[i];
         if (range !== null) range = { from: map.map(range.from, -1), to: map.map(range.to, 1) };
+        if (upkeep) return;
         for (const written of step_ranges(tr, i)) {
           headings ||= written.headings;
           range =
@@ -78,6 +90,9 @@ export function change_tracker() {
         }
       });
     },
+    // Whether anything but the parts of an opening was written since the
+    // last `take`.
+    written: () => range !== null,
     // The change so far, in top-level block indexes of `doc`; starts anew.
     take(doc) {
       const size = doc.content.size;
@@ -96,8 +111,9 @@ export function change_tracker() {
 }
 
 // Records every document change, those kept out of the undo history too
-// (the list labels they renumber are written anew as well); a fresh
-// document, as on opening, starts with nothing pending.
+// (the list labels they renumber are written anew as well), except the parts
+// appended while a long document opens and the upkeep other plugins append;
+// a fresh document, as on opening, starts with nothing pending.
 export const track_changes = (tracker) =>
   $prose(
     () =>

@@ -1,6 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { CARET, open_text, start_page } from "../test/editor.js";
 import { change_tracker } from "./changes.js";
+import { opening_key } from "./large.js";
 import { insert_typed_text } from "./typing.js";
 
 let page;
@@ -43,6 +44,15 @@ describe("change_tracker", () => {
     ],
     ["deleting a heading", [(s) => s.tr.delete(block_start(s, 3), block_start(s, 4))], { from: 3, to: 4 }, true],
     ["nothing", [], { from: 0, to: 0 }, false],
+    [
+      "a part appended while the document opens, and typing after it",
+      [
+        (s) => s.tr.insert(s.doc.content.size, s.schema.nodes.heading.create(null, s.schema.text("h"))).setMeta(opening_key, true),
+        (s) => s.tr.insertText("x", block_start(s, 1) + 1),
+      ],
+      { from: 1, to: 2 },
+      false,
+    ],
   ])("%s", (_name, edits, blocks, headings) => {
     expect(change_of(edits)).toEqual({ blocks, headings });
   });
@@ -62,5 +72,17 @@ describe("insert_typed_text", () => {
     ["not in a code block", `\`\`\`\nco${CARET}de\n\`\`\``, "x", false, "```\ncode\n```\n"],
   ])("inserts %s", (_name, text, char, handled, markdown) => {
     expect(type(text, char)).toEqual({ handled, markdown });
+  });
+});
+
+describe("the editor's modules", () => {
+  it("import nothing from the workbench: it hears them through the pane's listener", async () => {
+    const { readdirSync, readFileSync } = await import("node:fs");
+    const { join } = await import("node:path");
+    const folder = join(process.cwd(), "src/editor");
+    const reaching = readdirSync(folder)
+      .filter((name) => name.endsWith(".js") && !name.endsWith(".test.js"))
+      .filter((name) => /from\s+["']\.\.\/workbench\//.test(readFileSync(join(folder, name), "utf8")));
+    expect(reaching).toEqual([]);
   });
 });

@@ -33,7 +33,7 @@ import {
 import { deleteColumn, deleteRow, deleteTable } from "@milkdown/kit/prose/tables";
 import { callCommand } from "@milkdown/kit/utils";
 import { in_http_block, run_http_send } from "../tools/http.js";
-import { invoke, show_error, show_toast } from "../workbench/services.js";
+import { invoke, show_error, show_toast } from "../shell/services.js";
 import { ALERT_KINDS, current_alert, set_alert } from "./alerts.js";
 import { insert_pasted_text } from "./experience.js";
 import { text_selection_near } from "./math.js";

@@ -17,7 +17,7 @@ import { Slice } from "@milkdown/kit/prose/model";
 import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
 import { Decoration, DecorationSet } from "@milkdown/kit/prose/view";
 import { $prose } from "@milkdown/kit/utils";
-import { invoke } from "../workbench/services.js";
+import { invoke } from "../shell/services.js";
 import { text_selection_near } from "./math.js";
 
 export const MARKERS_META = "velmo-markers";

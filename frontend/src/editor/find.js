@@ -21,7 +21,7 @@ import { editorViewCtx } from "@milkdown/kit/core";
 import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
 import { Decoration, DecorationSet } from "@milkdown/kit/prose/view";
 import { $prose } from "@milkdown/kit/utils";
-import { show_toast } from "../workbench/services.js";
+import { show_toast } from "../shell/services.js";
 import { changed_ranges, touched } from "./local_sync.js";
 
 export const search_key = new PluginKey("velmo-search");

@@ -7,7 +7,7 @@
 // load revokes them. A failed remote fetch shows the placeholder and is not
 // cached, so the next display tries again. Remote images show only when the
 // user has switched them on.
-import { dialog_open, invoke, read_pref, show_error, show_toast, write_pref } from "../workbench/services.js";
+import { dialog_open, invoke, read_pref, show_error, show_toast, write_pref } from "../shell/services.js";
 import { editor_view } from "./setup.js";
 import { set_source_mode } from "./source.js";
 

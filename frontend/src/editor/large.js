@@ -13,6 +13,7 @@
 // ask for the same text.
 import { ParserReady, SerializerReady, parserCtx, serializerCtx } from "@milkdown/kit/core";
 import { Fragment } from "@milkdown/kit/prose/model";
+import { PluginKey } from "@milkdown/kit/prose/state";
 
 export const PART_SIZE = 16 * 1024;
 
@@ -49,36 +50,47 @@ function closes(fence, line) {
 // item, and a line starting with "<" may open an HTML block; after either,
 // what is open is no longer known for certain, and the rest stays one part.
 export function markdown_parts(text, size = PART_SIZE) {
-  if (text.length <= size || text.includes(DEFINITION) || text.includes("\r")) return [text];
-  const lines = text.split("\n");
-  const parts = [];
+  if (!may_cut(text, size)) return [text];
+  return [...part_ranges(text, size)].map(([from, to]) => text.slice(from, to));
+}
+
+const may_cut = (text, size) => text.length > size && !text.includes(DEFINITION) && !text.includes("\r");
+
+// The parts as ranges of the text, one after the other as they are cut: a
+// part ends before the line end that precedes the next one.
+function* part_ranges(text, size) {
   let start = 0;
-  let part_length = 0;
+  let line_start = 0;
+  let first_line = true;
+  let previous_blank = false;
   let has_text = false;
   let fence = null;
-  for (let i = 0; i < lines.length; i++) {
-    const line = lines[i];
-    part_length += line.length + 1;
+  while (line_start <= text.length) {
+    const found = text.indexOf("\n", line_start);
+    const end = found < 0 ? text.length : found;
+    const line = text.slice(line_start, end);
+    const blank = BLANK.test(line);
     if (fence !== null) {
       if (closes(fence, line)) fence = null;
-      continue;
+    } else {
+      const starts_block =
+        !first_line && previous_blank && line !== "" && line[0] !== " " && line[0] !== "\t" && !LIST_MARKER.test(line);
+      if (starts_block && has_text && line_start - start >= size) {
+        yield [start, line_start - 1];
+        start = line_start;
+        has_text = false;
+      }
+      if (HTML_START.test(line)) break;
+      const opening = fence_opening(line);
+      if (opening !== null && opening.indent >= 2) break;
+      fence = opening;
+      if (!blank) has_text = true;
     }
-    const starts_block =
-      i > 0 && BLANK.test(lines[i - 1]) && line !== "" && line[0] !== " " && line[0] !== "\t" && !LIST_MARKER.test(line);
-    if (starts_block && has_text && part_length - line.length - 1 >= size) {
-      parts.push(lines.slice(start, i).join("\n"));
-      start = i;
-      part_length = line.length + 1;
-      has_text = false;
-    }
-    if (HTML_START.test(line)) break;
-    const opening = fence_opening(line);
-    if (opening !== null && opening.indent >= 2) break;
-    fence = opening;
-    if (!BLANK.test(line)) has_text = true;
+    previous_blank = blank;
+    first_line = false;
+    line_start = end + 1;
   }
-  parts.push(lines.slice(start).join("\n"));
-  return parts;
+  yield [start, text.length];
 }
 
 // The document of `text`, parsed by `parse` part by part.
@@ -173,3 +185,133 @@ export const large_documents = (ctx) => () =>
     ctx.wait(ParserReady).then(() => ctx.update(parserCtx, (parse) => (text) => parse_in_parts(parse, text))),
     ctx.wait(SerializerReady).then(() => ctx.update(serializerCtx, (serialize) => remembering(block_writer(serialize)))),
   ]);
+
+// Opening a long document in steps.
+//
+// Even in parts the tokenizer takes some 20 µs a character on a busy machine,
+// so a 5 MB text kept the page from its next frame for minutes. An opened
+// text longer than a few screens is shown from its first parts at once; the
+// other parts are parsed and appended after it in steps of a few tens of
+// milliseconds, so that the page draws and takes keys between them. Until the
+// last part is in, the document's text is the Markdown of what the editor
+// holds followed by the parts still waiting (`waiting_text`): saving,
+// autosave, source mode and the dirty check lose nothing. The appended
+// blocks enter neither the undo history nor the framework's change report;
+// `done` is called once the whole text is in. Loading anything else into the
+// editor, or destroying it, stops the steps (`stop_opening`).
+export const OPENING_SIZE = 2 * 1024;
+const OPENING_PART = 1024;
+const STEP_MS = 30;
+// After the first frame the page first answers what came meanwhile.
+const FIRST_STEP_DELAY_MS = 100;
+
+// The meta of the transactions that append waiting parts.
+export const opening_key = new PluginKey("velmo-opening");
+
+const openings = new WeakMap();
+
+// The text cut into what is shown at once and the parts that follow it,
+// which are cut as the steps take them (`rest`, null when there are none):
+// the first joined to the waiting text with a line end gives the text.
+export function opening_parts(text) {
+  if (text.length <= 2 * OPENING_SIZE || !may_cut(text, OPENING_PART)) return { first: text, rest: null };
+  const ranges = part_ranges(text, OPENING_PART);
+  let first_end = 0;
+  while (first_end < OPENING_SIZE) {
+    const { value, done } = ranges.next();
+    if (done) break;
+    first_end = value[1];
+  }
+  if (first_end >= text.length) return { first: text, rest: null };
+  return { first: text.slice(0, first_end), rest: { text, at: first_end + 1, ranges } };
+}
+
+// The next waiting part, its text and where the text after it starts; null
+// after the last.
+function next_part(rest) {
+  const { value, done } = rest.ranges.next();
+  if (done) return null;
+  const [from, to] = value;
+  return { text: rest.text.slice(from, to), after: to + 1 };
+}
+
+export function waiting_text(view) {
+  const opening = openings.get(view);
+  return opening === undefined ? "" : opening.rest.text.slice(opening.rest.at);
+}
+
+export const opening_in_progress = (view) => openings.has(view);
+
+export function stop_opening(view) {
+  const opening = openings.get(view);
+  if (opening === undefined) return;
+  clearTimeout(opening.timer);
+  openings.delete(view);
+}
+
+// After the blocks, in place of the empty paragraph that the trailing plugin
+// keeps after a last block that is neither a paragraph nor a heading, unless
+// the cursor is in it. The same transaction adds that paragraph again where
+// the new last block needs it: the plugin's own transaction would count as
+// an edit.
+const needs_trailing = (block) => block.type.name !== "paragraph" && block.type.name !== "heading";
+
+function append_blocks(view, blocks) {
+  const { state } = view;
+  const { doc, selection } = state;
+  const last = doc.lastChild;
+  const last_from = doc.content.size - last.nodeSize;
+  const trailing =
+    doc.childCount > 1 && last.type.name === "paragraph" && last.content.size === 0 && selection.from < last_from;
+  if (needs_trailing(blocks[blocks.length - 1])) blocks.push(doc.type.schema.nodes.paragraph.create());
+  const tr = state.tr.replaceWith(trailing ? last_from : doc.content.size, doc.content.size, Fragment.fromArray(blocks));
+  view.dispatch(tr.setMeta("addToHistory", false).setMeta(opening_key, true));
+}
+
+// `parse` gives a part's document, or nothing when it cannot; the parts after
+// a part that cannot be read wait on, in the text, without steps. Each part's
+// blocks are written (`write`) as they come, so that the writer, which keeps
+// what it wrote per block, has the whole text ready once the last is in.
+export function open_in_steps(view, { parse, write }, rest, done, step_ms = STEP_MS) {
+  stop_opening(view);
+  if (rest === null) return;
+  const opening = { rest, timer: null };
+  openings.set(view, opening);
+  let part = next_part(rest);
+  // Each step parses for at least as long as the page took between the last
+  // two (drawing what was appended, which grows with the document, and
+  // answering the user): the steps then take at most half of the time, and
+  // their number stays in proportion to the text.
+  let last_end = null;
+  const step = () => {
+    if (openings.get(view) !== opening) return;
+    const start = performance.now();
+    const budget = Math.max(step_ms, last_end === null ? 0 : start - last_end);
+    const blocks = [];
+    let after = rest.at;
+    while (part !== null && (blocks.length === 0 || performance.now() - start < budget)) {
+      const doc = parse(part.text);
+      if (!doc || typeof doc === "string") break;
+      write(doc);
+      doc.forEach((block) => blocks.push(block));
+      after = part.after;
+      part = next_part(rest);
+    }
+    if (blocks.length > 0) {
+      append_blocks(view, blocks);
+      rest.at = after;
+    }
+    if (openings.get(view) !== opening) return;
+    if (part === null) {
+      openings.delete(view);
+      done();
+    } else if (blocks.length > 0) {
+      last_end = performance.now();
+      opening.timer = setTimeout(step, 0);
+    }
+  };
+  // The first frame shows the first part before any step runs.
+  requestAnimationFrame(() => {
+    if (openings.get(view) === opening) opening.timer = setTimeout(step, FIRST_STEP_DELAY_MS);
+  });
+}

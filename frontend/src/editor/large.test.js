@@ -1,9 +1,12 @@
 import { remarkCtx, schemaCtx } from "@milkdown/kit/core";
+import { Selection } from "@milkdown/kit/prose/state";
 import { ParserState, SerializerState } from "@milkdown/kit/transformer";
-import { beforeAll, describe, expect, it } from "vitest";
+import { redo, undo, undoDepth } from "@milkdown/kit/prose/history";
+import { beforeAll, describe, expect, it, vi } from "vitest";
 import { EXAMPLES, mixed_document } from "../test/documents.js";
-import { start_page } from "../test/editor.js";
-import { block_writer, markdown_parts, parse_in_parts } from "./large.js";
+import { start_page, type_text } from "../test/editor.js";
+import { listener_of, register_listener } from "./changes.js";
+import { OPENING_SIZE, block_writer, markdown_parts, opening_parts, parse_in_parts } from "./large.js";
 
 let page;
 let parse_whole;
@@ -66,8 +69,77 @@ describe("parse_in_parts", () => {
     expect(markdown_parts(text).length).toBeGreaterThan(1);
     same_document(text);
     page.setup.load_pane_text(page.pane, text, true);
-    expect(page.view().state.doc.toJSON()).toEqual(parse_whole(text).toJSON());
+    return until_loaded().then(() => expect(page.view().state.doc.toJSON()).toEqual(parse_whole(text).toJSON()));
   }, 60000);
+});
+
+const until_loaded = async () => {
+  while (!page.setup.pane_loaded(page.pane)) await new Promise((resolve) => setTimeout(resolve, 0));
+};
+
+describe("opening in steps", () => {
+  const text = mixed_document(150);
+  let whole;
+  beforeAll(() => {
+    whole = parse_whole(text).toJSON();
+  });
+
+  it("cuts a long text into a first screenful and parts that give the text again", () => {
+    const { first, rest } = opening_parts(text);
+    expect(first.length).toBeGreaterThanOrEqual(OPENING_SIZE);
+    expect(first.length).toBeLessThan(text.length / 4);
+    expect(`${first}\n${rest.text.slice(rest.at)}`).toBe(text);
+    const parts = [...rest.ranges].map(([from, to]) => text.slice(from, to));
+    expect(parts.length).toBeGreaterThan(2);
+    expect([first, ...parts].join("\n")).toBe(text);
+    expect(opening_parts("# a\n\nb")).toEqual({ first: "# a\n\nb", rest: null });
+  });
+
+  it("shows the first part at once, keeps the rest in the text, then holds the whole document outside the undo history", async () => {
+    const listener = listener_of(page.pane);
+    const loaded = vi.fn(listener.loaded);
+    register_listener(page.pane, { ...listener, loaded });
+    try {
+      await page.panes.load_document(page.pane, null, text);
+      expect(page.setup.pane_loaded(page.pane)).toBe(false);
+      expect(page.view().state.doc.childCount).toBeLessThan(whole.content.length / 4);
+      expect(parse_whole(page.setup.pane_text(page.pane)).toJSON()).toEqual(whole);
+      await until_loaded();
+      const { state } = page.view();
+      expect(state.doc.toJSON()).toEqual(whole);
+      expect(undoDepth(state)).toBe(0);
+      const written = write_whole(parse_whole(text));
+      expect(page.setup.pane_text(page.pane)).toBe(written);
+      expect(loaded).toHaveBeenCalledTimes(1);
+      expect(loaded).toHaveBeenCalledWith({ text: written });
+      expect(page.pane.savedMarkdown).toBe(written);
+      expect(page.pane.dirty).toBe(false);
+    } finally {
+      register_listener(page.pane, listener);
+    }
+  }, 60000);
+
+  it("keeps what is typed while the rest comes in, and undoes only that", async () => {
+    page.setup.load_pane_text(page.pane, text, true);
+    const view = page.view();
+    view.dispatch(view.state.tr.setSelection(Selection.atStart(view.state.doc)));
+    type_text(view, "Typed ");
+    await until_loaded();
+    const expected = parse_whole(`## Typed Section 0${text.slice("## Section 0".length)}`);
+    expect(view.state.doc.toJSON()).toEqual(expected.toJSON());
+    undo(view.state, view.dispatch);
+    expect(view.state.doc.toJSON()).toEqual(whole);
+    redo(view.state, view.dispatch);
+    expect(view.state.doc.toJSON()).toEqual(expected.toJSON());
+  }, 60000);
+
+  it("stops when another text is loaded", async () => {
+    page.setup.load_pane_text(page.pane, text, true);
+    page.setup.load_pane_text(page.pane, "Other *text*", true);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(page.setup.pane_loaded(page.pane)).toBe(true);
+    expect(page.setup.pane_text(page.pane)).toBe("Other *text*\n");
+  });
 });
 
 describe("block_writer", () => {

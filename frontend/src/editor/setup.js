@@ -22,7 +22,7 @@
 // The commonmark preset is used without its "remark-preserve-empty-line"
 // plugin: with it an empty paragraph would be written as "<br />", which the
 // documents this editor writes must not contain.
-import { Editor, editorViewCtx, rootCtx, serializerCtx } from "@milkdown/kit/core";
+import { Editor, editorViewCtx, parserCtx, rootCtx, serializerCtx } from "@milkdown/kit/core";
 import { codeBlockComponent, codeBlockConfig } from "@milkdown/kit/component/code-block";
 import { imageBlockComponent, imageBlockConfig } from "@milkdown/kit/component/image-block";
 import { imageInlineComponent, inlineImageConfig } from "@milkdown/kit/component/image-inline";
@@ -37,7 +37,7 @@ import { gapCursor } from "@milkdown/kit/prose/gapcursor";
 import { Selection } from "@milkdown/kit/prose/state";
 import { $prose, callCommand, replaceAll } from "@milkdown/kit/utils";
 import { toggle_browser_cell } from "../tools/terminal.js";
-import { open_url, show_error, show_toast } from "../workbench/services.js";
+import { open_url, show_error, show_toast } from "../shell/services.js";
 import { alert_blockquote } from "./alerts.js";
 import { change_tracker, listener_of, register_listener, track_changes } from "./changes.js";
 import { attach_editor_context_menu } from "./context_menu.js";
@@ -52,7 +52,7 @@ import { code_block_config } from "./code_blocks.js";
 import { search_plugin } from "./find.js";
 import { join_front_matter, set_front_matter, split_front_matter } from "./frontmatter.js";
 import { image_display_url, upload_image, upload_pasted_images } from "./images.js";
-import { large_documents } from "./large.js";
+import { large_documents, open_in_steps, opening_in_progress, opening_parts, stop_opening, waiting_text } from "./large.js";
 import { WHOLE_DOCUMENT_UPKEEP, local_list_order, local_table_alignment } from "./local_sync.js";
 import {
   escape_text_before_space,
@@ -96,6 +96,9 @@ function configure(ctx, pane, listener, tracker) {
   escape_text_before_space(ctx);
   ctx.update(historyProviderConfig.key, (config) => ({ ...config, newGroupDelay: UNDO_GROUP_DELAY_MS }));
   ctx.get(listenerCtx).markdownUpdated((_ctx, markdown) => {
+    // The framework also reports what other plugins append to the parts of
+    // an opening; that is no change of the text.
+    if (!tracker.written()) return;
     const change = tracker.take(ctx.get(editorViewCtx).state.doc);
     listener.changed({ text: join_front_matter(pane.front, markdown), ...change });
   });
@@ -300,9 +303,13 @@ export function editor_view(pane) {
 }
 
 // The writer remembers the Markdown of each document (large.js), so opening
-// a file, the dirty check and entering source mode write it once.
+// a file, the dirty check and entering source mode write it once. While a
+// long document is being opened, the parts still waiting follow it.
 export function editor_markdown(pane) {
-  return pane.editor.ctx.get(serializerCtx)(editor_view(pane).state.doc);
+  const view = editor_view(pane);
+  const markdown = pane.editor.ctx.get(serializerCtx)(view.state.doc);
+  const waiting = waiting_text(view);
+  return waiting === "" ? markdown : `${markdown}\n${waiting}`;
 }
 
 // The full document text.
@@ -316,19 +323,31 @@ export function pane_body(pane) {
 }
 
 // With `flush` a fresh state replaces the old one and the undo history goes
-// with it (opening a file); otherwise the replacement is one undoable step.
+// with it (opening a file), and a long text is opened in steps (large.js),
+// its listener told when the whole text is in; otherwise the replacement is
+// one undoable step.
 export function load_pane_text(pane, text, flush = false) {
   const { front, body } = split_front_matter(text.replace(/\r\n?/g, "\n"));
+  const view = editor_view(pane);
+  stop_opening(view);
   set_front_matter(pane, front);
-  pane.editor.action(replaceAll(body, flush));
-  hide_markers(editor_view(pane));
+  const { first, rest } = flush ? opening_parts(body) : { first: body, rest: null };
+  pane.editor.action(replaceAll(first, flush));
+  hide_markers(view);
+  const { ctx } = pane.editor;
+  const steps = { parse: ctx.get(parserCtx), write: ctx.get(serializerCtx) };
+  open_in_steps(view, steps, rest, () => listener_of(pane)?.loaded?.({ text: pane_text(pane) }));
 }
+
+// Whether the whole text of the pane's document is in the editor.
+export const pane_loaded = (pane) => !opening_in_progress(editor_view(pane));
 
 export function focus_editor(pane) {
   editor_view(pane).focus();
 }
 
 export function destroy_editor(pane) {
+  stop_opening(editor_view(pane));
   pane.editor.destroy().catch((error) => console.error("destroying an editor:", error));
 }
 

@@ -5,7 +5,7 @@
 // (`set_spellcheck`); suggestions for the word under a right-click come from
 // the native dictionaries (`spell_suggest`), asked in the mode's order.
 import { editorViewCtx } from "@milkdown/kit/core";
-import { invoke, read_pref, write_pref } from "../workbench/services.js";
+import { invoke, read_pref, write_pref } from "../shell/services.js";
 
 const MODES = ["off", "en", "it", "both"];
 

@@ -1,6 +1,6 @@
 // Export and print of the active document: HTML, PDF, DOCX and ODT.
 // FIXME: not_available_yet: no export is built yet.
-import { not_available_yet } from "../workbench/not_yet.js";
+import { not_available_yet } from "../shell/not_yet.js";
 
 export const export_html_file = (_markdown, _path, _default_name) => not_available_yet("export_html");
 export const export_pdf_file = (_markdown, _path, _default_name) => not_available_yet("export_pdf");

@@ -4,7 +4,7 @@
 // Every text here comes from a document or a file and is set as plain text.
 // Searches may overlap: each run takes a new generation, and an answer or
 // failure of an older one is dropped.
-import { invoke } from "../workbench/services.js";
+import { invoke } from "../shell/services.js";
 import { current_folder, select_sidebar_tab, show_sidebar, sidebar_hooks } from "./tree.js";
 
 const TEXTS = Object.freeze({

@@ -1,7 +1,7 @@
 // The folders opened last, newest first, and their menu under the folder
 // name. The list is the preference `recentFolders`: JSON text that any other
 // program or an older build may have left malformed, so every read checks it.
-import { read_pref, write_pref } from "../workbench/services.js";
+import { read_pref, write_pref } from "../shell/services.js";
 import { last_path_component } from "./tree.js";
 
 const MAX_RECENT = 7;

@@ -18,7 +18,7 @@ import {
   read_pref,
   show_error,
   write_pref,
-} from "../workbench/services.js";
+} from "../shell/services.js";
 import { init_folder_search, refresh_outline } from "./outline.js";
 import { forget_recent_folder, init_recent_menu, read_recent_folders, remember_recent_folder } from "./recent.js";
 

@@ -1,4 +1,12 @@
+import { register } from "node:module";
 import { afterAll } from "vitest";
+
+// The tokenizer's edit map is ours, in the tests as in the build (build.mjs).
+const HOOKED = Symbol.for("velmo.edit_map_hook");
+if (!globalThis[HOOKED]) {
+  register("./edit_map_hook.js", import.meta.url);
+  globalThis[HOOKED] = true;
+}
 
 // What jsdom lacks and the page relies on: modal dialogs. Just enough of
 // their behaviour for the tests: `open`, `showModal`, `close`, and Escape

@@ -7,7 +7,7 @@
 // shows or hides it with the panel. Native events fill the address field
 // and its tooltip and turn downloads into toasts; their three
 // subscriptions are made once and live as long as the page.
-import { invoke, listen, show_toast } from "../workbench/services.js";
+import { invoke, listen, show_toast } from "../shell/services.js";
 import { bar_button } from "./cell_bar.js";
 
 const TRAILING_BOUNDS_MS = 150;

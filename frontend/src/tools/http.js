@@ -1,6 +1,6 @@
 // The HTTP request runner: sending the request at the cursor and the response panel.
 // FIXME: not_available_yet: the runner is not built yet.
-import { not_available_yet } from "../workbench/not_yet.js";
+import { not_available_yet } from "../shell/not_yet.js";
 
 let document_path = () => null;
 

@@ -13,7 +13,7 @@ import "@xterm/xterm/css/xterm.css";
 import "../styles/terminal.css";
 import { show_context_menu } from "../editor/context_menu.js";
 import { bar_button } from "./cell_bar.js";
-import { ask, invoke, listen, read_pref, show_error, show_toast, write_pref } from "../workbench/services.js";
+import { ask, invoke, listen, read_pref, show_error, show_toast, write_pref } from "../shell/services.js";
 import {
   browser_cell,
   browser_go_to,

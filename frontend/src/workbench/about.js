@@ -5,7 +5,7 @@
 // at build time from the bundled packages.
 import icon_url from "../../../app/icons/128x128.png";
 import { current_update, version_label } from "./update.js";
-import { open_url, show_error } from "./services.js";
+import { open_url, show_error } from "../shell/services.js";
 
 export function render_update_notice(element) {
   const update = current_update();

@@ -50,7 +50,7 @@ import { autosave_now, new_document, open_with_dialog, save_document, toggle_aut
 import { show_help } from "./help.js";
 import { show_history } from "./history.js";
 import { active_pane, close_document, focus_pane, pane_count, panes, swap_panes, switch_pane, toggle_split } from "./panes.js";
-import { confirm_discard, invoke, show_error, window_close } from "./services.js";
+import { confirm_discard, invoke, show_error, window_close } from "../shell/services.js";
 import { cancel_session_save } from "./session.js";
 import { THEMES, set_theme } from "./themes.js";
 

@@ -37,7 +37,7 @@ import {
   read_pref,
   show_toast,
   write_pref,
-} from "./services.js";
+} from "../shell/services.js";
 import { schedule_session_save } from "./session.js";
 
 export const MARKDOWN_FILTERS = Object.freeze([{ name: "Markdown", extensions: ["md", "markdown", "txt"] }]);

@@ -1,5 +1,5 @@
 // The help dialog: the table of shortcuts and tips, built on first opening.
-import { any_dialog_open } from "./services.js";
+import { any_dialog_open } from "../shell/services.js";
 
 export const HELP_SECTIONS = Object.freeze([
   {

@@ -16,7 +16,7 @@ import { set_source_mode } from "../editor/source.js";
 import { render_html_page } from "../output/export.js";
 import { schedule_autosave } from "./documents.js";
 import { active_pane, focus_pane, panes, set_dirty } from "./panes.js";
-import { invoke, show_toast } from "./services.js";
+import { invoke, show_toast } from "../shell/services.js";
 import { schedule_session_save } from "./session.js";
 
 export const NEEDS_PATH = "Save the document first to have a history";

@@ -26,7 +26,7 @@ import {
   reload_document,
   schedule_autosave,
 } from "./documents.js";
-import { read_pref, show_error, window_set_title, write_pref } from "./services.js";
+import { read_pref, show_error, window_set_title, write_pref } from "../shell/services.js";
 import { schedule_session_save } from "./session.js";
 import { schedule_status } from "./status.js";
 
@@ -101,6 +101,15 @@ function editor_listener(pane) {
       schedule_session_save();
     },
     open_document: (path, in_other_pane) => open_document(path, in_other_pane),
+    // Until now the saved text held the parts still waiting as they stood in
+    // the file; an unchanged document's text is now the editor's own.
+    loaded: ({ text }) => {
+      if (!pane.dirty) pane.savedMarkdown = text;
+      if (pane !== workbench.active) return;
+      refresh_outline();
+      workbench.find_bar?.refresh();
+      schedule_status();
+    },
   };
 }
 

@@ -8,7 +8,7 @@
 import { pane_text } from "../editor/setup.js";
 import { record_file_time } from "./documents.js";
 import { active_pane, add_pane, focus_pane, load_document, panes, refresh_titles } from "./panes.js";
-import { ask, invoke } from "./services.js";
+import { ask, invoke } from "../shell/services.js";
 
 const SAVE_DELAY_MS = 1000;
 // As many as there are panes.

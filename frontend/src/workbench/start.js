@@ -37,7 +37,7 @@ import {
 } from "./documents.js";
 import { create_palette } from "./palette.js";
 import { active_pane, create_pane, init_panes, refresh_titles, set_find_bar, show_first_pane } from "./panes.js";
-import { invoke, listen, on_close_requested, on_drag_drop, read_pref, show_error } from "./services.js";
+import { invoke, listen, on_close_requested, on_drag_drop, read_pref, show_error } from "../shell/services.js";
 import { recover_session } from "./session.js";
 import { fill_status_version, refresh_status, schedule_status } from "./status.js";
 import { install_theme_picker, set_theme } from "./themes.js";

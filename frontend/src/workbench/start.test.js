@@ -53,7 +53,7 @@ vi.mock("./documents.js", () =>
 );
 vi.mock("./palette.js", () => spies("create_palette"));
 vi.mock("./panes.js", () => spies("active_pane", "create_pane", "init_panes", "refresh_titles", "set_find_bar", "show_first_pane"));
-vi.mock("./services.js", () => spies("invoke", "listen", "on_close_requested", "on_drag_drop", "read_pref", "show_error"));
+vi.mock("../shell/services.js", () => spies("invoke", "listen", "on_close_requested", "on_drag_drop", "read_pref", "show_error"));
 vi.mock("./session.js", () => spies("recover_session"));
 vi.mock("./status.js", () => spies("fill_status_version", "refresh_status", "schedule_status"));
 vi.mock("./themes.js", () => spies("install_theme_picker", "set_theme"));

@@ -5,7 +5,7 @@
 // the choice between the github and night colours to the system's appearance.
 // Any name is applied unchanged: one without colours of its own looks like
 // github and asks for a light window.
-import { window_set_theme, write_pref } from "./services.js";
+import { window_set_theme, write_pref } from "../shell/services.js";
 
 export const THEMES = Object.freeze([
   { name: "auto", label: "Automatic" },

@@ -6,7 +6,7 @@
 // only as text: the version must be one to three decimal numbers, and the
 // download address must lie on the maker's site, else the default page is
 // used. The check never reports a failure.
-import { app_version, http_fetch, show_toast } from "./services.js";
+import { app_version, http_fetch, show_toast } from "../shell/services.js";
 
 /* global VELMO_UPDATE_SITE, VELMO_BUILD_ID */
 const SITE = VELMO_UPDATE_SITE;

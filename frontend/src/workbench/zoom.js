@@ -6,7 +6,7 @@
 // Control key counts, also where Command is the usual modifier, and nothing
 // happens while a dialog is open.
 import { step_terminal_font_size, terminal_has_focus } from "../tools/terminal.js";
-import { any_dialog_open, read_pref, show_error, write_pref } from "./services.js";
+import { any_dialog_open, read_pref, show_error, write_pref } from "../shell/services.js";
 
 const STEP = 0.1;
 const MIN = 0.5;

@@ -35,12 +35,14 @@ export const painted = (app) =>
   jsAsync(app, "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));");
 
 // Opens a text in the active pane as a file would be opened.
+// Resolves once the whole text is in the editor (a long one opens in steps).
 export const openText = (app, text) =>
   jsAsync(
     app,
     `const [text, done] = arguments;
      const t = window.velmo_editor_for_testing;
-     t.load_document(t.active_pane(), null, text).then(() => done(true), (e) => done(String(e)));`,
+     const loaded = () => (t.pane_loaded(t.active_pane()) ? done(true) : setTimeout(loaded, 10));
+     t.load_document(t.active_pane(), null, text).then(loaded, (e) => done(String(e)));`,
     [text],
   );
 

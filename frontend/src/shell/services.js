@@ -14,7 +14,7 @@
 // silently. What a stored value means, and how it is clamped, is up to the
 // key's owner.
 
-import { dialog_ask } from "../shell/bridge.js";
+import { dialog_ask } from "./bridge.js";
 
 // Commands, events and the shell's operations, as the bridge gives them.
 export {
@@ -32,7 +32,7 @@ export {
   window_destroy,
   window_set_theme,
   window_set_title,
-} from "../shell/bridge.js";
+} from "./bridge.js";
 
 // Every native question of the application is titled "Velmo".
 export function ask(message, options = {}) {

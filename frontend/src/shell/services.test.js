@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const bridge = vi.hoisted(() => ({ dialog_ask: vi.fn() }));
-vi.mock("../shell/bridge.js", async (original) => ({ ...(await original()), ...bridge }));
+vi.mock("./bridge.js", async (original) => ({ ...(await original()), ...bridge }));
 
 const services = await import("./services.js");
 const { STORAGE_KEYS, any_dialog_open, ask, confirm_danger, confirm_discard, read_pref, show_toast, write_pref } = services;
