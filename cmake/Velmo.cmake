@@ -201,8 +201,11 @@ function(velmo_add_test)
   target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
   # The code under test keeps the build's optimisation (the libraries); the
   # test bodies and fixtures gain nothing from -O2, which costs these batches
-  # about 40 % more compile time than -O1.
-  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+  # about 40 % more compile time than -O1. At -O1 GCC 12 reports
+  # maybe-uninitialized on moves out of optional and variant members of the
+  # library's inline templates that -O2 proves initialised; the libraries'
+  # own sources keep that warning as an error.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1 -Wno-maybe-uninitialized>)
   if(VELMO_UNITY_TESTS)
     set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH})
   endif()

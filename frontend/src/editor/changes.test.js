@@ -82,7 +82,7 @@ describe("the editor's modules", () => {
     const folder = join(process.cwd(), "src/editor");
     const reaching = readdirSync(folder)
       .filter((name) => name.endsWith(".js") && !name.endsWith(".test.js"))
-      .filter((name) => /from\s+["']\.\.\/workbench\//.test(readFileSync(join(folder, name), "utf8")));
+      .filter((name) => /(from\s+|import\()["']\.\.\/workbench\//.test(readFileSync(join(folder, name), "utf8")));
     expect(reaching).toEqual([]);
   });
 });

@@ -109,9 +109,13 @@ export function cut_line(view) {
   return true;
 }
 
-// The editor imports nothing of the workbench at load time; an action runs
-// through the table when asked for.
-const run_action = (id) => import("../workbench/actions.js").then((actions) => actions.run_action(id));
+// The editor imports nothing of the workbench: the action table hands its
+// runner over when it loads, and until then a key asks for nothing.
+let action_runner = () => {};
+export const set_code_block_action_runner = (run) => {
+  action_runner = run;
+};
+const run_action = (id) => action_runner(id);
 
 const send_http_request = () => {
   run_action("http_send");

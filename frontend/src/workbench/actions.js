@@ -15,6 +15,7 @@
 // This module also holds the window-level input that belongs to no single
 // feature: files dropped on the window and the window's close request.
 import { editor_view, insert_table, pane_body } from "../editor/setup.js";
+import { set_code_block_action_runner } from "../editor/code_blocks.js";
 import { toggle_body_class } from "../editor/experience.js";
 import { insert_front_matter } from "../editor/frontmatter.js";
 import { import_dropped_images, insert_image, remote_images } from "../editor/images.js";
@@ -123,6 +124,9 @@ export async function run_action(id) {
   }
   refresh_toolbar();
 }
+
+// The code blocks' keys and buttons run their actions through this table.
+set_code_block_action_runner(run_action);
 
 export function refresh_toolbar() {
   const toolbar = document.getElementById("toolbar");
