@@ -377,6 +377,54 @@ TEST(Terminal, InterruptedReadsLoseNoOutput) {
   signal(SIGUSR1, SIG_DFL);
 }
 
+// A page slow to take the output: at most 16 events wait for it, what the
+// shell writes meanwhile is joined into larger ones, and the text arrives
+// whole and in order.
+TEST(Terminal, OutputWaitingForThePageIsJoinedInOrder) {
+  Shells t;
+  std::mutex held_mutex;
+  std::vector<std::function<void()>> held;
+  auto deliver_held = [&] {
+    std::vector<std::function<void()>> now;
+    {
+      std::lock_guard lock(held_mutex);
+      now.swap(held);
+    }
+    for (auto& delivered : now) delivered();
+    return now.size();
+  };
+  t.platform.hold_paced_for_testing([&](std::function<void()> delivered) {
+    std::lock_guard lock(held_mutex);
+    held.push_back(std::move(delivered));
+  });
+  std::string text;
+  for (int i = 0; text.size() < (1 << 20); ++i) text += "line-" + std::to_string(i) + ";";
+  testing::write_file(t.home / "big.txt", text);
+  t.started(0);
+  t.write(0, "stty -echo; echo RE$((1))ADY\n");
+  for (auto end = std::chrono::steady_clock::now() + 5s; !t.wait_for_output(0, "RE1ADY", 10ms) && std::chrono::steady_clock::now() < end;)
+    deliver_held();
+  ASSERT_TRUE(t.wait_for_output(0, "RE1ADY", 0s));
+  std::this_thread::sleep_for(100ms);
+  deliver_held();
+  std::size_t before = t.chunks(0).size();
+
+  t.write(0, "cat big.txt; echo; echo FIN$((7*6))\n");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(t.chunks(0).size() - before, 16u);
+  std::size_t delivered = 0;
+  for (auto end = std::chrono::steady_clock::now() + 20s; !t.wait_for_output(0, "FIN42", 5ms) && std::chrono::steady_clock::now() < end;)
+    delivered += deliver_held();
+  t.platform.hold_paced_for_testing(nullptr);
+  deliver_held();
+  ASSERT_TRUE(t.wait_for_output(0, "FIN42", 0s));
+  EXPECT_NE(t.output(0).find(text), std::string::npos);
+  std::size_t largest = 0;
+  for (const std::string& chunk : t.chunks(0)) largest = std::max(largest, chunk.size());
+  EXPECT_GT(largest, 8192u);
+  EXPECT_LE(largest, 128u * 1024);
+}
+
 TEST(Terminal, PoisonedLocks) {
   {
     Shells t;
