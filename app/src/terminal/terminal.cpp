@@ -38,15 +38,18 @@ PoisonableMutex::Guard::~Guard() {
 namespace {
 
 constexpr std::size_t READ_SIZE = 8192;
-// While every slot is taken the reader keeps reading and joins what it has
-// into one event, up to this much: the page's cost is mostly per event, so a
-// backlog goes out in fewer, larger ones. Bounded, so 16 of them in flight
-// stay a few MB and Ctrl+C is shown soon after the shell stops.
-constexpr std::size_t GATHER_LIMIT = 128 * 1024;
 // "term-data" events of one session on their way to the page. A shell that
 // prints without pause outruns the page by far; with the reader waiting for
 // a free slot the PTY fills and the shell blocks, as on any terminal.
 constexpr int EVENTS_IN_FLIGHT = 16;
+// While no event may leave the reader keeps reading and joins what it has
+// into one event, up to this much: the page's cost is mostly per event, so a
+// backlog goes out in fewer, larger ones.
+constexpr std::size_t GATHER_LIMIT = 64 * 1024;
+// Output on its way to the page, over all events in flight: what the page
+// must still show once the shell stops, so Ctrl+C in a flood brings the
+// prompt back soon. One event may always leave, whatever its size.
+constexpr std::size_t BYTES_IN_FLIGHT = 256 * 1024;
 
 // The input channel: unbounded, first in first out. Closed for the writer
 // when the sender is released; closed for the sender when the writer ends.
@@ -64,18 +67,21 @@ struct Channel {
 struct Pacer {
   std::mutex mutex;
   int free = EVENTS_IN_FLIGHT;
+  std::size_t bytes = 0;  // in flight
   Fd wake{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
 
-  bool try_acquire() {
+  bool try_acquire(std::size_t n) {
     std::lock_guard lock(mutex);
-    if (free == 0) return false;
+    if (free == 0 || (bytes > 0 && bytes + n > BYTES_IN_FLIGHT)) return false;
     --free;
+    bytes += n;
     return true;
   }
-  void release() {
+  void release(std::size_t n) {
     {
       std::lock_guard lock(mutex);
       ++free;
+      bytes -= n;
     }
     std::uint64_t one = 1;
     if (wake.get() >= 0) (void)!::write(wake.get(), &one, sizeof one);
@@ -86,8 +92,8 @@ struct Pacer {
     std::uint64_t count = 0;
     if (wake.get() >= 0) (void)!::read(wake.get(), &count, sizeof count);
   }
-  void acquire() {
-    while (!try_acquire()) {
+  void acquire(std::size_t n) {
+    while (!try_acquire(n)) {
       pollfd fd{wake.get(), POLLIN, 0};
       ::poll(&fd, 1, wait_ms());
       drain();
@@ -179,27 +185,28 @@ void terminal_output_reader(std::shared_ptr<EventGate> gate, Fd reader, std::uin
   auto send = [&] {
     std::string payload = data_payload(id, reinterpret_cast<const std::uint8_t*>(pending.data()), pending.size());
     ++events;
+    const std::size_t n = pending.size();
     pending.clear();
     std::lock_guard lock(gate->mutex);
     if (gate->platform)
-      gate->platform->emit_paced("term-data", std::move(payload), [pacer] { pacer->release(); });
+      gate->platform->emit_paced("term-data", std::move(payload), [pacer, n] { pacer->release(n); });
     else
-      pacer->release();
+      pacer->release(n);
   };
   // The shell has written more already: it joins the event in hand.
   bool more_in_hand = false;
   for (;;) {
-    if (!pending.empty() && !more_in_hand && pacer->try_acquire()) send();
+    if (!pending.empty() && !more_in_hand && pacer->try_acquire(pending.size())) send();
     if (!pending.empty() && !more_in_hand) {
-      // Every slot is taken: wait for the shell's next output while there
-      // is room for it, or for a slot.
+      // No event may leave: wait for the shell's next output while there is
+      // room for it, or for a delivery.
       const bool room = pending.size() + READ_SIZE <= GATHER_LIMIT;
       pollfd fds[2] = {{room ? reader.get() : -1, POLLIN, 0}, {pacer->wake.get(), POLLIN, 0}};
       double before = trace ? clock_ms(CLOCK_MONOTONIC) : 0;
       int ready = ::poll(fds, 2, pacer->wait_ms());
       if (trace) waited_ms += clock_ms(CLOCK_MONOTONIC) - before;
       if (ready < 0 && errno != EINTR) {  // no poll: plain waiting for a slot
-        pacer->acquire();
+        pacer->acquire(pending.size());
         send();
         continue;
       }
@@ -222,7 +229,7 @@ void terminal_output_reader(std::shared_ptr<EventGate> gate, Fd reader, std::uin
   }
   if (!pending.empty()) {
     double before = trace ? clock_ms(CLOCK_MONOTONIC) : 0;
-    pacer->acquire();
+    pacer->acquire(pending.size());
     if (trace) waited_ms += clock_ms(CLOCK_MONOTONIC) - before;
     send();
   }

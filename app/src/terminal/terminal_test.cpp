@@ -377,9 +377,9 @@ TEST(Terminal, InterruptedReadsLoseNoOutput) {
   signal(SIGUSR1, SIG_DFL);
 }
 
-// A page slow to take the output: at most 16 events wait for it, what the
-// shell writes meanwhile is joined into larger ones, and the text arrives
-// whole and in order.
+// A page slow to take the output: at most 16 events and 256 KB wait for it,
+// what the shell writes meanwhile is joined into larger events, and the text
+// arrives whole and in order.
 TEST(Terminal, OutputWaitingForThePageIsJoinedInOrder) {
   Shells t;
   std::mutex held_mutex;
@@ -411,7 +411,15 @@ TEST(Terminal, OutputWaitingForThePageIsJoinedInOrder) {
 
   t.write(0, "cat big.txt; echo; echo FIN$((7*6))\n");
   std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(t.chunks(0).size() - before, 16u);
+  auto waiting = t.chunks(0);
+  waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(before));
+  std::size_t waiting_bytes = 0;
+  for (const std::string& chunk : waiting) waiting_bytes += chunk.size();
+  EXPECT_GT(waiting.size(), 0u);
+  EXPECT_LE(waiting.size(), 16u);
+  EXPECT_LE(waiting_bytes, 256u * 1024);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(t.chunks(0).size(), before + waiting.size());
   std::size_t delivered = 0;
   for (auto end = std::chrono::steady_clock::now() + 20s; !t.wait_for_output(0, "FIN42", 5ms) && std::chrono::steady_clock::now() < end;)
     delivered += deliver_held();
@@ -422,7 +430,7 @@ TEST(Terminal, OutputWaitingForThePageIsJoinedInOrder) {
   std::size_t largest = 0;
   for (const std::string& chunk : t.chunks(0)) largest = std::max(largest, chunk.size());
   EXPECT_GT(largest, 8192u);
-  EXPECT_LE(largest, 128u * 1024);
+  EXPECT_LE(largest, 64u * 1024);
 }
 
 TEST(Terminal, PoisonedLocks) {
