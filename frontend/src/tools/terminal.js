@@ -54,7 +54,7 @@ const has_entries = (object) => {
   for (const _ in object) return true;
   return false;
 };
-function reuse_recycled_lines(term) {
+export function reuse_recycled_lines(term) {
   const line = term._core?._bufferService?.buffer?.lines?.get(0);
   const proto = line && Object.getPrototypeOf(line);
   if (!proto || typeof proto.copyFrom !== "function" || proto.copyFrom.reusing) return;
