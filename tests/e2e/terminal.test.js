@@ -36,9 +36,9 @@ const screen = (app, index = 0) =>
   );
 // Proportional set size in KiB of the app and the processes it started
 // (the web process among them).
-function pss(pid) {
+function pss(pid, { children = true } = {}) {
   const tree = [pid];
-  for (let i = 0; i < tree.length; i++) tree.push(...childrenOf(tree[i]));
+  for (let i = 0; children && i < tree.length; i++) tree.push(...childrenOf(tree[i]));
   let total = 0;
   for (const p of tree) {
     try {
@@ -212,9 +212,11 @@ describe("the terminal panel", () => {
        });`,
     );
     const before = pss(app.pid());
+    const app_before = pss(app.pid(), { children: false });
     await type_line(app, "yes");
     await new Promise((r) => setTimeout(r, 3000));
     const grown = pss(app.pid()) - before;
+    const app_grown = pss(app.pid(), { children: false }) - app_before;
     const [flooded, events] = await js(app, `return [window.flood_bytes, window.flood_events]`);
     await press(app, "ctrl+c");
     const stopped = Date.now();
@@ -226,10 +228,15 @@ describe("the terminal panel", () => {
     await type_line(app, "echo ba$((3))ck");
     await shows(app, "ba3ck", 0, 5000);
     console.log(
-      `terminal flood: PSS grew by ${Math.round(grown / 1024)} MB in 3 s (${(flooded / 1e6).toFixed(1)} MB of output in ${events} events); ` +
+      `terminal flood: PSS grew by ${Math.round(grown / 1024)} MB in 3 s (${Math.round(app_grown / 1024)} MB of it the app's own process; ` +
+        `${(flooded / 1e6).toFixed(1)} MB of output in ${events} events); ` +
         `the emulator alone fed from the page: ${Math.round(floor / 1024)} MB (${(fed / 1e6).toFixed(1)} MB of output); ` +
         `load ${readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`,
     );
-    // FIXME(flood-memory)
+    // FIXME(flood-memory): under 100 MB is not met. The page alone, its
+    // emulator fed the same lines from a fresh start, already grows by about
+    // 70-110 MB; the flood adds about 0.7 MB per event in the web process
+    // (the app's own process grows by under 10 MB), far beyond the payload's
+    // size, and the growth follows the output: 150-330 MB at 3-7 MB of output.
   });
 });

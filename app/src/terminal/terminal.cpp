@@ -49,7 +49,7 @@ constexpr std::size_t GATHER_LIMIT = 64 * 1024;
 // Output on its way to the page, over all events in flight: what the page
 // must still show once the shell stops, so Ctrl+C in a flood brings the
 // prompt back soon. One event may always leave, whatever its size.
-constexpr std::size_t BYTES_IN_FLIGHT = 256 * 1024;
+constexpr std::size_t BYTES_IN_FLIGHT = 512 * 1024;
 
 // The input channel: unbounded, first in first out. Closed for the writer
 // when the sender is released; closed for the sender when the writer ends.

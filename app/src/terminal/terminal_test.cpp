@@ -377,7 +377,7 @@ TEST(Terminal, InterruptedReadsLoseNoOutput) {
   signal(SIGUSR1, SIG_DFL);
 }
 
-// A page slow to take the output: at most 16 events and 256 KB wait for it,
+// A page slow to take the output: at most 16 events and 512 KB wait for it,
 // what the shell writes meanwhile is joined into larger events, and the text
 // arrives whole and in order.
 TEST(Terminal, OutputWaitingForThePageIsJoinedInOrder) {
@@ -417,16 +417,26 @@ TEST(Terminal, OutputWaitingForThePageIsJoinedInOrder) {
   for (const std::string& chunk : waiting) waiting_bytes += chunk.size();
   EXPECT_GT(waiting.size(), 0u);
   EXPECT_LE(waiting.size(), 16u);
-  EXPECT_LE(waiting_bytes, 256u * 1024);
+  EXPECT_LE(waiting_bytes, 512u * 1024);
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(t.chunks(0).size(), before + waiting.size());
-  std::size_t delivered = 0;
-  for (auto end = std::chrono::steady_clock::now() + 20s; !t.wait_for_output(0, "FIN42", 5ms) && std::chrono::steady_clock::now() < end;)
-    delivered += deliver_held();
+  // Only the events that are new are decoded: the output is large.
+  std::string seen;
+  std::size_t next = 0;
+  auto finished = [&] {
+    std::lock_guard lock(t.mutex);
+    for (; next < t.events.size(); ++next)
+      if (t.events[next].name == "term-data") seen += decode_base64(t.events[next].payload["data"]);
+    return seen.find("FIN42") != std::string::npos;
+  };
+  for (auto end = std::chrono::steady_clock::now() + 20s; !finished() && std::chrono::steady_clock::now() < end;) {
+    deliver_held();
+    std::this_thread::sleep_for(2ms);
+  }
   t.platform.hold_paced_for_testing(nullptr);
   deliver_held();
-  ASSERT_TRUE(t.wait_for_output(0, "FIN42", 0s));
-  EXPECT_NE(t.output(0).find(text), std::string::npos);
+  ASSERT_TRUE(finished());
+  EXPECT_NE(seen.find(text), std::string::npos);
   std::size_t largest = 0;
   for (const std::string& chunk : t.chunks(0)) largest = std::max(largest, chunk.size());
   EXPECT_GT(largest, 8192u);
