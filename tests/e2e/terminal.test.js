@@ -233,10 +233,11 @@ describe("the terminal panel", () => {
         `the emulator alone fed from the page: ${Math.round(floor / 1024)} MB (${(fed / 1e6).toFixed(1)} MB of output); ` +
         `load ${readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`,
     );
-    // FIXME(flood-memory): under 100 MB is not met. The page alone, its
-    // emulator fed the same lines from a fresh start, already grows by about
-    // 70-110 MB; the flood adds about 0.7 MB per event in the web process
-    // (the app's own process grows by under 10 MB), far beyond the payload's
-    // size, and the growth follows the output: 150-330 MB at 3-7 MB of output.
+    // FIXME(flood-memory): under 100 MB is not met, and the page alone
+    // bounds it: its emulator fed the same lines from a fresh start, no
+    // shell and no events, grew by 68-195 MB (1.8-11 MB of output), the
+    // flood by 150-330 MB (3-8 MB of output), nearly all of it in the web
+    // process (the app's own process under 12 MB). Both follow the output
+    // and are left to the web process's collector.
   });
 });
