@@ -12,7 +12,7 @@ import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor, world } from "../tests/e2e/lib/app.js";
 import { startXvfb } from "../tests/e2e/lib/display.js";
-import { js, press, startWorkbench, typeText } from "../tests/e2e/lib/page.js";
+import { js, jsAsync, press, startWorkbench, typeText } from "../tests/e2e/lib/page.js";
 
 const SIZE = 50 * 1000 * 1000;
 const FIGURE_MB_S = 10;
@@ -44,7 +44,8 @@ await js(
      const now = performance.now();
      if (!b.first) b.first = now;
      b.last = now;
-     b.bytes += atob(p.data).length;
+     // The decoded size without decoding: the page's own work is timed.
+     b.bytes += (p.data.length * 3) / 4 - (p.data.endsWith("==") ? 2 : p.data.endsWith("=") ? 1 : 0);
      b.echoes.push(now);
    });
    const timed = (object, name, key) => {
@@ -73,6 +74,26 @@ const seconds = (Date.now() - began) / 1000;
 const page = await js(app, `return window.bench`);
 const mb_s = SIZE / 1e6 / seconds;
 
+// The page's floor: the same emulator fed the same lines from the page
+// itself in 64 KB chunks, each written once the one before is parsed, no
+// shell and no events.
+const FLOOR_SIZE = 20 * 1000 * 1000;
+const floor_ms = await jsAsync(
+  app,
+  `const term = window.velmo_terminal_for_testing.emulators()[0];
+   const chunk = new TextEncoder().encode("the quick brown fox jumps over the lazy dog 0123456789\\r\\n".repeat(1170));
+   let left = ${FLOOR_SIZE};
+   const began = performance.now();
+   const done = arguments[arguments.length - 1];
+   const feed = () => {
+     if (left <= 0) return done(performance.now() - began);
+     left -= chunk.length;
+     term.write(chunk, feed);
+   };
+   feed();`,
+);
+const floor_mb_s = FLOOR_SIZE / 1e6 / (floor_ms / 1000);
+
 // Keystrokes into cat: each echo is the first data after its keydown.
 await typeText(app, "cat");
 await press(app, "Return");
@@ -95,14 +116,14 @@ await app.close();
 const log = traced();
 app.cleanup();
 xvfb?.stop();
-const reader = /terminal trace: reader \d+: (\d+) reads, (\d+) bytes, (\d+) ms on the processor, (\d+) ms waiting/.exec(log);
+const reader = /terminal trace: reader \d+: (\d+) reads, (\d+) events, (\d+) bytes, (\d+) ms on the processor, (\d+) ms waiting/.exec(log);
 const shell = [...log.matchAll(/terminal trace: shell: (\d+) paced events, main thread hand-off (\d+) ms, round trips (\d+) ms/g)].at(-1);
 const split =
   reader && shell
-    ? `natively ${((Number(reader[3]) + Number(shell[2])) / 1000).toFixed(2)} s (reader ${reader[3]} ms on the processor, ` +
-      `main thread hand-offs ${shell[2]} ms; the reader waited ${reader[4]} ms for a free slot); ` +
+    ? `natively ${((Number(reader[4]) + Number(shell[2])) / 1000).toFixed(2)} s (reader ${reader[4]} ms on the processor, ` +
+      `main thread hand-offs ${shell[2]} ms; the reader waited ${reader[5]} ms for a free slot); ` +
       `bridge: ${(Number(shell[3]) / Number(shell[1])).toFixed(1)} ms mean round trip of ${shell[1]} events ` +
-      `(${(Number(reader[2]) / Number(reader[1])).toFixed(0)} bytes each, 16 in flight)`
+      `(${reader[1]} reads joined into ${reader[2]} events, ${(Number(reader[3]) / Number(reader[2])).toFixed(0)} bytes each, 16 in flight)`
     : "natively and bridge: no trace in the log";
 const uptime = readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 console.log(
@@ -111,6 +132,7 @@ console.log(
     `figure ${FIGURE_MB_S} MB/s); keystroke echo median ${median.toFixed(1)} ms of ${delays.length} (figure ${FIGURE_KEY_MS} ms)\n` +
     `  split: ${split}; in the page ${((page.handler + page.parse + page.render) / 1000).toFixed(2)} s ` +
     `(handler ${(page.handler / 1000).toFixed(2)} s, emulator parsing ${(page.parse / 1000).toFixed(2)} s, ` +
-    `rendering ${(page.render / 1000).toFixed(2)} s); load ${uptime}`,
+    `rendering ${(page.render / 1000).toFixed(2)} s); the page's floor, its emulator fed from the page alone: ` +
+    `${floor_mb_s.toFixed(1)} MB/s (${FLOOR_SIZE / 1e6} MB in ${(floor_ms / 1000).toFixed(2)} s); load ${uptime}`,
 );
 process.exit(mb_s >= FIGURE_MB_S && median <= FIGURE_KEY_MS ? 0 : 1);

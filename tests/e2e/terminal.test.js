@@ -36,9 +36,9 @@ const screen = (app, index = 0) =>
   );
 // Proportional set size in KiB of the app and the processes it started
 // (the web process among them).
-function pss(pid) {
+function pss(pid, { children = true } = {}) {
   const tree = [pid];
-  for (let i = 0; i < tree.length; i++) tree.push(...childrenOf(tree[i]));
+  for (let i = 0; children && i < tree.length; i++) tree.push(...childrenOf(tree[i]));
   let total = 0;
   for (const p of tree) {
     try {
@@ -175,6 +175,29 @@ describe("the terminal panel", () => {
   });
 
   it("stays responsive under a flood of output", async () => {
+    // The floor first, in an app of its own from the same fresh start: its
+    // emulator fed "y" lines from the page itself for 3 s, no shell and no
+    // events. Measured after the flood instead, it would reuse the memory
+    // the flood's garbage had left to the web process.
+    const page_only = await start_in_d();
+    await open_panel(page_only.app);
+    await type_line(page_only.app, "echo re$((4))ady");
+    await shows(page_only.app, "re4ady");
+    const fresh = pss(page_only.app.pid());
+    await js(
+      page_only.app,
+      `const term = window.velmo_terminal_for_testing.emulators()[0];
+       const chunk = "y\\r\\n".repeat(4096);
+       const end = performance.now() + 3000;
+       window.fed_bytes = 0;
+       const feed = () => performance.now() < end && term.write(chunk, () => ((window.fed_bytes += chunk.length), feed()));
+       feed();`,
+    );
+    await new Promise((r) => setTimeout(r, 3000));
+    const floor = pss(page_only.app.pid()) - fresh;
+    const fed = await js(page_only.app, `return window.fed_bytes`);
+    await page_only.app.close();
+
     const { app } = await start_in_d();
     await open_panel(app);
     await type_line(app, "echo re$((4))ady");
@@ -182,13 +205,19 @@ describe("the terminal panel", () => {
     await js(
       app,
       `window.flood_bytes = 0;
-       window.velmo_bridge_for_testing.listen("term-data", (p) => (window.flood_bytes += (p.data.length * 3) / 4));`,
+       window.flood_events = 0;
+       window.velmo_bridge_for_testing.listen("term-data", (p) => {
+         window.flood_bytes += (p.data.length * 3) / 4;
+         window.flood_events += 1;
+       });`,
     );
     const before = pss(app.pid());
+    const app_before = pss(app.pid(), { children: false });
     await type_line(app, "yes");
     await new Promise((r) => setTimeout(r, 3000));
     const grown = pss(app.pid()) - before;
-    const flooded = await js(app, `return window.flood_bytes`);
+    const app_grown = pss(app.pid(), { children: false }) - app_before;
+    const [flooded, events] = await js(app, `return [window.flood_bytes, window.flood_events]`);
     await press(app, "ctrl+c");
     const stopped = Date.now();
     await waitFor(
@@ -198,32 +227,17 @@ describe("the terminal panel", () => {
     expect(Date.now() - stopped).toBeLessThan(1000);
     await type_line(app, "echo ba$((3))ck");
     await shows(app, "ba3ck", 0, 5000);
-
-    // The floor: the same emulator fed "y" lines from the page itself for
-    // 3 s, no shell and no events, once the flood's garbage is collected.
-    await new Promise((r) => setTimeout(r, 5000));
-    const settled = pss(app.pid());
-    await js(
-      app,
-      `const term = window.velmo_terminal_for_testing.emulators()[0];
-       const chunk = "y\\r\\n".repeat(4096);
-       const end = performance.now() + 3000;
-       window.fed_bytes = 0;
-       const feed = () => performance.now() < end && term.write(chunk, () => ((window.fed_bytes += chunk.length), feed()));
-       feed();`,
-    );
-    await new Promise((r) => setTimeout(r, 3000));
-    const floor = pss(app.pid()) - settled;
-    const fed = await js(app, `return window.fed_bytes`);
-    // FIXME(flood-memory): under 100 MB is not met reliably: 45-100 MB at
-    // load 20-30, 173 MB with more output. It grows with the output and is
-    // collected only once the flood ends: about half is the emulator's own
-    // garbage per line scrolled (each recycled line gets new attribute
-    // objects, scroll and trim events fire per line), shown by the floor
-    // beside it, the rest the events' garbage.
     console.log(
-      `terminal flood: PSS grew by ${Math.round(grown / 1024)} MB in 3 s (${(flooded / 1e6).toFixed(1)} MB of output); ` +
-        `the emulator alone fed from the page: ${Math.round(floor / 1024)} MB (${(fed / 1e6).toFixed(1)} MB of output)`,
+      `terminal flood: PSS grew by ${Math.round(grown / 1024)} MB in 3 s (${Math.round(app_grown / 1024)} MB of it the app's own process; ` +
+        `${(flooded / 1e6).toFixed(1)} MB of output in ${events} events); ` +
+        `the emulator alone fed from the page: ${Math.round(floor / 1024)} MB (${(fed / 1e6).toFixed(1)} MB of output); ` +
+        `load ${readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`,
     );
+    // FIXME(flood-memory): under 100 MB is not met, and the page alone
+    // bounds it: its emulator fed the same lines from a fresh start, no
+    // shell and no events, grew by 68-195 MB (1.8-11 MB of output), the
+    // flood by 150-330 MB (3-8 MB of output), nearly all of it in the web
+    // process (the app's own process under 12 MB). Both follow the output
+    // and are left to the web process's collector.
   });
 });

@@ -1,6 +1,8 @@
 #include "terminal.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -40,6 +42,14 @@ constexpr std::size_t READ_SIZE = 8192;
 // prints without pause outruns the page by far; with the reader waiting for
 // a free slot the PTY fills and the shell blocks, as on any terminal.
 constexpr int EVENTS_IN_FLIGHT = 16;
+// While no event may leave the reader keeps reading and joins what it has
+// into one event, up to this much: the page's cost is mostly per event, so a
+// backlog goes out in fewer, larger ones.
+constexpr std::size_t GATHER_LIMIT = 64 * 1024;
+// Output on its way to the page, over all events in flight: what the page
+// must still show once the shell stops, so Ctrl+C in a flood brings the
+// prompt back soon. One event may always leave, whatever its size.
+constexpr std::size_t BYTES_IN_FLIGHT = 512 * 1024;
 
 // The input channel: unbounded, first in first out. Closed for the writer
 // when the sender is released; closed for the sender when the writer ends.
@@ -51,23 +61,43 @@ struct Channel {
   bool receiver_gone = false;
 };
 
-// Free event slots of one session's reader.
+// Free event slots of one session's reader. A freed slot also wakes the
+// reader where it waits for the shell, so output gathered while the page was
+// busy leaves at once.
 struct Pacer {
   std::mutex mutex;
-  std::condition_variable cv;
   int free = EVENTS_IN_FLIGHT;
+  std::size_t bytes = 0;  // in flight
+  Fd wake{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
 
-  void acquire() {
-    std::unique_lock lock(mutex);
-    cv.wait(lock, [this] { return free > 0; });
+  bool try_acquire(std::size_t n) {
+    std::lock_guard lock(mutex);
+    if (free == 0 || (bytes > 0 && bytes + n > BYTES_IN_FLIGHT)) return false;
     --free;
+    bytes += n;
+    return true;
   }
-  void release() {
+  void release(std::size_t n) {
     {
       std::lock_guard lock(mutex);
       ++free;
+      bytes -= n;
     }
-    cv.notify_one();
+    std::uint64_t one = 1;
+    if (wake.get() >= 0) (void)!::write(wake.get(), &one, sizeof one);
+  }
+  // Without an eventfd the reader looks again every millisecond.
+  int wait_ms() const { return wake.get() >= 0 ? -1 : 1; }
+  void drain() {
+    std::uint64_t count = 0;
+    if (wake.get() >= 0) (void)!::read(wake.get(), &count, sizeof count);
+  }
+  void acquire(std::size_t n) {
+    while (!try_acquire(n)) {
+      pollfd fd{wake.get(), POLLIN, 0};
+      ::poll(&fd, 1, wait_ms());
+      drain();
+    }
   }
 };
 
@@ -147,32 +177,68 @@ void terminal_output_reader(std::shared_ptr<EventGate> gate, Fd reader, std::uin
   std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[READ_SIZE]);
   auto pacer = std::make_shared<Pacer>();
   const bool trace = trace_file() != nullptr;
-  std::uint64_t reads = 0, bytes = 0;
+  std::uint64_t reads = 0, events = 0, bytes = 0;
   double waited_ms = 0;
+  // Output read but not sent yet: it waits for a free slot.
+  std::string pending;
+  pending.reserve(GATHER_LIMIT);
+  auto send = [&] {
+    std::string payload = data_payload(id, reinterpret_cast<const std::uint8_t*>(pending.data()), pending.size());
+    ++events;
+    const std::size_t n = pending.size();
+    pending.clear();
+    std::lock_guard lock(gate->mutex);
+    if (gate->platform)
+      gate->platform->emit_paced("term-data", std::move(payload), [pacer, n] { pacer->release(n); });
+    else
+      pacer->release(n);
+  };
+  // The shell has written more already: it joins the event in hand.
+  bool more_in_hand = false;
   for (;;) {
+    if (!pending.empty() && !more_in_hand && pacer->try_acquire(pending.size())) send();
+    if (!pending.empty() && !more_in_hand) {
+      // No event may leave: wait for the shell's next output while there is
+      // room for it, or for a delivery.
+      const bool room = pending.size() + READ_SIZE <= GATHER_LIMIT;
+      pollfd fds[2] = {{room ? reader.get() : -1, POLLIN, 0}, {pacer->wake.get(), POLLIN, 0}};
+      double before = trace ? clock_ms(CLOCK_MONOTONIC) : 0;
+      int ready = ::poll(fds, 2, pacer->wait_ms());
+      if (trace) waited_ms += clock_ms(CLOCK_MONOTONIC) - before;
+      if (ready < 0 && errno != EINTR) {  // no poll: plain waiting for a slot
+        pacer->acquire(pending.size());
+        send();
+        continue;
+      }
+      if (fds[1].revents) pacer->drain();
+      if (ready <= 0 || !room || !fds[0].revents) continue;
+    }
     ssize_t n = ::read(reader.get(), buffer.get(), READ_SIZE);
     // A signal landing on this thread is no end of output. EIO is the
     // normal end on Linux: the last holder of the slave has closed it.
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    std::string payload = data_payload(id, buffer.get(), static_cast<std::size_t>(n));
-    double before = trace ? clock_ms(CLOCK_MONOTONIC) : 0;
-    pacer->acquire();
-    if (trace) {
-      waited_ms += clock_ms(CLOCK_MONOTONIC) - before;
-      ++reads;
-      bytes += static_cast<std::uint64_t>(n);
+    ++reads;
+    bytes += static_cast<std::uint64_t>(n);
+    pending.append(reinterpret_cast<const char*>(buffer.get()), static_cast<std::size_t>(n));
+    more_in_hand = false;
+    if (pending.size() + READ_SIZE <= GATHER_LIMIT) {
+      pollfd fd{reader.get(), POLLIN, 0};
+      more_in_hand = ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
     }
-    std::lock_guard lock(gate->mutex);
-    if (gate->platform)
-      gate->platform->emit_paced("term-data", std::move(payload), [pacer] { pacer->release(); });
-    else
-      pacer->release();
+  }
+  if (!pending.empty()) {
+    double before = trace ? clock_ms(CLOCK_MONOTONIC) : 0;
+    pacer->acquire(pending.size());
+    if (trace) waited_ms += clock_ms(CLOCK_MONOTONIC) - before;
+    send();
   }
   if (std::FILE* out = trace ? std::fopen(trace_file(), "a") : nullptr) {
-    std::fprintf(out, "terminal trace: reader %u: %llu reads, %llu bytes, %.0f ms on the processor, %.0f ms waiting for a slot\n",
-                 id, static_cast<unsigned long long>(reads), static_cast<unsigned long long>(bytes),
-                 clock_ms(CLOCK_THREAD_CPUTIME_ID), waited_ms);
+    std::fprintf(out,
+                 "terminal trace: reader %u: %llu reads, %llu events, %llu bytes, %.0f ms on the processor, %.0f ms "
+                 "waiting for a slot\n",
+                 id, static_cast<unsigned long long>(reads), static_cast<unsigned long long>(events),
+                 static_cast<unsigned long long>(bytes), clock_ms(CLOCK_THREAD_CPUTIME_ID), waited_ms);
     std::fclose(out);
   }
   std::string payload;

@@ -377,6 +377,72 @@ TEST(Terminal, InterruptedReadsLoseNoOutput) {
   signal(SIGUSR1, SIG_DFL);
 }
 
+// A page slow to take the output: at most 16 events and 512 KB wait for it,
+// what the shell writes meanwhile is joined into larger events, and the text
+// arrives whole and in order.
+TEST(Terminal, OutputWaitingForThePageIsJoinedInOrder) {
+  Shells t;
+  std::mutex held_mutex;
+  std::vector<std::function<void()>> held;
+  auto deliver_held = [&] {
+    std::vector<std::function<void()>> now;
+    {
+      std::lock_guard lock(held_mutex);
+      now.swap(held);
+    }
+    for (auto& delivered : now) delivered();
+    return now.size();
+  };
+  t.platform.hold_paced_for_testing([&](std::function<void()> delivered) {
+    std::lock_guard lock(held_mutex);
+    held.push_back(std::move(delivered));
+  });
+  std::string text;
+  for (int i = 0; text.size() < (1 << 20); ++i) text += "line-" + std::to_string(i) + ";";
+  testing::write_file(t.home / "big.txt", text);
+  t.started(0);
+  t.write(0, "stty -echo; echo RE$((1))ADY\n");
+  for (auto end = std::chrono::steady_clock::now() + 5s; !t.wait_for_output(0, "RE1ADY", 10ms) && std::chrono::steady_clock::now() < end;)
+    deliver_held();
+  ASSERT_TRUE(t.wait_for_output(0, "RE1ADY", 0s));
+  std::this_thread::sleep_for(100ms);
+  deliver_held();
+  std::size_t before = t.chunks(0).size();
+
+  t.write(0, "cat big.txt; echo; echo FIN$((7*6))\n");
+  std::this_thread::sleep_for(500ms);
+  auto waiting = t.chunks(0);
+  waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(before));
+  std::size_t waiting_bytes = 0;
+  for (const std::string& chunk : waiting) waiting_bytes += chunk.size();
+  EXPECT_GT(waiting.size(), 0u);
+  EXPECT_LE(waiting.size(), 16u);
+  EXPECT_LE(waiting_bytes, 512u * 1024);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(t.chunks(0).size(), before + waiting.size());
+  // Only the events that are new are decoded: the output is large.
+  std::string seen;
+  std::size_t next = 0;
+  auto finished = [&] {
+    std::lock_guard lock(t.mutex);
+    for (; next < t.events.size(); ++next)
+      if (t.events[next].name == "term-data") seen += decode_base64(t.events[next].payload["data"]);
+    return seen.find("FIN42") != std::string::npos;
+  };
+  for (auto end = std::chrono::steady_clock::now() + 20s; !finished() && std::chrono::steady_clock::now() < end;) {
+    deliver_held();
+    std::this_thread::sleep_for(2ms);
+  }
+  t.platform.hold_paced_for_testing(nullptr);
+  deliver_held();
+  ASSERT_TRUE(finished());
+  EXPECT_NE(seen.find(text), std::string::npos);
+  std::size_t largest = 0;
+  for (const std::string& chunk : t.chunks(0)) largest = std::max(largest, chunk.size());
+  EXPECT_GT(largest, 8192u);
+  EXPECT_LE(largest, 64u * 1024);
+}
+
 TEST(Terminal, PoisonedLocks) {
   {
     Shells t;

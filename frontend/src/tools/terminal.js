@@ -45,9 +45,41 @@ export const dark_terminal_palette = palette(["#3b4252", "#f07178", "#a6da95", "
 export const light_terminal_palette = palette(["#24292f", "#cf222e", "#1a7f37", "#7d4e00", "#0550ae", "#8250df",
   "#1b7c83", "#6e7781", "#57606a", "#a40e26", "#116329", "#633c01", "#0969da", "#6639ba", "#136061", "#24292f"]);
 
+// Once the scrollback is full the emulator reuses the line that leaves it
+// for the new one, yet gives it two fresh objects (combined characters,
+// extra attributes) each time: a flood of short lines made tens of MB of
+// garbage in seconds that way. Lines without such entries keep their empty
+// ones. Reached through the emulator's internals; absent, nothing changes.
+const has_entries = (object) => {
+  for (const _ in object) return true;
+  return false;
+};
+export function reuse_recycled_lines(term) {
+  const line = term._core?._bufferService?.buffer?.lines?.get(0);
+  const proto = line && Object.getPrototypeOf(line);
+  if (!proto || typeof proto.copyFrom !== "function" || proto.copyFrom.reusing) return;
+  const copy_from = proto.copyFrom;
+  const reusing = function (source) {
+    if (
+      this.length !== source.length ||
+      !(this._data instanceof Uint32Array) ||
+      has_entries(this._combined) ||
+      has_entries(source._combined) ||
+      has_entries(this._extendedAttrs) ||
+      has_entries(source._extendedAttrs)
+    )
+      return copy_from.call(this, source);
+    this._data.set(source._data);
+    this.isWrapped = source.isWrapped;
+  };
+  reusing.reusing = true;
+  proto.copyFrom = reusing;
+}
+
 // The emulator behind one cell; tests give cells a fake one.
 let make_emulator = (options) => {
   const term = new Terminal(options);
+  reuse_recycled_lines(term);
   const fit = new FitAddon();
   term.loadAddon(fit);
   return { term, fit };

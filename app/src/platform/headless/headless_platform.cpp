@@ -134,6 +134,24 @@ void HeadlessPlatform::set_clock_for_testing(std::unique_ptr<Clock> clock) {
   clock_ = std::move(clock);
 }
 
+void HeadlessPlatform::emit_paced(std::string_view event, std::string json_payload, std::function<void()> delivered) {
+  emit(event, std::move(json_payload));
+  std::function<void(std::function<void()>)> hold;
+  {
+    std::lock_guard lock(sink_mutex_);
+    hold = hold_paced_;
+  }
+  if (hold)
+    hold(std::move(delivered));
+  else
+    delivered();
+}
+
+void HeadlessPlatform::hold_paced_for_testing(std::function<void(std::function<void()>)> hold) {
+  std::lock_guard lock(sink_mutex_);
+  hold_paced_ = std::move(hold);
+}
+
 void HeadlessPlatform::set_event_sink(EventSink sink) {
   std::lock_guard lock(sink_mutex_);
   sink_ = std::move(sink);

@@ -82,6 +82,7 @@ class HeadlessPlatform final : public Platform {
   std::variant<AppFolders, std::string> app_folders() const override;
   const std::vector<std::string>& startup_args() const override { return startup_args_; }
   void emit(std::string_view event, std::string json_payload) override;
+  void emit_paced(std::string_view event, std::string json_payload, std::function<void()> delivered) override;
   std::optional<std::string> move_to_trash(const std::string& path) override;
   Clipboard& clipboard() override;
   void post_to_main(std::function<void()> fn) override;
@@ -97,6 +98,9 @@ class HeadlessPlatform final : public Platform {
   std::variant<ResourceFolder, std::string> resource_folder() const override;
 
   void set_event_sink(EventSink sink);
+  // Paced events are handed to the sink and their deliveries to `hold`, so
+  // a test plays a page that is slow to take them; none: delivered at once.
+  void hold_paced_for_testing(std::function<void(std::function<void()> delivered)> hold);
   // Replaces the folder found beside the executable; set before any command runs.
   void set_resource_folder(std::string folder);
   void set_clipboard_for_testing(std::unique_ptr<Clipboard> clipboard);
@@ -134,6 +138,7 @@ class HeadlessPlatform final : public Platform {
   std::optional<std::string> resource_folder_;
   std::mutex sink_mutex_;
   EventSink sink_;
+  std::function<void(std::function<void()>)> hold_paced_;
 };
 
 }  // namespace velmo
