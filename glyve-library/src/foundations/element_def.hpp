@@ -265,20 +265,17 @@ struct FieldOps {
     static CastInfo input() { return FieldInput<T>::input(); }
 };
 
-template <class E, class T, T E::Fields::*Member>
-constexpr ElementField field_entry(std::string_view name, std::string_view docs, std::string_view qualified,
-                                   unsigned flags, std::string_view path) {
-    using Ops = FieldOps<E, T, Member>;
+// The parts every kind of field entry shares: its names, whether it is
+// positional, and the operations of `Ops`.
+template <class Ops>
+constexpr ElementField field_entry_with(std::string_view name, std::string_view docs, std::string_view qualified,
+                                        unsigned flags, std::string_view path) {
     ElementField f;
     f.name = name;
     f.docs = docs;
     f.definition_path = path;
     f.qualified_name = qualified;
     f.positional = (flags & kFieldPositional) != 0;
-    f.variadic = (flags & kFieldVariadic) != 0;
-    f.required = (flags & kFieldRequired) != 0;
-    f.settable = (flags & kFieldSettable) != 0;
-    f.synthesized = (flags & kFieldSynthesized) != 0;
     f.input = &Ops::input;
     f.has = &Ops::has;
     f.get = &Ops::get;
@@ -286,6 +283,17 @@ constexpr ElementField field_entry(std::string_view name, std::string_view docs,
     f.get_from_styles = &Ops::get_from_styles;
     f.materialize = &Ops::materialize;
     f.eq = &Ops::eq;
+    return f;
+}
+
+template <class E, class T, T E::Fields::*Member>
+constexpr ElementField field_entry(std::string_view name, std::string_view docs, std::string_view qualified,
+                                   unsigned flags, std::string_view path) {
+    ElementField f = field_entry_with<FieldOps<E, T, Member>>(name, docs, qualified, flags, path);
+    f.variadic = (flags & kFieldVariadic) != 0;
+    f.required = (flags & kFieldRequired) != 0;
+    f.settable = (flags & kFieldSettable) != 0;
+    f.synthesized = (flags & kFieldSynthesized) != 0;
     if constexpr (FieldStyle<Member>::kEnabled) {
         using Styled = StyledFieldOps<E, typename T::value_type, Member>;
         f.default_value = &Styled::default_value;
@@ -311,21 +319,8 @@ struct ExternalFieldOps {
 template <class E, class T>
 constexpr ElementField external_field_entry(std::string_view name, std::string_view docs, std::string_view qualified,
                                             unsigned flags, std::string_view path) {
-    using Ops = ExternalFieldOps<E, T>;
-    ElementField f;
-    f.name = name;
-    f.docs = docs;
-    f.definition_path = path;
-    f.qualified_name = qualified;
-    f.positional = (flags & kFieldPositional) != 0;
-    f.input = &Ops::input;
+    ElementField f = field_entry_with<ExternalFieldOps<E, T>>(name, docs, qualified, flags, path);
     if constexpr (ExternalDefault<E, T>::kEnabled) f.default_value = &ExternalDefault<E, T>::value;
-    f.has = &Ops::has;
-    f.get = &Ops::get;
-    f.get_with_styles = &Ops::get_with_styles;
-    f.get_from_styles = &Ops::get_from_styles;
-    f.materialize = &Ops::materialize;
-    f.eq = &Ops::eq;
     return f;
 }
 
@@ -352,21 +347,9 @@ template <class E, class T, class Spec>
 constexpr ElementField style_field_entry(std::string_view name, std::string_view docs, std::string_view qualified,
                                          unsigned flags, std::string_view path) {
     using Ops = StyleOnlyFieldOps<E, T, Spec>;
-    ElementField f;
-    f.name = name;
-    f.docs = docs;
-    f.definition_path = path;
-    f.qualified_name = qualified;
-    f.positional = (flags & kFieldPositional) != 0;
+    ElementField f = field_entry_with<Ops>(name, docs, qualified, flags, path);
     f.settable = true;
-    f.input = &Ops::input;
     f.default_value = &Ops::default_value;
-    f.has = &Ops::has;
-    f.get = &Ops::get;
-    f.get_with_styles = &Ops::get_with_styles;
-    f.get_from_styles = &Ops::get_from_styles;
-    f.materialize = &Ops::materialize;
-    f.eq = &Ops::eq;
     return f;
 }
 
