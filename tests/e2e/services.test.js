@@ -149,13 +149,18 @@ describe("page services", () => {
       `const done = arguments[0]; const s = window.velmo_services_for_testing;
        Promise.all([s.confirm_discard("x"), s.confirm_discard("y")]).then(done, (e) => done("error " + e));`,
     );
-    expect(outcome).toEqual([true, false]);
     const log = readFileSync(`${answers}.log`, "utf8").trim().split("\n").map((line) => JSON.parse(line));
-    expect(log.map((l) => [l.dialog, l.title, l.kind, l.text])).toEqual([
+    // The two calls are two requests in flight at once, and either may reach
+    // the shell first: the n-th question shown takes the n-th answer, and each
+    // call must get the answer of its own question.
+    const shown = log.map((l) => [l.dialog, l.title, l.kind, l.text]);
+    expect([...shown].sort((a, b) => a[3].localeCompare(b[3]))).toEqual([
       ["message", "Velmo", "warning", "x"],
       ["message", "Velmo", "warning", "y"],
     ]);
-    expect(log[0].options).toMatchObject({ okLabel: "Discard", cancelLabel: "Cancel", ask: true });
+    const answer_of = Object.fromEntries(log.map((l, n) => [l.text, [true, false][n]]));
+    expect(outcome).toEqual([answer_of.x, answer_of.y]);
+    for (const l of log) expect(l.options).toMatchObject({ okLabel: "Discard", cancelLabel: "Cancel", ask: true });
     rmSync(folder, { recursive: true, force: true });
   });
 });
