@@ -57,6 +57,7 @@ try {
   await app.session.timeouts({ script: 280000 });
   await js(app, "window.bench_text = arguments[0]", [generated()]);
   const times = [];
+  const wholes = [];
   for (let i = 0; i < LOADS; i++) {
     await app.session.executeAsync(
       `const done = arguments[0];
@@ -71,18 +72,27 @@ try {
          const t = window.velmo_editor_for_testing;
          const channel = new MessageChannel();
          const start = performance.now();
-         channel.port1.onmessage = () => done(performance.now() - start);
+         channel.port1.onmessage = () => {
+           window.bench_first_frame = performance.now() - start;
+           const whole = () =>
+             t.pane_loaded(t.active_pane()) ? done([window.bench_first_frame, performance.now() - start]) : setTimeout(whole, 10);
+           whole();
+         };
          t.load_pane_text(t.active_pane(), window.bench_text, true);
          requestAnimationFrame(() => channel.port2.postMessage(0));`,
         [],
-      ),
+      ).then(([first, whole]) => {
+        wholes.push(whole);
+        return first;
+      }),
     );
-    console.log(`     load ${i + 1}: ${times[i].toFixed(0)} ms [${load()}]`);
+    console.log(`     load ${i + 1}: ${times[i].toFixed(0)} ms, the whole text in after ${wholes[i].toFixed(0)} ms [${load()}]`);
   }
   const blocks = await js(app, `return document.querySelectorAll("#panes .pane.active .milkdown-code-block").length`);
   report(
     median(times) <= LOAD_LIMIT_MS,
-    `load_pane_text of ${blocks} code blocks (5 mermaid): median ${median(times).toFixed(0)} ms (figure ${LOAD_LIMIT_MS} ms)`,
+    `load_pane_text to its first frame: median ${median(times).toFixed(0)} ms (figure ${LOAD_LIMIT_MS} ms); ` +
+      `all ${blocks} code blocks in after a median of ${median(wholes).toFixed(0)} ms`,
   );
 
   await xdotool(app.display, "windowfocus", "--sync", await windowOfApp(app));
