@@ -160,6 +160,7 @@ TEST(RepeatElem, TheOutlineLeaderIsBuiltOnce) {
 struct Seen {
     LayoutRegion region;
     std::optional<Location> anchor;
+    Location child;
     Target target = Target::Html;
     Abs text_size;
 } g_seen;
@@ -167,6 +168,8 @@ struct Seen {
 SourceResult<Frame> stub_layout(Engine&, const Content&, Locator& locator, StyleChain styles, const LayoutRegion& region) {
     g_seen.region = region;
     g_seen.anchor = locator_measure_anchor(locator);
+    // Located elements inside measured content resolve to the anchor.
+    g_seen.child = SplitLocator(locator_linked(locator)).child_location(Hash128{1, 2});
     g_seen.target = target_of_styles(styles);
     Frame frame;
     frame.size = Size{Abs::pt(30), Abs::pt(12)};
@@ -202,6 +205,7 @@ TEST_F(Measure, LaysOutIntoTheGivenSizeAsPagedContent) {
     EXPECT_FALSE(g_seen.region.expand.y);
     EXPECT_EQ(g_seen.target, Target::Paged);
     EXPECT_EQ(g_seen.anchor, std::optional<Location>(kHere));
+    EXPECT_EQ(g_seen.child, kHere);
 }
 
 TEST_F(Measure, NeedsAKnownContextAndTheRoutine) {
