@@ -593,7 +593,7 @@ TEST(EvalBodies, RulesStyleTheRestOfTheirBody) {
         const char* repr;
     } rows[] = {
         {"a #set widget(size: 1)\nb #set widget(size: 2)\nc",
-         "sequence(\n  [a],\n  space(),\n  styled(child: sequence([b], space(), styled(child: [c], ..)), ..),\n)"},
+         "sequence(\n  [a],\n  [ ],\n  styled(child: sequence([b], [ ], styled(child: [c], ..)), ..),\n)"},
         {"#set widget(size: 1)\n#show heading: it => it\n#set widget(size: 2)\nc", "styled(child: [c], ..)"},
         {"#set widget(size: 1)\n#show: it => [(#it)]\nc",
          "styled(child: sequence([(], [c], [)]), ..)"},

@@ -17,15 +17,32 @@ Locator locator_linked(Locator outer) {
     return Locator{Hash128{}, make_counted<const LocatorLink>(std::move(outer))};
 }
 
+Locator measure_locator(Location location, Span span) {
+    return Locator{Hash128{}, make_counted<const LocatorLink>(location, span)};
+}
+
 Hash128 locator_link_resolve(const LocatorLink& link) {
     std::call_once(link.once, [&] {
+        if (link.measure_anchor) {
+            link.measured = link.measure_anchor;
+            link.resolved = Hash128{link.measure_anchor->lo, link.measure_anchor->hi};
+            return;
+        }
         const Locator& outer = link.outer;
         link.resolved = outer.outer ? hash_pair(outer.local, locator_link_resolve(*outer.outer)) : outer.local;
+        if (outer.outer) link.measured = outer.outer->measured;
     });
     return link.resolved;
 }
 
+std::optional<Location> locator_measure_anchor(const Locator& locator) {
+    if (!locator.outer) return std::nullopt;
+    locator_link_resolve(*locator.outer);
+    return locator.outer->measured;
+}
+
 Location locator_location(const Locator& locator) {
+    if (const std::optional<Location> anchor = locator_measure_anchor(locator)) return *anchor;
     const Hash128 h = locator.outer ? hash_pair(locator.local, locator_link_resolve(*locator.outer)) : locator.local;
     return Location{h.lo, h.hi};
 }

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "glyve-library/src/foundations/location.hpp"
+#include "glyve-syntax/src/span.hpp"
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/hash.hpp"
 
@@ -28,19 +29,34 @@ struct Locator {
     IntrusivePtr<const LocatorLink> outer;
 };
 
-// A link to an outer locator, with its resolution computed on first use
-// (page workers may read it at once).
+// A link to an outer locator, or to the measurement anchor of content laid
+// out only to be measured, with its resolution computed on first use (page
+// workers may read it at once). A measurement passes inwards through every
+// link under it.
 struct LocatorLink : Counted {
     explicit LocatorLink(Locator outer_locator) : outer(std::move(outer_locator)) {}
+    LocatorLink(Location anchor, Span span) : measure_anchor(anchor), measure_span(span) {}
     Locator outer;
+    // Set for a measurement link: the location of the measuring call.
+    std::optional<Location> measure_anchor;
+    Span measure_span = Span::detached();
     mutable std::once_flag once;
     mutable Hash128 resolved;
+    mutable std::optional<Location> measured;
 };
 
 // The root locator of a pass: no local hash, no link.
 inline Locator locator_root() noexcept { return Locator{}; }
 // A locator whose children resolve through `outer`.
 Locator locator_linked(Locator outer);
+// A locator for content that is only measured (`measure`): its outer link is
+// the measurement anchor at `location`, so that the located elements inside
+// borrow their locations from the document instead of making new ones.
+// Until the introspector's nearest-key lookup is wired in, every one of them
+// resolves to the anchor itself.
+Locator measure_locator(Location location, Span span = Span::detached());
+// The anchor a locator's links lead to, when it measures.
+std::optional<Location> locator_measure_anchor(const Locator& locator);
 
 class SplitLocator {
 public:

@@ -6,16 +6,9 @@
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/layout/alignment.hpp"
+#include "glyve-library/src/layout/field_traits.hpp"
 
 namespace glyve {
-
-static void field_hash(Sip13Hasher128& h, Alignment v) { alignment_hash(v, h); }
-static bool field_eq(Alignment a, Alignment b) { return a == b; }
-static Value field_into_value(Alignment v) { return alignment_into_value(v); }
-template <>
-struct FieldInput<Alignment> {
-    static CastInfo input() { return Cast<Alignment>::info(); }
-};
 
 template <>
 struct FieldStyle<&AlignElem::Fields::alignment> {

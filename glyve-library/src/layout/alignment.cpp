@@ -74,6 +74,16 @@ HintedResult<Alignment> Cast<Alignment>::from_value(Value v) {
 }
 CastInfo Cast<Alignment>::info() { return layout_alignment_alignment_info(); }
 
+bool Cast<Smart<Alignment>>::castable(const Value& v) { return v.is(ValueKind::Auto) || alignment_of(v).has_value(); }
+HintedResult<Smart<Alignment>> Cast<Smart<Alignment>>::from_value(Value v) {
+    if (v.is(ValueKind::Auto)) return Smart<Alignment>::auto_();
+    if (const std::optional<Alignment> a = alignment_of(v)) return Smart<Alignment>::custom(*a);
+    return err(cast_failure<Smart<Alignment>>(v));
+}
+CastInfo Cast<Smart<Alignment>>::info() {
+    return cast_info_add(layout_alignment_alignment_info(), CastInfo::of_kind(ValueKind::Auto));
+}
+
 #define GLYVE_NARROW_CAST(T, narrow, expected)                                                     \
     bool Cast<T>::castable(const Value& v) {                                                       \
         const std::optional<Alignment> a = alignment_of(v);                                        \

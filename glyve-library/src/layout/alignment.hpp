@@ -13,6 +13,7 @@
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/foundations/length.hpp"
+#include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 
 namespace glyve {
@@ -30,6 +31,19 @@ GLYVE_DECLARE_CAST(Side)
 // `VAlignment` message, any other value with the error listing alignment
 // and auto.
 HintedResult<Smart<VAlignment>> cast_smart_valignment(Value value);
+
+// Auto or an alignment, found by type among positional arguments (the
+// place element's); anything else fails with the error naming alignment
+// and auto.
+GLYVE_DECLARE_CAST(Smart<Alignment>)
+inline HintedResult<Smart<Alignment>> cast_smart_alignment(Value value) {
+    return Cast<Smart<Alignment>>::from_value(std::move(value));
+}
+// Every argument called `name` removed in order, each an alignment of any
+// form; the last one counts, the first that is none fails at its value.
+inline SourceResult<std::optional<Alignment>> named_alignment_arg(Args& args, std::string_view name) {
+    return args_named<Alignment>(args, name);
+}
 
 // Every argument named "dir" removed and cast, the last one counting; the
 // first that is no direction fails at its value.

@@ -9,6 +9,7 @@
 #include "glyve-library/src/introspection/locations.hpp"
 #include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/layout/fold.hpp"
 #include "glyve-library/src/layout/pagebreak.hpp"
 
 namespace glyve {

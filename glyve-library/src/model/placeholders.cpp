@@ -3,6 +3,7 @@
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/layout/repeat.hpp"
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
 
@@ -127,5 +128,7 @@ constinit const Element DocumentElem::kElement = element_descriptor<DocumentElem
     .definition_path = __FILE__,
     .type_name = "DocumentElem",
 });
+
+Content outline_entry_fill_default() { return repeat_outline_leader(); }
 
 } // namespace glyve

@@ -20,6 +20,9 @@ GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteEntry)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineEntry)
+// The default `fill` of an outline entry: a copy of the one leader built on
+// first use (a repeat of "." with a gap of 0.15em).
+Content outline_entry_fill_default();
 GLYVE_PLACEHOLDER_ELEM_DECL(CslLightElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(CslIndentElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(TableElem)

@@ -22,6 +22,9 @@ const void* space_capability(CapabilityId id) {
     return nullptr;
 }
 
+// A space shows as what markup writes for it, in brackets.
+Str space_repr(const Content&) { return Str("[ ]"); }
+
 // Arguments are left to the caller, which reports them as unexpected.
 SourceResult<Content> space_construct(Engine&, Args&) { return content_new<SpaceElem>({}); }
 
@@ -35,6 +38,7 @@ constinit const Element SpaceElem::kElement = element_descriptor<SpaceElem>({
     .type_name = "SpaceElem",
     .construct = &space_construct,
     .capability = &space_capability,
+    .repr = &space_repr,
 });
 
 const Content& shared_space() {

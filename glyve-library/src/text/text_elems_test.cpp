@@ -9,6 +9,8 @@
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/plain_text.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
@@ -163,6 +165,17 @@ TEST(TextElements, ALabelAfterASpaceGoesToTheContentBefore) {
     EXPECT_EQ(children[0].header().label_opt(), std::optional(Label::intern("l")));
     EXPECT_EQ(children[1].elem_ptr(), &SpaceElem::kElement);
     EXPECT_FALSE(children[1].header().label_opt());
+}
+
+TEST(TextElements, AWordSpaceIsOneSpaceOfPlainTextAndShowsAsBrackets) {
+    const Evaluated out = run("#let r = [a *b*]");
+    ASSERT_TRUE(out.r) << out.error;
+    Str text;
+    content_plain_text_into(out.r->content(), text);
+    EXPECT_EQ(text.view(), "a b");
+    const ContentList& children = content_fields<SequenceElem>(out.r->content()).children;
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(content_repr(children[1]).view(), "[ ]");
 }
 
 TEST(TextElements, LinebreakAndSmallcapsReadThroughTheChain) {

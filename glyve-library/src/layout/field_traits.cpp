@@ -1,0 +1,27 @@
+#include "glyve-library/src/layout/field_traits.hpp"
+
+#include "glyve-library/src/foundations/repr.hpp"
+
+namespace glyve {
+
+void field_hash(Sip13Hasher128& h, Alignment v) { alignment_hash(v, h); }
+bool field_eq(Alignment a, Alignment b) { return a == b; }
+Value field_into_value(Alignment v) { return alignment_into_value(v); }
+
+void field_hash(Sip13Hasher128& h, Angle v) { v.hash(h); }
+bool field_eq(Angle a, Angle b) { return a == b; }
+Value field_into_value(Angle v) { return Value(v); }
+void property_debug(DebugFormatter& f, Angle v) { debug_angle(v, f); }
+void property_hash(Sip13Hasher128& h, Angle v) { v.hash(h); }
+
+void field_hash(Sip13Hasher128& h, const Length& v) { v.hash(h); }
+bool field_eq(const Length& a, const Length& b) { return a == b; }
+Value field_into_value(const Length& v) { return Value(v); }
+
+void field_hash(Sip13Hasher128& h, Dir v) { h.write_u8(static_cast<uint8_t>(v)); }
+bool field_eq(Dir a, Dir b) { return a == b; }
+Value field_into_value(Dir v) { return dir_value(v); }
+void property_debug(DebugFormatter& f, Dir v) { f.write(dir_debug_name(v)); }
+void property_hash(Sip13Hasher128& h, Dir v) { h.write_u8(static_cast<uint8_t>(v)); }
+
+} // namespace glyve

@@ -1,0 +1,59 @@
+#pragma once
+// Element-field and style-property traits of the plain geometric values
+// that several layout elements store: alignments, angles, lengths and
+// directions. One definition each, so that every element file of the
+// folder can share a batch with the others.
+
+#include "glyve-library/src/foundations/alignment.hpp"
+#include "glyve-library/src/foundations/dir.hpp"
+#include "glyve-library/src/foundations/element_def.hpp"
+#include "glyve-library/src/foundations/length.hpp"
+#include "glyve-library/src/foundations/lr.hpp"
+#include "glyve-library/src/layout/alignment.hpp"
+#include "glyve-library/src/text/text_style.hpp"
+
+namespace glyve {
+
+void field_hash(Sip13Hasher128& h, Alignment v);
+bool field_eq(Alignment a, Alignment b);
+Value field_into_value(Alignment v);
+template <>
+struct FieldInput<Alignment> {
+    static CastInfo input() { return Cast<Alignment>::info(); }
+};
+
+void field_hash(Sip13Hasher128& h, Angle v);
+bool field_eq(Angle a, Angle b);
+Value field_into_value(Angle v);
+template <>
+struct FieldInput<Angle> {
+    static CastInfo input() { return CastInfo::of_kind(ValueKind::Angle); }
+};
+void property_debug(DebugFormatter& f, Angle v);
+void property_hash(Sip13Hasher128& h, Angle v);
+
+void field_hash(Sip13Hasher128& h, const Length& v);
+bool field_eq(const Length& a, const Length& b);
+Value field_into_value(const Length& v);
+template <>
+struct FieldInput<Length> {
+    static CastInfo input() { return CastInfo::of_kind(ValueKind::Length); }
+};
+
+void field_hash(Sip13Hasher128& h, Dir v);
+bool field_eq(Dir a, Dir b);
+Value field_into_value(Dir v);
+template <>
+struct FieldInput<Dir> {
+    static CastInfo input() { return Cast<Dir>::info(); }
+};
+void property_debug(DebugFormatter& f, Dir v);
+void property_hash(Sip13Hasher128& h, Dir v);
+
+// Appends one style property (element, field, value) to `out`.
+template <class T>
+void style_push(Styles& out, const Element& elem, uint8_t id, T value) {
+    out.push_back(StyleEntry(Style(Property{&elem, id, PropertyValue::of<T>(std::move(value)), Span::detached()})));
+}
+
+} // namespace glyve
