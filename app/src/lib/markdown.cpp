@@ -3,6 +3,9 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
+// The node record itself, for the one thing the public interface keeps
+// back: a footnote definition's name (cmark-gfm 0.29.0.gfm.6).
+#include <cmark-gfm/node.h>
 
 #include <array>
 #include <cstring>
@@ -289,6 +292,13 @@ std::string_view alert_kind(cmark_node* node) {
     if (k == kind) return k;
   }
   return {};
+}
+
+std::string_view footnote_name(cmark_node* node) {
+  if (cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_REFERENCE) node = node->parent_footnote_def;
+  if (!node || cmark_node_get_type(node) != CMARK_NODE_FOOTNOTE_DEFINITION) return {};
+  return std::string_view(reinterpret_cast<const char*>(node->as.literal.data),
+                          static_cast<std::size_t>(node->as.literal.len));
 }
 
 GfmNodeKind gfm_node_kind(cmark_node* node) {

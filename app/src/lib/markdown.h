@@ -77,6 +77,11 @@ bool is_alert_node(cmark_node* node);
 // "note", "tip", "important", "warning" or "caution".
 std::string_view alert_kind(cmark_node* node);
 
+// Footnotes: the name of a definition, and of the definition that a
+// reference points at (cmark-gfm numbers the references themselves). Names
+// match case-insensitively, so "[^B]" names the definition "[^b]": "b".
+std::string_view footnote_name(cmark_node* node);
+
 // The node kinds of cmark-gfm's extensions, which its public headers leave
 // undeclared. A task item is a list item; its box is `task_item_checked`.
 enum class GfmNodeKind : std::uint8_t { None, Table, TableRow, TableCell, Strikethrough, TaskItem };

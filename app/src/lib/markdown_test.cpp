@@ -117,6 +117,21 @@ TEST(MarkdownParser, ExtensionsFollowTheFeatures) {
   EXPECT_EQ(parse_shape("\"a\" -- b..."), "paragraph('\"a\" -- b...')");
 }
 
+TEST(MarkdownParser, FootnotesAreNamedByTheirDefinition) {
+  MarkdownTree tree = parse_markdown("a[^x] b[^X] c[^2]\n\n[^2]: two\n\n[^x]: ex", EXPORT_MARKDOWN_FEATURES);
+  std::string names;
+  cmark_iter* iter = cmark_iter_new(tree.get());
+  for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+    cmark_node* n = cmark_iter_get_node(iter);
+    cmark_node_type type = cmark_node_get_type(n);
+    if (ev != CMARK_EVENT_ENTER) continue;
+    if (type == CMARK_NODE_FOOTNOTE_REFERENCE) names += "ref:" + std::string(footnote_name(n)) + " ";
+    if (type == CMARK_NODE_FOOTNOTE_DEFINITION) names += "def:" + std::string(footnote_name(n)) + " ";
+  }
+  cmark_iter_free(iter);
+  EXPECT_EQ(names, "ref:x ref:x ref:2 def:x def:2 ");
+}
+
 TEST(MarkdownParser, DeepQuotesParseAndFree) {
   std::string text(20000, '>');
   text += " [!NOTE]\nx";

@@ -83,7 +83,7 @@ void append_inline_nodes(ExportContext& ctx, cmark_node* node, std::string& out,
         link_starts.push_back(out.size());
         continue;
       case CMARK_NODE_FOOTNOTE_REFERENCE: {
-        auto found = ctx.footnotes.find(literal(n));
+        auto found = ctx.footnotes.find(footnote_name(n));
         if (found != ctx.footnotes.end()) out += "#footnote[" + found->second + "]";
         cmark_iter_reset(iter, n, CMARK_EVENT_EXIT);
         continue;
