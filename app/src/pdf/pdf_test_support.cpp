@@ -51,7 +51,18 @@ void collect_texts(const SyntaxNode& node, SyntaxKind parent, std::uint64_t star
   }
 }
 
+std::size_t count_kind(const SyntaxNode& node, SyntaxKind kind) {
+  std::size_t n = node.kind() == kind ? 1 : 0;
+  for (const SyntaxNode& child : node.children()) n += count_kind(child, kind);
+  return n;
+}
+
 }  // namespace
+
+std::size_t count_nodes(std::string_view body, SyntaxKind kind) {
+  // The preamble holds no list items, headings or raw blocks of its own.
+  return count_kind(glyve::parse(default_preamble() + "\n" + std::string(body)), kind);
+}
 
 std::string default_preamble() {
   const std::string header[] = {"", "", "{title}"};

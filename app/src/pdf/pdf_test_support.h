@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "glyve-syntax/src/kind.hpp"
 #include "pdf/export_context.h"
 
 namespace velmo::pdf_testing {
@@ -24,5 +25,8 @@ std::string first_parse_error(std::string_view body);
 // escapes without their backslash, smart quotes, spaces of markup as one
 // space each, paragraph breaks as "\n".
 std::string body_texts(std::string_view body);
+
+// How many nodes of `kind` the parsed body holds.
+std::size_t count_nodes(std::string_view body, glyve::SyntaxKind kind);
 
 }  // namespace velmo::pdf_testing
