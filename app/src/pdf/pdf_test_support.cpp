@@ -38,10 +38,15 @@ void collect_texts(const SyntaxNode& node, SyntaxKind parent, std::uint64_t star
           out += child.text().substr(1);
           break;
         case SyntaxKind::Space:
-          if (parent == SyntaxKind::Markup) out += " ";
+          // A line end inside a text came out as a space.
+          if (parent == SyntaxKind::Markup) {
+            out += child.text().find_first_of("\n\r") == std::string_view::npos ? child.text() : " ";
+          }
           break;
         case SyntaxKind::Parbreak:
           out += "\n";
+          break;
+        case SyntaxKind::Raw:
           break;
         default:
           collect_texts(child, child.kind(), offset, from, out);

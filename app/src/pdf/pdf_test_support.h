@@ -22,8 +22,8 @@ std::string convert_markdown(std::string_view markdown);
 std::string first_parse_error(std::string_view body);
 
 // The document's texts as the parsed body gives them back: text leaves,
-// escapes without their backslash, smart quotes, spaces of markup as one
-// space each, paragraph breaks as "\n".
+// escapes without their backslash, smart quotes, spaces of markup as written
+// (one with a line end as one space), paragraph breaks as "\n".
 std::string body_texts(std::string_view body);
 
 // How many nodes of `kind` the parsed body holds.
