@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,12 @@ void MarkdownTreeFree::operator()(cmark_node* node) const { cmark_node_free(node
 
 MarkdownTree parse_markdown(std::string_view text, MarkdownFeatures features) {
   const Extensions& ext = extensions();
+  // cmark-gfm marks the characters that start an extension's inline in one
+  // process-wide table, set when a parse begins its inlines and cleared when
+  // it ends them; a parse running beside another would lose its dollars,
+  // tildes and autolinks halfway. Parses are short; they take turns.
+  static std::mutex one_parse_at_a_time;
+  std::lock_guard lock(one_parse_at_a_time);
   int options = CMARK_OPT_DEFAULT;
   if (features.has(MarkdownFeature::Footnotes)) options |= CMARK_OPT_FOOTNOTES;
   cmark_parser* parser = cmark_parser_new(options);

@@ -19,6 +19,9 @@
 //   marker's line stays content, as the editor shows it.
 //
 // The tree owns its nodes; the extensions it points at live for the process.
+// Every cmark-gfm parse of the program goes through `parse_markdown`: the
+// parser keeps process-wide state while it reads inlines, so parses are
+// serialised here.
 // cmark-gfm's headers stay in the .cpp files that walk the tree.
 #pragma once
 
@@ -64,7 +67,8 @@ struct MarkdownTreeFree {
 };
 using MarkdownTree = std::unique_ptr<cmark_node, MarkdownTreeFree>;
 
-// The document node of `text`. Parsing never fails.
+// The document node of `text`. Parsing never fails; calls from several
+// threads take turns.
 MarkdownTree parse_markdown(std::string_view text, MarkdownFeatures features);
 
 // Formulas (inline nodes).

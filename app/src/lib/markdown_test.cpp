@@ -3,7 +3,10 @@
 #include <cmark-gfm.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace velmo::markdown_test {
 namespace {
@@ -130,6 +133,36 @@ TEST(MarkdownParser, FootnotesAreNamedByTheirDefinition) {
   }
   cmark_iter_free(iter);
   EXPECT_EQ(names, "ref:x ref:x ref:2 def:x def:2 ");
+}
+
+std::size_t count_math(cmark_node* root) {
+  std::size_t n = 0;
+  cmark_iter* iter = cmark_iter_new(root);
+  for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+    if (ev == CMARK_EVENT_ENTER && is_math_node(cmark_iter_get_node(iter))) ++n;
+  }
+  cmark_iter_free(iter);
+  return n;
+}
+
+// cmark-gfm keeps the characters that start an extension's inline in one
+// process-wide table, added to and removed from around every parse; parses
+// running at once must not take each other's dollars away.
+TEST(MarkdownParser, ParsesOnSeveralThreadsKeepTheirFormulas) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "a $x$ b ~~c~~\n";
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 20; ++round) {
+        MarkdownTree tree = parse_markdown(text, EXPORT_MARKDOWN_FEATURES);
+        if (count_math(tree.get()) != 2000) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(MarkdownParser, DeepQuotesParseAndFree) {

@@ -1,6 +1,7 @@
 #include "pdf/blocks.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "glyve-syntax/src/kind.hpp"
 #include "pdf/pdf_test_support.h"
@@ -105,14 +106,35 @@ TEST(ConvertBlockNodes, CodeBlocks) {
   expect_bodies(cases);
 }
 
+// Runs `f` on a thread of its own with a stack of `bytes`.
+template <class F>
+void run_with_stack(std::size_t bytes, F f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, bytes);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<F*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 TEST(ConvertBlockNodes, DeepNestingNeedsNoDeepStack) {
-  std::string markdown(10000, '>');
-  markdown += " deep";
-  std::string body = pdf_testing::convert_markdown(markdown);
-  EXPECT_EQ(body.size(), 10000 * std::string_view("#bq[\n]\n\n").size() + std::string_view("deep\n\n").size());
-  EXPECT_TRUE(body.starts_with("#bq[\n#bq[\n"));
-  std::string emphasis = std::string(5000, '*') + "x" + std::string(5000, '*');
-  EXPECT_TRUE(pdf_testing::convert_markdown(emphasis).starts_with("#strong[#strong["));
+  std::string quotes, emphasis, lists;
+  run_with_stack(8 << 20, [&] {
+    quotes = pdf_testing::convert_markdown(std::string(10000, '>') + " deep");
+    emphasis = pdf_testing::convert_markdown(std::string(5000, '*') + "x" + std::string(5000, '*'));
+    std::string nested;
+    for (int i = 0; i < 300; ++i) nested += std::string(static_cast<std::size_t>(i) * 2, ' ') + "- x\n";
+    lists = pdf_testing::convert_markdown(nested);
+  });
+  EXPECT_EQ(quotes.size(), 10000 * std::string_view("#bq[\n]\n\n").size() + std::string_view("deep\n\n").size());
+  EXPECT_TRUE(quotes.starts_with("#bq[\n#bq[\n"));
+  EXPECT_TRUE(emphasis.starts_with("#strong[#strong["));
+  EXPECT_NE(lists.find("\n" + std::string(598, ' ') + "- x\n"), std::string::npos);
 }
 
 }  // namespace
