@@ -250,7 +250,9 @@ const Extensions& extensions() {
   return ext;
 }
 
-bool type_string_is(cmark_node* node, const char* name) { return std::strcmp(cmark_node_get_type_string(node), name) == 0; }
+bool type_string_is(cmark_node* node, const char* name) {
+  return std::strcmp(cmark_node_get_type_string(node), name) == 0;
+}
 
 }  // namespace
 

@@ -81,10 +81,12 @@ TEST(ConvertBlockNodes, TenthItemIndentsByFour) {
 TEST(ConvertBlockNodes, Tables) {
   const Case cases[] = {
       {"| a | b | c |\n|:--|---|--:|\n| 1 | *2* | 3 |",
-       "#table(\n  columns: 3,\n  align: (left, left, right,),\n  table.header([a], [b], [c]),\n  [1], [#emph[2]], [3],\n)\n\n"},
+       "#table(\n  columns: 3,\n  align: (left, left, right,),\n  table.header([a], [b], [c]),\n"
+       "  [1], [#emph[2]], [3],\n)\n\n"},
       {"| a |\n|:-:|\n| x |\n| y |",
        "#table(\n  columns: 1,\n  align: (center,),\n  table.header([a]),\n  [x],\n  [y],\n)\n\n"},
-      {"| a | b |\n|---|---|\n| x |", "#table(\n  columns: 2,\n  align: (left, left,),\n  table.header([a], [b]),\n  [x], [],\n)\n\n"},
+      {"| a | b |\n|---|---|\n| x |",
+       "#table(\n  columns: 2,\n  align: (left, left,),\n  table.header([a], [b]),\n  [x], [],\n)\n\n"},
   };
   expect_bodies(cases);
 }

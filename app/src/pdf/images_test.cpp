@@ -116,7 +116,8 @@ TEST(Pictures, OneCounterForImagesFormulasAndDiagrams) {
   ctx.base_dir = dir.path();
   ctx.formulas["i:x"] = FORMULA_SVG;
   ctx.diagrams["graph TD; A-->B"] = "<svg viewBox=\"0 0 10 20\"></svg>";
-  std::string body = pdf_testing::convert_markdown(ctx, "![p](pic.png) $ x $\n\n```Mermaid big\n\ngraph TD; A-->B\n\n```\n");
+  std::string body =
+      pdf_testing::convert_markdown(ctx, "![p](pic.png) $ x $\n\n```Mermaid big\n\ngraph TD; A-->B\n\n```\n");
   EXPECT_EQ(body,
             "#fitimg(\"img0.png\") #box(baseline: 2.70pt, image(\"math1.svg\", width: 24.30pt))\n\n"
             "#fitimg(\"diag2.svg\")\n\n");
@@ -186,7 +187,8 @@ TEST(SvgDimensions, ViewBoxSizeReplacesWidthAndHeight) {
     std::string_view svg, result;
   };
   const Case cases[] = {
-      {"<svg width=\"10ex\" viewBox=\"0 0 100 50\"><g/>", "<svg viewBox=\"0 0 100 50\" width=\"100\" height=\"50\"><g/>"},
+      {"<svg width=\"10ex\" viewBox=\"0 0 100 50\"><g/>",
+       "<svg viewBox=\"0 0 100 50\" width=\"100\" height=\"50\"><g/>"},
       {"<svg height=\"1\" width=\"2\" viewBox=\"0,0, 12.5,0.1\">",
        "<svg viewBox=\"0,0, 12.5,0.1\" width=\"12.5\" height=\"0.1\">"},
       {"<svg viewBox=\"0 0 100\" width=\"1\">", "<svg viewBox=\"0 0 100\" width=\"1\">"},

@@ -79,7 +79,8 @@ std::string header_footer_markup(std::span<const std::string> cells, std::string
   bool blank = true;
   for (const std::string& cell : cells) blank = blank && trim_white_space(cell).empty();
   if (blank) return "none";
-  std::string out = "context text(size: 8.5pt, fill: luma(110), grid(columns: (1fr, 1fr, 1fr), align: (left, center, right), ";
+  std::string out =
+      "context text(size: 8.5pt, fill: luma(110), grid(columns: (1fr, 1fr, 1fr), align: (left, center, right), ";
   for (std::size_t i = 0; i < 3; ++i) {
     if (i > 0) out += ", ";
     out += expand_page_template(cells, title, date, i);
