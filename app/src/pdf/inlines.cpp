@@ -39,6 +39,10 @@ std::string alternative_text(cmark_node* image) {
 void append_inline_nodes(ExportContext& ctx, cmark_node* node, std::string& out, InlinePlace place) {
   // Where each open link's text began, to tell an empty one.
   std::vector<std::size_t> link_starts;
+  // Whether the output ends with a generated call: Glyve takes a semicolon
+  // right after one as the call's end and drops it ("*a*; b" would lose
+  // its semicolon), so a text that follows and begins with one escapes it.
+  bool after_call = false;
   cmark_iter* iter = cmark_iter_new(node);
   for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
     cmark_node* n = cmark_iter_get_node(iter);
@@ -49,26 +53,38 @@ void append_inline_nodes(ExportContext& ctx, cmark_node* node, std::string& out,
         if (out.size() == link_starts.back()) append_glyve_markup(out, url(n));
         link_starts.pop_back();
         out += "]";
+        after_call = true;
       } else if (type == CMARK_NODE_EMPH || type == CMARK_NODE_STRONG ||
                  gfm_node_kind(n) == GfmNodeKind::Strikethrough) {
         out += "]";
+        after_call = true;
       }
       continue;
     }
     switch (type) {
-      case CMARK_NODE_TEXT:
-        append_glyve_markup(out, literal(n));
+      case CMARK_NODE_TEXT: {
+        std::string_view text = literal(n);
+        if (after_call && text.starts_with(';')) {
+          out += "\\;";
+          text.remove_prefix(1);
+        }
+        append_glyve_markup(out, text);
+        after_call = false;
         continue;
+      }
       case CMARK_NODE_SOFTBREAK:
         out += " ";
+        after_call = false;
         continue;
       case CMARK_NODE_LINEBREAK:
         out += place == InlinePlace::Heading ? "\\ " : "\\\n";
+        after_call = false;
         continue;
       case CMARK_NODE_CODE:
         out += "#raw(";
         append_glyve_text(out, literal(n));
         out += ")";
+        after_call = true;
         continue;
       case CMARK_NODE_EMPH:
         out += "#emph[";
@@ -84,7 +100,10 @@ void append_inline_nodes(ExportContext& ctx, cmark_node* node, std::string& out,
         continue;
       case CMARK_NODE_FOOTNOTE_REFERENCE: {
         auto found = ctx.footnotes.find(footnote_name(n));
-        if (found != ctx.footnotes.end()) out += "#footnote[" + found->second + "]";
+        if (found != ctx.footnotes.end()) {
+          out += "#footnote[" + found->second + "]";
+          after_call = true;
+        }
         cmark_iter_reset(iter, n, CMARK_EVENT_EXIT);
         continue;
       }
@@ -94,6 +113,7 @@ void append_inline_nodes(ExportContext& ctx, cmark_node* node, std::string& out,
             image_markup(ctx, url(n), alternative_text(n), title ? std::string_view(title) : std::string_view());
         if (markup) {
           out += *markup;
+          after_call = true;
           cmark_iter_reset(iter, n, CMARK_EVENT_EXIT);
         }
         // Otherwise the alternative text stands for it, as markup.
@@ -106,6 +126,7 @@ void append_inline_nodes(ExportContext& ctx, cmark_node* node, std::string& out,
     }
     if (is_math_node(n)) {
       append_formula(ctx, math_tex(n), math_is_display(n), out);
+      after_call = true;
       cmark_iter_reset(iter, n, CMARK_EVENT_EXIT);
     } else if (gfm_node_kind(n) == GfmNodeKind::Strikethrough) {
       out += "#strike[";

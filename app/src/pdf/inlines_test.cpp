@@ -33,9 +33,12 @@ TEST(ConvertInlineNodes, ByKind) {
       {"a<br>b", "ab\n\n"},
       {"<em>x</em>", "x\n\n"},
       {"`code` and ``a`b``", "#raw(\"code\") and #raw(\"a`b\")\n\n"},
+      // A semicolon right after a call would end it, and vanish.
+      {"*a*; `b`;c [l](u);; ;", "#emph[a]\\; #raw(\"b\")\\;c #link(\"u\")[l]\\;; ;\n\n"},
   };
   ExportContext ctx;
   expect_bodies(ctx, cases);
+  EXPECT_EQ(pdf_testing::body_texts(pdf_testing::convert_markdown("*a*; ~~b~~;")), "a; b;\n");
 }
 
 TEST(ConvertInlineNodes, FootnoteReferencesRepeatTheStoredText) {

@@ -94,7 +94,15 @@ std::string expand_page_template(std::span<const std::string> cells, std::string
   std::string_view cell = index < cells.size() ? std::string_view(cells[index]) : std::string_view();
   std::string out = "[";
   std::size_t pos = 0;
+  bool after_counter = false;
   while (pos < cell.size()) {
+    // Glyve would take a semicolon right after a counter call as the call's
+    // end and drop it.
+    if (after_counter && cell[pos] == ';') {
+      out += "\\;";
+      ++pos;
+    }
+    after_counter = false;
     std::size_t brace = cell.find('{', pos);
     append_glyve_markup(out, cell.substr(pos, brace == std::string_view::npos ? std::string_view::npos : brace - pos));
     if (brace == std::string_view::npos) break;
@@ -102,9 +110,11 @@ std::string expand_page_template(std::span<const std::string> cells, std::string
     if (rest.starts_with("{page}")) {
       out += "#counter(page).display()";
       pos = brace + 6;
+      after_counter = true;
     } else if (rest.starts_with("{pages}")) {
       out += "#counter(page).final().first()";
       pos = brace + 7;
+      after_counter = true;
     } else if (rest.starts_with("{title}")) {
       append_glyve_markup(out, title);
       pos = brace + 7;

@@ -38,6 +38,8 @@ TEST(ExpandPageTemplate, Cells) {
       // A replacement is never scanned again.
       {{"{title}"}, "{page}", 0, "[\\{page\\}]"},
       {{"x"}, "", 5, "[]"},
+      // A semicolon right after a counter would end the call.
+      {{"{page};{pages}; ;"}, "", 0, "[#counter(page).display()\\;#counter(page).final().first()\\; ;]"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(expand_page_template(c.cells, c.title, "16.12.2026", c.index), c.expanded) << c.cells[0];
