@@ -1,0 +1,332 @@
+#include "lib/markdown.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+// The node record itself, for the one thing the public interface keeps
+// back: a footnote definition's name (cmark-gfm 0.29.0.gfm.6).
+#include <cmark-gfm/node.h>
+
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace velmo {
+namespace {
+
+constexpr std::array<std::string_view, 5> ALERT_KINDS = {"note", "tip", "important", "warning", "caution"};
+
+// cmark-gfm's node types and extensions are process-wide: the types are
+// numbered on registration, so ours are registered once, before any parse.
+struct Extensions {
+  cmark_syntax_extension* math = nullptr;
+  cmark_syntax_extension* alert = nullptr;
+  cmark_node_type math_type = CMARK_NODE_NONE;
+  cmark_node_type alert_type = CMARK_NODE_NONE;
+  cmark_syntax_extension* strikethrough = nullptr;
+  cmark_syntax_extension* table = nullptr;
+  cmark_syntax_extension* autolink = nullptr;
+  cmark_syntax_extension* tasklist = nullptr;
+};
+const Extensions& extensions();
+
+bool is_inline_type(cmark_node_type type) { return (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_INLINE; }
+bool is_block_type(cmark_node_type type) { return (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK; }
+
+// --- Dollar math --------------------------------------------------------
+//
+// The inline parser's text is read through its public cursor (offset, peek),
+// which checks the end for us; the cursor is put back where the match ends.
+
+int char_at(cmark_inline_parser* in, int pos) {
+  cmark_inline_parser_set_offset(in, pos);
+  if (cmark_inline_parser_is_eof(in)) return -1;
+  return cmark_inline_parser_peek_char(in);
+}
+
+int run_length(cmark_inline_parser* in, int pos, int c) {
+  int n = 0;
+  while (char_at(in, pos + n) == c) ++n;
+  return n;
+}
+
+// The position after the code span that a run of `length` backticks at
+// `pos` opens, or -1 when no run of that length closes it.
+int code_span_end(cmark_inline_parser* in, int pos, int length) {
+  int q = pos + length;
+  for (;;) {
+    int c = char_at(in, q);
+    if (c < 0) return -1;
+    if (c != '`') {
+      ++q;
+      continue;
+    }
+    int n = run_length(in, q, '`');
+    if (n == length) return q + n;
+    q += n;
+  }
+}
+
+// The position of the closing run of `length` dollars for a formula whose
+// TeX starts at `pos`, or -1.
+int math_closer(cmark_inline_parser* in, int pos, int length) {
+  int q = pos;
+  for (;;) {
+    int c = char_at(in, q);
+    if (c < 0) return -1;
+    if (c == '\\') {
+      q += char_at(in, q + 1) < 0 ? 1 : 2;
+    } else if (c == '`') {
+      int n = run_length(in, q, '`');
+      int end = code_span_end(in, q, n);
+      q = end < 0 ? q + n : end;
+    } else if (c == '$') {
+      int n = run_length(in, q, '$');
+      if (n == length) return q;
+      q += n;
+    } else {
+      ++q;
+    }
+  }
+}
+
+// Appends `node` to `parent` even where cmark-gfm's rules would refuse it:
+// a table cell accepts only the node kinds cmark-gfm knows, and a formula in
+// a cell would be dropped. The cell briefly answers with our rule instead.
+void append_inline(cmark_node* parent, cmark_node* node, cmark_syntax_extension* self) {
+  if (cmark_node_append_child(parent, node)) return;
+  cmark_syntax_extension* own = cmark_node_get_syntax_extension(parent);
+  cmark_node_set_syntax_extension(parent, self);
+  cmark_node_append_child(parent, node);
+  cmark_node_set_syntax_extension(parent, own);
+}
+
+cmark_node* match_math(cmark_syntax_extension* self, cmark_parser*, cmark_node* parent, unsigned char character,
+                       cmark_inline_parser* in) {
+  if (character != '$') return nullptr;
+  const Extensions& ext = extensions();
+  int start = cmark_inline_parser_get_offset(in);
+  int run = run_length(in, start, '$');
+  int close = (run == 1 || run == 2) ? math_closer(in, start + run, run) : -1;
+  cmark_mem* mem = cmark_get_default_mem_allocator();
+  if (close < 0) {
+    // The whole run is text, so its second dollar never opens a formula.
+    cmark_node* text = cmark_node_new_with_mem(CMARK_NODE_TEXT, mem);
+    cmark_node_set_literal(text, std::string(static_cast<std::size_t>(run), '$').c_str());
+    cmark_inline_parser_set_offset(in, start + run);
+    return text;
+  }
+  // The display flag is the content's first byte; the TeX follows.
+  std::string content(1, run == 2 ? 'd' : 'i');
+  for (int q = start + run; q < close; ++q) content.push_back(static_cast<char>(char_at(in, q)));
+  cmark_node* math = cmark_node_new_with_mem_and_ext(ext.math_type, mem, self);
+  cmark_node_set_string_content(math, content.c_str());
+  cmark_inline_parser_set_offset(in, close + run);
+  // The parser appends what we return; appending first lets a table cell
+  // keep it (the parser's second append then fails harmlessly or moves the
+  // node to where it already is).
+  append_inline(parent, math, self);
+  return math;
+}
+
+const char* math_type_string(cmark_syntax_extension*, cmark_node*) { return "math"; }
+
+// Formulas hold nothing; a table cell that borrows this rule holds inlines.
+int math_can_contain(cmark_syntax_extension*, cmark_node* node, cmark_node_type child) {
+  return cmark_node_get_type(node) != extensions().math_type && is_inline_type(child);
+}
+
+// --- Alerts -------------------------------------------------------------
+
+const char* alert_type_string(cmark_syntax_extension*, cmark_node*) { return "alert"; }
+
+int alert_can_contain(cmark_syntax_extension*, cmark_node*, cmark_node_type child) {
+  return is_block_type(child) && child != CMARK_NODE_ITEM;
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The marker's length at the start of `text` and its kind, or 0.
+std::size_t match_alert_marker(std::string_view text, std::string_view& kind) {
+  if (text.substr(0, 2) != "[!") return 0;
+  std::size_t close = text.find(']', 2);
+  if (close == std::string_view::npos) return 0;
+  std::string_view word = text.substr(2, close - 2);
+  for (std::string_view k : ALERT_KINDS) {
+    if (!ascii_iequal(word, k)) continue;
+    kind = k;
+    std::size_t end = close + 1;
+    while (end < text.size() && (text[end] == ' ' || text[end] == '\t')) ++end;
+    return end;
+  }
+  return 0;
+}
+
+void make_alert(cmark_node* quote) {
+  cmark_node* para = cmark_node_first_child(quote);
+  if (!para || cmark_node_get_type(para) != CMARK_NODE_PARAGRAPH) return;
+  // cmark splits the paragraph's leading text at the brackets.
+  std::string lead;
+  for (cmark_node* n = cmark_node_first_child(para); n && cmark_node_get_type(n) == CMARK_NODE_TEXT;
+       n = cmark_node_next(n)) {
+    lead += cmark_node_get_literal(n);
+  }
+  std::string_view kind;
+  std::size_t cut = match_alert_marker(lead, kind);
+  if (cut == 0) return;
+  bool text_left = cut < lead.size();
+  while (cut > 0) {
+    cmark_node* n = cmark_node_first_child(para);
+    std::string_view literal = cmark_node_get_literal(n);
+    if (literal.size() <= cut) {
+      cut -= literal.size();
+      cmark_node_free(n);
+    } else {
+      cmark_node_set_literal(n, std::string(literal.substr(cut)).c_str());
+      cut = 0;
+    }
+  }
+  if (!text_left) {
+    cmark_node* first = cmark_node_first_child(para);
+    if (first && (cmark_node_get_type(first) == CMARK_NODE_SOFTBREAK ||
+                  cmark_node_get_type(first) == CMARK_NODE_LINEBREAK)) {
+      cmark_node_free(first);
+    }
+  }
+  if (!cmark_node_first_child(para)) cmark_node_free(para);
+
+  const Extensions& ext = extensions();
+  cmark_node_set_type(quote, ext.alert_type);
+  cmark_node_set_syntax_extension(quote, ext.alert);
+  cmark_node_set_string_content(quote, std::string(kind).c_str());
+}
+
+void convert_alerts(cmark_node* document) {
+  std::vector<cmark_node*> quotes;
+  cmark_iter* iter = cmark_iter_new(document);
+  for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+    cmark_node* n = cmark_iter_get_node(iter);
+    if (ev == CMARK_EVENT_ENTER && cmark_node_get_type(n) == CMARK_NODE_BLOCK_QUOTE) quotes.push_back(n);
+  }
+  cmark_iter_free(iter);
+  for (cmark_node* q : quotes) make_alert(q);
+}
+
+const Extensions& extensions() {
+  static const Extensions ext = [] {
+    Extensions e;
+    cmark_gfm_core_extensions_ensure_registered();
+    e.strikethrough = cmark_find_syntax_extension("strikethrough");
+    e.table = cmark_find_syntax_extension("table");
+    e.autolink = cmark_find_syntax_extension("autolink");
+    e.tasklist = cmark_find_syntax_extension("tasklist");
+
+    e.math = cmark_syntax_extension_new("velmo-math");
+    e.math_type = cmark_syntax_extension_add_node(1);
+    cmark_syntax_extension_set_match_inline_func(e.math, match_math);
+    cmark_syntax_extension_set_get_type_string_func(e.math, math_type_string);
+    cmark_syntax_extension_set_can_contain_func(e.math, math_can_contain);
+    cmark_llist* special = cmark_llist_append(cmark_get_default_mem_allocator(), nullptr,
+                                              reinterpret_cast<void*>(static_cast<std::uintptr_t>('$')));
+    cmark_syntax_extension_set_special_inline_chars(e.math, special);
+
+    e.alert = cmark_syntax_extension_new("velmo-alert");
+    e.alert_type = cmark_syntax_extension_add_node(0);
+    cmark_syntax_extension_set_get_type_string_func(e.alert, alert_type_string);
+    cmark_syntax_extension_set_can_contain_func(e.alert, alert_can_contain);
+    return e;
+  }();
+  return ext;
+}
+
+bool type_string_is(cmark_node* node, const char* name) {
+  return std::strcmp(cmark_node_get_type_string(node), name) == 0;
+}
+
+}  // namespace
+
+void MarkdownTreeFree::operator()(cmark_node* node) const { cmark_node_free(node); }
+
+MarkdownTree parse_markdown(std::string_view text, MarkdownFeatures features) {
+  const Extensions& ext = extensions();
+  // cmark-gfm marks the characters that start an extension's inline in one
+  // process-wide table, set when a parse begins its inlines and cleared when
+  // it ends them; a parse running beside another would lose its dollars,
+  // tildes and autolinks halfway. Parses are short; they take turns.
+  static std::mutex one_parse_at_a_time;
+  std::lock_guard lock(one_parse_at_a_time);
+  int options = CMARK_OPT_DEFAULT;
+  if (features.has(MarkdownFeature::Footnotes)) options |= CMARK_OPT_FOOTNOTES;
+  cmark_parser* parser = cmark_parser_new(options);
+  if (features.has(MarkdownFeature::Strikethrough)) cmark_parser_attach_syntax_extension(parser, ext.strikethrough);
+  if (features.has(MarkdownFeature::Tables)) cmark_parser_attach_syntax_extension(parser, ext.table);
+  if (features.has(MarkdownFeature::Autolinks)) cmark_parser_attach_syntax_extension(parser, ext.autolink);
+  if (features.has(MarkdownFeature::TaskLists)) cmark_parser_attach_syntax_extension(parser, ext.tasklist);
+  if (features.has(MarkdownFeature::DollarMath)) cmark_parser_attach_syntax_extension(parser, ext.math);
+  cmark_parser_feed(parser, text.data(), text.size());
+  MarkdownTree tree(cmark_parser_finish(parser));
+  cmark_parser_free(parser);
+  if (features.has(MarkdownFeature::Alerts)) convert_alerts(tree.get());
+  return tree;
+}
+
+bool is_math_node(cmark_node* node) { return cmark_node_get_type(node) == extensions().math_type; }
+
+bool math_is_display(cmark_node* node) {
+  return is_math_node(node) && *cmark_node_get_string_content(node) == 'd';
+}
+
+std::string_view math_tex(cmark_node* node) {
+  if (!is_math_node(node)) return {};
+  return std::string_view(cmark_node_get_string_content(node)).substr(1);
+}
+
+bool is_alert_node(cmark_node* node) { return cmark_node_get_type(node) == extensions().alert_type; }
+
+std::string_view alert_kind(cmark_node* node) {
+  if (!is_alert_node(node)) return {};
+  std::string_view kind = cmark_node_get_string_content(node);
+  for (std::string_view k : ALERT_KINDS) {
+    if (k == kind) return k;
+  }
+  return {};
+}
+
+std::string_view footnote_name(cmark_node* node) {
+  if (cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_REFERENCE) node = node->parent_footnote_def;
+  if (!node || cmark_node_get_type(node) != CMARK_NODE_FOOTNOTE_DEFINITION) return {};
+  return std::string_view(reinterpret_cast<const char*>(node->as.literal.data),
+                          static_cast<std::size_t>(node->as.literal.len));
+}
+
+GfmNodeKind gfm_node_kind(cmark_node* node) {
+  cmark_syntax_extension* owner = cmark_node_get_syntax_extension(node);
+  if (!owner) return GfmNodeKind::None;
+  const Extensions& ext = extensions();
+  if (owner == ext.table) {
+    if (type_string_is(node, "table")) return GfmNodeKind::Table;
+    if (type_string_is(node, "table_cell")) return GfmNodeKind::TableCell;
+    return GfmNodeKind::TableRow;  // "table_row" or "table_header"
+  }
+  if (owner == ext.strikethrough) return GfmNodeKind::Strikethrough;
+  if (owner == ext.tasklist && cmark_node_get_type(node) == CMARK_NODE_ITEM) return GfmNodeKind::TaskItem;
+  return GfmNodeKind::None;
+}
+
+bool table_row_is_header(cmark_node* row) { return cmark_gfm_extensions_get_table_row_is_header(row) != 0; }
+bool task_item_checked(cmark_node* item) { return cmark_gfm_extensions_get_tasklist_item_checked(item); }
+std::uint16_t table_columns(cmark_node* table) { return cmark_gfm_extensions_get_table_columns(table); }
+const std::uint8_t* table_alignments(cmark_node* table) { return cmark_gfm_extensions_get_table_alignments(table); }
+
+}  // namespace velmo

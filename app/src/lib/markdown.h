@@ -1,0 +1,100 @@
+// The native side's one Markdown parser: cmark-gfm, configured per use.
+//
+// Each caller names the constructs it wants recognised (`MarkdownFeatures`);
+// everything else is plain CommonMark with cmark's default options, no smart
+// punctuation. Strikethrough, tables, bare-address autolinks and task lists
+// are cmark-gfm's own extensions; footnotes are its option. Two constructs
+// are ours, since cmark-gfm has neither:
+//
+// - Dollar math: a run of exactly two dollars opens a display formula, a
+//   single dollar an inline one; each is closed by the next run of the same
+//   length in the same paragraph (soft line breaks included). Longer runs and
+//   escaped dollars are text, a code span that begins inside the formula
+//   hides its dollars, and the TeX between the runs is kept as written. This
+//   follows the editor, so what it shows as a formula is one in the exports.
+// - Alerts: a block quote whose first paragraph starts with the editor's
+//   marker ("[!NOTE]" … "[!CAUTION]", any letter case, then blanks and the
+//   line break) becomes an alert node of that kind; the marker is removed,
+//   and so is the paragraph when nothing else was in it. The rest of the
+//   marker's line stays content, as the editor shows it.
+//
+// The tree owns its nodes; the extensions it points at live for the process.
+// Every cmark-gfm parse of the program goes through `parse_markdown`: the
+// parser keeps process-wide state while it reads inlines, so parses are
+// serialised here.
+// cmark-gfm's headers stay in the .cpp files that walk the tree.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+struct cmark_node;
+
+namespace velmo {
+
+enum class MarkdownFeature : std::uint8_t {
+  Strikethrough,
+  Tables,
+  Autolinks,
+  TaskLists,
+  Footnotes,
+  Alerts,
+  DollarMath,
+};
+
+class MarkdownFeatures {
+ public:
+  constexpr MarkdownFeatures() = default;
+  constexpr MarkdownFeatures(std::initializer_list<MarkdownFeature> features) {
+    for (MarkdownFeature f : features) bits_ |= bit(f);
+  }
+  constexpr bool has(MarkdownFeature f) const { return (bits_ & bit(f)) != 0; }
+
+ private:
+  static constexpr unsigned bit(MarkdownFeature f) { return 1u << static_cast<unsigned>(f); }
+  unsigned bits_ = 0;
+};
+
+// What the PDF export and the HTML rendering recognise.
+inline constexpr MarkdownFeatures EXPORT_MARKDOWN_FEATURES = {
+    MarkdownFeature::Strikethrough, MarkdownFeature::Tables,  MarkdownFeature::Autolinks, MarkdownFeature::TaskLists,
+    MarkdownFeature::Footnotes,     MarkdownFeature::Alerts, MarkdownFeature::DollarMath};
+
+struct MarkdownTreeFree {
+  void operator()(cmark_node* node) const;
+};
+using MarkdownTree = std::unique_ptr<cmark_node, MarkdownTreeFree>;
+
+// The document node of `text`. Parsing never fails; calls from several
+// threads take turns.
+MarkdownTree parse_markdown(std::string_view text, MarkdownFeatures features);
+
+// Formulas (inline nodes).
+bool is_math_node(cmark_node* node);
+bool math_is_display(cmark_node* node);
+std::string_view math_tex(cmark_node* node);
+
+// Alerts (block nodes holding blocks, like the quote they were).
+bool is_alert_node(cmark_node* node);
+// "note", "tip", "important", "warning" or "caution".
+std::string_view alert_kind(cmark_node* node);
+
+// Footnotes: the name of a definition, and of the definition that a
+// reference points at (cmark-gfm numbers the references themselves). Names
+// match case-insensitively, so "[^B]" names the definition "[^b]": "b".
+std::string_view footnote_name(cmark_node* node);
+
+// The node kinds of cmark-gfm's extensions, which its public headers leave
+// undeclared. A task item is a list item; its box is `task_item_checked`.
+enum class GfmNodeKind : std::uint8_t { None, Table, TableRow, TableCell, Strikethrough, TaskItem };
+GfmNodeKind gfm_node_kind(cmark_node* node);
+bool table_row_is_header(cmark_node* row);
+bool task_item_checked(cmark_node* item);
+// The columns of a table and their alignments: 'l', 'c', 'r' or 0 (none),
+// `columns` entries.
+std::uint16_t table_columns(cmark_node* table);
+const std::uint8_t* table_alignments(cmark_node* table);
+
+}  // namespace velmo
