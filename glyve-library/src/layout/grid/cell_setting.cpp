@@ -282,15 +282,15 @@ void grid_style_push_stroke(Styles& styles, CellStrokeSetting setting) {
 CellInsetSetting fold_cell_inset_setting(CellInsetSetting inner, const CellInsetSetting& outer) {
     auto* in = std::get_if<0>(&inner);
     const auto* out = std::get_if<0>(&outer);
-    if (!in || !out) return inner;
-    return CellInsetSetting(std::in_place_index<0>, Fold<Sides<Rel>>::fold(*in, *out));
+    if (in && out) *in = Fold<Sides<Rel>>::fold(*in, *out);
+    return inner;
 }
 
 CellStrokeSetting fold_cell_stroke_setting(CellStrokeSetting inner, const CellStrokeSetting& outer) {
     auto* in = std::get_if<0>(&inner);
     const auto* out = std::get_if<0>(&outer);
-    if (!in || !out) return inner;
-    return CellStrokeSetting(std::in_place_index<0>, fold_cell_stroke_sides(std::move(*in), *out));
+    if (in && out) fold_cell_stroke_sides_in_place(*in, *out);
+    return inner;
 }
 
 CellInsetSetting table_grid_get_folded_inset(const StyleChain& chain, const Element& elem,
@@ -298,9 +298,34 @@ CellInsetSetting table_grid_get_folded_inset(const StyleChain& chain, const Elem
     return style_get_folded<CellInsetSetting>(chain, elem, kGridInsetField, fallback);
 }
 
+// The fold of `style_get_folded` over `Fold<CellStrokeSetting>`, walked
+// with one accumulator of sides folded in place: every table read passes
+// here, and moving whole settings from fold to fold cost more than the
+// folds. Once the innermost match is a function or an array nothing outside
+// it counts, so the walk ends there.
 CellStrokeSetting table_grid_get_folded_stroke(const StyleChain& chain, const Element& elem,
                                                const CellStrokeSetting& fallback) {
-    return style_get_folded<CellStrokeSetting>(chain, elem, kGridStrokeField, fallback);
+    std::optional<StrokeSides> acc;
+    for (const StyleChain* link = &chain; link; link = link->outer) {
+        for (std::size_t i = link->len; i-- > 0;) {
+            const Style& style = link->entries[i].style;
+            if (style.kind() != StyleKind::Property) continue;
+            const Property& p = style.property();
+            if (p.element != &elem || p.field_id != kGridStrokeField) continue;
+            const CellStrokeSetting* typed = p.value.get_if<CellStrokeSetting>();
+            if (!typed) detail::property_type_mismatch(elem, kGridStrokeField, p.value);
+            const StrokeSides* sides = std::get_if<0>(typed);
+            if (!acc) {
+                if (!sides) return *typed;
+                acc = *sides;
+            } else if (sides) {
+                fold_cell_stroke_sides_in_place(*acc, *sides);
+            }
+        }
+    }
+    if (!acc) return fallback;
+    if (const StrokeSides* sides = std::get_if<0>(&fallback)) fold_cell_stroke_sides_in_place(*acc, *sides);
+    return CellStrokeSetting(std::in_place_index<0>, std::move(*acc));
 }
 
 CellInsetSetting table_inset_resolve(const std::optional<CellInsetSetting>& own, const StyleChain& chain) {

@@ -10,20 +10,50 @@ namespace glyve {
 
 namespace {
 
+// Whether folding `inner` onto `outer` gives `inner` again: every part the
+// inner stroke leaves auto is auto outside too. The table's default stroke
+// is all auto, so most folds end here, without a new record.
 template <class S>
-OptSharedStroke<S> fold_opt_stroke_of(OptSharedStroke<S> inner, OptSharedStroke<S> outer) {
-    if (!inner) return inner;
-    if (!outer) return inner;
-    S folded = fold_stroke_parts(take_stroke(std::move(inner)), take_stroke(std::move(outer)));
+bool fold_adds_nothing(const S& inner, const S& outer) {
+    return (inner.paint || !outer.paint) && (inner.thickness || !outer.thickness) && (inner.cap || !outer.cap) &&
+           (inner.join || !outer.join) && (inner.dash || !outer.dash) && (inner.miter_limit || !outer.miter_limit);
+}
+
+// The outer stroke's content for a fold: taken over when the fold owns the
+// reference, read in place when it borrows it.
+template <class S>
+S outer_content(OptSharedStroke<S>&& outer) {
+    return take_stroke(std::move(outer));
+}
+template <class S>
+const S& outer_content(const OptSharedStroke<S>& outer) {
+    return outer->stroke;
+}
+
+template <class S, class Outer>
+OptSharedStroke<S> fold_opt_stroke_of(OptSharedStroke<S> inner, Outer&& outer) {
+    if (!inner || !outer) return inner;
+    if (inner == outer || fold_adds_nothing(inner->stroke, outer->stroke)) return inner;
+    S folded = fold_stroke_parts(take_stroke(std::move(inner)), outer_content<S>(std::forward<Outer>(outer)));
     return share_stroke(std::move(folded));
 }
 
-template <class S>
-std::optional<OptSharedStroke<S>> fold_side(std::optional<OptSharedStroke<S>> inner,
-                                            std::optional<OptSharedStroke<S>> outer) {
-    if (!inner) return outer;
-    if (!outer) return inner;
-    return fold_opt_stroke_of(std::move(*inner), std::move(*outer));
+template <class S, class Outer>
+void fold_side_into(std::optional<OptSharedStroke<S>>& inner, Outer&& outer) {
+    if (!outer) return;
+    if (!inner) {
+        inner = std::forward<Outer>(outer);
+        return;
+    }
+    *inner = fold_opt_stroke_of<S>(std::move(*inner), *std::forward<Outer>(outer));
+}
+
+template <class S, class Outer>
+void fold_sides_into(Sides<OptSharedStroke<S>>& inner, Outer&& outer) {
+    fold_side_into<S>(inner.left, std::forward<Outer>(outer).left);
+    fold_side_into<S>(inner.top, std::forward<Outer>(outer).top);
+    fold_side_into<S>(inner.right, std::forward<Outer>(outer).right);
+    fold_side_into<S>(inner.bottom, std::forward<Outer>(outer).bottom);
 }
 
 template <class S>
@@ -91,24 +121,25 @@ void hash_sides(const Sides<OptSharedStroke<S>>& s, Sip13Hasher128& h, W&& write
 } // namespace
 
 OptSharedStroke<Stroke> fold_opt_stroke(OptSharedStroke<Stroke> inner, OptSharedStroke<Stroke> outer) {
-    return fold_opt_stroke_of(std::move(inner), std::move(outer));
+    return fold_opt_stroke_of<Stroke>(std::move(inner), std::move(outer));
 }
 
 OptSharedStroke<AbsStroke> fold_opt_stroke(OptSharedStroke<AbsStroke> inner, OptSharedStroke<AbsStroke> outer) {
-    return fold_opt_stroke_of(std::move(inner), std::move(outer));
+    return fold_opt_stroke_of<AbsStroke>(std::move(inner), std::move(outer));
 }
 
 StrokeSides fold_cell_stroke_sides(StrokeSides inner, StrokeSides outer) {
-    StrokeSides out;
-    out.left = fold_side(std::move(inner.left), std::move(outer.left));
-    out.top = fold_side(std::move(inner.top), std::move(outer.top));
-    out.right = fold_side(std::move(inner.right), std::move(outer.right));
-    out.bottom = fold_side(std::move(inner.bottom), std::move(outer.bottom));
-    return out;
+    fold_sides_into<Stroke>(inner, std::move(outer));
+    return inner;
+}
+
+void fold_cell_stroke_sides_in_place(StrokeSides& inner, const StrokeSides& outer) {
+    fold_sides_into<Stroke>(inner, outer);
 }
 
 AbsStrokeSide fold_resolved_stroke_side(AbsStrokeSide inner, AbsStrokeSide outer) {
-    return fold_side(std::move(inner), std::move(outer));
+    fold_side_into<AbsStroke>(inner, std::move(outer));
+    return inner;
 }
 
 bool stroke_sides_eq(const StrokeSides& a, const StrokeSides& b) { return sides_eq(a, b); }

@@ -75,6 +75,9 @@ using AbsStrokeSide = std::optional<OptSharedStroke<AbsStroke>>;
 OptSharedStroke<Stroke> fold_opt_stroke(OptSharedStroke<Stroke> inner, OptSharedStroke<Stroke> outer);
 OptSharedStroke<AbsStroke> fold_opt_stroke(OptSharedStroke<AbsStroke> inner, OptSharedStroke<AbsStroke> outer);
 StrokeSides fold_cell_stroke_sides(StrokeSides inner, StrokeSides outer);
+// The same with the outer setting borrowed, as chain reads hold it: its
+// strokes are referenced or read, never taken.
+void fold_cell_stroke_sides_in_place(StrokeSides& inner, const StrokeSides& outer);
 AbsStrokeSide fold_resolved_stroke_side(AbsStrokeSide inner, AbsStrokeSide outer);
 
 // Left, top, right, bottom, stopping at the first difference: both

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/gradient.hpp"
 #include "glyve-library/src/layout/grid/grid_casts.hpp"
@@ -178,6 +179,28 @@ TEST(StrokeResolve, NoFontSizeReadWithoutAnEmPart) {
                   ->stroke.thickness,
               Abs::pt(2));
     EXPECT_THROW((void)resolve_shared_stroke(stroke("1em"), chain), EngineFault);
+}
+
+} // namespace glyve::stroke_sides_test
+
+namespace glyve::stroke_sides_test {
+
+TEST(StrokeDebug, ResolvedAndSides) {
+    const Styles twelve = grid_test::text_size_styles(Abs::pt(12));
+    const OptSharedStroke<AbsStroke> resolved =
+        resolve_shared_stroke(stroke("(thickness: 1em, dash: (array: (\"dot\", 2pt), phase: 1pt))"),
+                              StyleChain(twelve, nullptr));
+    DebugFormatter f;
+    debug_abs_stroke(resolved->stroke, f);
+    const std::string shown_stroke = "Stroke { paint: Auto, thickness: Custom(12.0pt), cap: Auto, join: Auto, dash: Custom(Some(DashPattern { array: [LineWidth, Length(2.0pt)], phase: 1.0pt })), miter_limit: Auto }";
+    EXPECT_EQ(f.text(), shown_stroke);
+
+    AbsStrokeSides abs;
+    abs.top = resolved;
+    abs.left = OptSharedStroke<AbsStroke>();
+    DebugFormatter g;
+    debug_stroke_sides(abs, g);
+    EXPECT_EQ(g.text(), "Sides { left: Some(None), top: Some(Some(" + shown_stroke + ")), right: None, bottom: None }");
 }
 
 } // namespace glyve::stroke_sides_test

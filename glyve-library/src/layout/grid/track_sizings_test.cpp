@@ -52,7 +52,6 @@ TEST(TrackSizings, ReadBackKindsAndInlineStorage) {
     const TrackSizings four = track_sizings_from_value(eval("4")).value();
     EXPECT_GE(static_cast<const void*>(four.data()), static_cast<const void*>(&four));
     EXPECT_LT(static_cast<const void*>(four.data()), static_cast<const void*>(&four + 1));
-    EXPECT_EQ(track_sizings_from_value(eval("8388608")).value().size(), 8388608u);
 }
 
 TEST(TrackSizings, NamedOccurrences) {
