@@ -183,6 +183,21 @@ TEST(CellSettingFold, FunctionsAndArraysWinWhole) {
     EXPECT_EQ(grid_inset_resolve(cell_inset_setting_from_value(eval("(x, y) => 1pt")).value(),
                                  StyleChain(arrays, nullptr)).index(), 1u);
 
+    // A single value over an array skips it and goes on folding outwards,
+    // as the generic folded read does.
+    Styles outermost, middle, innermost;
+    table_style_push_stroke(outermost, stroke_setting("(top: 2pt)"));
+    table_style_push_stroke(middle, stroke_setting("(1pt, 2pt)"));
+    table_style_push_stroke(innermost, stroke_setting("(left: red)"));
+    const StyleChain c1(outermost, nullptr);
+    const StyleChain c2(middle, &c1);
+    const StyleChain c3(innermost, &c2);
+    const CellStrokeSetting layered = table_grid_get_folded_stroke(c3, TableElem::kElement, table_stroke_default());
+    EXPECT_TRUE(cell_stroke_setting_eq(
+        layered, style_get_folded<CellStrokeSetting>(c3, TableElem::kElement, kGridStrokeField, table_stroke_default())));
+    EXPECT_TRUE(stroke_sides_eq(std::get<0>(layered), sides("(rest: stroke(), left: red, top: 2pt)")));
+    EXPECT_EQ(table_grid_get_folded_stroke(c2, TableElem::kElement, table_stroke_default()).index(), 2u);
+
     // Fill is not folded: the element's own function wins over a set rule's
     // array, which is read back under its own identity.
     Styles fill;
