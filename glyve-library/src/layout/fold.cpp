@@ -4,25 +4,7 @@
 
 namespace glyve {
 
-namespace {
-
-template <class T>
-std::optional<T> fold_stroke_part(std::optional<T> inner, const std::optional<T>& outer) {
-    return inner ? std::move(inner) : outer;
-}
-
-} // namespace
-
-Stroke style_fold_stroke(Stroke inner, const Stroke& outer) {
-    return Stroke{
-        .paint = fold_stroke_part(std::move(inner.paint), outer.paint),
-        .thickness = fold_stroke_part(inner.thickness, outer.thickness),
-        .cap = fold_stroke_part(inner.cap, outer.cap),
-        .join = fold_stroke_part(inner.join, outer.join),
-        .dash = fold_stroke_part(std::move(inner.dash), outer.dash),
-        .miter_limit = fold_stroke_part(inner.miter_limit, outer.miter_limit),
-    };
-}
+Stroke style_fold_stroke(Stroke inner, const Stroke& outer) { return fold_stroke_parts(std::move(inner), outer); }
 
 std::optional<SideStroke> style_fold_sides_stroke(std::optional<SideStroke> inner,
                                                   const std::optional<SideStroke>& outer) {

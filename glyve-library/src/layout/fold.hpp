@@ -17,6 +17,7 @@
 // paints, so reads of sides and corners of lengths never allocate.
 
 #include <optional>
+#include <utility>
 
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/layout/sides.hpp"
@@ -24,7 +25,23 @@
 namespace glyve {
 
 // Part by part, in the order paint, thickness, cap, join, dash, miter limit:
-// the inner part when set, else the outer.
+// the inner part when set, else the outer. An explicit no-dash (solid) is a
+// set part; nothing is merged inside a part. Serves every stroke type with
+// these six parts (strokes as set and with resolved lengths); the outer
+// stroke is moved from when given as an rvalue.
+template <class S, class O>
+S fold_stroke_parts(S inner, O&& outer) {
+    const auto part = [](auto& in, auto&& out) { return in ? std::move(in) : std::forward<decltype(out)>(out); };
+    S folded;
+    folded.paint = part(inner.paint, std::forward<O>(outer).paint);
+    folded.thickness = part(inner.thickness, std::forward<O>(outer).thickness);
+    folded.cap = part(inner.cap, std::forward<O>(outer).cap);
+    folded.join = part(inner.join, std::forward<O>(outer).join);
+    folded.dash = part(inner.dash, std::forward<O>(outer).dash);
+    folded.miter_limit = part(inner.miter_limit, std::forward<O>(outer).miter_limit);
+    return folded;
+}
+
 Stroke style_fold_stroke(Stroke inner, const Stroke& outer);
 // One side of a stroke record (unset, none or a stroke).
 std::optional<SideStroke> style_fold_sides_stroke(std::optional<SideStroke> inner,

@@ -1,7 +1,7 @@
 #pragma once
-// The grid's `stroke` (field 8) and `children` (field 9): their value types,
-// the services that read, fold and compare them, and the eight field
-// operations of each.
+// The grid's `stroke` (field 8) and `children` (field 9): the children's
+// value type and the eight field operations of each (the stroke setting and
+// its services are the grid folder's, grid/cell_setting.hpp).
 //
 // `stroke` is a per-cell setting of per-side strokes: one value for every
 // cell, a function of column and row, or an array by column. Its reads fold
@@ -29,48 +29,13 @@
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/layout/fold.hpp"
+#include "glyve-library/src/layout/grid/cell_setting.hpp"
 #include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/layout/sides.hpp"
 
 namespace glyve {
 
-// One value for all cells, a function of the cell's column and row, or an
-// array indexed by column (the variant's order is the kind's number).
-template <class T>
-using CellSetting = std::variant<T, Func, std::vector<T>>;
-
-// Per side: unset, none or a stroke.
-using StrokeSides = Sides<SideStroke>;
-using CellStrokeSetting = CellSetting<StrokeSides>;
-
-inline constexpr uint8_t kGridStrokeField = 8;
 inline constexpr uint8_t kGridChildrenField = 9;
-
-// The grid's default: one value with no side set. Built once, under a
-// thread-safe initialisation; readers copy it.
-const CellStrokeSetting& grid_stroke_default();
-
-// Side by side: both unset, both none, or equal strokes.
-bool stroke_sides_eq(const StrokeSides& a, const StrokeSides& b);
-bool cell_stroke_setting_eq(const CellStrokeSetting& a, const CellStrokeSetting& b);
-CellStrokeSetting clone_cell_stroke_setting(const CellStrokeSetting& setting);
-Value cell_stroke_setting_into_value(const CellStrokeSetting& setting);
-
-// The `stroke` properties of `elem` (field 8) folded, innermost first, and
-// onto `fallback`.
-CellStrokeSetting table_grid_get_folded_stroke(const StyleChain& chain, const Element& elem,
-                                              CellStrokeSetting fallback);
-// The grid's own setting, when it holds one, on the folded chain value.
-CellStrokeSetting grid_stroke_resolve(const std::optional<CellStrokeSetting>& own, const StyleChain& chain);
-
-// Single values fold side by side; a function or an array wins whole.
-template <>
-struct Fold<CellStrokeSetting> {
-    static CellStrokeSetting fold(CellStrokeSetting inner, const CellStrokeSetting& outer);
-};
-
-void property_debug(DebugFormatter& f, const CellStrokeSetting& v);
-void property_hash(Sip13Hasher128& h, const CellStrokeSetting& v);
 
 struct GridChild {
     enum class Kind : uint8_t { Header = 0, Footer = 1, Item = 2 };
@@ -87,10 +52,6 @@ GridChildren clone_grid_children(const GridChildren& children);
 // One content value per child, in order; the kinds are dropped.
 Value grid_children_into_value(GridChildren children);
 bool grid_children_eq(const GridChildren& a, const GridChildren& b);
-
-// What a `stroke` argument accepts: length, color, gradient, tiling,
-// dictionary, stroke, none, array, function.
-CastInfo grid_stroke_input();
 
 // The eight operations of `stroke` over an element E whose fields hold the
 // slot `Slot`, in the field table's order.

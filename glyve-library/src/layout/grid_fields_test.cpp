@@ -9,6 +9,7 @@
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
+#include "glyve-library/src/layout/grid/grid_casts.hpp"
 
 // A namespace of its own: batched compiles share one translation unit.
 namespace glyve::grid_fields_test {
@@ -42,7 +43,7 @@ constinit const Element SlotsElem::kElement = element_descriptor<SlotsElem>({
 using Stroke = GridStrokeFieldOps<SlotsElem, &SlotsElem::Fields::stroke>;
 using Children = GridChildrenFieldOps<SlotsElem, &SlotsElem::Fields::children>;
 
-StrokeSides sides(Value v) { return cast_sides_stroke(std::move(v)).value(); }
+StrokeSides sides(Value v) { return stroke_sides_from_value(std::move(v)).value(); }
 
 Content grid(std::optional<CellStrokeSetting> stroke, GridChildren children = {}) {
     return content_new<SlotsElem>({std::move(stroke), std::move(children)});
@@ -92,7 +93,7 @@ TEST(GridStroke, OwnFunctionReplacesTheChain) {
     ASSERT_TRUE(std::holds_alternative<Func>(got));
     EXPECT_TRUE(Stroke::get_with_styles(g, chain)->is(ValueKind::Func));
     // And a chain array under an own single value is replaced the same way.
-    const Styles arrays = set_stroke(std::vector<StrokeSides>{StrokeSides{}});
+    const Styles arrays = set_stroke(CowVec<StrokeSides>{StrokeSides{}});
     const CellStrokeSetting over = grid_stroke_resolve(CellStrokeSetting(sides(pt(1))), StyleChain(arrays, nullptr));
     EXPECT_TRUE(std::holds_alternative<StrokeSides>(over));
 }
@@ -125,10 +126,10 @@ TEST(GridStroke, EqualityByKindOfSetting) {
         {std::nullopt, one, false},
         {one, CellStrokeSetting(sides(pt(1))), true},
         {one, CellStrokeSetting(sides(pt(2))), false},
-        {one, CellStrokeSetting(std::vector<StrokeSides>{sides(pt(1))}), false},
+        {one, CellStrokeSetting(CowVec<StrokeSides>{sides(pt(1))}), false},
         {CellStrokeSetting(none_func()), CellStrokeSetting(none_func()), true},
-        {CellStrokeSetting(std::vector<StrokeSides>{sides(pt(1))}),
-         CellStrokeSetting(std::vector<StrokeSides>{sides(pt(1)), sides(pt(1))}), false},
+        {CellStrokeSetting(CowVec<StrokeSides>{sides(pt(1))}),
+         CellStrokeSetting(CowVec<StrokeSides>{sides(pt(1)), sides(pt(1))}), false},
     };
     for (const Case& c : cases) EXPECT_EQ(Stroke::eq(grid(c.a), grid(c.b)), c.equal);
 }

@@ -6,6 +6,7 @@
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/layout/sides_dict.hpp"
 #include "glyve-library/src/visualize/stroke_cast.hpp"
 
 namespace glyve {
@@ -25,48 +26,15 @@ HintedResult<Rel> cast_rel(Value v) {
 
 Err<HintedString> fail_with(const CastInfo& info, const Value& found) { return err(cast_info_error(info, found)); }
 
-constexpr std::array<std::string_view, 7> kSideKeys = {"left", "top", "right", "bottom", "x", "y", "rest"};
+using sides_dict::first_of;
+using sides_dict::has_any_key;
+using sides_dict::kSideKeys;
+using sides_dict::sides_from_dict;
+using sides_dict::take;
+
 constexpr std::array<std::string_view, 9> kCornerKeys = {"top-left", "top-right", "bottom-right", "bottom-left",
                                                          "left",     "top",       "right",        "bottom",
                                                          "rest"};
-
-template <std::size_t N>
-bool has_any_key(const Dict& dict, const std::array<std::string_view, N>& keys) {
-    for (std::string_view key : keys) {
-        if (dict.get(key)) return true;
-    }
-    return false;
-}
-
-// The key's value taken out and cast; none when the key is absent.
-template <class T, class Cast>
-HintedResult<std::optional<T>> take(Dict& dict, std::string_view key, Cast&& cast) {
-    if (!dict.get(key)) return std::optional<T>();
-    Value v = TRY(dict_take(dict, key));
-    T out = TRY(cast(std::move(v)));
-    return std::optional<T>(std::move(out));
-}
-
-template <class T>
-const std::optional<T>& first_of(const std::optional<T>& a, const std::optional<T>& b) {
-    return a ? a : b;
-}
-
-template <class T, class Cast>
-HintedResult<Sides<T>> sides_from_dict(Dict& dict, Cast&& cast) {
-    const std::optional<T> rest = TRY(take<T>(dict, "rest", cast));
-    const std::optional<T> x_value = TRY(take<T>(dict, "x", cast));
-    const std::optional<T> y_value = TRY(take<T>(dict, "y", cast));
-    const std::optional<T>& x = first_of(x_value, rest);
-    const std::optional<T>& y = first_of(y_value, rest);
-    Sides<T> out;
-    out.left = first_of(TRY(take<T>(dict, "left", cast)), x);
-    out.top = first_of(TRY(take<T>(dict, "top", cast)), y);
-    out.right = first_of(TRY(take<T>(dict, "right", cast)), x);
-    out.bottom = first_of(TRY(take<T>(dict, "bottom", cast)), y);
-    TRY(dict_finish_unexpected_keys(dict, std::span<const std::string_view>(kSideKeys)));
-    return out;
-}
 
 template <class T>
 const std::optional<T>& first_of3(const std::optional<T>& a, const std::optional<T>& b, const std::optional<T>& c) {
