@@ -19,15 +19,6 @@ const CastInfo& smart_usize_info() {
     return *info;
 }
 
-const CastInfo& smart_alignment_info() {
-    static std::once_flag once;
-    static const CastInfo* info = nullptr;
-    std::call_once(once, [] {
-        info = new CastInfo(cast_info_union({Cast<Alignment>::info(), CastInfo::of_kind(ValueKind::Auto)}));
-    });
-    return *info;
-}
-
 HintedResult<Smart<std::size_t>> cast_smart_usize(Value value) {
     if (value.is(ValueKind::Auto)) return Smart<std::size_t>::auto_();
     if (value.is(ValueKind::Int)) return Smart<std::size_t>::custom(TRY(usize_from_value(std::move(value))));
@@ -75,12 +66,6 @@ HintedResult<StrokeSides> stroke_sides_from_value(Value value) {
     }
     // One stroke, four references.
     return StrokeSides::splat(TRY(opt_shared_stroke_from_value(std::move(value))));
-}
-
-HintedResult<Smart<Alignment>> cast_smart_alignment(Value value) {
-    if (value.is(ValueKind::Auto)) return Smart<Alignment>::auto_();
-    if (Cast<Alignment>::castable(value)) return Smart<Alignment>::custom(TRY(Cast<Alignment>::from_value(std::move(value))));
-    return err(cast_info_error(smart_alignment_info(), value));
 }
 
 } // namespace glyve

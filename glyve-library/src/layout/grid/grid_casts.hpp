@@ -33,6 +33,4 @@ HintedResult<OptSharedStroke<Stroke>> opt_shared_stroke_from_value(Value value);
 // The key removed: absent when it was not there, else its value cast.
 HintedResult<std::optional<OptSharedStroke<Stroke>>> take_opt_shared_stroke(Dict& dict, std::string_view key);
 
-HintedResult<Smart<Alignment>> cast_smart_alignment(Value value);
-
 } // namespace glyve
