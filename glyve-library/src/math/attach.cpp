@@ -172,6 +172,8 @@ void limits_debug(const Content& c, DebugFormatter& f) {
 
 } // namespace
 
+GLYVE_MATH_ONLY_CAPABILITY(attach_capability)
+
 constinit const Element AttachElem::kElement = element_descriptor<AttachElem>({
     .name = "attach",
     .title = "Attach",
@@ -180,7 +182,7 @@ constinit const Element AttachElem::kElement = element_descriptor<AttachElem>({
     .type_name = "AttachElem",
     .construct = &attach_construct,
     .set = &attach_set,
-    .capability = &math_only_capability,
+    .capability = &attach_capability,
     .debug = &attach_debug,
 });
 
@@ -191,7 +193,7 @@ constinit const Element ScriptsElem::kElement = element_descriptor<ScriptsElem>(
     .definition_path = __FILE__,
     .type_name = "ScriptsElem",
     .construct = &scripts_construct,
-    .capability = &math_only_capability,
+    .capability = &attach_capability,
     .debug = &scripts_debug,
 });
 
@@ -203,7 +205,7 @@ constinit const Element LimitsElem::kElement = element_descriptor<LimitsElem>({
     .type_name = "LimitsElem",
     .construct = &limits_construct,
     .set = &limits_set,
-    .capability = &math_only_capability,
+    .capability = &attach_capability,
     .debug = &limits_debug,
 });
 
@@ -214,7 +216,7 @@ constinit const Element PrimesElem::kElement = element_descriptor<PrimesElem>({
     .definition_path = __FILE__,
     .type_name = "PrimesElem",
     .construct = &primes_construct,
-    .capability = &math_only_capability,
+    .capability = &attach_capability,
     .debug = &primes_debug,
 });
 

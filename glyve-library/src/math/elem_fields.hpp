@@ -26,8 +26,8 @@ namespace glyve {
 
 using OptionContentField = std::optional<std::optional<Content>>;
 
-// The capability operation of the math data elements: the marker alone.
-inline const void* math_only_capability(CapabilityId id) {
+// What the math data elements answer for a capability: the marker alone.
+inline const void* math_only_capability_of(CapabilityId id) {
     if (id == capability_id<MathOnly>()) return &kCapabilityMarker;
     return nullptr;
 }
@@ -54,6 +54,14 @@ void math_debug_field(DebugFormatter::Shape& s, DebugFormatter& f, std::string_v
 }
 
 } // namespace glyve
+
+// A file's own capability operation `fn` answering the marker: a descriptor
+// may name only a function of its own file (an inline one's address is no
+// constant under the sanitizers).
+#define GLYVE_MATH_ONLY_CAPABILITY(fn)                                                             \
+    namespace {                                                                                    \
+    const void* fn(CapabilityId id) { return math_only_capability_of(id); }                        \
+    }
 
 // The Debug operation `fn` of element E from its field list, for the .cpp
 // that defines E.

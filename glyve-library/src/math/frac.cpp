@@ -127,6 +127,8 @@ GLYVE_MATH_ELEM_DEBUG(binom_debug, BinomElem, GLYVE_BINOM_FIELDS)
 
 } // namespace
 
+GLYVE_MATH_ONLY_CAPABILITY(frac_capability)
+
 constinit const Element FracElem::kElement = element_descriptor<FracElem>({
     .name = "frac",
     .title = "Fraction",
@@ -135,7 +137,7 @@ constinit const Element FracElem::kElement = element_descriptor<FracElem>({
     .type_name = "FracElem",
     .construct = &frac_construct,
     .set = &frac_set,
-    .capability = &math_only_capability,
+    .capability = &frac_capability,
     .hash = &frac_hash,
     .debug = &frac_debug,
 });
@@ -147,7 +149,7 @@ constinit const Element BinomElem::kElement = element_descriptor<BinomElem>({
     .definition_path = __FILE__,
     .type_name = "BinomElem",
     .construct = &binom_construct,
-    .capability = &math_only_capability,
+    .capability = &frac_capability,
     .debug = &binom_debug,
 });
 

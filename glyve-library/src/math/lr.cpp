@@ -18,6 +18,8 @@ GLYVE_MATH_ELEM_DEBUG(mid_debug, MidElem, GLYVE_MID_FIELDS)
 
 } // namespace
 
+GLYVE_MATH_ONLY_CAPABILITY(mid_capability)
+
 constinit const Element MidElem::kElement = element_descriptor<MidElem>({
     .name = "mid",
     .title = "Mid",
@@ -25,7 +27,7 @@ constinit const Element MidElem::kElement = element_descriptor<MidElem>({
     .definition_path = __FILE__,
     .type_name = "MidElem",
     .construct = &mid_construct,
-    .capability = &math_only_capability,
+    .capability = &mid_capability,
     .debug = &mid_debug,
 });
 

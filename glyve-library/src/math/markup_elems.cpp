@@ -14,6 +14,8 @@ SourceResult<Content> align_point_construct(Engine&, Args&) { return content_new
 
 } // namespace
 
+GLYVE_MATH_ONLY_CAPABILITY(align_point_capability)
+
 constinit const Element AlignPointElem::kElement = element_descriptor<AlignPointElem>({
     .name = "align-point",
     .title = "Alignment Point",
@@ -21,7 +23,7 @@ constinit const Element AlignPointElem::kElement = element_descriptor<AlignPoint
     .definition_path = __FILE__,
     .type_name = "AlignPointElem",
     .construct = &align_point_construct,
-    .capability = &math_only_capability,
+    .capability = &align_point_capability,
 });
 
 } // namespace glyve

@@ -94,6 +94,8 @@ struct ElementImpl<ClassElem> {
     }
 };
 
+GLYVE_MATH_ONLY_CAPABILITY(op_capability)
+
 constinit const Element OpElem::kElement = element_descriptor<OpElem>({
     .name = "op",
     .title = "Text Operator",
@@ -102,7 +104,7 @@ constinit const Element OpElem::kElement = element_descriptor<OpElem>({
     .type_name = "OpElem",
     .construct = &op_construct,
     .set = &op_set,
-    .capability = &math_only_capability,
+    .capability = &op_capability,
     .debug = &op_debug,
 });
 

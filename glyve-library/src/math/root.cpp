@@ -64,6 +64,8 @@ constinit const NativeFunc kSqrt{
 
 } // namespace
 
+GLYVE_MATH_ONLY_CAPABILITY(root_capability)
+
 constinit const Element RootElem::kElement = element_descriptor<RootElem>({
     .name = "root",
     .title = "Root",
@@ -72,7 +74,7 @@ constinit const Element RootElem::kElement = element_descriptor<RootElem>({
     .type_name = "RootElem",
     .construct = &root_construct,
     .set = &root_set,
-    .capability = &math_only_capability,
+    .capability = &root_capability,
     .debug = &root_debug,
 });
 

@@ -40,6 +40,8 @@ GLYVE_MATH_ELEM_DEBUG(stretch_debug, StretchElem, GLYVE_STRETCH_FIELDS)
 
 } // namespace
 
+GLYVE_MATH_ONLY_CAPABILITY(stretch_capability)
+
 constinit const Element StretchElem::kElement = element_descriptor<StretchElem>({
     .name = "stretch",
     .title = "Stretch",
@@ -48,7 +50,7 @@ constinit const Element StretchElem::kElement = element_descriptor<StretchElem>(
     .type_name = "StretchElem",
     .construct = &stretch_construct,
     .set = &stretch_set,
-    .capability = &math_only_capability,
+    .capability = &stretch_capability,
     .debug = &stretch_debug,
 });
 

@@ -82,6 +82,8 @@ struct MathLine {
 
 } // namespace
 
+GLYVE_MATH_ONLY_CAPABILITY(underover_capability)
+
 // Plain functions around the templates' operations: a descriptor takes only
 // the addresses of functions already defined (see element_def.hpp).
 #define GLYVE_ANNOTATED_DESCRIPTOR(E, markup, elem_title, elem_docs)                               \
@@ -98,7 +100,7 @@ struct MathLine {
         .type_name = #E,                                                                           \
         .construct = &E##_construct,                                                               \
         .set = &E##_set,                                                                           \
-        .capability = &math_only_capability,                                                       \
+        .capability = &underover_capability,                                                       \
         .debug = &E##_debug,                                                                       \
     });
 
@@ -129,7 +131,7 @@ constinit const Element MathUnderlineElem::kElement = element_descriptor<MathUnd
     .definition_path = __FILE__,
     .type_name = "UnderlineElem",
     .construct = &math_underline_construct,
-    .capability = &math_only_capability,
+    .capability = &underover_capability,
     .debug = &math_underline_debug,
 });
 
@@ -140,7 +142,7 @@ constinit const Element MathOverlineElem::kElement = element_descriptor<MathOver
     .definition_path = __FILE__,
     .type_name = "OverlineElem",
     .construct = &math_overline_construct,
-    .capability = &math_only_capability,
+    .capability = &underover_capability,
     .debug = &math_overline_debug,
 });
 
