@@ -9,6 +9,7 @@
 
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/func.hpp"
@@ -266,6 +267,27 @@ TEST(MathFields, LookupByName) {
         EXPECT_FALSE(row.elem->field_id("label")) << row.elem->name;
         EXPECT_TRUE(element_can(*row.elem, capability_id<MathOnly>())) << row.elem->name;
     }
+    // What each kind of field reports it accepts, as a cast failure of an
+    // integer names it.
+    const struct {
+        const ElementField& field;
+        const char* accepts;
+    } inputs[] = {
+        {FracElem::kElement.fields[2], "\"vertical\", \"skewed\", or \"horizontal\""},
+        {RootElem::kElement.fields[0], "content or none"},
+        {AttachElem::kElement.fields[1], "content or none"},
+        {UnderbraceElem::kElement.fields[1], "content or none"},
+        {LimitsElem::kElement.fields[1], "boolean"},
+        {StretchElem::kElement.fields[1], "relative length"},
+        {BinomElem::kElement.fields[0], "content"},
+    };
+    for (const auto& row : inputs) {
+        const std::string message = cast_info_error(row.field.input(), Value(Str("s"))).front().to_string();
+        EXPECT_EQ(message.substr(0, message.find(", found")), std::string("expected ") + row.accepts)
+            << row.field.qualified_name;
+    }
+    EXPECT_EQ(cast_info_error(PrimesElem::kElement.fields[0].input(), Value(Str("s"))).front().to_string(),
+              "expected integer, found string");
     EXPECT_FALSE(FracElem::kElement.field_id("num_deparenthesized"));
     EXPECT_FALSE(FracElem::kElement.field_id("num-deparenthesized"));
 }
