@@ -525,10 +525,12 @@ TEST(EvalMath, Nodes) {
     ASSERT_TRUE(content_is<AttachElem>(attach));
     const AttachElem::Fields& a = content_fields<AttachElem>(attach);
     EXPECT_EQ(text_of(a.base), "symbol:x");
-    EXPECT_EQ(text_of(*a.t), "text:2");
-    EXPECT_EQ(text_of(*a.b), "symbol:i");
-    ASSERT_TRUE(a.tr && content_is<PrimesElem>(*a.tr));
-    EXPECT_EQ(content_fields<PrimesElem>(*a.tr).count, 1);
+    ASSERT_TRUE(a.t && *a.t && a.b && *a.b);
+    EXPECT_EQ(text_of(**a.t), "text:2");
+    EXPECT_EQ(text_of(**a.b), "symbol:i");
+    EXPECT_FALSE(a.tl || a.bl || a.br);
+    ASSERT_TRUE(a.tr && *a.tr && content_is<PrimesElem>(**a.tr));
+    EXPECT_EQ(content_fields<PrimesElem>(**a.tr).count, 1u);
 
     const struct {
         const char* math;
@@ -538,15 +540,15 @@ TEST(EvalMath, Nodes) {
         const Content root = equation_body("", row.math);
         ASSERT_TRUE(content_is<RootElem>(root)) << row.math;
         const auto& index = content_fields<RootElem>(root).index;
-        EXPECT_EQ(index ? std::optional<std::string>(text_of(*index)) : std::nullopt,
+        EXPECT_EQ(index && *index ? std::optional<std::string>(text_of(**index)) : std::nullopt,
                   row.index ? std::optional<std::string>(*row.index) : std::nullopt);
     }
 
     const Content frac = equation_body("", "(a + b)/c");
     ASSERT_TRUE(content_is<FracElem>(frac));
-    EXPECT_TRUE(content_fields<FracElem>(frac).num_deparenthesized);
-    EXPECT_FALSE(content_fields<FracElem>(frac).denom_deparenthesized);
-    EXPECT_FALSE(content_fields<FracElem>(equation_body("", "a/c")).num_deparenthesized);
+    EXPECT_EQ(content_fields<FracElem>(frac).num_deparenthesized, std::optional<bool>(true));
+    EXPECT_EQ(content_fields<FracElem>(frac).denom_deparenthesized, std::optional<bool>(false));
+    EXPECT_EQ(content_fields<FracElem>(equation_body("", "a/c")).num_deparenthesized, std::optional<bool>(false));
     EXPECT_FALSE(content_fields<FracElem>(frac).style);
     EXPECT_EQ(FracElem::kElement.field_id("style"), std::optional<uint8_t>(2));
 

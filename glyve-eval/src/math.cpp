@@ -93,21 +93,27 @@ SourceResult<Content> eval_math_delimited(Vm& vm, const SyntaxNode& node) {
 }
 
 Content eval_math_primes(const SyntaxNode& node) {
-    return content_new<PrimesElem>({static_cast<int64_t>(node.text().size())});
+    return content_new<PrimesElem>({node.text().size()});
 }
 
 SourceResult<Content> eval_math_attach(Vm& vm, const SyntaxNode& node) {
     const SyntaxNode* base_node = first_expr(node);
-    AttachElem::Fields f{TRY(eval_display(vm, or_none(base_node))), std::nullopt, std::nullopt, std::nullopt,
-                         std::nullopt, std::nullopt, std::nullopt};
-    if (const SyntaxNode* top = expr_after(node, SyntaxKind::Hat)) f.t = TRY(eval_display(vm, *top));
+    // What the syntax does not give stays unset, for set rules to fill.
+    AttachElem::Fields f{TRY(eval_display(vm, or_none(base_node))), {}, {}, {}, {}, {}, {}};
+    if (const SyntaxNode* top = expr_after(node, SyntaxKind::Hat)) {
+        f.t = std::optional<Content>(TRY(eval_display(vm, *top)));
+    }
     const auto children = node.children();
     for (std::size_t i = 0; base_node && i + 1 < children.size(); ++i) {
         if (&children[i] != base_node) continue;
-        if (children[i + 1].kind() == SyntaxKind::MathPrimes) f.tr = eval_math_primes(children[i + 1]);
+        if (children[i + 1].kind() == SyntaxKind::MathPrimes) {
+            f.tr = std::optional<Content>(eval_math_primes(children[i + 1]));
+        }
         break;
     }
-    if (const SyntaxNode* bottom = expr_after(node, SyntaxKind::Underscore)) f.b = TRY(eval_display(vm, *bottom));
+    if (const SyntaxNode* bottom = expr_after(node, SyntaxKind::Underscore)) {
+        f.b = std::optional<Content>(TRY(eval_display(vm, *bottom)));
+    }
     return content_new<AttachElem>(std::move(f));
 }
 
@@ -123,15 +129,20 @@ SourceResult<Content> eval_math_frac(Vm& vm, const SyntaxNode& node) {
     const SyntaxNode* denom = last_expr(node);
     Content n = TRY(eval_display(vm, or_none(num)));
     Content d = TRY(eval_display(vm, or_none(denom)));
-    return content_new<FracElem>({std::move(n), std::move(d), std::nullopt, deparenthesized(num), deparenthesized(denom)});
+    // The style is left to set rules; both flags are set, true or false.
+    return content_new<FracElem>({.num = std::move(n),
+                                  .denom = std::move(d),
+                                  .style = std::nullopt,
+                                  .num_deparenthesized = deparenthesized(num),
+                                  .denom_deparenthesized = deparenthesized(denom)});
 }
 
 SourceResult<Content> eval_math_root(Vm& vm, const SyntaxNode& node) {
-    std::optional<Content> index;
+    OptionContentField index;
     if (!node.children().empty()) {
         const std::string_view sign = node.children()[0].text();
-        if (sign == "\u221B") index = text_elem_packed(Str("3"));
-        else if (sign == "\u221C") index = text_elem_packed(Str("4"));
+        if (sign == "\u221B") index = std::optional<Content>(text_elem_packed(Str("3")));
+        else if (sign == "\u221C") index = std::optional<Content>(text_elem_packed(Str("4")));
     }
     Content radicand = TRY(eval_display(vm, or_none(first_expr(node))));
     return content_new<RootElem>({std::move(index), std::move(radicand)});

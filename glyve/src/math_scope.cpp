@@ -5,10 +5,13 @@
 #include "glyve-library/src/foundations/module.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
+#include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/math/op_class.hpp"
 #include "glyve-library/src/math/placeholders.hpp"
+#include "glyve-library/src/math/stretch.hpp"
 #include "glyve-library/src/math/symbol_tables.hpp"
+#include "glyve-library/src/math/underover.hpp"
 #include "glyve/src/library_build.hpp"
 
 namespace glyve {

@@ -1,9 +1,11 @@
 #include "glyve-library/src/math/op_class.hpp"
 
+#include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
+#include "glyve-library/src/math/elem_fields.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 
 namespace glyve {
@@ -37,7 +39,36 @@ struct FieldInput<MathClass> {
     static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Str)); }
 };
 
+// Without its own value an operator reads the chain's `limits`, else false;
+// the predefined operators hold theirs.
+template <>
+struct FieldStyle<&OpElem::Fields::limits> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = 1;
+    static constexpr bool kFolded = false;
+    static bool default_value() { return false; }
+};
+
 GLYVE_ELEMENT_IMPL(OpElem, GLYVE_OP_FIELDS)
+
+namespace {
+
+SourceResult<Content> op_construct(Engine&, Args& args) {
+    Content text = TRY(args_expect_content(args, "text"));
+    const std::optional<bool> limits = TRY(args_named_bool(args, "limits"));
+    return content_new<OpElem>({std::move(text), limits});
+}
+
+SourceResult<Styles> op_set(Engine&, Args& args) {
+    Styles styles;
+    const std::optional<bool> limits = TRY(args_named_bool(args, "limits"));
+    if (limits) styles.push_back(StyleEntry(Property{&OpElem::kElement, 1, PropertyValue::of(*limits), args.span}));
+    return styles;
+}
+
+GLYVE_MATH_ELEM_DEBUG(op_debug, OpElem, GLYVE_OP_FIELDS)
+
+} // namespace
 
 template <>
 struct ElementImpl<ClassElem> {
@@ -63,12 +94,18 @@ struct ElementImpl<ClassElem> {
     }
 };
 
+GLYVE_MATH_ONLY_CAPABILITY(op_capability)
+
 constinit const Element OpElem::kElement = element_descriptor<OpElem>({
     .name = "op",
     .title = "Text Operator",
     .docs = "A text operator in an equation.",
     .definition_path = __FILE__,
     .type_name = "OpElem",
+    .construct = &op_construct,
+    .set = &op_set,
+    .capability = &op_capability,
+    .debug = &op_debug,
 });
 
 constinit const Element ClassElem::kElement = element_descriptor<ClassElem>({

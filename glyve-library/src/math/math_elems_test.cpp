@@ -1,0 +1,329 @@
+// The math data elements: the fraction's internal flags and hash, the
+// shared argument and Debug helpers, `sqrt`, the predefined operators, the
+// field tables and the Debug texts.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "glyve-eval/src/eval.hpp"
+#include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/cast.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/introspection/traced.hpp"
+#include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/math/lr.hpp"
+#include "glyve-library/src/math/markup_elems.hpp"
+#include "glyve-library/src/math/op_class.hpp"
+#include "glyve-library/src/math/stretch.hpp"
+#include "glyve-library/src/math/underover.hpp"
+#include "glyve/src/library_build.hpp"
+#include "glyve/testing/memory_world.hpp"
+
+namespace glyve::math_elems_test {
+namespace {
+
+// Evaluates markup; the module's `r`, or the first error's message.
+struct Evaluated {
+    std::optional<Value> r;
+    std::string error;
+};
+Evaluated run(std::string_view text) {
+    testing::MemoryWorld world(text);
+    const Source source = world.source(world.main()).value();
+    Sink sink;
+    const Traced traced(std::nullopt);
+    const Route route;
+    SourceResult<Module> result = eval_source(Tracked<World>(world), world.library(), Tracked<Traced>(traced),
+                                              TrackedSink(sink), Tracked<Route>(route), source);
+    Evaluated out;
+    if (!result) {
+        out.error = result.error().front().message.to_string();
+        return out;
+    }
+    if (const Binding* b = result.value().body().scope.get("r")) out.r = b->value;
+    return out;
+}
+
+Content content_of(std::string_view text) {
+    const Evaluated out = run(text);
+    if (!out.r) {
+        ADD_FAILURE() << text << ": " << out.error;
+        return content_empty_static();
+    }
+    return out.r->content();
+}
+
+Content text(std::string_view s) { return text_elem_packed(Str(s)); }
+
+std::string debug_text(const Content& c, bool pretty = false) {
+    DebugFormatter f(pretty);
+    debug_content(c, f);
+    return f.take();
+}
+
+Hash128 hash_of(const Content& c) { return c.elem().hash(c); }
+
+// A field read as its representation, "<absent>" for no value.
+std::string repr_of(const std::optional<Value>& v) { return v ? repr_value(*v).to_string() : "<absent>"; }
+// A three-state field: "<unset>", "none" or the content's representation.
+std::string repr_of(const OptionContentField& v) {
+    if (!v) return "<unset>";
+    return *v ? repr_value(Value(**v)).to_string() : "none";
+}
+
+TEST(MathFrac, SlashSyntaxSetsBothFlagsACallNeither) {
+    const Content slash = content_of("#let r = $(a+b)/c$.body");
+    ASSERT_TRUE(content_is<FracElem>(slash));
+    EXPECT_EQ(content_fields<FracElem>(slash).num_deparenthesized, std::optional<bool>(true));
+    EXPECT_EQ(content_fields<FracElem>(slash).denom_deparenthesized, std::optional<bool>(false));
+    EXPECT_FALSE(content_fields<FracElem>(slash).style);
+
+    const Content call = content_of("#let r = math.frac($(a+b)$.body, $c$.body)");
+    ASSERT_TRUE(content_is<FracElem>(call));
+    EXPECT_FALSE(content_fields<FracElem>(call).num_deparenthesized);
+    EXPECT_FALSE(content_fields<FracElem>(call).denom_deparenthesized);
+    const StyleChain empty;
+    EXPECT_FALSE(frac_num_deparenthesized(call, empty));
+    EXPECT_FALSE(frac_denom_deparenthesized(call, empty));
+    EXPECT_TRUE(frac_num_deparenthesized(slash, empty));
+
+    // An unset flag reads the chain before the default; an own one wins.
+    Styles styles;
+    styles.push_back(StyleEntry(Property{&FracElem::kElement, kFracNumDeparenthesizedField,
+                                         PropertyValue::of(true), Span::detached()}));
+    styles.push_back(StyleEntry(Property{&FracElem::kElement, kFracDenomDeparenthesizedField,
+                                         PropertyValue::of(true), Span::detached()}));
+    const StyleChain chain(styles, nullptr);
+    EXPECT_TRUE(frac_num_deparenthesized(call, chain));
+    EXPECT_TRUE(frac_denom_deparenthesized(call, chain));
+    EXPECT_FALSE(frac_denom_deparenthesized(slash, chain));
+}
+
+TEST(MathFrac, EqualityIgnoresTheFlagsTheHashDoesNot) {
+    const auto frac = [](std::optional<FracStyle> style, std::optional<bool> flag) {
+        return content_new<FracElem>({.num = text("a"),
+                                      .denom = text("b"),
+                                      .style = style,
+                                      .num_deparenthesized = flag,
+                                      .denom_deparenthesized = std::nullopt});
+    };
+    const Content unset = frac(std::nullopt, std::nullopt);
+    const Content vertical = frac(FracStyle::Vertical, std::nullopt);
+    EXPECT_FALSE(content_eq(unset, vertical));
+    EXPECT_NE(hash_of(unset), hash_of(vertical));
+
+    const Content flag_false = frac(std::nullopt, false);
+    const Content flag_true = frac(std::nullopt, true);
+    EXPECT_TRUE(content_eq(unset, flag_false));
+    EXPECT_TRUE(content_eq(flag_false, flag_true));
+    EXPECT_NE(hash_of(flag_false), hash_of(flag_true));
+    EXPECT_NE(hash_of(unset), hash_of(flag_false));
+}
+
+TEST(MathFrac, StyleIsABoxedProperty) {
+    Styles styles;
+    styles.push_back(StyleEntry(Property{&FracElem::kElement, 2, PropertyValue::of(FracStyle::Skewed), Span::detached()}));
+    DebugFormatter f;
+    debug_styles(styles, f);
+    EXPECT_EQ(f.text(), "Styles [Set(frac.style: Skewed)]");
+    const StyleChain chain(styles, nullptr);
+    EXPECT_EQ(repr_of(FracElem::kElement.fields[2].get_from_styles(chain)), "\"skewed\"");
+    EXPECT_EQ(repr_of(FracElem::kElement.fields[2].get_from_styles(StyleChain())), "\"vertical\"");
+}
+
+TEST(MathArgs, TakeAllPositionalValuesKeepsNamedOnesAndCopiesASharedList) {
+    Args args;
+    args.items.push_back(arg_positional(Value::integer(1)));
+    args.items.push_back(arg_named("x", Value::integer(2)));
+    args.items.push_back(arg_positional(Value(Str("a"))));
+    args.items.push_back(arg_named("y", Value::integer(3)));
+    const Args other = args;
+
+    const std::vector<Spanned<Value>> taken = take_all_positional_values(args);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(repr_value(taken[0].value).to_string(), "1");
+    EXPECT_EQ(repr_value(taken[1].value).to_string(), "\"a\"");
+    ASSERT_EQ(args.items.size(), 2u);
+    EXPECT_EQ(args.items[0].name->view(), "x");
+    EXPECT_EQ(args.items[1].name->view(), "y");
+    EXPECT_EQ(other.items.size(), 4u);
+    EXPECT_FALSE(other.items[0].is_named());
+
+    Args none;
+    none.items.push_back(arg_named("x", Value::integer(2)));
+    EXPECT_TRUE(take_all_positional_values(none).empty());
+    EXPECT_EQ(none.items.size(), 1u);
+}
+
+TEST(MathDebug, ContentListPlainAndPretty) {
+    ContentList list;
+    list.push_back(text("1"));
+    list.push_back(text("2"));
+    const std::string one = debug_text(text("1"));
+    const std::string two = debug_text(text("2"));
+    DebugFormatter plain;
+    content_list_debug_fmt(list, plain);
+    EXPECT_EQ(plain.text(), "[" + one + ", " + two + "]");
+    DebugFormatter pretty(true);
+    content_list_debug_fmt(list, pretty);
+    EXPECT_EQ(pretty.text(), "[\n    " + one + ",\n    " + two + ",\n]");
+    DebugFormatter empty;
+    content_list_debug_fmt(ContentList(), empty);
+    EXPECT_EQ(empty.text(), "[]");
+}
+
+TEST(MathRoot, SqrtIsARootWithoutIndex) {
+    const Content sqrt = content_of("#let r = math.sqrt([x])");
+    ASSERT_TRUE(content_is<RootElem>(sqrt));
+    EXPECT_FALSE(content_fields<RootElem>(sqrt).index);
+    EXPECT_TRUE(content_eq(sqrt, content_new<RootElem>({std::nullopt, text("x")})));
+    EXPECT_FALSE(content_eq(sqrt, content_new<RootElem>({std::optional<Content>(), text("x")})));
+    EXPECT_FALSE(sqrt.span().is_detached());
+    const ElementField& index = RootElem::kElement.fields[0];
+    EXPECT_EQ(repr_of(index.get_with_styles(sqrt, StyleChain())), "none");
+    EXPECT_FALSE(index.get(sqrt));
+    EXPECT_EQ(math_sqrt_native().title, "Square Root");
+
+    // The index's set state, then its content, then the radicand.
+    const Content none_index = content_new<RootElem>({std::optional<Content>(), text("x")});
+    EXPECT_NE(hash_of(sqrt), hash_of(none_index));
+    EXPECT_NE(hash_of(none_index), hash_of(content_new<RootElem>({std::optional<Content>(text("3")), text("x")})));
+}
+
+TEST(MathFields, ThreeStateReadsAndMaterializes) {
+    Styles styles;
+    styles.push_back(StyleEntry(Property{&AttachElem::kElement, 5, PropertyValue::of(std::optional<Content>(text("n"))),
+                                         Span::detached()}));
+    const StyleChain chain(styles, nullptr);
+    const ElementField& tr = AttachElem::kElement.fields[5];
+    ASSERT_EQ(tr.name, "tr");
+    Content unset = content_new<AttachElem>({text("x"), {}, {}, {}, {}, {}, {}});
+    Content none = content_new<AttachElem>({text("x"), {}, {}, {}, {}, std::optional<Content>(), {}});
+    EXPECT_EQ(repr_of(tr.get_with_styles(unset, chain)), "[n]");
+    EXPECT_EQ(repr_of(tr.get_with_styles(none, chain)), "none");
+    EXPECT_FALSE(content_eq(unset, none));
+    tr.materialize(unset, chain);
+    tr.materialize(none, chain);
+    EXPECT_EQ(repr_of(content_fields<AttachElem>(unset).tr), "[n]");
+    EXPECT_EQ(repr_of(content_fields<AttachElem>(none).tr), "none");
+    EXPECT_EQ(repr_of(content_fields<AttachElem>(none).t), "<unset>");
+}
+
+TEST(MathScopeOperators, FortyTwoInOrderElevenWithLimits) {
+    const char* const names[] = {"arccos", "arcsin", "arctan", "arg", "cos",    "cosh",   "cot", "coth", "csc",
+                                 "csch",   "ctg",    "deg",    "det", "dim",    "exp",    "gcd", "lcm",  "hom",
+                                 "id",     "im",     "inf",    "ker", "lg",     "lim",    "liminf", "limsup", "ln",
+                                 "log",    "max",    "min",    "mod", "Pr",     "sec",    "sech", "sin", "sinc",
+                                 "sinh",   "sup",    "tan",    "tanh", "tg",    "tr"};
+    const std::set<std::string> with_limits = {"det", "gcd", "inf", "lcm", "lim", "liminf",
+                                               "limsup", "max", "min", "Pr", "sup"};
+    std::vector<std::string> ops;
+    std::size_t limits = 0;
+    for (const auto& entry : library()->math.body().scope) {
+        if (!entry.value.value.is(ValueKind::Content) || !content_is<OpElem>(entry.value.value.content())) continue;
+        ops.push_back(entry.key.to_string());
+        const OpElem::Fields& op = content_fields<OpElem>(entry.value.value.content());
+        ASSERT_TRUE(op.limits) << ops.back();
+        EXPECT_EQ(*op.limits, with_limits.count(ops.back()) == 1) << ops.back();
+        if (*op.limits) ++limits;
+    }
+    EXPECT_EQ(ops, std::vector<std::string>(std::begin(names), std::end(names)));
+    EXPECT_EQ(limits, 11u);
+}
+
+TEST(MathFields, LookupByName) {
+    const struct {
+        const Element* elem;
+        std::vector<std::string_view> names;
+    } rows[] = {
+        {&FracElem::kElement, {"num", "denom", "style"}},
+        {&BinomElem::kElement, {"upper", "lower"}},
+        {&RootElem::kElement, {"index", "radicand"}},
+        {&AttachElem::kElement, {"base", "t", "b", "tl", "bl", "tr", "br"}},
+        {&ScriptsElem::kElement, {"body"}},
+        {&LimitsElem::kElement, {"body", "inline"}},
+        {&OpElem::kElement, {"text", "limits"}},
+        {&MidElem::kElement, {"body"}},
+        {&StretchElem::kElement, {"body", "size"}},
+        {&PrimesElem::kElement, {"count"}},
+        {&UnderbraceElem::kElement, {"body", "annotation"}},
+        {&OvershellElem::kElement, {"body", "annotation"}},
+        {&MathUnderlineElem::kElement, {"body"}},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.elem->fields.size(), row.names.size()) << row.elem->name;
+        for (std::size_t i = 0; i < row.names.size(); ++i) {
+            EXPECT_EQ(row.elem->fields[i].name, row.names[i]) << row.elem->name;
+            EXPECT_EQ(row.elem->field_id(row.names[i]), std::optional<uint8_t>(i)) << row.elem->name;
+        }
+        EXPECT_FALSE(row.elem->field_id("label")) << row.elem->name;
+        EXPECT_TRUE(element_can(*row.elem, capability_id<MathOnly>())) << row.elem->name;
+    }
+    // What each kind of field reports it accepts, as a cast failure of an
+    // integer names it.
+    const struct {
+        const ElementField& field;
+        const char* accepts;
+    } inputs[] = {
+        {FracElem::kElement.fields[2], "\"vertical\", \"skewed\", or \"horizontal\""},
+        {RootElem::kElement.fields[0], "content or none"},
+        {AttachElem::kElement.fields[1], "content or none"},
+        {UnderbraceElem::kElement.fields[1], "content or none"},
+        {LimitsElem::kElement.fields[1], "boolean"},
+        {StretchElem::kElement.fields[1], "relative length"},
+        {BinomElem::kElement.fields[0], "content"},
+    };
+    for (const auto& row : inputs) {
+        const std::string message = cast_info_error(row.field.input(), Value(Str("s"))).front().to_string();
+        EXPECT_EQ(message.substr(0, message.find(", found")), std::string("expected ") + row.accepts)
+            << row.field.qualified_name;
+    }
+    EXPECT_EQ(cast_info_error(PrimesElem::kElement.fields[0].input(), Value(Str("s"))).front().to_string(),
+              "expected integer, found string");
+    EXPECT_FALSE(FracElem::kElement.field_id("num_deparenthesized"));
+    EXPECT_FALSE(FracElem::kElement.field_id("num-deparenthesized"));
+}
+
+TEST(MathDebug, EveryFieldWithUnsetOnesAsNone) {
+    const std::string x = debug_text(text("x"));
+    ContentList lower;
+    lower.push_back(text("x"));
+    const struct {
+        Content content;
+        std::string expected;
+    } rows[] = {
+        {content_new<FracElem>({text("x"), text("x"), std::nullopt, true, std::nullopt}),
+         "FracElem { num: " + x + ", denom: " + x +
+             ", style: None, num_deparenthesized: Some(true), denom_deparenthesized: None }"},
+        {content_new<FracElem>({text("x"), text("x"), FracStyle::Skewed, std::nullopt, std::nullopt}),
+         "FracElem { num: " + x + ", denom: " + x +
+             ", style: Some(Skewed), num_deparenthesized: None, denom_deparenthesized: None }"},
+        {content_new<BinomElem>({text("x"), lower}), "BinomElem { upper: " + x + ", lower: [" + x + "] }"},
+        {content_new<RootElem>({std::nullopt, text("x")}), "RootElem { index: None, radicand: " + x + " }"},
+        {content_new<RootElem>({std::optional<Content>(), text("x")}),
+         "RootElem { index: Some(None), radicand: " + x + " }"},
+        {content_new<AttachElem>({text("x"), std::optional<Content>(text("x")), {}, {}, {}, {}, {}}),
+         "AttachElem { base: " + x + ", t: Some(Some(" + x + ")), b: None, tl: None, bl: None, tr: None, br: None }"},
+        {content_new<ScriptsElem>({text("x")}), "ScriptsElem { body: " + x + " }"},
+        {content_new<LimitsElem>({text("x"), std::nullopt}), "LimitsElem { body: " + x + ", inline: None }"},
+        {content_new<OpElem>({text("x"), false}), "OpElem { text: " + x + ", limits: Some(false) }"},
+        {content_new<MidElem>({text("x")}), "MidElem { body: " + x + " }"},
+        {content_new<StretchElem>({text("x"), std::nullopt}), "StretchElem { body: " + x + ", size: None }"},
+        {content_new<PrimesElem>({2}), "PrimesElem { count: 2 }"},
+        {content_new<UnderparenElem>({text("x"), std::nullopt}),
+         "UnderparenElem { body: " + x + ", annotation: None }"},
+        {content_new<MathOverlineElem>({text("x")}), "OverlineElem { body: " + x + " }"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(debug_text(row.content), row.expected);
+}
+
+} // namespace
+} // namespace glyve::math_elems_test
