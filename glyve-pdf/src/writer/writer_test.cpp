@@ -1,0 +1,3 @@
+#include "glyve-pdf/src/writer/document.hpp"
+
+#include <gtest/gtest.h>
