@@ -365,6 +365,10 @@ Ref DocState::gradient_pattern(const Paint& paint, const Transform& m, const Rec
         w.key("ColorSpace"), w.raw(space);
         w.key("Domain");
         w.reals({area.x0, area.x1, area.y0, area.y1});
+        // The default, but Ghostscript's interpreter refuses the shading
+        // without it.
+        w.key("Matrix");
+        w.reals({1, 0, 0, 1, 0, 0});
     }
     if (!sweep) {
         w.key("Domain");

@@ -97,7 +97,7 @@ private:
         float miter = 10;
         uint8_t cap = 0;
         uint8_t join = 0;
-        std::string dash;
+        std::string dash = "?";  // unknown: the first stroke writes its dash
         uint32_t gstate = 0;
     };
 
