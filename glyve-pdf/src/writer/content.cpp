@@ -54,11 +54,9 @@ void Path::cubic_to(Point c1, Point c2, Point p) {
 void Path::close() { verbs_.push_back(Verb::Close); }
 
 void Path::rect(Rect r) {
-    move_to({r.x0, r.y0});
-    line_to({r.x1, r.y0});
-    line_to({r.x1, r.y1});
-    line_to({r.x0, r.y1});
-    close();
+    verbs_.push_back(Verb::Rect);
+    points_.push_back({r.x0, r.y0});
+    points_.push_back({r.x1, r.y1});
 }
 
 std::optional<Rect> Path::bounds() const {
@@ -73,8 +71,30 @@ std::optional<Rect> Path::bounds() const {
 }
 
 Path Path::transformed(const Transform& t) const {
-    Path out = *this;
-    for (Point& p : out.points_) p = t.apply(p);
+    Path out;
+    std::size_t k = 0;
+    for (Verb v : verbs_) {
+        switch (v) {
+        case Verb::Move: out.move_to(t.apply(points_[k++])); break;
+        case Verb::Line: out.line_to(t.apply(points_[k++])); break;
+        case Verb::Cubic:
+            out.cubic_to(t.apply(points_[k]), t.apply(points_[k + 1]), t.apply(points_[k + 2]));
+            k += 3;
+            break;
+        case Verb::Close: out.close(); break;
+        case Verb::Rect: {
+            // Under a rotation or skew a rectangle is a general quadrilateral.
+            const Point a = points_[k], b = points_[k + 1];
+            k += 2;
+            out.move_to(t.apply(a));
+            out.line_to(t.apply({b.x, a.y}));
+            out.line_to(t.apply(b));
+            out.line_to(t.apply({a.x, b.y}));
+            out.close();
+            break;
+        }
+        }
+    }
     return out;
 }
 
@@ -100,6 +120,24 @@ struct ContentEncoder {
     void nums(int n) {
         for (int k = 0; k < n; ++k) num();
     }
+    // A colour component in [0, 1]: three digits tell 256 levels apart.
+    void component() {
+        const float v = s.nums[ni++];
+        const int64_t milli = std::lround(double(v) * 1000);
+        if (milli <= 0) out.push_back('0');
+        else if (milli >= 1000) out.push_back('1');
+        else {
+            char d[4] = {'.', char('0' + milli / 100), char('0' + milli / 10 % 10), char('0' + milli % 10)};
+            int n = 4;
+            while (d[n - 1] == '0') --n;
+            out.push_back('0');
+            out.append(d, static_cast<std::size_t>(n));
+        }
+        out.push_back(' ');
+    }
+    void components(int n) {
+        for (int k = 0; k < n; ++k) component();
+    }
     uint32_t index() { return s.idx[ii++]; }
     void resource(char prefix) {
         out.push_back('/');
@@ -123,18 +161,19 @@ struct ContentEncoder {
             case Op::Line: nums(2), word("l"); break;
             case Op::Cubic: nums(6), word("c"); break;
             case Op::Close: word("h"); break;
+            case Op::Rectangle: nums(4), word("re"); break;
             case Op::Fill: word(index() == 0 ? "f" : "f*"); break;
             case Op::Stroke: word("S"); break;
             case Op::FillStroke: word(index() == 0 ? "B" : "B*"); break;
             case Op::Clip: word(index() == 0 ? "W n" : "W* n"); break;
-            case Op::FillGray: num(), word("g"); break;
-            case Op::FillRgb: nums(3), word("rg"); break;
-            case Op::FillCmyk: nums(4), word("k"); break;
-            case Op::StrokeGray: num(), word("G"); break;
-            case Op::StrokeRgb: nums(3), word("RG"); break;
-            case Op::StrokeCmyk: nums(4), word("K"); break;
-            case Op::FillSpace: resource('C'), out.append("cs "), num(), word("scn"); break;
-            case Op::StrokeSpace: resource('C'), out.append("CS "), num(), word("SCN"); break;
+            case Op::FillGray: component(), word("g"); break;
+            case Op::FillRgb: components(3), word("rg"); break;
+            case Op::FillCmyk: components(4), word("k"); break;
+            case Op::StrokeGray: component(), word("G"); break;
+            case Op::StrokeRgb: components(3), word("RG"); break;
+            case Op::StrokeCmyk: components(4), word("K"); break;
+            case Op::FillSpace: resource('C'), out.append("cs "), component(), word("scn"); break;
+            case Op::StrokeSpace: resource('C'), out.append("CS "), component(), word("SCN"); break;
             case Op::FillPattern: out.append("/Pattern cs "), resource('P'), word("scn"); break;
             case Op::StrokePattern: out.append("/Pattern CS "), resource('P'), word("SCN"); break;
             case Op::GState: resource('G'), word("gs"); break;

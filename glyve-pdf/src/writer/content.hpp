@@ -60,7 +60,8 @@ enum class FillRule : uint8_t { NonZero, EvenOdd };
 // A path builder: move, line, cubic and close commands in points.
 class Path {
 public:
-    enum class Verb : uint8_t { Move, Line, Cubic, Close };
+    // A rectangle keeps its two corners as its points and is written `re`.
+    enum class Verb : uint8_t { Move, Line, Cubic, Close, Rect };
 
     void move_to(Point p);
     void line_to(Point p);
@@ -91,11 +92,12 @@ enum class Op : uint8_t {
     Line,        // 2
     Cubic,       // 6
     Close,       // h
+    Rectangle,   // 4: x y w h re
     Fill,        // 1 idx: fill rule
     Stroke,      // S
     FillStroke,  // 1 idx: fill rule
     Clip,        // 1 idx: fill rule; then n
-    FillGray,    // 1
+    FillGray,    // 1 (colour components are written with 3 digits, enough for 8 bits)
     FillRgb,     // 3
     FillCmyk,    // 4
     StrokeGray,

@@ -10,6 +10,9 @@
 namespace glyve::pdfw {
 
 namespace {
+// Larger streams (big images) get a buffer of their own, not kept.
+constexpr std::size_t kDeflateKeptScratch = std::size_t{32} << 20;
+
 struct DeflateFree {
     void operator()(libdeflate_compressor* c) const noexcept { libdeflate_free_compressor(c); }
 };
@@ -23,12 +26,22 @@ std::string zlib_compress(std::string_view data) {
         compressor.reset(libdeflate_alloc_compressor(6));
         if (!compressor) throw std::bad_alloc();
     }
-    std::string out;
-    out.resize(libdeflate_zlib_compress_bound(compressor.get(), data.size()));
-    const std::size_t n = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
+    // The scratch buffer is kept too, so the bound is never cleared first.
+    thread_local std::unique_ptr<char[]> scratch;
+    thread_local std::size_t scratch_size = 0;
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), data.size());
+    if (bound > kDeflateKeptScratch) {
+        std::string out(bound, '\0');
+        out.resize(libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), bound));
+        return out;
+    }
+    if (bound > scratch_size) {
+        scratch.reset(new char[bound]);
+        scratch_size = bound;
+    }
+    const std::size_t n = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), scratch.get(), bound);
     GLV_ASSERT(n != 0, "the bound leaves room for any input");
-    out.resize(n);
-    return out;
+    return std::string(scratch.get(), n);
 }
 
 } // namespace glyve::pdfw

@@ -579,13 +579,12 @@ Result<std::string, WriterError> Document::finish() {
     }
 
     LimitHit hit = LimitHit::None;
-    auto body_of = [&](std::size_t slot_index) -> std::string {
+    auto body_of = [&](std::size_t slot_index, std::string& out) {
         const Ref self{static_cast<uint32_t>(slot_index + 1)};
         const DocState::Slot& slot = d.slots_[slot_index];
-        std::string out;
         ObjWriter w(out, pretty, check);
         switch (slot.kind) {
-        case DocState::SlotKind::Bytes: return slot.bytes;
+        case DocState::SlotKind::Bytes: out.append(slot.bytes); return;
         case DocState::SlotKind::Reserved: {
             if (self == d.pages_root_) {
                 w.dict_begin();
@@ -598,7 +597,6 @@ Result<std::string, WriterError> Document::finish() {
                 w.dict_end();
                 break;
             }
-            if (self == info || self == catalog || self == xmp) return {};
             glyve_fault("reserved object never written");
         }
         case DocState::SlotKind::Page: {
@@ -719,19 +717,9 @@ Result<std::string, WriterError> Document::finish() {
         }
         }
         hit = document_first_hit(hit, w.limit_hit());
-        return out;
     };
 
-    std::vector<std::string> bodies(d.slots_.size());
-    Sip13Hasher128 all;
-    for (std::size_t i = 0; i < d.slots_.size(); ++i) {
-        bodies[i] = body_of(i);
-        all.write_str(bodies[i]);
-    }
-
-    // Info.
-    {
-        std::string& out = bodies[info.num - 1];
+    auto write_info = [&](std::string& out) {
         ObjWriter w(out, pretty, check);
         w.dict_begin();
         auto joined = [](const std::vector<std::string>& items) {
@@ -752,11 +740,8 @@ Result<std::string, WriterError> Document::finish() {
         }
         w.dict_end();
         hit = document_first_hit(hit, w.limit_hit());
-        all.write_str(out);
-    }
-    // Catalog.
-    {
-        std::string& out = bodies[catalog.num - 1];
+    };
+    auto write_catalog = [&](std::string& out) {
         ObjWriter w(out, pretty, check);
         w.dict_begin();
         w.entry_name("Type", "Catalog");
@@ -798,41 +783,48 @@ Result<std::string, WriterError> Document::finish() {
         }
         w.dict_end();
         hit = document_first_hit(hit, w.limit_hit());
-        all.write_str(out);
-    }
-    if (hit != LimitHit::None) return err(document_limit_error(hit));
-    const Hash128 id1 = all.finish128();
-    // XMP, never compressed, so that tools read it without inflating.
-    {
+    };
+    // XMP, never compressed, so that tools read it without inflating; its
+    // instance id hashes every object before it.
+    auto write_xmp = [&](std::string& out, const Hash128& id1) {
         const std::string packet = xmp_packet(meta, producer, document_uuid(id0), document_uuid(id1));
-        std::string& out = bodies[xmp.num - 1];
         ObjWriter w(out, pretty, check);
         w.dict_begin();
         w.entry_name("Type", "Metadata");
         w.entry_name("Subtype", "XML");
         document_stream(out, w, packet, false, false, false);
-    }
+    };
 
     static constexpr const char* versions[] = {"1.4", "1.5", "1.6", "1.7", "2.0"};
-    std::size_t total = 64;
-    for (const auto& b : bodies) total += b.size() + 40;
+    std::size_t total = 4096 + d.slots_.size() * 64;
+    for (const auto& e : encoded) total += e.data.size();
+    for (const auto& slot : d.slots_) total += slot.bytes.size();
     std::string file;
-    file.reserve(total + bodies.size() * 20 + 256);
+    file.reserve(total);
     file.append("%PDF-").append(versions[static_cast<int>(settings_.version)]).push_back('\n');
     // A comment of high bytes tells transfer tools the file is binary;
     // pretty output stays ASCII.
     if (!pretty) file.append("%\xc2\xb5\xc2\xb6\n");
-    std::vector<std::size_t> offsets(bodies.size());
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
+    GLV_ASSERT(xmp.num == d.slots_.size(), "the metadata packet is the last object");
+    std::vector<std::size_t> offsets(d.slots_.size());
+    Sip13Hasher128 all;
+    for (std::size_t i = 0; i < d.slots_.size(); ++i) {
         offsets[i] = file.size();
         append_int(file, static_cast<int64_t>(i + 1));
         file.append(" 0 obj\n");
-        file.append(bodies[i]);
+        const std::size_t start = file.size();
+        const uint32_t num = static_cast<uint32_t>(i + 1);
+        if (num == info.num) write_info(file);
+        else if (num == catalog.num) write_catalog(file);
+        else if (num == xmp.num) write_xmp(file, all.finish128());
+        else body_of(i, file);
+        all.write(file.data() + start, file.size() - start);
         file.append("\nendobj\n");
     }
+    if (hit != LimitHit::None) return err(document_limit_error(hit));
     const std::size_t xref = file.size();
     file.append("xref\n0 ");
-    append_int(file, static_cast<int64_t>(bodies.size() + 1));
+    append_int(file, static_cast<int64_t>(d.slots_.size() + 1));
     file.append("\n0000000000 65535 f \n");
     for (std::size_t off : offsets) {
         char line[24];
@@ -843,13 +835,13 @@ Result<std::string, WriterError> Document::finish() {
     {
         ObjWriter w(file, pretty, false);
         w.dict_begin();
-        w.entry_int("Size", static_cast<int64_t>(bodies.size() + 1));
+        w.entry_int("Size", static_cast<int64_t>(d.slots_.size() + 1));
         w.entry_ref("Root", catalog);
         w.entry_ref("Info", info);
         w.key("ID");
         w.array_begin();
         w.hex(document_id_bytes(id0));
-        w.hex(document_id_bytes(id1));
+        w.hex(document_id_bytes(all.finish128()));
         w.array_end();
         w.dict_end();
     }

@@ -112,29 +112,33 @@ void Surface::write_path(const Path& path) {
             k += 3;
             break;
         case Path::Verb::Close: s.op(Op::Close); break;
+        case Path::Verb::Rect:
+            s.op(Op::Rectangle);
+            nums({pts[k].x, pts[k].y, pts[k + 1].x - pts[k].x, pts[k + 1].y - pts[k].y});
+            k += 2;
+            break;
         }
     }
 }
 
 void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
     ContentStream& s = out();
-    std::string& current = stroke ? state_.stroke_color : state_.fill_color;
-    std::string key;
+    uint64_t& current = stroke ? state_.stroke_color : state_.fill_color;
     auto device = [&](const DeviceColor& c) {
+        uint64_t key;
         if (auto* g = std::get_if<Gray>(&c)) {
-            key = "g" + std::to_string(g->v);
+            key = (uint64_t{1} << 56) | g->v;
             if (key == current) return;
             s.op(stroke ? Op::StrokeGray : Op::FillGray);
             nums({surface_unit(g->v)});
         } else if (auto* r = std::get_if<Rgb>(&c)) {
-            key = "r" + std::to_string(r->r) + "," + std::to_string(r->g) + "," + std::to_string(r->b);
+            key = (uint64_t{2} << 56) | (uint64_t{r->r} << 16) | (uint64_t{r->g} << 8) | r->b;
             if (key == current) return;
             s.op(stroke ? Op::StrokeRgb : Op::FillRgb);
             nums({surface_unit(r->r), surface_unit(r->g), surface_unit(r->b)});
         } else {
             const auto& k = std::get<Cmyk>(c);
-            key = "k" + std::to_string(k.c) + "," + std::to_string(k.m) + "," + std::to_string(k.y) + "," +
-                  std::to_string(k.k);
+            key = (uint64_t{3} << 56) | (uint64_t{k.c} << 24) | (uint64_t{k.m} << 16) | (uint64_t{k.y} << 8) | k.k;
             if (key == current) return;
             s.op(stroke ? Op::StrokeCmyk : Op::FillCmyk);
             nums({surface_unit(k.c), surface_unit(k.m), surface_unit(k.y), surface_unit(k.k)});
@@ -142,7 +146,7 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
         current = key;
     };
     auto pattern = [&](Ref ref) {
-        key = "p" + std::to_string(ref.num);
+        const uint64_t key = (uint64_t{5} << 56) | ref.num;
         if (key == current) return;
         s.op(stroke ? Op::StrokePattern : Op::FillPattern);
         s.idx.push_back(ref.num);
@@ -157,7 +161,7 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
                 return;
             }
             const Ref space = doc_->separation(spot->colorant);
-            key = "s" + std::to_string(space.num) + "," + std::to_string(spot->tint);
+            const uint64_t key = (uint64_t{4} << 56) | (uint64_t{space.num} << 8) | spot->tint;
             if (key == current) return;
             s.op(stroke ? Op::StrokeSpace : Op::FillSpace);
             s.idx.push_back(space.num);
@@ -319,7 +323,7 @@ void Surface::draw_path(const Path& path) {
     // Callers drop strokes without width; one that slips through is not
     // written, since PDF reads a zero width as the thinnest line.
     const Stroke* stroke = stroke_ && std::isfinite(stroke_->width) && stroke_->width > 0 ? &*stroke_ : nullptr;
-    if ((!fill && !stroke) || path.len() < 2 || !path.bounds()) return;
+    if ((!fill && !stroke) || path.is_empty() || !path.bounds()) return;
     const bool separate = (fill && stroke) && (surface_has_translucent_stops(fill->paint) ||
                                                surface_has_translucent_stops(stroke->paint));
     if (separate) {

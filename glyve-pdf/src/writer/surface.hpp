@@ -91,8 +91,10 @@ public:
 private:
     struct State {
         Transform ctm;
-        std::string fill_color;  // the last colour operation written, to skip repeats
-        std::string stroke_color;
+        // The last colour or pattern set (kind in the top byte), to skip
+        // repeats; 0 is unknown.
+        uint64_t fill_color = 0;
+        uint64_t stroke_color = 0;
         float line_width = 1;
         float miter = 10;
         uint8_t cap = 0;

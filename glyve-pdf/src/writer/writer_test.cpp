@@ -209,6 +209,7 @@ TEST(WriterTest, DrawingLandsWhereItShouldInEveryRenderer) {
                  case Path::Verb::Line: ring.line_to(pts[k++]); break;
                  case Path::Verb::Cubic: ring.cubic_to(pts[k], pts[k + 1], pts[k + 2]), k += 3; break;
                  case Path::Verb::Close: ring.close(); break;
+                 case Path::Verb::Rect: break;
                  }
              }
              s.set_fill(solid(kRed, 1, FillRule::EvenOdd));
