@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "glyve-utils/src/parallel.hpp"
 #include "glyve-utils/src/version.hpp"
@@ -19,7 +22,9 @@ namespace {
 
 std::string temp_path(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "pdfw-" + info->name() + "-" + name;
+    // The process id keeps concurrent runs (the sanitizer pass beside the
+    // main one) apart.
+    return ::testing::TempDir() + "pdfw-" + std::to_string(getpid()) + "-" + info->name() + "-" + name;
 }
 
 std::string shell(const std::string& command) {
@@ -234,7 +239,9 @@ TEST(WriterTest, DrawingLandsWhereItShouldInEveryRenderer) {
     for (const DrawCase& c : cases) {
         Document doc;
         c.draw(doc.start_page({200, 200}));
-        const std::string path = save(finish_ok(doc), false, std::string(c.name) + ".pdf");
+        std::string file = c.name;
+        std::replace(file.begin(), file.end(), ' ', '-');
+        const std::string path = save(finish_ok(doc), false, file + ".pdf");
         for (Renderer r : kRenderers) {
             const Pixels px = render(path, r);
             ASSERT_EQ(px.width, 200) << c.name << " " << renderer_name(r);
@@ -428,7 +435,9 @@ TEST(WriterTest, StrokesArePdfValidWhateverTheEngineAccepts) {
         s.set_stroke(c.stroke);
         s.draw_path(rect_path(10, 10, 50, 50));
         const std::string bytes = finish_ok(doc);
-        save(bytes, true, std::string(c.name) + ".pdf");
+        std::string file = c.name;
+        std::replace(file.begin(), file.end(), ' ', '-');
+        save(bytes, true, file + ".pdf");
         for (const auto& text : c.present) EXPECT_NE(bytes.find(text), std::string::npos) << c.name << ": " << text;
         for (const auto& text : c.absent) EXPECT_EQ(bytes.find(text), std::string::npos) << c.name << ": " << text;
     }
