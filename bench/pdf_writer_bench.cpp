@@ -7,6 +7,7 @@
 // when a median is above its figure. `--smoke` runs one small round and
 // checks nothing.
 
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,13 +63,16 @@ int main(int argc, char** argv) {
         return bytes.empty() ? 1 : 0;
     }
     std::size_t size = 0;
+    double cpu = 0;
     auto timed = [&](std::size_t threads) {
         set_layout_threads_for_testing(threads);
         (void)write_document(100, 1500);  // warm the pool and the compressors
         return bench::median(9, [&] {
                    const auto start = std::chrono::steady_clock::now();
+                   const std::clock_t cpu_start = std::clock();
                    const std::string bytes = write_document(100, 1500);
                    const auto end = std::chrono::steady_clock::now();
+                   cpu = double(std::clock() - cpu_start) * 1000.0 / CLOCKS_PER_SEC;
                    size = bytes.size();
                    bench::keep(bytes);
                    return std::chrono::duration<double, std::milli>(end - start).count();
@@ -78,8 +82,10 @@ int main(int argc, char** argv) {
     const double single = timed(1);
     double load[1] = {0};
     getloadavg(load, 1);
+    // On a loaded machine the processor time of the one-thread run (its
+    // last round) tells what the wall time would be on an idle core.
     std::printf("pdf writer, 100 pages of 3,000 operations: %.2f ms on 8 threads (figure 35 ms), %.2f ms on one "
-                "(figure 150 ms), %zu bytes, %u hardware threads, load %.2f\n",
-                parallel, single, size, std::thread::hardware_concurrency(), load[0]);
+                "(figure 150 ms; %.2f ms of processor time), %zu bytes, %u hardware threads, load %.2f\n",
+                parallel, single, cpu, size, std::thread::hardware_concurrency(), load[0]);
     return parallel <= 35 && single <= 150 ? 0 : 1;
 }
