@@ -341,6 +341,12 @@ TEST(WriterTest, NamedSpotColourIsASeparation) {
     s.draw_path(rect_path(0, 0, 100, 100));
     s.set_fill(solid(SpotColor{Colorant{Colorant::Kind::Unnamed, {}, Rgb{0, 0, 0}}, 128}));
     s.draw_path(rect_path(100, 100, 100, 100));
+    // A gradient between two tints of one colorant stays in its separation.
+    const Colorant gray_ink{Colorant::Kind::Named, "Gray Ink", Gray{0}};
+    LinearGradient tints = red_to_blue();
+    tints.stops = {{0, SpotColor{gray_ink, 0}, 1}, {1, SpotColor{gray_ink, 255}, 1}};
+    s.set_fill(Fill{tints});
+    s.draw_path(rect_path(0, 100, 100, 100));
     const std::string path = save(finish_ok(doc), false);
     const std::string json = shell("qpdf --json '" + path + "'");
     EXPECT_NE(json.find("\"/Separation\""), std::string::npos);
@@ -348,6 +354,10 @@ TEST(WriterTest, NamedSpotColourIsASeparation) {
     // A colorant without a name is its fallback lightened by one minus the tint.
     const Pixels px = render(path, Renderer::Poppler);
     expect_near(px.at(150, 150), {127, 127, 127}, 2, "unnamed colorant");
+    // The gradient spans 200 pt: a quarter of the way the tint is 25 %.
+    for (Renderer r : kRenderers) {
+        expect_near(render(path, r).at(50, 150), {191, 191, 191}, 4, std::string("tint gradient by ") + renderer_name(r));
+    }
 }
 
 TEST(WriterTest, TilingCellRepeatsAndGradientsKeepTheirPlace) {
