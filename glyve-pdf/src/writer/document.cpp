@@ -1,0 +1,854 @@
+#include "glyve-pdf/src/writer/document.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "glyve-pdf/src/writer/deflate.hpp"
+#include "glyve-utils/src/fault.hpp"
+#include "glyve-utils/src/hash.hpp"
+#include "glyve-utils/src/parallel.hpp"
+#include "glyve-utils/src/version.hpp"
+
+namespace glyve::pdfw {
+
+namespace {
+
+std::pair<uint64_t, uint64_t> document_key(std::string_view bytes) {
+    Sip13Hasher128 h;
+    h.write(bytes.data(), bytes.size());
+    const Hash128 d = h.finish128();
+    return {d.lo, d.hi};
+}
+
+float document_unit(uint8_t v) { return float(v) / 255.0f; }
+
+// A stop's colour as (space, components); unnamed colorants as their fallback.
+struct StopColor {
+    int space = 0;  // 0 gray, 1 rgb, 2 cmyk, 3 separation
+    Colorant colorant;
+    std::vector<float> c;
+};
+
+StopColor document_device(const DeviceColor& d) {
+    if (auto* g = std::get_if<Gray>(&d)) return {0, {}, {document_unit(g->v)}};
+    if (auto* r = std::get_if<Rgb>(&d)) return {1, {}, {document_unit(r->r), document_unit(r->g), document_unit(r->b)}};
+    const auto& k = std::get<Cmyk>(d);
+    return {2, {}, {document_unit(k.c), document_unit(k.m), document_unit(k.y), document_unit(k.k)}};
+}
+
+StopColor document_stop_color(const Color& c) {
+    if (auto* s = std::get_if<SpotColor>(&c)) {
+        if (s->colorant.kind == Colorant::Kind::Unnamed) return document_device(spot_fallback(*s));
+        return {3, s->colorant, {document_unit(s->tint)}};
+    }
+    return std::visit(
+        [](const auto& v) -> StopColor {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, SpotColor>) return {};
+            else return document_device(DeviceColor(v));
+        },
+        c);
+}
+
+std::vector<float> document_to_rgb(const StopColor& s) {
+    switch (s.space) {
+    case 0: return {s.c[0], s.c[0], s.c[0]};
+    case 1: return s.c;
+    case 2: {
+        const float k = 1 - s.c[3];
+        return {(1 - s.c[0]) * k, (1 - s.c[1]) * k, (1 - s.c[2]) * k};
+    }
+    default: {
+        const StopColor d = document_stop_color(SpotColor{Colorant{Colorant::Kind::Unnamed, {}, s.colorant.fallback},
+                                                          static_cast<uint8_t>(std::lround(s.c[0] * 255))});
+        return document_to_rgb(d);
+    }
+    }
+}
+
+const std::vector<Stop>& document_stops(const Paint& p) {
+    if (auto* g = std::get_if<LinearGradient>(&p)) return g->stops;
+    if (auto* g = std::get_if<RadialGradient>(&p)) return g->stops;
+    return std::get<SweepGradient>(p).stops;
+}
+
+bool document_anti_alias(const Paint& p) {
+    if (auto* g = std::get_if<LinearGradient>(&p)) return g->anti_alias;
+    if (auto* g = std::get_if<RadialGradient>(&p)) return g->anti_alias;
+    return std::get<SweepGradient>(p).anti_alias;
+}
+
+void document_stream(std::string& out, ObjWriter& w, std::string_view data, bool binary, bool compressed,
+                     bool jpeg) {
+    // `w` has the dictionary open; this adds the filter and length and closes it.
+    std::string hex;
+    std::string_view body = data;
+    if (w.pretty() && (binary || jpeg)) {
+        append_ascii_hex(hex, data);
+        body = hex;
+        if (jpeg) {
+            w.key("Filter");
+            w.array_begin();
+            w.name("ASCIIHexDecode");
+            w.name("DCTDecode");
+            w.array_end();
+        } else {
+            w.entry_name("Filter", "ASCIIHexDecode");
+        }
+    } else if (jpeg) {
+        w.entry_name("Filter", "DCTDecode");
+    } else if (compressed) {
+        w.entry_name("Filter", "FlateDecode");
+    }
+    w.entry_int("Length", static_cast<int64_t>(body.size()));
+    w.dict_end();
+    out.append("\nstream\n");
+    out.append(body);
+    out.append("\nendstream");
+}
+
+} // namespace
+
+DocState::DocState(Settings settings) : settings_(settings) { pages_root_ = new_ref(SlotKind::Reserved); }
+
+Ref DocState::new_ref(SlotKind kind, uint32_t index) {
+    slots_.push_back({kind, index, {}});
+    return Ref{static_cast<uint32_t>(slots_.size())};
+}
+
+Rc<RecordedStream> DocState::new_stream() {
+    auto s = make_counted<RecordedStream>();
+    s->index = static_cast<uint32_t>(streams_.size());
+    streams_.push_back(s);
+    return s;
+}
+
+Ref DocState::intern(std::string body) {
+    const auto key = document_key(body);
+    if (auto it = interned_.find(key); it != interned_.end()) return it->second;
+    const Ref ref = new_ref(SlotKind::Bytes);
+    slots_[ref.num - 1].bytes = std::move(body);
+    interned_.emplace(key, ref);
+    return ref;
+}
+
+Ref DocState::opacity_state(float fill, float stroke) {
+    const std::pair<uint32_t, uint32_t> key{std::bit_cast<uint32_t>(fill), std::bit_cast<uint32_t>(stroke)};
+    if (auto it = opacity_states_.find(key); it != opacity_states_.end()) return it->second;
+    std::string body;
+    ObjWriter w(body, settings_.pretty, check_limits());
+    w.dict_begin();
+    w.entry_name("Type", "ExtGState");
+    w.entry_real("ca", fill);
+    w.entry_real("CA", stroke);
+    w.dict_end();
+    const Ref ref = intern(std::move(body));
+    opacity_states_.emplace(key, ref);
+    return ref;
+}
+
+Ref DocState::soft_mask_state(Ref group) {
+    std::string body;
+    ObjWriter w(body, settings_.pretty, check_limits());
+    w.dict_begin();
+    w.entry_name("Type", "ExtGState");
+    w.key("SMask");
+    w.dict_begin();
+    w.entry_name("Type", "Mask");
+    w.entry_name("S", "Luminosity");
+    w.entry_ref("G", group);
+    w.dict_end();
+    w.dict_end();
+    return intern(std::move(body));
+}
+
+Ref DocState::separation(const Colorant& colorant) {
+    const StopColor fallback = document_device(colorant.fallback);
+    static constexpr const char* spaces[] = {"DeviceGray", "DeviceRGB", "DeviceCMYK"};
+    std::string body;
+    ObjWriter w(body, settings_.pretty, check_limits());
+    w.array_begin();
+    w.name("Separation");
+    w.name(colorant.kind == Colorant::Kind::All ? std::string_view("All") : std::string_view(colorant.name));
+    w.name(spaces[fallback.space]);
+    // Tint 0 is white (no ink), tint 1 the fallback.
+    w.dict_begin();
+    w.entry_int("FunctionType", 2);
+    w.key("Domain");
+    w.reals({0, 1});
+    w.key("C0");
+    w.array_begin();
+    for (std::size_t i = 0; i < fallback.c.size(); ++i) w.real(fallback.space == 2 ? 0 : 1);
+    w.array_end();
+    w.key("C1");
+    w.array_begin();
+    for (float v : fallback.c) w.real(v);
+    w.array_end();
+    w.entry_int("N", 1);
+    w.dict_end();
+    w.array_end();
+    note(w.limit_hit());
+    return intern(std::move(body));
+}
+
+Ref DocState::function_for(const std::vector<Stop>& raw, std::string& space, int& components, bool sweep,
+                           const Rect& area, const Point& center, float start, float end) {
+    // Stops in one space (the caller unifies them; mixed stops fall back to
+    // RGB), offsets clamped and ordered, and covering 0 to 1.
+    std::vector<std::pair<float, StopColor>> stops;
+    for (const Stop& s : raw) {
+        float o = std::isfinite(s.offset) ? std::clamp(s.offset, 0.0f, 1.0f) : 0.0f;
+        if (!stops.empty()) o = std::max(o, stops.back().first);
+        stops.emplace_back(o, document_stop_color(s.color));
+    }
+    if (stops.empty()) stops.emplace_back(0.0f, StopColor{0, {}, {0}});
+    bool same = true;
+    for (auto& s : stops) {
+        same = same && s.second.space == stops[0].second.space &&
+               (s.second.space != 3 || s.second.colorant == stops[0].second.colorant);
+    }
+    if (!same) {
+        for (auto& s : stops) s.second = StopColor{1, {}, document_to_rgb(s.second)};
+    }
+    if (stops.front().first > 0) stops.insert(stops.begin(), {0.0f, stops.front().second});
+    if (stops.back().first < 1) stops.emplace_back(1.0f, stops.back().second);
+    if (stops.size() == 1) stops.push_back(stops.front());
+    const StopColor& first = stops[0].second;
+    components = static_cast<int>(first.c.size());
+    {
+        std::string cs;
+        if (first.space == 3) {
+            const Ref sep = separation(first.colorant);
+            cs = std::to_string(sep.num) + " 0 R";
+        } else {
+            static constexpr const char* names[] = {"/DeviceGray", "/DeviceRGB", "/DeviceCMYK"};
+            cs = names[first.space];
+        }
+        space = cs;
+    }
+    const bool check = check_limits();
+    if (!sweep) {
+        // One type-2 function per stop pair, stitched by a type-3 function.
+        std::string body;
+        ObjWriter w(body, settings_.pretty, check);
+        w.dict_begin();
+        w.entry_int("FunctionType", 3);
+        w.key("Domain");
+        w.reals({0, 1});
+        w.key("Functions");
+        w.array_begin();
+        for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+            w.dict_begin();
+            w.entry_int("FunctionType", 2);
+            w.key("Domain");
+            w.reals({0, 1});
+            w.key("C0");
+            w.array_begin();
+            for (float v : stops[i].second.c) w.real(v);
+            w.array_end();
+            w.key("C1");
+            w.array_begin();
+            for (float v : stops[i + 1].second.c) w.real(v);
+            w.array_end();
+            w.entry_int("N", 1);
+            w.dict_end();
+        }
+        w.array_end();
+        w.key("Bounds");
+        w.array_begin();
+        for (std::size_t i = 1; i + 1 < stops.size(); ++i) w.real(stops[i].first);
+        w.array_end();
+        w.key("Encode");
+        w.array_begin();
+        for (std::size_t i = 0; i + 1 < stops.size(); ++i) w.real(0), w.real(1);
+        w.array_end();
+        w.dict_end();
+        note(w.limit_hit());
+        return intern(std::move(body));
+    }
+    // A sweep: a PostScript calculator function of (x, y) that takes the
+    // angle about the centre and interpolates the stops, found by bisection.
+    std::string code = "{ ";
+    auto num = [&](double v) {
+        if (check && std::fabs(v) > kPdf14MaxReal) note(LimitHit::Float);
+        append_real(code, v);
+        code.push_back(' ');
+    };
+    num(center.y);
+    code.append("sub exch ");
+    num(center.x);
+    code.append("sub 0.00001 add atan ");
+    num(start);
+    code.append("sub dup 0 lt { 360 add } if ");
+    const double span = end - start;
+    num(span == 0 ? 360 : span);
+    code.append("div dup 1 gt { pop 1 } if\n");
+    auto interp = [&](std::size_t i) {
+        const float o0 = stops[i].first, o1 = stops[i + 1].first;
+        if (o1 > o0) {
+            num(o0);
+            code.append("sub ");
+            num(o1 - o0);
+            code.append("div ");
+        } else {
+            code.append("pop 0 ");
+        }
+        const auto& c0 = stops[i].second.c;
+        const auto& c1 = stops[i + 1].second.c;
+        for (std::size_t k = 0; k < c0.size(); ++k) {
+            code.append("dup ");
+            num(c1[k] - c0[k]);
+            code.append("mul ");
+            num(c0[k]);
+            code.append("add exch ");
+        }
+        code.append("pop ");
+    };
+    auto segments = [&](auto& self, std::size_t lo, std::size_t hi) -> void {
+        if (hi - lo == 1) {
+            interp(lo);
+            return;
+        }
+        const std::size_t mid = (lo + hi) / 2;
+        code.append("dup ");
+        num(stops[mid].first);
+        code.append("lt {\n");
+        self(self, lo, mid);
+        code.append("} {\n");
+        self(self, mid, hi);
+        code.append("} ifelse\n");
+    };
+    segments(segments, 0, stops.size() - 1);
+    code.append("}");
+    std::string body;
+    ObjWriter w(body, settings_.pretty, check);
+    w.dict_begin();
+    w.entry_int("FunctionType", 4);
+    w.key("Domain");
+    w.reals({area.x0, area.x1, area.y0, area.y1});
+    w.key("Range");
+    w.array_begin();
+    for (int k = 0; k < components; ++k) w.real(0), w.real(1);
+    w.array_end();
+    document_stream(body, w, code, false, false, false);
+    note(w.limit_hit());
+    return intern(std::move(body));
+}
+
+Ref DocState::gradient_pattern(const Paint& paint, const Transform& m, const Rect& area) {
+    std::string space;
+    int components = 0;
+    const bool sweep = std::holds_alternative<SweepGradient>(paint);
+    Point center;
+    float start = 0, end = 360;
+    if (sweep) {
+        const auto& g = std::get<SweepGradient>(paint);
+        center = g.center, start = g.start_angle, end = g.end_angle;
+    }
+    const Ref function = function_for(document_stops(paint), space, components, sweep, area, center, start, end);
+    std::string body;
+    ObjWriter w(body, settings_.pretty, check_limits());
+    w.dict_begin();
+    if (auto* g = std::get_if<LinearGradient>(&paint)) {
+        w.entry_int("ShadingType", 2);
+        w.key("ColorSpace"), w.raw(space);
+        w.key("Coords");
+        w.reals({g->start.x, g->start.y, g->end.x, g->end.y});
+    } else if (auto* r = std::get_if<RadialGradient>(&paint)) {
+        w.entry_int("ShadingType", 3);
+        w.key("ColorSpace"), w.raw(space);
+        w.key("Coords");
+        w.reals({r->focal_center.x, r->focal_center.y, std::max(0.0f, r->focal_radius), r->center.x, r->center.y,
+                 std::max(0.0f, r->radius)});
+    } else {
+        w.entry_int("ShadingType", 1);
+        w.key("ColorSpace"), w.raw(space);
+        w.key("Domain");
+        w.reals({area.x0, area.x1, area.y0, area.y1});
+        // The default, but Ghostscript's interpreter refuses the shading
+        // without it.
+        w.key("Matrix");
+        w.reals({1, 0, 0, 1, 0, 0});
+    }
+    if (!sweep) {
+        w.key("Domain");
+        w.reals({0, 1});
+        w.key("Extend");
+        w.array_begin();
+        w.boolean(true);
+        w.boolean(true);
+        w.array_end();
+    }
+    w.entry_ref("Function", function);
+    w.entry_bool("AntiAlias", document_anti_alias(paint));
+    w.dict_end();
+    note(w.limit_hit());
+    const Ref shading = intern(std::move(body));
+    std::string pattern;
+    ObjWriter p(pattern, settings_.pretty, check_limits());
+    p.dict_begin();
+    p.entry_name("Type", "Pattern");
+    p.entry_int("PatternType", 2);
+    p.entry_ref("Shading", shading);
+    p.key("Matrix");
+    p.reals({m.sx, m.ky, m.kx, m.sy, m.tx, m.ty});
+    p.dict_end();
+    note(p.limit_hit());
+    return intern(std::move(pattern));
+}
+
+Ref DocState::tiling_pattern(const TilingPattern& t, const Transform& m) {
+    GLV_ASSERT(t.cell, "a tiling has a cell");
+    Sip13Hasher128 h;
+    h.write_u32(t.cell->index);
+    for (float v : {m.sx, m.ky, m.kx, m.sy, m.tx, m.ty, t.width, t.height, t.x_step, t.y_step}) h.write_f32(v);
+    const Hash128 d = h.finish128();
+    if (auto it = tiling_refs_.find({d.lo, d.hi}); it != tiling_refs_.end()) return it->second;
+    tilings_.push_back({t.cell->index, m, t.width, t.height, t.x_step > 0 ? t.x_step : t.width,
+                        t.y_step > 0 ? t.y_step : t.height});
+    const Ref ref = new_ref(SlotKind::Tiling, static_cast<uint32_t>(tilings_.size() - 1));
+    tiling_refs_.emplace(std::pair{d.lo, d.hi}, ref);
+    return ref;
+}
+
+Ref DocState::image(const ImageHandle& image, uint64_t location) {
+    const Hash128 d = image->hash();
+    if (auto it = image_index_.find({d.lo, d.hi}); it != image_index_.end()) return images_[it->second].image;
+    const auto index = static_cast<uint32_t>(images_.size());
+    images_.push_back({image, location, {}, {}, {}});
+    images_.back().image = new_ref(SlotKind::Image, index);
+    image_index_.emplace(std::pair{d.lo, d.hi}, index);
+    return images_.back().image;
+}
+
+FormId DocState::add_form(Rect bbox, Transform matrix, bool gray_group) {
+    const auto index = static_cast<uint32_t>(forms_.size());
+    auto stream = new_stream();
+    FormRec rec;
+    rec.bbox = bbox;
+    rec.matrix = matrix;
+    rec.gray_group = gray_group;
+    rec.stream = stream->index;
+    rec.ref = new_ref(SlotKind::Form, index);
+    rec.surface = std::make_unique<Surface>(*this, std::move(stream), Transform{}, bbox.y1 - bbox.y0);
+    forms_.push_back(std::move(rec));
+    return FormId{index};
+}
+
+Document::Document(Settings settings) : settings_(settings), state_(std::make_unique<DocState>(settings)) {}
+
+Document::~Document() = default;
+
+Surface& Document::start_page(const PageSettings& settings) {
+    if (page_) finish_page();
+    DocState& d = *state_;
+    auto stream = d.new_stream();
+    DocState::PageRec rec;
+    rec.settings = settings;
+    rec.stream = stream->index;
+    const auto index = static_cast<uint32_t>(d.pages_.size());
+    rec.page = d.new_ref(DocState::SlotKind::Page, index);
+    rec.content = d.new_ref(DocState::SlotKind::PageContent, index);
+    d.pages_.push_back(std::move(rec));
+    // Callers draw y-down from the top-left corner.
+    page_ = std::make_unique<Surface>(d, std::move(stream), Transform{1, 0, 0, -1, 0, settings.height},
+                                      settings.height);
+    return *page_;
+}
+
+void Document::finish_page() {
+    if (!page_) return;
+    if (page_->open_marked() != 0) glyve_fault("page ended inside marked content");
+    while (page_->depth() > 0) page_->pop();
+    page_.reset();
+}
+
+FormId Document::add_form(Rect bbox, Transform matrix) { return state_->add_form(bbox, matrix, false); }
+
+Ref Document::reserve_ref() { return state_->new_ref(DocState::SlotKind::Reserved); }
+
+void Document::write_raw(Ref ref, std::string body) {
+    GLV_ASSERT(ref.num >= 1 && ref.num <= state_->slots_.size(), "a reserved object");
+    auto& slot = state_->slots_[ref.num - 1];
+    if (slot.kind != DocState::SlotKind::Reserved || ref == state_->pages_root_)
+        glyve_fault("raw object written into a ref that was not reserved for it");
+    slot.kind = DocState::SlotKind::Bytes;
+    slot.bytes = std::move(body);
+}
+
+namespace {
+
+struct EncodedStream {
+    std::string data;
+    Hash128 text_hash;
+    LimitHit hit = LimitHit::None;
+};
+
+LimitHit document_first_hit(LimitHit a, LimitHit b) { return a != LimitHit::None ? a : b; }
+
+WriterError document_limit_error(LimitHit hit) {
+    switch (hit) {
+    case LimitHit::Float: return FloatLimitError{};
+    case LimitHit::Array: return ArrayLimitError{};
+    default: return DictionaryLimitError{};
+    }
+}
+
+std::string document_uuid(const Hash128& h) {
+    char buf[40];
+    unsigned char b[16];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(h.lo >> (8 * i));
+    for (int i = 0; i < 8; ++i) b[8 + i] = static_cast<unsigned char>(h.hi >> (8 * i));
+    std::snprintf(buf, sizeof buf, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return buf;
+}
+
+std::string document_id_bytes(const Hash128& h) {
+    std::string s(16, '\0');
+    for (int i = 0; i < 8; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(h.lo >> (8 * i));
+    for (int i = 0; i < 8; ++i) s[static_cast<std::size_t>(8 + i)] = static_cast<char>(h.hi >> (8 * i));
+    return s;
+}
+
+void document_label(ObjWriter& w, const PageLabel& label) {
+    w.dict_begin();
+    if (label.style) {
+        static constexpr const char* styles[] = {"D", "r", "R", "a", "A"};
+        w.entry_name("S", styles[static_cast<int>(*label.style)]);
+    }
+    if (label.prefix) w.key("P"), w.text(*label.prefix);
+    if (label.start && *label.start != 1) w.entry_int("St", *label.start);
+    w.dict_end();
+}
+
+} // namespace
+
+Result<std::string, WriterError> Document::finish() {
+    if (finished_) glyve_fault("a writer document finishes once");
+    finished_ = true;
+    finish_page();
+    DocState& d = *state_;
+    const bool pretty = settings_.pretty;
+    const bool check = d.check_limits();
+
+    // Encode every stream and prepare every image, one task each.
+    const std::size_t stream_count = d.streams_.size();
+    auto encoded = run_in_order(stream_count + d.images_.size(), [&](std::size_t i) -> EncodedStream {
+        if (i >= stream_count) {
+            (void)d.images_[i - stream_count].handle->prepared(pretty);
+            return {};
+        }
+        EncodedContent text = encode_content(d.streams_[i]->content, check);
+        Sip13Hasher128 h;
+        h.write(text.text.data(), text.text.size());
+        EncodedStream out;
+        out.text_hash = h.finish128();
+        out.hit = text.hit;
+        out.data = pretty ? std::move(text.text) : zlib_compress(text.text);
+        return out;
+    });
+    if (d.hit_ != LimitHit::None) return err(document_limit_error(d.hit_));
+    for (std::size_t i = 0; i < stream_count; ++i) {
+        if (encoded[i].hit != LimitHit::None) return err(document_limit_error(encoded[i].hit));
+    }
+    for (auto& img : d.images_) {
+        const PreparedImage& p = img.handle->prepared(pretty);
+        if (p.error) return err(ImageError{*p.error, img.location});
+        if (p.alpha) img.smask = d.new_ref(DocState::SlotKind::SMask, static_cast<uint32_t>(&img - d.images_.data()));
+        if (p.icc) img.icc = d.new_ref(DocState::SlotKind::Icc, static_cast<uint32_t>(&img - d.images_.data()));
+    }
+
+    // The document-level objects.
+    const Ref info = d.new_ref(DocState::SlotKind::Reserved);
+    const Ref catalog = d.new_ref(DocState::SlotKind::Reserved);
+    const Ref xmp = d.new_ref(DocState::SlotKind::Reserved);
+
+    const Metadata& meta = metadata_;
+    const std::string producer = std::string("Glyve ").append(compiler_version().text);
+    Hash128 id0;
+    {
+        Sip13Hasher128 h;
+        if (meta.ident) {
+            h.write_str(*meta.ident);
+        } else {
+            h.write_str(meta.title.value_or(""));
+            for (const auto& page : d.pages_) h.write_hash128(encoded[page.stream].text_hash);
+        }
+        id0 = h.finish128();
+    }
+
+    LimitHit hit = LimitHit::None;
+    auto body_of = [&](std::size_t slot_index, std::string& out) {
+        const Ref self{static_cast<uint32_t>(slot_index + 1)};
+        const DocState::Slot& slot = d.slots_[slot_index];
+        ObjWriter w(out, pretty, check);
+        switch (slot.kind) {
+        case DocState::SlotKind::Bytes: out.append(slot.bytes); return;
+        case DocState::SlotKind::Reserved: {
+            if (self == d.pages_root_) {
+                w.dict_begin();
+                w.entry_name("Type", "Pages");
+                w.key("Kids");
+                w.array_begin();
+                for (const auto& page : d.pages_) w.ref(page.page);
+                w.array_end();
+                w.entry_int("Count", static_cast<int64_t>(d.pages_.size()));
+                w.dict_end();
+                break;
+            }
+            glyve_fault("reserved object never written");
+        }
+        case DocState::SlotKind::Page: {
+            const auto& page = d.pages_[slot.index];
+            const PageSettings& ps = page.settings;
+            w.dict_begin();
+            w.entry_name("Type", "Page");
+            w.entry_ref("Parent", d.pages_root_);
+            w.key("MediaBox");
+            w.reals({0, 0, ps.width, ps.height});
+            if (ps.trim_box) {
+                const Rect& t = *ps.trim_box;
+                w.key("TrimBox");
+                w.reals({t.x0, ps.height - t.y1, t.x1, ps.height - t.y0});
+            }
+            w.key("Resources");
+            write_resources(w, d.streams_[page.stream]->content);
+            w.entry_ref("Contents", page.content);
+            w.dict_end();
+            break;
+        }
+        case DocState::SlotKind::PageContent: {
+            const auto& page = d.pages_[slot.index];
+            w.dict_begin();
+            document_stream(out, w, encoded[page.stream].data, false, !pretty, false);
+            break;
+        }
+        case DocState::SlotKind::Form: {
+            const auto& form = d.forms_[slot.index];
+            w.dict_begin();
+            w.entry_name("Type", "XObject");
+            w.entry_name("Subtype", "Form");
+            w.key("BBox");
+            w.reals({form.bbox.x0, form.bbox.y0, form.bbox.x1, form.bbox.y1});
+            if (!form.matrix.is_identity()) {
+                const Transform& m = form.matrix;
+                w.key("Matrix");
+                w.reals({m.sx, m.ky, m.kx, m.sy, m.tx, m.ty});
+            }
+            if (form.gray_group) {
+                w.key("Group");
+                w.dict_begin();
+                w.entry_name("Type", "Group");
+                w.entry_name("S", "Transparency");
+                w.entry_name("CS", "DeviceGray");
+                w.dict_end();
+            }
+            w.key("Resources");
+            write_resources(w, d.streams_[form.stream]->content);
+            document_stream(out, w, encoded[form.stream].data, false, !pretty, false);
+            break;
+        }
+        case DocState::SlotKind::Tiling: {
+            const auto& t = d.tilings_[slot.index];
+            w.dict_begin();
+            w.entry_name("Type", "Pattern");
+            w.entry_int("PatternType", 1);
+            w.entry_int("PaintType", 1);
+            w.entry_int("TilingType", 1);
+            w.key("BBox");
+            w.reals({0, 0, t.width, t.height});
+            w.entry_real("XStep", t.x_step);
+            w.entry_real("YStep", t.y_step);
+            w.key("Matrix");
+            w.reals({t.matrix.sx, t.matrix.ky, t.matrix.kx, t.matrix.sy, t.matrix.tx, t.matrix.ty});
+            w.key("Resources");
+            write_resources(w, d.streams_[t.stream]->content);
+            document_stream(out, w, encoded[t.stream].data, false, !pretty, false);
+            break;
+        }
+        case DocState::SlotKind::Image: {
+            const auto& img = d.images_[slot.index];
+            const PreparedImage& p = img.handle->prepared(pretty);
+            w.dict_begin();
+            w.entry_name("Type", "XObject");
+            w.entry_name("Subtype", "Image");
+            w.entry_int("Width", p.width);
+            w.entry_int("Height", p.height);
+            w.key("ColorSpace");
+            if (img.icc) {
+                w.array_begin();
+                w.name("ICCBased");
+                w.ref(img.icc);
+                w.array_end();
+            } else {
+                w.name(p.components == 1 ? "DeviceGray" : p.components == 3 ? "DeviceRGB" : "DeviceCMYK");
+            }
+            w.entry_int("BitsPerComponent", 8);
+            if (p.adobe_inverted) {
+                w.key("Decode");
+                w.reals({1, 0, 1, 0, 1, 0, 1, 0});
+            }
+            if (img.smask) w.entry_ref("SMask", img.smask);
+            w.entry_bool("Interpolate", img.handle->interpolate());
+            document_stream(out, w, p.color, true, !pretty, p.jpeg);
+            break;
+        }
+        case DocState::SlotKind::SMask: {
+            const auto& img = d.images_[slot.index];
+            const PreparedImage& p = img.handle->prepared(pretty);
+            w.dict_begin();
+            w.entry_name("Type", "XObject");
+            w.entry_name("Subtype", "Image");
+            w.entry_int("Width", p.width);
+            w.entry_int("Height", p.height);
+            w.entry_name("ColorSpace", "DeviceGray");
+            w.entry_int("BitsPerComponent", 8);
+            w.entry_bool("Interpolate", img.handle->interpolate());
+            document_stream(out, w, *p.alpha, true, !pretty, false);
+            break;
+        }
+        case DocState::SlotKind::Icc: {
+            const PreparedImage& p = d.images_[slot.index].handle->prepared(pretty);
+            w.dict_begin();
+            w.entry_int("N", p.icc_components);
+            document_stream(out, w, *p.icc, true, !pretty, false);
+            break;
+        }
+        }
+        hit = document_first_hit(hit, w.limit_hit());
+    };
+
+    auto write_info = [&](std::string& out) {
+        ObjWriter w(out, pretty, check);
+        w.dict_begin();
+        auto joined = [](const std::vector<std::string>& items) {
+            std::string s;
+            for (const auto& item : items) s.append(s.empty() ? "" : ", ").append(item);
+            return s;
+        };
+        if (meta.title) w.key("Title"), w.text(*meta.title);
+        if (!meta.authors.empty()) w.key("Author"), w.text(joined(meta.authors));
+        if (meta.description) w.key("Subject"), w.text(*meta.description);
+        if (!meta.keywords.empty()) w.key("Keywords"), w.text(joined(meta.keywords));
+        if (meta.creator) w.key("Creator"), w.text(*meta.creator);
+        w.key("Producer"), w.text(producer);
+        if (meta.date) {
+            const std::string date = pdf_date(*meta.date);
+            w.key("CreationDate"), w.literal(date);
+            w.key("ModDate"), w.literal(date);
+        }
+        w.dict_end();
+        hit = document_first_hit(hit, w.limit_hit());
+    };
+    auto write_catalog = [&](std::string& out) {
+        ObjWriter w(out, pretty, check);
+        w.dict_begin();
+        w.entry_name("Type", "Catalog");
+        w.entry_ref("Pages", d.pages_root_);
+        bool any_label = false;
+        for (const auto& page : d.pages_) any_label = any_label || page.settings.label.has_value();
+        if (any_label) {
+            // Pages whose labels continue the previous one share its entry;
+            // an unlabelled page keeps its plain number.
+            w.key("PageLabels");
+            w.dict_begin();
+            w.key("Nums");
+            w.array_begin();
+            std::optional<PageLabel> previous;
+            for (std::size_t i = 0; i < d.pages_.size(); ++i) {
+                PageLabel label = d.pages_[i].settings.label.value_or(
+                    PageLabel{LabelStyle::Decimal, std::nullopt, static_cast<uint32_t>(i + 1)});
+                const uint32_t start = label.start.value_or(1);
+                const bool continues = previous && previous->style == label.style &&
+                                       previous->prefix == label.prefix &&
+                                       (!label.style || previous->start.value_or(1) + 1 == start);
+                previous = label;
+                previous->start = start;
+                if (continues) continue;
+                w.integer(static_cast<int64_t>(i));
+                document_label(w, label);
+            }
+            w.array_end();
+            w.dict_end();
+        }
+        w.entry_ref("Metadata", xmp);
+        if (meta.language) w.key("Lang"), w.text(*meta.language);
+        if (meta.direction == Direction::RightToLeft || meta.title) {
+            w.key("ViewerPreferences");
+            w.dict_begin();
+            if (meta.direction == Direction::RightToLeft) w.entry_name("Direction", "R2L");
+            if (meta.title) w.entry_bool("DisplayDocTitle", true);
+            w.dict_end();
+        }
+        w.dict_end();
+        hit = document_first_hit(hit, w.limit_hit());
+    };
+    // XMP, never compressed, so that tools read it without inflating; its
+    // instance id hashes every object before it.
+    auto write_xmp = [&](std::string& out, const Hash128& id1) {
+        const std::string packet = xmp_packet(meta, producer, document_uuid(id0), document_uuid(id1));
+        ObjWriter w(out, pretty, check);
+        w.dict_begin();
+        w.entry_name("Type", "Metadata");
+        w.entry_name("Subtype", "XML");
+        document_stream(out, w, packet, false, false, false);
+    };
+
+    static constexpr const char* versions[] = {"1.4", "1.5", "1.6", "1.7", "2.0"};
+    std::size_t total = 4096 + d.slots_.size() * 64;
+    for (const auto& e : encoded) total += e.data.size();
+    for (const auto& slot : d.slots_) total += slot.bytes.size();
+    std::string file;
+    file.reserve(total);
+    file.append("%PDF-").append(versions[static_cast<int>(settings_.version)]).push_back('\n');
+    // A comment of high bytes tells transfer tools the file is binary;
+    // pretty output stays ASCII.
+    if (!pretty) file.append("%\xc2\xb5\xc2\xb6\n");
+    GLV_ASSERT(xmp.num == d.slots_.size(), "the metadata packet is the last object");
+    std::vector<std::size_t> offsets(d.slots_.size());
+    Sip13Hasher128 all;
+    for (std::size_t i = 0; i < d.slots_.size(); ++i) {
+        offsets[i] = file.size();
+        append_int(file, static_cast<int64_t>(i + 1));
+        file.append(" 0 obj\n");
+        const std::size_t start = file.size();
+        const uint32_t num = static_cast<uint32_t>(i + 1);
+        if (num == info.num) write_info(file);
+        else if (num == catalog.num) write_catalog(file);
+        else if (num == xmp.num) write_xmp(file, all.finish128());
+        else body_of(i, file);
+        all.write(file.data() + start, file.size() - start);
+        file.append("\nendobj\n");
+    }
+    if (hit != LimitHit::None) return err(document_limit_error(hit));
+    const std::size_t xref = file.size();
+    file.append("xref\n0 ");
+    append_int(file, static_cast<int64_t>(d.slots_.size() + 1));
+    file.append("\n0000000000 65535 f \n");
+    for (std::size_t off : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        file.append(line);
+    }
+    file.append("trailer\n");
+    {
+        ObjWriter w(file, pretty, false);
+        w.dict_begin();
+        w.entry_int("Size", static_cast<int64_t>(d.slots_.size() + 1));
+        w.entry_ref("Root", catalog);
+        w.entry_ref("Info", info);
+        w.key("ID");
+        w.array_begin();
+        w.hex(document_id_bytes(id0));
+        w.hex(document_id_bytes(all.finish128()));
+        w.array_end();
+        w.dict_end();
+    }
+    file.append("\nstartxref\n");
+    append_int(file, static_cast<int64_t>(xref));
+    file.append("\n%%EOF\n");
+    return file;
+}
+
+} // namespace glyve::pdfw

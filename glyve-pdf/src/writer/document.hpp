@@ -1,0 +1,159 @@
+#pragma once
+// The writer's document: indirect objects, pages, forms, resources and the
+// finish that yields the file's bytes or one `WriterError`.
+//
+// Objects are byte chunks, one per indirect object, with refs handed out in
+// creation order. Resources (colour spaces, shadings, patterns, graphics
+// states) are deduplicated by the hash of their bytes and shared by every
+// stream of the document; each stream's `/Resources` names only what it used.
+// Content is recorded as op lists (content.hpp); `finish` encodes and
+// deflates every stream and image on the engine's pool, one task each, and
+// then concatenates the objects in ref order with a classic cross-reference
+// table. The bytes depend only on what was drawn, never on the thread count.
+//
+// `/ID`: the first value is the SipHash of the given identifier, or of the
+// title and every page stream's bytes, so an unchanged document re-exports to
+// the same file; the second hashes every object's bytes.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "glyve-pdf/src/writer/error.hpp"
+#include "glyve-pdf/src/writer/image.hpp"
+#include "glyve-pdf/src/writer/metadata.hpp"
+#include "glyve-pdf/src/writer/page.hpp"
+#include "glyve-pdf/src/writer/surface.hpp"
+#include "glyve-utils/src/result.hpp"
+
+namespace glyve::pdfw {
+
+enum class Version : uint8_t { Pdf14, Pdf15, Pdf16, Pdf17, Pdf20 };
+
+struct Settings {
+    Version version = Version::Pdf17;
+    bool pretty = false;  // uncompressed, indented, ASCII
+};
+
+// The document's state that surfaces register resources with.
+class DocState {
+public:
+    explicit DocState(Settings settings);
+
+    const Settings& settings() const { return settings_; }
+    bool check_limits() const { return settings_.version == Version::Pdf14; }
+    void note(LimitHit hit) {
+        if (hit_ == LimitHit::None) hit_ = hit;
+    }
+
+    Rc<RecordedStream> new_stream();
+    // An object holding `body`, shared with every earlier identical one.
+    Ref intern(std::string body);
+    // The ExtGState of a fill and stroke opacity.
+    Ref opacity_state(float fill, float stroke);
+    Ref soft_mask_state(Ref group);
+    Ref separation(const Colorant& colorant);
+    // A shading pattern for a gradient paint; `area` is the painted area in
+    // the paint's own space (sweeps cover only it).
+    Ref gradient_pattern(const Paint& paint, const Transform& matrix, const Rect& area);
+    Ref tiling_pattern(const TilingPattern& tiling, const Transform& matrix);
+    Ref image(const ImageHandle& image, uint64_t location);
+    Ref form_ref(FormId form) const { return forms_[form.index].ref; }
+    FormId add_form(Rect bbox, Transform matrix, bool gray_group);
+    Surface& form_surface(FormId form) { return *forms_[form.index].surface; }
+
+private:
+    friend class Document;
+
+    enum class SlotKind : uint8_t { Reserved, Bytes, Page, PageContent, Form, Tiling, Image, SMask, Icc };
+    struct Slot {
+        SlotKind kind = SlotKind::Reserved;
+        uint32_t index = 0;
+        std::string bytes;
+    };
+    struct PageRec {
+        PageSettings settings;
+        uint32_t stream = 0;
+        Ref page;
+        Ref content;
+    };
+    struct FormRec {
+        Rect bbox;
+        Transform matrix;
+        bool gray_group = false;
+        uint32_t stream = 0;
+        Ref ref;
+        std::unique_ptr<Surface> surface;
+    };
+    struct TilingRec {
+        uint32_t stream = 0;
+        Transform matrix;
+        float width = 0, height = 0, x_step = 0, y_step = 0;
+    };
+    struct ImageRec {
+        ImageHandle handle;
+        uint64_t location = 0;
+        Ref image;
+        Ref smask;
+        Ref icc;
+    };
+
+    Ref new_ref(SlotKind kind, uint32_t index = 0);
+    Ref function_for(const std::vector<Stop>& stops, std::string& color_space, int& components,
+                     bool sweep, const Rect& area, const Point& center, float start, float end);
+
+    Settings settings_;
+    LimitHit hit_ = LimitHit::None;
+    std::vector<Slot> slots_;
+    std::map<std::pair<uint64_t, uint64_t>, Ref> interned_;
+    std::map<std::pair<uint32_t, uint32_t>, Ref> opacity_states_;
+    std::vector<Rc<RecordedStream>> streams_;
+    std::vector<PageRec> pages_;
+    std::vector<FormRec> forms_;
+    std::vector<TilingRec> tilings_;
+    std::map<std::pair<uint64_t, uint64_t>, Ref> tiling_refs_;
+    std::vector<ImageRec> images_;
+    std::map<std::pair<uint64_t, uint64_t>, uint32_t> image_index_;
+    Ref pages_root_;
+};
+
+class Document {
+public:
+    explicit Document(Settings settings = {});
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Starts a page (finishing an open one); its surface lives until the next
+    // page starts or the document finishes.
+    Surface& start_page(const PageSettings& settings);
+    // A page may not end inside marked content: that is a fault.
+    void finish_page();
+
+    // A form XObject drawn with `Surface::draw_form`; bbox and matrix in the
+    // coordinates of the stream that draws it.
+    FormId add_form(Rect bbox, Transform matrix);
+    Surface& form(FormId form) { return state_->form_surface(form); }
+
+    // Raw objects: the caller serialises the body of a reserved object and
+    // refers to other reserved objects as "N 0 R".
+    Ref reserve_ref();
+    void write_raw(Ref ref, std::string body);
+
+    void set_metadata(Metadata metadata) { metadata_ = std::move(metadata); }
+
+    // The file, or the one error; the document is spent afterwards.
+    Result<std::string, WriterError> finish();
+
+private:
+    Settings settings_;
+    std::unique_ptr<DocState> state_;
+    std::unique_ptr<Surface> page_;
+    Metadata metadata_;
+    bool finished_ = false;
+};
+
+} // namespace glyve::pdfw

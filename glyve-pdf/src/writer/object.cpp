@@ -1,0 +1,296 @@
+#include "glyve-pdf/src/writer/object.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace glyve::pdfw {
+
+namespace {
+
+constexpr char object_hex_digits[] = "0123456789ABCDEF";
+
+bool object_name_regular(unsigned char c) {
+    if (c < 0x21 || c > 0x7e) return false;
+    switch (c) {
+    case '#': case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Decodes one UTF-8 sequence; malformed input yields U+FFFD and one byte.
+char32_t object_next_utf8(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    auto cont = [&](std::size_t k) -> int {
+        if (i + k >= s.size()) return -1;
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        return (b & 0xc0) == 0x80 ? (b & 0x3f) : -1;
+    };
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int len = 0;
+    char32_t cp = 0;
+    if ((b0 & 0xe0) == 0xc0) len = 2, cp = b0 & 0x1f;
+    else if ((b0 & 0xf0) == 0xe0) len = 3, cp = b0 & 0x0f;
+    else if ((b0 & 0xf8) == 0xf0) len = 4, cp = b0 & 0x07;
+    else {
+        ++i;
+        return 0xfffd;
+    }
+    for (int k = 1; k < len; ++k) {
+        const int c = cont(static_cast<std::size_t>(k));
+        if (c < 0) {
+            ++i;
+            return 0xfffd;
+        }
+        cp = (cp << 6) | static_cast<char32_t>(c);
+    }
+    i += static_cast<std::size_t>(len);
+    if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0xfffd;
+    return cp;
+}
+
+} // namespace
+
+void append_int(std::string& out, int64_t v) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    (void)ec;
+    out.append(buf, end);
+}
+
+void append_real(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out.push_back('0');
+        return;
+    }
+    if (std::fabs(v) < 1e12) {
+        const int64_t scaled = std::llround(v * 100000.0);
+        if (scaled == 0) {
+            out.push_back('0');
+            return;
+        }
+        uint64_t mag = scaled < 0 ? static_cast<uint64_t>(-scaled) : static_cast<uint64_t>(scaled);
+        if (scaled < 0) out.push_back('-');
+        char buf[24];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, mag / 100000);
+        (void)ec;
+        out.append(buf, end);
+        uint64_t frac = mag % 100000;
+        if (frac != 0) {
+            char digits[5];
+            for (int k = 4; k >= 0; --k) {
+                digits[k] = static_cast<char>('0' + frac % 10);
+                frac /= 10;
+            }
+            int n = 5;
+            while (digits[n - 1] == '0') --n;
+            out.push_back('.');
+            out.append(digits, static_cast<std::size_t>(n));
+        }
+        return;
+    }
+    char buf[400];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
+    (void)ec;
+    std::string_view s(buf, static_cast<std::size_t>(end - buf));
+    while (s.back() == '0') s.remove_suffix(1);
+    if (s.back() == '.') s.remove_suffix(1);
+    out.append(s);
+}
+
+void append_name(std::string& out, std::string_view name) {
+    out.push_back('/');
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (object_name_regular(c)) {
+            out.push_back(ch);
+        } else {
+            out.push_back('#');
+            out.push_back(object_hex_digits[c >> 4]);
+            out.push_back(object_hex_digits[c & 15]);
+        }
+    }
+}
+
+void append_literal_string(std::string& out, std::string_view bytes) {
+    out.push_back('(');
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '(' || c == ')' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+        } else if (c < 0x20 || c > 0x7e) {
+            out.push_back('\\');
+            out.push_back(static_cast<char>('0' + (c >> 6)));
+            out.push_back(static_cast<char>('0' + ((c >> 3) & 7)));
+            out.push_back(static_cast<char>('0' + (c & 7)));
+        } else {
+            out.push_back(ch);
+        }
+    }
+    out.push_back(')');
+}
+
+void append_hex_string(std::string& out, std::string_view bytes) {
+    out.push_back('<');
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        out.push_back(object_hex_digits[c >> 4]);
+        out.push_back(object_hex_digits[c & 15]);
+    }
+    out.push_back('>');
+}
+
+void append_text_string(std::string& out, std::string_view utf8) {
+    bool ascii = true;
+    for (char ch : utf8) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+    if (ascii) {
+        append_literal_string(out, utf8);
+        return;
+    }
+    std::string units = "\xfe\xff";
+    auto unit = [&](uint32_t u) {
+        units.push_back(static_cast<char>(u >> 8));
+        units.push_back(static_cast<char>(u & 0xff));
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t cp = object_next_utf8(utf8, i);
+        if (cp >= 0x10000) {
+            const uint32_t v = static_cast<uint32_t>(cp) - 0x10000;
+            unit(0xd800 + (v >> 10));
+            unit(0xdc00 + (v & 0x3ff));
+        } else {
+            unit(static_cast<uint32_t>(cp));
+        }
+    }
+    append_hex_string(out, units);
+}
+
+void append_ascii_hex(std::string& out, std::string_view bytes) {
+    out.reserve(out.size() + bytes.size() * 2 + bytes.size() / 32 + 2);
+    std::size_t col = 0;
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        out.push_back(object_hex_digits[c >> 4]);
+        out.push_back(object_hex_digits[c & 15]);
+        if (++col == 32) {
+            out.push_back('\n');
+            col = 0;
+        }
+    }
+    out.push_back('>');
+}
+
+void ObjWriter::newline(int depth) {
+    out_.push_back('\n');
+    out_.append(static_cast<std::size_t>(2 * (base_depth_ + depth)), ' ');
+}
+
+void ObjWriter::before_value() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (stack_.empty()) return;
+    Frame& top = stack_.back();
+    if (top.count > 0) out_.push_back(' ');
+    if (++top.count > kPdf14MaxArray && check_) hit(LimitHit::Array);
+}
+
+void ObjWriter::name(std::string_view n) {
+    before_value();
+    append_name(out_, n);
+}
+
+void ObjWriter::integer(int64_t v) {
+    before_value();
+    append_int(out_, v);
+}
+
+void ObjWriter::real(double v) {
+    before_value();
+    if (check_ && std::fabs(v) > kPdf14MaxReal) hit(LimitHit::Float);
+    append_real(out_, v);
+}
+
+void ObjWriter::boolean(bool v) {
+    before_value();
+    out_.append(v ? "true" : "false");
+}
+
+void ObjWriter::null() {
+    before_value();
+    out_.append("null");
+}
+
+void ObjWriter::ref(Ref r) {
+    before_value();
+    append_int(out_, r.num);
+    out_.append(" 0 R");
+}
+
+void ObjWriter::literal(std::string_view bytes) {
+    before_value();
+    append_literal_string(out_, bytes);
+}
+
+void ObjWriter::hex(std::string_view bytes) {
+    before_value();
+    append_hex_string(out_, bytes);
+}
+
+void ObjWriter::text(std::string_view utf8) {
+    before_value();
+    append_text_string(out_, utf8);
+}
+
+void ObjWriter::raw(std::string_view token) {
+    before_value();
+    out_.append(token);
+}
+
+void ObjWriter::reals(std::initializer_list<double> values) {
+    array_begin();
+    for (double v : values) real(v);
+    array_end();
+}
+
+void ObjWriter::dict_begin() {
+    before_value();
+    out_.append("<<");
+    stack_.push_back({true, 0});
+}
+
+void ObjWriter::key(std::string_view n) {
+    Frame& top = stack_.back();
+    if (pretty_) newline(static_cast<int>(stack_.size()));
+    else if (top.count > 0) out_.push_back(' ');
+    if (++top.count > kPdf14MaxDict && check_) hit(LimitHit::Dictionary);
+    append_name(out_, n);
+    out_.push_back(' ');
+    after_key_ = true;
+}
+
+void ObjWriter::dict_end() {
+    const bool empty = stack_.back().count == 0;
+    stack_.pop_back();
+    if (pretty_ && !empty) newline(static_cast<int>(stack_.size()));
+    out_.append(">>");
+}
+
+void ObjWriter::array_begin() {
+    before_value();
+    out_.push_back('[');
+    stack_.push_back({false, 0});
+}
+
+void ObjWriter::array_end() {
+    stack_.pop_back();
+    out_.push_back(']');
+}
+
+} // namespace glyve::pdfw

@@ -1,0 +1,90 @@
+#include "glyve-pdf/src/writer/object.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace glyve::pdfw {
+namespace {
+
+TEST(ObjectTest, RealsHaveFiveDigitsAtMostAndNoExponent) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0"},          {-0.0, "0"},          {1, "1"},
+        {-2.5, "-2.5"},    {0.1, "0.1"},         {1.0 / 3, "0.33333"},
+        {595.28, "595.28"}, {1e-7, "0"},         {-1e-7, "0"},
+        {1e20, "100000000000000000000"},         {123456.000004, "123456"},
+        {0.000015, "0.00002"}, {std::nan(""), "0"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        append_real(out, c.v);
+        EXPECT_EQ(out, c.text) << c.v;
+    }
+}
+
+TEST(ObjectTest, NamesAndStringsEscapeWhatPdfReserves) {
+    std::string out;
+    append_name(out, "PANTONE 123 C#(x)");
+    EXPECT_EQ(out, "/PANTONE#20123#20C#23#28x#29");
+    out.clear();
+    append_literal_string(out, "a(b)\\c\n\xff");
+    EXPECT_EQ(out, "(a\\(b\\)\\\\c\\012\\377)");
+    out.clear();
+    append_text_string(out, "plain");
+    EXPECT_EQ(out, "(plain)");
+    out.clear();
+    append_text_string(out, "\xc3\xa9\xf0\x9f\x98\x80");  // é and an emoji: UTF-16BE with BOM
+    EXPECT_EQ(out, "<FEFF00E9D83DDE00>");
+}
+
+TEST(ObjectTest, PrettyDictionariesPutEntriesOnIndentedLines) {
+    std::string out;
+    ObjWriter w(out, true, false);
+    w.dict_begin();
+    w.entry_name("Type", "Page");
+    w.key("Box");
+    w.reals({0, 0, 1.5, 2});
+    w.key("Sub");
+    w.dict_begin();
+    w.entry_int("N", 3);
+    w.dict_end();
+    w.dict_end();
+    EXPECT_EQ(out, "<<\n  /Type /Page\n  /Box [0 0 1.5 2]\n  /Sub <<\n    /N 3\n  >>\n>>");
+    std::string compact;
+    ObjWriter c(compact, false, false);
+    c.dict_begin();
+    c.entry_name("Type", "Page");
+    c.entry_ref("Parent", Ref{3});
+    c.dict_end();
+    EXPECT_EQ(compact, "<</Type /Page /Parent 3 0 R>>");
+}
+
+TEST(ObjectTest, Pdf14LimitsAreRecordedOnlyWhenChecked) {
+    for (bool check : {true, false}) {
+        std::string out;
+        ObjWriter w(out, false, check);
+        w.array_begin();
+        for (int i = 0; i < 8192; ++i) w.integer(i);
+        w.array_end();
+        EXPECT_EQ(w.limit_hit(), check ? LimitHit::Array : LimitHit::None);
+    }
+    std::string out;
+    ObjWriter w(out, false, true);
+    w.real(32767);
+    EXPECT_EQ(w.limit_hit(), LimitHit::None);
+    w.real(-32767.5);
+    EXPECT_EQ(w.limit_hit(), LimitHit::Float);
+    std::string dict;
+    ObjWriter d(dict, false, true);
+    d.dict_begin();
+    for (int i = 0; i < 4096; ++i) d.entry_int("K" + std::to_string(i), i);
+    d.dict_end();
+    EXPECT_EQ(d.limit_hit(), LimitHit::Dictionary);
+}
+
+} // namespace
+} // namespace glyve::pdfw

@@ -1,0 +1,116 @@
+#include "glyve-utils/src/parallel.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#ifndef VELMO_SANITIZED
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+#endif
+
+namespace glyve {
+
+namespace {
+
+std::size_t parallel_default_threads() {
+    if (const char* env = std::getenv("GLYVE_THREADS")) {
+        std::size_t n = 0;
+        const char* end = env + std::strlen(env);
+        auto [ptr, ec] = std::from_chars(env, end, n);
+        if (ec == std::errc() && ptr == end && n > 0) return n;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+struct ParallelPool {
+    std::size_t threads;
+#ifndef VELMO_SANITIZED
+    tbb::task_arena arena;
+    explicit ParallelPool(std::size_t n) : threads(n), arena(static_cast<int>(n)) {}
+#else
+    explicit ParallelPool(std::size_t n) : threads(n) {}
+#endif
+};
+
+std::mutex parallel_mutex;
+std::shared_ptr<ParallelPool> parallel_pool_slot;
+
+std::shared_ptr<ParallelPool> parallel_pool() {
+    std::lock_guard lock(parallel_mutex);
+    if (!parallel_pool_slot) parallel_pool_slot = std::make_shared<ParallelPool>(parallel_default_threads());
+    return parallel_pool_slot;
+}
+
+// Keeps the fault of the lowest index.
+struct ParallelFaults {
+    std::mutex mutex;
+    std::size_t index = SIZE_MAX;
+    std::exception_ptr fault;
+
+    void record(std::size_t i, std::exception_ptr e) {
+        std::lock_guard lock(mutex);
+        if (i < index) {
+            index = i;
+            fault = std::move(e);
+        }
+    }
+};
+
+} // namespace
+
+std::size_t parallel_threads() { return parallel_pool()->threads; }
+
+void set_layout_threads_for_testing(std::size_t threads) {
+    auto pool = std::make_shared<ParallelPool>(threads == 0 ? parallel_default_threads() : threads);
+    std::lock_guard lock(parallel_mutex);
+    parallel_pool_slot = std::move(pool);
+}
+
+namespace detail {
+
+std::exception_ptr run_indexed(std::size_t count, void* context, void (*task)(void*, std::size_t)) {
+    if (count == 0) return nullptr;
+    auto pool = parallel_pool();
+    ParallelFaults faults;
+    auto run_one = [&](std::size_t i) {
+        try {
+            task(context, i);
+        } catch (...) {
+            faults.record(i, std::current_exception());
+        }
+    };
+    if (count == 1 || pool->threads == 1) {
+        for (std::size_t i = 0; i < count; ++i) run_one(i);
+        return faults.fault;
+    }
+#ifndef VELMO_SANITIZED
+    pool->arena.execute([&] {
+        tbb::this_task_arena::isolate([&] {
+            tbb::task_group group;
+            for (std::size_t i = 0; i < count; ++i) group.run([&, i] { run_one(i); });
+            group.wait();
+        });
+    });
+#else
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) run_one(i);
+    };
+    std::vector<std::thread> threads;
+    const std::size_t n = std::min(pool->threads, count);
+    for (std::size_t t = 1; t < n; ++t) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
+#endif
+    return faults.fault;
+}
+
+} // namespace detail
+
+} // namespace glyve

@@ -1,0 +1,65 @@
+#pragma once
+// The engine's one data-parallel pool.
+//
+// `run_in_order(count, fn)` runs `fn(i)` for every index in [0, count) on one
+// process-wide task arena and returns the results by index, so what a caller
+// builds from them never depends on how many threads ran or in which order the
+// tasks finished. The arena's size comes from `GLYVE_THREADS` (a positive
+// number), else from the hardware threads; `set_layout_threads_for_testing`
+// replaces it. Each call is isolated: a task never picks up another caller's
+// work while it waits inside the arena.
+//
+// A fault that escapes a task crosses back as `std::exception_ptr`; the one of
+// the lowest failing index is rethrown on the calling thread after every task
+// has ended, the others are dropped.
+//
+// This file's .cpp is the only includer of TBB in the engine. Sanitized builds
+// (`VELMO_SANITIZED`) run the tasks on plain `std::thread`s instead, so the
+// thread sanitizer sees every hand-over.
+
+#include <cstddef>
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace glyve {
+
+namespace detail {
+// Runs `task(context, i)` for every index; returns the fault of the lowest
+// failing index, or none.
+std::exception_ptr run_indexed(std::size_t count, void* context, void (*task)(void*, std::size_t));
+} // namespace detail
+
+// Threads of the pool (at least 1).
+std::size_t parallel_threads();
+
+// Replaces the pool by one of `threads` threads (0: back to the default).
+void set_layout_threads_for_testing(std::size_t threads);
+
+template <class F>
+auto run_in_order(std::size_t count, F&& fn) {
+    using R = std::invoke_result_t<F&, std::size_t>;
+    if constexpr (std::is_void_v<R>) {
+        auto task = [](void* context, std::size_t i) { (*static_cast<std::remove_reference_t<F>*>(context))(i); };
+        if (auto fault = detail::run_indexed(count, &fn, task)) std::rethrow_exception(fault);
+    } else {
+        std::vector<std::optional<R>> slots(count);
+        struct Context {
+            std::remove_reference_t<F>* fn;
+            std::vector<std::optional<R>>* slots;
+        } context{&fn, &slots};
+        auto task = [](void* c, std::size_t i) {
+            auto* ctx = static_cast<Context*>(c);
+            (*ctx->slots)[i].emplace((*ctx->fn)(i));
+        };
+        if (auto fault = detail::run_indexed(count, &context, task)) std::rethrow_exception(fault);
+        std::vector<R> out;
+        out.reserve(count);
+        for (auto& slot : slots) out.push_back(std::move(*slot));
+        return out;
+    }
+}
+
+} // namespace glyve
