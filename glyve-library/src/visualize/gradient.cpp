@@ -288,11 +288,11 @@ ParamInfo center_param(std::string_view docs) {
 }
 
 std::vector<ParamInfo> linear_params() {
-    ParamInfo dir = param_positional("dir", "The direction of the gradient.", CastInfo::of_type(kDirectionType));
-    dir.required = false;
-    dir.default_value = &ltr_value;
-    ParamInfo angle = param_positional("angle", "The angle of the gradient.", CastInfo::of_kind(ValueKind::Angle));
-    return {stops_param(), space_param(), relative_param(), std::move(dir), std::move(angle)};
+    // Both are read by name only; `angle` has no default, since `dir` then decides.
+    return {stops_param(), space_param(), relative_param(),
+            param_named("dir", "The direction of the gradient; used only when no angle is given.",
+                        CastInfo::of_type(kDirectionType), &ltr_value),
+            param_named("angle", "The angle of the gradient.", CastInfo::of_kind(ValueKind::Angle))};
 }
 std::vector<ParamInfo> radial_params() {
     return {stops_param(),

@@ -46,6 +46,22 @@ TEST(GradientScope, SixteenNamesInOrder) {
                                                "focal-radius", "sample", "samples"}));
 }
 
+TEST(GradientScope, ParameterRecords) {
+    const std::vector<ParamInfo>& linear = native_func_data(method("linear")).params;
+    std::vector<std::string_view> names;
+    for (const ParamInfo& p : linear) names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string_view>{"stops", "space", "relative", "dir", "angle"}));
+    EXPECT_TRUE(linear[0].variadic && linear[0].positional && linear[0].required);
+    EXPECT_TRUE(linear[3].named && linear[3].default_value);
+    EXPECT_TRUE(linear[4].named);
+    EXPECT_EQ(linear[4].default_value, nullptr);
+    const NativeFunc& radial = method("radial");
+    EXPECT_EQ(param_identifier(radial, native_func_data(radial).params[5]), "Gradient::radial::focal_center");
+    const NativeFunc& sharp = method("sharp");
+    EXPECT_EQ(param_identifier(sharp, native_func_data(sharp).params[0]), "Gradient::sharp::self_");
+    EXPECT_EQ(method("focal-center").qualified_name, "Gradient::focal_center");
+}
+
 TEST(GradientSharp, SmoothnessNarrowsEachEdgeAndTurnsAntiAliasingOff) {
     const Gradient g = linear({Value(Color(predefined_color("red"))), Value(Color(predefined_color("blue")))});
     TestEngine t;
