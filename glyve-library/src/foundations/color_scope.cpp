@@ -11,63 +11,27 @@
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/visualize/color_ctor.hpp"
 #include "glyve-library/src/visualize/color_maps.hpp"
+#include "glyve-library/src/visualize/color_methods.hpp"
 #include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
 
 namespace {
 
-// The colour functions, in the scope's order. The constructors and
-// `components` are the records of ../visualize/color_ctor.cpp; the methods'
-// bodies come later: a wrapper has no slot for data, so each of those gets
-// its own instantiation, which names it in the placeholder error.
-struct ColorFuncRow {
-    std::string_view name;
-    std::string_view title;
+// The colour functions, in the scope's order: the constructors and
+// `components` are the records of ../visualize/color_ctor.cpp, the methods
+// those of ../visualize/color_methods.cpp.
+constexpr std::string_view kColorFuncNames[] = {
+    "luma",    "oklab",    "oklch",      "linear-rgb", "rgb",    "cmyk", "hsl",
+    "hsv",     "components", "space",    "to-hex",     "lighten", "darken", "saturate",
+    "desaturate", "negate", "rotate",    "mix",        "transparentize", "opacify",
 };
-
-constexpr ColorFuncRow kColorFuncRows[] = {
-    {"luma", "Luma"},
-    {"oklab", "Oklab"},
-    {"oklch", "Oklch"},
-    {"linear-rgb", "Linear RGB"},
-    {"rgb", "RGB"},
-    {"cmyk", "CMYK"},
-    {"hsl", "HSL"},
-    {"hsv", "HSV"},
-    {"components", "Components"},
-    {"space", "Space"},
-    {"to-hex", "To Hex"},
-    {"lighten", "Lighten"},
-    {"darken", "Darken"},
-    {"saturate", "Saturate"},
-    {"desaturate", "Desaturate"},
-    {"negate", "Negate"},
-    {"rotate", "Rotate"},
-    {"mix", "Mix"},
-    {"transparentize", "Transparentize"},
-    {"opacify", "Opacify"},
-};
-constexpr std::size_t kColorFuncCount = std::size(kColorFuncRows);
-
-template <std::size_t I>
-SourceResult<Value> color_func_stub(Engine&, Tracked<Context>, Args& args) {
-    return native_not_available(kColorFuncRows[I].name, args);
-}
-
-template <std::size_t... I>
-constexpr std::array<NativeFunc, sizeof...(I)> color_funcs(std::index_sequence<I...>) {
-    return {NativeFunc{.name = kColorFuncRows[I].name,
-                       .title = kColorFuncRows[I].title,
-                       .wrapper = &color_func_stub<I>}...};
-}
-
-constinit const std::array<NativeFunc, kColorFuncCount> kColorFuncs =
-    color_funcs(std::make_index_sequence<kColorFuncCount>());
+constexpr std::size_t kColorFuncCount = std::size(kColorFuncNames);
 
 const NativeFunc& color_func_at(std::size_t i) {
-    const NativeFunc* real = color_ctor_native(kColorFuncRows[i].name);
-    return real ? *real : kColorFuncs[i];
+    if (const NativeFunc* ctor = color_ctor_native(kColorFuncNames[i])) return *ctor;
+    if (const NativeFunc* method = color_method_native(kColorFuncNames[i])) return *method;
+    glyve_fault("a colour function without its record");
 }
 
 SourceResult<Value> tint_wrapper(Engine&, Tracked<Context>, Args& args) {
@@ -120,7 +84,7 @@ constexpr PredefinedColor kPredefinedColors[] = {
 
 const NativeFunc* color_function(std::string_view name) {
     for (std::size_t i = 0; i < kColorFuncCount; ++i) {
-        if (kColorFuncRows[i].name == name) return &color_func_at(i);
+        if (kColorFuncNames[i] == name) return &color_func_at(i);
     }
     return nullptr;
 }

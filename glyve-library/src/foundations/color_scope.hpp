@@ -7,9 +7,8 @@
 // linear-rgb, rgb, cmyk, hsl, hsv, components, space, to-hex, lighten,
 // darken, saturate, desaturate, negate, rotate, mix, transparentize,
 // opacify) and the spot colorant type "spot". The constructors, `components`
-// and `color.spot` are built (../visualize/color_ctor.hpp); the other
-// methods' bodies and the maps come later and until then answer "{name}: not
-// available yet".
+// and `color.spot` are ../visualize/color_ctor.hpp's, the other methods
+// ../visualize/color_methods.hpp's.
 
 #include <span>
 #include <string_view>

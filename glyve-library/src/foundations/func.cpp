@@ -70,7 +70,9 @@ Result<Bytes, Str> plugin_call(const PluginFuncBody&, std::span<const Bytes>) {
 std::string param_identifier(const NativeFunc& f, const ParamInfo& param) {
     std::string out(f.qualified_name.empty() ? f.name : f.qualified_name);
     out += "::";
-    out += param.name;
+    // Hyphens of markup names are underscores here ("focal-center" is
+    // "focal_center"), as in the qualified names.
+    for (const char c : param.name) out += c == '-' ? '_' : c;
     // The receiver's identifier keeps the trailing underscore of the
     // documentation's naming, where a bare "self" is reserved.
     if (param.name == "self") out += "_";

@@ -187,7 +187,8 @@ inline ParamInfo param_named(std::string_view name, std::string_view docs, CastI
 
 // "{qualified name}::{parameter}", such as "assert::eq::message" (the
 // markup name stands in for a function without a qualified name); the
-// receiver is "self_", as in "Angle::to_deg::self_".
+// receiver is "self_", as in "Angle::to_deg::self_"; hyphens become
+// underscores ("Gradient::radial::focal_center").
 std::string param_identifier(const NativeFunc& f, const ParamInfo& param);
 
 // The answer of a native whose body a later part of the engine brings: the

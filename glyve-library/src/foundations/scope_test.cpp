@@ -169,11 +169,11 @@ TEST(ColorScope, FortyBindingsInOrder) {
     EXPECT_EQ(map.name()->view(), "map");
 }
 
-TEST(ColorScope, ColourFunctionsAreNotAvailableYet) {
+TEST(ColorScope, MethodsAreTheRealRecords) {
     TestEngine t;
     const Func f = Func::native(*color_function("mix"));
     SourceResult<Value> r = t.call(f, args_of({}, kS1));
-    EXPECT_EQ(only_error(r), "mix: not available yet");
+    EXPECT_EQ(only_error(r), "sum of weights must be positive");
     EXPECT_EQ(r.error()[0].span, kS1);
 }
 

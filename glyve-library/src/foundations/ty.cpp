@@ -22,7 +22,9 @@
 #include "glyve-library/src/layout/angle.hpp"
 #include "glyve-library/src/layout/dir.hpp"
 #include "glyve-library/src/layout/length.hpp"
+#include "glyve-library/src/visualize/gradient_sample.hpp"
 #include "glyve-library/src/visualize/stroke_cast.hpp"
+#include "glyve-library/src/visualize/tiling.hpp"
 
 namespace glyve {
 
@@ -45,6 +47,16 @@ template <>
 struct TypeParts<ValueKind::Color> {
     static constexpr const NativeFunc* (*constructor)() = nullptr;
     static constexpr void (*scope)(Scope&) = &color_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Gradient> {
+    static constexpr const NativeFunc* (*constructor)() = nullptr;
+    static constexpr void (*scope)(Scope&) = &gradient_type_scope;
+};
+template <>
+struct TypeParts<ValueKind::Tiling> {
+    static constexpr const NativeFunc* (*constructor)() = &constructor_of<&tiling_constructor>;
+    static constexpr void (*scope)(Scope&) = nullptr;
 };
 template <>
 struct TypeParts<ValueKind::Length> {

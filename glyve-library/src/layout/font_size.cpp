@@ -108,5 +108,6 @@ HintedResult<Axes<T>> cast_axes(Value value) {
 
 template HintedResult<Axes<Length>> cast_axes<Length>(Value value);
 template HintedResult<Axes<Rel>> cast_axes<Rel>(Value value);
+template HintedResult<Axes<Ratio>> cast_axes<Ratio>(Value value);
 
 } // namespace glyve

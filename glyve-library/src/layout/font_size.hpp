@@ -39,8 +39,10 @@ template <class T>
 HintedResult<Axes<T>> cast_axes(Value value);
 inline HintedResult<Axes<Length>> cast_axes_length(Value value) { return cast_axes<Length>(std::move(value)); }
 inline HintedResult<Axes<Rel>> cast_axes_rel(Value value) { return cast_axes<Rel>(std::move(value)); }
+inline HintedResult<Axes<Ratio>> cast_axes_ratio(Value value) { return cast_axes<Ratio>(std::move(value)); }
 
 extern template HintedResult<Axes<Length>> cast_axes<Length>(Value value);
 extern template HintedResult<Axes<Rel>> cast_axes<Rel>(Value value);
+extern template HintedResult<Axes<Ratio>> cast_axes<Ratio>(Value value);
 
 } // namespace glyve
