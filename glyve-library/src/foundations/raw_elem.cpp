@@ -2,7 +2,11 @@
 
 #include <mutex>
 
+#include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
+#include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 
@@ -154,6 +158,49 @@ struct FieldOps<RawElem, std::optional<RawSyntaxes>, &RawElem::Fields::syntaxes>
 } // namespace detail
 
 GLYVE_ELEMENT_IMPL(RawElem, GLYVE_RAW_FIELDS)
+GLYVE_ELEMENT_IMPL(RawLine, GLYVE_RAW_LINE_FIELDS)
+
+namespace {
+
+SourceResult<Content> raw_line_construct(Engine&, Args& args) {
+    const int64_t number = TRY(args_expect<int64_t>(args, "number"));
+    const int64_t count = TRY(args_expect<int64_t>(args, "count"));
+    Str text = TRY(args_expect<Str>(args, "text"));
+    Content body = TRY(args_expect_content(args, "body"));
+    return content_new<RawLine>({number, count, std::move(text), std::move(body)});
+}
+
+void raw_line_plain_text(const Content& elem, Str& out) { out += content_fields<RawLine>(elem).text.view(); }
+constexpr PlainTextSource kRawLinePlainText{&raw_line_plain_text};
+
+const void* raw_line_capability(CapabilityId id) {
+    if (id == capability_id<PlainTextSource>()) return &kRawLinePlainText;
+    return nullptr;
+}
+
+Scope raw_scope() {
+    Scope scope;
+    scope_define(scope, "line", Value(Func::element(RawLine::kElement)));
+    return scope;
+}
+
+} // namespace
+
+constinit const Element RawLine::kElement = element_descriptor<RawLine>({
+    .name = "line",
+    .title = "Raw Text / Code Line",
+    .docs = "A highlighted line of raw text.",
+    .definition_path = __FILE__,
+    .type_name = "RawLine",
+    .construct = &raw_line_construct,
+    .capability = &raw_line_capability,
+});
+
+Content raw_line_new(int64_t number, int64_t count, Str text, Content body, Span span) {
+    Content c = content_new<RawLine>({number, count, std::move(text), std::move(body)});
+    c.set_span(span);
+    return c;
+}
 
 constinit const Element RawElem::kElement = element_descriptor<RawElem>({
     .name = "raw",
@@ -161,6 +208,7 @@ constinit const Element RawElem::kElement = element_descriptor<RawElem>({
     .docs = "Raw text with optional syntax highlighting.",
     .definition_path = __FILE__,
     .type_name = "RawElem",
+    .scope = &raw_scope,
 });
 
 bool raw_block_in(const Content& raw, const StyleChain& styles) {

@@ -79,6 +79,23 @@ struct RawElem {
     static const Element kElement;
 };
 
+// One line of a raw element as highlighting gives it (`raw.line`): its
+// number from 1, the element's line count, its text with tabs expanded and
+// its highlighted body. Equal lines compare equal whatever their spans.
+#define GLYVE_RAW_LINE_FIELDS(F)                                                                   \
+    F(RawLine, number, int64_t, kFieldPositional | kFieldRequired,                                 \
+      "The line number of the raw line inside of the raw block, starts at 1.")                     \
+    F(RawLine, count, int64_t, kFieldPositional | kFieldRequired, "The total number of lines in the raw block.") \
+    F(RawLine, text, Str, kFieldPositional | kFieldRequired, "The line of raw text.")              \
+    F(RawLine, body, Content, kFieldPositional | kFieldRequired, "The highlighted raw text.")
+
+struct RawLine {
+    GLYVE_ELEMENT_FIELDS(GLYVE_RAW_LINE_FIELDS)
+    static const Element kElement;
+};
+
+Content raw_line_new(int64_t number, int64_t count, Str text, Content body, Span span);
+
 // The block flag in effect: the element's own, else the chain's, else false.
 bool raw_block_in(const Content& raw, const StyleChain& styles);
 
