@@ -9,6 +9,7 @@
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/text/deco/deco.hpp"
 #include "glyve-library/src/text/raw/builtin.hpp"
+#include "glyve-library/src/text/raw/raw.hpp"
 #include "glyve-syntax/src/highlight.hpp"
 #include "glyve-syntax/src/lexer.hpp"
 #include "glyve-syntax/src/linked_node.hpp"
@@ -228,6 +229,11 @@ std::vector<Content> raw_compute(const Content& raw, const StyleChain& styles, c
         tag = lower ? std::string(lower->view()) : std::string(lang->view());
     }
     if (tag == "glv" || tag == "glyve" || tag == "glvc" || tag == "glvm") return raw_highlight_own(lines, tag, *options.theme);
+    RawSyntaxLookup lookup(raw, styles);
+    if (const RawSyntax* loaded = lookup.find(tag)) {
+        const hl::SyntaxSetPtr& set = *raw_loaded_syntax_set(*loaded);
+        return raw_highlight_syntax(lines, set, *set->find_by_token(tag), *options.theme);
+    }
     const hl::SyntaxSetPtr& builtin = raw_builtin_syntaxes();
     if (std::optional<std::size_t> found = builtin->find_by_token(tag))
         return raw_highlight_syntax(lines, builtin, *found, *options.theme);
