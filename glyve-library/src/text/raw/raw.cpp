@@ -1,6 +1,11 @@
 #include "glyve-library/src/text/raw/raw.hpp"
 
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/lang.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/text/font/family.hpp"
+#include "glyve-library/src/text/font/features.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/data_error.hpp"
@@ -253,7 +258,24 @@ SourceResult<std::monostate> raw_synthesize(Content& elem, Engine&, StyleChain s
     return std::monostate{};
 }
 
-constinit const RawHooks kRawHooks{&raw_construct, &raw_set, &raw_synthesize, nullptr};
+// The monospace look of code, whatever the text around it says; blocks are
+// never justified.
+Styles raw_show_set(const Content& elem, StyleChain styles) {
+    Styles out;
+    auto push = [&](const Element& e, uint8_t id, auto v) {
+        out.push_back(StyleEntry(Style(Property{&e, id, PropertyValue::of(std::move(v)), Span::detached()})));
+    };
+    push(TextElem::kElement, kTextOverhangField, false);
+    push(TextElem::kElement, kTextLangField, Lang{});
+    push(TextElem::kElement, kTextHyphenateField, Smart<bool>::custom(false));
+    push(TextElem::kElement, kTextSizeField, TextSize{Length{Abs::zero(), Em::of(0.8)}});
+    push(TextElem::kElement, kTextFontField, FontList{{FontFamily{Str("dejavu sans mono"), std::nullopt}}});
+    push(TextElem::kElement, kTextCjkLatinSpacingField, CjkLatinSpacing::None);
+    if (raw_block_in(elem, styles)) push(ParElem::kElement, 2, false);
+    return out;
+}
+
+constinit const RawHooks kRawHooks{&raw_construct, &raw_set, &raw_synthesize, &raw_show_set};
 
 } // namespace
 
