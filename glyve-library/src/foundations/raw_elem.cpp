@@ -119,6 +119,24 @@ struct FieldInput<RawSyntaxes> {
     }
 };
 
+// `text`: equal and hashed by its text alone, whatever its form.
+Str raw_content_text(const RawContent& content) {
+    if (!content.is_lines()) return content.text_only();
+    Str out;
+    for (std::size_t i = 0; i < content.lines().size(); ++i) {
+        if (i) out += "\n";
+        out += content.lines()[i].text.view();
+    }
+    return out;
+}
+inline void field_hash(Sip13Hasher128& h, const RawContent& v) { h.write_str(raw_content_text(v).view()); }
+inline bool field_eq(const RawContent& a, const RawContent& b) { return raw_content_text(a) == raw_content_text(b); }
+inline Value field_into_value(const RawContent& v) { return Value(raw_content_text(v)); }
+template <>
+struct FieldInput<RawContent> {
+    static CastInfo input() { return CastInfo::of_kind(ValueKind::Str); }
+};
+
 // `theme`, `tab-size` and `lines`.
 Value raw_source_value(const DataSource& s) {
     if (const auto* path = std::get_if<RootedPath>(&s)) return rooted_path_value(*path);
@@ -302,7 +320,7 @@ Styles raw_show_set(const Content& elem, StyleChain styles) {
         return hooks->show_set(elem, styles);
     return Styles();
 }
-void raw_plain_text(const Content& elem, Str& out) { out += content_fields<RawElem>(elem).text.view(); }
+void raw_plain_text(const Content& elem, Str& out) { out += raw_content_text(content_fields<RawElem>(elem).text).view(); }
 
 constinit const Synthesize kRawSynthesize{&raw_synthesize};
 constinit const ShowSet kRawShowSet{&raw_show_set};

@@ -30,6 +30,35 @@ inline constexpr uint8_t kRawThemeField = 5;
 inline constexpr uint8_t kRawTabSizeField = 6;
 inline constexpr uint8_t kRawLinesField = 7;
 
+// The stored text: one string (a call of `raw`), or the source lines of
+// backtick markup, each with its own span, so that highlighted text maps
+// back to its place in the file.
+struct RawLineText {
+    Str text;
+    Span span;
+};
+class RawContent {
+public:
+    RawContent() = default;
+    RawContent(Str text) : text_(std::move(text)) {} // NOLINT: a string is the common form
+    static RawContent of_lines(CowVec<RawLineText> lines) {
+        RawContent c;
+        c.is_lines_ = true;
+        c.lines_ = std::move(lines);
+        return c;
+    }
+    bool is_lines() const noexcept { return is_lines_; }
+    const CowVec<RawLineText>& lines() const noexcept { return lines_; }
+    const Str& text_only() const noexcept { return text_; }
+
+private:
+    bool is_lines_ = false;
+    Str text_;
+    CowVec<RawLineText> lines_;
+};
+// The text as one string: the lines joined with line feeds.
+Str raw_content_text(const RawContent& content);
+
 // A syntax definition loaded from a data source. The text work loads and
 // uses them; here they are opaque: what a raw element holds, compares (by
 // the hash of the bytes it was loaded from) and asks of them.
@@ -103,7 +132,7 @@ void property_debug(DebugFormatter& f, const RawTabSize& v);
 void property_hash(Sip13Hasher128& h, const RawTabSize& v);
 
 #define GLYVE_RAW_FIELDS(F)                                                                        \
-    F(RawElem, text, Str, kFieldPositional | kFieldRequired, "The raw text.")                       \
+    F(RawElem, text, RawContent, kFieldPositional | kFieldRequired, "The raw text.")                       \
     F(RawElem, block, std::optional<bool>, kFieldSettable,                                         \
       "Whether the raw text is displayed as a separate block.")                                    \
     F(RawElem, lang, std::optional<RawLang>, kFieldSettable,                                       \

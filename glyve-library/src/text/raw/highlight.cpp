@@ -25,7 +25,7 @@ bool raw_is_terminator(std::string_view cluster) {
            cluster == "\u0085" || cluster == "\u2028" || cluster == "\u2029";
 }
 
-struct RawLineText {
+struct HlLine {
     std::string text;
     Span span;
 };
@@ -99,14 +99,14 @@ Content raw_body(std::vector<Content> pieces) {
     return content_new<SequenceElem>({std::move(list)});
 }
 
-Content raw_plain(std::size_t i, std::size_t count, const RawLineText& line) {
+Content raw_plain(std::size_t i, std::size_t count, const HlLine& line) {
     Content body = text_elem_packed(Str(line.text));
     body.set_span(line.span);
     return raw_line_new(static_cast<int64_t>(i + 1), static_cast<int64_t>(count), Str(line.text), std::move(body),
                         line.span);
 }
 
-std::vector<Content> raw_plain_lines(const std::vector<RawLineText>& lines) {
+std::vector<Content> raw_plain_lines(const std::vector<HlLine>& lines) {
     std::vector<Content> out;
     out.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) out.push_back(raw_plain(i, lines.size(), lines[i]));
@@ -115,7 +115,7 @@ std::vector<Content> raw_plain_lines(const std::vector<RawLineText>& lines) {
 
 // The walk over the engine's own syntax tree.
 struct TreeWalk {
-    const std::vector<RawLineText>& lines;
+    const std::vector<HlLine>& lines;
     std::string_view text;
     hl::Highlighter& highlighter;
     hl::Color fg;
@@ -163,7 +163,7 @@ struct TreeWalk {
     }
 };
 
-std::vector<Content> raw_highlight_own(const std::vector<RawLineText>& lines, std::string_view tag,
+std::vector<Content> raw_highlight_own(const std::vector<HlLine>& lines, std::string_view tag,
                                        const hl::Theme& theme) {
     std::string joined;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -179,7 +179,7 @@ std::vector<Content> raw_highlight_own(const std::vector<RawLineText>& lines, st
     return std::move(walk.out);
 }
 
-std::vector<Content> raw_highlight_syntax(const std::vector<RawLineText>& lines, const hl::SyntaxSetPtr& set,
+std::vector<Content> raw_highlight_syntax(const std::vector<HlLine>& lines, const hl::SyntaxSetPtr& set,
                                           std::size_t syntax, const hl::Theme& theme) {
     hl::Highlighter h(theme);
     const hl::Color fg = h.default_style().foreground;
@@ -188,7 +188,7 @@ std::vector<Content> raw_highlight_syntax(const std::vector<RawLineText>& lines,
     std::vector<Content> out;
     out.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const RawLineText& line = lines[i];
+        const HlLine& line = lines[i];
         std::optional<std::vector<hl::ScopeOp>> ops = state.parse_line(line.text);
         if (!ops) {
             out.push_back(raw_plain(i, lines.size(), line));
@@ -206,19 +206,29 @@ std::vector<Content> raw_highlight_syntax(const std::vector<RawLineText>& lines,
     return out;
 }
 
-std::vector<RawLineText> raw_line_list(const Content& raw, std::size_t tab_size) {
-    std::string text(content_fields<RawElem>(raw).text.view());
+std::vector<HlLine> raw_line_list(const Content& raw, std::size_t tab_size) {
+    const RawContent& content = content_fields<RawElem>(raw).text;
+    std::vector<HlLine> out;
+    if (content.is_lines()) {
+        bool tabs = false;
+        for (const RawLineText& line : content.lines()) tabs = tabs || line.text.view().find('\t') != std::string_view::npos;
+        if (!tabs) {
+            for (const RawLineText& line : content.lines()) out.push_back({std::string(line.text.view()), line.span});
+            if (out.empty()) out.push_back({std::string(), raw.span()});
+            return out;
+        }
+    }
+    std::string text(raw_content_text(content).view());
     if (text.find('\t') != std::string::npos) {
         if (std::optional<std::string> expanded = raw_expand_tabs(text, tab_size, kMaxStringBytes))
             text = std::move(*expanded);
     }
-    std::vector<RawLineText> out;
     for (std::string_view line : split_newlines(text)) out.push_back({std::string(line), raw.span()});
     return out;
 }
 
 std::vector<Content> raw_compute(const Content& raw, const StyleChain& styles, const RawHighlightOptions& options) {
-    const std::vector<RawLineText> lines = raw_line_list(raw, std::min(options.tab_size, kRawMaxTabSize));
+    const std::vector<HlLine> lines = raw_line_list(raw, std::min(options.tab_size, kRawMaxTabSize));
     if (!options.theme) return raw_plain_lines(lines);
     RawLang lang;
     if (const std::optional<RawLang>& own = content_fields<RawElem>(raw).lang) lang = *own;
@@ -264,7 +274,7 @@ std::vector<Content> highlight_raw(const Content& raw, const StyleChain& styles,
 
 std::vector<Content> raw_highlight_syntax_for_testing(std::string_view text, const hl::SyntaxSetPtr& set,
                                                       std::size_t syntax, const hl::Theme& theme) {
-    std::vector<RawLineText> lines;
+    std::vector<HlLine> lines;
     for (std::string_view line : split_newlines(text)) lines.push_back({std::string(line), Span::detached()});
     return raw_highlight_syntax(lines, set, syntax, theme);
 }

@@ -86,6 +86,28 @@ TEST(RawLines, TabsExpandByClusters) {
     EXPECT_EQ(texts(highlight_raw(raw("\tx"), StyleChain(), eight))[0].size(), std::string("1/1:").size() + 257);
 }
 
+TEST(RawLines, MarkupLinesKeepTheirSpansUnlessTabsAreExpanded) {
+    const Span a = Span::from_raw((uint64_t{3} << 48) | 11), b = Span::from_raw((uint64_t{3} << 48) | 12);
+    const Span whole = Span::from_raw((uint64_t{3} << 48) | 10);
+    auto make = [&](std::string_view second) {
+        CowVec<RawLineText> lines;
+        lines.push_back(RawLineText{Str("x"), a});
+        lines.push_back(RawLineText{Str(second), b});
+        RawElem::Fields f{.text = RawContent::of_lines(std::move(lines))};
+        Content c = content_new<RawElem>(std::move(f));
+        c.set_span(whole);
+        return c;
+    };
+    const std::vector<Content> kept = highlight_raw(make("y"), StyleChain(), {});
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[0].span() == a && kept[1].span() == b);
+    EXPECT_EQ(texts(kept), (std::vector<std::string>{"1/2:x", "2/2:y"}));
+    const std::vector<Content> tabbed = highlight_raw(make("\ty"), StyleChain(), {});
+    ASSERT_EQ(tabbed.size(), 2u);
+    EXPECT_TRUE(tabbed[0].span() == whole && tabbed[1].span() == whole);
+    EXPECT_EQ(texts(tabbed)[1], "2/2:  y");
+}
+
 TEST(RawHighlight, PlainWithoutThemeOrDefinition) {
     for (const Content& line : highlight_raw(raw("if x", "py"), StyleChain(), {}))
         EXPECT_EQ(render(content_fields<RawLine>(line).body), "if x");
