@@ -4,6 +4,7 @@
 #include "glyve-library/src/foundations/limits.hpp"
 #include "glyve-library/src/foundations/raw_elem.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/foundations/target.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
@@ -62,7 +63,14 @@ std::optional<std::string> raw_expand_tabs(std::string_view text, std::size_t si
 
 namespace {
 
-Content raw_piece(std::string_view text, Span span, std::size_t offset, const hl::Style& style, hl::Color fg) {
+// How coloured pieces are coloured: a text fill, or for HTML the hook.
+struct PieceColour {
+    hl::Color fg;
+    Content (*html)(Content, const Color&) = nullptr;
+};
+
+Content raw_piece(std::string_view text, Span span, std::size_t offset, const hl::Style& style, const PieceColour& pc) {
+    const hl::Color fg = pc.fg;
     Content c = text_elem_packed(Str(text));
     c.set_span(span);
     if (offset != 0)
@@ -71,8 +79,10 @@ Content raw_piece(std::string_view text, Span span, std::size_t offset, const hl
     if (style.foreground != fg) {
         const hl::Color k = style.foreground;
         const Color color(ProcessColor::rgb(k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, k.a / 255.0f));
-        c = content_styled(std::move(c),
-                           Property{&TextElem::kElement, kTextFillField, PropertyValue::of(Paint::solid(color)), span});
+        if (pc.html) c = pc.html(std::move(c), color);
+        else
+            c = content_styled(std::move(c), Property{&TextElem::kElement, kTextFillField,
+                                                      PropertyValue::of(Paint::solid(color)), span});
     }
     if (style.font_style & hl::kBold) {
         c = content_new<StrongElem>({std::nullopt, std::move(c)});
@@ -118,7 +128,7 @@ struct TreeWalk {
     const std::vector<HlLine>& lines;
     std::string_view text;
     hl::Highlighter& highlighter;
-    hl::Color fg;
+    PieceColour colour;
     std::vector<Content> out;
     std::vector<Content> pending;
     std::size_t line = 0;
@@ -147,7 +157,7 @@ struct TreeWalk {
                     ++line;
                     line_start = seg_start;
                 }
-                pending.push_back(raw_piece(segments[k], span_of(line), seg_start - line_start, style, fg));
+                pending.push_back(raw_piece(segments[k], span_of(line), seg_start - line_start, style, colour));
                 at = seg_start + segments[k].size();
             }
             return;
@@ -164,7 +174,7 @@ struct TreeWalk {
 };
 
 std::vector<Content> raw_highlight_own(const std::vector<HlLine>& lines, std::string_view tag,
-                                       const hl::Theme& theme) {
+                                       const hl::Theme& theme, Content (*html)(Content, const Color&)) {
     std::string joined;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i) joined += '\n';
@@ -172,7 +182,7 @@ std::vector<Content> raw_highlight_own(const std::vector<HlLine>& lines, std::st
     }
     const SyntaxNode root = tag == "glvc" ? parse_code(joined) : tag == "glvm" ? parse_math(joined) : parse(joined);
     hl::Highlighter h(theme);
-    TreeWalk walk{lines, joined, h, h.default_style().foreground, {}, {}, 0, 0};
+    TreeWalk walk{lines, joined, h, PieceColour{h.default_style().foreground, html}, {}, {}, 0, 0};
     std::vector<hl::Scope> stack;
     walk.walk(linked_node_new(root), stack);
     if (!walk.pending.empty()) walk.finish_line(joined.size());
@@ -180,9 +190,10 @@ std::vector<Content> raw_highlight_own(const std::vector<HlLine>& lines, std::st
 }
 
 std::vector<Content> raw_highlight_syntax(const std::vector<HlLine>& lines, const hl::SyntaxSetPtr& set,
-                                          std::size_t syntax, const hl::Theme& theme) {
+                                          std::size_t syntax, const hl::Theme& theme,
+                                          Content (*html)(Content, const Color&) = nullptr) {
     hl::Highlighter h(theme);
-    const hl::Color fg = h.default_style().foreground;
+    const PieceColour fg{h.default_style().foreground, html};
     hl::ParseState state(set, syntax);
     hl::ScopeStack stack;
     std::vector<Content> out;
@@ -238,15 +249,17 @@ std::vector<Content> raw_compute(const Content& raw, const StyleChain& styles, c
         std::optional<Str> lower = case_map(lang->view(), LetterCase::Lower, kMaxStringBytes);
         tag = lower ? std::string(lower->view()) : std::string(lang->view());
     }
-    if (tag == "glv" || tag == "glyve" || tag == "glvc" || tag == "glvm") return raw_highlight_own(lines, tag, *options.theme);
+    auto* html = target_of_styles(styles) == Target::Html ? options.html_color : nullptr;
+    if (tag == "glv" || tag == "glyve" || tag == "glvc" || tag == "glvm")
+        return raw_highlight_own(lines, tag, *options.theme, html);
     RawSyntaxLookup lookup(raw, styles);
     if (const RawSyntax* loaded = lookup.find(tag)) {
         const hl::SyntaxSetPtr& set = *raw_loaded_syntax_set(*loaded);
-        return raw_highlight_syntax(lines, set, *set->find_by_token(tag), *options.theme);
+        return raw_highlight_syntax(lines, set, *set->find_by_token(tag), *options.theme, html);
     }
     const hl::SyntaxSetPtr& builtin = raw_builtin_syntaxes();
     if (std::optional<std::size_t> found = builtin->find_by_token(tag))
-        return raw_highlight_syntax(lines, builtin, *found, *options.theme);
+        return raw_highlight_syntax(lines, builtin, *found, *options.theme, html);
     return raw_plain_lines(lines);
 }
 

@@ -29,6 +29,7 @@
 
 #include "glyve-highlight/src/syntax.hpp"
 #include "glyve-highlight/src/theme.hpp"
+#include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 
@@ -45,6 +46,9 @@ struct RawHighlightOptions {
     std::size_t tab_size = 2;
     // Null: no highlighting (theme none).
     const hl::Theme* theme = nullptr;
+    // How HTML output colours a piece (the routines' slot 8); not part of
+    // the memo key, like the routines table itself.
+    Content (*html_color)(Content content, const Color& color) = nullptr;
 };
 
 // The raw lines of `raw` (a `RawElem`) under `styles`.

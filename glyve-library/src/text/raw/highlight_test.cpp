@@ -7,6 +7,7 @@
 #include "glyve-library/src/foundations/raw_elem.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/foundations/target.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/text/deco/deco.hpp"
@@ -132,6 +133,19 @@ TEST(RawHighlight, DefinitionsColourTheirPieces) {
     EXPECT_EQ(body("ab *c*\nxy #f", "glv", 1), "xy|@2 |[rgb(\"#8b41b1\")]@3#|[rgb(\"#8b41b1\")]@4f");
     EXPECT_EQ(body("ab *c*", "glv"), "ab|@2 |b(@3*)|b(@4c)|b(@5*)");
     EXPECT_EQ(body("no tag", "TXT"), "no tag");
+}
+
+Content html_colour_marker(Content c, const Color&) { return content_new<EmphElem>({std::move(c)}); }
+
+TEST(RawHighlight, HtmlColoursThroughTheHook) {
+    RawHighlightOptions html{2, &raw_default_theme(), &html_colour_marker};
+    Styles list;
+    list.push_back(StyleEntry(Property{&TargetElem::kElement, 0, PropertyValue::of(Target::Html), Span::detached()}));
+    const StyleChain chain(list, nullptr);
+    EXPECT_EQ(render(content_fields<RawLine>(highlight_raw(raw("if x", "py"), chain, html)[0]).body), "i(if)|@2 x");
+    // Paged output keeps the fill.
+    EXPECT_EQ(render(content_fields<RawLine>(highlight_raw(raw("if x", "py"), StyleChain(), html)[0]).body),
+              "[rgb(\"#d73948\")]if|@2 x");
 }
 
 TEST(RawHighlight, UnparseableLineKeepsItsText) {

@@ -240,8 +240,9 @@ SourceResult<Styles> raw_set(Engine& engine, Args& args) {
     return out;
 }
 
-SourceResult<std::monostate> raw_synthesize(Content& elem, Engine&, StyleChain styles) {
+SourceResult<std::monostate> raw_synthesize(Content& elem, Engine& engine, StyleChain styles) {
     RawHighlightOptions options;
+    options.html_color = engine.routines().html_styled_color_elem;
     options.tab_size = raw_tab_size_in(elem, styles);
     const RawThemeSetting theme = raw_theme_in(elem, styles);
     switch (theme.kind) {
