@@ -1,8 +1,9 @@
 // Highlighting throughput: 10,000 lines each of Python and JSON through the
 // built-in definitions and Glyve Light, on one thread, parse and style
 // together. Prints lines per second for each and fails when either is under
-// 10,000. `--smoke` runs 200 lines of each and checks only that the pieces
-// cover the text.
+// 10,000. Then the raw element's highlighting of the Python text, twice: the
+// repeated call is a memo hit and must take at most 1 ms. `--smoke` runs 200
+// lines of each and checks only that the pieces cover the text.
 
 #include <chrono>
 #include <cstdio>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "glyve-library/src/foundations/raw_elem.hpp"
 #include "glyve-library/src/text/raw/builtin.hpp"
+#include "glyve-library/src/text/raw/highlight.hpp"
 
 namespace {
 
@@ -77,8 +80,24 @@ int main(int argc, char** argv) {
         std::printf("pieces do not cover the text\n");
         return 1;
     }
+    std::string text;
+    for (const std::string& line : python_lines(n)) text += line + "\n";
+    glyve::RawElem::Fields fields{.text = glyve::Str(text)};
+    fields.lang = glyve::RawLang(glyve::Str("py"));
+    const glyve::Content raw = glyve::content_new<glyve::RawElem>(std::move(fields));
+    glyve::RawHighlightOptions options;
+    options.theme = &glyve::raw_default_theme();
+    const auto cold_start = std::chrono::steady_clock::now();
+    const std::size_t cold_lines = glyve::highlight_raw(raw, glyve::StyleChain(), options).size();
+    const auto hit_start = std::chrono::steady_clock::now();
+    const std::size_t hit_lines = glyve::highlight_raw(raw, glyve::StyleChain(), options).size();
+    const auto hit_end = std::chrono::steady_clock::now();
+    const double cold_ms = std::chrono::duration<double, std::milli>(hit_start - cold_start).count();
+    const double hit_ms = std::chrono::duration<double, std::milli>(hit_end - hit_start).count();
+    std::printf("raw    %zu lines: first call %.1f ms, repeated call %.3f ms\n", cold_lines, cold_ms, hit_ms);
+    if (cold_lines != hit_lines) return 1;
     if (smoke) return 0;
-    const bool ok = py >= 10000 && json >= 10000;
-    std::printf("%s (figure: at least 10000 lines/s each)\n", ok ? "ok" : "too slow");
+    const bool ok = py >= 10000 && json >= 10000 && hit_ms <= 1.0;
+    std::printf("%s (figures: at least 10000 lines/s each, a repeated call at most 1 ms)\n", ok ? "ok" : "too slow");
     return ok ? 0 : 1;
 }
