@@ -8,6 +8,7 @@
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
+#include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 
@@ -320,6 +321,10 @@ Styles raw_show_set(const Content& elem, StyleChain styles) {
         return hooks->show_set(elem, styles);
     return Styles();
 }
+std::string_view raw_local_name(const Lang& lang, std::optional<Region> region) {
+    return local_name_lookup(lang, region, "raw");
+}
+
 void raw_plain_text(const Content& elem, Str& out) { out += raw_content_text(content_fields<RawElem>(elem).text).view(); }
 
 constinit const Synthesize kRawSynthesize{&raw_synthesize};
@@ -382,6 +387,7 @@ constinit const Element RawElem::kElement = element_descriptor<RawElem>({
     .type_name = "RawElem",
     .construct = &raw_construct,
     .set = &raw_set,
+    .local_name = &raw_local_name,
     .scope = &raw_scope,
     .capability = &raw_capability,
 });

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/raw_elem.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
@@ -159,6 +161,28 @@ TEST(RawHighlight, UnparseableLineKeepsItsText) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(render(content_fields<RawLine>(lines[0]).body), std::string(40, 'a') + "b");
     EXPECT_EQ(render(content_fields<RawLine>(lines[1]).body), "[rgb(\"#d73948\")]q");
+}
+
+} // namespace
+} // namespace glyve::raw_highlight_test
+
+namespace glyve::raw_highlight_test {
+namespace {
+
+TEST(RawElement, CapabilitiesAndLocalName) {
+    const Element& e = RawElem::kElement;
+    for (CapabilityId id : {capability_id<Synthesize>(), capability_id<ShowSet>(), capability_id<PlainTextSource>(),
+                            capability_id<Locatable>(), capability_id<Tagged>()})
+        EXPECT_TRUE(element_can(e, id));
+    EXPECT_FALSE(element_can(e, capability_id<MathOnly>()));
+    EXPECT_EQ(e.local_name(Lang{}, std::nullopt), "Listing");
+    EXPECT_EQ(e.field_id("tab-size"), kRawTabSizeField);
+    EXPECT_EQ(e.field_id("lines"), kRawLinesField);
+    // Lines take no part in equality.
+    Content a = raw("x");
+    Content b = raw("x");
+    content_fields_mut<RawElem>(b).lines = RawLines{};
+    EXPECT_TRUE(content_eq(a, b));
 }
 
 } // namespace
