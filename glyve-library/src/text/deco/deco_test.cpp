@@ -5,6 +5,7 @@
 #include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/text/deco/deco.hpp"
 #include "glyve-library/src/visualize/stroke_cast.hpp"
 
@@ -75,6 +76,24 @@ TEST(Deco, HighlightSidesAndBoxesFold) {
     std::string sides = styled(hole, "stroke", red_chain);
     std::erase_if(sides, [](char c) { return c == ' ' || c == '\n'; });
     EXPECT_EQ(sides, "(left:rgb(\"#ff4136\"),top:none,right:rgb(\"#ff4136\"),bottom:rgb(\"#ff4136\"),)");
+
+    // A box folds its own sides onto the set rule's the same way.
+    Dict x;
+    dict_map_insert(x.make_mut(), Str("x"), pt(2));
+    Styles inset = fx.set(BoxElem::kElement, {arg_named("inset", Value(std::move(x)))});
+    StyleChain inset_chain(inset, nullptr);
+    Dict left5;
+    dict_map_insert(left5.make_mut(), Str("left"), pt(5));
+    const Content box = fx.make(BoxElem::kElement, {arg_named("inset", Value(std::move(left5)))});
+    EXPECT_EQ(styled(box, "inset", inset_chain), "(left: 0% + 5pt, right: 0% + 2pt)");
+    Styles two = fx.set(BoxElem::kElement, {arg_named("stroke", pt(2))});
+    StyleChain two_chain(two, nullptr);
+    Dict red_top;
+    dict_map_insert(red_top.make_mut(), Str("top"), red());
+    const Content boxed = fx.make(BoxElem::kElement, {arg_named("stroke", Value(std::move(red_top)))});
+    std::string strokes = styled(boxed, "stroke", two_chain);
+    std::erase_if(strokes, [](char c) { return c == ' ' || c == '\n'; });
+    EXPECT_EQ(strokes, "(left:2pt,top:2pt+rgb(\"#ff4136\"),right:2pt,bottom:2pt,)");
 
     Styles cap = fx.set(HighlightElem::kElement, {arg_named("top-edge", Value(Str("cap-height")))});
     StyleChain cap_chain(cap, nullptr);
