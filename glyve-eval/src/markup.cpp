@@ -374,18 +374,17 @@ bool has_line_break(std::string_view text) {
 
 } // namespace
 
-// The lines are joined with line feeds into the element's one text.
+// Every line keeps its own span, so that highlighted text maps back to the
+// source.
 Content eval_raw(const SyntaxNode& node) {
     RawElem::Fields f;
     bool block = false;
     bool delim_seen = false;
-    bool first_line = true;
+    CowVec<RawLineText> lines;
     for (const SyntaxNode& child : node.children()) {
         switch (child.kind()) {
         case SyntaxKind::Text:
-            if (!first_line) f.text += "\n";
-            f.text += child.text();
-            first_line = false;
+            lines.push_back(RawLineText{Str(child.text()), child.span()});
             break;
         case SyntaxKind::RawDelim:
             if (!delim_seen) {
@@ -405,6 +404,7 @@ Content eval_raw(const SyntaxNode& node) {
         });
     }
     f.block = block;
+    f.text = RawContent::of_lines(std::move(lines));
     return content_new<RawElem>(std::move(f));
 }
 

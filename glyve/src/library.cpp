@@ -38,6 +38,7 @@
 #include "glyve-library/src/text/placeholders.hpp"
 #include "glyve-library/src/visualize/placeholders.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
+#include "glyve-library/src/text/raw/raw.hpp"
 #include "glyve-utils/src/fault.hpp"
 #include "glyve-utils/src/version.hpp"
 #include "glyve/src/engine_routines.hpp"
@@ -196,6 +197,7 @@ Module global_module_build(HtmlModuleScopeRoutine html_module, Module math, Dict
     define(scope, "strike", StrikeElem::kElement);
     define(scope, "highlight", HighlightElem::kElement);
     define(scope, "smallcaps", SmallcapsElem::kElement);
+    raw_install();
     define(scope, "raw", RawElem::kElement);
     define(scope, "lower", lower_native());
     define(scope, "upper", upper_native());

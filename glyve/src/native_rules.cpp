@@ -15,6 +15,9 @@
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/raw_elem.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/layout/align.hpp"
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/context_elem.hpp"
 #include "glyve-library/src/introspection/placeholders.hpp"
@@ -97,6 +100,36 @@ void native_rule_map_register(NativeRuleMap& map, const Element& elem, Target ta
     library(map, elem, target, fn);
 }
 
+// The lines joined by line breaks; a block is aligned as the element says
+// and wrapped in a block with every field unset.
+SourceResult<Content> raw_rule_paged(const Content& elem, Engine&, StyleChain styles) {
+    const RawElem::Fields& f = content_fields<RawElem>(elem);
+    Content joined = content_empty_static();
+    if (f.lines) {
+        ContentList parts;
+        for (std::size_t i = 0; i < f.lines->lines.size(); ++i) {
+            if (i) parts.push_back(content_new<LinebreakElem>({}));
+            parts.push_back(f.lines->lines[i]);
+        }
+        if (parts.size() == 1) joined = parts[0];
+        else if (!parts.empty()) joined = content_new<SequenceElem>({std::move(parts)});
+    }
+    if (!raw_block_in(elem, styles)) return joined;
+    const HAlignment align = f.align ? *f.align : style_get<HAlignment>(styles, RawElem::kElement, kRawAlignField, HAlignment::Start);
+    Content aligned = content_styled(std::move(joined), Property{&AlignElem::kElement, 0,
+                                                                 PropertyValue::of(Alignment::h(align)), elem.span()});
+    BlockElem::Fields block;
+    block.body = BlockBody(BlockInner::of_content(std::move(aligned)));
+    Content out = content_new<BlockElem>(std::move(block));
+    out.set_span(elem.span());
+    return out;
+}
+
+// The body of a raw line.
+SourceResult<Content> raw_line_rule(const Content& elem, Engine&, StyleChain) {
+    return content_fields<RawLine>(elem).body;
+}
+
 NativeRuleMap native_rule_map_build() {
     NativeRuleMap map;
 
@@ -123,7 +156,7 @@ NativeRuleMap native_rule_map_build() {
              &BibliographyElem::kElement, &CslLightElem::kElement, &CslIndentElem::kElement,  &TableElem::kElement,
              &TableCell::kElement,     &SubElem::kElement,       &SuperElem::kElement,        &UnderlineElem::kElement,
              &OverlineElem::kElement,  &StrikeElem::kElement,    &HighlightElem::kElement,    &SmallcapsElem::kElement,
-             &RawElem::kElement,       &RawLine::kElement,       &PadElem::kElement,
+             &PadElem::kElement,
              &ColumnsElem::kElement,   &StackElem::kElement,     &GridElem::kElement,         &GridCell::kElement,
              &MoveElem::kElement,      &ScaleElem::kElement,     &RotateElem::kElement,       &SkewElem::kElement,
              &RepeatElem::kElement,    &LayoutElem::kElement,    &ImageElem::kElement,
@@ -133,6 +166,8 @@ NativeRuleMap native_rule_map_build() {
          })
         paged(map, *e, l);
     paged(map, AlignElem::kElement, &align_rule_paged);
+    paged(map, RawElem::kElement, &raw_rule_paged);
+    paged(map, RawLine::kElement, &raw_line_rule);
     paged(map, HideElem::kElement, &hide_rule);
 
     const NativeRuleFn h = &html_rule_placeholder;

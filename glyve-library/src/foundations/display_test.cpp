@@ -18,7 +18,7 @@ std::string text_of(const Content& c) {
     if (content_is<SymbolElem>(c)) return "symbol:" + content_fields<SymbolElem>(c).text.to_string();
     if (content_is<RawElem>(c)) {
         const RawElem::Fields& f = content_fields<RawElem>(c);
-        return "raw:" + f.text.to_string() + "|" + (f.lang && *f.lang ? (*f.lang)->to_string() : "?");
+        return "raw:" + raw_content_text(f.text).to_string() + "|" + (f.lang && *f.lang ? (*f.lang)->to_string() : "?");
     }
     if (content_is<SequenceElem>(c)) return "seq:" + std::to_string(content_fields<SequenceElem>(c).children.size());
     return "other";

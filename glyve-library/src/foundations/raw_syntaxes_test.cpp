@@ -75,11 +75,11 @@ TEST(RawSyntaxes, FoldPutsOuterSettingsFirstAndTheElementLast) {
     EXPECT_FALSE(field.get(raw()).has_value());
 }
 
-TEST(RawSyntaxes, SourcesReadBackAsTextAndBytes) {
+TEST(RawSyntaxes, SourcesReadBackAsPathsAndBytes) {
     RawSyntaxes s;
     s.sources.push_back(DataSource(RootedPath{std::nullopt, *virtual_path_new("/syn/a.sublime-syntax")}));
     s.sources.push_back(DataSource(Bytes::from_vector({1, 2})));
-    EXPECT_EQ(repr_value(raw_sources_into_value(s)).view(), "(\"/syn/a.sublime-syntax\", bytes(2))");
+    EXPECT_EQ(repr_value(raw_sources_into_value(s)).view(), "(path(\"/syn/a.sublime-syntax\"), bytes(2))");
 }
 
 TEST(RawSyntaxes, FillingInStoresTheFoldOnlyWhenTheElementGivesNone) {

@@ -162,7 +162,13 @@ HintedResult<LoadedSource> datasource_load(const DataSource& source, Span span, 
     Result<FileId, FileError> id = path.file_id();
     if (!id) return err(hinted_from_message(Str(file_error_display(id.error()))));
     BytesResult data = world_file(world, id.value());
-    if (!data) return err(hinted_from_message(Str(file_error_display(data.error()))));
+    if (!data) {
+        HintedString out = hinted_from_message(Str(file_error_display(data.error())));
+        if (const Str* text = std::get_if<Str>(&source);
+            text && (text->view().starts_with("http://") || text->view().starts_with("https://")))
+            out.push_back(Str("network access is not supported"));
+        return err(std::move(out));
+    }
     return LoadedSource{span, id.value(), std::move(data).value()};
 }
 

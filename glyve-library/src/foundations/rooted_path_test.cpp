@@ -217,7 +217,14 @@ TEST(DataSource, LoadsInOrderAndStopsAtTheFirstFailure) {
     HintedResult<std::vector<LoadedSource>> failed = data_source_load(bad, span, Tracked<World>(host));
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error()[0].view(), "file not found (searched at /data/missing.csv)");
+    EXPECT_EQ(failed.error().size(), 1u);
     EXPECT_EQ(host.reads, 1);
+
+    // A path that looks like a web address gets a hint; its path value does not.
+    HintedResult<LoadedSource> web = datasource_load(DataSource(Str("https://x.org/a.csv")), span, Tracked<World>(host));
+    ASSERT_FALSE(web);
+    ASSERT_EQ(web.error().size(), 2u);
+    EXPECT_EQ(web.error()[1].view(), "network access is not supported");
 
     // Inline bytes need no file; a path does.
     EXPECT_TRUE(datasource_load(DataSource(inline_bytes), Span::detached(), Tracked<World>(host)));
