@@ -53,11 +53,6 @@ SourceResult<Content> context_rule(const Content& elem, Engine& engine, StyleCha
     return value_display(std::move(value));
 }
 
-// FIXME: counters. Displaying a counter comes with counter resolution.
-SourceResult<Content> counter_display_rule(const Content& elem, Engine&, StyleChain) {
-    return err(diagnostics_from_one(SourceDiagnostic::error(elem.span(), Str("counter display: not available yet"))));
-}
-
 SourceResult<Content> empty_rule(const Content&, Engine&, StyleChain) { return content_empty_static(); }
 
 SourceResult<Content> asset_rule(const Content& elem, Engine&, StyleChain) {

@@ -26,8 +26,6 @@ GLYVE_PLACEHOLDER_ELEM_DEF(TableCell, "cell")
 GLYVE_PLACEHOLDER_ELEM_DEF(PrefixInfo, "prefix-info")
 GLYVE_PLACEHOLDER_ELEM_DEF(CiteElem, "cite")
 
-GLYVE_PLACEHOLDER_FUNC_DEF(numbering_native, "numbering", "Numbering")
-
 GLYVE_ELEMENT_IMPL(BibliographyElem, GLYVE_BIBLIOGRAPHY_FIELDS)
 
 SourceResult<std::monostate> bibliography_synthesize(Content& elem, Engine&, StyleChain styles) {

@@ -124,9 +124,6 @@ struct CiteGroup {
     static const Element kElement;
 };
 
-// The numbering function.
-GLYVE_PLACEHOLDER_FUNC_DECL(numbering_native)
-
 // Elements of the bundle target. Their fields come with their own work; the
 // paged and HTML targets only reject them, so instances exist already.
 #define GLYVE_ASSET_FIELDS(F)
