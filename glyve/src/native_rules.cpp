@@ -21,6 +21,7 @@
 #include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/math/placeholders.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/text/placeholders.hpp"
 #include "glyve-library/src/visualize/placeholders.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
@@ -51,6 +52,10 @@ SourceResult<Content> context_rule(const Content& elem, Engine& engine, StyleCha
     args.span = func.span();
     Value value = TRY(func_call(func, engine, Tracked<Context>(context), std::move(args)));
     return value_display(std::move(value));
+}
+
+SourceResult<Content> ref_rule(const Content& elem, Engine& engine, StyleChain styles) {
+    return ref_elem_realize(elem, elem.span(), engine, styles);
 }
 
 SourceResult<Content> empty_rule(const Content&, Engine&, StyleChain) { return content_empty_static(); }
@@ -114,7 +119,7 @@ NativeRuleMap native_rule_map_build() {
              &TermsElem::kElement,     &LinkMarker::kElement,    &LinkElem::kElement,         &DirectLinkElem::kElement,
              &DividerElem::kElement,   &TitleElem::kElement,     &HeadingElem::kElement,      &FigureElem::kElement,
              &FigureCaption::kElement, &QuoteElem::kElement,     &FootnoteElem::kElement,     &FootnoteEntry::kElement,
-             &OutlineElem::kElement,   &OutlineEntry::kElement,  &RefElem::kElement,          &CiteGroup::kElement,
+             &OutlineElem::kElement,   &OutlineEntry::kElement,  &CiteGroup::kElement,
              &BibliographyElem::kElement, &CslLightElem::kElement, &CslIndentElem::kElement,  &TableElem::kElement,
              &TableCell::kElement,     &SubElem::kElement,       &SuperElem::kElement,        &UnderlineElem::kElement,
              &OverlineElem::kElement,  &StrikeElem::kElement,    &HighlightElem::kElement,    &SmallcapsElem::kElement,
@@ -127,6 +132,7 @@ NativeRuleMap native_rule_map_build() {
              &PdfAttachElem::kElement, &ArtifactElem::kElement,  &PdfMarkerTag::kElement,
          })
         paged(map, *e, l);
+    paged(map, RefElem::kElement, &ref_rule);
     paged(map, AlignElem::kElement, &align_rule_paged);
     paged(map, HideElem::kElement, &hide_rule);
 
@@ -137,13 +143,14 @@ NativeRuleMap native_rule_map_build() {
              &DividerElem::kElement,    &TitleElem::kElement,         &HeadingElem::kElement,    &FigureElem::kElement,
              &FigureCaption::kElement,  &QuoteElem::kElement,         &FootnoteElem::kElement,   &FootnoteMarker::kElement,
              &FootnoteContainer::kElement, &FootnoteEntry::kElement,  &OutlineElem::kElement,    &OutlineEntry::kElement,
-             &RefElem::kElement,        &CiteGroup::kElement,         &BibliographyElem::kElement, &CslLightElem::kElement,
+             &CiteGroup::kElement,         &BibliographyElem::kElement, &CslLightElem::kElement,
              &CslIndentElem::kElement,  &TableElem::kElement,         &TableCell::kElement,      &SubElem::kElement,
              &SuperElem::kElement,      &UnderlineElem::kElement,     &OverlineElem::kElement,   &StrikeElem::kElement,
              &HighlightElem::kElement,  &SmallcapsElem::kElement,     &RawElem::kElement,        &RawLine::kElement,
              &ImageElem::kElement,      &EquationElem::kElement,
          })
         html(map, *e, Target::Html, h);
+    html(map, RefElem::kElement, Target::Html, &ref_rule);
     html(map, FrameElem::kElement, Target::Paged, h);
 
     return map;

@@ -9,13 +9,10 @@
 namespace glyve {
 
 GLYVE_PLACEHOLDER_ELEM_DEF(LinkMarker, "link-marker")
-GLYVE_PLACEHOLDER_INTERNAL_ELEM_DEF(DirectLinkElem, "direct-link")
 GLYVE_PLACEHOLDER_ELEM_DEF(DividerElem, "divider")
 GLYVE_PLACEHOLDER_ELEM_DEF(TitleElem, "title")
 GLYVE_PLACEHOLDER_ELEM_DEF(FigureElem, "figure")
 GLYVE_PLACEHOLDER_ELEM_DEF(FigureCaption, "caption")
-GLYVE_PLACEHOLDER_ELEM_DEF(QuoteElem, "quote")
-GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteElem, "footnote")
 GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteEntry, "entry")
 GLYVE_PLACEHOLDER_ELEM_DEF(OutlineElem, "outline")
 GLYVE_PLACEHOLDER_ELEM_DEF(OutlineEntry, "entry")
@@ -24,7 +21,6 @@ GLYVE_PLACEHOLDER_ELEM_DEF(CslIndentElem, "csl-indent")
 GLYVE_PLACEHOLDER_ELEM_DEF(TableElem, "table")
 GLYVE_PLACEHOLDER_ELEM_DEF(TableCell, "cell")
 GLYVE_PLACEHOLDER_ELEM_DEF(PrefixInfo, "prefix-info")
-GLYVE_PLACEHOLDER_ELEM_DEF(CiteElem, "cite")
 
 GLYVE_ELEMENT_IMPL(BibliographyElem, GLYVE_BIBLIOGRAPHY_FIELDS)
 
