@@ -58,6 +58,11 @@ SourceResult<Content> ref_rule(const Content& elem, Engine& engine, StyleChain s
     return ref_elem_realize(elem, elem.span(), engine, styles);
 }
 
+// The body as it is; the PDF export marks what it produced as an artifact.
+SourceResult<Content> artifact_rule(const Content& elem, Engine&, StyleChain) {
+    return content_fields<ArtifactElem>(elem).body;
+}
+
 SourceResult<Content> empty_rule(const Content&, Engine&, StyleChain) { return content_empty_static(); }
 
 SourceResult<Content> asset_rule(const Content& elem, Engine&, StyleChain) {
@@ -129,10 +134,11 @@ NativeRuleMap native_rule_map_build() {
              &RepeatElem::kElement,    &LayoutElem::kElement,    &ImageElem::kElement,
              &LineElem::kElement,      &RectElem::kElement,      &SquareElem::kElement,       &EllipseElem::kElement,
              &CircleElem::kElement,    &PolygonElem::kElement,   &CurveElem::kElement,        &EquationElem::kElement,
-             &PdfAttachElem::kElement, &ArtifactElem::kElement,  &PdfMarkerTag::kElement,
+             &PdfAttachElem::kElement, &PdfMarkerTag::kElement,
          })
         paged(map, *e, l);
     paged(map, RefElem::kElement, &ref_rule);
+    paged(map, ArtifactElem::kElement, &artifact_rule);
     paged(map, AlignElem::kElement, &align_rule_paged);
     paged(map, HideElem::kElement, &hide_rule);
 
