@@ -58,6 +58,12 @@ SourceResult<Content> ref_rule(const Content& elem, Engine& engine, StyleChain s
     return ref_elem_realize(elem, elem.span(), engine, styles);
 }
 
+SourceResult<Content> cite_group_rule(const Content& elem, Engine& engine, StyleChain) {
+    std::optional<Location> location;
+    if (elem.header().location_present) location = elem.header().location;
+    return cite_group_resolve(location, elem.span(), engine);
+}
+
 // The body as it is; the PDF export marks what it produced as an artifact.
 SourceResult<Content> artifact_rule(const Content& elem, Engine&, StyleChain) {
     return content_fields<ArtifactElem>(elem).body;
@@ -124,7 +130,7 @@ NativeRuleMap native_rule_map_build() {
              &TermsElem::kElement,     &LinkMarker::kElement,    &LinkElem::kElement,         &DirectLinkElem::kElement,
              &DividerElem::kElement,   &TitleElem::kElement,     &HeadingElem::kElement,      &FigureElem::kElement,
              &FigureCaption::kElement, &QuoteElem::kElement,     &FootnoteElem::kElement,     &FootnoteEntry::kElement,
-             &OutlineElem::kElement,   &OutlineEntry::kElement,  &CiteGroup::kElement,
+             &OutlineElem::kElement,   &OutlineEntry::kElement,
              &BibliographyElem::kElement, &CslLightElem::kElement, &CslIndentElem::kElement,  &TableElem::kElement,
              &TableCell::kElement,     &SubElem::kElement,       &SuperElem::kElement,        &UnderlineElem::kElement,
              &OverlineElem::kElement,  &StrikeElem::kElement,    &HighlightElem::kElement,    &SmallcapsElem::kElement,
@@ -139,6 +145,7 @@ NativeRuleMap native_rule_map_build() {
         paged(map, *e, l);
     paged(map, RefElem::kElement, &ref_rule);
     paged(map, ArtifactElem::kElement, &artifact_rule);
+    paged(map, CiteGroup::kElement, &cite_group_rule);
     paged(map, AlignElem::kElement, &align_rule_paged);
     paged(map, HideElem::kElement, &hide_rule);
 
@@ -149,7 +156,7 @@ NativeRuleMap native_rule_map_build() {
              &DividerElem::kElement,    &TitleElem::kElement,         &HeadingElem::kElement,    &FigureElem::kElement,
              &FigureCaption::kElement,  &QuoteElem::kElement,         &FootnoteElem::kElement,   &FootnoteMarker::kElement,
              &FootnoteContainer::kElement, &FootnoteEntry::kElement,  &OutlineElem::kElement,    &OutlineEntry::kElement,
-             &CiteGroup::kElement,         &BibliographyElem::kElement, &CslLightElem::kElement,
+             &BibliographyElem::kElement, &CslLightElem::kElement,
              &CslIndentElem::kElement,  &TableElem::kElement,         &TableCell::kElement,      &SubElem::kElement,
              &SuperElem::kElement,      &UnderlineElem::kElement,     &OverlineElem::kElement,   &StrikeElem::kElement,
              &HighlightElem::kElement,  &SmallcapsElem::kElement,     &RawElem::kElement,        &RawLine::kElement,
@@ -157,6 +164,7 @@ NativeRuleMap native_rule_map_build() {
          })
         html(map, *e, Target::Html, h);
     html(map, RefElem::kElement, Target::Html, &ref_rule);
+    html(map, CiteGroup::kElement, Target::Html, &cite_group_rule);
     html(map, FrameElem::kElement, Target::Paged, h);
 
     return map;

@@ -23,6 +23,8 @@
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/text/lang/lang.hpp"
 #include "glyve-library/src/introspection/locations.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
@@ -411,6 +413,119 @@ TEST(QuoteAttribution, DashSpaceAndCitation) {
     ASSERT_EQ(&children[2].elem(), &CiteElem::kElement);
     EXPECT_EQ(content_fields<CiteElem>(children[2]).form, CiteForm::Prose);
     EXPECT_EQ(children[2].span(), kCall);
+}
+
+// --- Citation groups, titles and small builders -------------------------------
+
+TEST(CiteGroups, LookedUpInTheWorks) {
+    Works works;
+    works.citations.push_back({loc(1), text_content_new(Str("[1]"))});
+    Diagnostics failed;
+    failed.push_back(SourceDiagnostic::error(kElemSpan, Str("unknown style")));
+    works.citations.push_back({loc(2), failed});
+    Str got;
+    const SourceResult<Content> found = cite_group_lookup(works, loc(1), kCall);
+    ASSERT_TRUE(found);
+    content_plain_text_into(*found, got);
+    EXPECT_EQ(got.view(), "[1]");
+    EXPECT_EQ(only_error(cite_group_lookup(works, loc(2), kCall)), "unknown style");
+    const SourceResult<Content> missing = cite_group_lookup(works, loc(3), kCall);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error()[0].message.view(), "citation could not be located");
+    ASSERT_EQ(missing.error()[0].hints.size(), 2u);
+    EXPECT_EQ(missing.error()[0].hints[0].text.view(), "this citation is not stably present in the document");
+    EXPECT_EQ(missing.error()[0].hints[1].text.view(), "this can be caused by measurement or introspection");
+}
+
+TEST(BibliographyTitle, AutoNoneAndCustom) {
+    Styles german;
+    german.push_back(StyleEntry(Style(Property{&TextElem::kElement, kTextLangField,
+                                               PropertyValue::of<Lang>(Lang{{'d', 'e', 0}, 2}), Span::detached()})));
+    const StyleChain chain(german, nullptr);
+    const auto bib = [](std::optional<Smart<std::optional<Content>>> title) {
+        BibliographyElem::Fields f;
+        f.title = std::move(title);
+        return content_new<BibliographyElem>(std::move(f), kElemSpan);
+    };
+    const std::optional<Content> automatic = bibliography_title_resolve(bib(std::nullopt), kElemSpan, chain);
+    ASSERT_TRUE(automatic);
+    ASSERT_EQ(&automatic->elem(), &HeadingElem::kElement);
+    EXPECT_EQ(automatic->span(), kElemSpan);
+    const HeadingElem::Fields& h = content_fields<HeadingElem>(*automatic);
+    EXPECT_EQ(h.depth, 1);
+    EXPECT_FALSE(h.numbering);
+    Str word;
+    content_plain_text_into(h.body, word);
+    EXPECT_EQ(word.view(), "Bibliographie");
+
+    EXPECT_FALSE(bibliography_title_resolve(bib(Smart<std::optional<Content>>::custom(std::nullopt)), kElemSpan, chain));
+    Content own = text_content_new(Str("Works cited"));
+    own.set_span(kCall);
+    const std::optional<Content> custom =
+        bibliography_title_resolve(bib(Smart<std::optional<Content>>::custom(own)), kElemSpan, chain);
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(content_fields<HeadingElem>(*custom).body.span(), kCall);
+}
+
+TEST(BibliographyRecord, ReportsOnlyWhenTheLastTwoRunsDiffer) {
+    glyve::testing::MemoryWorld world;
+    PagedIntrospectorPtr empty = Doc{}.build();
+    PagedIntrospectorPtr with =
+        Doc{{located(content_new<BibliographyElem>(BibliographyElem::Fields{}, kElemSpan), 0)}, {1}}.build();
+    RunIntrospectors runs{Tracked<Introspector>(*with),  Tracked<Introspector>(*empty), Tracked<Introspector>(*with),
+                          Tracked<Introspector>(*empty), Tracked<Introspector>(*with),  Tracked<Introspector>(*with)};
+    const BibliographyIntrospection record(kCall);
+    EXPECT_FALSE(record.diagnose(Tracked<World>(world), runs));
+    runs[5] = Tracked<Introspector>(*empty);
+    const std::optional<SourceDiagnostic> report = record.diagnose(Tracked<World>(world), runs);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->message.view(), "citations and bibliographies did not stabilize");
+    EXPECT_EQ(report->span, kCall);
+}
+
+TEST(LinkMarkers, BodyAltAndDestination) {
+    const Content marked = rule_content_build(text_content_new(Str("x")), Value(std::string_view("alt")),
+                                              LinkDestination{loc(5)}, kCall);
+    ASSERT_EQ(&marked.elem(), &StyledElem::kElement);
+    const auto& styled = content_fields<StyledElem>(marked);
+    ASSERT_EQ(&styled.child.elem(), &LinkMarker::kElement);
+    EXPECT_EQ(styled.child.span(), kCall);
+    EXPECT_TRUE(value_eq(content_fields<LinkMarker>(styled.child).alt, Value(std::string_view("alt"))));
+    const StyleChain chain(styled.styles, nullptr);
+    const LinkDestination* dest = style_chain_read<LinkDestination>(chain, LinkElem::kElement, kLinkCurrentField);
+    ASSERT_TRUE(dest);
+    EXPECT_EQ(std::get<Location>(dest->repr), loc(5));
+}
+
+struct FakeSurface final : SurfaceNames {
+    std::optional<Str> name, text;
+    std::optional<Str> surface_name() const override { return name; }
+    std::optional<Str> surface_text(uint64_t, uint64_t) const override { return text; }
+};
+
+TEST(PdfSurface, ComparesTheTwoNames) {
+    struct Case {
+        std::optional<std::string_view> stored, given, text;
+        std::string_view result;  // "none", "text:T" or "differs:S/G/T"
+    };
+    const Case cases[] = {
+        {"a", "a", std::nullopt, "none"},   {std::nullopt, std::nullopt, "t", "text:t"},
+        {"a", "a", "t", "text:t"},          {"a", std::nullopt, "t", "none"},
+        {std::nullopt, "a", "t", "none"},   {"a", "b", "t", "differs:a/b/t"},
+    };
+    const auto opt = [](std::optional<std::string_view> v) { return v ? std::optional<Str>(Str(*v)) : std::nullopt; };
+    for (const Case& c : cases) {
+        FakeSurface surface;
+        surface.name = opt(c.given);
+        surface.text = opt(c.text);
+        const SurfaceCall call = pdf_surface_dyn_call(surface, opt(c.stored), 1, 2);
+        std::string got = "none";
+        if (const Str* t = std::get_if<Str>(&call)) got = "text:" + t->to_string();
+        if (const SurfaceDiffers* d = std::get_if<SurfaceDiffers>(&call)) {
+            got = "differs:" + d->stored.to_string() + "/" + d->given.to_string() + "/" + d->text.to_string();
+        }
+        EXPECT_EQ(got, c.result);
+    }
 }
 
 } // namespace glyve::counter_test

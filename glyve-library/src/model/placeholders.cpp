@@ -8,7 +8,6 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(LinkMarker, "link-marker")
 GLYVE_PLACEHOLDER_ELEM_DEF(DividerElem, "divider")
 GLYVE_PLACEHOLDER_ELEM_DEF(TitleElem, "title")
 GLYVE_PLACEHOLDER_ELEM_DEF(FigureElem, "figure")
@@ -37,6 +36,8 @@ namespace {
 Hash128 bibliography_hash(const Content& c) {
     const BibliographyElem::Fields& f = content_fields<BibliographyElem>(c);
     Sip13Hasher128 h;
+    h.write_u8(f.title ? (f.title->is_auto() ? 1 : f.title->get() ? 3 : 2) : 0);
+    if (f.title && f.title->is_custom() && f.title->get()) content_hash(*f.title->get(), h);
     h.write_u8(f.lang ? 1 : 0);
     if (f.lang) property_hash(h, *f.lang);
     h.write_u8(f.region ? 1 : 0);

@@ -6,11 +6,20 @@
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
+#include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/model/numbering.hpp"
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DECL(LinkMarker)
+// "link-marker": content a link destination covers, with the alternative
+// text of the link.
+struct LinkMarker {
+    struct Fields {
+        Content body;
+        Value alt;
+    };
+    static const Element kElement;
+};
 GLYVE_PLACEHOLDER_ELEM_DECL(DividerElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(TitleElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(FigureElem)
@@ -76,6 +85,8 @@ struct QuoteElem {
 #define GLYVE_BIBLIOGRAPHY_FIELDS(F)
 struct BibliographyElem {
     struct Fields {
+        // Unset, auto, or content or none.
+        std::optional<Smart<std::optional<Content>>> title;
         std::optional<Lang> lang;
         std::optional<std::optional<Region>> region;
     };

@@ -1,6 +1,7 @@
 #include "glyve-library/src/model/reference.hpp"
 
 #include <array>
+#include <memory>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-utils/src/fault.hpp"
 #include "glyve-library/src/foundations/plain_text.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
@@ -394,6 +397,118 @@ Content quote_attribution_content(const std::variant<Label, Content>& attributio
     children.push_back(shared_space());
     children.push_back(std::move(part));
     return content_sequence_from_vec(std::move(children));
+}
+
+// ---------------------------------------------------------------------------
+// Citation groups and bibliography titles
+
+SourceResult<WorksRef> works_generate(Engine&) {
+    static const WorksRef* none = new WorksRef(std::make_shared<const Works>());
+    return *none;
+}
+
+SourceResult<Content> cite_group_lookup(const Works& works, std::optional<Location> location, Span span) {
+    GLV_ASSERT(location.has_value(), "only located citation groups are shown");
+    for (const auto& [at, rendered] : works.citations) {
+        if (!(at == *location)) continue;
+        if (const Content* content = std::get_if<Content>(&rendered)) return *content;
+        return err(std::get<Diagnostics>(rendered));
+    }
+    return err(error_at(span, Str("citation could not be located"),
+                        {"this citation is not stably present in the document",
+                         "this can be caused by measurement or introspection"}));
+}
+
+SourceResult<Content> cite_group_resolve(std::optional<Location> location, Span span, Engine& engine) {
+    const WorksRef works = TRY(works_generate(engine));
+    return cite_group_lookup(*works, location, span);
+}
+
+std::optional<Content> bibliography_title_resolve(const Content& bibliography, Span span, StyleChain styles) {
+    const std::optional<Smart<std::optional<Content>>>& own = content_fields<BibliographyElem>(bibliography).title;
+    const Smart<std::optional<Content>> title =
+        own ? *own
+            : style_get<Smart<std::optional<Content>>>(styles, BibliographyElem::kElement, 1,
+                                                       Smart<std::optional<Content>>::auto_());
+    Content body = content_empty_static();
+    if (title.is_auto()) {
+        const Locale locale = style_get_lang_region(styles);
+        body = text_content_new(Str(local_name_lookup(locale.lang, locale.region, "bibliography")));
+    } else if (title.get()) {
+        body = *title.get();
+    } else {
+        return std::nullopt;
+    }
+    return content_new<HeadingElem>({.depth = 1, .body = std::move(body)}, span);
+}
+
+// ---------------------------------------------------------------------------
+// Link markers
+
+void property_debug(DebugFormatter& f, const LinkDestination& v) {
+    if (const Str* url = std::get_if<Str>(&v.repr)) {
+        f.tuple("Url").entry([&] { f.write(repr_string_literal(url->view()).view()); }).finish();
+        return;
+    }
+    const Location at = std::get<Location>(v.repr);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "Location(%016llx%016llx)", static_cast<unsigned long long>(at.hi),
+                  static_cast<unsigned long long>(at.lo));
+    f.write(buf);
+}
+
+void property_hash(Sip13Hasher128& h, const LinkDestination& v) {
+    h.write_u64(v.repr.index());
+    if (const Str* url = std::get_if<Str>(&v.repr)) {
+        h.write_str(url->view());
+    } else {
+        h.write_u64(std::get<Location>(v.repr).lo);
+        h.write_u64(std::get<Location>(v.repr).hi);
+    }
+}
+
+GLYVE_ELEMENT_IMPL(LinkMarker, GLYVE_REFERENCE_NO_TABLE)
+
+namespace {
+
+Hash128 link_marker_hash(const Content& c) {
+    const LinkMarker::Fields& f = content_fields<LinkMarker>(c);
+    Sip13Hasher128 h;
+    content_hash(f.body, h);
+    hash_value(f.alt, h);
+    return h.finish128();
+}
+
+} // namespace
+
+constinit const Element LinkMarker::kElement = internal_element_descriptor<LinkMarker>({
+    .name = "link-marker",
+    .title = "Link Marker",
+    .definition_path = __FILE__,
+    .type_name = "LinkMarker",
+    .hash = &link_marker_hash,
+});
+
+Content rule_content_build(Content body, Value alt, LinkDestination destination, Span span) {
+    Content marker = content_new<LinkMarker>(LinkMarker::Fields{std::move(body), std::move(alt)}, span);
+    Styles styles;
+    styles.push_back(StyleEntry(Style(Property{&LinkElem::kElement, kLinkCurrentField,
+                                               PropertyValue::of<LinkDestination>(std::move(destination)),
+                                               Span::detached()})));
+    return content_styled_one(std::move(marker), styles);
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces of PDF export
+
+SurfaceCall pdf_surface_dyn_call(const SurfaceNames& object, const std::optional<Str>& stored, uint64_t a, uint64_t b) {
+    const std::optional<Str> given = object.surface_name();
+    std::optional<Str> text = object.surface_text(a, b);
+    if (!text) return std::monostate{};
+    // Exactly one name known: the two cannot be compared, so nothing is said.
+    if (stored.has_value() != given.has_value()) return std::monostate{};
+    if (!stored || *stored == *given) return std::move(*text);
+    return SurfaceDiffers{*stored, *given, std::move(*text)};
 }
 
 } // namespace glyve

@@ -12,7 +12,11 @@
 // of citation groups, bibliography titles, quote attributions and link
 // markers.
 
+#include <memory>
 #include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/element.hpp"
@@ -83,6 +87,55 @@ public:
 private:
     Span span_;
 };
+
+// The rendered citations of the document, keyed by citation-group
+// location: the group's content or the errors rendering it gave.
+struct Works {
+    std::vector<std::pair<Location, std::variant<Content, Diagnostics>>> citations;
+};
+using WorksRef = std::shared_ptr<const Works>;
+// The works of the document. No bibliography renders entries yet: the map
+// is empty.
+SourceResult<WorksRef> works_generate(Engine& engine);
+
+// A citation group's content: looked up in the works by its location.
+SourceResult<Content> cite_group_lookup(const Works& works, std::optional<Location> location, Span span);
+SourceResult<Content> cite_group_resolve(std::optional<Location> location, Span span, Engine& engine);
+
+// The heading above a bibliography's list: the localised word (auto), the
+// given content, or nothing (none); a depth-1 heading with the
+// bibliography's span.
+std::optional<Content> bibliography_title_resolve(const Content& bibliography, Span span, StyleChain styles);
+
+// Where a link points: a URL or a location in the document.
+struct LinkDestination {
+    std::variant<Str, Location> repr;
+};
+void property_debug(DebugFormatter& f, const LinkDestination& v);
+void property_hash(Sip13Hasher128& h, const LinkDestination& v);
+inline constexpr uint8_t kLinkCurrentField = 2;
+
+// The body marked as covered by a link destination: a link marker holding
+// the body and the alternative, styled with the destination.
+Content rule_content_build(Content body, Value alt, LinkDestination destination, Span span);
+
+// The two texts PDF export compares for a surface: a stored name, a name
+// the surface gives and a text it gives for two arguments.
+class SurfaceNames {
+public:
+    virtual ~SurfaceNames() = default;
+    virtual std::optional<Str> surface_name() const = 0;
+    virtual std::optional<Str> surface_text(uint64_t a, uint64_t b) const = 0;
+};
+struct SurfaceDiffers {
+    Str stored;
+    Str given;
+    Str text;
+};
+// None, the text alone (the names agree or neither is known), or the
+// disagreeing names with the text.
+using SurfaceCall = std::variant<std::monostate, Str, SurfaceDiffers>;
+SurfaceCall pdf_surface_dyn_call(const SurfaceNames& object, const std::optional<Str>& stored, uint64_t a, uint64_t b);
 
 // What a quote shows after its body: an em dash, a space and the
 // attribution (a label becomes a prose citation).
