@@ -35,11 +35,13 @@ namespace {
 
 constexpr int kHeadings = 5000;
 
-std::string document() {
+// `display` false: the same document with a context of plain text in place
+// of each display, the pass's cost without counters (printed beside).
+std::string document(bool display) {
     std::string out = "#set heading(numbering: \"1.\")\n";
     for (int i = 0; i < kHeadings; ++i) {
         out += "= Heading " + std::to_string(i) + "\n";
-        out += "#context counter(heading).display()\n\n";
+        out += display ? "#context counter(heading).display()\n\n" : "#context [1.]\n\n";
     }
     return out;
 }
@@ -55,13 +57,17 @@ double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-} // namespace
+struct Measured {
+    double median = 0;
+    uint64_t computed = 0;
+    uint64_t reused = 0;
+    int failure = 0;
+};
 
-int main(int argc, char** argv) {
-    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
-    const int rounds = smoke ? 1 : 7;
+Measured measure(bool display, int rounds) {
+    Measured m;
     testing::MemoryWorld world;
-    world.set_file("/main.glv", document());
+    world.set_file("/main.glv", document(display));
     const Source source = world.source(world.main()).value();
     Sink eval_sink;
     const Traced traced;
@@ -70,7 +76,8 @@ int main(int argc, char** argv) {
                                               TrackedSink(eval_sink), Tracked<Route>(root), source);
     if (!module) {
         std::fprintf(stderr, "evaluation failed: %s\n", module.error()[0].message.to_string().c_str());
-        return 1;
+        m.failure = 1;
+        return m;
     }
     const Content content = std::move(module).value().into_content();
     Styles paged;
@@ -89,7 +96,8 @@ int main(int argc, char** argv) {
         SourceResult<PagedDocumentRef> previous = layout_document(first, content, base);
         if (!previous) {
             std::fprintf(stderr, "the first pass failed: %s\n", previous.error()[0].message.to_string().c_str());
-            return 1;
+            m.failure = 1;
+            return m;
         }
         const memo::Stats before = sequence_stats();
         Sink sink;
@@ -100,29 +108,45 @@ int main(int argc, char** argv) {
         times.push_back(ms_since(start));
         if (!pass) {
             std::fprintf(stderr, "the second pass failed: %s\n", pass.error()[0].message.to_string().c_str());
-            return 1;
+            m.failure = 1;
+            return m;
         }
         if (!sink.delayed.empty()) {
             std::fprintf(stderr, "a display failed: %s\n", sink.delayed[0].message.to_string().c_str());
-            return 2;
+            m.failure = 2;
+            return m;
         }
         const memo::Stats after = sequence_stats();
         computed = after.misses - before.misses;
         reused = after.hits - before.hits;
     }
     std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
+    m.median = times[times.size() / 2];
+    m.computed = computed;
+    m.reused = reused;
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const int rounds = smoke ? 1 : 7;
+    const Measured counters = measure(true, rounds);
+    if (counters.failure) return counters.failure;
+    const Measured plain = smoke ? Measured{} : measure(false, rounds);
+    if (plain.failure) return plain.failure;
     double load[1] = {0};
     getloadavg(load, 1);
-    std::printf("counter displays, %d headings: %.2f ms median of %d second passes (figure 100 ms), "
-                "counter_sequence computed %llu, reused %llu, load %.2f\n",
-                kHeadings, median, rounds, static_cast<unsigned long long>(computed),
-                static_cast<unsigned long long>(reused), load[0]);
-    if (computed != 1) {
+    std::printf("counter displays, %d headings: %.2f ms median of %d second passes (figure 100 ms; "
+                "%.2f ms with plain contexts), counter_sequence computed %llu, reused %llu, load %.2f\n",
+                kHeadings, counters.median, rounds, plain.median, static_cast<unsigned long long>(counters.computed),
+                static_cast<unsigned long long>(counters.reused), load[0]);
+    if (counters.computed != 1) {
         std::fprintf(stderr, "the heading counter's sequence was computed %llu times in one pass\n",
-                     static_cast<unsigned long long>(computed));
+                     static_cast<unsigned long long>(counters.computed));
         return 3;
     }
-    if (!smoke && median > 100.0) return 4;
+    if (!smoke && counters.median > 100.0) return 4;
     return 0;
 }
