@@ -229,6 +229,20 @@ TEST(Counter, ReportListsEveryRun) {
               "value of the page counter did not converge");
 }
 
+TEST(Counter, DisplayTakesTheLastAt) {
+    Reads r;
+    r.use(Doc{{marker(0, "a"), update(CounterKey{Str("x")}, CounterUpdate{std::size_t{1}}, 1), marker(2, "b")}, {1, 1, 1}});
+    Engine e = r.engine();
+    const Context context(loc(0), StyleChain());
+    const Func& display = type_scope(kCounterType).get("display")->value.func();
+    Args args = testing::args_of({arg_positional(counter_value(CounterKey{Str("x")})), arg_positional(Value(std::string_view("(1)"))),
+                                  arg_named("at", Value(Label::intern("a"))), arg_named("at", Value(Label::intern("b")))},
+                                 kCall);
+    const SourceResult<Value> shown = func_call(display, e, Tracked<Context>(context), std::move(args));
+    ASSERT_TRUE(shown) << only_error(shown);
+    EXPECT_EQ(repr_value(*shown).view(), "\"(1)\"");
+}
+
 TEST(Counter, RecordsCompareByKindAndFields) {
     const CounterAtIntrospection a(CounterKey{Str("x")}, loc(1), kCall);
     const CounterAtIntrospection same(CounterKey{Str("x")}, loc(1), kCall);
