@@ -304,7 +304,7 @@ TEST(EvalFields, Table) {
         {"", "arguments(1, a: 2, ..(a: 3)).a", "3"},
         {"", "arguments(1).b", "error: no named argument \"b\" @b"},
         {"", "heading.nonexistent", "error: function `heading` does not contain field `nonexistent` @nonexistent"},
-        {"", "heading.offset", "error: function `heading` does not contain field `offset` @offset"},
+        {"", "heading.body", "error: function `heading` does not contain field `body` @body"},
         {"", "widget.size",
          "error: can only be used when context is known | try wrapping this in a `context` expression | the `context` "
          "expression should wrap everything that depends on this function @size"},

@@ -429,7 +429,9 @@ SourceResult<Content> eval_ref(Vm& vm, const SyntaxNode& node) {
     while (target.starts_with('@')) target.remove_prefix(1);
     RefElem::Fields f{Label::intern(target), std::nullopt};
     const SyntaxNode& block = last_child_of_kind(node, SyntaxKind::ContentBlock);
-    if (block.kind() == SyntaxKind::ContentBlock) f.supplement = TRY(eval_content_block(vm, block));
+    if (block.kind() == SyntaxKind::ContentBlock) {
+        f.supplement = SupplementSetting::custom(std::optional<Supplement>(Supplement(TRY(eval_content_block(vm, block)))));
+    }
     return content_new<RefElem>(std::move(f));
 }
 
@@ -438,7 +440,7 @@ SourceResult<Content> eval_heading(Vm& vm, const SyntaxNode& node) {
     ExprCursor body = ExprCursor::markup(child_of_kind(node, SyntaxKind::Markup));
     Content content = TRY(eval_markup(vm, body));
     const auto depth = static_cast<int64_t>(std::max<std::size_t>(len, 1));
-    return content_new<HeadingElem>({std::nullopt, depth, std::nullopt, std::move(content)});
+    return content_new<HeadingElem>({.depth = depth, .body = std::move(content)});
 }
 
 SourceResult<Content> eval_list_item(Vm& vm, const SyntaxNode& node) {

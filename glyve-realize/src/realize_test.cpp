@@ -114,7 +114,7 @@ TEST(Realize, GroupsAndSpaces) {
         {"a wide list", "- a\n\n- b", {"list(wide, [a], [b])"}},
         {"a tight list", "- a\n- b", {"list(tight, [a], [b])"}},
         {"two paragraphs", "a\n\nb", {"par([a])", "par([b])"}},
-        {"a heading ends the paragraph", "a\n= B\nc", {"par([a])", "heading", "par([c])"}},
+        {"a heading ends the paragraph", "a\n= B\nc", {"par([a])", "tag start heading", "heading", "tag end", "par([c])"}},
     };
     for (const Case& c : cases) {
         const Outcome out = realize_main(c.main);
@@ -132,11 +132,12 @@ TEST(Realize, ShowRules) {
     const std::vector<Case> cases = {
         {"text rule", "#show \"x\": \"y\"\nxax", {"par(styled([y]) + [a] + styled([y]))"}},
         {"a replacement holding its pattern ends", "#show \"x\": \"xx\"\nx", {"par([xx])"}},
-        {"a function rule applies once", "#show heading: it => [X#it]\n= A", {"par([X])", "heading"}},
+        {"a function rule applies once", "#show heading: it => [X#it]\n= A",
+         {"tag start heading", "par([X])", "heading", "tag end"}},
         {"show-set never blocks a later rule", "#show heading: set align(center)\n#show heading: it => [Y]\n= A",
-         {"par([Y])"}},
+         {"tag start heading", "par([Y])", "tag end"}},
         {"an outer rule still applies to a guarded output",
-         "#show heading: it => [Z]\n#show heading: it => it\n= A", {"par([Z])"}},
+         "#show heading: it => [Z]\n#show heading: it => it\n= A", {"par(tag + [Z] + tag)"}},
     };
     for (const Case& c : cases) {
         const Outcome out = realize_main(c.main);

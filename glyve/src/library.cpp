@@ -249,6 +249,7 @@ Module global_module_build(HtmlModuleScopeRoutine html_module, Module math, Dict
 
     scope.category = Category::Introspection;
     define(scope, "location", kLocationType);
+    counter_type_install(&counter_constructor, &counter_type_scope);
     define(scope, "counter", kCounterType);
     define(scope, "state", kStateType);
     define(scope, "metadata", MetadataElem::kElement);

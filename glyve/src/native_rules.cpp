@@ -24,6 +24,7 @@
 #include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/math/placeholders.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/text/placeholders.hpp"
 #include "glyve-library/src/visualize/placeholders.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
@@ -56,9 +57,19 @@ SourceResult<Content> context_rule(const Content& elem, Engine& engine, StyleCha
     return value_display(std::move(value));
 }
 
-// FIXME: counters. Displaying a counter comes with counter resolution.
-SourceResult<Content> counter_display_rule(const Content& elem, Engine&, StyleChain) {
-    return err(diagnostics_from_one(SourceDiagnostic::error(elem.span(), Str("counter display: not available yet"))));
+SourceResult<Content> ref_rule(const Content& elem, Engine& engine, StyleChain styles) {
+    return ref_elem_realize(elem, elem.span(), engine, styles);
+}
+
+SourceResult<Content> cite_group_rule(const Content& elem, Engine& engine, StyleChain) {
+    std::optional<Location> location;
+    if (elem.header().location_present) location = elem.header().location;
+    return cite_group_resolve(location, elem.span(), engine);
+}
+
+// The body as it is; the PDF export marks what it produced as an artifact.
+SourceResult<Content> artifact_rule(const Content& elem, Engine&, StyleChain) {
+    return content_fields<ArtifactElem>(elem).body;
 }
 
 SourceResult<Content> empty_rule(const Content&, Engine&, StyleChain) { return content_empty_static(); }
@@ -152,7 +163,7 @@ NativeRuleMap native_rule_map_build() {
              &TermsElem::kElement,     &LinkMarker::kElement,    &LinkElem::kElement,         &DirectLinkElem::kElement,
              &DividerElem::kElement,   &TitleElem::kElement,     &HeadingElem::kElement,      &FigureElem::kElement,
              &FigureCaption::kElement, &QuoteElem::kElement,     &FootnoteElem::kElement,     &FootnoteEntry::kElement,
-             &OutlineElem::kElement,   &OutlineEntry::kElement,  &RefElem::kElement,          &CiteGroup::kElement,
+             &OutlineElem::kElement,   &OutlineEntry::kElement,
              &BibliographyElem::kElement, &CslLightElem::kElement, &CslIndentElem::kElement,  &TableElem::kElement,
              &TableCell::kElement,     &SubElem::kElement,       &SuperElem::kElement,        &UnderlineElem::kElement,
              &OverlineElem::kElement,  &StrikeElem::kElement,    &HighlightElem::kElement,    &SmallcapsElem::kElement,
@@ -162,9 +173,12 @@ NativeRuleMap native_rule_map_build() {
              &RepeatElem::kElement,    &LayoutElem::kElement,    &ImageElem::kElement,
              &LineElem::kElement,      &RectElem::kElement,      &SquareElem::kElement,       &EllipseElem::kElement,
              &CircleElem::kElement,    &PolygonElem::kElement,   &CurveElem::kElement,        &EquationElem::kElement,
-             &PdfAttachElem::kElement, &ArtifactElem::kElement,  &PdfMarkerTag::kElement,
+             &PdfAttachElem::kElement, &PdfMarkerTag::kElement,
          })
         paged(map, *e, l);
+    paged(map, RefElem::kElement, &ref_rule);
+    paged(map, ArtifactElem::kElement, &artifact_rule);
+    paged(map, CiteGroup::kElement, &cite_group_rule);
     paged(map, AlignElem::kElement, &align_rule_paged);
     paged(map, RawElem::kElement, &raw_rule_paged);
     paged(map, RawLine::kElement, &raw_line_rule);
@@ -177,13 +191,15 @@ NativeRuleMap native_rule_map_build() {
              &DividerElem::kElement,    &TitleElem::kElement,         &HeadingElem::kElement,    &FigureElem::kElement,
              &FigureCaption::kElement,  &QuoteElem::kElement,         &FootnoteElem::kElement,   &FootnoteMarker::kElement,
              &FootnoteContainer::kElement, &FootnoteEntry::kElement,  &OutlineElem::kElement,    &OutlineEntry::kElement,
-             &RefElem::kElement,        &CiteGroup::kElement,         &BibliographyElem::kElement, &CslLightElem::kElement,
+             &BibliographyElem::kElement, &CslLightElem::kElement,
              &CslIndentElem::kElement,  &TableElem::kElement,         &TableCell::kElement,      &SubElem::kElement,
              &SuperElem::kElement,      &UnderlineElem::kElement,     &OverlineElem::kElement,   &StrikeElem::kElement,
              &HighlightElem::kElement,  &SmallcapsElem::kElement,     &RawElem::kElement,        &RawLine::kElement,
              &ImageElem::kElement,      &EquationElem::kElement,
          })
         html(map, *e, Target::Html, h);
+    html(map, RefElem::kElement, Target::Html, &ref_rule);
+    html(map, CiteGroup::kElement, Target::Html, &cite_group_rule);
     html(map, FrameElem::kElement, Target::Paged, h);
 
     return map;

@@ -40,13 +40,14 @@ done
 # Realization: each pair's plain text, then text properties, then the depth
 # limit of show rules.
 out=$("$driver" --text "$data/realize/rules.glv"); code=$?
+# The heading's plain text holds its synthesized supplement.
 expected='X
-A
+SectionA
 yay
 zz'
 [[ $code == 0 && "$out" == "$expected" ]] || { printf 'text: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 out=$("$driver" --realize "$data/realize/rules.glv"); code=$?
-[[ $code == 0 && "$out" == 'par(body: [X])'* ]] || { printf 'realize: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+[[ $code == 0 && "$out" == 'tag start heading'$'\n''par(body: [X])'* ]] || { printf 'realize: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 # Text properties read back in context: size and fill given positionally,
 # the size stored first; an em size against the default 11pt.
 out=$("$driver" --text "$data/realize/text.glv"); code=$?

@@ -6,7 +6,10 @@
 #include "glyve-html/src/placeholders.hpp"
 #include "glyve-layout/src/introspect/introspect.hpp"
 #include "glyve-layout/src/placeholders.hpp"
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/foundations/target.hpp"
 #include "glyve-library/src/introspection/route.hpp"
 #include "glyve-realize/src/realize.hpp"
@@ -46,6 +49,15 @@ SourceResult<std::monostate> walk_element(Walk& w, Engine& engine, const Content
     BlockHeader& header = content_header_mut(located);
     header.location_present = 1;
     header.location = location;
+    // Recorded as realization prepares it, so that counting and references
+    // read the synthesized and materialised fields.
+    if (const auto* synth = static_cast<const Synthesize*>(located.elem().capability(capability_id<Synthesize>()))) {
+        content_make_unique(located);
+        (void)synth->synthesize(located, engine, styles);
+    }
+    for (const ElementField& field : located.elem().fields) {
+        if (field.materialize) field.materialize(located, styles);
+    }
     const std::size_t page = w.pages.page_of ? w.pages.page_of(located) : 1;
     introspect_start(w.indexer, located, page, Point{});
 
@@ -54,8 +66,14 @@ SourceResult<std::monostate> walk_element(Walk& w, Engine& engine, const Content
         // function that shows itself): each application nests one level.
         Engine inner = engine_nested(engine);
         TRY(route_check_show_rule_depth(route_track(inner.route), located.span()));
-        Content shown = TRY(rule->fn(located, inner, styles));
-        TRY(walk(w, inner, shown, styles, path_step(path, 2, 0)));
+        // A failing rule is delayed, as realization delays it: a read of
+        // the empty first-pass introspector must not end the compilation.
+        SourceResult<Content> shown = rule->fn(located, inner, styles);
+        if (!shown) {
+            memo::tracked_sink_call(engine.sink, memo::SinkCall::delay(std::move(shown).error()));
+        } else {
+            TRY(walk(w, inner, *shown, styles, path_step(path, 2, 0)));
+        }
     }
     // Keyed by the element as evaluation made it, before it was located.
     introspect_end(w.indexer, location, content_data_hash(content));
@@ -99,13 +117,14 @@ SourceResult<PagedDocumentRef> layout_document_with(Engine& engine, const Conten
     TRY(walk(w, engine, content, styles, Hash128{}));
 
     const std::size_t count = pages.page_count == 0 ? 1 : pages.page_count;
+    const Locale locale = style_get_lang_region(styles);
     CowVec<Page> list;
     std::vector<std::optional<Numbering>> numberings;
     std::vector<Content> supplements;
     for (std::size_t n = 1; n <= count; ++n) {
         Page page;
         if (pages.numbering) page.numbering = pages.numbering(n);
-        page.supplement = text_content_new(Str("Page"));
+        page.supplement = text_content_new(Str(local_name_lookup(locale.lang, locale.region, "page")));
         page.number = n;
         numberings.push_back(page.numbering);
         supplements.push_back(page.supplement);

@@ -1,5 +1,7 @@
 #include "glyve-library/src/foundations/ty.hpp"
 
+#include <atomic>
+
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/datetime.hpp"
@@ -192,7 +194,29 @@ constinit const Type kAlignmentType{.short_name = "alignment",
                                     .long_name = "alignment",
                                     .title = "Alignment",
                                     .build_scope = &alignment_type_scope};
-constinit const Type kCounterType{.short_name = "counter", .long_name = "counter", .title = "Counter"};
+namespace {
+std::atomic<const NativeFunc& (*)()> counter_constructor_hook{nullptr};
+std::atomic<void (*)(Scope&)> counter_scope_hook{nullptr};
+const NativeFunc* counter_constructor_installed() {
+    const NativeFunc& (*f)() = counter_constructor_hook.load(std::memory_order_acquire);
+    return f ? &f() : nullptr;
+}
+void counter_scope_installed(Scope& scope) {
+    if (void (*f)(Scope&) = counter_scope_hook.load(std::memory_order_acquire)) f(scope);
+}
+} // namespace
+
+void counter_type_install(const NativeFunc& (*constructor)(), void (*build_scope)(Scope& scope)) noexcept {
+    counter_constructor_hook.store(constructor, std::memory_order_release);
+    counter_scope_hook.store(build_scope, std::memory_order_release);
+}
+
+constinit const Type kCounterType{.short_name = "counter",
+                                  .long_name = "counter",
+                                  .title = "Counter",
+                                  .docs = "Counts through pages, elements, and more.",
+                                  .constructor = &counter_constructor_installed,
+                                  .build_scope = &counter_scope_installed};
 constinit const Type kDirectionType{.short_name = "direction",
                                     .long_name = "direction",
                                     .title = "Direction",

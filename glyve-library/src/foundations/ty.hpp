@@ -49,6 +49,11 @@ extern const Type kSpotColorantType;
 extern const Type kStateType;
 extern const Type kStrokeType;
 
+// The counter type's constructor and scope live with the counters, which
+// the foundations do not link: the compile driver installs them before it
+// builds a library (until then the type has neither).
+void counter_type_install(const NativeFunc& (*constructor)(), void (*build_scope)(Scope& scope)) noexcept;
+
 // The type's constructor, or null.
 const NativeFunc* type_constructor(const Type& type);
 // The type's scope, built once on first use.

@@ -155,8 +155,12 @@ A recorded(Tracked<Introspector> intr, uint8_t op, memo::CallArg arg, A answer, 
 
 } // namespace
 
+Hash128 Introspector::query_hash(const Selector& selector) const { return element_list_answer_hash(query(selector)); }
+
 ElementList tracked_query_forward(Tracked<Introspector> i, const Selector& s) {
-    return recorded(i, 0, s, i->query(s), element_list_answer_hash);
+    ElementList answer = i->query(s);
+    if (i.recording()) memo::record(i, Slot::Introspector, 0, s, i->query_hash(s));
+    return answer;
 }
 std::optional<Content> tracked_query_first(Tracked<Introspector> i, const Selector& s) {
     return recorded(i, 1, s, i->query_first(s), optional_element_answer_hash);

@@ -61,6 +61,12 @@ public:
     virtual std::optional<Str> anchor(Location location) const = 0;                            // 13
     virtual std::optional<Str> document_path(Location location) const = 0;                     // 14
     virtual std::optional<Hash128> document_of(Location location) const = 0;                   // 15
+
+    // The answer hash of `query` (`element_list_answer_hash`), which every
+    // recorded query and every validation of one computes: introspectors
+    // that cache their queries cache it too, so that the many reads of one
+    // counter's matches do not hash the whole list each time.
+    virtual Hash128 query_hash(const Selector& selector) const;
 };
 
 // Knows no element: empty lists, zero counts, none, and the failures of the

@@ -63,6 +63,20 @@ ElementList PagedIntrospector::query(const Selector& selector) const {
     return result;
 }
 
+Hash128 PagedIntrospector::query_hash(const Selector& selector) const {
+    const Hash128 key = selector_hash128(selector);
+    {
+        std::shared_lock lock(cache_mutex_);
+        if (const auto it = hash_cache_.find(key); it != hash_cache_.end()) return it->second;
+    }
+    const Hash128 answer = element_list_answer_hash(query(selector));
+    {
+        std::unique_lock lock(cache_mutex_);
+        hash_cache_.insert_or_assign(key, answer);
+    }
+    return answer;
+}
+
 ElementList PagedIntrospector::compute(const Selector& selector) const {
     ElementList out;
     switch (selector.kind()) {

@@ -141,6 +141,7 @@ public:
     explicit PagedIntrospector(PagedIndex index);
 
     ElementList query(const Selector& selector) const override;
+    Hash128 query_hash(const Selector& selector) const override;
     std::optional<Content> query_first(const Selector& selector) const override;
     Result<Content, Str> query_unique(const Selector& selector) const override;
     Result<Content, Str> query_label(Label label) const override;
@@ -171,6 +172,7 @@ private:
     PagedIndex index_;
     mutable std::shared_mutex cache_mutex_;
     mutable std::unordered_map<Hash128, ElementList, Hash128Hasher> cache_;
+    mutable std::unordered_map<Hash128, Hash128, Hash128Hasher> hash_cache_;
 };
 
 using PagedIntrospectorPtr = IntrusivePtr<const PagedIntrospector>;

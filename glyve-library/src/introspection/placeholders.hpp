@@ -1,16 +1,21 @@
 #pragma once
-// Placeholder descriptors of the counter and metadata elements (the state
-// update element is real: state.hpp), for the table of
-// built-in show rules until their own work grows them in place
-// (glyve-library/src/foundations/placeholder_elem.hpp).
+// The counter elements (counter.hpp) and the metadata element, which
+// exposes a value to queries without producing visible content: the
+// descriptors the table of built-in show rules names.
 
-#include "glyve-library/src/foundations/placeholder_elem.hpp"
+#include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/value.hpp"
+#include "glyve-library/src/introspection/counter.hpp"
 #include "glyve-library/src/introspection/state.hpp"
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DECL(CounterDisplayElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(CounterUpdateElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(MetadataElem)
+// "metadata": one public field, `value`, found by queries like any element.
+struct MetadataElem {
+    struct Fields {
+        Value value;
+    };
+    static const Element kElement;
+};
 
 } // namespace glyve

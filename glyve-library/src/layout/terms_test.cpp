@@ -76,7 +76,7 @@ TEST_F(Terms, ShippedEnglish) {
     EXPECT_EQ(local_name_lookup(en, std::nullopt, "figure"), "Figure");
     EXPECT_EQ(local_name_lookup(en, std::nullopt, "heading"), "Section");
     // A language without a file speaks English.
-    EXPECT_EQ(local_name_lookup(lang("de"), region("AT"), "outline"), "Contents");
+    EXPECT_EQ(local_name_lookup(lang("qq"), region("AT"), "outline"), "Contents");
 }
 
 TEST_F(Terms, BrokenBuiltInDataIsAProgramFault) {
@@ -204,8 +204,8 @@ TEST_F(EquationSynthesis, LocaleFromTheChainAndSharedInstanceKept) {
     Content mine = shared;
     ASSERT_TRUE(equation_synthesize(mine, t.engine, StyleChain(styles, nullptr)));
     EXPECT_EQ(content_fields<EquationElem>(mine).locale, (Locale{lang("de"), region("AT")}));
-    // German has no file here: the English word.
-    EXPECT_EQ(text_of(supplement_of(mine)), "Equation");
+    // Austrian German has no file of its own: the German word.
+    EXPECT_EQ(text_of(supplement_of(mine)), "Gleichung");
     EXPECT_FALSE(mine.shares_block_with(shared));
     EXPECT_FALSE(content_fields<EquationElem>(shared).supplement);
     EXPECT_FALSE(content_fields<EquationElem>(shared).locale);

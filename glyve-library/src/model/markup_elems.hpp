@@ -10,6 +10,9 @@
 
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/parbreak.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/math/equation_elem.hpp"
+#include "glyve-library/src/model/numbering.hpp"
 
 namespace glyve {
 
@@ -39,23 +42,44 @@ struct LinkElem {
 // What a URL link shows: the URL without a leading "mailto:" or "tel:".
 std::string_view link_display_text(std::string_view url) noexcept;
 
+// How a reference is shown: as the element's supplement and number, or as
+// the number of the page the element is on.
+enum class RefForm : uint8_t { Normal, Page };
+
 #define GLYVE_REF_FIELDS(F)                                                                        \
     F(RefElem, target, Label, kFieldPositional | kFieldRequired, "The target label that should be referenced.") \
-    F(RefElem, supplement, std::optional<Content>, kFieldSettable, "A supplement for the reference.")
+    F(RefElem, supplement, std::optional<SupplementSetting>, kFieldSettable, "A supplement for the reference.") \
+    F(RefElem, form, std::optional<RefForm>, kFieldSettable, "The kind of reference to produce.")  \
+    F(RefElem, citation, std::optional<std::optional<Content>>, 0, "The citation the reference becomes for a bibliography key.") \
+    F(RefElem, element, std::optional<std::optional<Content>>, 0, "The element the label marks, or none.")
 struct RefElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_REF_FIELDS)
     static const Element kElement;
 };
 
+inline constexpr uint8_t kRefSupplementField = 1;
+inline constexpr uint8_t kRefFormField = 2;
+
+// The heading's fields; `body` moves to 8 once outlined, bookmarked and
+// hanging-indent come. The set rule takes every field but the body.
 #define GLYVE_HEADING_FIELDS(F)                                                                    \
     F(HeadingElem, level, std::optional<int64_t>, kFieldSettable, "The absolute nesting depth of the heading.") \
     F(HeadingElem, depth, std::optional<int64_t>, kFieldSettable, "The relative nesting depth of the heading.") \
     F(HeadingElem, offset, std::optional<int64_t>, kFieldSettable, "The starting offset of each heading's level.") \
+    F(HeadingElem, numbering, std::optional<std::optional<Numbering>>, kFieldSettable, "How to number the heading.") \
+    F(HeadingElem, supplement, std::optional<SupplementSetting>, kFieldSettable,                   \
+      "A supplement for the heading, shown in references before its number.")                      \
     F(HeadingElem, body, Content, kFieldPositional | kFieldRequired, "The heading's title.")
 struct HeadingElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_HEADING_FIELDS)
     static const Element kElement;
 };
+
+inline constexpr uint8_t kHeadingNumberingField = 3;
+inline constexpr uint8_t kHeadingSupplementField = 4;
+
+// The level: the own or chain's `level`, else `offset` plus `depth`.
+int64_t heading_level_of(const Content& heading, const StyleChain& styles);
 
 #define GLYVE_LIST_ITEM_FIELDS(F) F(ListItem, body, Content, kFieldPositional | kFieldRequired, "The item's body.")
 struct ListItem {

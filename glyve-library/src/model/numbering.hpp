@@ -9,6 +9,8 @@
 // (pieces, suffix and trimmed flag) or the same function.
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -17,31 +19,59 @@
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
 #include "glyve-utils/src/hash.hpp"
+#include "glyve-utils/src/result.hpp"
 #include "glyve-utils/src/str.hpp"
 
 namespace glyve {
 
-// The counting kinds a pattern string can name, each with its one-character
-// shorthand (`numbering_kind_shorthand`).
-enum class NumberingKind : uint8_t { Arabic, LowerLatin, UpperLatin, LowerRoman, UpperRoman, LowerGreek, Cjk, Symbol };
+// The thirty numeral systems, in their fixed order (the order is stored:
+// patterns hash their systems by index). Systems 14 and 15 have no counting
+// symbol and are reached only from code.
+enum class NumeralSystem : uint8_t {
+    Arabic,
+    CircledArabic,
+    DoubleCircledArabic,
+    LowerLatin,
+    UpperLatin,
+    LowerRoman,
+    UpperRoman,
+    LowerGreek,
+    UpperGreek,
+    LowerArmenian,
+    UpperArmenian,
+    Hebrew,
+    LowerSimplifiedChinese,
+    UpperSimplifiedChinese,
+    LowerTraditionalChinese,
+    UpperTraditionalChinese,
+    HiraganaAiueo,
+    HiraganaIroha,
+    KatakanaAiueo,
+    KatakanaIroha,
+    KoreanJamo,
+    KoreanSyllable,
+    EasternArabic,
+    ArabicAbjad,
+    Persian,
+    Devanagari,
+    Tibetan,
+    Bengali,
+    BengaliLetter,
+    Symbol,
+};
+inline constexpr std::size_t kNumeralSystemCount = 30;
+using NumberingKind = NumeralSystem;
 
-constexpr std::string_view numbering_kind_shorthand(NumberingKind kind) noexcept {
-    switch (kind) {
-    case NumberingKind::Arabic: return "1";
-    case NumberingKind::LowerLatin: return "a";
-    case NumberingKind::UpperLatin: return "A";
-    case NumberingKind::LowerRoman: return "i";
-    case NumberingKind::UpperRoman: return "I";
-    case NumberingKind::LowerGreek: return "\u03b1";
-    case NumberingKind::Cjk: return "\u4e00";
-    case NumberingKind::Symbol: return "*";
-    }
-    return "1";
-}
+// The character that selects the system in a pattern; the two traditional
+// Chinese systems, which have none, write their simplified counterpart's.
+std::string_view numeral_system_symbol(NumeralSystem system) noexcept;
+// The name messages give the system ("latin", "arabic.o"; "arabic" for 0).
+std::string_view numeral_system_name(NumeralSystem system) noexcept;
+inline std::string_view numbering_kind_shorthand(NumeralSystem system) noexcept { return numeral_system_symbol(system); }
 
 struct NumberingPiece {
     Str prefix;
-    NumberingKind kind = NumberingKind::Arabic;
+    NumeralSystem kind = NumeralSystem::Arabic;
     friend bool operator==(const NumberingPiece&, const NumberingPiece&) = default;
 };
 
@@ -94,13 +124,53 @@ private:
     std::variant<NumberingPattern, Func> repr_;
 };
 
-// A numbering from a string or symbol pattern, a function or a type. The
-// pattern parser comes with the counters; until it has landed a pattern (or
-// a type) answers the placeholder error.
-inline HintedResult<Numbering> numbering_from_value(Value value) {
-    if (value.is(ValueKind::Func)) return Numbering(value.func());
-    return err(hinted_from_message("numbering pattern: not available yet"));
-}
+inline constexpr std::string_view kInvalidNumberingPattern = "invalid numbering pattern";
+
+// Splits pattern text at its counting symbols; a text without one fails.
+Result<NumberingPattern, std::string_view> numbering_pattern_parse(std::string_view text);
+
+// A numbering from a string or symbol (a pattern, "invalid numbering
+// pattern" when it has no counting symbol), a function or a type (its
+// constructor); anything else is the cast error naming string and function.
+HintedResult<Numbering> numbering_from_value(Value value);
+
+// How a prepared number is written.
+enum class NumeralFormKind : uint8_t { Positional, Alphabetic, Additive, Symbolic, FixedFromZero, FixedFromOne, Chinese };
+
+struct AdditiveSymbol {
+    std::string_view symbol;
+    uint64_t value;
+};
+
+// One number ready to be written in one system (`numeral_prepare`).
+struct NumeralForm {
+    NumeralFormKind kind = NumeralFormKind::Positional;
+    std::span<const std::string_view> symbols;   // every form but additive and Chinese
+    std::span<const AdditiveSymbol> additive;    // the additive form, largest value first
+    bool traditional = false;                    // Chinese
+    bool upper = false;                          // Chinese
+    uint64_t number = 0;
+};
+
+// Additive and symbolic numerals longer than this many symbols are refused
+// as too large: without a bound a large number writes billions of symbols.
+inline constexpr uint64_t kNumeralMaxSymbols = 1000;
+
+// Checks that the system can write the number; the failure is the zero or
+// the too-large message.
+Result<NumeralForm, Str> numeral_prepare(NumeralSystem system, uint64_t number);
+// Appends the prepared number.
+void format_in_numeral_system(const NumeralForm& form, std::string& out);
+std::string numeral_write(NumeralSystem system, uint64_t number);  // digits when unwritable
+
+// The text of a pattern applied to the numbers. A number its system cannot
+// write goes to `on_unwritable` (its message and the number): returning
+// true writes the number in decimal digits instead, false ends the
+// application with that message. Without a handler the first such number
+// ends it.
+using NumeralFallback = bool (*)(void* data, const Str& message);
+Result<std::string, Str> numbering_pattern_write(const NumberingPattern& pattern, std::span<const uint64_t> numbers,
+                                                 NumeralFallback on_unwritable = nullptr, void* data = nullptr);
 
 // Every named "numbering" removed, the last counting: none gives no
 // numbering; a string, symbol, function or type goes through

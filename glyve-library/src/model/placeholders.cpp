@@ -9,14 +9,10 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(LinkMarker, "link-marker")
-GLYVE_PLACEHOLDER_INTERNAL_ELEM_DEF(DirectLinkElem, "direct-link")
 GLYVE_PLACEHOLDER_ELEM_DEF(DividerElem, "divider")
 GLYVE_PLACEHOLDER_ELEM_DEF(TitleElem, "title")
 GLYVE_PLACEHOLDER_ELEM_DEF(FigureElem, "figure")
 GLYVE_PLACEHOLDER_ELEM_DEF(FigureCaption, "caption")
-GLYVE_PLACEHOLDER_ELEM_DEF(QuoteElem, "quote")
-GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteElem, "footnote")
 GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteEntry, "entry")
 GLYVE_PLACEHOLDER_ELEM_DEF(OutlineElem, "outline")
 GLYVE_PLACEHOLDER_ELEM_DEF(OutlineEntry, "entry")
@@ -24,9 +20,6 @@ GLYVE_PLACEHOLDER_ELEM_DEF(CslLightElem, "csl-light")
 GLYVE_PLACEHOLDER_ELEM_DEF(CslIndentElem, "csl-indent")
 GLYVE_PLACEHOLDER_ELEM_DEF(TableCell, "cell")
 GLYVE_PLACEHOLDER_ELEM_DEF(PrefixInfo, "prefix-info")
-GLYVE_PLACEHOLDER_ELEM_DEF(CiteElem, "cite")
-
-GLYVE_PLACEHOLDER_FUNC_DEF(numbering_native, "numbering", "Numbering")
 
 GLYVE_ELEMENT_IMPL(BibliographyElem, GLYVE_BIBLIOGRAPHY_FIELDS)
 
@@ -43,6 +36,8 @@ namespace {
 Hash128 bibliography_hash(const Content& c) {
     const BibliographyElem::Fields& f = content_fields<BibliographyElem>(c);
     Sip13Hasher128 h;
+    h.write_u8(f.title ? (f.title->is_auto() ? 1 : f.title->get() ? 3 : 2) : 0);
+    if (f.title && f.title->is_custom() && f.title->get()) content_hash(*f.title->get(), h);
     h.write_u8(f.lang ? 1 : 0);
     if (f.lang) property_hash(h, *f.lang);
     h.write_u8(f.region ? 1 : 0);

@@ -6,17 +6,24 @@
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
+#include "glyve-library/src/foundations/smart.hpp"
+#include "glyve-library/src/model/numbering.hpp"
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DECL(LinkMarker)
-GLYVE_PLACEHOLDER_ELEM_DECL(DirectLinkElem)
+// "link-marker": content a link destination covers, with the alternative
+// text of the link.
+struct LinkMarker {
+    struct Fields {
+        Content body;
+        Value alt;
+    };
+    static const Element kElement;
+};
 GLYVE_PLACEHOLDER_ELEM_DECL(DividerElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(TitleElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(FigureElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(FigureCaption)
-GLYVE_PLACEHOLDER_ELEM_DECL(QuoteElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteEntry)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineEntry)
@@ -28,7 +35,52 @@ GLYVE_PLACEHOLDER_ELEM_DECL(CslIndentElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(TableElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(TableCell)
 GLYVE_PLACEHOLDER_ELEM_DECL(PrefixInfo)
-GLYVE_PLACEHOLDER_ELEM_DECL(CiteElem)
+
+// "direct-link": a link to a location, made by references, back-references
+// and footnote marks; none of its fields comes from markup.
+struct DirectLinkElem {
+    struct Fields {
+        Location loc;
+        Content body;
+        std::optional<Str> alt;
+    };
+    static const Element kElement;
+};
+
+// The footnote so far: its numbering (unset, or a pattern or function) and
+// its body, content or the label of another footnote.
+struct FootnoteElem {
+    struct Fields {
+        std::optional<Numbering> numbering;
+        std::variant<Content, Label> body{Label{PicoStr(0)}};
+    };
+    static const Element kElement;
+};
+
+// How a citation is written.
+enum class CiteForm : uint8_t { Normal, Prose, Full, Author, Year, None };
+
+// The citation so far: its key, supplement (unset, none or content), form
+// and the locale its synthesis fixes; the style comes with citations proper.
+struct CiteElem {
+    struct Fields {
+        Label key{PicoStr(0)};
+        std::optional<std::optional<Content>> supplement;
+        std::optional<CiteForm> form;
+        std::optional<Lang> lang;
+        std::optional<std::optional<Region>> region;
+    };
+    static const Element kElement;
+};
+
+// The quote so far: its attribution (unset, none, a label or content).
+struct QuoteElem {
+    struct Fields {
+        std::optional<std::optional<std::variant<Label, Content>>> attribution;
+        std::optional<Content> body;
+    };
+    static const Element kElement;
+};
 
 // The bibliography so far: only the language and region its synthesis
 // records from the chain in force (internal: no field-table entries, hashed
@@ -36,6 +88,8 @@ GLYVE_PLACEHOLDER_ELEM_DECL(CiteElem)
 #define GLYVE_BIBLIOGRAPHY_FIELDS(F)
 struct BibliographyElem {
     struct Fields {
+        // Unset, auto, or content or none.
+        std::optional<Smart<std::optional<Content>>> title;
         std::optional<Lang> lang;
         std::optional<std::optional<Region>> region;
     };
@@ -126,9 +180,6 @@ struct CiteGroup {
     GLYVE_ELEMENT_FIELDS(GLYVE_CITE_GROUP_FIELDS)
     static const Element kElement;
 };
-
-// The numbering function.
-GLYVE_PLACEHOLDER_FUNC_DECL(numbering_native)
 
 // Elements of the bundle target. Their fields come with their own work; the
 // paged and HTML targets only reject them, so instances exist already.

@@ -168,7 +168,7 @@ Hash128 world_call_answer(const World& world, const ReadCall& call) {
 Hash128 introspector_call_answer(const Introspector& i, const ReadCall& call) {
     const CallArg& a = call.arg;
     switch (call.op) {
-    case 0: return element_list_answer_hash(i.query(std::get<Selector>(a)));
+    case 0: return i.query_hash(std::get<Selector>(a));
     case 1: return optional_element_answer_hash(i.query_first(std::get<Selector>(a)));
     case 2: return element_or_error_answer_hash(i.query_unique(std::get<Selector>(a)));
     case 3: return element_or_error_answer_hash(i.query_label(std::get<Label>(a)));

@@ -1,0 +1,144 @@
+#pragma once
+// References: what `@label` becomes once the document has been laid out,
+// read through the tracked introspector of the previous run. A label on a
+// numbered element gives a link reading its supplement and number ("Section
+// 1"), the page form its page number, a bibliography key a citation, a
+// footnote another mark of the same footnote. Each page reference logs a
+// `PageSupplementIntrospection`, each label lookup a
+// `QueryLabelIntrospection`, so that a reference that never settles is
+// reported with what every run saw.
+//
+// Also the capabilities a reference asks of elements, and the small builders
+// of citation groups, bibliography titles, quote attributions and link
+// markers.
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "glyve-library/src/diag/diag.hpp"
+#include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/label.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/introspection/counter.hpp"
+#include "glyve-library/src/introspection/records.hpp"
+#include "glyve-library/src/model/numbering.hpp"
+
+namespace glyve {
+
+struct Engine;
+
+// The capability of elements a normal reference numbers.
+struct Referenceable {
+    Content (*supplement)(const Content& elem);
+    CounterKey (*counter)(const Content& elem);
+    std::optional<Numbering> (*numbering)(const Content& elem);
+};
+
+// A marker: the element can be referenced only inside a figure.
+struct FigureContent;
+
+// The element with the label, through the tracked introspector; logs a
+// `QueryLabelIntrospection` whatever the answer.
+Result<Content, Str> ref_query_label(Engine& engine, Label label, Span span);
+
+// Whether a bibliography of the document holds the key. No bibliography
+// holds entries yet, so this is false.
+bool bibliography_has_key(Engine& engine, Label key, Span span);
+
+// The reference's built-in rule, for paged and HTML output.
+SourceResult<Content> ref_elem_realize(const Content& ref, Span span, Engine& engine, StyleChain styles);
+// A link to the element reading its supplement and its number.
+SourceResult<Content> numbered_ref_build(const Content& ref, Span span, Engine& engine, StyleChain styles,
+                                         CounterKey counter, Numbering numbering, Content supplement, Content element);
+// The reference as a citation of its target.
+Content ref_as_citation(const Content& ref, StyleChain styles);
+
+GLYVE_SITE_INTROSPECTION(PageSupplementIntrospection, 0x70616765'73757070ULL, 0x6c6d'0009'0000'0005ULL)
+
+class QueryLabelIntrospection final : public Introspect {
+public:
+    static constexpr Hash128 kKindId{0x71756572'796c6162ULL, 0x656c'0009'0000'0006ULL};
+    QueryLabelIntrospection(Label label, Span span) noexcept : label_(label), span_(span) {}
+    Hash128 kind_id() const noexcept override { return kKindId; }
+    void debug(DebugFormatter& f) const override;
+    std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
+    bool eq(const Introspect& other) const override;
+    void hash_fields(Sip13Hasher128& h) const override;
+
+private:
+    Label label_;
+    Span span_;
+};
+
+// The bibliography record: a place whose output depends on the citations.
+class BibliographyIntrospection final : public Introspect {
+public:
+    static constexpr Hash128 kKindId{0x6269626c'696f6772ULL, 0x6170'0009'0000'0007ULL};
+    explicit BibliographyIntrospection(Span span) noexcept : span_(span) {}
+    Hash128 kind_id() const noexcept override { return kKindId; }
+    void debug(DebugFormatter& f) const override;
+    std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
+    bool eq(const Introspect& other) const override;
+    void hash_fields(Sip13Hasher128& h) const override;
+
+private:
+    Span span_;
+};
+
+// The rendered citations of the document, keyed by citation-group
+// location: the group's content or the errors rendering it gave.
+struct Works {
+    std::vector<std::pair<Location, std::variant<Content, Diagnostics>>> citations;
+};
+using WorksRef = std::shared_ptr<const Works>;
+// The works of the document. No bibliography renders entries yet: the map
+// is empty.
+SourceResult<WorksRef> works_generate(Engine& engine);
+
+// A citation group's content: looked up in the works by its location.
+SourceResult<Content> cite_group_lookup(const Works& works, std::optional<Location> location, Span span);
+SourceResult<Content> cite_group_resolve(std::optional<Location> location, Span span, Engine& engine);
+
+// The heading above a bibliography's list: the localised word (auto), the
+// given content, or nothing (none); a depth-1 heading with the
+// bibliography's span.
+std::optional<Content> bibliography_title_resolve(const Content& bibliography, Span span, StyleChain styles);
+
+// Where a link points: a URL or a location in the document.
+struct LinkDestination {
+    std::variant<Str, Location> repr;
+};
+void property_debug(DebugFormatter& f, const LinkDestination& v);
+void property_hash(Sip13Hasher128& h, const LinkDestination& v);
+inline constexpr uint8_t kLinkCurrentField = 2;
+
+// The body marked as covered by a link destination: a link marker holding
+// the body and the alternative, styled with the destination.
+Content rule_content_build(Content body, Value alt, LinkDestination destination, Span span);
+
+// The two texts PDF export compares for a surface: a stored name, a name
+// the surface gives and a text it gives for two arguments.
+class SurfaceNames {
+public:
+    virtual ~SurfaceNames() = default;
+    virtual std::optional<Str> surface_name() const = 0;
+    virtual std::optional<Str> surface_text(uint64_t a, uint64_t b) const = 0;
+};
+struct SurfaceDiffers {
+    Str stored;
+    Str given;
+    Str text;
+};
+// None, the text alone (the names agree or neither is known), or the
+// disagreeing names with the text.
+using SurfaceCall = std::variant<std::monostate, Str, SurfaceDiffers>;
+SurfaceCall pdf_surface_dyn_call(const SurfaceNames& object, const std::optional<Str>& stored, uint64_t a, uint64_t b);
+
+// What a quote shows after its body: an em dash, a space and the
+// attribution (a label becomes a prose citation).
+Content quote_attribution_content(const std::variant<Label, Content>& attribution, Span span);
+
+} // namespace glyve
