@@ -2,6 +2,7 @@
 
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
 
 namespace glyve {
@@ -285,6 +286,114 @@ SourceResult<Styles> curve_close_set(Engine&, Args& args) {
     return out;
 }
 
+// ---------------------------------------------------------------------------
+// Debug forms
+
+void curve_debug_bool(bool v, DebugFormatter& f) { f.write(v ? "true" : "false"); }
+
+template <class T, class W>
+void curve_debug_option(const std::optional<T>& v, DebugFormatter& f, W&& write) {
+    if (!v) {
+        f.write("None");
+        return;
+    }
+    f.tuple("Some").entry([&] { write(*v); }).finish();
+}
+
+void curve_debug_relative(auto& s, DebugFormatter& f, const std::optional<bool>& v) {
+    s.field("relative", [&] { curve_debug_option(v, f, [&](bool b) { curve_debug_bool(b, f); }); });
+}
+
+// The quadratic control is auto or (none or a point); the cubic start none
+// or (auto or a point); the cubic end none or a point.
+void curve_debug_point_option(const CurveControl& v, DebugFormatter& f) {
+    if (v.kind != CurveControl::Kind::Point) {
+        f.write("None");
+        return;
+    }
+    f.tuple("Some").entry([&] { debug_rel_point(v.point, f); }).finish();
+}
+void curve_debug_quad_control(const CurveControl& v, DebugFormatter& f) {
+    if (v.kind == CurveControl::Kind::Auto) {
+        f.write("Auto");
+        return;
+    }
+    f.tuple("Custom").entry([&] { curve_debug_point_option(v, f); }).finish();
+}
+void curve_debug_cubic_start(const CurveControl& v, DebugFormatter& f) {
+    if (v.kind == CurveControl::Kind::None) {
+        f.write("None");
+        return;
+    }
+    f.tuple("Some")
+        .entry([&] {
+            if (v.kind == CurveControl::Kind::Auto) {
+                f.write("Auto");
+                return;
+            }
+            f.tuple("Custom").entry([&] { debug_rel_point(v.point, f); }).finish();
+        })
+        .finish();
+}
+
+constexpr std::string_view kCurveKindNames[] = {"Move", "Line", "Quad", "Cubic", "Close"};
+
+void curve_debug(const Content& c, DebugFormatter& f) {
+    const CurveElem::Fields& x = content_fields<CurveElem>(c);
+    auto s = f.struct_("CurveElem");
+    s.field("fill", [&] { curve_debug_option(x.fill, f, [&](const ShapeFill& v) { property_debug(f, v); }); });
+    s.field("fill_rule", [&] { curve_debug_option(x.fill_rule, f, [&](FillRule v) { property_debug(f, v); }); });
+    s.field("stroke", [&] { curve_debug_option(x.stroke, f, [&](const SmartStroke& v) { property_debug(f, v); }); });
+    s.field("components", [&] {
+        auto l = f.list();
+        for (const CurveComponent& part : x.components) {
+            l.entry([&] {
+                f.tuple(kCurveKindNames[static_cast<int>(part.kind)]).entry([&] { debug_content(part.content, f); }).finish();
+            });
+        }
+        l.finish();
+    });
+    s.finish();
+}
+
+void curve_move_debug(const Content& c, DebugFormatter& f) {
+    const CurveMove::Fields& x = content_fields<CurveMove>(c);
+    auto s = f.struct_("CurveMove");
+    s.field("start", [&] { debug_rel_point(x.start, f); });
+    curve_debug_relative(s, f, x.relative);
+    s.finish();
+}
+void curve_line_debug(const Content& c, DebugFormatter& f) {
+    const CurveLine::Fields& x = content_fields<CurveLine>(c);
+    auto s = f.struct_("CurveLine");
+    s.field("end", [&] { debug_rel_point(x.end, f); });
+    curve_debug_relative(s, f, x.relative);
+    s.finish();
+}
+void curve_quad_debug(const Content& c, DebugFormatter& f) {
+    const CurveQuad::Fields& x = content_fields<CurveQuad>(c);
+    auto s = f.struct_("CurveQuad");
+    s.field("control", [&] { curve_debug_quad_control(x.control, f); });
+    s.field("end", [&] { debug_rel_point(x.end, f); });
+    curve_debug_relative(s, f, x.relative);
+    s.finish();
+}
+void curve_cubic_debug(const Content& c, DebugFormatter& f) {
+    const CurveCubic::Fields& x = content_fields<CurveCubic>(c);
+    auto s = f.struct_("CurveCubic");
+    s.field("control_start", [&] { curve_debug_cubic_start(x.control_start, f); });
+    s.field("control_end", [&] { curve_debug_point_option(x.control_end, f); });
+    s.field("end", [&] { debug_rel_point(x.end, f); });
+    curve_debug_relative(s, f, x.relative);
+    s.finish();
+}
+void curve_close_debug(const Content& c, DebugFormatter& f) {
+    const CurveClose::Fields& x = content_fields<CurveClose>(c);
+    auto s = f.struct_("CurveClose");
+    s.field("mode", [&] { curve_debug_option(x.mode, f, [&](CloseMode v) { property_debug(f, v); }); });
+    s.finish();
+}
+
 } // namespace
 
 constinit const Element CurveElem::kElement = element_descriptor<CurveElem>({
@@ -296,6 +405,7 @@ constinit const Element CurveElem::kElement = element_descriptor<CurveElem>({
     .construct = &curve_construct,
     .set = &curve_set,
     .scope = &curve_scope,
+    .debug = &curve_debug,
 });
 
 constinit const Element CurveMove::kElement = element_descriptor<CurveMove>({
@@ -306,6 +416,7 @@ constinit const Element CurveMove::kElement = element_descriptor<CurveMove>({
     .type_name = "CurveMove",
     .construct = &curve_move_construct,
     .set = &curve_move_set,
+    .debug = &curve_move_debug,
 });
 
 constinit const Element CurveLine::kElement = element_descriptor<CurveLine>({
@@ -316,6 +427,7 @@ constinit const Element CurveLine::kElement = element_descriptor<CurveLine>({
     .type_name = "CurveLine",
     .construct = &curve_line_construct,
     .set = &curve_line_set,
+    .debug = &curve_line_debug,
 });
 
 constinit const Element CurveQuad::kElement = element_descriptor<CurveQuad>({
@@ -327,6 +439,7 @@ constinit const Element CurveQuad::kElement = element_descriptor<CurveQuad>({
     .type_name = "CurveQuad",
     .construct = &curve_quad_construct,
     .set = &curve_quad_set,
+    .debug = &curve_quad_debug,
 });
 
 constinit const Element CurveCubic::kElement = element_descriptor<CurveCubic>({
@@ -338,6 +451,7 @@ constinit const Element CurveCubic::kElement = element_descriptor<CurveCubic>({
     .type_name = "CurveCubic",
     .construct = &curve_cubic_construct,
     .set = &curve_cubic_set,
+    .debug = &curve_cubic_debug,
 });
 
 constinit const Element CurveClose::kElement = element_descriptor<CurveClose>({
@@ -349,6 +463,7 @@ constinit const Element CurveClose::kElement = element_descriptor<CurveClose>({
     .type_name = "CurveClose",
     .construct = &curve_close_construct,
     .set = &curve_close_set,
+    .debug = &curve_close_debug,
 });
 
 } // namespace glyve

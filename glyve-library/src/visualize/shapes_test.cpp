@@ -251,5 +251,30 @@ TEST(CurveComponents, KindsFollowTheElements) {
     EXPECT_TRUE(content_eq(parts[0].content, move));
 }
 
+// The Debug forms name the type and mark unset fields; control points show
+// which of auto, none and a point they are.
+TEST(CurveDebug, KindsAndControlPoints) {
+    testing::TestEngine t;
+    Args cubic_args;
+    cubic_args.items.push_back(arg_positional(Value::auto_()));
+    cubic_args.items.push_back(arg_positional(Value::none()));
+    cubic_args.items.push_back(arg_positional(test::arr({pt(1), pt(2)})));
+    const Content cubic = *CurveCubic::kElement.construct(t.engine, cubic_args);
+    Args curve_args;
+    curve_args.items.push_back(arg_positional(Value(cubic)));
+    const Content curve = *CurveElem::kElement.construct(t.engine, curve_args);
+    DebugFormatter f;
+    debug_content(curve, f);
+    const std::string text = f.take();
+    for (const char* part : {"CurveElem {", "fill: None", "components: [Cubic(CurveCubic {", "control_start: Some(Auto)",
+                             "control_end: None", "relative: None"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    }
+
+    DebugFormatter g;
+    debug_content(make(LineElem::kElement, {{"end", Value::none()}}), g);
+    EXPECT_EQ(g.text().rfind("LineElem { start: None, end: Some(None)", 0), 0u) << g.text();
+}
+
 } // namespace
 } // namespace glyve::shapes_test
