@@ -20,6 +20,7 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
+#include "glyve-library/src/text/lang/lang.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"

@@ -116,8 +116,8 @@ const ShapeFill& curve_default_fill() {
     static const ShapeFill value{};
     return value;
 }
-const SmartStroke& curve_default_stroke() {
-    static const SmartStroke value = SmartStroke::auto_();
+const SmartOptionStroke& curve_default_stroke() {
+    static const SmartOptionStroke value = SmartOptionStroke::auto_();
     return value;
 }
 
@@ -186,7 +186,7 @@ SourceResult<CurveElem::Fields> curve_read_named(Args& args) {
     CurveElem::Fields f;
     f.fill = TRY(args_named_fill(args));
     f.fill_rule = TRY(args_named_fill_rule(args));
-    f.stroke = TRY(args_named_smart_stroke(args));
+    f.stroke = TRY(args_named_smart_option_stroke(args));
     return f;
 }
 
@@ -343,7 +343,7 @@ void curve_debug(const Content& c, DebugFormatter& f) {
     auto s = f.struct_("CurveElem");
     s.field("fill", [&] { curve_debug_option(x.fill, f, [&](const ShapeFill& v) { property_debug(f, v); }); });
     s.field("fill_rule", [&] { curve_debug_option(x.fill_rule, f, [&](FillRule v) { property_debug(f, v); }); });
-    s.field("stroke", [&] { curve_debug_option(x.stroke, f, [&](const SmartStroke& v) { property_debug(f, v); }); });
+    s.field("stroke", [&] { curve_debug_option(x.stroke, f, [&](const SmartOptionStroke& v) { property_debug(f, v); }); });
     s.field("components", [&] {
         auto l = f.list();
         for (const CurveComponent& part : x.components) {

@@ -78,7 +78,7 @@ struct FieldInput<CloseMode> {
 #define GLYVE_CURVE_FIELDS(F)                                                                      \
     F(CurveElem, fill, std::optional<ShapeFill>, kFieldSettable, "How to fill the curve.")        \
     F(CurveElem, fill_rule, std::optional<FillRule>, kFieldSettable, "The drawing rule used to fill the curve.") \
-    F(CurveElem, stroke, std::optional<SmartStroke>, kFieldSettable, "How to stroke the curve.")  \
+    F(CurveElem, stroke, std::optional<SmartOptionStroke>, kFieldSettable, "How to stroke the curve.")  \
     F(CurveElem, components, CurveComponents, kFieldPositional | kFieldVariadic | kFieldRequired,  \
       "The components of the curve, in the form of moves, line and Bézier segment, and closes.")
 struct CurveElem {

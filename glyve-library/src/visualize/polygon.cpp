@@ -17,51 +17,51 @@ namespace glyve {
 // ---------------------------------------------------------------------------
 // Auto-or-optional strokes
 
-SmartStroke fold_smart_stroke(SmartStroke inner, const SmartStroke& outer) {
+SmartOptionStroke fold_smart_option_stroke(SmartOptionStroke inner, const SmartOptionStroke& outer) {
     if (inner.is_auto() || outer.is_auto()) return inner;
     if (!inner.get() || !outer.get()) return inner;
-    return SmartStroke::custom(style_fold_stroke(*std::move(inner).take(), *outer.get()));
+    return SmartOptionStroke::custom(style_fold_stroke(*std::move(inner).take(), *outer.get()));
 }
 
-SmartStroke style_get_folded_smart_stroke(const StyleChain& chain, const Element& elem, uint8_t field_id,
-                                          const SmartStroke& fallback) {
-    return style_get_folded<SmartStroke>(chain, elem, field_id, fallback);
+SmartOptionStroke style_get_folded_smart_option_stroke(const StyleChain& chain, const Element& elem, uint8_t field_id,
+                                          const SmartOptionStroke& fallback) {
+    return style_get_folded<SmartOptionStroke>(chain, elem, field_id, fallback);
 }
 
-const CastInfo& smart_stroke_cast_info() {
+const CastInfo& smart_option_stroke_cast_info() {
     static const CastInfo info = cast_info_add(option_stroke_cast_info(), CastInfo::of_kind(ValueKind::Auto));
     return info;
 }
 
-HintedResult<SmartStroke> cast_smart_stroke(Value value) {
+HintedResult<SmartOptionStroke> cast_smart_option_stroke(Value value) {
     switch (value.kind()) {
-    case ValueKind::Auto: return SmartStroke::auto_();
-    case ValueKind::None: return SmartStroke::custom(std::nullopt);
+    case ValueKind::Auto: return SmartOptionStroke::auto_();
+    case ValueKind::None: return SmartOptionStroke::custom(std::nullopt);
     case ValueKind::Length:
     case ValueKind::Color:
     case ValueKind::Gradient:
     case ValueKind::Tiling:
     case ValueKind::Dict: break;
     default:
-        if (!stroke_of(value)) return err(cast_info_error(smart_stroke_cast_info(), value));
+        if (!stroke_of(value)) return err(cast_info_error(smart_option_stroke_cast_info(), value));
     }
-    return SmartStroke::custom(TRY(stroke_from_value(std::move(value))));
+    return SmartOptionStroke::custom(TRY(stroke_from_value(std::move(value))));
 }
 
-SourceResult<std::optional<SmartStroke>> args_named_smart_stroke(Args& args) {
-    return args_named_with<SmartStroke>(args, "stroke", cast_smart_stroke);
+SourceResult<std::optional<SmartOptionStroke>> args_named_smart_option_stroke(Args& args) {
+    return args_named_with<SmartOptionStroke>(args, "stroke", cast_smart_option_stroke);
 }
 
-void field_hash(Sip13Hasher128& h, const SmartStroke& v) {
+void field_hash(Sip13Hasher128& h, const SmartOptionStroke& v) {
     h.write_u64(v.is_auto() ? 0 : v.get() ? 2 : 1);
     if (v.is_custom() && v.get()) stroke_hash_words(*v.get(), h);
 }
-bool field_eq(const SmartStroke& a, const SmartStroke& b) { return a == b; }
-Value field_into_value(const SmartStroke& v) {
+bool field_eq(const SmartOptionStroke& a, const SmartOptionStroke& b) { return a == b; }
+Value field_into_value(const SmartOptionStroke& v) {
     if (v.is_auto()) return Value::auto_();
     return v.get() ? stroke_into_value(*v.get()) : Value::none();
 }
-void property_debug(DebugFormatter& f, const SmartStroke& v) {
+void property_debug(DebugFormatter& f, const SmartOptionStroke& v) {
     if (v.is_auto()) {
         f.write("Auto");
         return;
@@ -76,7 +76,7 @@ void property_debug(DebugFormatter& f, const SmartStroke& v) {
         })
         .finish();
 }
-void property_hash(Sip13Hasher128& h, const SmartStroke& v) { field_hash(h, v); }
+void property_hash(Sip13Hasher128& h, const SmartOptionStroke& v) { field_hash(h, v); }
 
 // ---------------------------------------------------------------------------
 // Fill rules
@@ -194,8 +194,8 @@ const ShapeFill& polygon_default_fill() {
     static const ShapeFill value{};
     return value;
 }
-const SmartStroke& polygon_default_stroke() {
-    static const SmartStroke value = SmartStroke::auto_();
+const SmartOptionStroke& polygon_default_stroke() {
+    static const SmartOptionStroke value = SmartOptionStroke::auto_();
     return value;
 }
 
@@ -227,7 +227,7 @@ SourceResult<PolygonElem::Fields> polygon_read_named(Args& args) {
     PolygonElem::Fields f;
     f.fill = TRY(args_named_fill(args));
     f.fill_rule = TRY(args_named_fill_rule(args));
-    f.stroke = TRY(args_named_smart_stroke(args));
+    f.stroke = TRY(args_named_smart_option_stroke(args));
     return f;
 }
 
@@ -268,7 +268,7 @@ void polygon_debug(const Content& c, DebugFormatter& f) {
     auto s = f.struct_("PolygonElem");
     s.field("fill", [&] { polygon_debug_option(x.fill, f, [&](const ShapeFill& v) { property_debug(f, v); }); });
     s.field("fill_rule", [&] { polygon_debug_option(x.fill_rule, f, [&](FillRule v) { property_debug(f, v); }); });
-    s.field("stroke", [&] { polygon_debug_option(x.stroke, f, [&](const SmartStroke& v) { property_debug(f, v); }); });
+    s.field("stroke", [&] { polygon_debug_option(x.stroke, f, [&](const SmartOptionStroke& v) { property_debug(f, v); }); });
     s.field("vertices", [&] {
         auto l = f.list();
         for (const RelPoint& p : x.vertices) l.entry([&] { debug_rel_point(p, f); });
@@ -289,7 +289,7 @@ Scope polygon_scope() {
 SourceResult<Value> polygon_regular_wrapper(Engine&, Tracked<Context>, Args& args) {
     PolygonElem::Fields f;
     f.fill = TRY(args_named_fill(args));
-    f.stroke = TRY(args_named_smart_stroke(args));
+    f.stroke = TRY(args_named_smart_option_stroke(args));
     const std::optional<Length> size = TRY(args_named_length(args, "size"));
     const std::optional<Spanned<Usize>> vertices = TRY(args_named_spanned<Usize>(args, "vertices"));
     // The list holds n + 1 vertices; refuse counts it could not hold before
@@ -309,7 +309,7 @@ Value polygon_regular_default_vertices() { return Value::integer(3); }
 std::vector<ParamInfo> polygon_regular_params() {
     return {
         param_named("fill", "How to fill the polygon.", FieldInput<ShapeFill>::input()),
-        param_named("stroke", "How to stroke the polygon.", smart_stroke_cast_info()),
+        param_named("stroke", "How to stroke the polygon.", smart_option_stroke_cast_info()),
         param_named("size", "The diameter of the circumscribed circle of the regular polygon.",
                     CastInfo::of_kind(ValueKind::Length), &polygon_regular_default_size),
         param_named("vertices", "The number of vertices in the polygon.", CastInfo::of_kind(ValueKind::Int),

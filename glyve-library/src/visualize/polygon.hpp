@@ -56,31 +56,31 @@ struct FieldInput<Corners<Rel>> {
 };
 
 // Auto, none or a stroke.
-using SmartStroke = Smart<std::optional<Stroke>>;
+using SmartOptionStroke = Smart<std::optional<Stroke>>;
 
-SmartStroke fold_smart_stroke(SmartStroke inner, const SmartStroke& outer);
+SmartOptionStroke fold_smart_option_stroke(SmartOptionStroke inner, const SmartOptionStroke& outer);
 template <>
-struct Fold<SmartStroke> {
-    static SmartStroke fold(SmartStroke inner, const SmartStroke& outer) {
-        return fold_smart_stroke(std::move(inner), outer);
+struct Fold<SmartOptionStroke> {
+    static SmartOptionStroke fold(SmartOptionStroke inner, const SmartOptionStroke& outer) {
+        return fold_smart_option_stroke(std::move(inner), outer);
     }
 };
-SmartStroke style_get_folded_smart_stroke(const StyleChain& chain, const Element& elem, uint8_t field_id,
-                                          const SmartStroke& fallback);
+SmartOptionStroke style_get_folded_smart_option_stroke(const StyleChain& chain, const Element& elem, uint8_t field_id,
+                                          const SmartOptionStroke& fallback);
 
 // Length, color, gradient, tiling, dictionary, stroke, none, auto.
-const CastInfo& smart_stroke_cast_info();
-HintedResult<SmartStroke> cast_smart_stroke(Value value);
-SourceResult<std::optional<SmartStroke>> args_named_smart_stroke(Args& args);
+const CastInfo& smart_option_stroke_cast_info();
+HintedResult<SmartOptionStroke> cast_smart_option_stroke(Value value);
+SourceResult<std::optional<SmartOptionStroke>> args_named_smart_option_stroke(Args& args);
 
-void field_hash(Sip13Hasher128& h, const SmartStroke& v);
-bool field_eq(const SmartStroke& a, const SmartStroke& b);
-Value field_into_value(const SmartStroke& v);
-void property_debug(DebugFormatter& f, const SmartStroke& v);
-void property_hash(Sip13Hasher128& h, const SmartStroke& v);
+void field_hash(Sip13Hasher128& h, const SmartOptionStroke& v);
+bool field_eq(const SmartOptionStroke& a, const SmartOptionStroke& b);
+Value field_into_value(const SmartOptionStroke& v);
+void property_debug(DebugFormatter& f, const SmartOptionStroke& v);
+void property_hash(Sip13Hasher128& h, const SmartOptionStroke& v);
 template <>
-struct FieldInput<SmartStroke> {
-    static CastInfo input() { return smart_stroke_cast_info(); }
+struct FieldInput<SmartOptionStroke> {
+    static CastInfo input() { return smart_option_stroke_cast_info(); }
 };
 
 // "non-zero" or "even-odd".
@@ -115,7 +115,7 @@ using ShapeFill = std::optional<Paint>;
     F(PolygonElem, fill, std::optional<ShapeFill>, kFieldSettable, "How to fill the polygon.")    \
     F(PolygonElem, fill_rule, std::optional<FillRule>, kFieldSettable,                             \
       "The drawing rule used to fill the polygon.")                                                \
-    F(PolygonElem, stroke, std::optional<SmartStroke>, kFieldSettable, "How to stroke the polygon.") \
+    F(PolygonElem, stroke, std::optional<SmartOptionStroke>, kFieldSettable, "How to stroke the polygon.") \
     F(PolygonElem, vertices, VertexList, kFieldPositional | kFieldVariadic | kFieldRequired,       \
       "The vertices of the polygon. Each point is specified as an array of two relative lengths.")
 struct PolygonElem {

@@ -79,8 +79,8 @@ const SmartSidesStroke& shape_default_sides_stroke() {
     static const SmartSidesStroke value = SmartSidesStroke::auto_();
     return value;
 }
-const SmartStroke& shape_default_stroke() {
-    static const SmartStroke value = SmartStroke::auto_();
+const SmartOptionStroke& shape_default_stroke() {
+    static const SmartOptionStroke value = SmartOptionStroke::auto_();
     return value;
 }
 const ShapeBody& shape_default_body() {
@@ -194,7 +194,7 @@ SourceResult<void> shape_read_rect_rest(Args& args, Fields& f) {
 template <class Fields>
 SourceResult<void> shape_read_ellipse_rest(Args& args, Fields& f) {
     f.fill = TRY(args_named_fill(args));
-    f.stroke = TRY(args_named_smart_stroke(args));
+    f.stroke = TRY(args_named_smart_option_stroke(args));
     f.inset = TRY(args_named_sides_rel(args, "inset"));
     f.outset = TRY(args_named_sides_rel(args, "outset"));
     f.body = TRY(args_find_body(args));

@@ -104,7 +104,7 @@ struct SquareElem {
     F(EllipseElem, width, std::optional<Smart<Rel>>, kFieldSettable, "The ellipse's width, relative to its parent container.") \
     F(EllipseElem, height, std::optional<Sizing>, kFieldSettable, "The ellipse's height, relative to its parent container.") \
     F(EllipseElem, fill, std::optional<ShapeFill>, kFieldSettable, "How to fill the ellipse.")    \
-    F(EllipseElem, stroke, std::optional<SmartStroke>, kFieldSettable, "How to stroke the ellipse.") \
+    F(EllipseElem, stroke, std::optional<SmartOptionStroke>, kFieldSettable, "How to stroke the ellipse.") \
     F(EllipseElem, inset, std::optional<Sides<Rel>>, kFieldSettable, "How much to pad the ellipse's content.") \
     F(EllipseElem, outset, std::optional<Sides<Rel>>, kFieldSettable,                              \
       "How much to expand the ellipse's size without affecting the layout.")                       \
@@ -119,7 +119,7 @@ struct EllipseElem {
     F(CircleElem, width, std::optional<Smart<Rel>>, kFieldSettable, "The circle's width.")         \
     F(CircleElem, height, std::optional<Sizing>, kFieldSettable, "The circle's height.")           \
     F(CircleElem, fill, std::optional<ShapeFill>, kFieldSettable, "How to fill the circle.")      \
-    F(CircleElem, stroke, std::optional<SmartStroke>, kFieldSettable, "How to stroke the circle.") \
+    F(CircleElem, stroke, std::optional<SmartOptionStroke>, kFieldSettable, "How to stroke the circle.") \
     F(CircleElem, inset, std::optional<Sides<Rel>>, kFieldSettable, "How much to pad the circle's content.") \
     F(CircleElem, outset, std::optional<Sides<Rel>>, kFieldSettable,                               \
       "How much to expand the circle's size without affecting the layout.")                        \

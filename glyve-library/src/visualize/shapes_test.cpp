@@ -168,9 +168,9 @@ TEST(SmartStrokeFolds, RulesFoldOntoOneAnother) {
     const Styles outer = set(EllipseElem::kElement, {{"stroke", kRed}});
     const Styles inner = set(EllipseElem::kElement, {{"stroke", pt(3)}});
     const StyleChain base(outer, nullptr);
-    EXPECT_EQ(style_get_folded_smart_stroke(StyleChain(inner, &base), EllipseElem::kElement, kEllipseStrokeField,
-                                            SmartStroke::auto_()),
-              SmartStroke::custom(Stroke{.paint = Paint::from_value(kRed), .thickness = Length{Abs::pt(3), Em{}}}));
+    EXPECT_EQ(style_get_folded_smart_option_stroke(StyleChain(inner, &base), EllipseElem::kElement, kEllipseStrokeField,
+                                            SmartOptionStroke::auto_()),
+              SmartOptionStroke::custom(Stroke{.paint = Paint::from_value(kRed), .thickness = Length{Abs::pt(3), Em{}}}));
 }
 
 // ---------------------------------------------------------------------------
