@@ -97,8 +97,6 @@ struct ListFrame {
   long counter;
 };
 
-}  // namespace
-
 std::string code_block_markup(std::string_view info, std::string_view text) {
   std::string_view language = first_word(info);
   while (text.ends_with('\n')) text.remove_suffix(1);
@@ -124,6 +122,8 @@ std::string code_block_markup(std::string_view info, std::string_view text) {
   out += "\n\n";
   return out;
 }
+
+}  // namespace
 
 std::string convert_block_nodes(ExportContext& ctx, cmark_node* node) {
   // The text being built: the whole output, then one more per open list

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "pdf/export_context.h"
 
@@ -19,8 +18,5 @@ namespace velmo {
 
 // The markup of the children of `node` (the document node, usually).
 std::string convert_block_nodes(ExportContext& ctx, cmark_node* node);
-
-// The markup of one code block that is not a diagram.
-std::string code_block_markup(std::string_view info, std::string_view text);
 
 }  // namespace velmo
