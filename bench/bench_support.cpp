@@ -41,7 +41,7 @@ double median_ms(int runs, const std::function<void()>& fn) {
 
 int report(const char* name, double median, double limit_ms) {
   bool ok = median <= limit_ms;
-  std::printf("%s: median %.2f ms (figure %.0f ms) %s\n", name, median, limit_ms, ok ? "ok" : "TOO SLOW");
+  std::printf("%s: median %.2f ms (figure %g ms) %s\n", name, median, limit_ms, ok ? "ok" : "TOO SLOW");
   return ok ? 0 : 1;
 }
 

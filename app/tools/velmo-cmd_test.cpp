@@ -581,5 +581,157 @@ TEST(VelmoCmdSession, KilledWritesLeaveWholeFiles) {
   std::printf("killed writes: %d had written their file, %d were stopped before\n", written, stopped);
 }
 
+class ConfigHome {
+ public:
+  std::string config() const { return t_ / "config"; }
+  std::string app_folder() const { return config() + "/org.velmo.Velmo"; }
+  std::string settings_file() const { return app_folder() + "/pdf-settings.json"; }
+  Result run(const std::vector<std::string>& args) const { return velmo_cmd(args, {{"XDG_CONFIG_HOME", config()}}); }
+
+ private:
+  TempDir t_;
+};
+
+const std::string DEFAULT_SETTINGS =
+    R"({"paper":"a4","marginMm":22.0,"header":["","","{title}"],"footer":["","{page} / {pages}",""]})";
+
+std::string settings_answer(const std::string& paper, const std::string& margin, const std::string& header,
+                            const std::string& footer) {
+  return R"({"paper":")" + paper + R"(","marginMm":)" + margin + R"(,"header":)" + header + R"(,"footer":)" + footer +
+         "}";
+}
+
+TEST(VelmoCmdPdfSettings, SaveStoresTheNormalisedRecordThatLoadAnswers) {
+  ConfigHome home;
+  Result none = home.run({"load_pdf_settings"});
+  EXPECT_EQ(none.out, DEFAULT_SETTINGS + "\n");
+  EXPECT_EQ(none.exit_code, 0);
+  EXPECT_FALSE(exists(home.config())) << "a load makes nothing";
+
+  std::string settings = R"({"header":["Left \"quoted\" \\ part",""],"marginMm":4.5,"paper":"Letter",)"
+                         R"("footer":["{date}","{page} / {pages}","été","dropped"],"theme":"dark"})";
+  Result saved = home.run({"save_pdf_settings", R"({"settings":)" + settings + "}"});
+  // The cell the record left out stays empty: only the defaults name the title.
+  std::string answer = settings_answer("letter", "5.0", R"(["Left \"quoted\" \\ part","",""])",
+                           R"(["{date}","{page} / {pages}","été"])");
+  EXPECT_EQ(saved.out, answer + "\n");
+  EXPECT_EQ(saved.exit_code, 0);
+  EXPECT_EQ(names_in(home.app_folder()), std::vector<std::string>{"pdf-settings.json"});
+
+  std::string golden = read_file(VELMO_CMD_TESTDATA "/pdf-settings.json");
+  EXPECT_EQ(read_file(home.settings_file()), golden);
+  EXPECT_EQ(home.run({"load_pdf_settings"}).out, saved.out) << "byte for byte";
+}
+
+TEST(VelmoCmdPdfSettings, FilesLoadNormalisedOrAsTheDefaults) {
+  auto object = [](const std::string& paper, const std::string& margin, const std::string& header) {
+    return R"({"paper":)" + paper + R"(,"marginMm":)" + margin + R"(,"header":)" + header +
+           R"(,"footer":["","{page} / {pages}",""]})";
+  };
+  const std::string title = R"(["","","{title}"])";
+  const std::string footer = R"(["","{page} / {pages}",""])";
+  auto answer = [&](const std::string& paper, const std::string& margin, const std::string& header) {
+    return settings_answer(paper, margin, header, footer);
+  };
+  std::string letters(250, 'x');
+  struct Case {
+    std::string file, answer;
+  } cases[] = {
+      {object(R"("LETTER")", "22", title), answer("letter", "22.0", title)},
+      {object(R"("letter ")", "22", title), DEFAULT_SETTINGS},
+      {object(R"("legal")", "22", title), DEFAULT_SETTINGS},
+      {object(R"("a4")", "3", title), answer("a4", "5.0", title)},
+      {object(R"("a4")", "75", title), answer("a4", "60.0", title)},
+      {object(R"("a4")", "1e39", title), answer("a4", "22.0", title)},
+      {object(R"("a4")", "12.5", title), answer("a4", "12.5", title)},
+      {object(R"("a4")", R"("12.5")", title), DEFAULT_SETTINGS},
+      {R"({"paper":"letter","marginMm":30,"header":[]})", DEFAULT_SETTINGS},
+      {R"({"paper":"letter","paper":"letter","marginMm":30,"header":[],"footer":[]})", DEFAULT_SETTINGS},
+      {R"(["letter",30,[]])", DEFAULT_SETTINGS},
+      {object("\"letter\xC3\"", "22", title), DEFAULT_SETTINGS},
+      {object(R"("letter")", "22", title) + " {}", DEFAULT_SETTINGS},
+      {"", DEFAULT_SETTINGS},
+      {R"(["letter",30,["a"],[]])", settings_answer("letter", "30.0", R"(["a","",""])", R"(["","",""])")},
+      {R"({"footer":[],"extra":{"paper":1,"x":[{"marginMm":"y"}]},"header":["h"],"marginMm":30,"paper":"letter"})"
+       "\n \n",
+       settings_answer("letter", "30.0", R"(["h","",""])", R"(["","",""])")},
+      {object(R"("a4")", "22", R"(["1","2","3","4","5"])"), answer("a4", "22.0", R"(["1","2","3"])")},
+      {object(R"("a4")", "22", R"(["1"])"), answer("a4", "22.0", R"(["1","",""])")},
+      {object(R"("a4")", "22", "[\"a\\tb\\nc\xC2\x85" "d\\u007f\\u0000e\"]"), answer("a4", "22.0", R"(["abcde","",""])")},
+      {object(R"("a4")", "22", "[\"" + letters + "\",\"\xC3\xA9" + letters + "\"]"),
+       answer("a4", "22.0", "[\"" + letters.substr(0, 200) + "\",\"\xC3\xA9" + letters.substr(0, 199) + "\",\"\"]")},
+  };
+  for (const Case& c : cases) {
+    ConfigHome home;
+    make_dirs(home.app_folder());
+    write_file(home.settings_file(), c.file);
+    Result r = home.run({"load_pdf_settings"});
+    EXPECT_EQ(r.out, c.answer + "\n") << c.file;
+    EXPECT_EQ(r.exit_code, 0) << c.file;
+    EXPECT_EQ(read_file(home.settings_file()), c.file) << "neither repaired nor removed";
+  }
+}
+
+TEST(VelmoCmdPdfSettings, SaveRefusalsNameTheCauseAndKeepTheOldFile) {
+  ConfigHome home;
+  ASSERT_EQ(home.run({"save_pdf_settings", R"({"settings":["a4",30,[],[]]})"}).exit_code, 0);
+  const std::string old = read_file(home.settings_file());
+  const std::string prefix = "invalid args `settings` for command `save_pdf_settings`: ";
+  struct Case {
+    std::string body, message;
+  } cases[] = {
+      {R"({"settings":{"paper":"a4","marginMm":22,"header":[],"footer":[],"paper":"a4"}})",
+       prefix + "duplicate field `paper`"},
+      {R"({"settings":["a4",22,[]]})", prefix + "invalid length 3, expected struct PdfSettings with 4 elements"},
+      {R"({"settings":{"paper":"a4","marginMm":22,"header":[]}})", prefix + "missing field `footer`"},
+      {R"({"settings":{"paper":"a4","marginMm":"22","header":[],"footer":[]}})",
+       prefix + "type must be number, but is string"},
+      {R"({"settings":{"paper":"a4","marginMm":22,"header":[1],"footer":[]}})",
+       prefix + "type must be string, but is number"},
+      {R"({})", prefix + "command save_pdf_settings missing required key settings"},
+  };
+  for (const Case& c : cases) {
+    Result r = home.run({"save_pdf_settings", c.body});
+    EXPECT_EQ(r.out, nlohmann::json(c.message).dump() + "\n") << c.body;
+    EXPECT_EQ(r.exit_code, 1) << c.body;
+  }
+  EXPECT_EQ(read_file(home.settings_file()), old);
+
+  // A temporary file that cannot be written.
+  make_dirs(home.app_folder() + "/pdf-settings.json.tmp");
+  Result blocked_temp = home.run({"save_pdf_settings", R"({"settings":["letter",30,[],[]]})"});
+  EXPECT_EQ(blocked_temp.out, "\"" + home.app_folder() + "/pdf-settings.json.tmp: Is a directory\"\n");
+  EXPECT_EQ(blocked_temp.exit_code, 1);
+  EXPECT_EQ(read_file(home.settings_file()), old);
+
+  // A configuration folder whose path runs through a regular file.
+  TempDir t;
+  write_file(t / "config", "not a folder");
+  Result blocked = velmo_cmd({"save_pdf_settings", R"({"settings":["letter",30,[],[]]})"},
+                             {{"XDG_CONFIG_HOME", t / "config"}});
+  EXPECT_EQ(blocked.out, "\"" + t / "config/org.velmo.Velmo: Not a directory\"\n");
+  EXPECT_EQ(blocked.exit_code, 1);
+  EXPECT_EQ(read_file(t / "config"), "not a folder");
+}
+
+TEST(VelmoCmdListing, AnswersCompactRecords) {
+  struct Case {
+    std::string command, markdown, out;
+  } cases[] = {
+      {"list_code", "```sql\nselect 1;\n```\n", R"([{"lang":"sql","code":"select 1;\n"}])"},
+      {"list_code", "", "[]"},
+      {"list_math", "$x^2$", R"([{"display":false,"tex":"x^2"}])"},
+      {"list_math", "", "[]"},
+  };
+  for (const Case& c : cases) {
+    Result r = velmo_cmd({c.command, nlohmann::json{{"markdown", c.markdown}}.dump()});
+    EXPECT_EQ(r.out, c.out + "\n") << c.command << " " << c.markdown;
+    EXPECT_EQ(r.exit_code, 0);
+  }
+  Result refused = velmo_cmd({"list_code", R"({"markdown":1})"});
+  EXPECT_EQ(refused.out, R"("invalid args `markdown` for command `list_code`: type must be string, but is number")"
+                         "\n");
+}
+
 }  // namespace
 }  // namespace velmo

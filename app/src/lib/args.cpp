@@ -13,6 +13,7 @@ struct Args::Slot {
   std::string_view name;
   ArgKind kind;
   bool present = false;
+  std::string raw;  // a record's own JSON text
   std::variant<std::monostate, std::string, bool, std::uint64_t, double, std::vector<std::string>, TextMap,
                const Json*>
       value;
@@ -94,6 +95,60 @@ std::optional<std::string> check_kind(ArgKind kind, const Json& v) {
   return std::nullopt;
 }
 
+// The end of the JSON value that starts at `i` of `text`, which is known to
+// be valid JSON.
+std::size_t skip_value(std::string_view text, std::size_t i) {
+  int depth = 0;
+  do {
+    char c = text[i];
+    if (c == '"') {
+      for (++i; text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      ++i;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+      ++i;
+    } else if (c == '}' || c == ']') {
+      --depth;
+      ++i;
+    } else if (depth > 0) {
+      ++i;  // blanks, commas, colons and scalars inside the container
+    } else {
+      while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' && text[i] != ' ' &&
+             text[i] != '\t' && text[i] != '\n' && text[i] != '\r')
+        ++i;
+    }
+  } while (depth > 0);
+  return i;
+}
+
+std::size_t skip_blanks(std::string_view text, std::size_t i) {
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  return i;
+}
+
+// The text of the member `name` of the object that `text` (valid JSON)
+// holds: the last one of that name, as the parsed object keeps it.
+std::string_view member_text(std::string_view text, std::string_view name) {
+  std::string_view found;
+  std::size_t i = skip_blanks(text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  if (i >= text.size() || text[i] != '{') return found;
+  i = skip_blanks(text, i + 1);
+  while (i < text.size() && text[i] == '"') {
+    std::size_t key_end = skip_value(text, i);
+    std::string_view key = text.substr(i, key_end - i);
+    bool match = key.size() == name.size() + 2 && key.substr(1, name.size()) == name;
+    if (!match && key.find('\\') != std::string_view::npos)
+      match = Json::parse(key).get_ref<const std::string&>() == name;
+    i = skip_blanks(text, skip_blanks(text, key_end) + 1);  // past the colon
+    std::size_t value_end = skip_value(text, i);
+    if (match) found = text.substr(i, value_end - i);
+    i = skip_blanks(text, value_end);
+    if (i < text.size() && text[i] == ',') i = skip_blanks(text, i + 1);
+  }
+  return found;
+}
+
 }  // namespace
 
 std::optional<std::string> Args::decode(std::string_view command, std::span<const ArgSpec> specs,
@@ -166,6 +221,7 @@ std::optional<std::string> Args::decode(std::string_view command, std::span<cons
       }
       case ArgKind::Record:
         s.value = member;
+        s.raw = std::string(member_text(json->text, spec.name));
         break;
       case ArgKind::TerminalState:
       case ArgKind::CallingWindow:
@@ -236,6 +292,12 @@ const TextMap* Args::text_map(std::string_view name) const {
   Slot& s = slot(name);
   assert(s.kind == ArgKind::OptionalTextMap);
   return s.present ? &std::get<TextMap>(s.value) : nullptr;
+}
+
+std::string_view Args::record_text(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::Record && s.present);
+  return s.raw;
 }
 
 const nlohmann::json& Args::record(std::string_view name) const {

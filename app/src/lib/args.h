@@ -75,6 +75,9 @@ class Args {
   const std::vector<std::string>& texts(std::string_view name) const;
   const TextMap* text_map(std::string_view name) const;  // null when absent
   const nlohmann::json& record(std::string_view name) const;
+  // The record's member as written in the request, for a command that reads
+  // what the parsed value loses (a key given twice).
+  std::string_view record_text(std::string_view name) const;
 
   struct Slot;
 

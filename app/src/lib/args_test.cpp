@@ -30,6 +30,26 @@ TEST(Args, DecodesEveryKindStrictly) {
   EXPECT_EQ(args.take_text("path"), "/a.md");
 }
 
+TEST(Args, RecordKeepsItsOwnText) {
+  constexpr ArgSpec RECORD[] = {{"options", ArgKind::Record}};
+  struct Case {
+    std::string body, text;
+  } cases[] = {
+      {R"({"options":{"a":1,"a":2}})", R"({"a":1,"a":2})"},
+      {" {\n \"x\" : \"}\\\"{\" , \"options\" :\t[ \"]\", {\"options\":0} ] }\n", R"([ "]", {"options":0} ])"},
+      {R"({"opt\u0069ons":-1.5e3,"y":true})", "-1.5e3"},
+      {R"({"options":"first","options":null})", "null"},  // the one the parsed object keeps
+      {"\xEF\xBB\xBF{\"options\":7}", "7"},
+  };
+  for (const Case& c : cases) {
+    Args args;
+    auto failure = args.decode("cmd", RECORD, JsonBody{c.body});
+    ASSERT_FALSE(failure) << *failure;
+    EXPECT_EQ(args.record_text("options"), c.text) << c.body;
+    EXPECT_EQ(nlohmann::json::parse(args.record_text("options")), args.record("options")) << c.body;
+  }
+}
+
 TEST(Args, FirstFailureInRowOrderIsTheAnswer) {
   struct Case {
     const char* body;

@@ -26,7 +26,9 @@
 #include "file_commands.h"
 #include "folder_search.h"
 #include "history.h"
+#include "listing.h"
 #include "openers.h"
+#include "pdf_settings.h"
 #include "runtime.h"
 #include "session.h"
 #include "spell.h"
@@ -135,13 +137,13 @@ constexpr CommandRow COMMANDS[] = {
     {"http_process_env", Mode::Sync, NAME, not_available},
     {"http_dotenv", Mode::Sync, HTTP_DOTENV, not_available},
     {"render_html", Mode::Sync, RENDER_HTML, not_available},
-    {"list_math", Mode::Sync, MARKDOWN, not_available},
-    {"list_code", Mode::Sync, MARKDOWN, not_available},
+    {"list_math", Mode::Sync, MARKDOWN, cmd_list_math},
+    {"list_code", Mode::Sync, MARKDOWN, cmd_list_code},
     {"export_pdf", Mode::Blocking, EXPORT_PDF, not_available},
     {"print_pdf", Mode::Blocking, PRINT_PDF, not_available},
     {"export_pandoc", Mode::Blocking, EXPORT_PANDOC, not_available},
-    {"load_pdf_settings", Mode::Sync, no_args, not_available},
-    {"save_pdf_settings", Mode::Sync, SETTINGS, not_available},
+    {"load_pdf_settings", Mode::Sync, no_args, cmd_load_pdf_settings},
+    {"save_pdf_settings", Mode::Sync, SETTINGS, cmd_save_pdf_settings},
 };
 static_assert(std::size(COMMANDS) == 48);
 

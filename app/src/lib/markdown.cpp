@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/text.h"
+
 namespace velmo {
 namespace {
 
@@ -328,5 +330,33 @@ bool table_row_is_header(cmark_node* row) { return cmark_gfm_extensions_get_tabl
 bool task_item_checked(cmark_node* item) { return cmark_gfm_extensions_get_tasklist_item_checked(item); }
 std::uint16_t table_columns(cmark_node* table) { return cmark_gfm_extensions_get_table_columns(table); }
 const std::uint8_t* table_alignments(cmark_node* table) { return cmark_gfm_extensions_get_table_alignments(table); }
+
+std::string code_language_key(std::string_view info) {
+  std::string key;
+  for (char c : first_word(info)) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '#' || c == '+' || c == '-' || c == '.' ||
+                c == '_';
+    if (keep) key += c;
+  }
+  return key;
+}
+
+bool is_mermaid_info(std::string_view info) { return ascii_iequals(first_word(info), "mermaid"); }
+
+std::string code_block_key(std::string_view language_key, std::string_view code) {
+  std::string key;
+  key.reserve(language_key.size() + 1 + code.size());
+  key += language_key;
+  key += '\0';
+  key += code;
+  return key;
+}
+
+std::string formula_key(bool display, std::string_view tex) {
+  std::string key = display ? "d:" : "i:";
+  key += trim_white_space(tex);
+  return key;
+}
 
 }  // namespace velmo

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 
 struct cmark_node;
@@ -85,6 +86,22 @@ std::string_view alert_kind(cmark_node* node);
 // reference points at (cmark-gfm numbers the references themselves). Names
 // match case-insensitively, so "[^B]" names the definition "[^b]": "b".
 std::string_view footnote_name(cmark_node* node);
+
+// Keys of the pre-rendered pictures and highlights. The front end builds its
+// maps from what `list_code` and `list_math` answer, and the exports look the
+// entries up, so all of them build keys only here.
+//
+// A code block's language: the first word of its info string, ASCII letters
+// in lower case, keeping only a–z, digits and "#+-._" (so "{.sql}" gives
+// ".sql", and an info in another script gives nothing).
+std::string code_language_key(std::string_view info);
+// Whether the first word of a code block's info string is "mermaid", in any
+// ASCII case: a diagram, never highlighted.
+bool is_mermaid_info(std::string_view info);
+// "{language key}\0{code}", the code exactly as parsed.
+std::string code_block_key(std::string_view language_key, std::string_view code);
+// "d:{TeX}" (display) or "i:{TeX}", the TeX trimmed of Unicode white space.
+std::string formula_key(bool display, std::string_view tex);
 
 // The node kinds of cmark-gfm's extensions, which its public headers leave
 // undeclared. A task item is a list item; its box is `task_item_checked`.

@@ -179,6 +179,24 @@ std::string_view trim_white_space(std::string_view utf8) {
   return utf8.substr(first - begin, last - first);
 }
 
+std::string_view first_word(std::string_view utf8) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = begin + utf8.size();
+  const auto* p = begin;
+  const unsigned char* first = nullptr;
+  while (p < end) {
+    const auto* at = p;
+    bool space = white_space(decode(p, end));
+    if (!first) {
+      if (!space) first = at;
+    } else if (space) {
+      return utf8.substr(first - begin, at - first);
+    }
+  }
+  if (!first) return utf8.substr(0, 0);
+  return utf8.substr(first - begin);
+}
+
 bool ascii_iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

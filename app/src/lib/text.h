@@ -44,6 +44,8 @@ std::size_t count_chars(std::string_view utf8);
 std::string_view first_chars(std::string_view utf8, std::size_t n);
 // Without Unicode White_Space at either end.
 std::string_view trim_white_space(std::string_view utf8);
+// The first word of the text split at Unicode White_Space; empty when none.
+std::string_view first_word(std::string_view utf8);
 
 // Same length, A–Z matched to a–z, every other byte equal.
 bool ascii_iequals(std::string_view a, std::string_view b);

@@ -184,22 +184,6 @@ std::optional<DocumentImage> load_document_image(std::string_view folder, std::s
   return out;
 }
 
-std::string_view first_word(std::string_view text) {
-  std::size_t pos = 0, start = std::string_view::npos;
-  while (pos < text.size()) {
-    std::size_t at = pos;
-    bool space = glyve::is_white_space(glyve::decode_utf8(text, pos));
-    if (start == std::string_view::npos) {
-      if (!space) start = at;
-    } else if (space) {
-      return text.substr(start, at - start);
-    }
-  }
-  return start == std::string_view::npos ? std::string_view() : text.substr(start);
-}
-
-bool is_mermaid_info(std::string_view info) { return ascii_iequals(first_word(info), "mermaid"); }
-
 std::string svg_dimensions(std::string_view svg) {
   std::size_t gt = svg.find('>');
   if (gt == std::string_view::npos) return std::string(svg);
@@ -258,7 +242,7 @@ std::optional<std::string> image_markup(ExportContext& ctx, std::string_view des
 }
 
 void append_formula(ExportContext& ctx, std::string_view tex, bool display, std::string& out) {
-  std::string key = std::string(display ? "d:" : "i:") + std::string(trim_white_space(tex));
+  std::string key = formula_key(display, tex);
   auto found = ctx.formulas.find(key);
   std::optional<FormulaSize> size;
   if (found != ctx.formulas.end()) size = formula_size(found->second);

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/markdown.h"
+#include "lib/text.h"
 #include "pdf/export_context.h"
 
 namespace velmo {
@@ -34,10 +36,6 @@ struct DocumentImage {
 // The image that `destination` (as written in the Markdown) names in
 // `folder`, or none.
 std::optional<DocumentImage> load_document_image(std::string_view folder, std::string_view destination);
-
-// Whether the first word of a code block's info string is "mermaid", in any
-// ASCII case.
-bool is_mermaid_info(std::string_view info);
 
 // The SVG with its root element's width and height replaced by those of its
 // view box; unchanged when the view box is not four usable numbers.
@@ -60,8 +58,5 @@ std::optional<std::string> diagram_markup(ExportContext& ctx, std::string_view i
 // same 32-bit float, never with an exponent; exactly two decimals.
 std::string float_text(float value);
 std::string two_decimals_text(double value);
-
-// The first word of a text split at Unicode white space; empty when none.
-std::string_view first_word(std::string_view text);
 
 }  // namespace velmo

@@ -1,0 +1,72 @@
+// One parse and one walk per call; cmark's iterator visits nested blocks
+// without a C++ frame per level, and a hash set of the keys already listed
+// keeps the de-duplication linear.
+#include "lib/listing.h"
+
+#include <cmark-gfm.h>
+
+#include <unordered_set>
+
+#include "lib/json_out.h"
+#include "lib/markdown.h"
+#include "lib/text.h"
+
+namespace velmo {
+
+namespace {
+
+// Calls `visit` with every node of the tree, a node before its children.
+template <class Visit>
+void walk_nodes(cmark_node* root, Visit&& visit) {
+  cmark_iter* iter = cmark_iter_new(root);
+  for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;)
+    if (ev == CMARK_EVENT_ENTER) visit(cmark_iter_get_node(iter));
+  cmark_iter_free(iter);
+}
+
+std::string_view node_text(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
+}  // namespace
+
+std::string list_code_json(std::string_view markdown) {
+  MarkdownTree tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES);
+  std::unordered_set<std::string> seen;
+  std::string out;
+  JsonWriter w(out);
+  w.begin_array();
+  walk_nodes(tree.get(), [&](cmark_node* node) {
+    if (cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK) return;
+    std::string_view info = node_text(cmark_node_get_fence_info(node));
+    std::string lang = code_language_key(info);
+    if (lang.empty() || is_mermaid_info(info)) return;
+    std::string_view code = node_text(cmark_node_get_literal(node));
+    if (!seen.insert(code_block_key(lang, code)).second) return;
+    w.begin_object().member("lang", lang).member("code", code).end_object();
+  });
+  w.end_array();
+  return out;
+}
+
+std::string list_math_json(std::string_view markdown) {
+  MarkdownTree tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES);
+  std::unordered_set<std::string> seen;
+  std::string out;
+  JsonWriter w(out);
+  w.begin_array();
+  walk_nodes(tree.get(), [&](cmark_node* node) {
+    if (!is_math_node(node)) return;
+    bool display = math_is_display(node);
+    std::string_view tex = trim_white_space(math_tex(node));
+    if (tex.empty()) return;
+    if (!seen.insert(formula_key(display, tex)).second) return;
+    w.begin_object().member_bool("display", display).member("tex", tex).end_object();
+  });
+  w.end_array();
+  return out;
+}
+
+void cmd_list_code(CommandCall& call) { call.answer_json(list_code_json(call.args.text("markdown"))); }
+
+void cmd_list_math(CommandCall& call) { call.answer_json(list_math_json(call.args.text("markdown"))); }
+
+}  // namespace velmo
