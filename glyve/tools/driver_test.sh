@@ -3,7 +3,8 @@
 # prints both and exits 1, the clean one prints nothing and exits 0.
 # Then the fixture runner: a folder whose fixtures print what their
 # .expected files say passes; an edited expected line fails and shows both.
-# Last, what realization gives (--text, --realize).
+# Then what realization gives (--text, --realize); last, the memoised
+# theme parses that --stats counts.
 set -u
 driver=$1
 data=$(dirname "$0")/testdata
@@ -59,5 +60,11 @@ expected='depth.glv:1:23: error: maximum show rule depth exceeded
   hint: maybe a show rule matches its own output
   hint: maybe there are too deeply nested elements'
 [[ $code == 1 && "$out" == "$expected" ]] || { printf 'depth: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+
+# Themes are parsed once per content: two files of equal bytes share one
+# parse.
+out=$("$driver" --stats "$data/themes/equal-bytes.glv" 2>&1 >/dev/null); code=$?
+[[ $code == 0 && "$out" == *"cache raw_theme_load: 1 hits, 1 misses, 1 entries"* ]] ||
+  { printf 'equal themes: exit %s, stats:\n%s\n' "$code" "$out"; fail=1; }
 
 exit $fail

@@ -13,8 +13,12 @@ std::string complete(const LoadedSource& data, std::optional<DataLineCol> at, st
     std::string out(message);
     if (!out.empty() && out.back() == ')') out.pop_back();
     if (data.file) {
+        // A project file reads as a path inside the project, without its
+        // first slash; a package's file keeps it after the package name.
         out += " in ";
-        out += file_id_display(*data.file);
+        std::string shown = file_id_display(*data.file);
+        if (!file_id_package(*data.file) && !shown.empty() && shown.front() == '/') shown.erase(0, 1);
+        out += shown;
         if (at) out += ":" + std::to_string(at->line) + ":" + std::to_string(at->column);
     } else {
         out += " at " + std::to_string(at->line) + ":" + std::to_string(at->column);

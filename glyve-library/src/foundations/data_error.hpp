@@ -7,8 +7,9 @@
 //
 //     inline, no position    failed to parse SVG (bad)
 //     inline, at 3:5         failed to parse SVG (bad at 3:5)
-//     file                   failed to parse SVG (bad in /img/a.svg)
-//     file, at 3:5           failed to parse SVG (bad in /img/a.svg:3:5)
+//     file                   failed to parse SVG (bad in img/a.svg)
+//     file, at 3:5           failed to parse SVG (bad in img/a.svg:3:5)
+//     package file           failed to parse SVG (bad in @preview/icons:1.0.2/a.svg)
 //
 // Lines and columns are 1-based and count as the engine's source line
 // tables do (columns in characters). A byte position is turned into them

@@ -30,9 +30,9 @@ TEST(DataError, MessagesTakeTheFileAndThePosition) {
         {"inline, no position", inline_data("<svg"), std::monostate{}, "failed to parse SVG (bad)"},
         {"inline, line and column", inline_data("<svg"), DataLineCol{3, 5}, "failed to parse SVG (bad at 3:5)"},
         {"file, no position", file_data(std::nullopt, "/img/a.svg", ""), std::monostate{},
-         "failed to parse SVG (bad in /img/a.svg)"},
+         "failed to parse SVG (bad in img/a.svg)"},
         {"file, line and column", file_data(std::nullopt, "/img/a.svg", ""), DataLineCol{3, 5},
-         "failed to parse SVG (bad in /img/a.svg:3:5)"},
+         "failed to parse SVG (bad in img/a.svg:3:5)"},
         {"package file", file_data(pkg, "/a.svg", ""), DataLineCol{1, 2},
          "failed to parse SVG (bad in @preview/icons:1.0.2/a.svg:1:2)"},
         // Byte 9 is the "é" on the third line; columns count characters.

@@ -14,6 +14,10 @@
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/text/deco/deco.hpp"
 #include "glyve-library/src/text/raw/builtin.hpp"
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/text/raw/raw.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-realize/src/realize.hpp"
 
 namespace glyve::raw_highlight_test {
 namespace {
@@ -148,6 +152,64 @@ TEST(RawHighlight, HtmlColoursThroughTheHook) {
     // Paged output keeps the fill.
     EXPECT_EQ(render(content_fields<RawLine>(highlight_raw(raw("if x", "py"), StyleChain(), html)[0]).body),
               "[rgb(\"#d73948\")]if|@2 x");
+}
+
+// Realization for the HTML target synthesizes the raw element with the
+// engine's own routines table: its slot 8 wraps the coloured pieces, and a
+// paged realization of the same element keeps the fill.
+std::string realized_first_line(Target target) {
+    raw_install();
+    testing::TestEngine t;
+    t.routines.html_styled_color_elem = &html_colour_marker;
+    Styles list;
+    list.push_back(StyleEntry(Property{&TargetElem::kElement, 0, PropertyValue::of(target), Span::detached()}));
+    const StyleChain chain(list, nullptr);
+    Arenas arenas;
+    FragmentKind fragment = FragmentKind::Inline;
+    RealizeKind kind = RealizeKind::of_fragment(fragment);
+    SplitLocator locator(locator_root());
+    const SourceResult<std::vector<Pair>> pairs = realize(kind, t.engine, locator, arenas, raw("while z", "py"), chain);
+    if (!pairs) return "error: " + pairs.error()[0].message.to_string();
+    for (const Pair& p : pairs.value()) {
+        if (!content_is<RawElem>(*p.content)) continue;
+        const std::optional<RawLines>& lines = content_fields<RawElem>(*p.content).lines;
+        if (!lines || lines->lines.empty()) return "no lines";
+        return render(content_fields<RawLine>(lines->lines[0]).body);
+    }
+    return "no raw element";
+}
+
+TEST(RawHighlight, HtmlRealizationColoursThroughTheRoutinesTable) {
+    // Text of its own, so no earlier highlighting of the same element is
+    // found in the memo.
+    EXPECT_EQ(realized_first_line(Target::Html), "i(while)|@5 z");
+    EXPECT_EQ(realized_first_line(Target::Paged), "[rgb(\"#d73948\")]while|@5 z");
+}
+
+memo::Stats theme_cache_stats() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "raw_theme_load") return c.stats;
+    return {};
+}
+
+// Two byte values of equal content are parsed once, and so is a failure:
+// the second call finds the first one's error.
+TEST(RawElement, EqualThemeBytesShareOneParseFailuresIncluded) {
+    testing::TestEngine t;
+    raw_install();
+    const auto call = [&](std::string_view theme) {
+        Args args = testing::args_of({arg_positional(Value(Str("x"))),
+                                      arg_named("theme", Value(Bytes::from_str(Str(theme))))});
+        return testing::only_error(RawElem::kElement.construct(t.engine, args));
+    };
+    const memo::Stats before = theme_cache_stats();
+    const std::string first = call("<not a theme of this test");
+    const std::string second = call("<not a theme of this test");
+    const memo::Stats after = theme_cache_stats();
+    EXPECT_EQ(first.rfind("failed to parse theme (", 0), 0u) << first;
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(after.misses - before.misses, 1u);
+    EXPECT_EQ(after.hits - before.hits, 1u);
 }
 
 TEST(RawHighlight, UnparseableLineKeepsItsText) {
