@@ -73,16 +73,28 @@ Content raw_piece(std::string_view text, Span span, std::size_t offset, const hl
     const hl::Color fg = pc.fg;
     Content c = text_elem_packed(Str(text));
     c.set_span(span);
-    if (offset != 0)
-        c = content_styled(std::move(c), Property{&TextElem::kElement, kTextSpanOffsetField,
-                                                  PropertyValue::of(TextSpanOffset{offset}), span});
-    if (style.foreground != fg) {
+    // A long listing makes hundreds of thousands of pieces: the fill and the
+    // offset share one styled wrapper and one list, sized once, the fill
+    // first as if each had been put around the piece in turn.
+    const bool coloured = style.foreground != fg;
+    const bool filled = coloured && !pc.html;
+    if (offset != 0 || filled) {
+        Styles list;
+        list.reserve(static_cast<std::size_t>(offset != 0) + static_cast<std::size_t>(filled));
         const hl::Color k = style.foreground;
-        const Color color(ProcessColor::rgb(k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, k.a / 255.0f));
-        if (pc.html) c = pc.html(std::move(c), color);
-        else
-            c = content_styled(std::move(c), Property{&TextElem::kElement, kTextFillField,
-                                                      PropertyValue::of(Paint::solid(color)), span});
+        if (filled) {
+            const Color color(ProcessColor::rgb(k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, k.a / 255.0f));
+            list.push_back(StyleEntry(Style(
+                Property{&TextElem::kElement, kTextFillField, PropertyValue::of(Paint::solid(color)), span})));
+        }
+        if (offset != 0)
+            list.push_back(StyleEntry(Style(
+                Property{&TextElem::kElement, kTextSpanOffsetField, PropertyValue::of(TextSpanOffset{offset}), span})));
+        c = content_styled_with_map(std::move(c), std::move(list));
+    }
+    if (coloured && pc.html) {
+        const hl::Color k = style.foreground;
+        c = pc.html(std::move(c), Color(ProcessColor::rgb(k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, k.a / 255.0f)));
     }
     if (style.font_style & hl::kBold) {
         c = content_new<StrongElem>({std::nullopt, std::move(c)});
@@ -105,6 +117,7 @@ Content raw_body(std::vector<Content> pieces) {
     if (pieces.empty()) return content_empty_static();
     if (pieces.size() == 1) return std::move(pieces[0]);
     ContentList list;
+    list.reserve(pieces.size());
     for (Content& p : pieces) list.push_back(std::move(p));
     return content_new<SequenceElem>({std::move(list)});
 }
