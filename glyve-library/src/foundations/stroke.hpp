@@ -13,8 +13,16 @@
 // they are (a negative line width, an all-zero dash array or a miter limit
 // below 1 is invalid PDF, and an all-zero dash hangs some viewers).
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "glyve-library/src/foundations/dynamic.hpp"
@@ -70,9 +78,138 @@ struct DashItemT {
     friend bool operator==(const DashItemT&, const DashItemT&) = default;
 };
 
+// Raw room for one dash entry of either form.
+struct alignas(std::max(alignof(DashItemT<Length>), alignof(DashItemT<Abs>))) DashSlot {
+    std::byte bytes[std::max(sizeof(DashItemT<Length>), sizeof(DashItemT<Abs>))];
+};
+static_assert(std::is_trivially_copyable_v<DashItemT<Length>> && std::is_trivially_copyable_v<DashItemT<Abs>>);
+static_assert(sizeof(DashSlot) % alignof(DashItemT<Length>) == 0 && sizeof(DashSlot) % alignof(DashItemT<Abs>) == 0);
+
+// The entries of a dash pattern in one owned block whose every slot fits
+// the larger of the two entry forms, so resolving a pattern of lengths into
+// absolute lengths (and back) rewrites the entries where they lie instead of
+// allocating a second array. Entries sit packed at their own size; only the
+// block is sized for the larger form. Copies are deep: a block is never
+// shared, so a moved-from array is the only one that holds it.
+template <class L>
+class DashArray {
+public:
+    using value_type = DashItemT<L>;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+
+    DashArray() noexcept = default;
+    DashArray(std::initializer_list<value_type> items) { assign(items.begin(), items.end()); }
+    DashArray(const DashArray& other) { assign(other.begin(), other.end()); }
+    DashArray(DashArray&& other) noexcept
+        : block_(std::exchange(other.block_, nullptr)), size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    DashArray& operator=(const DashArray& other) {
+        if (this != &other) assign(other.begin(), other.end());
+        return *this;
+    }
+    DashArray& operator=(DashArray&& other) noexcept {
+        if (this != &other) {
+            release();
+            block_ = std::exchange(other.block_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
+        }
+        return *this;
+    }
+    ~DashArray() { release(); }
+
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    std::size_t capacity() const noexcept { return capacity_; }
+    value_type* data() noexcept { return size_ ? at(0) : nullptr; }
+    const value_type* data() const noexcept { return size_ ? at(0) : nullptr; }
+    iterator begin() noexcept { return data(); }
+    iterator end() noexcept { return data() + size_; }
+    const_iterator begin() const noexcept { return data(); }
+    const_iterator end() const noexcept { return data() + size_; }
+    value_type& operator[](std::size_t i) noexcept { return *at(i); }
+    const value_type& operator[](std::size_t i) const noexcept { return *at(i); }
+
+    void reserve(std::size_t n) {
+        if (n <= capacity_) return;
+        Slot* grown = std::allocator<Slot>().allocate(n);
+        for (std::size_t i = 0; i < size_; ++i) {
+            ::new (static_cast<void*>(reinterpret_cast<std::byte*>(grown) + i * sizeof(value_type)))
+                value_type(*at(i));
+        }
+        if (block_) std::allocator<Slot>().deallocate(block_, capacity_);
+        block_ = grown;
+        capacity_ = n;
+    }
+    void push_back(const value_type& item) {
+        if (size_ == capacity_) {
+            const value_type copy = item; // `item` may lie in the block being regrown
+            reserve(capacity_ ? capacity_ * 2 : 4);
+            ::new (slot(size_)) value_type(copy);
+        } else {
+            ::new (slot(size_)) value_type(item);
+        }
+        ++size_;
+    }
+    template <class It>
+    void assign(It first, It last) {
+        DashArray fresh;
+        fresh.reserve(static_cast<std::size_t>(std::distance(first, last)));
+        for (; first != last; ++first) fresh.push_back(*first);
+        *this = std::move(fresh);
+    }
+
+    // Consumes the array, rewriting each entry with `f` in the same block.
+    // Packed entries move forward when the new form is no larger and
+    // backward otherwise, so no entry is overwritten before it is read.
+    template <class M, class F>
+    DashArray<M> convert(F&& f) && {
+        using Out = DashItemT<M>;
+        DashArray<M> out;
+        const auto one = [&](std::size_t i) {
+            const value_type from = *at(i);
+            ::new (slot(i, sizeof(Out))) Out(f(from));
+        };
+        if constexpr (sizeof(Out) <= sizeof(value_type)) {
+            for (std::size_t i = 0; i < size_; ++i) one(i);
+        } else {
+            for (std::size_t i = size_; i-- > 0;) one(i);
+        }
+        out.block_ = std::exchange(block_, nullptr);
+        out.size_ = std::exchange(size_, 0);
+        out.capacity_ = std::exchange(capacity_, 0);
+        return out;
+    }
+
+    friend bool operator==(const DashArray& a, const DashArray& b) noexcept {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    template <class>
+    friend class DashArray;
+
+    using Slot = DashSlot;
+
+    void* slot(std::size_t i, std::size_t stride = sizeof(value_type)) const noexcept {
+        return reinterpret_cast<std::byte*>(block_) + i * stride;
+    }
+    value_type* at(std::size_t i) const noexcept { return std::launder(static_cast<value_type*>(slot(i))); }
+    void release() noexcept {
+        if (block_) std::allocator<Slot>().deallocate(block_, capacity_);
+        block_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+
+    Slot* block_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 template <class L>
 struct DashPatternT {
-    std::vector<DashItemT<L>> array;
+    DashArray<L> array;
     L phase{};
     friend bool operator==(const DashPatternT&, const DashPatternT&) = default;
 };

@@ -301,7 +301,7 @@ TEST(StrokeDebug, Forms) {
 }
 
 TEST(StrokeComplete, AgainstDefaults) {
-    const auto dashed = [](std::vector<DashItem> items, double phase = 0) {
+    const auto dashed = [](DashArray<Length> items, double phase = 0) {
         Stroke st;
         st.dash = std::optional<DashPattern>(DashPattern{std::move(items), Length{Abs::pt(phase), {}}});
         return st;

@@ -183,13 +183,9 @@ Abs resolve_length_guarded(Length length, const StyleChain& styles) {
 
 DashPatternT<Abs> dash_pattern_resolve(DashPattern pattern, const StyleChain& styles) {
     DashPatternT<Abs> out;
-    out.array.reserve(pattern.array.size());
-    for (const DashItem& item : pattern.array) {
-        DashItemT<Abs> entry;
-        entry.dot = item.dot;
-        if (!item.dot) entry.length = resolve_length_guarded(item.length, styles);
-        out.array.push_back(entry);
-    }
+    out.array = std::move(pattern.array).convert<Abs>([&](const DashItem& item) {
+        return DashItemT<Abs>{item.dot, item.dot ? Abs{} : resolve_length_guarded(item.length, styles)};
+    });
     out.phase = resolve_length_guarded(pattern.phase, styles);
     return out;
 }
@@ -223,10 +219,9 @@ Stroke stroke_abs_to_length(AbsStroke s) {
             out.dash = std::optional<DashPattern>();
         } else {
             DashPattern pattern;
-            pattern.array.reserve((*s.dash)->array.size());
-            for (const DashItemT<Abs>& item : (*s.dash)->array) {
-                pattern.array.push_back(DashItem{item.dot, item.dot ? Length{} : abs_length(item.length)});
-            }
+            pattern.array = std::move((*s.dash)->array).convert<Length>([](const DashItemT<Abs>& item) {
+                return DashItem{item.dot, item.dot ? Length{} : abs_length(item.length)};
+            });
             pattern.phase = abs_length((*s.dash)->phase);
             out.dash = std::optional<DashPattern>(std::move(pattern));
         }

@@ -98,10 +98,12 @@ Value opt_stroke_into_value(OptSharedStroke<Stroke> stroke);
 // size; a non-finite product counts as 0, and so does a NaN sum.
 Abs resolve_length_guarded(Length length, const StyleChain& styles);
 OptSharedStroke<AbsStroke> resolve_shared_stroke(OptSharedStroke<Stroke> stroke, const StyleChain& styles);
+// The entries are resolved in the pattern's own block, which the result keeps.
 DashPatternT<Abs> dash_pattern_resolve(DashPattern pattern, const StyleChain& styles);
 // Paint data shared, the dash array copied.
 AbsStroke clone_stroke_abs(const AbsStroke& stroke);
-// Every length with its absolute part and an em part of 0.
+// Every length with its absolute part and an em part of 0; the dash
+// entries stay in their block.
 Stroke stroke_abs_to_length(AbsStroke stroke);
 
 // Debug forms: a side "None" when unspecified, else "Some(..)" of "None" or

@@ -124,6 +124,31 @@ TEST(StrokeOwnership, UniqueTakenOverSharedCopiedOnce) {
     EXPECT_EQ((*stroke_of(v)->dash)->array.data(), into_buffer);
 }
 
+TEST(StrokeOwnership, DashResolvedAndTurnedBackInItsOwnBlock) {
+    const Styles twelve = grid_test::text_size_styles(Abs::pt(12));
+    const StyleChain at12(twelve, nullptr);
+    DashPattern pattern;
+    for (const DashItem item : {DashItem{false, Length{Abs::pt(1), Em::zero()}}, DashItem{true, {}},
+                                DashItem{false, Length{Abs::pt(2), Em::of(1)}}, DashItem{false, {}},
+                                DashItem{false, Length{Abs::zero(), Em::of(0.5)}}}) {
+        pattern.array.push_back(item);
+    }
+    const void* block = pattern.array.data();
+    const DashPatternT<Abs> resolved = dash_pattern_resolve(std::move(pattern), at12);
+    EXPECT_EQ(static_cast<const void*>(resolved.array.data()), block);
+    EXPECT_EQ(resolved.array, (DashArray<Abs>{{false, Abs::pt(1)}, {true, Abs::zero()}, {false, Abs::pt(14)},
+                                              {false, Abs::zero()}, {false, Abs::pt(6)}}));
+
+    AbsStroke s;
+    s.dash = std::optional<DashPatternT<Abs>>(resolved);
+    const void* copy_block = (*s.dash)->array.data();
+    const Stroke back = stroke_abs_to_length(std::move(s));
+    EXPECT_EQ(static_cast<const void*>((*back.dash)->array.data()), copy_block);
+    EXPECT_EQ((*back.dash)->array[2].length, (Length{Abs::pt(14), Em::zero()}));
+    EXPECT_TRUE((*back.dash)->array[1].dot);
+    EXPECT_EQ((*back.dash)->array[4].length, (Length{Abs::pt(6), Em::zero()}));
+}
+
 TEST(StrokeOwnership, CloneCopiesTheDashAndSharesTheGradient) {
     auto body = make_counted<GradientBody>();
     body->stops.push_back(GradientStop{ProcessColor::rgb(1, 0, 0, 1), Ratio::of(0)});
