@@ -4,7 +4,9 @@
 // finished bytes. Figures: 35 ms with the pool on 8 threads, 150 ms on one.
 //
 // Prints both medians, the file size and the load of the run; exits non-zero
-// when a median is above its figure. `--smoke` runs one small round and
+// when a median is above its figure. Beside them it prints the floor that
+// compression sets: zlib at the writer's level alone over the same document
+// written uncompressed (the `pretty` form), on one thread. `--smoke` runs one small round and
 // checks nothing.
 
 #include <ctime>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "glyve-library/bench/bench_figures.hpp"
+#include "glyve-pdf/src/writer/deflate.hpp"
 #include "glyve-pdf/src/writer/document.hpp"
 #include "glyve-utils/src/parallel.hpp"
 
@@ -22,8 +25,10 @@ using namespace glyve;
 
 namespace {
 
-std::string write_document(int pages, int paths) {
-    pdfw::Document doc;
+std::string write_document(int pages, int paths, bool pretty = false) {
+    pdfw::Settings settings;
+    settings.pretty = pretty;
+    pdfw::Document doc(settings);
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
     for (int p = 0; p < pages; ++p) {
@@ -80,6 +85,12 @@ int main(int argc, char** argv) {
     };
     const double parallel = timed(8);
     const double single = timed(1);
+    const std::string plain = write_document(100, 1500, /*pretty=*/true);
+    const double deflate_floor = bench::median(9, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        bench::keep(pdfw::zlib_compress(plain));
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    });
     double load[1] = {0};
     getloadavg(load, 1);
     // On a loaded machine the processor time of the one-thread run (its
@@ -87,5 +98,7 @@ int main(int argc, char** argv) {
     std::printf("pdf writer, 100 pages of 3,000 operations: %.2f ms on 8 threads (figure 35 ms), %.2f ms on one "
                 "(figure 150 ms; %.2f ms of processor time), %zu bytes, %u hardware threads, load %.2f\n",
                 parallel, single, cpu, size, std::thread::hardware_concurrency(), load[0]);
+    std::printf("  floor: zlib alone over the same document uncompressed (%zu bytes), one thread: %.2f ms\n",
+                plain.size(), deflate_floor);
     return parallel <= 35 && single <= 150 ? 0 : 1;
 }
