@@ -9,6 +9,7 @@
 #include "glyve-library/src/introspection/locations.hpp"
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
+#include "glyve-library/src/math/supplement_field.hpp"
 
 namespace glyve {
 
@@ -36,30 +37,6 @@ inline Value field_into_value(const Alignment& v) { return alignment_into_value(
 template <>
 struct FieldInput<Alignment> {
     static CastInfo input() { return CastInfo::of_type(kAlignmentType); }
-};
-
-inline void field_hash(Sip13Hasher128& h, const SupplementSetting& v) { property_hash(h, v); }
-inline bool field_eq(const SupplementSetting& a, const SupplementSetting& b) {
-    if (a.is_auto() || b.is_auto()) return a.is_auto() == b.is_auto();
-    const std::optional<Supplement>& x = a.get();
-    const std::optional<Supplement>& y = b.get();
-    if (!x || !y) return x.has_value() == y.has_value();
-    if (x->index() != y->index()) return false;
-    if (const Content* c = std::get_if<Content>(&*x)) return content_eq(*c, std::get<Content>(*y));
-    return func_eq(std::get<Func>(*x), std::get<Func>(*y));
-}
-inline Value field_into_value(const SupplementSetting& v) {
-    if (v.is_auto()) return Value::auto_();
-    if (!v.get()) return Value::none();
-    if (const Content* c = std::get_if<Content>(&*v.get())) return Value(*c);
-    return Value(std::get<Func>(*v.get()));
-}
-template <>
-struct FieldInput<SupplementSetting> {
-    static CastInfo input() {
-        return cast_info_union({CastInfo::of_kind(ValueKind::Content), CastInfo::of_kind(ValueKind::Func),
-                                CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Auto)});
-    }
 };
 
 inline Value field_into_value(const std::optional<Str>& v) { return v ? Value(*v) : Value::none(); }
