@@ -445,6 +445,14 @@ Surface& Document::start_page(const PageSettings& settings) {
     if (page_) finish_page();
     DocState& d = *state_;
     auto stream = d.new_stream();
+    if (!d.pages_.empty()) {
+        // Pages tend to be alike: the last one's sizes spare the new stream
+        // most of its growth.
+        const ContentStream& last = d.streams_[d.pages_.back().stream]->content;
+        stream->content.ops.reserve(last.ops.size());
+        stream->content.nums.reserve(last.nums.size());
+        stream->content.idx.reserve(last.idx.size());
+    }
     DocState::PageRec rec;
     rec.settings = settings;
     rec.stream = stream->index;

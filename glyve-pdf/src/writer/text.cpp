@@ -12,8 +12,9 @@ namespace glyve::pdfw {
 
 namespace {
 
-// Adjustments below this (in thousandths of an em) are rounding noise.
-constexpr double kTextNoise = 1e-3;
+// Adjustments below this (in thousandths of an em) are rounding noise of
+// the widths; the pen keeps the remainder until it adds up.
+constexpr double kTextNoise = 0.05;
 // TJ arrays stay far below the PDF 1.4 array limit.
 constexpr uint32_t kTextMaxItems = 4000;
 
@@ -154,7 +155,8 @@ void Surface::draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs
     uint32_t actual_left = 0;  // glyphs still inside an open ActualText span
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const Glyph& g = glyphs[i];
-        GlyphUse& use = doc_->glyph_use(font, g.id);
+        const uint32_t known = g.id < f.slot.size() ? f.slot[g.id] : 0;
+        GlyphUse& use = known ? doc_->font(font).uses[known - 1] : doc_->glyph_use(font, g.id);
         const uint32_t start = std::min<uint32_t>(g.start, static_cast<uint32_t>(text.size()));
         const uint32_t end = std::clamp<uint32_t>(g.end, start, static_cast<uint32_t>(text.size()));
         const std::string_view glyph_text = text.substr(start, end - start);
@@ -210,10 +212,12 @@ void Surface::draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs
             s.idx.push_back(kTextAdjust);
             s.nums.push_back(float(adjust));
             ++s.idx[open_items];
+            cur_x = tx;
         }
         s.idx.push_back(use.color ? use.code : use.glyph);
         ++s.idx[open_items];
-        cur_x = tx + double(use.width) * size / 1000.0;
+        // Where the viewer's pen stands: skipped noise is not forgotten.
+        cur_x += double(use.width) * size / 1000.0;
         pen_x += finite(g.x_advance);
         pen_y += finite(g.y_advance);
 
