@@ -410,6 +410,68 @@ TEST(PdfFontTest, ColourEmojiBecomesAType3Font) {
     EXPECT_GT(colourful, 500);
 }
 
+// Counts the pixels of a colour (within 60 per channel) in a box.
+int count_colour(const Pixels& px, Rect box, std::array<int, 3> rgb) {
+    int n = 0;
+    for (int y = int(box.y0); y < int(box.y1); ++y) {
+        for (int x = int(box.x0); x < int(box.x1); ++x) {
+            const auto c = px.at(x, y);
+            bool near = true;
+            for (int k = 0; k < 3; ++k) near = near && std::abs(c[k] - rgb[k]) <= 60;
+            n += near ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+TEST(PdfFontTest, ColrLayersAndSvgGlyphsPaintTheirColours) {
+    // "O": a red "o" layer under the "O" outline in the text's colour; "S":
+    // an SVG document (a green box); "o": a plain outline.
+    const FontHandle colour = load_font(std::string(GLYVE_PDFW_TESTDATA) + "/colr-svg-glyphs.ttf");
+    ASSERT_TRUE(colour);
+    const float size = 100;
+    for (const bool with_drawer : {false, true}) {
+        Document doc;
+        std::vector<std::pair<uint16_t, std::string>> calls;
+        if (with_drawer) {
+            doc.set_svg_glyph_drawer([&](std::string_view svg, uint16_t glyph, Surface& proc) {
+                calls.emplace_back(glyph, std::string(svg));
+                proc.set_fill(Fill{Paint(Color(Rgb{0, 255, 0})), 1, FillRule::NonZero});
+                Path box;
+                box.rect({100, -1400, 1100, 0});
+                proc.draw_path(box);
+                return true;
+            });
+        }
+        Surface& s = doc.start_page({400, 160});
+        s.set_fill(Fill{Paint(Color(Rgb{0, 0, 255})), 1, FillRule::NonZero});
+        const std::vector<Glyph> glyphs = shape(*colour, "OSo");
+        draw_run(s, doc.add_font(colour), glyphs, "OSo", 20, 130, size);
+        const std::string path = save(finish_ok(doc), false);
+        const std::string fonts = shell("pdffonts '" + path + "'");
+        EXPECT_NE(fonts.find("Type 3"), std::string::npos) << fonts;
+        EXPECT_NE(fonts.find("CID TrueType"), std::string::npos) << fonts;
+        EXPECT_EQ(pdftotext(path, true), "OSo");
+        const Pixels px = render(path, Renderer::Poppler);
+        const float w = glyphs[0].x_advance * size;
+        const Rect o_box{20, 30, 20 + w, 135}, s_box{20 + w, 30, 20 + 2 * w, 135}, plain{20 + 2 * w, 30, 20 + 3 * w, 135};
+        EXPECT_GT(count_colour(px, o_box, {255, 0, 0}), 100) << "the red layer";
+        EXPECT_GT(count_colour(px, o_box, {0, 0, 255}), 300) << "the foreground layer";
+        EXPECT_GT(count_colour(px, plain, {0, 0, 255}), 300) << "the plain glyph";
+        EXPECT_EQ(count_colour(px, plain, {255, 0, 0}), 0);
+        if (with_drawer) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].first, glyphs[1].id);
+            EXPECT_NE(calls[0].second.find("glyph" + std::to_string(glyphs[1].id)), std::string::npos);
+            EXPECT_GT(count_colour(px, s_box, {0, 255, 0}), 1000) << "the drawer's box";
+        } else {
+            // Without a drawer the SVG glyph falls back to its outline.
+            EXPECT_EQ(count_colour(px, s_box, {0, 255, 0}), 0);
+            EXPECT_GT(count_colour(px, s_box, {0, 0, 255}), 300);
+        }
+    }
+}
+
 TEST(PdfFontTest, PrettyFilesWithFontsStayAscii) {
     const FontHandle serif = load_font(kFonts + "/LibertinusSerif-Regular.otf");
     const FontHandle emoji = load_font(kEmoji);

@@ -206,10 +206,14 @@ bool type3_layers(const FontProgram& program, uint16_t glyph, Surface& proc) {
             proc.fill_inherited(path);
             continue;
         }
+        // Saved and restored, so that a later foreground layer still
+        // inherits the text's colour.
         const hb_color_t c = palette[layers[i].color_index];
+        proc.push_transform(Transform{});
         proc.set_fill(Fill{Paint(Color(Rgb{hb_color_get_red(c), hb_color_get_green(c), hb_color_get_blue(c)})),
                            float(hb_color_get_alpha(c)) / 255.0f, FillRule::NonZero});
         proc.draw_path(path);
+        proc.pop();
     }
     return true;
 }
