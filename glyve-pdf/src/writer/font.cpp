@@ -51,23 +51,20 @@ bool font_directory_fits(std::span<const uint8_t> d, uint32_t index) {
     return true;
 }
 
-struct FontBlob {
-    hb_blob_t* blob;
-    explicit FontBlob(hb_blob_t* b) : blob(b) {}
-    ~FontBlob() { hb_blob_destroy(blob); }
-    std::span<const uint8_t> bytes() const {
-        unsigned len = 0;
-        const char* data = hb_blob_get_data(blob, &len);
-        return {reinterpret_cast<const uint8_t*>(data), len};
-    }
-};
-
 bool font_has_table(hb_face_t* face, const char* tag) {
-    FontBlob t(hb_face_reference_table(face, hb_tag_from_string(tag, 4)));
-    return !t.bytes().empty();
+    BlobRef t(hb_face_reference_table(face, hb_tag_from_string(tag, 4)));
+    return !t.data().empty();
 }
 
 } // namespace
+
+BlobRef::~BlobRef() { hb_blob_destroy(blob_); }
+
+std::string_view BlobRef::bytes() const {
+    unsigned len = 0;
+    const char* data = hb_blob_get_data(blob_, &len);
+    return {data, len};
+}
 
 Rc<FontBytes> FontBytes::copy(std::string_view data) { return make_counted<OwnedFontBytes>(data); }
 
@@ -90,8 +87,8 @@ Result<Rc<FontProgram>, std::string> FontProgram::load(Rc<FontBytes> data, uint3
         });
     // On failure HarfBuzz has called the release already.
     if (!raw) return err(std::string("the font data could not be read"));
-    FontBlob blob(raw);
-    const unsigned faces = hb_face_count(blob.blob);
+    BlobRef blob(raw);
+    const unsigned faces = hb_face_count(raw);
     if (faces == 0) return err(std::string("the data is not an OpenType font"));
     if (index >= faces)
         return err("face index " + std::to_string(index) + " is beyond the " + std::to_string(faces) +
@@ -101,7 +98,7 @@ Result<Rc<FontProgram>, std::string> FontProgram::load(Rc<FontBytes> data, uint3
     auto p = Rc<FontProgram>::adopt(new FontProgram());
     p->data_ = std::move(data);
     p->coords_ = std::move(coords);
-    p->face_ = hb_face_create(blob.blob, index);
+    p->face_ = hb_face_create(raw, index);
     hb_face_make_immutable(p->face_);
     hb_face_t* face = p->face_;
     const unsigned glyphs = hb_face_get_glyph_count(face);
@@ -135,18 +132,18 @@ Result<Rc<FontProgram>, std::string> FontProgram::load(Rc<FontBytes> data, uint3
         for (unsigned g = 0; g < glyphs; ++g) p->advances_[g] = float(adv[g]);
     }
 
-    FontBlob head(hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd')));
-    const auto h = head.bytes();
+    BlobRef head(hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd')));
+    const auto h = head.data();
     auto s16 = [](std::span<const uint8_t> d, std::size_t at) { return float(int16_t(font_be16(d, at))); };
     FontMetrics& m = p->metrics_;
     m.bbox = {s16(h, 36), s16(h, 38), s16(h, 40), s16(h, 42)};
     const uint16_t mac_style = font_be16(h, 44);
-    FontBlob post(hb_face_reference_table(face, HB_TAG('p', 'o', 's', 't')));
-    const auto pt = post.bytes();
+    BlobRef post(hb_face_reference_table(face, HB_TAG('p', 'o', 's', 't')));
+    const auto pt = post.data();
     m.italic_angle = float(int32_t(font_be32(pt, 4))) / 65536.0f;
     m.fixed_pitch = font_be32(pt, 12) != 0;
-    FontBlob os2(hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2')));
-    const auto o = os2.bytes();
+    BlobRef os2(hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2')));
+    const auto o = os2.data();
     p->restricted_ = (font_be16(o, 8) & 0x000F) == 0x0002;
     const int family_class = int16_t(font_be16(o, 30)) >> 8;
     m.serif = (family_class >= 1 && family_class <= 5) || family_class == 7;
@@ -175,11 +172,11 @@ bool FontProgram::is_color(uint32_t glyph) const {
     if (!has_color_) return false;
     if (has_layers_ && hb_ot_color_glyph_get_layers(face_, glyph, 0, nullptr, nullptr) > 0) return true;
     if (has_svg_) {
-        FontBlob svg(hb_ot_color_glyph_reference_svg(face_, glyph));
+        BlobRef svg(hb_ot_color_glyph_reference_svg(face_, glyph));
         if (!svg.bytes().empty()) return true;
     }
     if (has_png_) {
-        FontBlob png(hb_ot_color_glyph_reference_png(font_, glyph));
+        BlobRef png(hb_ot_color_glyph_reference_png(font_, glyph));
         if (!png.bytes().empty()) return true;
     }
     return false;

@@ -24,6 +24,7 @@
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/result.hpp"
 
+struct hb_blob_t;
 struct hb_face_t;
 struct hb_font_t;
 
@@ -109,5 +110,22 @@ private:
 };
 
 using FontHandle = Rc<FontProgram>;
+
+// One reference to a HarfBuzz blob, for the writer's font files.
+class BlobRef {
+public:
+    explicit BlobRef(hb_blob_t* blob) : blob_(blob) {}
+    ~BlobRef();
+    BlobRef(const BlobRef&) = delete;
+    BlobRef& operator=(const BlobRef&) = delete;
+    std::string_view bytes() const;
+    std::span<const uint8_t> data() const {
+        const std::string_view b = bytes();
+        return {reinterpret_cast<const uint8_t*>(b.data()), b.size()};
+    }
+
+private:
+    hb_blob_t* blob_;
+};
 
 } // namespace glyve::pdfw

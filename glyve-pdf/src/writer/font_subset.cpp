@@ -30,16 +30,6 @@ struct SubsetFace {
     hb_face_t* p = nullptr;
     ~SubsetFace() { hb_face_destroy(p); }
 };
-struct SubsetBlob {
-    hb_blob_t* p = nullptr;
-    ~SubsetBlob() { hb_blob_destroy(p); }
-    std::string_view bytes() const {
-        unsigned len = 0;
-        const char* data = hb_blob_get_data(p, &len);
-        return {data, len};
-    }
-};
-
 // Tables a PDF viewer never reads from an embedded font.
 constexpr const char* kSubsetDropped[] = {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "DSIG",
                                           "COLR", "CPAL", "CBDT", "CBLC", "sbix", "SVG ", "EBDT", "EBLC",
@@ -141,7 +131,7 @@ FontSubset subset_font(const DocFont& font, bool pretty) {
 
     std::string file;
     if (program.outline() == OutlineKind::Cff) {
-        SubsetBlob cff{hb_face_reference_table(result.p, HB_TAG('C', 'F', 'F', ' '))};
+        BlobRef cff(hb_face_reference_table(result.p, HB_TAG('C', 'F', 'F', ' ')));
         std::string why;
         auto rewritten = cid_keyed_cff(cff.bytes(), why);
         if (!rewritten) {
@@ -150,7 +140,7 @@ FontSubset subset_font(const DocFont& font, bool pretty) {
         }
         file = std::move(*rewritten);
     } else {
-        SubsetBlob blob{hb_face_reference_blob(result.p)};
+        BlobRef blob(hb_face_reference_blob(result.p));
         file.assign(blob.bytes());
     }
     if (file.empty()) {

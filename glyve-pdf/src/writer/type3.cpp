@@ -14,17 +14,6 @@ namespace glyve::pdfw {
 
 namespace {
 
-struct Type3Blob {
-    hb_blob_t* p;
-    explicit Type3Blob(hb_blob_t* b) : p(b) {}
-    ~Type3Blob() { hb_blob_destroy(p); }
-    std::string_view bytes() const {
-        unsigned len = 0;
-        const char* data = hb_blob_get_data(p, &len);
-        return {data, len};
-    }
-};
-
 // --- outlines -------------------------------------------------------------
 
 void type3_move(hb_draw_funcs_t*, void* path, hb_draw_state_t*, float x, float y, void*) {
@@ -219,7 +208,7 @@ bool type3_layers(const FontProgram& program, uint16_t glyph, Surface& proc) {
 }
 
 bool type3_png(const FontProgram& program, uint16_t glyph, Surface& proc) {
-    Type3Blob blob(hb_ot_color_glyph_reference_png(program.font(), glyph));
+    BlobRef blob(hb_ot_color_glyph_reference_png(program.font(), glyph));
     if (blob.bytes().empty()) return false;
     hb_glyph_extents_t ext{};
     if (!hb_font_get_glyph_extents(program.font(), glyph, &ext) || ext.width == 0 || ext.height == 0) return false;
@@ -242,7 +231,7 @@ Path glyph_outline(const FontProgram& program, uint16_t glyph) {
 
 void draw_type3_glyph(const FontProgram& program, uint16_t glyph, Surface& proc, const SvgGlyphDrawer* svg) {
     if (svg && *svg) {
-        Type3Blob doc(hb_ot_color_glyph_reference_svg(program.face(), glyph));
+        BlobRef doc(hb_ot_color_glyph_reference_svg(program.face(), glyph));
         if (!doc.bytes().empty() && (*svg)(doc.bytes(), glyph, proc)) return;
     }
     if (type3_layers(program, glyph, proc)) return;
