@@ -4,7 +4,8 @@
 // subsets and embeds the five fonts and encodes the pages, on the pool of 8
 // threads (figure 25 ms).
 //
-// Shaping happens once, before anything is timed. Prints the medians and
+// Shaping happens once, before anything is timed. Prints the medians (and
+// the time to load a program, which has no figure) and
 // the load; exits non-zero when a median is above its figure. `--smoke` runs
 // one small round and checks nothing.
 
@@ -122,6 +123,11 @@ int main(int argc, char** argv) {
         return bytes.empty() || subset.error ? 1 : 0;
     }
 
+    const double load_ms = bench::median(5, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        bench::keep(load("LibertinusSerif-Regular.otf"));
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    });
     (void)pdfw::subset_font(font, false);
     const double subset_ms = bench::median(15, [&] {
         const auto start = std::chrono::steady_clock::now();
@@ -144,6 +150,7 @@ int main(int argc, char** argv) {
     finish = finishes[finishes.size() / 2];
     double load[1] = {0};
     getloadavg(load, 1);
+    std::printf("pdf fonts: loading Libertinus Serif %.2f ms (no figure; memoised by the export)\n", load_ms);
     std::printf("pdf fonts: subset of 300 glyphs %.2f ms (figure 3 ms); 300,000 glyphs on 100 pages drawn in "
                 "%.2f ms (figure 15 ms), finished with five fonts in %.2f ms on 8 threads (figure 25 ms); "
                 "%zu bytes, %u hardware threads, load %.2f\n",

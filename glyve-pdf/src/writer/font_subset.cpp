@@ -154,6 +154,7 @@ FontSubset subset_font(const DocFont& font, bool pretty) {
                               [](const auto& a, const auto& b) { return a.first == b.first; }),
                   entries.end());
     std::string cmap = to_unicode_cmap(entries, 2);
+    out.file_size = file.size();
     out.file = pretty ? std::move(file) : zlib_compress(file);
     out.to_unicode = pretty ? std::move(cmap) : zlib_compress(cmap);
     return out;
@@ -171,6 +172,7 @@ void write_font_objects(DocState& doc, const DocFont& font, const FontSubset& su
         ObjWriter w(file_body, pretty, check);
         w.dict_begin();
         if (cff) w.entry_name("Subtype", "CIDFontType0C");
+        else w.entry_int("Length1", static_cast<int64_t>(subset.file_size));
         document_stream(file_body, w, subset.file, true, !pretty, false);
     }
     const Ref file = doc.intern(std::move(file_body));

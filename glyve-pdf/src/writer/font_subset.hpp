@@ -23,6 +23,7 @@ struct FontSubset {
     std::optional<std::string> error;
     std::vector<uint16_t> cid_of;  // glyph id → CID (0 for glyphs not kept)
     std::string file;              // compressed unless pretty
+    std::size_t file_size = 0;     // uncompressed
     std::string to_unicode;        // the same
     std::string name;              // ABCDEF+PostScriptName
     std::vector<float> widths;     // by CID, thousandths of an em
