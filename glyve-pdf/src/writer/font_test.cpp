@@ -188,6 +188,10 @@ TEST(PdfFontTest, AGlyphDrawnForTwoTextsReadsAsBoth) {
     s.start_span({});
     draw_run(s, id, alpha, "\u0391", 40, 160, 16);
     s.end_marked();
+    // A glyph that shows no text (an empty range) adds nothing.
+    std::vector<Glyph> none = a;
+    none[0].end = 0;
+    draw_run(s, id, none, "", 40, 200, 16);
     const std::string path = save(finish_ok(doc), false);
     EXPECT_EQ(pdftotext(path), "A\n\u0391\n\u0391");
 }

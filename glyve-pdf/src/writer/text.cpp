@@ -170,13 +170,15 @@ void Surface::draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs
             std::optional<std::string_view> actual;
             if (n > 1) {
                 actual = glyph_text;
-            } else if (!glyph_text.empty()) {
-                if (!use.mapped) {
-                    use.mapped = true;
-                    use.text.assign(glyph_text);
-                } else if (use.text != glyph_text) {
-                    actual = glyph_text;
-                }
+            } else if (glyph_text.empty()) {
+                // A glyph that shows no text reads as nothing, whatever a
+                // later use maps it to.
+                actual = glyph_text;
+            } else if (!use.mapped) {
+                use.mapped = true;
+                use.text.assign(glyph_text);
+            } else if (use.text != glyph_text) {
+                actual = glyph_text;
             }
             if (actual) {
                 close_tj();
