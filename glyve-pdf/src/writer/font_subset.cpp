@@ -94,8 +94,9 @@ FontSubset subset_font(const DocFont& font, bool pretty) {
         // An axis the face lacks is no error: the shaper ignored it too.
         (void)hb_subset_input_pin_axis_location(input.p, program.subset_face(), v.tag, v.value);
     }
-    if (!program.coords().empty()) {
-        // Axes without a coordinate sit at their default, as they were shaped.
+    {
+        // Axes without a coordinate sit at their default, as they were
+        // shaped, so a variable font always embeds as a static instance.
         hb_ot_var_axis_info_t axes[64];
         unsigned count = 64;
         hb_ot_var_get_axis_infos(program.face(), 0, &count, axes);

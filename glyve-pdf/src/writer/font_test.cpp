@@ -291,12 +291,15 @@ TEST(PdfFontTest, VariableFontsEmbedAsStaticInstances) {
     const uint32_t wght = HB_TAG('w', 'g', 'h', 't');
     const FontHandle regular = load_font(kInter, {{wght, 400}});
     const FontHandle bold = load_font(kInter, {{wght, 700}});
-    ASSERT_TRUE(regular && bold);
+    // Without coordinates: the default instance, still static.
+    const FontHandle plain = load_font(kInter);
+    ASSERT_TRUE(regular && bold && plain);
     Document doc;
     Surface& s = doc.start_page({});
     s.set_fill(black());
     draw_line(doc, s, regular, "H", 40, 60, 14);
     draw_line(doc, s, bold, "H", 40, 90, 14);
+    draw_line(doc, s, plain, "H", 40, 120, 14);
     hb_codepoint_t h = 0;
     ASSERT_TRUE(hb_font_get_nominal_glyph(regular->font(), 'H', &h));
     const int want_regular = hb_font_get_glyph_h_advance(regular->font(), h);
@@ -306,6 +309,7 @@ TEST(PdfFontTest, VariableFontsEmbedAsStaticInstances) {
     EXPECT_NE(report.find("ttf 2 static unhinted " + std::to_string(want_regular) + "\n"), std::string::npos)
         << report;
     EXPECT_NE(report.find("ttf 2 static unhinted " + std::to_string(want_bold) + "\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("fvar"), std::string::npos) << report;
 }
 
 TEST(PdfFontTest, TextRendersAtTheSamePlaceInEveryRenderer) {
