@@ -209,12 +209,14 @@ void Surface::draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs
             positioned = true;
         }
         open_tj();
-        const double adjust = (cur_x - tx) * 1000.0 / size;
+        // Thousandths of thousandths of an em are plenty, and spare the
+        // file the float noise of the advances.
+        const double adjust = std::round((cur_x - tx) * 1000.0 / size * 1000.0) / 1000.0;
         if (std::fabs(adjust) > kTextNoise) {
             s.idx.push_back(kTextAdjust);
             s.nums.push_back(float(adjust));
             ++s.idx[open_items];
-            cur_x = tx;
+            cur_x -= adjust * size / 1000.0;
         }
         s.idx.push_back(use.color ? use.code : use.glyph);
         ++s.idx[open_items];
