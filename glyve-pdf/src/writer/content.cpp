@@ -103,6 +103,9 @@ namespace {
 struct ContentEncoder {
     const ContentStream& s;
     bool check;
+    std::span<const std::vector<uint16_t>> cid_maps;
+    const std::vector<uint16_t>* cid_map = nullptr;
+    bool two_byte = false;
     std::string out;
     LimitHit hit = LimitHit::None;
     std::size_t ni = 0;
@@ -148,6 +151,39 @@ struct ContentEncoder {
     void word(std::string_view w) {
         out.append(w);
         out.push_back('\n');
+    }
+
+    void show_text() {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        const uint32_t n = index();
+        if (check && n > kPdf14MaxArray) limit(LimitHit::Array);
+        out.push_back('[');
+        bool in_string = false;
+        for (uint32_t k = 0; k < n; ++k) {
+            uint32_t item = index();
+            if (item == kTextAdjust) {
+                if (in_string) out.push_back('>'), in_string = false;
+                else if (out.back() != '[') out.push_back(' ');
+                const float v = s.nums[ni++];
+                append_real(out, v);
+                continue;
+            }
+            if (!in_string) {
+                if (out.back() != '[') out.push_back(' ');
+                out.push_back('<');
+                in_string = true;
+            }
+            if (two_byte) {
+                if (cid_map) item = item < cid_map->size() ? (*cid_map)[item] : 0;
+                out.push_back(digits[item >> 12 & 15]);
+                out.push_back(digits[item >> 8 & 15]);
+            }
+            out.push_back(digits[item >> 4 & 15]);
+            out.push_back(digits[item & 15]);
+        }
+        if (in_string) out.push_back('>');
+        out.append("] ");
+        word("TJ");
     }
 
     void run() {
@@ -202,6 +238,21 @@ struct ContentEncoder {
                 break;
             }
             case Op::EndMarked: word("EMC"); break;
+            case Op::BeginText: word("BT"); break;
+            case Op::EndText: word("ET"); break;
+            case Op::SetFont: {
+                resource('F');
+                const uint32_t map = index();
+                two_byte = map != 0;
+                cid_map = map != 0 && map <= cid_maps.size() ? &cid_maps[map - 1] : nullptr;
+                num();
+                word("Tf");
+                break;
+            }
+            case Op::TextMatrix: nums(6), word("Tm"); break;
+            case Op::TextRender: append_int(out, index()), out.push_back(' '), word("Tr"); break;
+            case Op::ShowText: show_text(); break;
+            case Op::GlyphWidth: num(), word("0 0 d0"); break;
             }
         }
     }
@@ -209,8 +260,9 @@ struct ContentEncoder {
 
 } // namespace
 
-EncodedContent encode_content(const ContentStream& stream, bool check_limits) {
-    ContentEncoder e{stream, check_limits, {}};
+EncodedContent encode_content(const ContentStream& stream, bool check_limits,
+                              std::span<const std::vector<uint16_t>> cid_maps) {
+    ContentEncoder e{stream, check_limits, cid_maps};
     e.run();
     return {std::move(e.out), e.hit};
 }
@@ -227,7 +279,8 @@ void write_resources(ObjWriter& w, const ContentStream& stream) {
                  {ResourceKind::ColorSpace, "ColorSpace", 'C'},
                  {ResourceKind::Pattern, "Pattern", 'P'},
                  {ResourceKind::XObject, "XObject", 'X'},
-                 {ResourceKind::Shading, "Shading", 'S'}};
+                 {ResourceKind::Shading, "Shading", 'S'},
+                 {ResourceKind::Font, "Font", 'F'}};
     w.dict_begin();
     for (const auto& k : kinds) {
         auto first = std::find_if(list.begin(), list.end(), [&](auto& r) { return r.first == k.kind; });

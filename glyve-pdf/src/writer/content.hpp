@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,9 +118,19 @@ enum class Op : uint8_t {
     XObject,        // 1 idx (XObject ref)
     BeginMarked,    // 2 idx (tag: 0 Span, 1 Artifact; property list index)
     EndMarked,      // EMC
+    BeginText,      // BT
+    EndText,        // ET
+    SetFont,        // 2 idx (font ref; CID map + 1, or 0 for one-byte codes), 1 num (size): Tf
+    TextMatrix,     // 6 nums: Tm
+    TextRender,     // 1 idx: Tr
+    ShowText,       // 1 idx (count n), n idx items: a code, or kTextAdjust taking 1 num: TJ
+    GlyphWidth,     // 1 num: wx 0 d0
 };
 
-enum class ResourceKind : uint8_t { ExtGState, ColorSpace, Pattern, XObject, Shading };
+// A `ShowText` item that is a TJ number rather than a code.
+inline constexpr uint32_t kTextAdjust = 0x10000;
+
+enum class ResourceKind : uint8_t { ExtGState, ColorSpace, Pattern, XObject, Shading, Font };
 
 struct ContentStream {
     std::vector<Op> ops;
@@ -137,8 +148,10 @@ struct EncodedContent {
     LimitHit hit = LimitHit::None;
 };
 
-// The stream's text; `check_limits` watches the PDF 1.4 limits.
-EncodedContent encode_content(const ContentStream& stream, bool check_limits);
+// The stream's text; `check_limits` watches the PDF 1.4 limits. Two-byte
+// codes go through their font's CID map (glyph id → CID).
+EncodedContent encode_content(const ContentStream& stream, bool check_limits,
+                              std::span<const std::vector<uint16_t>> cid_maps = {});
 // The stream's resource dictionary (sorted, each resource once).
 void write_resources(ObjWriter& w, const ContentStream& stream);
 

@@ -44,4 +44,16 @@ std::string zlib_compress(std::string_view data) {
     return std::string(scratch.get(), n);
 }
 
+std::optional<std::string> zlib_decompress(std::string_view data, std::size_t size) {
+    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!d) throw std::bad_alloc();
+    std::string out(size, '\0');
+    std::size_t got = 0;
+    if (libdeflate_zlib_decompress(d.get(), data.data(), data.size(), out.data(), size, &got) != LIBDEFLATE_SUCCESS ||
+        got != size)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace glyve::pdfw

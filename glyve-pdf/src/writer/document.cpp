@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "glyve-pdf/src/writer/cmap.hpp"
 #include "glyve-pdf/src/writer/deflate.hpp"
+#include "glyve-pdf/src/writer/font_subset.hpp"
 #include "glyve-utils/src/fault.hpp"
 #include "glyve-utils/src/hash.hpp"
 #include "glyve-utils/src/parallel.hpp"
@@ -78,6 +80,8 @@ bool document_anti_alias(const Paint& p) {
     return std::get<SweepGradient>(p).anti_alias;
 }
 
+} // namespace
+
 void document_stream(std::string& out, ObjWriter& w, std::string_view data, bool binary, bool compressed,
                      bool jpeg) {
     // `w` has the dictionary open; this adds the filter and length and closes it.
@@ -106,8 +110,6 @@ void document_stream(std::string& out, ObjWriter& w, std::string_view data, bool
     out.append(body);
     out.append("\nendstream");
 }
-
-} // namespace
 
 DocState::DocState(Settings settings) : settings_(settings) { pages_root_ = new_ref(SlotKind::Reserved); }
 
@@ -443,6 +445,14 @@ Surface& Document::start_page(const PageSettings& settings) {
     if (page_) finish_page();
     DocState& d = *state_;
     auto stream = d.new_stream();
+    if (!d.pages_.empty()) {
+        // Pages tend to be alike: the last one's sizes spare the new stream
+        // most of its growth.
+        const ContentStream& last = d.streams_[d.pages_.back().stream]->content;
+        stream->content.ops.reserve(last.ops.size());
+        stream->content.nums.reserve(last.nums.size());
+        stream->content.idx.reserve(last.idx.size());
+    }
     DocState::PageRec rec;
     rec.settings = settings;
     rec.stream = stream->index;
@@ -466,6 +476,13 @@ void Document::finish_page() {
 FormId Document::add_form(Rect bbox, Transform matrix) { return state_->add_form(bbox, matrix, false); }
 
 Ref Document::reserve_ref() { return state_->new_ref(DocState::SlotKind::Reserved); }
+
+void DocState::fill_reserved(Ref ref, std::string body) {
+    GLV_ASSERT(ref.num >= 1 && ref.num <= slots_.size() && slots_[ref.num - 1].kind == SlotKind::Reserved,
+               "the writer fills only what it reserved");
+    slots_[ref.num - 1].kind = SlotKind::Bytes;
+    slots_[ref.num - 1].bytes = std::move(body);
+}
 
 void Document::write_raw(Ref ref, std::string body) {
     GLV_ASSERT(ref.num >= 1 && ref.num <= state_->slots_.size(), "a reserved object");
@@ -524,6 +541,72 @@ void document_label(ObjWriter& w, const PageLabel& label) {
 
 } // namespace
 
+// A Type 3 font: its glyph procedures, widths and encoding in code order,
+// the resources of every procedure, and its own ToUnicode map.
+void document_type3(DocState& d, const DocFont& f, const Type3Font& t3) {
+    const FontProgram& program = *f.program;
+    const bool pretty = d.settings_.pretty;
+    const bool check = d.check_limits();
+    std::vector<Ref> procs;
+    ContentStream resources;
+    for (const Type3Glyph& g : t3.glyphs) {
+        procs.push_back(d.new_ref(DocState::SlotKind::GlyphProc, g.stream));
+        const auto& used = d.streams_[g.stream]->content.resources;
+        resources.resources.insert(resources.resources.end(), used.begin(), used.end());
+    }
+    const auto font_index = static_cast<uint16_t>(&t3 - f.type3.data());
+    std::vector<std::pair<uint32_t, std::string>> entries;
+    for (const GlyphUse& use : f.uses) {
+        if (use.color && use.type3 == font_index && use.mapped) entries.emplace_back(use.code, use.text);
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string cmap_body;
+    {
+        const std::string cmap = to_unicode_cmap(entries, 1);
+        ObjWriter w(cmap_body, pretty, check);
+        w.dict_begin();
+        document_stream(cmap_body, w, pretty ? cmap : zlib_compress(cmap), false, !pretty, false);
+    }
+    const Ref cmap = d.intern(std::move(cmap_body));
+
+    const double em = 1.0 / program.units_per_em();
+    const FontMetrics& m = program.metrics();
+    std::string body;
+    ObjWriter w(body, pretty, check);
+    w.dict_begin();
+    w.entry_name("Type", "Font");
+    w.entry_name("Subtype", "Type3");
+    w.key("FontBBox");
+    w.reals({m.bbox.x0, m.bbox.y0, m.bbox.x1, m.bbox.y1});
+    w.key("FontMatrix");
+    w.reals({em, 0, 0, em, 0, 0});
+    w.key("CharProcs");
+    w.dict_begin();
+    for (std::size_t i = 0; i < procs.size(); ++i) w.entry_ref("g" + std::to_string(i), procs[i]);
+    w.dict_end();
+    w.key("Encoding");
+    w.dict_begin();
+    w.entry_name("Type", "Encoding");
+    w.key("Differences");
+    w.array_begin();
+    w.integer(0);
+    for (std::size_t i = 0; i < procs.size(); ++i) w.name("g" + std::to_string(i));
+    w.array_end();
+    w.dict_end();
+    w.entry_int("FirstChar", 0);
+    w.entry_int("LastChar", static_cast<int64_t>(procs.size()) - 1);
+    w.key("Widths");
+    w.array_begin();
+    for (const Type3Glyph& g : t3.glyphs) w.real(g.width);
+    w.array_end();
+    w.key("Resources");
+    write_resources(w, resources);
+    w.entry_ref("ToUnicode", cmap);
+    w.dict_end();
+    d.note(w.limit_hit());
+    d.fill_reserved(t3.ref, std::move(body));
+}
+
 Result<std::string, WriterError> Document::finish() {
     if (finished_) glyve_fault("a writer document finishes once");
     finished_ = true;
@@ -532,6 +615,19 @@ Result<std::string, WriterError> Document::finish() {
     const bool pretty = settings_.pretty;
     const bool check = d.check_limits();
 
+    // Subset every font, one task each: content streams write the subsets'
+    // CIDs.
+    auto subsets = run_in_order(d.fonts_.size(), [&](std::size_t i) -> FontSubset {
+        const DocFont& f = d.fonts_[i];
+        if (!f.type0) return {};
+        return subset_font(f, pretty);
+    });
+    for (std::size_t i = 0; i < subsets.size(); ++i) {
+        if (subsets[i].error) return err(FontError{i, *subsets[i].error});
+    }
+    std::vector<std::vector<uint16_t>> cid_maps(subsets.size());
+    for (std::size_t i = 0; i < subsets.size(); ++i) cid_maps[i] = std::move(subsets[i].cid_of);
+
     // Encode every stream and prepare every image, one task each.
     const std::size_t stream_count = d.streams_.size();
     auto encoded = run_in_order(stream_count + d.images_.size(), [&](std::size_t i) -> EncodedStream {
@@ -539,7 +635,7 @@ Result<std::string, WriterError> Document::finish() {
             (void)d.images_[i - stream_count].handle->prepared(pretty);
             return {};
         }
-        EncodedContent text = encode_content(d.streams_[i]->content, check);
+        EncodedContent text = encode_content(d.streams_[i]->content, check, cid_maps);
         Sip13Hasher128 h;
         h.write(text.text.data(), text.text.size());
         EncodedStream out;
@@ -557,6 +653,12 @@ Result<std::string, WriterError> Document::finish() {
         if (p.error) return err(ImageError{*p.error, img.location});
         if (p.alpha) img.smask = d.new_ref(DocState::SlotKind::SMask, static_cast<uint32_t>(&img - d.images_.data()));
         if (p.icc) img.icc = d.new_ref(DocState::SlotKind::Icc, static_cast<uint32_t>(&img - d.images_.data()));
+    }
+
+    for (std::size_t i = 0; i < d.fonts_.size(); ++i) {
+        const DocFont& f = d.fonts_[i];
+        if (f.type0) write_font_objects(d, f, subsets[i]);
+        for (const Type3Font& t3 : f.type3) document_type3(d, f, t3);
     }
 
     // The document-level objects.
@@ -706,6 +808,11 @@ Result<std::string, WriterError> Document::finish() {
             w.entry_int("BitsPerComponent", 8);
             w.entry_bool("Interpolate", img.handle->interpolate());
             document_stream(out, w, *p.alpha, true, !pretty, false);
+            break;
+        }
+        case DocState::SlotKind::GlyphProc: {
+            w.dict_begin();
+            document_stream(out, w, encoded[slot.index].data, false, !pretty, false);
             break;
         }
         case DocState::SlotKind::Icc: {

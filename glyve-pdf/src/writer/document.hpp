@@ -11,11 +11,17 @@
 // then concatenates the objects in ref order with a classic cross-reference
 // table. The bytes depend only on what was drawn, never on the thread count.
 //
+// Fonts: each distinct program added is one `FontId`; drawing records which
+// glyphs it used (text.hpp), and `finish` subsets every font on the pool
+// before any stream is encoded, since content streams write the subsets'
+// CIDs. Type 3 glyph procedures are streams like any other.
+//
 // `/ID`: the first value is the SipHash of the given identifier, or of the
 // title and every page stream's bytes, so an unchanged document re-exports to
 // the same file; the second hashes every object's bytes.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "glyve-pdf/src/writer/error.hpp"
+#include "glyve-pdf/src/writer/font.hpp"
 #include "glyve-pdf/src/writer/image.hpp"
 #include "glyve-pdf/src/writer/metadata.hpp"
 #include "glyve-pdf/src/writer/page.hpp"
@@ -65,10 +72,20 @@ public:
     FormId add_form(Rect bbox, Transform matrix, bool gray_group);
     Surface& form_surface(FormId form) { return *forms_[form.index].surface; }
 
+    FontId add_font(const FontHandle& program);
+    DocFont& font(FontId id) { return fonts_[id.index]; }
+    // The glyph's record, made on first use; a colour glyph's Type 3
+    // procedure is drawn then.
+    GlyphUse& glyph_use(FontId font, uint16_t glyph);
+    void set_svg_drawer(SvgGlyphDrawer drawer) { svg_drawer_ = std::move(drawer); }
+    // Writes the body of an object reserved by the writer itself.
+    void fill_reserved(Ref ref, std::string body);
+
 private:
     friend class Document;
+    friend void document_type3(DocState& d, const DocFont& f, const Type3Font& t3);
 
-    enum class SlotKind : uint8_t { Reserved, Bytes, Page, PageContent, Form, Tiling, Image, SMask, Icc };
+    enum class SlotKind : uint8_t { Reserved, Bytes, Page, PageContent, Form, Tiling, Image, SMask, Icc, GlyphProc };
     struct Slot {
         SlotKind kind = SlotKind::Reserved;
         uint32_t index = 0;
@@ -118,6 +135,11 @@ private:
     std::vector<ImageRec> images_;
     std::map<std::pair<uint64_t, uint64_t>, uint32_t> image_index_;
     Ref pages_root_;
+    // A deque: drawing holds a font's record while a glyph procedure may add
+    // another font.
+    std::deque<DocFont> fonts_;
+    std::map<const FontProgram*, uint32_t> font_index_;
+    SvgGlyphDrawer svg_drawer_;
 };
 
 class Document {
@@ -145,6 +167,11 @@ public:
 
     void set_metadata(Metadata metadata) { metadata_ = std::move(metadata); }
 
+    // One id per distinct program; fonts are subset and embedded by `finish`.
+    FontId add_font(const FontHandle& program) { return state_->add_font(program); }
+    // Draws the SVG documents of colour glyphs; set before drawing with them.
+    void set_svg_glyph_drawer(SvgGlyphDrawer drawer) { state_->set_svg_drawer(std::move(drawer)); }
+
     // The file, or the one error; the document is spent afterwards.
     Result<std::string, WriterError> finish();
 
@@ -155,5 +182,9 @@ private:
     Metadata metadata_;
     bool finished_ = false;
 };
+
+// Closes the dictionary open in `w` with the stream's filter and length,
+// then appends the data; binary data is ASCIIHex in pretty output.
+void document_stream(std::string& out, ObjWriter& w, std::string_view data, bool binary, bool compressed, bool jpeg);
 
 } // namespace glyve::pdfw

@@ -12,7 +12,7 @@
 
 namespace glyve::pdfw {
 
-// A font the writer could not use; `font` is the caller's identity of it.
+// A font the writer could not use; `font` is the index of its `FontId`.
 struct FontError {
     uint64_t font = 0;
     std::string message;
@@ -60,7 +60,7 @@ struct ValidationError {
     uint64_t location = 0;
     uint32_t sub_kind = 0;
     std::string text;   // unmapped text, or a colorant's name
-    uint64_t font = 0;  // the caller's font identity
+    uint64_t font = 0;  // the index of the font's `FontId`
     uint32_t glyph = 0;
     char32_t codepoint = 0;
 };

@@ -15,12 +15,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "glyve-pdf/src/writer/content.hpp"
 #include "glyve-pdf/src/writer/image.hpp"
 #include "glyve-pdf/src/writer/paint.hpp"
+#include "glyve-pdf/src/writer/text.hpp"
 
 namespace glyve::pdfw {
 
@@ -70,6 +73,12 @@ public:
     // The image into the box (0, 0)–(width, height).
     void draw_image(const ImageHandle& image, float width, float height);
     void draw_form(FormId form);
+    // A shaped run with its origin at (0, 0) of the current space, drawn with
+    // the fill and stroke set (text.hpp); `size` in points.
+    void draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs, std::string_view text);
+    // Fills the path with the colour the stream inherits: the foreground of
+    // a Type 3 glyph procedure.
+    void fill_inherited(const Path& path);
 
     // The raw source location of what is drawn next (0 = none).
     void set_location(uint64_t location) { location_ = location; }
@@ -101,6 +110,7 @@ private:
         uint8_t join = 0;
         std::string dash = "?";  // unknown: the first stroke writes its dash
         uint32_t gstate = 0;
+        uint8_t text_render = 0;
     };
 
     ContentStream& out() { return stream_->content; }
@@ -115,6 +125,7 @@ private:
     std::optional<Ref> soft_mask(const Path& path, const Paint& paint, bool stroke, const Stroke* style,
                                  const Rect& bbox);
     void draw_one(const Path& path, const Fill* fill, const Stroke* stroke);
+    void begin_actual_text(std::string_view text);
 
     DocState* doc_;
     Rc<RecordedStream> stream_;
