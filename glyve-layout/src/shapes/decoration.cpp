@@ -131,29 +131,8 @@ Curve clip_rect_curve(Size size, const Corners<RelAbs>& radius, const Sides<Fixe
                       const Sides<RelAbs>& outset) {
     const DecoOutset o = deco_outset(outset, size);
     const Size big = deco_enlarge(size, o);
-    const RectSides sides = rect_sides(stroke);
     const Abs half_side = Abs::from_raw(std::min(big.width.to_raw(), big.height.to_raw()) / 2);
-    const std::optional<RelAbs>* given[4] = {&radius.top_left, &radius.top_right, &radius.bottom_right,
-                                             &radius.bottom_left};
-    std::array<Abs, 4> radii;
-    for (int i = 0; i < 4; ++i) {
-        radii[i] = rect_corner_radius(*given[i], half_side, sides, static_cast<RectCornerKind>(i));
-    }
-    Curve curve;
-    for (int i = 0; i < 4; ++i) {
-        const RectCorner c = rect_corner_setup(radii, sides, big, stroke, static_cast<RectCornerKind>(i));
-        if (corner_inner_radius(c).to_raw() > 0) {
-            const Point start = corner_spot(c, CornerSpot::InnerStart);
-            const Point centre = corner_spot(c, CornerSpot::InnerCentre);
-            const Point end = corner_spot(c, CornerSpot::InnerEnd);
-            if (i == 0) curve_move_then_cubic(curve, start, centre, end);
-            else curve_line_then_cubic(curve, start, centre, end);
-        } else {
-            const Point p = corner_spot(c, CornerSpot::InnerCentre);
-            curve.items.push_back(i == 0 ? CurveItem::move(p) : CurveItem::line(p));
-        }
-    }
-    curve.items.push_back(CurveItem::close());
+    Curve curve = rect_corner_outline(rect_corners(big, half_side, radius, stroke), CornerArc::Inner);
     if (!o.left.is_zero() || !o.top.is_zero()) {
         const Point by{Abs::from_raw(-o.left.to_raw()), Abs::from_raw(-o.top.to_raw())};
         for (CurveItem& item : curve.items) {

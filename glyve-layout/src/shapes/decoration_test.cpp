@@ -194,7 +194,8 @@ TEST(Decoration, BoxReadsFoldItsOwnValueOverTheChain) {
     EXPECT_EQ(*got.top_right, (RelAbs{Ratio::zero(), Abs::pt(3)}));
     EXPECT_EQ(*got.bottom_left, RelAbs{});
 
-    const Styles outsets = rule(BoxElem::kElement, kBoxOutsetField, Sides<Rel>::splat(Rel{Ratio::zero(), Length{Abs::pt(2), Em::zero()}}));
+    const Sides<Rel> two = Sides<Rel>::splat(Rel{Ratio::zero(), Length{Abs::pt(2), Em::zero()}});
+    const Styles outsets = rule(BoxElem::kElement, kBoxOutsetField, two);
     const StyleChain outset_chain(outsets, nullptr);
     EXPECT_EQ(*box_resolve_outset(std::nullopt, outset_chain).bottom, (RelAbs{Ratio::zero(), Abs::pt(2)}));
     // A block rule leaves the box alone.

@@ -26,7 +26,8 @@ Font load_stored(std::string_view name) {
 }
 
 int count(const std::vector<PathElement>& path, PathTag tag) {
-    return static_cast<int>(std::count_if(path.begin(), path.end(), [&](const PathElement& e) { return e.tag == tag; }));
+    const auto is = [&](const PathElement& e) { return e.tag == tag; };
+    return static_cast<int>(std::count_if(path.begin(), path.end(), is));
 }
 
 int points_of(PathTag tag) {

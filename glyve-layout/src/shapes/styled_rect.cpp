@@ -113,39 +113,19 @@ void srect_arc(Curve& curve, Point start, Point centre, Point end) {
     curve.items.push_back(CurveItem::cubic(c1, c2, end));
 }
 
+// Half the smaller side, whatever the signs.
+Abs srect_half_side(Size size) {
+    return Abs::from_raw(std::min(std::abs(size.width.to_raw()), std::abs(size.height.to_raw())) / 2);
+}
+
 // Builds the shapes of the general case.
 class SrectBuilder {
 public:
     SrectBuilder(Size size, const Corners<RelAbs>& radius, const Sides<FixedStroke>& strokes)
-        : strokes_(strokes), sides_(rect_sides(strokes)) {
-        const Abs half_side = Abs::from_raw(std::min(std::abs(size.width.to_raw()), std::abs(size.height.to_raw())) / 2);
-        const std::optional<RelAbs>* given[4] = {&radius.top_left, &radius.top_right, &radius.bottom_right,
-                                                 &radius.bottom_left};
-        std::array<Abs, 4> radii;
-        for (int i = 0; i < 4; ++i) {
-            radii[i] = rect_corner_radius(*given[i], half_side, sides_, static_cast<RectCornerKind>(i));
-        }
-        for (int i = 0; i < 4; ++i) {
-            corners_[i] = rect_corner_setup(radii, sides_, size, strokes, static_cast<RectCornerKind>(i));
-        }
-    }
+        : strokes_(strokes), corners_(rect_corners(size, srect_half_side(size), radius, strokes)) {}
 
     Shape fill_shape(const Paint& fill) const {
-        Curve curve;
-        for (int i = 0; i < 4; ++i) {
-            const RectCorner& c = corners_[i];
-            if (corner_middle_radius(c).to_raw() > 0) {
-                const Point start = spot(i, CornerSpot::MiddleStart);
-                const Point centre = spot(i, CornerSpot::MiddleCentre);
-                const Point end = spot(i, CornerSpot::MiddleEnd);
-                if (i == 0) curve_move_then_cubic(curve, start, centre, end);
-                else curve_line_then_cubic(curve, start, centre, end);
-            } else {
-                const Point p = spot(i, CornerSpot::MiddleCentre);
-                curve.items.push_back(i == 0 ? CurveItem::move(p) : CurveItem::line(p));
-            }
-        }
-        curve.items.push_back(CurveItem::close());
+        Curve curve = rect_corner_outline(corners_, CornerArc::Middle);
         Shape shape;
         shape.geometry = std::move(curve);
         shape.fill = fill;
@@ -347,7 +327,6 @@ private:
     }
 
     const Sides<FixedStroke>& strokes_;
-    RectSides sides_;
     std::array<RectCorner, 4> corners_;
 };
 
@@ -397,6 +376,39 @@ RectCorner rect_corner_setup(const std::array<Abs, 4>& radii, const RectSides& s
                  (srect_is_solid(*b) || (a->cap == b->cap && a->thickness == b->thickness));
     }
     return c;
+}
+
+std::array<RectCorner, 4> rect_corners(Size size, Abs half_side, const Corners<RelAbs>& radius,
+                                       const Sides<FixedStroke>& strokes) {
+    const RectSides sides = rect_sides(strokes);
+    const std::optional<RelAbs>* given[4] = {&radius.top_left, &radius.top_right, &radius.bottom_right,
+                                             &radius.bottom_left};
+    std::array<Abs, 4> radii;
+    for (int i = 0; i < 4; ++i) {
+        radii[i] = rect_corner_radius(*given[i], half_side, sides, static_cast<RectCornerKind>(i));
+    }
+    std::array<RectCorner, 4> out;
+    for (int i = 0; i < 4; ++i) out[i] = rect_corner_setup(radii, sides, size, strokes, static_cast<RectCornerKind>(i));
+    return out;
+}
+
+Curve rect_corner_outline(const std::array<RectCorner, 4>& corners, CornerArc arc) {
+    const bool middle = arc == CornerArc::Middle;
+    Curve curve;
+    for (int i = 0; i < 4; ++i) {
+        const RectCorner& c = corners[i];
+        const Point centre = corner_spot(c, middle ? CornerSpot::MiddleCentre : CornerSpot::InnerCentre);
+        if ((middle ? corner_middle_radius(c) : corner_inner_radius(c)).to_raw() > 0) {
+            const Point start = corner_spot(c, middle ? CornerSpot::MiddleStart : CornerSpot::InnerStart);
+            const Point end = corner_spot(c, middle ? CornerSpot::MiddleEnd : CornerSpot::InnerEnd);
+            if (i == 0) curve_move_then_cubic(curve, start, centre, end);
+            else curve_line_then_cubic(curve, start, centre, end);
+        } else {
+            curve.items.push_back(i == 0 ? CurveItem::move(centre) : CurveItem::line(centre));
+        }
+    }
+    curve.items.push_back(CurveItem::close());
+    return curve;
 }
 
 Point corner_point(const RectCorner& c, Abs a, Abs b) {

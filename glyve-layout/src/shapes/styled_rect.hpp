@@ -77,6 +77,18 @@ struct RectCorner {
 RectCorner rect_corner_setup(const std::array<Abs, 4>& radii, const RectSides& sides, Size size,
                              const Sides<FixedStroke>& strokes, RectCornerKind corner);
 
+// The four corner records of a rectangle of `size`, each radius clamped
+// against `half_side` (`rect_corner_radius`).
+std::array<RectCorner, 4> rect_corners(Size size, Abs half_side, const Corners<RelAbs>& radius,
+                                       const Sides<FixedStroke>& strokes);
+
+// The closed curve through the corners clockwise from the top-left, along
+// the middle of the border or its inner edge: a corner whose radius there is
+// positive gives its arc, any other its centre there (then the corner's
+// point itself).
+enum class CornerArc : uint8_t { Middle, Inner };
+Curve rect_corner_outline(const std::array<RectCorner, 4>& corners, CornerArc arc);
+
 // The corner's local (a, b) in the rectangle's coordinates.
 Point corner_point(const RectCorner& c, Abs a, Abs b);
 
