@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "glyve-utils/src/scalar.hpp"
+
 namespace glyve {
 
 namespace {
@@ -19,7 +21,7 @@ double glyph_outline_scale(float v, float upem, Abs size) {
 PathPoint GlyphOutlineBuilder::point(float x, float y) const noexcept {
     const double px = x_offset_.to_raw() + glyph_outline_scale(x, units_per_em_, font_size_);
     const double py = -glyph_outline_scale(y, units_per_em_, font_size_);
-    return PathPoint{static_cast<float>(px), static_cast<float>(py)};
+    return PathPoint{f32_saturating(px), f32_saturating(py)};
 }
 
 void GlyphOutlineBuilder::move_to(float x, float y) { path_.push_back({PathTag::Move, {point(x, y)}}); }

@@ -151,6 +151,10 @@ TEST(GlyphOutline, PointsScaleAndFlip) {
     EXPECT_NEAR(pt(path[3].points[0].x), 3, 1e-4);
     EXPECT_EQ(path[3].points[0].y, 0.0f);
     EXPECT_EQ(path[4], PathElement{});
+    // Beyond the float range a coordinate is infinite, never undefined.
+    GlyphOutlineBuilder far(1000, Abs::pt(10), Abs::from_raw(1e300));
+    far.line_to(0, 0);
+    EXPECT_EQ(far.path()[0].points[0].x, INFINITY);
 }
 
 } // namespace glyve::glyph_outline_test
