@@ -8,10 +8,19 @@
 
 #include <cmath>
 #include <compare>
+#include <limits>
 
 #include "glyve-utils/src/hash.hpp"
 
 namespace glyve {
+
+// A double made a float, values beyond the float range becoming infinite
+// rather than undefined; NaN stays NaN.
+inline float f32_saturating(double d) noexcept {
+    if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
+}
 
 namespace detail {
 [[noreturn]] void scalar_nan_fault();

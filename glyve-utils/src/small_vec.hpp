@@ -33,6 +33,10 @@ public:
     const T* begin() const noexcept { return data(); }
     const T* end() const noexcept { return data() + size_; }
     const T& operator[](std::size_t i) const noexcept { return data()[i]; }
+    T* data() noexcept { return size_ > N ? heap_.data() : inline_.data(); }
+    T* begin() noexcept { return data(); }
+    T* end() noexcept { return data() + size_; }
+    T& operator[](std::size_t i) noexcept { return data()[i]; }
 
     friend bool operator==(const SmallVec& a, const SmallVec& b) {
         if (a.size_ != b.size_) return false;

@@ -216,6 +216,20 @@ void hash_paint(const std::optional<Paint>& p, Sip13Hasher128& h) {
     if (p) hash_value(p->value(), h);
 }
 
+void hash_fixed_stroke(const FixedStroke& s, Sip13Hasher128& h) {
+    hash_value(s.paint.value(), h);
+    s.thickness.hash(h);
+    h.write_u8(static_cast<uint8_t>(s.cap));
+    h.write_u8(static_cast<uint8_t>(s.join));
+    h.write_u8(s.dash ? 1 : 0);
+    if (s.dash) {
+        h.write_len(s.dash->array.size());
+        for (const DashItemT<Abs>& item : s.dash->array) item.length.hash(h);
+        s.dash->phase.hash(h);
+    }
+    s.miter_limit.hash(h);
+}
+
 Hash128 hash_list(std::span<const PositionedItem> items) {
     Sip13Hasher128 h;
     h.write_len(items.size());
@@ -274,6 +288,8 @@ void hash_item(const FrameItem& item, Sip13Hasher128& h) {
                 if (auto* curve = std::get_if<Curve>(&v.geometry)) hash_curve(*curve, h);
                 hash_paint(v.fill, h);
                 h.write_u8(static_cast<uint8_t>(v.fill_rule));
+                h.write_u8(v.stroke ? 1 : 0);
+                if (v.stroke) hash_fixed_stroke(*v.stroke, h);
             } else if constexpr (std::is_same_v<T, ImageItem>) {
                 h.write_hash128(v.image->hash);
                 hash_size(v.size, h);
@@ -394,7 +410,15 @@ void debug_shape(const Shape& shape, DebugFormatter& f) {
     });
     s.field("fill", [&] { debug_option_paint(shape.fill, f); });
     s.field("fill_rule", [&] { f.write(shape.fill_rule == FillRule::NonZero ? "NonZero" : "EvenOdd"); });
-    s.field("stroke", [&] { f.write("None"); });
+    s.field("stroke", [&] {
+        if (!shape.stroke) {
+            f.write("None");
+            return;
+        }
+        auto t = f.tuple("Some");
+        t.entry([&] { debug_fixed_stroke(*shape.stroke, f); });
+        t.finish();
+    });
     s.finish();
 }
 

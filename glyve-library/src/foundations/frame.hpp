@@ -106,12 +106,14 @@ struct LineGeometry {
 };
 using Geometry = std::variant<LineGeometry, Size, Curve>;
 
-// A drawn shape. FIXME(fixed-stroke): the optional stroke joins the record
-// with fixed strokes.
+// A drawn shape: its geometry filled and then outlined, and the source
+// span it came from (not hashed, like a glyph's).
 struct Shape {
     Geometry geometry;
     std::optional<Paint> fill;
     FillRule fill_rule = FillRule::NonZero;
+    std::optional<FixedStroke> stroke;
+    Span span = Span::detached();
 };
 
 enum class RasterFormat : uint8_t { Png, Jpg, Gif, Webp };

@@ -210,6 +210,30 @@ TEST(Frames, TranslateAndResize) {
     EXPECT_EQ(frame_resize(same, size(10, 10), Axes<R>{R::End, R::End}), Point::zero());
 }
 
+TEST(Frames, ShapesHashAndShowTheirStroke) {
+    const auto framed = [](std::optional<FixedStroke> stroke, Span span) {
+        Shape shape;
+        shape.geometry = size(4, 2);
+        shape.stroke = std::move(stroke);
+        shape.span = span;
+        Frame f = frame_new(size(10, 10));
+        frame_push(f, Point::zero(), shape);
+        return f;
+    };
+    FixedStroke thick;
+    thick.thickness = Abs::pt(2);
+    FixedStroke dashed;
+    dashed.dash = FixedDashPattern{{{false, Abs::pt(1)}}, Abs::zero()};
+    const Hash128 none = hash(framed(std::nullopt, Span::detached()));
+    const Hash128 one = hash(framed(FixedStroke{}, Span::detached()));
+    EXPECT_NE(none, one);
+    EXPECT_NE(one, hash(framed(thick, Span::detached())));
+    EXPECT_NE(one, hash(framed(dashed, Span::detached())));
+    // Spans are where a shape came from, not what it draws.
+    EXPECT_EQ(one, hash(framed(FixedStroke{}, Span::from_raw(0x0001'0000'0000'0002ull))));
+    EXPECT_NE(debug(framed(FixedStroke{}, Span::detached())).find("stroke: Some(FixedStroke {"), std::string::npos);
+}
+
 TEST(Regions, CanProgress) {
     Regions one = Regions::one(size(10, 20), Axes<bool>{true, false});
     EXPECT_FALSE(regions_can_progress(one));

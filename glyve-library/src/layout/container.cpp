@@ -214,13 +214,14 @@ void property_hash(Sip13Hasher128& h, const std::optional<BlockInner>& v) { fiel
 // ---------------------------------------------------------------------------
 // Block element
 
-namespace {
-
-// The defaults that every read of an unset field ends on, built once.
 const Sides<SideStroke>& container_default_stroke() {
     static const Sides<SideStroke> value{};
     return value;
 }
+
+namespace {
+
+// The other defaults that every read of an unset field ends on, built once.
 const std::optional<Paint>& container_default_fill() {
     static const std::optional<Paint> value{};
     return value;
@@ -492,9 +493,9 @@ GLYVE_CONTAINER_FIELD_STYLE(BoxElem, height, 1, false, Smart<Rel>::auto_())
 GLYVE_CONTAINER_FIELD_STYLE(BoxElem, baseline, 2, false, box_default_baseline())
 GLYVE_CONTAINER_FIELD_STYLE(BoxElem, fill, 3, false, container_default_fill())
 GLYVE_CONTAINER_FIELD_STYLE(BoxElem, stroke, 4, true, container_default_stroke())
-GLYVE_CONTAINER_FIELD_STYLE(BoxElem, radius, 5, true, Corners<Rel>{})
+GLYVE_CONTAINER_FIELD_STYLE(BoxElem, radius, kBoxRadiusField, true, Corners<Rel>{})
 GLYVE_CONTAINER_FIELD_STYLE(BoxElem, inset, 6, true, Sides<Rel>{})
-GLYVE_CONTAINER_FIELD_STYLE(BoxElem, outset, 7, true, Sides<Rel>{})
+GLYVE_CONTAINER_FIELD_STYLE(BoxElem, outset, kBoxOutsetField, true, Sides<Rel>{})
 GLYVE_CONTAINER_FIELD_STYLE(BoxElem, clip, 8, false, false)
 GLYVE_CONTAINER_FIELD_STYLE(BoxElem, body, 9, false, box_default_body())
 #undef GLYVE_CONTAINER_FIELD_STYLE

@@ -154,6 +154,10 @@ inline constexpr uint8_t kBlockAboveField = 9;
 inline constexpr uint8_t kBlockBelowField = 10;
 inline constexpr uint8_t kBlockBodyField = 13;
 
+// The default of the block's and the box's stroke, unset on every side:
+// built once, on first use, and copied by every read.
+const Sides<SideStroke>& container_default_stroke();
+
 // The unfolded reads of the block's fill and body from styles alone.
 std::optional<Paint> block_fill_from_styles(const StyleChain& chain);
 std::optional<BlockInner> block_body_from_styles(const StyleChain& chain);
@@ -212,6 +216,9 @@ struct BoxElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_BOX_FIELDS)
     static const Element kElement;
 };
+
+inline constexpr uint8_t kBoxRadiusField = 5;
+inline constexpr uint8_t kBoxOutsetField = 7;
 
 // ---------------------------------------------------------------------------
 // Inline

@@ -1,5 +1,6 @@
 #include "glyve-library/src/text/font.hpp"
 #include "glyve-library/src/text/font_bytes.hpp"
+#include "glyve-library/src/text/font_face.hpp"
 
 #include <hb-ot.h>
 #include <hb.h>
@@ -252,6 +253,10 @@ std::optional<int32_t> Font::glyph_advance_units(uint32_t glyph) const {
     return hb_font_get_glyph_h_advance(record_->face->font, glyph);
 }
 
+hb_font_t* font_face_hb_font(const Font& font) noexcept {
+    return font.record_->face ? font.record_->face->font : nullptr;
+}
+
 const FontMathConstants& Font::math_constants() const {
     std::call_once(record_->math_once, [&] { record_->math = font_math_constants(*this); });
     return record_->math;
@@ -271,6 +276,14 @@ std::vector<Font> font_load_files(std::string_view folder, std::span<const std::
         for (Font& font : font_load_all(Bytes::from_vector(std::move(bytes)))) fonts.push_back(std::move(font));
     }
     return fonts;
+}
+
+std::optional<GlyphBox> Font::glyph_box(uint32_t glyph) const {
+    if (!record_->face) return std::nullopt;
+    hb_glyph_extents_t e{};
+    if (!hb_font_get_glyph_extents(record_->face->font, glyph, &e)) return std::nullopt;
+    if (e.width == 0 && e.height == 0) return std::nullopt;
+    return GlyphBox{e.x_bearing, e.y_bearing + e.height, e.x_bearing + e.width, e.y_bearing};
 }
 
 } // namespace glyve

@@ -31,6 +31,9 @@
 #include "glyve-utils/src/hash.hpp"
 #include "glyve-utils/src/result.hpp"
 
+// HarfBuzz's font, named only for the accessor in font_face.hpp.
+struct hb_font_t;
+
 namespace glyve {
 
 inline constexpr uint32_t kFontMonospace = 1u << 0;
@@ -90,6 +93,14 @@ struct FontMetrics {
     std::optional<FontScriptMetrics> superscript;
 };
 
+// A glyph's bounding box in font units, y up, as the font's outline gives it.
+struct GlyphBox {
+    int32_t x_min = 0;
+    int32_t y_min = 0;
+    int32_t x_max = 0;
+    int32_t y_max = 0;
+};
+
 struct FontFace; // font.cpp
 
 class Font {
@@ -110,6 +121,8 @@ public:
     std::optional<uint32_t> glyph(char32_t c) const;
     // Horizontal advance in font units, none when the font gives none.
     std::optional<int32_t> glyph_advance_units(uint32_t glyph) const;
+    // The glyph's outline box in font units; none when it has no outline.
+    std::optional<GlyphBox> glyph_box(uint32_t glyph) const;
     // Computed on first use, then shared.
     const FontMathConstants& math_constants() const;
 
@@ -128,6 +141,7 @@ private:
     };
     explicit Font(IntrusivePtr<Record> record) noexcept : record_(std::move(record)) {}
     friend Result<Font, std::string> font_load(Bytes data, uint32_t index);
+    friend hb_font_t* font_face_hb_font(const Font& font) noexcept;
     IntrusivePtr<Record> record_;
 };
 

@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-utils/src/scalar.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
 namespace glyve {
@@ -32,13 +32,6 @@ Str index_hint(std::size_t index, std::string_view shown) {
     return out;
 }
 
-// A double made a float, values beyond the float range becoming infinite
-// rather than undefined.
-float to_f32(double d) noexcept {
-    if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-    if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(d);
-}
 
 CastInfo kinds(std::initializer_list<ValueKind> ks) {
     CastInfo out = CastInfo::of_kind(*ks.begin());
@@ -143,7 +136,7 @@ bool Cast<FontVariations>::castable(const Value& v) { return v.is(ValueKind::Dic
 HintedResult<FontVariations> Cast<FontVariations>::from_value(Value v) {
     if (!v.is(ValueKind::Dict)) return err(cast_info_error(info(), v));
     FontVariations out;
-    TRY(tag_dict_into(v.dict(), out, [](Value x) -> HintedResult<float> { return to_f32(TRY(float_from_value(std::move(x)))); }));
+    TRY(tag_dict_into(v.dict(), out, [](Value x) -> HintedResult<float> { return f32_saturating(TRY(float_from_value(std::move(x)))); }));
     return out;
 }
 CastInfo Cast<FontVariations>::info() { return CastInfo::of_kind(ValueKind::Dict); }
