@@ -273,4 +273,12 @@ std::vector<Font> font_load_files(std::string_view folder, std::span<const std::
     return fonts;
 }
 
+
+std::optional<GlyphBox> Font::glyph_box(uint32_t glyph) const {
+    if (!record_->face) return std::nullopt;
+    hb_glyph_extents_t e{};
+    if (!hb_font_get_glyph_extents(record_->face->font, glyph, &e)) return std::nullopt;
+    if (e.width == 0 && e.height == 0) return std::nullopt;
+    return GlyphBox{e.x_bearing, e.y_bearing + e.height, e.x_bearing + e.width, e.y_bearing};
+}
 } // namespace glyve

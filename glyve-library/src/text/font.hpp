@@ -90,6 +90,14 @@ struct FontMetrics {
     std::optional<FontScriptMetrics> superscript;
 };
 
+// A glyph's bounding box in font units, y up, as the font's outline gives it.
+struct GlyphBox {
+    int32_t x_min = 0;
+    int32_t y_min = 0;
+    int32_t x_max = 0;
+    int32_t y_max = 0;
+};
+
 struct FontFace; // font.cpp
 
 class Font {
@@ -110,6 +118,8 @@ public:
     std::optional<uint32_t> glyph(char32_t c) const;
     // Horizontal advance in font units, none when the font gives none.
     std::optional<int32_t> glyph_advance_units(uint32_t glyph) const;
+    // The glyph's outline box in font units; none when it has no outline.
+    std::optional<GlyphBox> glyph_box(uint32_t glyph) const;
     // Computed on first use, then shared.
     const FontMathConstants& math_constants() const;
 
