@@ -16,7 +16,8 @@ namespace glyve::page_counter_test {
 constexpr Span kFunc = Span::from_raw(0x0001'0000'0000'0033);
 
 SourceResult<Value> doubled(Engine&, Tracked<Context>, Args& args) {
-    return Value::integer(args.items[0].value.as_int() * 2);
+    const int64_t n = TRY(args_expect<int64_t>(args, "n"));
+    return Value::integer(n * 2);
 }
 SourceResult<Value> failing(Engine&, Tracked<Context>, Args&) {
     return err(diagnostics_from_one(SourceDiagnostic::error(kFunc, Str("no page for you"))));
