@@ -88,7 +88,8 @@ Location SplitLocator::child_location(Engine& engine, Hash128 key, Span span) {
     const uint64_t d = seen_[key]++;
     const Hash128 local = hash_child(key, d, base_.local);
     if (!base_.outer) return Location{local.lo, local.hi};
-    const LocatorResolution& r = locator_link_resolve(*base_.outer);
+    if (!resolved_) resolved_ = &locator_link_resolve(*base_.outer);
+    const LocatorResolution& r = *resolved_;
     if (!r.is_measure()) {
         const Hash128 h = hash_pair128(local, r.hash);
         return Location{h.lo, h.hi};

@@ -124,6 +124,8 @@ public:
 
 private:
     Locator base_;
+    // The base's link resolution, once read (the link keeps it).
+    const LocatorResolution* resolved_ = nullptr;
     std::unordered_map<Hash128, uint64_t, Hash128Hasher> seen_;
 };
 
