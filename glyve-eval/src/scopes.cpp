@@ -84,9 +84,8 @@ HintedResult<Value*> binding_write(Binding& binding) {
 }
 
 Binding binding_capture(const Binding& binding, Capturer capturer) {
-    Binding copy(binding);
-    copy.kind = capturer == Capturer::Function ? BindingKind::CapturedByFunction : BindingKind::CapturedByContext;
-    return copy;
+    return value_entry_clone(binding, capturer == Capturer::Function ? BindingKind::CapturedByFunction
+                                                                     : BindingKind::CapturedByContext);
 }
 
 } // namespace glyve

@@ -173,7 +173,7 @@ SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChai
         const bool locatable = has(input, capability_id<Locatable>());
         const bool tagged = has(input, capability_id<Tagged>());
         if (!had_location && (locatable || labelled || tagged)) {
-            const Location loc = r.locator.child_location(key);
+            const Location loc = r.locator.child_location(r.engine, key, input.span());
             BlockHeader& header = content_header_mut(elem);
             header.location_present = 1;
             header.location = loc;

@@ -196,20 +196,6 @@ TEST(TagElem, CannotBeConstructed) {
     EXPECT_TRUE(TagElem::kElement.fields.empty());
 }
 
-TEST(SplitLocator, EqualKeysCountApart) {
-    SplitLocator a(locator_root());
-    const Hash128 k1{1, 2}, k2{3, 4};
-    const Location first = a.child_location(k1);
-    const Location second = a.child_location(k1);
-    EXPECT_NE(first, second);
-    SplitLocator b(locator_root());
-    EXPECT_EQ(b.child_location(k2), a.child_location(k2));
-    EXPECT_EQ(b.child_location(k1), first);
-    // Under a link the outer locator's hash is folded in.
-    SplitLocator linked(locator_linked(a.child(k1)));
-    EXPECT_NE(linked.child_location(k1), first);
-}
-
 } // namespace glyve::realize_test
 
 namespace glyve::realize_unit_test {

@@ -43,6 +43,11 @@ struct Hash128 {
     friend constexpr bool operator==(const Hash128&, const Hash128&) = default;
 };
 
+// For hash maps keyed by 128-bit hashes.
+struct Hash128Hasher {
+    std::size_t operator()(const Hash128& h) const noexcept { return static_cast<std::size_t>(h.lo ^ (h.hi * 0x9e3779b97f4a7c15ULL)); }
+};
+
 template <int CRounds, int DRounds, int OutBits>
 class SipHasher {
     static_assert(OutBits == 64 || OutBits == 128);

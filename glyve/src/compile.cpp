@@ -173,7 +173,7 @@ Warned finish(SourceResult<PagedDocumentRef> result, Sink& outer) {
     Warned warned;
     if (result) warned.output = std::move(result).value();
     else warned.output = deduplicate(std::move(result).error());
-    warned.warnings = std::move(outer.warnings);
+    warned.warnings = sink_into_warnings(std::move(outer));
     return warned;
 }
 

@@ -95,6 +95,19 @@ std::array<float, 4> color_to_components(const ProcessColor& color) {
     return c;
 }
 
+uint8_t color_channel_byte(float x) noexcept {
+    // NaN fails the first test: converting it to an integer is undefined.
+    const float v = std::round(x * 255.0f);
+    if (!(v > 0.0f)) return 0;
+    if (v > 255.0f) return 255;
+    return static_cast<uint8_t>(v);
+}
+
+std::array<uint8_t, 4> color_to_rgba8(const Color& color) noexcept {
+    const std::array<float, 4> c = color_to_components(color.is_spot() ? color.colorant().fallback() : color.process());
+    return {color_channel_byte(c[0]), color_channel_byte(c[1]), color_channel_byte(c[2]), color_channel_byte(c[3])};
+}
+
 // ---------------------------------------------------------------------------
 // Gradients, tilings, styles
 

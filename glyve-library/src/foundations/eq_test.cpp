@@ -235,6 +235,20 @@ TEST(ColorToComponents, LumaSpreadsAndHuesNormalise) {
     EXPECT_EQ(color_to_components(ProcessColor::rgb(0.1f, 0.2f, 0.3f))[2], 0.3f);
 }
 
+TEST(ColorToRgba8, RoundsHalvesUpAndClampsEveryComponent) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    using Bytes4 = std::array<uint8_t, 4>;
+    const std::pair<ProcessColor, Bytes4> rows[] = {
+        {ProcessColor::rgb(0.5f, 0, 1, 1), {128, 0, 255, 255}},
+        {ProcessColor::rgb(-0.2f, 1.7f, 0.25f, 1), {0, 255, 64, 255}},
+        {ProcessColor::rgb(kNan, kInf, -kInf, 1), {0, 255, 0, 255}},
+        {ProcessColor::luma(0.5f), {128, 128, 128, 255}},
+        {ProcessColor::of(ProcessSpace::Cmyk, 0.1f, 0.2f, 0.3f, 0.4f), {26, 51, 77, 102}},
+    };
+    for (const auto& [color, bytes] : rows) EXPECT_EQ(color_to_rgba8(Color(color)), bytes);
+}
+
 // ---------------------------------------------------------------------------
 // Hashing
 

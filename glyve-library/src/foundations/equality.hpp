@@ -82,6 +82,12 @@ bool spot_colorant_eq(const SpotColorant& a, const SpotColorant& b);
 // The four components colours hash by: luma spread over three, hues
 // normalised.
 std::array<float, 4> color_to_components(const ProcessColor& color);
+// A component as an 8-bit channel: times 255, rounded half away from zero,
+// capped at 255; a negative component and NaN give 0, +infinity 255.
+uint8_t color_channel_byte(float x) noexcept;
+// The four components as channels, in component order. A spot colour gives
+// those of its fallback.
+std::array<uint8_t, 4> color_to_rgba8(const Color& color) noexcept;
 void color_hash(const Color& color, Sip13Hasher128& h);
 // The colorant's kind of name, its name when it has one, its fallback.
 void spot_colorant_hash_fields(const SpotColorant& colorant, Sip13Hasher128& h);

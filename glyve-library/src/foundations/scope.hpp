@@ -66,6 +66,15 @@ public:
     std::unique_ptr<Deprecation> deprecation;
 };
 
+// A copy of the binding under another kind: the value shared, span and
+// category kept, the deprecation record copied into an allocation of its
+// own. Closure and context capture mark their copies with it.
+inline Binding value_entry_clone(const Binding& binding, BindingKind kind) {
+    Binding copy(binding);
+    copy.kind = kind;
+    return copy;
+}
+
 class Scope {
 public:
     Scope() = default;

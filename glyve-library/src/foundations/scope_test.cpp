@@ -57,6 +57,27 @@ TEST(Scope, RebindingKeepsTheFirstPositionAndTheLaterValue) {
     EXPECT_EQ(scope.get("a")->value.as_int(), 3);
 }
 
+TEST(Binding, CloneUnderANewKindSharesTheValueAndCopiesTheNote) {
+    const Content body = text_elem_packed(Str("x"));
+    const auto count = [&] { return body.header().ref_count.load(); };
+    Binding original(Value(body), Span::from_raw(0x0001'0000'0000'0007));
+    original.category = Category::Text;
+    original.deprecation = std::make_unique<Deprecation>(Deprecation{Str("use y"), Str("0.15.0")});
+    const int64_t before = count();
+
+    const Binding copy = value_entry_clone(original, BindingKind::CapturedByFunction);
+    EXPECT_EQ(count(), before + 1);
+    EXPECT_TRUE(copy.value.content().shares_block_with(body));
+    EXPECT_EQ(copy.span, original.span);
+    EXPECT_EQ(copy.category, std::optional(Category::Text));
+    EXPECT_EQ(copy.kind, BindingKind::CapturedByFunction);
+    EXPECT_EQ(original.kind, BindingKind::Normal);
+    ASSERT_TRUE(copy.deprecation);
+    EXPECT_NE(copy.deprecation.get(), original.deprecation.get());
+    EXPECT_EQ(copy.deprecation->message.view(), "use y");
+    EXPECT_EQ(copy.deprecation->until->view(), "0.15.0");
+}
+
 TEST(Module, BuiltInModulesShareTheEmptyContentAndHaveNoFile) {
     Scope scope;
     scope_define(scope, "x", Value::integer(1));

@@ -1,62 +1,105 @@
 #include "glyve-library/src/introspection/locator.hpp"
 
+#include <atomic>
+
+#include "glyve-library/src/introspection/introspector.hpp"
+#include "glyve-library/src/introspection/measure_record.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve/src/engine.hpp"
+
 namespace glyve {
 
 namespace {
 
-Hash128 hash_pair(Hash128 a, Hash128 b) {
+std::atomic<uint64_t> g_link_resolutions{0};
+
+} // namespace
+
+uint64_t locator_link_resolutions_for_testing() noexcept { return g_link_resolutions.load(std::memory_order_relaxed); }
+
+Hash128 hash_pair128(Hash128 a, Hash128 b) noexcept {
     Sip13Hasher128 h;
     h.write_hash128(a);
     h.write_hash128(b);
     return h.finish128();
 }
 
-} // namespace
-
-Locator locator_linked(Locator outer) {
-    return Locator{Hash128{}, make_counted<const LocatorLink>(std::move(outer))};
+Hash128 hash_child(Hash128 key, uint64_t d, Hash128 local) noexcept {
+    Sip13Hasher128 h;
+    h.write_hash128(key);
+    h.write_u64(d);
+    h.write_hash128(local);
+    return h.finish128();
 }
+
+Hash128 locator_resolution_hash(const LocatorResolution& r) noexcept {
+    Sip13Hasher128 h;
+    h.write_u64(static_cast<uint64_t>(r.kind));
+    if (r.is_measure()) {
+        h.write_u64(r.anchor.lo);
+        h.write_u64(r.anchor.hi);
+        r.span.hash(h);
+    } else {
+        h.write_hash128(r.hash);
+    }
+    return h.finish128();
+}
+
+Locator locator_linked(Tracked<Locator> outer) { return Locator{Hash128{}, make_counted<const LocatorLink>(outer)}; }
 
 Locator measure_locator(Location location, Span span) {
     return Locator{Hash128{}, make_counted<const LocatorLink>(location, span)};
 }
 
-Hash128 locator_link_resolve(const LocatorLink& link) {
+LocatorResolution locator_outer_resolution(const Locator& outer) {
+    if (!outer.outer) return LocatorResolution::of_hash(outer.local);
+    const LocatorResolution& inner = locator_link_resolve(*outer.outer);
+    if (inner.is_measure()) return inner;
+    return LocatorResolution::of_hash(hash_pair128(outer.local, inner.hash));
+}
+
+const LocatorResolution& locator_link_resolve(const LocatorLink& link) {
+    if (link.measure) return link.resolved;
     std::call_once(link.once, [&] {
-        if (link.measure_anchor) {
-            link.measured = link.measure_anchor;
-            link.resolved = Hash128{link.measure_anchor->lo, link.measure_anchor->hi};
-            return;
+        g_link_resolutions.fetch_add(1, std::memory_order_relaxed);
+        link.resolved = locator_outer_resolution(link.outer);
+        if (link.recording) {
+            link.recording->record_read(
+                memo::read_call(memo::Slot::Locator, 0, std::monostate{}, locator_resolution_hash(link.resolved)));
         }
-        const Locator& outer = link.outer;
-        link.resolved = outer.outer ? hash_pair(outer.local, locator_link_resolve(*outer.outer)) : outer.local;
-        if (outer.outer) link.measured = outer.outer->measured;
     });
     return link.resolved;
 }
 
 std::optional<Location> locator_measure_anchor(const Locator& locator) {
     if (!locator.outer) return std::nullopt;
-    locator_link_resolve(*locator.outer);
-    return locator.outer->measured;
-}
-
-Location locator_location(const Locator& locator) {
-    if (const std::optional<Location> anchor = locator_measure_anchor(locator)) return *anchor;
-    const Hash128 h = locator.outer ? hash_pair(locator.local, locator_link_resolve(*locator.outer)) : locator.local;
-    return Location{h.lo, h.hi};
+    const LocatorResolution& r = locator_link_resolve(*locator.outer);
+    if (!r.is_measure()) return std::nullopt;
+    return r.anchor;
 }
 
 Locator SplitLocator::child(Hash128 key) {
-    uint64_t& count = seen_[key];
-    const uint64_t disambiguator = count++;
-    Sip13Hasher128 h;
-    h.write_hash128(key);
-    h.write_u64(disambiguator);
-    h.write_hash128(base_.local);
-    return Locator{h.finish128(), base_.outer};
+    const uint64_t d = seen_[key]++;
+    return Locator{hash_child(key, d, base_.local), base_.outer};
 }
 
-Location SplitLocator::child_location(Hash128 key) { return locator_location(child(key)); }
+Location SplitLocator::child_location(Engine& engine, Hash128 key, Span span) {
+    // As `child`, without taking a reference to the shared link.
+    const uint64_t d = seen_[key]++;
+    const Hash128 local = hash_child(key, d, base_.local);
+    if (!base_.outer) return Location{local.lo, local.hi};
+    if (!resolved_) resolved_ = &locator_link_resolve(*base_.outer);
+    const LocatorResolution& r = *resolved_;
+    if (!r.is_measure()) {
+        const Hash128 h = hash_pair128(local, r.hash);
+        return Location{h.lo, h.hi};
+    }
+    // The key, not the child's hash: the measured copy has other parents
+    // than the element it stands for.
+    const Location found = tracked_resolve_keyed_near(engine.introspector, key, r.anchor).value_or(r.anchor);
+    memo::tracked_sink_call(engine.sink,
+                            memo::SinkCall::push(make_counted<const MeasureIntrospection>(key, r.anchor, r.span, span)));
+    return found;
+}
 
 } // namespace glyve

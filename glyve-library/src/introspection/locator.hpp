@@ -5,11 +5,33 @@
 // many elements with that key came before it under the same parent, never
 // from addresses or global counters.
 //
-// A `Locator` is a local hash and an optional link to the locator it was
-// derived from; a `SplitLocator` hands out one child per element. A child's
-// location folds the local hashes of its outer links into its own, each
-// link resolving once.
+// A `Locator` is a local hash and an optional link; a `SplitLocator` hands
+// out one child per element, the child's local hash being the keyed hash of
+// (key, d, split local) with d counting the earlier children of that key.
+// The link leads either to an outer locator or to the anchor of a
+// measurement. A child without link is located at its local hash; through
+// an outer link that resolves to h, at the hash of (local, h). Content laid
+// out only to be measured (`measure`) has no place of its own: its elements
+// borrow the location of the element with the same key nearest to the
+// measuring call in the last laid-out document (the anchor itself when the
+// key is unknown, so a measured element may share the anchor's identity),
+// and each borrowing leaves a `MeasureIntrospection` for the convergence
+// report. A measurement passes inwards unchanged through every outer link.
+//
+// A link resolves once (page workers may read it at the same time: the
+// first computes, the others wait). When the outer locator came through a
+// tracked handle of a memoised call, that one resolution is recorded as the
+// call's read of its locator (memo slot `Locator`), so the cached result is
+// reused only where the outer locator resolves the same way. A link keeps
+// its own copy of the outer locator; its recording belongs to the memoised
+// call it was made in and must not be resolved first after that call.
+//
+// Tuples are hashed with the engine's keyed hash, 128-bit values as 16
+// bytes low half first and counts as 8 bytes (`hash_pair128`, `hash_child`).
+// The routines `locator_child_hash` and `locator_child_location` are
+// `SplitLocator::child` and `SplitLocator::child_location`.
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -18,9 +40,11 @@
 #include "glyve-syntax/src/span.hpp"
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/hash.hpp"
+#include "glyve-utils/src/tracked.hpp"
 
 namespace glyve {
 
+struct Engine;
 struct LocatorLink;
 
 struct Locator {
@@ -29,32 +53,60 @@ struct Locator {
     IntrusivePtr<const LocatorLink> outer;
 };
 
-// A link to an outer locator, or to the measurement anchor of content laid
-// out only to be measured, with its resolution computed on first use (page
-// workers may read it at once). A measurement passes inwards through every
-// link under it.
+// The keyed hash of (a, b) and of (key, d, local).
+Hash128 hash_pair128(Hash128 a, Hash128 b) noexcept;
+Hash128 hash_child(Hash128 key, uint64_t d, Hash128 local) noexcept;
+
+// What a link resolves to: a hash to fold into the children's local
+// hashes, or the measurement (anchor and measuring span) it passes on.
+struct LocatorResolution {
+    enum class Kind : uint8_t { Hash = 0, Measure = 1 };
+    Kind kind = Kind::Hash;
+    Hash128 hash;
+    Location anchor;
+    Span span = Span::detached();
+
+    static LocatorResolution of_hash(Hash128 h) noexcept { return {Kind::Hash, h, Location{}, Span::detached()}; }
+    static LocatorResolution of_measure(Location a, Span s) noexcept { return {Kind::Measure, Hash128{}, a, s}; }
+    bool is_measure() const noexcept { return kind == Kind::Measure; }
+};
+
+// The answer hash of a locator read: the kind, then the hash value or the
+// anchor and the span.
+Hash128 locator_resolution_hash(const LocatorResolution& resolution) noexcept;
+
 struct LocatorLink : Counted {
-    explicit LocatorLink(Locator outer_locator) : outer(std::move(outer_locator)) {}
-    LocatorLink(Location anchor, Span span) : measure_anchor(anchor), measure_span(span) {}
+    // A link to an outer locator, read through `outer`'s recording.
+    explicit LocatorLink(Tracked<Locator> tracked_outer)
+        : outer(*tracked_outer), recording(tracked_outer.recording()) {}
+    // A measurement link.
+    LocatorLink(Location anchor, Span span) noexcept
+        : measure(true), resolved(LocatorResolution::of_measure(anchor, span)) {}
+
     Locator outer;
-    // Set for a measurement link: the location of the measuring call.
-    std::optional<Location> measure_anchor;
-    Span measure_span = Span::detached();
+    memo::Recording* recording = nullptr;
+    bool measure = false;
     mutable std::once_flag once;
-    mutable Hash128 resolved;
-    mutable std::optional<Location> measured;
+    mutable LocatorResolution resolved;
 };
 
 // The root locator of a pass: no local hash, no link.
 inline Locator locator_root() noexcept { return Locator{}; }
-// A locator whose children resolve through `outer`.
-Locator locator_linked(Locator outer);
-// A locator for content that is only measured (`measure`): its outer link is
-// the measurement anchor at `location`, so that the located elements inside
-// borrow their locations from the document instead of making new ones.
-// Until the introspector's nearest-key lookup is wired in, every one of them
-// resolves to the anchor itself.
+// A locator whose children resolve through `outer` (copied; its recording
+// kept for the one resolution).
+Locator locator_linked(Tracked<Locator> outer);
+inline Locator locator_linked(const Locator& outer) { return locator_linked(Tracked<Locator>(outer)); }
+// A locator for content that is only measured at `location` by the call at
+// `span`.
 Locator measure_locator(Location location, Span span = Span::detached());
+
+// What a link to `outer` resolves to: its local hash when it has no link,
+// the hash of (local, h) when its link resolves to h, else its measurement.
+LocatorResolution locator_outer_resolution(const Locator& outer);
+// The link's resolution, computed once.
+const LocatorResolution& locator_link_resolve(const LocatorLink& link);
+// How many outer links have been resolved in this process.
+uint64_t locator_link_resolutions_for_testing() noexcept;
 // The anchor a locator's links lead to, when it measures.
 std::optional<Location> locator_measure_anchor(const Locator& locator);
 
@@ -65,20 +117,16 @@ public:
     // The next child locator for `key`: children with equal keys are told
     // apart by their order.
     Locator child(Hash128 key);
-    // The location of the next child for `key`.
-    Location child_location(Hash128 key);
+    // The location of the next child for `key`, asked for by the element
+    // at `span`; under measurement, looked up through the engine's
+    // introspector and logged in its sink.
+    Location child_location(Engine& engine, Hash128 key, Span span);
 
 private:
-    struct KeyHash {
-        std::size_t operator()(const Hash128& h) const noexcept { return static_cast<std::size_t>(h.lo ^ h.hi); }
-    };
     Locator base_;
-    std::unordered_map<Hash128, uint64_t, KeyHash> seen_;
+    // The base's link resolution, once read (the link keeps it).
+    const LocatorResolution* resolved_ = nullptr;
+    std::unordered_map<Hash128, uint64_t, Hash128Hasher> seen_;
 };
-
-// The location a locator stands for: its local hash folded with its links.
-Location locator_location(const Locator& locator);
-// What a link resolves to, computed once.
-Hash128 locator_link_resolve(const LocatorLink& link);
 
 } // namespace glyve

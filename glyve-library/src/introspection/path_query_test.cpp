@@ -5,42 +5,21 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/paged_introspector.hpp"
 #include "glyve-library/src/introspection/records.hpp"
+#include "glyve-library/src/introspection/testing/empty_backed.hpp"
 
 namespace glyve::path_query_test {
 
 // Answers every document-path lookup with `answer`; the rest as the empty
 // document.
-class PathIntrospector final : public Introspector {
+class PathIntrospector final : public testing::EmptyBackedIntrospector {
 public:
     std::optional<Str> answer;
     mutable int lookups = 0;
 
-    ElementList query(const Selector& s) const override { return empty().query(s); }
-    std::optional<Content> query_first(const Selector& s) const override { return empty().query_first(s); }
-    Result<Content, Str> query_unique(const Selector& s) const override { return empty().query_unique(s); }
-    Result<Content, Str> query_label(Label l) const override { return empty().query_label(l); }
-    ElementList labelled() const override { return empty().labelled(); }
-    std::size_t query_before_index(const Selector& s, Location l) const override {
-        return empty().query_before_index(s, l);
-    }
-    std::size_t label_count(Label l) const override { return empty().label_count(l); }
-    std::optional<Location> resolve_keyed_near(Hash128 k, Location a) const override {
-        return empty().resolve_keyed_near(k, a);
-    }
-    std::optional<std::size_t> pages(Location l) const override { return empty().pages(l); }
-    std::optional<std::size_t> page(Location l) const override { return empty().page(l); }
-    std::optional<PagedPosition> position(Location l) const override { return empty().position(l); }
-    std::optional<Numbering> page_numbering(Location l) const override { return empty().page_numbering(l); }
-    std::optional<Content> page_supplement(Location l) const override { return empty().page_supplement(l); }
-    std::optional<Str> anchor(Location l) const override { return empty().anchor(l); }
     std::optional<Str> document_path(Location) const override {
         ++lookups;
         return answer;
     }
-    std::optional<Hash128> document_of(Location l) const override { return empty().document_of(l); }
-
-private:
-    static const Introspector& empty() { return empty_introspector(); }
 };
 
 constexpr Location kLoc{3, 4};

@@ -5,40 +5,21 @@
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
+#include "glyve-library/src/introspection/testing/empty_backed.hpp"
 
 namespace glyve {
 namespace {
 
 // Answers the anchor and the document path it is given; knows at most one
 // element; everything else as the empty document.
-class FakeIntrospector final : public Introspector {
+class FakeIntrospector final : public testing::EmptyBackedIntrospector {
 public:
     std::optional<Str> answer;
     std::optional<Content> element;
 
-    ElementList query(const Selector& s) const override { return empty().query(s); }
     std::optional<Content> query_first(const Selector&) const override { return element; }
-    Result<Content, Str> query_unique(const Selector& s) const override { return empty().query_unique(s); }
-    Result<Content, Str> query_label(Label l) const override { return empty().query_label(l); }
-    ElementList labelled() const override { return empty().labelled(); }
-    std::size_t query_before_index(const Selector& s, Location l) const override {
-        return empty().query_before_index(s, l);
-    }
-    std::size_t label_count(Label l) const override { return empty().label_count(l); }
-    std::optional<Location> resolve_keyed_near(Hash128 k, Location a) const override {
-        return empty().resolve_keyed_near(k, a);
-    }
-    std::optional<std::size_t> pages(Location l) const override { return empty().pages(l); }
-    std::optional<std::size_t> page(Location l) const override { return empty().page(l); }
-    std::optional<PagedPosition> position(Location l) const override { return empty().position(l); }
-    std::optional<Numbering> page_numbering(Location l) const override { return empty().page_numbering(l); }
-    std::optional<Content> page_supplement(Location l) const override { return empty().page_supplement(l); }
     std::optional<Str> anchor(Location) const override { return answer; }
     std::optional<Str> document_path(Location) const override { return answer; }
-    std::optional<Hash128> document_of(Location l) const override { return empty().document_of(l); }
-
-private:
-    static const Introspector& empty() { return empty_introspector(); }
 };
 
 constexpr Location kLoc{7, 9};

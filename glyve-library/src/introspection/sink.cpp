@@ -28,6 +28,11 @@ void sink_trace_value(Sink& sink, Value value, std::optional<Styles> styles) {
     sink.values.push_back(TracedValue{std::move(value), std::move(styles)});
 }
 
+Diagnostics sink_into_warnings(Sink&& sink) {
+    Sink dropped = std::move(sink);
+    return std::move(dropped.warnings);
+}
+
 namespace {
 
 // Appends every item, moved when the incoming list was not shared.

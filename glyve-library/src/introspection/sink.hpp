@@ -27,10 +27,6 @@
 
 namespace glyve {
 
-struct Hash128Hasher {
-    std::size_t operator()(const Hash128& h) const noexcept { return static_cast<std::size_t>(h.lo ^ (h.hi * 0x9e3779b97f4a7c15ULL)); }
-};
-
 inline constexpr std::size_t kMaxTracedValues = 10;
 
 struct TracedValue {
@@ -68,5 +64,9 @@ inline void sink_extend(Sink& sink, Sink other) {
     sink_extend(sink, std::move(other.introspections), std::move(other.delayed), std::move(other.warnings),
                 std::move(other.values));
 }
+
+// The warnings in recording order; the rest of the sink is dropped. How a
+// finished compilation hands its warnings on.
+Diagnostics sink_into_warnings(Sink&& sink);
 
 } // namespace glyve

@@ -118,5 +118,18 @@ TEST(Sink, ExtendAppendsInOrderAndDeduplicatesWarnings) {
     EXPECT_EQ(sink.warnings[1].message.view(), "w2");
 }
 
+TEST(Sink, IntoWarningsKeepsOnlyTheWarningsInOrder) {
+    Sink sink;
+    sink_warn(sink, warning(9, "later span, first"));
+    introspection_log_push(sink, record(1));
+    sink_delay_error(sink, warning(1, "an error"));
+    sink_trace_value(sink, Value::integer(1), std::nullopt);
+    sink_warn(sink, warning(0, "second"));
+    const Diagnostics warnings = sink_into_warnings(std::move(sink));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].message.view(), "later span, first");
+    EXPECT_EQ(warnings[1].message.view(), "second");
+}
+
 } // namespace
 } // namespace glyve

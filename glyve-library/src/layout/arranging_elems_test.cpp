@@ -165,11 +165,13 @@ struct Seen {
     Abs text_size;
 } g_seen;
 
-SourceResult<Frame> stub_layout(Engine&, const Content&, Locator& locator, StyleChain styles, const LayoutRegion& region) {
+SourceResult<Frame> stub_layout(Engine& engine, const Content&, Locator& locator, StyleChain styles,
+                                const LayoutRegion& region) {
     g_seen.region = region;
     g_seen.anchor = locator_measure_anchor(locator);
-    // Located elements inside measured content resolve to the anchor.
-    g_seen.child = SplitLocator(locator_linked(locator)).child_location(Hash128{1, 2});
+    // Located elements inside measured content resolve to the anchor when
+    // the document knows no element of their key.
+    g_seen.child = SplitLocator(locator_linked(locator)).child_location(engine, Hash128{1, 2}, Span::detached());
     g_seen.target = target_of_styles(styles);
     Frame frame;
     frame.size = Size{Abs::pt(30), Abs::pt(12)};

@@ -1,9 +1,10 @@
 #pragma once
 // `EquationElem` ("equation"): a formula, inline or displayed. Besides its
-// markup fields it has two internal style properties that only math layout
-// writes and that the font size in effect reads: the formula level
-// (`MathSize`, field 6) and the font's script scale-down percentages
-// (`ScriptScale`, field 11). Neither is in the field table.
+// markup fields it has internal style properties that only math layout
+// writes: the formula level (`MathSize`, field 6) and the font's script
+// scale-down percentages (`ScriptScale`, field 11), which the font size in
+// effect reads, and whether the material is cramped (field 8). None is in
+// the field table.
 //
 // Built by the foundations (as the text element is), because resolving em
 // amounts needs the two properties.
@@ -65,6 +66,8 @@ struct ScriptScale {
 };
 
 inline constexpr uint8_t kMathSizeField = 6;
+// Internal too: whether the formula material is cramped (a `bool`).
+inline constexpr uint8_t kMathCrampedField = 8;
 inline constexpr uint8_t kScriptScaleField = 11;
 
 void property_debug(DebugFormatter& f, const SupplementSetting& v);

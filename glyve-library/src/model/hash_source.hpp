@@ -4,6 +4,7 @@
 // slot, and every later use feeds the kept hash into the caller's hasher
 // instead of hashing the contents again.
 
+#include "glyve-library/src/foundations/bytes.hpp"
 #include "glyve-utils/src/hash.hpp"
 
 namespace glyve {
@@ -21,5 +22,10 @@ void hash_image_source(const T& object, const HashSlot128& slot, F&& hash_conten
     }
     h.write_hash128(*digest);
 }
+
+// The image-loading key of a byte buffer: its 128-bit hash (the byte count
+// as a 64-bit word, then the bytes), kept in the buffer's shared body, fed
+// as 16 bytes, low half first.
+inline void hash_image_source(const Bytes& bytes, Sip13Hasher128& h) { bytes.hash(h); }
 
 } // namespace glyve

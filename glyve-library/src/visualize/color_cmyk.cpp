@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
@@ -44,17 +45,10 @@ cmsHTRANSFORM cmyk_srgb_transform() {
     return state.transform;
 }
 
-uint8_t ink_byte(float x) {
-    const float v = std::round(x * 255.0f);
-    if (!(v > 0.0f)) return 0;
-    if (v > 255.0f) return 255;
-    return static_cast<uint8_t>(v);
-}
-
 } // namespace
 
 std::array<float, 4> cmyk_to_srgb(float c, float m, float y, float k) {
-    const uint8_t in[4] = {ink_byte(c), ink_byte(m), ink_byte(y), ink_byte(k)};
+    const uint8_t in[4] = {color_channel_byte(c), color_channel_byte(m), color_channel_byte(y), color_channel_byte(k)};
     uint8_t out[3] = {0, 0, 0};
     cmsDoTransform(cmyk_srgb_transform(), in, out, 1);
     return {out[0] / 255.0f, out[1] / 255.0f, out[2] / 255.0f, 1.0f};

@@ -6,6 +6,7 @@
 
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/introspection/route.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve-utils/src/fault.hpp"
@@ -213,6 +214,10 @@ Hash128 context_call_answer(const Context& context, const ReadCall& call) {
     }
 }
 
+Hash128 locator_call_answer(const Locator& locator, const ReadCall&) {
+    return locator_resolution_hash(locator_outer_resolution(locator));
+}
+
 namespace {
 
 template <class S, class F>
@@ -264,6 +269,10 @@ bool validate(const Recording& recording, const Handles& handles) {
         case Slot::Context:
             if (!handles.context.target()) return false;
             now = context_call_answer(*handles.context, c);
+            break;
+        case Slot::Locator:
+            if (!handles.locator.target()) return false;
+            now = locator_call_answer(*handles.locator, c);
             break;
         case Slot::Sink: return false;
         }

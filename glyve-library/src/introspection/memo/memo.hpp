@@ -4,7 +4,8 @@
 // A memoised function depends on plain arguments, hashed into its 128-bit
 // cache key, and on the engine's surfaces, reached through tracked handles:
 // the host (`World`), the `Introspector`, the traced span, the `Route`, the
-// evaluation `Context` (read) and the `Sink` (written). While it runs, every
+// evaluation `Context`, the outer `Locator` of a layout (read) and the
+// `Sink` (written). While it runs, every
 // call it makes through a handle goes into a `Recording`: a read as
 // (slot, operation, arguments, 128-bit identity, 128-bit answer hash), a
 // sink call as (operation, payload). A cached entry is reused only when each
@@ -58,11 +59,14 @@ class Introspector;
 class Traced;
 class Route;
 class Context;
+struct Locator;
 
 namespace memo {
 
-enum class Slot : uint8_t { World = 0, Introspector = 1, Traced = 2, Route = 3, Context = 4, Sink = 5 };
-inline constexpr std::size_t kSlots = 6;
+// A locator read (operation 0, no argument) is the one resolution of a link
+// to the locator the call was given (locator.hpp).
+enum class Slot : uint8_t { World = 0, Introspector = 1, Traced = 2, Route = 3, Context = 4, Sink = 5, Locator = 6 };
+inline constexpr std::size_t kSlots = 7;
 
 // Arguments of read calls.
 struct SelectorAt {
@@ -180,15 +184,17 @@ struct Handles {
     Tracked<Route> route;
     Tracked<Context> context;
     TrackedSink sink;
+    Tracked<Locator> locator;
 
     Recording::Parents parents() const noexcept {
-        return {world.recording(),   introspector.recording(), traced.recording(),
-                route.recording(),   context.recording(),      sink.recording()};
+        return {world.recording(), introspector.recording(), traced.recording(), route.recording(),
+                context.recording(), sink.recording(), locator.recording()};
     }
     // The same surfaces, recording into `r`.
     Handles recording_into(Recording* r) const noexcept {
         return {world.with_recording(r), introspector.with_recording(r), traced.with_recording(r),
-                route.with_recording(r), context.with_recording(r),      sink.with_recording(r)};
+                route.with_recording(r), context.with_recording(r),      sink.with_recording(r),
+                locator.with_recording(r)};
     }
 };
 
@@ -206,6 +212,7 @@ Hash128 introspector_call_answer(const Introspector& introspector, const ReadCal
 Hash128 traced_call_answer(const Traced& traced, const ReadCall& call);
 Hash128 route_call_answer(const Route& route, const ReadCall& call);
 Hash128 context_call_answer(const Context& context, const ReadCall& call);
+Hash128 locator_call_answer(const Locator& locator, const ReadCall& call);
 // Every read of the recording against the handles' surfaces.
 bool validate(const Recording& recording, const Handles& handles);
 
