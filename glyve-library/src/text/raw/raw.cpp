@@ -92,8 +92,14 @@ Parsed<RawSyntax> raw_syntax_parse(const Bytes& bytes) {
         if (!set) {
             const hl::LoadFailure& f = set.error();
             DataPosition at;
-            if (f.line >= 0 && f.column >= 0)
-                at = DataLineCol{static_cast<std::size_t>(f.line) + 1, static_cast<std::size_t>(f.column) + 1};
+            if (f.line >= 0 && f.column >= 0) {
+                const DataLineCol line_col{static_cast<std::size_t>(f.line) + 1, static_cast<std::size_t>(f.column) + 1};
+                at = line_col;
+                if (f.offset >= 0) {
+                    const auto offset = static_cast<std::size_t>(f.offset);
+                    at = DataRangeLineCol{{offset, offset}, line_col};
+                }
+            }
             return err(LoadError{at, "failed to parse syntax (" + f.message + ")"});
         }
         return IntrusivePtr<const RawSyntax>(make_counted<LoadedSyntax>(bytes.hash128(), std::move(set).value()));
