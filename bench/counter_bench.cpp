@@ -10,8 +10,8 @@
 //
 // Prints the median, the sequence computations and reuses of the last
 // round and the load; exits non-zero when the median is above its figure,
-// a display does not read its heading's number or the sequence is computed more than once.
-// `--smoke` runs one round and checks only the sequence count.
+// a display does not read its heading's number or the sequence is computed
+// more than once. `--smoke` runs one round and checks all but the median.
 
 #include <algorithm>
 #include <chrono>
