@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "glyve-library/src/foundations/utf8_step.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-syntax/src/file_id.hpp"
 #include "glyve-syntax/src/lines.hpp"
@@ -32,34 +33,6 @@ std::string data_error_complete(const LoadedSource& data, std::optional<DataLine
     return out;
 }
 
-// The length of the character or maximal ill-formed sequence at `pos`
-// (never 0): what a lossy decoder turns into one replacement character.
-std::size_t data_error_char_len(std::span<const uint8_t> data, std::size_t pos) {
-    const uint8_t b0 = data[pos];
-    std::size_t len;
-    uint8_t lo = 0x80, hi = 0xBF; // the second byte's range
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) len = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 1;
-    }
-    std::size_t n = 1;
-    while (n < len && pos + n < data.size()) {
-        const uint8_t b = data[pos + n];
-        if (n == 1 ? (b < lo || b > hi) : (b & 0xC0) != 0x80) break;
-        ++n;
-    }
-    return n;
-}
-
 // Line and column of a byte in raw data: lines end at line feeds only.
 DataLineCol data_error_raw_line_col(std::span<const uint8_t> data, std::size_t stop) {
     std::size_t line = 0;
@@ -71,7 +44,7 @@ DataLineCol data_error_raw_line_col(std::span<const uint8_t> data, std::size_t s
         }
     }
     std::size_t column = 0;
-    for (std::size_t i = line_start; i < stop; i += data_error_char_len(data, i)) ++column;
+    for (std::size_t i = line_start; i < stop; i += utf8_step(data, i).len) ++column;
     return DataLineCol{std::min(line, kDataCountCap) + 1, std::min(column, kDataCountCap) + 1};
 }
 
