@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,23 @@ std::string write(NumeralSystem system, uint64_t n) {
     std::string out;
     format_in_numeral_system(*form, out);
     return out;
+}
+
+// The whole range Roman numerals write without overlines, against the table
+// made from ICU's `romanlow` (glyve-library/tools/gen_roman_table.cpp).
+TEST(NumeralSystems, LowerRomanMatchesTheCommittedTable) {
+    std::ifstream in(std::string(GLYVE_FOUNDATIONS_TESTDATA) + "/roman_lower.txt");
+    ASSERT_TRUE(in) << "roman_lower.txt";
+    std::string line;
+    uint64_t rows = 0;
+    while (std::getline(in, line)) {
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const uint64_t n = std::stoull(line.substr(0, tab));
+        EXPECT_EQ(write(NumeralSystem::LowerRoman, n), line.substr(tab + 1)) << n;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 3999u);
 }
 
 TEST(NumberingPattern, Parse) {
