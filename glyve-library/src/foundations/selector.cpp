@@ -381,6 +381,10 @@ Str repr_selector(const Selector& s) {
     return Str(out);
 }
 
+void locatable_selector_debug(const LocatableSelector& s, DebugFormatter& f) {
+    f.tuple("LocatableSelector").entry([&] { selector_debug(s.selector, f); }).finish();
+}
+
 void selector_debug(const Selector& s, DebugFormatter& f) {
     f.write("Selector(");
     f.write(repr_selector(s).view());

@@ -168,6 +168,9 @@ struct LocatableSelector {
     Selector selector;
 };
 
+// "LocatableSelector(" around the selector's Debug form ")".
+void locatable_selector_debug(const LocatableSelector& s, DebugFormatter& f);
+
 // A value as a selector; failures are messages without span.
 HintedResult<Selector> selector_from_value(Value value);
 // A regular expression as a selector: neither empty nor matching the empty
