@@ -10,8 +10,8 @@
 //
 // Prints the median, the sequence computations and reuses of the last
 // round and the load; exits non-zero when the median is above its figure,
-// the displays are wrong or the sequence is computed more than once.
-// `--smoke` runs one round and checks only the sequence count.
+// a display does not read its heading's number or the sequence is computed
+// more than once. `--smoke` runs one round and checks all but the median.
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +23,10 @@
 
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/target.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
@@ -51,6 +54,33 @@ memo::Stats sequence_stats() {
         if (c.name == "counter_sequence") return c.stats;
     }
     return {};
+}
+
+// The texts of the pass's paragraphs, in order: the displays' numbers (or
+// the plain contexts' text).
+void paragraph_texts(const Content& c, std::vector<std::string>& out) {
+    if (content_is<TextElem>(c)) {
+        out.emplace_back(content_fields<TextElem>(c).text.view());
+    } else if (content_is<SequenceElem>(c)) {
+        for (const Content& child : content_fields<SequenceElem>(c).children) paragraph_texts(child, out);
+    } else if (content_is<StyledElem>(c)) {
+        paragraph_texts(content_fields<StyledElem>(c).child, out);
+    } else if (content_is<ParElem>(c)) {
+        paragraph_texts(content_fields<ParElem>(c).body, out);
+    }
+}
+
+// Each heading's display reads its own number.
+bool displays_right(const PagedDocument& document) {
+    std::vector<std::string> texts;
+    for (const Pair& pair : document.realized()) {
+        if (content_is<ParElem>(*pair.content)) paragraph_texts(*pair.content, texts);
+    }
+    if (texts.size() != static_cast<std::size_t>(kHeadings)) return false;
+    for (int i = 0; i < kHeadings; ++i) {
+        if (texts[i] != std::to_string(i + 1) + ".") return false;
+    }
+    return true;
 }
 
 double ms_since(std::chrono::steady_clock::time_point start) {
@@ -113,6 +143,11 @@ Measured measure(bool display, int rounds) {
         }
         if (!sink.delayed.empty()) {
             std::fprintf(stderr, "a display failed: %s\n", sink.delayed[0].message.to_string().c_str());
+            m.failure = 2;
+            return m;
+        }
+        if (display && !displays_right(**pass)) {
+            std::fprintf(stderr, "a display does not read its heading's number\n");
             m.failure = 2;
             return m;
         }

@@ -599,6 +599,15 @@ Result<SyntaxSetPtr, LoadFailure> syntax_set_load(std::span<const std::string_vi
             if (!e.mark.is_null()) {
                 f.line = e.mark.line;
                 f.column = e.mark.column;
+                // The reader counts its columns in bytes; the failure's
+                // are characters, as every position shown to the user.
+                const std::string_view text = texts[i];
+                if (e.mark.pos >= e.mark.column && static_cast<std::size_t>(e.mark.pos) <= text.size()) {
+                    f.offset = e.mark.pos;
+                    f.column = 0;
+                    for (int k = e.mark.pos - e.mark.column; k < e.mark.pos; ++k)
+                        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) ++f.column;
+                }
             }
             return err(std::move(f));
         } catch (const std::exception& e) {

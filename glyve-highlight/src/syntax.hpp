@@ -37,12 +37,13 @@
 
 namespace glyve::hl {
 
-// A failed load: the reason, and the 0-based line and column where the
-// YAML reader stopped (-1 when it gave none).
+// A failed load: the reason, and where the YAML reader stopped: the 0-based
+// line, column (in characters) and byte offset (-1 when it gave none).
 struct LoadFailure {
     std::string message;
     int64_t line = -1;
     int64_t column = -1;
+    int64_t offset = -1;
 };
 
 class SyntaxSet : public Counted {

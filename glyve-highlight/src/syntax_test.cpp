@@ -136,6 +136,13 @@ TEST(Syntax, LoadFailuresNameWhatIsWrong) {
         EXPECT_NE(set.error().message.find(c.reason), std::string::npos) << set.error().message;
         EXPECT_EQ(set.error().line, c.line) << c.text;
     }
+    // The reader's column counts bytes; the failure's counts characters.
+    const std::string_view flow[] = {"name: a\nfile_extensions: [\u00e9, y}\n"};
+    auto set = syntax_set_load(flow);
+    ASSERT_FALSE(set);
+    EXPECT_EQ(set.error().line, 1);
+    EXPECT_EQ(set.error().column, 22);
+    EXPECT_EQ(set.error().offset, 31);
 }
 
 TEST(Syntax, NewlinesBecomeLineEnds) {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "glyve-layout/src/pages/layout_document.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/introspection/state.hpp"
 #include "glyve/testing/memory_world.hpp"
 
@@ -30,14 +32,24 @@ std::vector<std::string> rendered(const Diagnostics& list) {
     return out;
 }
 
-// The texts the last pass placed, in document order.
+// The texts the last pass placed, in document order: the realized pairs and
+// the paragraphs grouped from them (element bodies are not laid out yet).
+void collect_texts(const Content& c, std::string& out) {
+    if (content_is<TextElem>(c)) {
+        if (!out.empty()) out += " ";
+        out += content_fields<TextElem>(c).text.view();
+    } else if (content_is<SequenceElem>(c)) {
+        for (const Content& child : content_fields<SequenceElem>(c).children) collect_texts(child, out);
+    } else if (content_is<StyledElem>(c)) {
+        collect_texts(content_fields<StyledElem>(c).child, out);
+    } else if (content_is<ParElem>(c)) {
+        collect_texts(content_fields<ParElem>(c).body, out);
+    }
+}
+
 std::string texts(const PagedDocument& document) {
     std::string out;
-    for (const PagedElement& e : document.introspector().elements()) {
-        if (!content_is<TextElem>(e.element)) continue;
-        if (!out.empty()) out += " ";
-        out += content_fields<TextElem>(e.element).text.view();
-    }
+    for (const Pair& pair : document.realized()) collect_texts(*pair.content, out);
     return out;
 }
 
@@ -74,7 +86,7 @@ TEST(CompileLibrary, StatesAndLocationsThroughThePasses) {
         std::vector<std::string> warnings;
     };
     const std::vector<Case> cases = {
-        // The stand-in shows top-level text only (no element bodies yet).
+        // Only realized text shows (no element bodies are laid out yet).
         {"static content", "= Heading\nSome *text*", 1, "Some", {}},
         {"a state that feeds on itself", "#let s = state(\"s\", 0)\n#context s.update(s.final() + 1)", 5, "",
          {kSummary, "value of `state(\"s\")` did not converge | the following values were observed:\n- run 1: `0`\n"

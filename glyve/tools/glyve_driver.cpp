@@ -62,12 +62,15 @@ LibraryRef driver_library() { return library(); }
 
 // Where a span lies, as "path:line:col", for a host's own files; `line_shift`
 // hides lines a wrapper put in front of the user's text.
-std::optional<std::string> place(const World& world, Span span, std::size_t line_shift) {
+std::optional<std::string> place(const World& world, Span span, SpanDetail detail, std::size_t line_shift) {
     const std::optional<FileId> file = span.file();
     if (!file) return std::nullopt;
     const FileResult source = world.source(*file);
     if (!source) return std::nullopt;
-    const std::optional<ByteRange> range = source_span_range(source.value(), span, std::nullopt);
+    // Errors in loaded data point at bytes of their file, not at a node.
+    const std::optional<ByteRange> range = span.form() == SpanForm::Numbered
+                                               ? source_span_range(source.value(), span, std::nullopt)
+                                               : span_byte_range(span, detail);
     if (!range) return std::nullopt;
     const Lines& lines = source.value().lines();
     const std::optional<std::size_t> line = lines_byte_to_line(lines, range->start);
@@ -82,7 +85,7 @@ std::optional<std::string> place(const World& world, Span span, std::size_t line
 void print(std::ostream& out, const World& world, const Diagnostics& list, std::size_t line_shift = 0) {
     for (const SourceDiagnostic& d : list) {
         std::string line;
-        if (const std::optional<std::string> at = place(world, d.span, line_shift)) line = *at + ": ";
+        if (const std::optional<std::string> at = place(world, d.span, d.detail, line_shift)) line = *at + ": ";
         line += d.severity == Severity::Error ? "error: " : "warning: ";
         line += d.message.view();
         out << line << '\n';

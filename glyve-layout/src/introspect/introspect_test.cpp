@@ -63,7 +63,7 @@ PagedIntrospectorPtr sample() {
     d.start(5, 2), d.end(5);
     d.start(0, 2); // a second start of the same location is ignored
     NumberingPattern roman;
-    roman.pieces.push_back(NumberingPiece{Str(""), NumberingKind::LowerRoman});
+    roman.pieces.push_back(NumberingPiece{Str(""), NumeralSystem::LowerRoman});
     return introspect_build(std::move(d.indexer), {std::nullopt, Numbering(roman)},
                             {content_empty_static(), text_content_new(Str("p2"))});
 }
@@ -186,7 +186,7 @@ TEST(PagedIntrospector, PagesPositionsNumberings) {
     EXPECT_EQ(pos->point, (Point{Abs::pt(4), Abs::pt(8)}));
     EXPECT_FALSE(intr->page_numbering(loc(0))); // page 1 has none
     ASSERT_TRUE(intr->page_numbering(loc(5)));
-    EXPECT_EQ(intr->page_numbering(loc(5))->pattern().pieces[0].kind, NumberingKind::LowerRoman);
+    EXPECT_EQ(intr->page_numbering(loc(5))->pattern().pieces[0].kind, NumeralSystem::LowerRoman);
     EXPECT_EQ(intr->page_supplement(loc(5))->elem().name, "text");
     EXPECT_FALSE(intr->page_supplement(loc(99)));
     EXPECT_FALSE(intr->anchor(loc(0)));

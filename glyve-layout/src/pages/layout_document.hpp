@@ -5,14 +5,14 @@
 // Until flow and page layout exist this is a stand-in that does what the
 // compile loop needs of a pass: it realizes the content (routine 4, the
 // Document kind, a fresh root locator) and keeps the pairs in the document;
-// its errors are the pass's. Then it walks sequence and styled content in
-// order, gives every other element it meets a location derived from its
-// path in that walk (so the same content gets the same locations in every
-// pass), applies the library's own built-in show rules from the rule map
-// (context, state and counter updates, metadata: the rules whose output can
-// read the introspector) with the pass's engine and walks what they show,
-// puts everything on one page and builds the introspector from the walk's
-// entries. Layout rules are not applied: nothing is laid out yet.
+// its errors are the pass's. Realization has applied every show rule (so
+// context, state and counter updates and metadata have read the pass's
+// introspector once) and placed a start and end tag around each located
+// element; the stand-in takes those tags in order, from the pairs and from
+// what grouping built of them, as a page's frames would carry them. So the
+// introspector knows the very locations realization gave, and the next
+// pass's reads, made at those locations, find them. Everything is on one
+// page; nothing is laid out yet.
 //
 // `StandInPages` lets tests shape the pages the walk reports: how many
 // there are, where an element starts and the numbering of each page.

@@ -87,6 +87,13 @@ inline HintedString hinted_from_message(std::string_view message) { return hinte
 // One error at `span`: the first string as its message, the others as hints
 // with the detached span.
 Diagnostics hinted_error_at(Span span, HintedString hinted);
+// The result form of `hinted_error_at`: the value unchanged, or its one
+// error at `span` (no call trace).
+template <class T>
+SourceResult<T> hinted_result_at_span(HintedResult<T> result, Span span) {
+    if (!result) return err(hinted_error_at(span, std::move(result).error()));
+    return std::move(result).value();
+}
 
 // Appends one hint (detached span, no detail).
 void diag_add_hint(SourceDiagnostic& diag, Str text);

@@ -80,5 +80,23 @@ TEST(DiagnosticsTrace, RangeContainment) {
     EXPECT_EQ(list[3].trace.size(), 1u);
 }
 
+
+TEST(HintedResultAtSpan, OneErrorWithItsHints) {
+    const Span at = span_from_range(*FileId::from_raw(3), 4, 9);
+    HintedString messages;
+    for (std::string_view m : {"a", "b", "c"}) messages.push_back(Str(m));
+    SourceResult<int> r = hinted_result_at_span(HintedResult<int>(err(std::move(messages))), at);
+    ASSERT_FALSE(r);
+    ASSERT_EQ(r.error().size(), 1u);
+    const SourceDiagnostic& d = r.error()[0];
+    EXPECT_EQ(d.message.view(), "a");
+    EXPECT_EQ(d.span, at);
+    ASSERT_EQ(d.hints.size(), 2u);
+    EXPECT_EQ(d.hints[0].text.view(), "b");
+    EXPECT_EQ(d.hints[1].text.view(), "c");
+    EXPECT_TRUE(d.trace.empty());
+    EXPECT_EQ(*hinted_result_at_span(HintedResult<int>(7), at), 7);
+}
+
 } // namespace
 } // namespace glyve

@@ -24,13 +24,21 @@ Str alignment_repr(Alignment a) {
     return out;
 }
 
+std::string_view halignment_debug_name(HAlignment x) noexcept {
+    static constexpr std::string_view kNames[] = {"Start", "Left", "Center", "Right", "End"};
+    return kNames[static_cast<int>(x) % 5];
+}
+
+std::string_view valignment_debug_name(VAlignment y) noexcept {
+    static constexpr std::string_view kNames[] = {"Top", "Horizon", "Bottom"};
+    return kNames[static_cast<int>(y) % 3];
+}
+
 void alignment_debug(Alignment a, DebugFormatter& f) {
-    static constexpr std::string_view kH[] = {"Start", "Left", "Center", "Right", "End"};
-    static constexpr std::string_view kV[] = {"Top", "Horizon", "Bottom"};
     static constexpr std::string_view kKinds[] = {"H", "V", "Both"};
     auto t = f.tuple(kKinds[static_cast<int>(a.kind())]);
-    if (a.x()) t.entry([&] { f.write(kH[static_cast<int>(*a.x())]); });
-    if (a.y()) t.entry([&] { f.write(kV[static_cast<int>(*a.y())]); });
+    if (a.x()) t.entry([&] { f.write(halignment_debug_name(*a.x())); });
+    if (a.y()) t.entry([&] { f.write(valignment_debug_name(*a.y())); });
     t.finish();
 }
 

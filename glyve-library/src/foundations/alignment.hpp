@@ -52,6 +52,18 @@ private:
 
 std::string_view halignment_name(HAlignment x) noexcept;
 std::string_view valignment_name(VAlignment y) noexcept;
+// The Debug names: "Start" ... "End", "Top" ... "Bottom".
+std::string_view halignment_debug_name(HAlignment x) noexcept;
+std::string_view valignment_debug_name(VAlignment y) noexcept;
+
+// The outer alignments as the components of the same names.
+constexpr HAlignment halignment_of(OuterHAlignment x) noexcept {
+    constexpr HAlignment kMap[] = {HAlignment::Start, HAlignment::Left, HAlignment::Right, HAlignment::End};
+    return kMap[static_cast<int>(x)];
+}
+constexpr VAlignment valignment_of(OuterVAlignment y) noexcept {
+    return y == OuterVAlignment::Top ? VAlignment::Top : VAlignment::Bottom;
+}
 
 class AlignmentObj final : public DynObj {
 public:

@@ -118,6 +118,18 @@ SourceResult<OptionStrArg> args_named_option_str(Args& args, std::string_view na
     });
 }
 
+SourceResult<std::optional<std::optional<std::size_t>>> named_opt_nonzero_arg(Args& args, std::string_view name) {
+    using Depth = std::optional<std::size_t>;
+    return args_named_with<Depth>(args, name, [](Value value) -> HintedResult<Depth> {
+        if (value.is(ValueKind::None)) return Depth();
+        if (!value.is(ValueKind::Int)) {
+            return err(cast_info_error(cast_info_add(CastInfo::of_kind(ValueKind::Int), CastInfo::of_kind(ValueKind::None)),
+                                       value));
+        }
+        return Depth(TRY(nonzero_usize_from_value(std::move(value))));
+    });
+}
+
 SourceResult<OptionContentArg> args_named_option_content(Args& args, std::string_view name) {
     return take_named_with<OptionContentArg>(args, name, option_content_arg);
 }

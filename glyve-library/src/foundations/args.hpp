@@ -263,6 +263,10 @@ inline SourceResult<std::optional<std::size_t>> args_named_positive_int(Args& ar
     if (!n) return std::optional<std::size_t>();
     return std::optional<std::size_t>(n->value);
 }
+// Every argument called `name` removed in order: none gives none, an
+// integer must be at least 1 ("number must be positive"); the last one
+// counts, and the first failure ends it, leaving later ones in the list.
+SourceResult<std::optional<std::optional<std::size_t>>> named_opt_nonzero_arg(Args& args, std::string_view name);
 // The `base` of number conversions, with its span for the range check.
 inline SourceResult<std::optional<Spanned<int64_t>>> args_named_base(Args& args) {
     return args_named_spanned<int64_t>(args, "base");

@@ -162,5 +162,28 @@ TEST(ArgsFamily, EatFormsLeaveNamedItemsAndReportNothingMissing) {
     EXPECT_EQ(assert_args_take(message, "message")->value().view(), "m");
 }
 
+
+TEST(ArgsFamily, NamedOptionalNonzero) {
+    Args zero = args_of({named("depth", test::i(0), 7)});
+    SourceResult<std::optional<std::optional<std::size_t>>> r = named_opt_nonzero_arg(zero, "depth");
+    EXPECT_EQ(only_error(r), "number must be positive");
+    EXPECT_EQ(r.error()[0].span, at_span(7));
+
+    Args none = args_of({named("depth", Value::none())});
+    EXPECT_EQ(*named_opt_nonzero_arg(none, "depth"), std::optional<std::optional<std::size_t>>(std::optional<std::size_t>()));
+    Args absent = args_of({});
+    EXPECT_EQ(*named_opt_nonzero_arg(absent, "depth"), std::nullopt);
+
+    Args two = args_of({named("depth", test::i(2)), named("depth", test::i(5))});
+    EXPECT_EQ(*named_opt_nonzero_arg(two, "depth"), std::optional<std::optional<std::size_t>>(std::size_t{5}));
+    EXPECT_EQ(two.items.size(), 0u);
+
+    // The first failing occurrence ends the call; the later one stays.
+    Args bad_first = args_of({named("depth", Value(Str("x")), 3), named("depth", test::i(5), 9)});
+    EXPECT_EQ(only_error(named_opt_nonzero_arg(bad_first, "depth")), "expected integer or none, found string");
+    ASSERT_EQ(bad_first.items.size(), 1u);
+    EXPECT_EQ(bad_first.items[0].value.as_int(), 5);
+}
+
 } // namespace
 } // namespace glyve::args_family_test

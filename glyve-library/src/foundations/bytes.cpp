@@ -7,6 +7,7 @@
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
+#include "glyve-library/src/foundations/utf8_step.hpp"
 #include "glyve-library/src/foundations/kind_info.hpp"
 
 namespace glyve {
@@ -49,40 +50,11 @@ Hash128 compute_hash(std::span<const uint8_t> bytes) {
 } // namespace
 
 std::optional<Utf8Error> utf8_check(std::span<const uint8_t> bytes) noexcept {
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const uint8_t b = bytes[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        // The sequence length and the range its second byte must lie in
-        // (which excludes overlong forms, surrogates and values past U+10FFFF).
-        std::size_t len;
-        uint8_t lo = 0x80;
-        uint8_t hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
-            return Utf8Error{i, 1};
-        }
-        for (std::size_t k = 1; k < len; ++k) {
-            if (i + k >= n) return Utf8Error{i, std::nullopt};
-            const uint8_t c = bytes[i + k];
-            const uint8_t min = k == 1 ? lo : 0x80;
-            const uint8_t max = k == 1 ? hi : 0xBF;
-            if (c < min || c > max) return Utf8Error{i, k};
-        }
-        i += len;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Utf8Step step = utf8_step(bytes, i);
+        if (step.truncated) return Utf8Error{i, std::nullopt};
+        if (!step.valid) return Utf8Error{i, step.len};
+        i += step.len;
     }
     return std::nullopt;
 }

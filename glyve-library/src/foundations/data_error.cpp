@@ -1,5 +1,9 @@
 #include "glyve-library/src/foundations/data_error.hpp"
 
+#include <algorithm>
+#include <span>
+
+#include "glyve-library/src/foundations/utf8_step.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-syntax/src/file_id.hpp"
 #include "glyve-syntax/src/lines.hpp"
@@ -8,7 +12,9 @@ namespace glyve {
 
 namespace {
 
-std::string complete(const LoadedSource& data, std::optional<DataLineCol> at, std::string_view message) {
+constexpr std::size_t kDataCountCap = UINT32_MAX;
+
+std::string data_error_complete(const LoadedSource& data, std::optional<DataLineCol> at, std::string_view message) {
     if (!data.file && !at) return std::string(message);
     std::string out(message);
     if (!out.empty() && out.back() == ')') out.pop_back();
@@ -27,35 +33,87 @@ std::string complete(const LoadedSource& data, std::optional<DataLineCol> at, st
     return out;
 }
 
-// None for data that is not text: its lines cannot be counted.
-std::optional<Rc<Lines>> data_lines(const Bytes& bytes) {
+// Line and column of a byte in raw data: lines end at line feeds only.
+DataLineCol data_error_raw_line_col(std::span<const uint8_t> data, std::size_t stop) {
+    std::size_t line = 0;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < stop; ++i) {
+        if (data[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    std::size_t column = 0;
+    for (std::size_t i = line_start; i < stop; i += utf8_step(data, i).len) ++column;
+    return DataLineCol{std::min(line, kDataCountCap) + 1, std::min(column, kDataCountCap) + 1};
+}
+
+std::optional<DataLineCol> data_error_text_line_col(const DataPosition& position, const Lines& lines) {
+    if (const auto* lc = std::get_if<DataLineCol>(&position)) return *lc;
+    if (const auto* both = std::get_if<DataRangeLineCol>(&position)) return both->at;
+    if (const auto* range = std::get_if<DataByteRange>(&position)) {
+        const auto line = lines_byte_to_line(lines, range->start);
+        const auto column = lines_byte_to_column(lines, range->start);
+        if (line && column) return DataLineCol{*line + 1, *column + 1};
+    }
+    return std::nullopt;
+}
+
+SourceDiagnostic data_error_in_file(FileId file, uint64_t start, uint64_t end, std::string message) {
+    SourceDiagnostic d = SourceDiagnostic::error(span_at_offset(file, start), Str(std::move(message)));
+    d.detail = SpanDetail::end_offset(std::min<uint64_t>(end, Span::kMaxPosition));
+    return d;
+}
+
+} // namespace
+
+std::optional<Rc<Lines>> load_source_lines(const Bytes& bytes) {
     // Process-wide and never destroyed: entries may outlive static teardown.
     static auto* cache = new memo::Cache<std::optional<Rc<Lines>>>("load_source_lines");
-    return memo::memoized(*cache, bytes.hash128(), memo::Handles{}, [&](const memo::Handles&) {
+    Sip13Hasher128 key;
+    key.write_hash128(bytes.hash128());
+    return memo::memoized(*cache, key.finish128(), memo::Handles{}, [&](const memo::Handles&) {
         auto text = bytes.text();
         if (!text) return std::optional<Rc<Lines>>();
         return std::optional<Rc<Lines>>(lines_new(*text));
     });
 }
 
-} // namespace
+SourceDiagnostic load_error_at(const LoadedSource& data, const DataPosition& position, std::string_view message) {
+    const std::optional<Rc<Lines>> lines = load_source_lines(data.data);
+    if (!lines) return format_data_error_location(data, position, message);
+    if (data.file) {
+        if (const auto* range = std::get_if<DataByteRange>(&position))
+            return data_error_in_file(*data.file, range->start, range->end, std::string(message));
+        if (const auto* both = std::get_if<DataRangeLineCol>(&position))
+            return data_error_in_file(*data.file, both->range.start, both->range.end, std::string(message));
+        if (const auto* lc = std::get_if<DataLineCol>(&position)) {
+            if (lc->line >= 1 && lc->column >= 1) {
+                if (const auto at = lines_line_column_to_byte(**lines, lc->line - 1, lc->column - 1))
+                    return data_error_in_file(*data.file, *at, *at, std::string(message));
+            }
+        }
+        const auto at = data_error_text_line_col(position, **lines);
+        std::string out(message);
+        if (at) {
+            if (!out.empty() && out.back() == ')') out.pop_back();
+            out += " at " + std::to_string(at->line) + ":" + std::to_string(at->column) + ")";
+        }
+        return data_error_in_file(*data.file, 0, data.data.size(), std::move(out));
+    }
+    return SourceDiagnostic::error(data.span,
+                                   Str(data_error_complete(data, data_error_text_line_col(position, **lines), message)));
+}
 
 SourceDiagnostic format_data_error_location(const LoadedSource& data, const DataPosition& position,
                                             std::string_view message) {
-    if (const auto* range = std::get_if<DataByteRange>(&position)) return load_source_lines(data, *range, message);
     std::optional<DataLineCol> at;
     if (const auto* lc = std::get_if<DataLineCol>(&position)) at = *lc;
-    return SourceDiagnostic::error(data.span, Str(complete(data, at, message)));
-}
-
-SourceDiagnostic load_source_lines(const LoadedSource& data, DataByteRange range, std::string_view message) {
-    std::optional<DataLineCol> at;
-    if (auto lines = data_lines(data.data)) {
-        const auto line = lines_byte_to_line(**lines, range.start);
-        const auto column = lines_byte_to_column(**lines, range.start);
-        if (line && column) at = DataLineCol{*line + 1, *column + 1};
-    }
-    return SourceDiagnostic::error(data.span, Str(complete(data, at, message)));
+    if (const auto* both = std::get_if<DataRangeLineCol>(&position)) at = both->at;
+    // A start past the end has no place in the data, as with a line table.
+    if (const auto* range = std::get_if<DataByteRange>(&position); range && range->start <= data.data.size())
+        at = data_error_raw_line_col(data.data.data(), range->start);
+    return SourceDiagnostic::error(data.span, Str(data_error_complete(data, at, message)));
 }
 
 LoadError xml_parse_error_message(std::string_view format, const XmlError& e) {

@@ -1,9 +1,16 @@
 #pragma once
-// The wording and placing of errors in loaded data (images, data files). A
-// message is a short statement with a detail in parentheses, "failed to
-// parse SVG (…)"; it is placed at the data source's span, and the file's
-// path and, when known, the line and column go before the closing
-// parenthesis:
+// The wording and placing of errors in loaded data (images, data files,
+// syntax definitions). A message is a short statement with a detail in
+// parentheses, "failed to parse SVG (…)".
+//
+// `load_error_at` is what a decoder that knows a position calls. For text
+// read from a file the diagnostic points into that file (at the position's
+// bytes, or at the whole file when the position cannot be placed there) and
+// the message stays as it is; for bytes given in the markup it sits at the
+// argument and the line and column go before the closing parenthesis.
+// Data that is not UTF-8 has no line table, so it falls back on
+// `format_data_error_location`, which always sits at the data source's span
+// and names the file and position in the message:
 //
 //     inline, no position    failed to parse SVG (bad)
 //     inline, at 3:5         failed to parse SVG (bad at 3:5)
@@ -11,9 +18,10 @@
 //     file, at 3:5           failed to parse SVG (bad in img/a.svg:3:5)
 //     package file           failed to parse SVG (bad in @preview/icons:1.0.2/a.svg)
 //
-// Lines and columns are 1-based and count as the engine's source line
-// tables do (columns in characters). A byte position is turned into them
-// through a line table built once per data (memoised by the data's hash).
+// Lines and columns are 1-based and count characters. A byte position is
+// turned into them through the data's line table (built once per data,
+// memoised by its hash) or, without one, by counting line feeds and
+// characters in the raw bytes, each malformed sequence as one character.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +31,7 @@
 
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/rooted_path.hpp"
+#include "glyve-syntax/src/lines.hpp"
 
 namespace glyve {
 
@@ -35,7 +44,12 @@ struct DataByteRange {
     std::size_t start = 0;
     std::size_t end = 0;
 };
-using DataPosition = std::variant<std::monostate, DataByteRange, DataLineCol>;
+// A byte range whose line and column the decoder already knows.
+struct DataRangeLineCol {
+    DataByteRange range;
+    DataLineCol at;
+};
+using DataPosition = std::variant<std::monostate, DataByteRange, DataLineCol, DataRangeLineCol>;
 
 // An error found in the data: its message (ending in ")") and where.
 struct LoadError {
@@ -43,13 +57,14 @@ struct LoadError {
     std::string message;
 };
 
+// The line table of data that is UTF-8 text; none otherwise.
+std::optional<Rc<Lines>> load_source_lines(const Bytes& bytes);
+
+SourceDiagnostic load_error_at(const LoadedSource& data, const DataPosition& position, std::string_view message);
 SourceDiagnostic format_data_error_location(const LoadedSource& data, const DataPosition& position,
                                             std::string_view message);
-// The same for a byte range: its start through the data's line table; a
-// range outside the data (or data that is not UTF-8) gives no position.
-SourceDiagnostic load_source_lines(const LoadedSource& data, DataByteRange range, std::string_view message);
 inline SourceDiagnostic load_error_diagnostic(const LoadedSource& data, const LoadError& error) {
-    return format_data_error_location(data, error.position, error.message);
+    return load_error_at(data, error.position, error.message);
 }
 
 // What an XML parser reports, as far as the messages tell them apart.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "glyve-syntax/src/file_id.hpp"
 #include "glyve-syntax/src/package.hpp"
 #include "glyve-syntax/src/path.hpp"
@@ -15,6 +17,12 @@ LoadedSource inline_data(std::string_view text) {
 LoadedSource file_data(std::optional<PackageSpec> package, std::string_view path, std::string_view text) {
     return LoadedSource{Span::detached(), file_id_new(std::move(package), *virtual_path_new(path)).value(),
                         Bytes::from_str(Str(text))};
+}
+
+LoadedSource raw_data(std::optional<std::string_view> path, std::vector<uint8_t> bytes) {
+    std::optional<FileId> file;
+    if (path) file = file_id_new(std::nullopt, *virtual_path_new(*path)).value();
+    return LoadedSource{Span::detached(), file, Bytes::from_vector(std::move(bytes))};
 }
 
 struct Case {
@@ -39,8 +47,16 @@ TEST(DataError, MessagesTakeTheFileAndThePosition) {
         {"inline, byte position", inline_data("a\nb\r\n\u00e9\u00e9x"), DataByteRange{9, 10},
          "failed to parse SVG (bad at 3:3)"},
         {"byte position past the end", inline_data("ab"), DataByteRange{40, 41}, "failed to parse SVG (bad)"},
-        {"data that is not text", LoadedSource{Span::detached(), std::nullopt, Bytes::from_vector({0xff, 0xfe})},
-         DataByteRange{1, 2}, "failed to parse SVG (bad)"},
+        // Raw bytes count line feeds and characters, each maximal
+        // malformed sequence one: E0 A0 is a cut-off sequence, FF alone.
+        {"data that is not text", raw_data(std::nullopt, {'a', '\n', 0xE0, 0xA0, 'b', 0xFF, 'c'}),
+         DataByteRange{6, 7}, "failed to parse SVG (bad at 2:4)"},
+        {"E0 80 is two malformed sequences", raw_data(std::nullopt, {0xE0, 0x80, 'c'}), DataByteRange{2, 3},
+         "failed to parse SVG (bad at 1:3)"},
+        {"a file that is not text, at its first byte", raw_data("/t.dat", {0xFF}), DataByteRange{0, 1},
+         "failed to parse SVG (bad in t.dat:1:1)"},
+        {"both forms take the given line and column", inline_data("abc"), DataRangeLineCol{{0, 1}, {4, 2}},
+         "failed to parse SVG (bad at 4:2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -48,6 +64,50 @@ TEST(DataError, MessagesTakeTheFileAndThePosition) {
         EXPECT_EQ(d.message.view(), c.expected);
         EXPECT_EQ(d.severity, Severity::Error);
         EXPECT_TRUE(d.hints.empty());
+    }
+}
+
+struct PlacedCase {
+    const char* what;
+    LoadedSource data;
+    DataPosition position;
+    std::string_view expected;
+    std::optional<ByteRange> in_file; // none: at the data source's span
+};
+
+TEST(DataError, TextFromAFileIsPlacedAtItsOwnBytes) {
+    // Line 2 holds "é" then "x": "x" is column 1 (0-based), byte 5.
+    constexpr std::string_view text = "ab\n\u00e9x\n";
+    const PlacedCase cases[] = {
+        {"byte range", file_data(std::nullopt, "/s.yaml", text), DataByteRange{3, 5}, "failed to parse syntax (bad)",
+         ByteRange{3, 5}},
+        {"range with line and column", file_data(std::nullopt, "/s.yaml", text), DataRangeLineCol{{1, 2}, {9, 9}},
+         "failed to parse syntax (bad)", ByteRange{1, 2}},
+        {"line and column walk characters", file_data(std::nullopt, "/s.yaml", text), DataLineCol{2, 2},
+         "failed to parse syntax (bad)", ByteRange{5, 5}},
+        {"a column past its line: the whole file", file_data(std::nullopt, "/s.yaml", text), DataLineCol{1, 9},
+         "failed to parse syntax (bad at 1:9)", ByteRange{0, 7}},
+        {"no position: the whole file", file_data(std::nullopt, "/s.yaml", text), std::monostate{},
+         "failed to parse syntax (bad)", ByteRange{0, 7}},
+        {"bytes at a character boundary", inline_data(text), DataByteRange{5, 6}, "failed to parse syntax (bad at 2:2)",
+         std::nullopt},
+        {"bytes inside a character", inline_data(text), DataByteRange{4, 5}, "failed to parse syntax (bad)",
+         std::nullopt},
+        {"bytes without position", inline_data(text), std::monostate{}, "failed to parse syntax (bad)", std::nullopt},
+        {"a file that is not text names itself", raw_data("/b.yaml", {'n', 'a', 0xFF}), DataByteRange{2, 3},
+         "failed to parse syntax (bad in b.yaml:1:3)", std::nullopt},
+    };
+    for (const PlacedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceDiagnostic d = load_error_at(c.data, c.position, "failed to parse syntax (bad)");
+        EXPECT_EQ(d.message.view(), c.expected);
+        EXPECT_EQ(d.severity, Severity::Error);
+        if (c.in_file) {
+            EXPECT_EQ(d.span.file(), c.data.file);
+            EXPECT_EQ(span_byte_range(d.span, d.detail), c.in_file);
+        } else {
+            EXPECT_EQ(d.span, c.data.span);
+        }
     }
 }
 

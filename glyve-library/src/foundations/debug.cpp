@@ -426,6 +426,10 @@ void debug_styles(const Styles& styles, DebugFormatter& f) {
     l.finish();
 }
 
+void option_int_debug(const std::optional<int64_t>& v, DebugFormatter& f) {
+    debug_option(v, f, [&](int64_t n) { f.write(std::to_string(n)); });
+}
+
 void debug_scope(const Scope& scope, DebugFormatter& f) {
     f.write("Scope ");
     auto m = f.map();

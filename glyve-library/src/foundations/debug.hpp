@@ -23,11 +23,13 @@
 // dropped and `full()` answers true, so the walks that write stop early and a
 // value that shares sub-values cannot print for ever.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "glyve-library/src/foundations/limits.hpp"
+#include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-utils/src/str.hpp"
 
 namespace glyve {
@@ -138,5 +140,20 @@ void debug_style_entry(const StyleEntry& entry, DebugFormatter& f);
 void debug_styles(const Styles& styles, DebugFormatter& f);
 // "Scope " and the map of the bindings: names to values.
 void debug_scope(const Scope& scope, DebugFormatter& f);
+
+// "Auto", or "Custom" around the value that `write` writes.
+template <class T, class W>
+void debug_smart(const Smart<T>& v, DebugFormatter& f, W&& write) {
+    if (v.is_auto()) f.write("Auto");
+    else f.tuple("Custom").entry([&] { write(v.get()); }).finish();
+}
+// "None", or "Some" around the value that `write` writes.
+template <class T, class W>
+void debug_option(const std::optional<T>& v, DebugFormatter& f, W&& write) {
+    if (!v) f.write("None");
+    else f.tuple("Some").entry([&] { write(*v); }).finish();
+}
+// "None" or "Some(n)"; the pretty form puts the number on its own line.
+void option_int_debug(const std::optional<int64_t>& v, DebugFormatter& f);
 
 } // namespace glyve

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "glyve-library/src/foundations/selector.hpp"
+
 #include <numbers>
 
 #include "glyve-library/src/foundations/color_debug.hpp"
@@ -151,6 +153,27 @@ TEST(DebugElements, DescriptorsAndGradients) {
     EXPECT_EQ(debug(Value(tiling(10, 10, 2, 0))),
               "Tiling(TilingInner { frame: Frame [], size: (10.0pt, 10.0pt), spacing: (2.0pt, 0.0pt), offset: (0.0pt, "
               "0.0pt), relative: Auto })");
+}
+
+
+TEST(DebugForms, OptionalIntegerAndSmart) {
+    const auto plain = [](const std::optional<int64_t>& v, bool pretty) {
+        DebugFormatter f(pretty);
+        option_int_debug(v, f);
+        return f.take();
+    };
+    EXPECT_EQ(plain(std::nullopt, false), "None");
+    EXPECT_EQ(plain(-3, false), "Some(-3)");
+    EXPECT_EQ(plain(std::nullopt, true), "None");
+    EXPECT_EQ(plain(12, true), "Some(\n    12,\n)");
+    DebugFormatter f;
+    debug_smart(Smart<int64_t>::auto_(), f, [&](int64_t) {});
+    f.write(" ");
+    debug_smart(Smart<int64_t>::custom(2), f, [&](int64_t n) { f.write(std::to_string(n)); });
+    EXPECT_EQ(f.text(), "Auto Custom(2)");
+    DebugFormatter g;
+    locatable_selector_debug(LocatableSelector{Selector::label(Label::intern("intro"))}, g);
+    EXPECT_EQ(g.text(), "LocatableSelector(Selector(<intro>))");
 }
 
 } // namespace

@@ -191,6 +191,15 @@ SourceResult<Value> func_call_with_value(const Func& f, Engine& engine, Tracked<
     return func_call(f, engine, context, std::move(args));
 }
 
+Value usize_into_value(uint64_t n) noexcept {
+    if (n > static_cast<uint64_t>(INT64_MAX)) return Value::float64(static_cast<double>(n));
+    return Value::integer(static_cast<int64_t>(n));
+}
+
+SourceResult<Value> call_func_with_usize(Engine& engine, Tracked<Context> context, const Func& f, uint64_t n) {
+    return func_call_with_value(f, engine, context, usize_into_value(n));
+}
+
 // ---------------------------------------------------------------------------
 // `with`, `type`, `repr`
 

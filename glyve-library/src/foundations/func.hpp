@@ -217,6 +217,13 @@ SourceResult<Value> func_call(const Func& f, Engine& engine, Tracked<Context> co
 // Calls `f` with one positional argument; its spans are the function's.
 SourceResult<Value> func_call_with_value(const Func& f, Engine& engine, Tracked<Context> context, Value value);
 
+// An unsigned number as a markup value: an integer below 2^63, else a float
+// (markup integers are signed 64-bit).
+Value usize_into_value(uint64_t n) noexcept;
+// Calls `f` with `n` (`usize_into_value`) as its one positional argument,
+// spanned with the function's span.
+SourceResult<Value> call_func_with_usize(Engine& engine, Tracked<Context> context, const Func& f, uint64_t n);
+
 // The native `with`: a function with arguments applied ahead of the call's.
 const NativeFunc& func_with_native();
 // The constructor of the type `type`, and the markup function `repr`.

@@ -294,5 +294,26 @@ TEST(Recipe, AFunctionTransformationIsCalledWithTheContent) {
     EXPECT_TRUE(content_is<SequenceElem>(*styled));
 }
 
+
+Value g_usize_seen;
+SourceResult<Value> usize_probe_wrapper(Engine&, Tracked<Context>, Args& args) {
+    EXPECT_EQ(args.items.size(), 1u);
+    g_usize_seen = args.items[0].value;
+    args.items.remove(0);
+    return Value::none();
+}
+constinit const NativeFunc kUsizeProbe{.name = "probe", .wrapper = &usize_probe_wrapper};
+
+TEST(FuncCall, WithUsizeIsAnIntegerBelowTwoToTheSixtyThree) {
+    TestEngine t;
+    ASSERT_TRUE(call_func_with_usize(t.engine, t.context(), Func::native(kUsizeProbe), 3));
+    ASSERT_TRUE(g_usize_seen.is(ValueKind::Int));
+    EXPECT_EQ(g_usize_seen.as_int(), 3);
+    ASSERT_TRUE(call_func_with_usize(t.engine, t.context(), Func::native(kUsizeProbe), uint64_t{1} << 63));
+    ASSERT_TRUE(g_usize_seen.is(ValueKind::Float));
+    EXPECT_EQ(g_usize_seen.as_float(), 9223372036854775808.0);
+    g_usize_seen = Value::none();
+}
+
 } // namespace
 } // namespace glyve::func_test

@@ -381,6 +381,10 @@ Str repr_selector(const Selector& s) {
     return Str(out);
 }
 
+void locatable_selector_debug(const LocatableSelector& s, DebugFormatter& f) {
+    f.tuple("LocatableSelector").entry([&] { selector_debug(s.selector, f); }).finish();
+}
+
 void selector_debug(const Selector& s, DebugFormatter& f) {
     f.write("Selector(");
     f.write(repr_selector(s).view());
@@ -504,8 +508,16 @@ void hash_into(const Selector& s, Sip13Hasher128& h, HashMemo& memo) {
 } // namespace
 
 void hash_selector(const Selector& s, Sip13Hasher128& h) {
+    if (const std::optional<Hash128> digest = s.digest_.get()) {
+        h.write_hash128(*digest);
+        return;
+    }
     HashMemo memo;
-    hash_into(s, h, memo);
+    Sip13Hasher128 sub;
+    hash_into(s, sub, memo);
+    const Hash128 digest = sub.finish128();
+    s.digest_.set(digest);
+    h.write_hash128(digest);
 }
 
 // ---------------------------------------------------------------------------

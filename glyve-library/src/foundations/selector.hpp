@@ -36,6 +36,7 @@
 #include "glyve-library/src/foundations/regex.hpp"
 #include "glyve-library/src/foundations/value.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
+#include "glyve-utils/src/hash.hpp"
 
 namespace glyve {
 
@@ -116,6 +117,12 @@ private:
     CowVec<Selector> list_;
     IntrusivePtr<SelectorCell> first_;
     IntrusivePtr<SelectorCell> second_;
+    // The digest `hash_selector` writes, filled at its first use: one
+    // selector is hashed again at every read of a counter or query, and
+    // copies carry it along (a selector never changes once built).
+    HashSlot128 digest_;
+
+    friend void hash_selector(const Selector& s, Sip13Hasher128& h);
 };
 
 // A shared sub-selector.
@@ -160,6 +167,9 @@ void hash_selector(const Selector& s, Sip13Hasher128& h);
 struct LocatableSelector {
     Selector selector;
 };
+
+// "LocatableSelector(" around the selector's Debug form ")".
+void locatable_selector_debug(const LocatableSelector& s, DebugFormatter& f);
 
 // A value as a selector; failures are messages without span.
 HintedResult<Selector> selector_from_value(Value value);

@@ -12,6 +12,13 @@ void property_debug(DebugFormatter& f, const Value& v) { debug_value(v, f); }
 void property_hash(Sip13Hasher128& h, const Value& v) { hash_value(v, h); }
 void property_debug(DebugFormatter& f, bool v) { f.write(v ? "true" : "false"); }
 void property_hash(Sip13Hasher128& h, bool v) { h.write_bool(v); }
+void property_debug(DebugFormatter& f, const std::optional<Str>& v) {
+    debug_option(v, f, [&](const Str& s) { f.write_quoted(s.view()); });
+}
+void property_hash(Sip13Hasher128& h, const std::optional<Str>& v) {
+    h.write_u8(v ? 1 : 0);
+    if (v) h.write_str(v->view());
+}
 
 void styles_reserve(Styles& list, std::size_t additional) { list.reserve(list.size() + additional); }
 

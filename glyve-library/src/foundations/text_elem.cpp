@@ -109,13 +109,6 @@ void property_debug(DebugFormatter& f, ItalicToggle v) {
 }
 void property_hash(Sip13Hasher128& h, ItalicToggle v) { h.write_bool(v.on); }
 
-Dir style_get_text_dir(const StyleChain& styles) {
-    const TextDir* dir = style_chain_read<TextDir>(styles, TextElem::kElement, kTextDirField);
-    if (dir && dir->dir) return *dir->dir;
-    const Lang* lang = style_chain_read<Lang>(styles, TextElem::kElement, kTextLangField);
-    return lang ? lang_text_direction(*lang) : Dir::Ltr;
-}
-
 Abs style_get_text_size(const StyleChain& styles) {
     return style_get_folded<TextSize>(styles, TextElem::kElement, kTextSizeField, kDefaultTextSize).length.abs;
 }

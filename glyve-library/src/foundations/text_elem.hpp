@@ -139,9 +139,9 @@ struct Fold<ItalicToggle> {
     }
 };
 
-// The text direction in effect: the `dir` property when set and not auto,
-// else the direction of the language in effect.
-Dir style_get_text_dir(const StyleChain& styles);
+// The text direction in effect (`text_dir_in_chain`, layout/dir.hpp).
+Dir text_dir_in_chain(const StyleChain& styles);
+inline Dir style_get_text_dir(const StyleChain& styles) { return text_dir_in_chain(styles); }
 
 // The absolute text size: every size property folded, innermost first,
 // onto 11pt, so 1.5em with nothing outside is 16.5pt.

@@ -257,9 +257,7 @@ SourceResult<std::monostate> counter_state_update(CounterState& state, Engine& e
     Args args;
     args.span = func.span();
     for (uint64_t n : state) {
-        args.items.push_back(arg_positional(
-            n > static_cast<uint64_t>(INT64_MAX) ? Value::float64(static_cast<double>(n)) : Value::integer(static_cast<int64_t>(n)),
-            func.span()));
+        args.items.push_back(arg_positional(usize_into_value(n), func.span()));
     }
     const Context none;
     Value result = TRY(func_call(func, engine, Tracked<Context>(none), std::move(args)));
@@ -272,8 +270,7 @@ SourceResult<std::monostate> counter_state_update(CounterState& state, Engine& e
 Value counter_state_into_value(const CounterState& state) {
     Array items;
     for (uint64_t n : state) {
-        items.push_back(n > static_cast<uint64_t>(INT64_MAX) ? Value::float64(static_cast<double>(n))
-                                                             : Value::integer(static_cast<int64_t>(n)));
+        items.push_back(usize_into_value(n));
     }
     return Value::from_array(std::move(items));
 }
@@ -495,10 +492,7 @@ SourceResult<Value> numbering_apply(const Numbering& numbering, Engine& engine, 
         Args args;
         args.span = func.span();
         for (uint64_t n : numbers) {
-            args.items.push_back(arg_positional(n > static_cast<uint64_t>(INT64_MAX)
-                                                    ? Value::float64(static_cast<double>(n))
-                                                    : Value::integer(static_cast<int64_t>(n)),
-                                                func.span()));
+            args.items.push_back(arg_positional(usize_into_value(n), func.span()));
         }
         return func_call(func, engine, context, std::move(args));
     }
@@ -511,16 +505,6 @@ SourceResult<Value> numbering_apply(const Numbering& numbering, Engine& engine, 
 // Display
 
 namespace {
-
-const Numbering& pattern_one() {
-    static const Numbering* one = new Numbering(*numbering_pattern_parse("1"));
-    return *one;
-}
-
-const Numbering& pattern_one_one() {
-    static const Numbering* one = new Numbering(*numbering_pattern_parse("1.1"));
-    return *one;
-}
 
 std::optional<Numbering> own_numbering(const Content& elem) {
     const std::optional<uint8_t> id = elem.elem().field_id("numbering");
@@ -542,7 +526,7 @@ std::optional<Numbering> chain_numbering(const Element& elem, const StyleChain& 
     if (&elem == &HeadingElem::kElement || &elem == &EquationElem::kElement || figure_like) {
         const std::optional<uint8_t> id = elem.field_id("numbering");
         const std::optional<Numbering> fallback =
-            figure_like ? std::optional<Numbering>(pattern_one()) : std::optional<Numbering>();
+            figure_like ? std::optional<Numbering>(numbering_default_one()) : std::optional<Numbering>();
         if (!id) return fallback;
         return style_get<std::optional<Numbering>>(styles, elem, *id, fallback);
     }
@@ -552,7 +536,7 @@ std::optional<Numbering> chain_numbering(const Element& elem, const StyleChain& 
 std::optional<Numbering> automatic_numbering(const CounterKey& key, Engine& engine, Tracked<Context> context,
                                              Location location, Span span) {
     HintedResult<StyleChain> styles = context_styles(context);
-    if (!styles) return pattern_one_one();
+    if (!styles) return numbering_default_one_one();
     std::optional<Numbering> chosen;
     if (key.is_page()) {
         chosen = introspect_page_numbering(engine, location, span);
@@ -562,7 +546,7 @@ std::optional<Numbering> automatic_numbering(const CounterKey& key, Engine& engi
         if (here && &here->elem() == &kind) chosen = own_numbering(*here);
         if (!chosen) chosen = chain_numbering(kind, *styles);
     }
-    return chosen ? std::move(chosen) : std::optional<Numbering>(pattern_one_one());
+    return chosen ? std::move(chosen) : std::optional<Numbering>(numbering_default_one_one());
 }
 
 std::span<const uint64_t> numbers_of(const CounterState& state) { return {state.data(), state.size()}; }

@@ -22,6 +22,8 @@
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/model/reference.hpp"
+#include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
@@ -540,6 +542,65 @@ TEST(PdfSurface, ComparesTheTwoNames) {
         }
         EXPECT_EQ(got, c.result);
     }
+}
+
+
+// --- Counter display and plain text: the shared services' edge cases -------
+
+Content numbered_heading(uint64_t n, int64_t level) {
+    HeadingElem::Fields f{.level = level, .numbering = std::optional<std::optional<Numbering>>(pattern("1.1")),
+                          .body = text_content_new(Str("H"))};
+    return located(content_new<HeadingElem>(std::move(f), kElemSpan), n);
+}
+
+std::string plain(const Content& c) {
+    Str out;
+    content_plain_text_into(c, out);
+    return out.to_string();
+}
+
+TEST(SharedServices, CounterDisplayAndPlainText) {
+    Reads r;
+    r.use(Doc{{numbered_heading(0, 1), numbered_heading(1, 2), numbered_heading(2, 2)}, {1, 1, 1}});
+    const CounterKey headings{Selector::elem(HeadingElem::kElement)};
+    {
+        Engine e = r.engine();
+        const SourceResult<Content> second = counter_display_at_location(headings, e, loc(2), StyleChain(), pattern("1.1"), kCall);
+        ASSERT_TRUE(second) << only_error(second);
+        EXPECT_EQ(plain(*second), "1.2");
+    }
+    {
+        // A failing numbering function fails the display with its own error.
+        const Numbering failing(Func::native(location_page_native()));
+        Engine e = r.engine();
+        const SourceResult<Content> shown = counter_display_at_location(headings, e, loc(2), StyleChain(), failing, kCall);
+        Engine direct = r.engine();
+        const uint64_t numbers[] = {1, 2};
+        const Context context(loc(2), StyleChain());
+        const SourceResult<Value> called = numbering_apply(failing, direct, Tracked<Context>(context), kCall, numbers);
+        ASSERT_FALSE(called);
+        EXPECT_EQ(only_error(shown), only_error(called));
+    }
+
+    Dict dict;
+    dict_map_insert(dict.make_mut(), Str("a"), Value(text_content_new(Str("hidden"))));
+    const Content in_dict = content_new<MetadataElem>(MetadataElem::Fields{Value(std::move(dict))}, kElemSpan);
+    const Content quote_de = content_new<SmartQuoteElem>({});
+    struct Row {
+        const char* what;
+        Content content;
+        std::string_view text;
+    };
+    const Row rows[] = {
+        {"a line break adds nothing",
+         content_sequence_from_vec(ContentList{text_content_new(Str("a")), content_new<LinebreakElem>({}), text_content_new(Str("b"))}),
+         "ab"},
+        {"a double smart quote is a straight one", quote_de, "\""},
+        {"a field left to styles is not read", ref("x"), ""},
+        {"a field set on the element is", ref("x", SupplementSetting::custom(Supplement(text_content_new(Str("Sec"))))), "Sec"},
+        {"text inside a dictionary is not plain text", in_dict, ""},
+    };
+    for (const Row& row : rows) EXPECT_EQ(plain(row.content), row.text) << row.what;
 }
 
 } // namespace glyve::counter_test

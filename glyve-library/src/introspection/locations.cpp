@@ -18,18 +18,6 @@ HintedResult<Location> Cast<Location>::from_value(Value value) {
 }
 CastInfo Cast<Location>::info() { return CastInfo::of_type(kLocationType); }
 
-Value numbering_into_value(const Numbering& numbering) {
-    if (!numbering.is_pattern()) return Value(numbering.func());
-    const NumberingPattern& pattern = numbering.pattern();
-    Str text;
-    for (const NumberingPiece& piece : pattern.pieces) {
-        text.append(piece.prefix.view());
-        text.append(numbering_kind_shorthand(piece.kind));
-    }
-    text.append(pattern.suffix.view());
-    return Value(std::move(text));
-}
-
 std::size_t page_or_first(const std::optional<std::size_t>& page) noexcept { return page && *page ? *page : 1; }
 
 PagedPosition position_or_origin(const std::optional<PagedPosition>& position) noexcept {

@@ -22,10 +22,6 @@ class Scope;
 
 GLYVE_DECLARE_CAST(Location)
 
-// A numbering as the markup sees it: the function, or the pattern written
-// back as a string (each piece's prefix and kind shorthand, then the suffix).
-Value numbering_into_value(const Numbering& numbering);
-
 // The numbering of the location's page, read through the tracked
 // introspector, logging a `PageNumberingIntrospection` at `span`.
 std::optional<Numbering> introspect_page_numbering(Engine& engine, Location location, Span span);

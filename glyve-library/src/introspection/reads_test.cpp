@@ -122,7 +122,7 @@ TEST(LocationMethods, ReadsAndFallbacks) {
     const Func fn = Func::native(location_page_native());
     r.use(Pages{{heading(0), heading(1), heading(2)},
                 {1, 2, 3},
-                {std::nullopt, pattern({{Str("("), NumberingKind::Arabic}}, ")"), Numbering(fn)}}
+                {std::nullopt, pattern({{Str("("), NumeralSystem::Arabic}}, ")"), Numbering(fn)}}
               .build());
     EXPECT_EQ(repr_of(r.call(page, location_value(loc(1)))), "2");
     EXPECT_EQ(repr_of(r.call(page, location_value(loc(9)))), "1");
@@ -143,9 +143,9 @@ TEST(NumberingIntoValue, WritesPatternsBack) {
         Numbering numbering;
         const char* expected;
     } rows[] = {
-        {pattern({{Str(""), NumberingKind::Arabic}}, "."), "1."},
-        {pattern({{Str("("), NumberingKind::LowerLatin}}, ")"), "(a)"},
-        {pattern({{Str(""), NumberingKind::UpperRoman}, {Str("-"), NumberingKind::LowerGreek}}, ""), "I-\u03b1"},
+        {pattern({{Str(""), NumeralSystem::Arabic}}, "."), "1."},
+        {pattern({{Str("("), NumeralSystem::LowerLatin}}, ")"), "(a)"},
+        {pattern({{Str(""), NumeralSystem::UpperRoman}, {Str("-"), NumeralSystem::LowerGreek}}, ""), "I-\u03b1"},
     };
     for (const Row& row : rows) EXPECT_EQ(numbering_into_value(row.numbering).str(), row.expected);
 }
@@ -384,7 +384,7 @@ TEST(Records, UnknownElementAndNumberings) {
     // The element at 1 is known in runs 2 to 5 only; its page moves 1, 2, 1, 2, then it is gone.
     std::vector<Pages> pages;
     for (std::size_t p : {1, 2, 1, 2}) {
-        pages.push_back(Pages{{heading(0), heading(1)}, {1, p}, {std::nullopt, pattern({{Str(""), NumberingKind::Arabic}}, "")}});
+        pages.push_back(Pages{{heading(0), heading(1)}, {1, p}, {std::nullopt, pattern({{Str(""), NumeralSystem::Arabic}}, "")}});
     }
     pages.push_back(Pages{{heading(0)}, {1}});
     const Six six(pages);

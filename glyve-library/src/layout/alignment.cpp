@@ -8,6 +8,7 @@
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/src/layout/dir.hpp"
 
 namespace glyve {
 
@@ -105,6 +106,42 @@ HintedResult<Smart<VAlignment>> cast_smart_valignment(Value value) {
     return err(cast_info_error(cast_info_union({layout_alignment_alignment_info(), CastInfo::of_kind(ValueKind::Auto)}), value));
 }
 
+SourceResult<std::optional<OuterHAlignment>> named_outer_halignment_arg(Args& args, std::string_view name) {
+    return args_named<OuterHAlignment>(args, name);
+}
+
+SourceResult<std::optional<OuterVAlignment>> named_outer_valignment_arg(Args& args) {
+    return args_named<OuterVAlignment>(args, "position");
+}
+
+Value halignment_into_value(HAlignment x) { return alignment_into_value(Alignment::h(x)); }
+Value valignment_into_value(VAlignment y) { return alignment_into_value(Alignment::v(y)); }
+Value outer_halignment_into_value(OuterHAlignment x) { return halignment_into_value(halignment_of(x)); }
+Value outer_valignment_into_value(OuterVAlignment y) { return valignment_into_value(valignment_of(y)); }
+
+void property_debug(DebugFormatter& f, OuterHAlignment v) { f.write(halignment_debug_name(halignment_of(v))); }
+void property_hash(Sip13Hasher128& h, OuterHAlignment v) {
+    h.write_u8(static_cast<uint8_t>(v));
+}
+void property_debug(DebugFormatter& f, OuterVAlignment v) { f.write(valignment_debug_name(valignment_of(v))); }
+void property_hash(Sip13Hasher128& h, OuterVAlignment v) {
+    h.write_u8(static_cast<uint8_t>(v));
+}
+void property_debug(DebugFormatter& f, const Smart<HAlignment>& v) {
+    debug_smart(v, f, [&](HAlignment x) { f.write(halignment_debug_name(x)); });
+}
+void property_hash(Sip13Hasher128& h, const Smart<HAlignment>& v) {
+    h.write_bool(v.is_custom());
+    if (v.is_custom()) h.write_u8(static_cast<uint8_t>(v.get()));
+}
+void property_debug(DebugFormatter& f, const Smart<VAlignment>& v) {
+    debug_smart(v, f, [&](VAlignment y) { f.write(valignment_debug_name(y)); });
+}
+void property_hash(Sip13Hasher128& h, const Smart<VAlignment>& v) {
+    h.write_bool(v.is_custom());
+    if (v.is_custom()) h.write_u8(static_cast<uint8_t>(v.get()));
+}
+
 // ---------------------------------------------------------------------------
 // Operations
 
@@ -157,7 +194,7 @@ Axes<ResolvedAlignment> alignment_resolve(Alignment a, const StyleChain& styles)
     static constexpr ResolvedAlignment kV[] = {ResolvedAlignment::Start, ResolvedAlignment::Center,
                                                ResolvedAlignment::End};
     const ResolvedAlignment x =
-        halignment_resolve(a.x().value_or(HAlignment::Start), style_get_text_dir(styles));
+        halignment_resolve(a.x().value_or(HAlignment::Start), text_dir_in_chain(styles));
     const ResolvedAlignment y = a.y() ? kV[static_cast<int>(*a.y())] : ResolvedAlignment::Start;
     return Axes<ResolvedAlignment>{x, y};
 }

@@ -32,6 +32,31 @@ GLYVE_DECLARE_CAST(Side)
 // and auto.
 HintedResult<Smart<VAlignment>> cast_smart_valignment(Value value);
 
+// Every argument called `name` (`position` for the vertical one) removed,
+// the last counting; each must be an alignment (else the cast error naming
+// alignment) that narrows, and the first failure ends the call at that
+// argument. `start` and `end` stay as given.
+SourceResult<std::optional<OuterHAlignment>> named_outer_halignment_arg(Args& args, std::string_view name);
+SourceResult<std::optional<OuterVAlignment>> named_outer_valignment_arg(Args& args);
+
+// Back to one-component alignment values (static boxes, never allocated).
+Value halignment_into_value(HAlignment x);
+Value valignment_into_value(VAlignment y);
+Value outer_halignment_into_value(OuterHAlignment x);
+Value outer_valignment_into_value(OuterVAlignment y);
+
+// As style property values: the Debug names ("Start" ... "Bottom"), inside
+// "Custom" or as "Auto" for the auto-or-value forms; the hash (after the
+// box's type identity) writes whether a value is present, then the value.
+void property_debug(DebugFormatter& f, OuterHAlignment v);
+void property_hash(Sip13Hasher128& h, OuterHAlignment v);
+void property_debug(DebugFormatter& f, OuterVAlignment v);
+void property_hash(Sip13Hasher128& h, OuterVAlignment v);
+void property_debug(DebugFormatter& f, const Smart<HAlignment>& v);
+void property_hash(Sip13Hasher128& h, const Smart<HAlignment>& v);
+void property_debug(DebugFormatter& f, const Smart<VAlignment>& v);
+void property_hash(Sip13Hasher128& h, const Smart<VAlignment>& v);
+
 // Auto or an alignment, found by type among positional arguments (the
 // place element's); anything else fails with the error naming alignment
 // and auto.
@@ -64,7 +89,7 @@ struct Fold<Alignment> {
 // Every property of `elem`'s field folded, innermost first, onto `fallback`.
 Alignment style_get_alignment(const StyleChain& styles, const Element& elem, uint8_t field_id, Alignment fallback);
 
-// Per axis against the text direction in effect (`style_get_text_dir`); a
+// Per axis against the text direction in effect (`text_dir_in_chain`); a
 // missing component resolves as Start.
 Axes<ResolvedAlignment> alignment_resolve(Alignment a, const StyleChain& styles);
 // The horizontal table for a known direction.

@@ -6,6 +6,8 @@
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/foundations/kind_info.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/text/lang/lang.hpp"
 
 namespace glyve {
 
@@ -112,6 +114,13 @@ void direction_type_scope(Scope& scope) {
     for (Dir d : {Dir::Ltr, Dir::Rtl, Dir::Ttb, Dir::Btt}) scope_define(scope, dir_repr(d), dir_value(d));
     for (const NativeFunc* f : {&kFrom, &kTo, &kStart, &kEnd, &kLayoutDirInv, &kLayoutDirAxis, &kSign})
         scope_define(scope, f->name, Value(Func::native(*f)));
+}
+
+Dir text_dir_in_chain(const StyleChain& styles) {
+    const TextDir* dir = style_chain_read<TextDir>(styles, TextElem::kElement, kTextDirField);
+    if (dir && dir->dir) return *dir->dir;
+    const Lang* lang = style_chain_read<Lang>(styles, TextElem::kElement, kTextLangField);
+    return lang ? lang_text_direction(*lang) : Dir::Ltr;
 }
 
 } // namespace glyve

@@ -61,18 +61,6 @@ constexpr std::string_view kPageBindingDebug[] = {"Left", "Right"};
 constexpr std::string_view kHAlignmentDebug[] = {"Start", "Left", "Center", "Right", "End"};
 constexpr std::string_view kOuterVDebug[] = {"Top", "Bottom"};
 
-template <class T, class W>
-void page_debug_smart(const Smart<T>& v, DebugFormatter& f, W&& write) {
-    if (v.is_auto()) f.write("Auto");
-    else f.tuple("Custom").entry([&] { write(v.get()); }).finish();
-}
-
-template <class T, class W>
-void page_debug_option(const std::optional<T>& v, DebugFormatter& f, W&& write) {
-    if (!v) f.write("None");
-    else f.tuple("Some").entry([&] { write(*v); }).finish();
-}
-
 CastInfo page_kinds(std::initializer_list<ValueKind> kinds) {
     CastInfo out = CastInfo::of_kind(*kinds.begin());
     for (auto it = kinds.begin() + 1; it != kinds.end(); ++it) out = cast_info_add(std::move(out), CastInfo::of_kind(*it));
@@ -107,7 +95,7 @@ Value field_into_value(const NumberAlignment& v) {
 }
 
 void property_debug(DebugFormatter& f, const PageSize& v) {
-    page_debug_smart(v, f, [&](const Length& l) { f.write(repr_value(Value(l)).view()); });
+    debug_smart(v, f, [&](const Length& l) { f.write(repr_value(Value(l)).view()); });
 }
 void property_hash(Sip13Hasher128& h, const PageSize& v) {
     h.write_u64(v.is_custom() ? 1 : 0);
@@ -117,7 +105,7 @@ void property_hash(Sip13Hasher128& h, const PageSize& v) {
     }
 }
 void property_debug(DebugFormatter& f, const Smart<PageBinding>& v) {
-    page_debug_smart(v, f, [&](PageBinding b) { f.write(kPageBindingDebug[static_cast<int>(b)]); });
+    debug_smart(v, f, [&](PageBinding b) { f.write(kPageBindingDebug[static_cast<int>(b)]); });
 }
 void property_hash(Sip13Hasher128& h, const Smart<PageBinding>& v) {
     h.write_u64(v.is_custom() ? 1 : 0);
@@ -126,24 +114,14 @@ void property_hash(Sip13Hasher128& h, const Smart<PageBinding>& v) {
 void property_debug(DebugFormatter& f, const PageColumns& v) { f.write(std::to_string(v.value)); }
 void property_hash(Sip13Hasher128& h, const PageColumns& v) { h.write_u64(v.value); }
 void property_debug(DebugFormatter& f, const PageFill& v) {
-    page_debug_smart(v, f, [&](const std::optional<Paint>& p) { property_debug(f, p); });
+    debug_smart(v, f, [&](const std::optional<Paint>& p) { property_debug(f, p); });
 }
 void property_hash(Sip13Hasher128& h, const PageFill& v) {
     h.write_u64(v.is_custom() ? 1 : 0);
     if (v.is_custom()) property_hash(h, v.get());
 }
-void property_debug(DebugFormatter& f, const PageNumbering& v) {
-    page_debug_option(v, f, [&](const Numbering& n) {
-        if (n.is_pattern()) f.write("Pattern(..)");
-        else f.tuple("Func").entry([&] { debug_func(n.func(), f); }).finish();
-    });
-}
-void property_hash(Sip13Hasher128& h, const PageNumbering& v) {
-    h.write_u64(v ? 1 : 0);
-    if (v) v->hash(h);
-}
 void property_debug(DebugFormatter& f, const PageMarginal& v) {
-    page_debug_smart(v, f, [&](const std::optional<Content>& c) { property_debug(f, c); });
+    debug_smart(v, f, [&](const std::optional<Content>& c) { property_debug(f, c); });
 }
 void property_hash(Sip13Hasher128& h, const PageMarginal& v) {
     h.write_u64(v.is_custom() ? 1 : 0);

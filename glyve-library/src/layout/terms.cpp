@@ -54,11 +54,7 @@ Locale style_get_lang_region(const StyleChain& styles) {
 }
 
 SourceResult<std::monostate> equation_synthesize(Content& elem, Engine& engine, StyleChain styles) {
-    const std::optional<SupplementSetting>& own = content_fields<EquationElem>(elem).supplement;
-    const SupplementSetting setting =
-        own ? *own
-            : style_get<SupplementSetting>(styles, EquationElem::kElement, kEquationSupplementField,
-                                           SupplementSetting::auto_());
+    const SupplementSetting setting = equation_supplement_get(elem, styles);
     const Locale locale = style_get_lang_region(styles);
     Content resolved = content_empty_static();
     if (setting.is_auto()) {

@@ -16,6 +16,7 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/layout/alignment.hpp"
+#include "glyve-library/src/layout/dir.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
@@ -384,6 +385,103 @@ TEST(Alignments, TypeScopes) {
         EXPECT_EQ(f.qualified_name, want);
         EXPECT_EQ(param_identifier(f, native_func_data(f).params[0]), want + "::self_");
     }
+}
+
+
+TEST(TextDirection, InChain) {
+    const auto lang = [](std::string_view code) {
+        Lang l;
+        for (std::size_t i = 0; i < code.size(); ++i) l.code[i] = code[i];
+        l.len = static_cast<uint8_t>(code.size());
+        return l;
+    };
+    EXPECT_EQ(text_dir_in_chain(StyleChain()), Dir::Ltr);
+    struct Case {
+        std::string_view code;
+        Dir dir;
+    };
+    for (const Case c : {Case{"he", Dir::Rtl}, Case{"pa", Dir::Rtl}, Case{"ps", Dir::Rtl}, Case{"pan", Dir::Ltr},
+                         Case{"en", Dir::Ltr}}) {
+        const Styles in_lang = one(TextElem::kElement, kTextLangField, lang(c.code));
+        const StyleChain outer(in_lang, nullptr);
+        EXPECT_EQ(text_dir_in_chain(outer), c.dir) << c.code;
+        // An innermost auto is not looked past: the language decides.
+        const Styles auto_dir = one(TextElem::kElement, kTextDirField, TextDir{});
+        const Styles rtl_outside = one(TextElem::kElement, kTextDirField, TextDir{Dir::Rtl});
+        const StyleChain rtl_chain(rtl_outside, &outer);
+        EXPECT_EQ(text_dir_in_chain(StyleChain(auto_dir, &rtl_chain)), c.dir) << c.code;
+        // A direction wins whatever the language.
+        EXPECT_EQ(text_dir_in_chain(rtl_chain), Dir::Rtl) << c.code;
+    }
+}
+
+
+TEST(Alignments, NamedOuterReaders) {
+    const Span at = span_from_range(*FileId::from_raw(4), 10, 12);
+    const auto named_at = [&](std::string_view name, Value v) {
+        Args args;
+        Arg a = arg_named(name, std::move(v), at);
+        args.items.push_back(std::move(a));
+        return args;
+    };
+    const Value left = alignment_into_value(Alignment::h(HAlignment::Left));
+    const Value horizon = alignment_into_value(Alignment::v(VAlignment::Horizon));
+    const Value top_left = alignment_into_value(Alignment::both(HAlignment::Left, VAlignment::Top));
+    struct Row {
+        Value given;
+        std::string_view message;
+    };
+    const Row rows[] = {
+        {horizon, "expected `top` or `bottom`, found horizon"},
+        {left, "expected `top` or `bottom`, found left"},
+        {top_left, "expected `top` or `bottom`, found left + top"},
+        {Value(Str("top")), "expected alignment, found string"},
+    };
+    for (const Row& row : rows) {
+        Args args = named_at("position", row.given);
+        SourceResult<std::optional<OuterVAlignment>> r = named_outer_valignment_arg(args);
+        ASSERT_FALSE(r) << row.message;
+        EXPECT_EQ(r.error()[0].message.view(), row.message);
+        EXPECT_EQ(r.error()[0].span, at);
+    }
+    Args center = named_at("number-margin", alignment_into_value(Alignment::h(HAlignment::Center)));
+    SourceResult<std::optional<OuterHAlignment>> c = named_outer_halignment_arg(center, "number-margin");
+    ASSERT_FALSE(c);
+    EXPECT_EQ(c.error()[0].message.view(), "expected `start`, `left`, `right`, or `end`, found center");
+
+    // The last occurrence counts; start stays start.
+    Args two = named_at("number-margin", left);
+    two.items.push_back(arg_named("number-margin", alignment_into_value(Alignment::h(HAlignment::Start))));
+    EXPECT_EQ(*named_outer_halignment_arg(two, "number-margin"), std::optional(OuterHAlignment::Start));
+    Args bottom = named_at("position", alignment_into_value(Alignment::v(VAlignment::Bottom)));
+    EXPECT_EQ(*named_outer_valignment_arg(bottom), std::optional(OuterVAlignment::Bottom));
+
+    // Back to values: one component, from the static boxes.
+    EXPECT_EQ(alignment_of(outer_halignment_into_value(OuterHAlignment::Right)), Alignment::h(HAlignment::Right));
+    EXPECT_EQ(alignment_of(outer_halignment_into_value(OuterHAlignment::Start)), Alignment::h(HAlignment::Start));
+    EXPECT_EQ(alignment_of(outer_valignment_into_value(OuterVAlignment::Top)), Alignment::v(VAlignment::Top));
+}
+
+TEST(Alignments, RestrictedPropertyGlue) {
+    const auto debug = [](const auto& v) {
+        DebugFormatter f;
+        property_debug(f, v);
+        return f.take();
+    };
+    EXPECT_EQ(debug(OuterHAlignment::End), "End");
+    EXPECT_EQ(debug(OuterVAlignment::Bottom), "Bottom");
+    EXPECT_EQ(debug(Smart<HAlignment>::custom(HAlignment::Start)), "Custom(Start)");
+    EXPECT_EQ(debug(Smart<VAlignment>::custom(VAlignment::Horizon)), "Custom(Horizon)");
+    EXPECT_EQ(debug(Smart<VAlignment>::auto_()), "Auto");
+    // Auto hashes apart from every value; the type identity keeps the types apart.
+    const auto hash = [](PropertyValue v) {
+        Sip13Hasher128 h;
+        v.box().value_hash(h);
+        return h.finish128();
+    };
+    EXPECT_NE(hash(PropertyValue::of(Smart<VAlignment>::auto_())), hash(PropertyValue::of(Smart<VAlignment>::custom(VAlignment::Top))));
+    EXPECT_NE(hash(PropertyValue::of(OuterVAlignment::Top)), hash(PropertyValue::of(OuterHAlignment::Start)));
+    EXPECT_EQ(hash(PropertyValue::of(OuterHAlignment::Left)), hash(PropertyValue::of(OuterHAlignment::Left)));
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <variant>
 
 #include "glyve-library/src/foundations/alignment.hpp"
 #include "glyve-library/src/foundations/display.hpp"
@@ -25,18 +27,33 @@
 #include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/model/numbering.hpp"
+#include "glyve-library/src/model/supplement.hpp"
 
 namespace glyve {
 
-// The supplement setting: auto (the localised word), none, or fixed
-// content or a function of the equation.
-using SupplementSetting = Smart<std::optional<Supplement>>;
+// Where a numbered block equation's number sits: an outer horizontal
+// alignment, a vertical one, or both (centre is refused: the number goes
+// beside the formula). As a markup value it is the alignment of the same
+// components, from the static boxes.
+using NumberAlign = std::variant<OuterHAlignment, VAlignment, std::pair<OuterHAlignment, VAlignment>>;
+
+// The alignment (else the cast error naming alignment) narrowed: a
+// horizontal part of centre fails with the `OuterHAlignment` message.
+HintedResult<NumberAlign> number_align_from_value(Value value);
+// Every named "number-align" removed, the last counting; the first failure
+// ends it at that argument.
+SourceResult<std::optional<NumberAlign>> named_number_align_arg(Args& args);
+Value number_align_into_value(const NumberAlign& v);
+// "H(Left)", "V(Top)", "Both(Start, Top)"; the hash writes the variant,
+// then the components.
+void property_debug(DebugFormatter& f, const NumberAlign& v);
+void property_hash(Sip13Hasher128& h, const NumberAlign& v);
 
 #define GLYVE_EQUATION_FIELDS(F)                                                                   \
     F(EquationElem, block, std::optional<bool>, kFieldSettable, "Whether the equation is displayed as a block.") \
     F(EquationElem, numbering, std::optional<std::optional<Numbering>>, kFieldSettable,            \
       "How to number block-level equations.")                                                      \
-    F(EquationElem, number_align, std::optional<Alignment>, kFieldSettable,                        \
+    F(EquationElem, number_align, std::optional<NumberAlign>, kFieldSettable,                        \
       "The alignment of the equation's number.")                                                   \
     F(EquationElem, supplement, std::optional<SupplementSetting>, kFieldSettable,                  \
       "A supplement for the equation, shown in references before its number.")                    \
@@ -52,7 +69,29 @@ struct EquationElem {
     static const Element kElement;
 };
 
+inline constexpr uint8_t kEquationBlockField = 0;
+inline constexpr uint8_t kEquationNumberingField = 1;
+inline constexpr uint8_t kEquationNumberAlignField = 2;
 inline constexpr uint8_t kEquationSupplementField = 3;
+inline constexpr uint8_t kEquationAltField = 4;
+
+// Settable fields read the instance, else the innermost property of the
+// field's index, else the default: false, none, `end + horizon`, auto and
+// none. The defaults that are values (numbering, supplement, alt) are built
+// once and shared.
+const SupplementSetting& equation_supplement_default();
+SupplementSetting equation_supplement_get(const Content& equation, const StyleChain& styles);
+SupplementSetting equation_supplement_in(const StyleChain& styles);
+std::optional<Numbering> equation_numbering_in(const StyleChain& styles);
+std::optional<Str> equation_alt_in(const StyleChain& styles);
+
+// The set rule's supplement and alt properties (indices 3 and 4).
+void styles_set_equation_supplement(Styles& styles, SupplementSetting supplement);
+void styles_set_equation_alt(Styles& styles, std::optional<Str> alt);
+
+// A new content record of the equation: count 1, no hash yet, no label or
+// location, detached span.
+Content pack_equation_elem(EquationElem::Fields fields);
 
 // The level of formula material, smallest first.
 enum class MathSize : uint8_t { ScriptScript = 0, Script = 1, Text = 2, Display = 3 };
@@ -70,8 +109,6 @@ inline constexpr uint8_t kMathSizeField = 6;
 inline constexpr uint8_t kMathCrampedField = 8;
 inline constexpr uint8_t kScriptScaleField = 11;
 
-void property_debug(DebugFormatter& f, const SupplementSetting& v);
-void property_hash(Sip13Hasher128& h, const SupplementSetting& v);
 void property_debug(DebugFormatter& f, MathSize v);
 void property_hash(Sip13Hasher128& h, MathSize v);
 void property_debug(DebugFormatter& f, ScriptScale v);

@@ -19,6 +19,7 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/math/equation_elem.hpp"
 #include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/math/op_class.hpp"
@@ -323,6 +324,93 @@ TEST(MathDebug, EveryFieldWithUnsetOnesAsNone) {
         {content_new<MathOverlineElem>({text("x")}), "OverlineElem { body: " + x + " }"},
     };
     for (const auto& row : rows) EXPECT_EQ(debug_text(row.content), row.expected);
+}
+
+
+// --- The equation's settings
+
+TEST(EquationSettings, SetRulePushesSupplementThenAlt) {
+    testing::TestEngine t;
+    Args args = testing::args_of({arg_named("alt", Value(Str("x"))), arg_named("supplement", Value(Str("Eq")))});
+    SourceResult<Styles> styles = EquationElem::kElement.set(t.engine, args);
+    ASSERT_TRUE(styles);
+    ASSERT_EQ(styles->size(), 2u);
+    std::vector<uint8_t> ids;
+    for (const StyleEntry& e : *styles) {
+        ASSERT_EQ(e.style.kind(), StyleKind::Property);
+        EXPECT_EQ(e.style.property().element, &EquationElem::kElement);
+        ids.push_back(e.style.property().field_id);
+    }
+    EXPECT_EQ(ids, (std::vector<uint8_t>{kEquationSupplementField, kEquationAltField}));
+    const StyleChain chain(*styles, nullptr);
+    EXPECT_EQ(equation_alt_in(chain), std::optional<Str>(Str("x")));
+    EXPECT_EQ(equation_alt_in(StyleChain()), std::nullopt);
+    EXPECT_FALSE(equation_supplement_in(chain).is_auto());
+    EXPECT_TRUE(equation_supplement_in(StyleChain()).is_auto());
+    EXPECT_EQ(equation_numbering_in(StyleChain()), std::nullopt);
+}
+
+TEST(EquationSettings, SupplementGlueHashesEachKindApart) {
+    testing::TestEngine t;
+    const Func f = Func::element(EquationElem::kElement);
+    const SupplementSetting settings[] = {
+        SupplementSetting::auto_(),
+        SupplementSetting::custom(std::nullopt),
+        SupplementSetting::custom(Supplement(text_content_new(Str("Eq")))),
+        SupplementSetting::custom(Supplement(f)),
+    };
+    std::set<std::pair<uint64_t, uint64_t>> hashes;
+    for (const SupplementSetting& s : settings) {
+        Sip13Hasher128 h;
+        PropertyValue::of(s).box().value_hash(h);
+        const Hash128 out = h.finish128();
+        hashes.insert({out.lo, out.hi});
+    }
+    EXPECT_EQ(hashes.size(), 4u);
+    DebugFormatter d;
+    property_debug(d, settings[0]);
+    d.write(" ");
+    property_debug(d, settings[1]);
+    EXPECT_EQ(d.text(), "Auto Custom(None)");
+}
+
+TEST(EquationSettings, EqualityTellsUnsetNoneAndAutoApart) {
+    const auto eq = [](EquationElem::Fields a, EquationElem::Fields b, uint8_t id) {
+        return EquationElem::kElement.fields[id].eq(pack_equation_elem(std::move(a)), pack_equation_elem(std::move(b)));
+    };
+    const auto with = [](std::optional<SupplementSetting> s, std::optional<std::optional<Str>> alt) {
+        return EquationElem::Fields{.supplement = std::move(s), .alt = std::move(alt), .body = text_content_new(Str("x"))};
+    };
+    const std::optional<SupplementSetting> unset;
+    const std::optional<SupplementSetting> automatic = SupplementSetting::auto_();
+    const std::optional<SupplementSetting> none = SupplementSetting::custom(std::nullopt);
+    EXPECT_FALSE(eq(with(unset, {}), with(automatic, {}), kEquationSupplementField));
+    EXPECT_FALSE(eq(with(unset, {}), with(none, {}), kEquationSupplementField));
+    EXPECT_FALSE(eq(with(automatic, {}), with(none, {}), kEquationSupplementField));
+    EXPECT_TRUE(eq(with(none, {}), with(none, {}), kEquationSupplementField));
+    const std::optional<std::optional<Str>> alt_none = std::optional<Str>();
+    EXPECT_FALSE(eq(with(unset, {}), with(unset, alt_none), kEquationAltField));
+    EXPECT_FALSE(eq(with(unset, alt_none), with(unset, std::optional<Str>(Str("x"))), kEquationAltField));
+}
+
+TEST(EquationSettings, PackedRecordIsFresh) {
+    const Content c = pack_equation_elem({.block = true, .body = text_content_new(Str("x"))});
+    EXPECT_TRUE(c.is_unique());
+    EXPECT_FALSE(c.header().data_hash.get());
+    EXPECT_FALSE(c.header().label_opt());
+    EXPECT_FALSE(c.header().location_present);
+    EXPECT_TRUE(c.span().is_detached());
+}
+
+TEST(EquationSettings, NumberAlignDebugForms) {
+    const auto debug = [](NumberAlign v) {
+        DebugFormatter f;
+        property_debug(f, v);
+        return f.take();
+    };
+    EXPECT_EQ(debug(OuterHAlignment::Left), "H(Left)");
+    EXPECT_EQ(debug(VAlignment::Horizon), "V(Horizon)");
+    EXPECT_EQ(debug(std::pair(OuterHAlignment::Start, VAlignment::Top)), "Both(Start, Top)");
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
-#include "glyve-library/src/math/equation_elem.hpp"
+#include "glyve-library/src/model/supplement.hpp"
 
 namespace glyve {
 
@@ -21,18 +21,10 @@ inline bool field_eq(const SupplementSetting& a, const SupplementSetting& b) {
     if (const Content* c = std::get_if<Content>(&*x)) return content_eq(*c, std::get<Content>(*y));
     return func_eq(std::get<Func>(*x), std::get<Func>(*y));
 }
-inline Value field_into_value(const SupplementSetting& v) {
-    if (v.is_auto()) return Value::auto_();
-    if (!v.get()) return Value::none();
-    if (const Content* c = std::get_if<Content>(&*v.get())) return Value(*c);
-    return Value(std::get<Func>(*v.get()));
-}
+inline Value field_into_value(const SupplementSetting& v) { return supplement_setting_into_value(v); }
 template <>
 struct FieldInput<SupplementSetting> {
-    static CastInfo input() {
-        return cast_info_union({CastInfo::of_kind(ValueKind::Content), CastInfo::of_kind(ValueKind::Func),
-                                CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Auto)});
-    }
+    static CastInfo input() { return supplement_setting_input(); }
 };
 
 } // namespace glyve

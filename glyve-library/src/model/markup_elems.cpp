@@ -14,10 +14,6 @@
 
 namespace glyve {
 
-// The style forms of an optional numbering (with the page's fields).
-void property_debug(DebugFormatter& f, const std::optional<Numbering>& v);
-void property_hash(Sip13Hasher128& h, const std::optional<Numbering>& v);
-
 // Field traits of numberings and supplement settings, as the equation has them.
 inline void field_hash(Sip13Hasher128& h, const Numbering& v) { v.hash(h); }
 inline bool field_eq(const Numbering& a, const Numbering& b) { return a == b; }
@@ -120,18 +116,6 @@ HintedResult<int64_t> cast_positive(Value v) {
     return static_cast<int64_t>(n);
 }
 
-HintedResult<SupplementSetting> cast_supplement(Value v) {
-    if (v.is(ValueKind::Auto)) return SupplementSetting::auto_();
-    if (v.is(ValueKind::None)) return SupplementSetting::custom(std::nullopt);
-    if (v.is(ValueKind::Func) || v.is(ValueKind::Type)) {
-        return SupplementSetting::custom(std::optional<Supplement>(Supplement(TRY(func_from_value(std::move(v))))));
-    }
-    if (Cast<Content>::castable(v)) {
-        return SupplementSetting::custom(std::optional<Supplement>(Supplement(TRY(cast_value<Content>(std::move(v))))));
-    }
-    return err(cast_info_error(FieldInput<SupplementSetting>::input(), v));
-}
-
 template <class T>
 void push_property(Styles& out, const Element& elem, uint8_t id, std::optional<T> value) {
     if (!value) return;
@@ -152,7 +136,7 @@ SourceResult<Styles> heading_set(Engine&, Args& args) {
         return static_cast<int64_t>(TRY(usize_from_value(std::move(v))));
     }));
     std::optional<std::optional<Numbering>> numbering = TRY(named_opt_numbering_arg(args));
-    std::optional<SupplementSetting> supplement = TRY(args_named_with<SupplementSetting>(args, "supplement", &cast_supplement));
+    std::optional<SupplementSetting> supplement = TRY(named_supplement_arg(args));
     Styles out;
     if (level && *level) push_property<int64_t>(out, HeadingElem::kElement, 0, **level);
     push_property(out, HeadingElem::kElement, 1, depth);
@@ -236,14 +220,14 @@ HintedResult<RefForm> cast_ref_form(Value v) {
 SourceResult<Content> ref_construct(Engine&, Args& args) {
     const Span span = args.span;
     const Label target = TRY(args_expect<Label>(args, "target"));
-    std::optional<SupplementSetting> supplement = TRY(args_named_with<SupplementSetting>(args, "supplement", &cast_supplement));
+    std::optional<SupplementSetting> supplement = TRY(named_supplement_arg(args));
     std::optional<RefForm> form = TRY(args_named_with<RefForm>(args, "form", &cast_ref_form));
     RefElem::Fields f{target, std::move(supplement), form, std::nullopt, std::nullopt};
     return content_new<RefElem>(std::move(f), span);
 }
 
 SourceResult<Styles> ref_set(Engine&, Args& args) {
-    std::optional<SupplementSetting> supplement = TRY(args_named_with<SupplementSetting>(args, "supplement", &cast_supplement));
+    std::optional<SupplementSetting> supplement = TRY(named_supplement_arg(args));
     std::optional<RefForm> form = TRY(args_named_with<RefForm>(args, "form", &cast_ref_form));
     Styles out;
     push_property(out, RefElem::kElement, kRefSupplementField, std::move(supplement));

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "glyve-library/src/foundations/cast.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
 
 namespace glyve {
 
@@ -244,6 +245,68 @@ std::string_view numeral_system_symbol(NumeralSystem system) noexcept {
 }
 
 std::string_view numeral_system_name(NumeralSystem system) noexcept { return info(system).name; }
+
+Value numbering_into_value(const Numbering& numbering) {
+    if (!numbering.is_pattern()) return Value(numbering.func());
+    const NumberingPattern& pattern = numbering.pattern();
+    Str text;
+    for (const NumberingPiece& piece : pattern.pieces) {
+        text.append(piece.prefix.view());
+        text.append(numeral_system_symbol(piece.kind));
+    }
+    text.append(pattern.suffix.view());
+    return Value(std::move(text));
+}
+
+void numbering_debug(const Numbering& numbering, DebugFormatter& f) {
+    if (!numbering.is_pattern()) {
+        f.tuple("Func").entry([&] { debug_func(numbering.func(), f); }).finish();
+        return;
+    }
+    const NumberingPattern& p = numbering.pattern();
+    f.tuple("Pattern").entry([&] {
+        auto s = f.struct_("NumberingPattern");
+        s.field("pieces", [&] {
+            auto list = f.list();
+            for (const NumberingPiece& piece : p.pieces) {
+                list.entry([&] {
+                    f.tuple("")
+                        .entry([&] { f.write_quoted(piece.prefix.view()); })
+                        .entry([&] { f.write(numeral_system_name(piece.kind)); })
+                        .finish();
+                });
+            }
+            list.finish();
+        });
+        s.field("suffix", [&] { f.write_quoted(p.suffix.view()); });
+        s.field("trimmed", [&] { f.write(p.trimmed ? "true" : "false"); });
+        s.finish();
+    }).finish();
+}
+
+void property_debug(DebugFormatter& f, const std::optional<Numbering>& v) {
+    debug_option(v, f, [&](const Numbering& n) { numbering_debug(n, f); });
+}
+
+void property_hash(Sip13Hasher128& h, const std::optional<Numbering>& v) {
+    h.write_u64(v ? 1 : 0);
+    if (v) v->hash(h);
+}
+
+const Numbering& numbering_default_one() {
+    static const Numbering* const one = new Numbering(*numbering_pattern_parse("1"));
+    return *one;
+}
+
+const Numbering& numbering_default_one_dot() {
+    static const Numbering* const one_dot = new Numbering(*numbering_pattern_parse("1."));
+    return *one_dot;
+}
+
+const Numbering& numbering_default_one_one() {
+    static const Numbering* const one_one = new Numbering(*numbering_pattern_parse("1.1"));
+    return *one_one;
+}
 
 Result<NumberingPattern, std::string_view> numbering_pattern_parse(std::string_view text) {
     NumberingPattern pattern;

@@ -60,14 +60,12 @@ enum class NumeralSystem : uint8_t {
     Symbol,
 };
 inline constexpr std::size_t kNumeralSystemCount = 30;
-using NumberingKind = NumeralSystem;
 
 // The character that selects the system in a pattern; the two traditional
 // Chinese systems, which have none, write their simplified counterpart's.
 std::string_view numeral_system_symbol(NumeralSystem system) noexcept;
 // The name messages give the system ("latin", "arabic.o"; "arabic" for 0).
 std::string_view numeral_system_name(NumeralSystem system) noexcept;
-inline std::string_view numbering_kind_shorthand(NumeralSystem system) noexcept { return numeral_system_symbol(system); }
 
 struct NumberingPiece {
     Str prefix;
@@ -98,6 +96,7 @@ public:
     const NumberingPattern& pattern() const noexcept { return std::get<0>(repr_); }
     const Func& func() const noexcept { return std::get<1>(repr_); }
 
+    // `numbering_eq`.
     friend bool operator==(const Numbering& a, const Numbering& b) {
         if (a.is_pattern() != b.is_pattern()) return false;
         return a.is_pattern() ? a.pattern() == b.pattern() : func_eq(a.func(), b.func());
@@ -123,6 +122,29 @@ public:
 private:
     std::variant<NumberingPattern, Func> repr_;
 };
+
+// Two functions by function equality; two patterns by their trimmed flags,
+// pieces (prefix and system) and suffixes; a pattern never equals a function.
+inline bool numbering_eq(const Numbering& a, const Numbering& b) { return a == b; }
+// A copy sharing the pieces and suffix (or the function): counts only.
+inline std::optional<Numbering> clone_opt_numbering(const std::optional<Numbering>& n) { return n; }
+
+// The pattern string (each piece's prefix and its system's counting
+// symbol, then the suffix; `trimmed` is not written), or the function.
+Value numbering_into_value(const Numbering& numbering);
+
+// "Pattern(NumberingPattern { pieces: [..], suffix: .., trimmed: .. })" or
+// "Func(..)"; the optional form adds "None" or "Some(..)". The hash of the
+// optional form writes presence, then the numbering's hash.
+void numbering_debug(const Numbering& numbering, DebugFormatter& f);
+void property_debug(DebugFormatter& f, const std::optional<Numbering>& v);
+void property_hash(Sip13Hasher128& h, const std::optional<Numbering>& v);
+
+// The element defaults "1", "1." and "1.1", parsed once per process; a
+// read hands out a new reference to the shared pieces and suffix.
+const Numbering& numbering_default_one();
+const Numbering& numbering_default_one_dot();
+const Numbering& numbering_default_one_one();
 
 inline constexpr std::string_view kInvalidNumberingPattern = "invalid numbering pattern";
 
@@ -171,6 +193,13 @@ std::string numeral_write(NumeralSystem system, uint64_t number);  // digits whe
 using NumeralFallback = bool (*)(void* data, const Str& message);
 Result<std::string, Str> numbering_pattern_write(const NumberingPattern& pattern, std::span<const uint64_t> numbers,
                                                  NumeralFallback on_unwritable = nullptr, void* data = nullptr);
+
+// Every named "numbering" removed, the last counting, each through
+// `numbering_from_value` (so none is the cast error naming string and
+// function); the first failure ends it at that argument.
+inline SourceResult<std::optional<Numbering>> named_numbering_arg(Args& args) {
+    return args_named_with<Numbering>(args, "numbering", &numbering_from_value);
+}
 
 // Every named "numbering" removed, the last counting: none gives no
 // numbering; a string, symbol, function or type goes through

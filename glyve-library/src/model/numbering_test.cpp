@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/model/numbering.hpp"
 
 namespace glyve {
@@ -30,6 +32,23 @@ std::string write(NumeralSystem system, uint64_t n) {
     std::string out;
     format_in_numeral_system(*form, out);
     return out;
+}
+
+// The whole range Roman numerals write without overlines, against the table
+// made from ICU's `romanlow` (glyve-library/tools/gen_roman_table.cpp).
+TEST(NumeralSystems, LowerRomanMatchesTheCommittedTable) {
+    std::ifstream in(std::string(GLYVE_FOUNDATIONS_TESTDATA) + "/roman_lower.txt");
+    ASSERT_TRUE(in) << "roman_lower.txt";
+    std::string line;
+    uint64_t rows = 0;
+    while (std::getline(in, line)) {
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const uint64_t n = std::stoull(line.substr(0, tab));
+        EXPECT_EQ(write(NumeralSystem::LowerRoman, n), line.substr(tab + 1)) << n;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 3999u);
 }
 
 TEST(NumberingPattern, Parse) {
@@ -193,6 +212,96 @@ TEST(NumeralSystems, Chinese) {
     }
     // A ten that is not the leading group keeps its one: 100 010.
     EXPECT_EQ(write(NumeralSystem::LowerSimplifiedChinese, 100010), "十万零一十");
+}
+
+// The bijective systems near the top of the 64-bit range: the length and
+// offset must not overflow (the sums of powers pass 2^64 for latin at 14).
+TEST(NumeralSystems, BijectiveAtTheTopOfTheRange) {
+    EXPECT_EQ(write(NumeralSystem::LowerLatin, 9223372036854775807u), "crpxnlskvljfhg");
+    EXPECT_EQ(write(NumeralSystem::LowerLatin, UINT64_MAX), "gkgwbylwrxtlpo");
+    struct Case {
+        NumeralSystem system;
+        std::size_t letters;
+    };
+    const Case cases[] = {
+        {NumeralSystem::LowerLatin, 14},     {NumeralSystem::UpperLatin, 14},     {NumeralSystem::HiraganaAiueo, 12},
+        {NumeralSystem::HiraganaIroha, 12},  {NumeralSystem::KatakanaAiueo, 12},  {NumeralSystem::KatakanaIroha, 12},
+        {NumeralSystem::KoreanJamo, 17},     {NumeralSystem::KoreanSyllable, 17}, {NumeralSystem::ArabicAbjad, 14},
+        {NumeralSystem::BengaliLetter, 13},
+    };
+    for (const Case& c : cases) {
+        const std::string text = write(c.system, UINT64_MAX);
+        ASSERT_FALSE(text.starts_with("error")) << numeral_system_name(c.system);
+        // The abjad's fifth letter carries a joiner; every other letter is one character.
+        std::size_t chars = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && text.compare(i, 3, "\u200d") != 0) ++chars;
+        }
+        EXPECT_EQ(chars, c.letters) << numeral_system_name(c.system);
+    }
+}
+
+TEST(Numbering, EqualityComparesTheTrimmedFlag) {
+    NumberingPattern trimmed = parse("1.");
+    trimmed.trimmed = true;
+    EXPECT_TRUE(numbering_eq(Numbering(parse("1.")), Numbering(parse("1."))));
+    EXPECT_FALSE(numbering_eq(Numbering(parse("1.")), Numbering(std::move(trimmed))));
+    EXPECT_FALSE(numbering_eq(Numbering(parse("1.")), Numbering(parse("1)"))));
+}
+
+TEST(Numbering, BackToValueWritesTheCountingSymbols) {
+    for (std::string_view text : {"1.a)", "Chapter 1.", "(i)", "xa-一"}) {
+        const Value v = numbering_into_value(Numbering(parse(text)));
+        ASSERT_TRUE(v.is(ValueKind::Str));
+        EXPECT_EQ(v.str().view(), text);
+    }
+    NumberingPattern trimmed = parse("(1)");
+    trimmed.trimmed = true;
+    EXPECT_EQ(numbering_into_value(Numbering(std::move(trimmed))).str().view(), "(1)");
+}
+
+TEST(Numbering, NamedArgumentRefusesNone) {
+    Args args;
+    args.items.push_back(arg_named("numbering", Value::none()));
+    SourceResult<std::optional<Numbering>> r = named_numbering_arg(args);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error()[0].message.view(), "expected string or function, found none");
+
+    Args two;
+    two.items.push_back(arg_named("numbering", Value(Str("a"))));
+    two.items.push_back(arg_named("numbering", Value(Str("(i)"))));
+    std::optional<Numbering> last = *named_numbering_arg(two);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(numbering_into_value(*last).str().view(), "(i)");
+    EXPECT_EQ(two.items.size(), 0u);
+}
+
+TEST(Numbering, DebugForms) {
+    const auto debug = [](const std::optional<Numbering>& n) {
+        DebugFormatter f;
+        property_debug(f, n);
+        return f.take();
+    };
+    EXPECT_EQ(debug(std::nullopt), "None");
+    EXPECT_EQ(debug(Numbering(parse("1.a)"))),
+              "Some(Pattern(NumberingPattern { pieces: [(\"\", arabic), (\".\", latin)], suffix: \")\", trimmed: false }))");
+}
+
+TEST(Numbering, DefaultsAreSharedOnce) {
+    struct Case {
+        const Numbering& (*get)();
+        std::string_view text;
+    };
+    const Case cases[] = {{&numbering_default_one, "1"}, {&numbering_default_one_dot, "1."}, {&numbering_default_one_one, "1.1"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(&c.get(), &c.get());
+        EXPECT_EQ(numbering_into_value(c.get()).str().view(), c.text);
+        ASSERT_TRUE(c.get().pattern().pieces.is_unique());
+        // A read is a new reference to the same pieces, not a copy of them.
+        const std::optional<Numbering> read = clone_opt_numbering(c.get());
+        EXPECT_TRUE(read->pattern().pieces.shares_storage_with(c.get().pattern().pieces));
+        EXPECT_FALSE(c.get().pattern().pieces.is_unique());
+    }
 }
 
 } // namespace numbering_test

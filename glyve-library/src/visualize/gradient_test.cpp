@@ -4,6 +4,7 @@
 
 #include "glyve-library/src/foundations/color_scope.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/visualize/gradient_sample.hpp"
@@ -44,6 +45,56 @@ TEST(GradientScope, SixteenNamesInOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"linear", "radial", "conic", "sharp", "repeat", "kind", "stops",
                                                "space", "relative", "angle", "center", "radius", "focal-center",
                                                "focal-radius", "sample", "samples"}));
+}
+
+// Every record of the scope: title, qualified name, and each parameter as
+// name, flags (positional, named, variadic, required) and default.
+TEST(GradientScope, TheSixteenRecords) {
+    struct Row {
+        std::string_view name, title, qualified, params;
+    };
+    const Row rows[] = {
+        {"linear", "Linear Gradient", "Gradient::linear", "stops:pvr space:n=auto relative:n=auto dir:n=ltr angle:n"},
+        {"radial", "Radial Gradient", "Gradient::radial",
+         "stops:pvr space:n=auto relative:n=auto center:n=(50%, 50%) radius:n=50% focal-center:n=auto focal-radius:n=0%"},
+        {"conic", "Conic Gradient", "Gradient::conic", "stops:pvr angle:n=0deg space:n=auto relative:n=auto center:n=(50%, 50%)"},
+        {"sharp", "Sharp", "Gradient::sharp", "self:pr steps:pr smoothness:n=0%"},
+        {"repeat", "Repeat", "Gradient::repeat", "self:pr repetitions:pr mirror:n=false"},
+        {"kind", "Kind", "Gradient::kind", "self:pr"},
+        {"stops", "Stops", "Gradient::stops", "self:pr"},
+        {"space", "Space", "Gradient::space", "self:pr"},
+        {"relative", "Relative", "Gradient::relative", "self:pr"},
+        {"angle", "Angle", "Gradient::angle", "self:pr"},
+        {"center", "Center", "Gradient::center", "self:pr"},
+        {"radius", "Radius", "Gradient::radius", "self:pr"},
+        {"focal-center", "Focal Center", "Gradient::focal_center", "self:pr"},
+        {"focal-radius", "Focal Radius", "Gradient::focal_radius", "self:pr"},
+        {"sample", "Sample", "Gradient::sample", "self:pr t:pr"},
+        {"samples", "Samples", "Gradient::samples", "self:pr ts:pvr"},
+    };
+    for (const Row& row : rows) {
+        const NativeFunc& f = method(row.name);
+        EXPECT_EQ(f.name, row.name);
+        EXPECT_EQ(f.title, row.title) << row.name;
+        EXPECT_EQ(f.qualified_name, row.qualified) << row.name;
+        EXPECT_EQ(f.definition_path, "glyve-library/src/visualize/gradient") << row.name;
+        EXPECT_TRUE(f.keywords.empty()) << row.name;
+        EXPECT_FALSE(f.contextual) << row.name;
+        EXPECT_FALSE(f.docs.empty()) << row.name;
+        std::string params;
+        for (const ParamInfo& p : native_func_data(f).params) {
+            if (!params.empty()) params += ' ';
+            params += std::string(p.name) + ':';
+            if (p.positional) params += 'p';
+            if (p.named) params += 'n';
+            if (p.variadic) params += 'v';
+            if (p.required) params += 'r';
+            if (p.default_value) params += "=" + repr_value(p.default_value()).to_string();
+            EXPECT_FALSE(p.settable) << row.name << " " << p.name;
+            EXPECT_EQ(p.docs.empty(), p.name == "self") << row.name << " " << p.name;
+        }
+        EXPECT_EQ(params, row.params) << row.name;
+    }
 }
 
 TEST(GradientScope, ParameterRecords) {

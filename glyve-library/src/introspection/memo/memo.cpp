@@ -99,6 +99,9 @@ void Recording::record_read(const ReadCall& call) {
     {
         std::lock_guard lock(mutex_);
         fresh = insert_identity(call.identity);
+        // Most recordings keep a handful of reads: one block for them, not
+        // a reallocation at every doubling.
+        if (fresh && reads_.empty()) reads_.reserve(8);
         if (fresh) reads_.push_back(call);
     }
     if (fresh) {

@@ -19,17 +19,9 @@
 
 namespace glyve {
 
-// Style values of the two fields whose types other fields do not share.
+// Style values of the alignment field (the optional language's are shared).
 void property_debug(DebugFormatter& f, HAlignment v) { f.write(halignment_name(v)); }
 void property_hash(Sip13Hasher128& h, HAlignment v) { h.write_u8(static_cast<uint8_t>(v)); }
-void property_debug(DebugFormatter& f, const RawLang& v) {
-    if (!v) f.write("None");
-    else f.tuple("Some").entry([&] { f.write_quoted(v->view()); }).finish();
-}
-void property_hash(Sip13Hasher128& h, const RawLang& v) {
-    h.write_u8(v ? 1 : 0);
-    if (v) h.write_str(v->view());
-}
 
 namespace {
 
@@ -56,14 +48,9 @@ private:
     hl::SyntaxSetPtr set_;
 };
 
-// A parse failure kept in the cache: the message and where (1-based).
-struct ParseFailure {
-    std::string message;
-    DataPosition position;
-};
-
+// A parse failure is cached as it is and tied to each load's record after.
 template <class T>
-using Parsed = Result<IntrusivePtr<const T>, ParseFailure>;
+using Parsed = Result<IntrusivePtr<const T>, LoadError>;
 
 Hash128 raw_bytes_key(const Bytes& bytes) {
     Sip13Hasher128 h;
@@ -76,51 +63,43 @@ Parsed<RawTheme> raw_theme_parse(const Bytes& bytes) {
     return memo::memoized(*cache, raw_bytes_key(bytes), memo::Handles{}, [&](const memo::Handles&) -> Parsed<RawTheme> {
         const auto data = bytes.data();
         auto theme = hl::theme_from_plist(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-        if (!theme) return err(ParseFailure{"failed to parse theme (" + theme.error() + ")", {}});
+        if (!theme) return err(LoadError{{}, "failed to parse theme (" + theme.error() + ")"});
         return IntrusivePtr<const RawTheme>(make_counted<LoadedTheme>(bytes.hash128(), std::move(theme).value()));
     });
-}
-
-// Where the first invalid byte sits, counting in the raw bytes: lines by
-// line feeds, columns in characters.
-DataLineCol raw_utf8_position(std::span<const uint8_t> data, std::size_t at) {
-    DataLineCol out;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < at && i < data.size(); ++i) {
-        if (data[i] == '\n') {
-            ++out.line;
-            line_start = i + 1;
-        }
-    }
-    std::size_t column = 0;
-    for (std::size_t i = line_start; i < at && i < data.size(); ++i)
-        if ((data[i] & 0xC0) != 0x80) ++column;
-    out.column = column + 1;
-    return out;
 }
 
 Parsed<RawSyntax> raw_syntax_parse(const Bytes& bytes) {
     static auto* cache = new memo::Cache<Parsed<RawSyntax>>("raw_syntaxes_load");
     return memo::memoized(*cache, raw_bytes_key(bytes), memo::Handles{}, [&](const memo::Handles&) -> Parsed<RawSyntax> {
         auto text = bytes.text();
-        if (!text)
-            return err(ParseFailure{"failed to convert to string (file is not valid UTF-8)",
-                                    raw_utf8_position(bytes.data(), text.error().valid_up_to)});
+        if (!text) {
+            // The invalid sequence, or an empty range where the data ends
+            // inside one.
+            const std::size_t start = text.error().valid_up_to;
+            return err(LoadError{DataByteRange{start, start + text.error().error_len.value_or(0)},
+                                 "failed to convert to string (file is not valid UTF-8)"});
+        }
         const std::string_view texts[] = {text.value()};
         auto set = hl::syntax_set_load(texts);
         if (!set) {
             const hl::LoadFailure& f = set.error();
             DataPosition at;
-            if (f.line >= 0 && f.column >= 0)
-                at = DataLineCol{static_cast<std::size_t>(f.line) + 1, static_cast<std::size_t>(f.column) + 1};
-            return err(ParseFailure{"failed to parse syntax (" + f.message + ")", at});
+            if (f.line >= 0 && f.column >= 0) {
+                const DataLineCol line_col{static_cast<std::size_t>(f.line) + 1, static_cast<std::size_t>(f.column) + 1};
+                at = line_col;
+                if (f.offset >= 0) {
+                    const auto offset = static_cast<std::size_t>(f.offset);
+                    at = DataRangeLineCol{{offset, offset}, line_col};
+                }
+            }
+            return err(LoadError{at, "failed to parse syntax (" + f.message + ")"});
         }
         return IntrusivePtr<const RawSyntax>(make_counted<LoadedSyntax>(bytes.hash128(), std::move(set).value()));
     });
 }
 
-Diagnostics raw_load_error(const LoadedSource& loaded, const ParseFailure& f) {
-    return diagnostics_from_one(format_data_error_location(loaded, f.position, f.message));
+Diagnostics raw_load_error(const LoadedSource& loaded, const LoadError& f) {
+    return diagnostics_from_one(load_error_diagnostic(loaded, f));
 }
 
 SourceResult<RawThemeSetting> raw_theme_load(const DataSource& source, Span span, Engine& engine) {
