@@ -8,6 +8,25 @@ void field_hash(Sip13Hasher128& h, Alignment v) { alignment_hash(v, h); }
 bool field_eq(Alignment a, Alignment b) { return a == b; }
 Value field_into_value(Alignment v) { return alignment_into_value(v); }
 
+void field_hash(Sip13Hasher128& h, const Smart<Alignment>& v) {
+    h.write_u64(v.is_custom() ? 1 : 0);
+    if (v.is_custom()) alignment_hash(v.get(), h);
+}
+bool field_eq(const Smart<Alignment>& a, const Smart<Alignment>& b) { return a == b; }
+Value field_into_value(const Smart<Alignment>& v) {
+    return v.is_auto() ? Value::auto_() : alignment_into_value(v.get());
+}
+void property_debug(DebugFormatter& f, const Smart<Alignment>& v) {
+    if (v.is_auto()) {
+        f.write("Auto");
+        return;
+    }
+    auto t = f.tuple("Custom");
+    t.entry([&] { alignment_debug(v.get(), f); });
+    t.finish();
+}
+void property_hash(Sip13Hasher128& h, const Smart<Alignment>& v) { field_hash(h, v); }
+
 void field_hash(Sip13Hasher128& h, Angle v) { v.hash(h); }
 bool field_eq(Angle a, Angle b) { return a == b; }
 Value field_into_value(Angle v) { return Value(v); }

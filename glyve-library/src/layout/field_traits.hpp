@@ -22,6 +22,17 @@ struct FieldInput<Alignment> {
     static CastInfo input() { return Cast<Alignment>::info(); }
 };
 
+// Auto or an alignment: the place element's position, a cell's alignment.
+void field_hash(Sip13Hasher128& h, const Smart<Alignment>& v);
+bool field_eq(const Smart<Alignment>& a, const Smart<Alignment>& b);
+Value field_into_value(const Smart<Alignment>& v);
+template <>
+struct FieldInput<Smart<Alignment>> {
+    static CastInfo input() { return Cast<Smart<Alignment>>::info(); }
+};
+void property_debug(DebugFormatter& f, const Smart<Alignment>& v);
+void property_hash(Sip13Hasher128& h, const Smart<Alignment>& v);
+
 void field_hash(Sip13Hasher128& h, Angle v);
 bool field_eq(Angle a, Angle b);
 Value field_into_value(Angle v);

@@ -9,6 +9,7 @@
 #include "glyve-library/src/layout/align.hpp"
 #include "glyve-library/src/layout/columns.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/hide.hpp"
 #include "glyve-library/src/layout/layout.hpp"
 #include "glyve-library/src/layout/measure.hpp"
@@ -24,6 +25,5 @@
 namespace glyve {
 
 GLYVE_PLACEHOLDER_ELEM_DECL(GridElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(GridCell)
 
 } // namespace glyve
