@@ -12,9 +12,9 @@ namespace glyve {
 GLYVE_CELL_FIELD_STYLES(TableCell)
 GLYVE_ELEMENT_IMPL(TableCell, GLYVE_TABLE_CELL_FIELDS)
 GLYVE_ELEMENT_INTERNALS(TableCell, GLYVE_TABLE_CELL_FIELDS)
-GLYVE_LINE_FIELD_STYLES(TableHLine, y, OuterVAlignment, OuterVAlignment::Top)
+GLYVE_GRID_LINE_FIELD_STYLES(TableHLine, y, OuterVAlignment, OuterVAlignment::Top)
 GLYVE_ELEMENT_IMPL(TableHLine, GLYVE_TABLE_HLINE_FIELDS)
-GLYVE_LINE_FIELD_STYLES(TableVLine, x, OuterHAlignment, OuterHAlignment::Start)
+GLYVE_GRID_LINE_FIELD_STYLES(TableVLine, x, OuterHAlignment, OuterHAlignment::Start)
 GLYVE_ELEMENT_IMPL(TableVLine, GLYVE_TABLE_VLINE_FIELDS)
 
 namespace {

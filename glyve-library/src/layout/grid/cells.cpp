@@ -49,10 +49,6 @@ bool cells_accepts_inset(const Value& v) {
     return v.is(ValueKind::Length) || v.is(ValueKind::Ratio) || v.is(ValueKind::Relative) || v.is(ValueKind::Dict);
 }
 
-bool cells_accepts_fill(const Value& v) {
-    return v.is(ValueKind::None) || v.is(ValueKind::Color) || v.is(ValueKind::Gradient) || v.is(ValueKind::Tiling);
-}
-
 HintedResult<std::optional<PositiveUsize>> cast_opt_nonzero(Value value) {
     if (value.is(ValueKind::None)) return std::optional<PositiveUsize>();
     if (!value.is(ValueKind::Int)) return err(cast_info_error(FieldInput<std::optional<PositiveUsize>>::input(), value));
@@ -76,19 +72,13 @@ StrokeSides style_get_folded_cell_stroke(const StyleChain& chain, const Element&
 
 OptSharedStroke<Stroke> style_get_folded_line_stroke(const StyleChain& chain, const Element& line,
                                                      const OptSharedStroke<Stroke>& fallback) {
-    return style_get_folded<OptSharedStroke<Stroke>>(chain, line, kLineStrokeField, fallback);
+    return style_get_folded<OptSharedStroke<Stroke>>(chain, line, kGridLineStrokeField, fallback);
 }
 
 HintedResult<CellInset> cast_smart_sides_rel(Value value) {
     if (value.is(ValueKind::Auto)) return CellInset::auto_();
     if (!cells_accepts_inset(value)) return err(cast_info_error(FieldInput<CellInset>::input(), value));
     return CellInset::custom(TRY(cast_sides_rel(std::move(value))));
-}
-
-HintedResult<CellFill> cast_smart_option_paint(Value value) {
-    if (value.is(ValueKind::Auto)) return CellFill::auto_();
-    if (!cells_accepts_fill(value)) return err(cast_info_error(FieldInput<CellFill>::input(), value));
-    return CellFill::custom(TRY(cast_option_paint(std::move(value))));
 }
 
 SourceResult<std::optional<std::optional<PositiveUsize>>> named_opt_nonzero_arg(Args& args, std::string_view name) {
@@ -139,31 +129,6 @@ void property_debug(DebugFormatter& f, const CellInset& v) {
     cells_debug_smart(f, v, [&](const Sides<Rel>& s) { debug_sides_rel(s, f); });
 }
 void property_hash(Sip13Hasher128& h, const CellInset& v) { field_hash(h, v); }
-
-void field_hash(Sip13Hasher128& h, const CellFill& v) {
-    h.write_u64(v.is_custom() ? 1 : 0);
-    if (v.is_custom()) property_hash(h, v.get());
-}
-bool field_eq(const CellFill& a, const CellFill& b) {
-    if (a.is_auto() || b.is_auto()) return a.is_auto() == b.is_auto();
-    const std::optional<Paint>& x = a.get();
-    const std::optional<Paint>& y = b.get();
-    if (!x || !y) return x.has_value() == y.has_value();
-    return paint_eq(*x, *y);
-}
-Value field_into_value(const CellFill& v) {
-    if (v.is_auto()) return Value::auto_();
-    return v.get() ? v.get()->value() : Value::none();
-}
-CastInfo FieldInput<CellFill>::input() {
-    return cast_info_union({CastInfo::of_kind(ValueKind::Color), CastInfo::of_kind(ValueKind::Gradient),
-                            CastInfo::of_kind(ValueKind::Tiling), CastInfo::of_kind(ValueKind::None),
-                            CastInfo::of_kind(ValueKind::Auto)});
-}
-void property_debug(DebugFormatter& f, const CellFill& v) {
-    cells_debug_smart(f, v, [&](const std::optional<Paint>& p) { property_debug(f, p); });
-}
-void property_hash(Sip13Hasher128& h, const CellFill& v) { field_hash(h, v); }
 
 void field_hash(Sip13Hasher128& h, const StrokeSides& v) { stroke_sides_hash(v, h); }
 bool field_eq(const StrokeSides& a, const StrokeSides& b) { return stroke_sides_eq(a, b); }

@@ -50,6 +50,7 @@ struct CellKind {
     }
 };
 
+// The fill's field traits are field_traits.hpp's.
 using CellFill = Smart<std::optional<Paint>>;
 using CellInset = Smart<Sides<Rel>>;
 
@@ -57,7 +58,7 @@ using CellInset = Smart<Sides<Rel>>;
 inline constexpr uint8_t kCellInsetField = 5;
 inline constexpr uint8_t kCellFillField = 7;
 inline constexpr uint8_t kCellStrokeField = 8;
-inline constexpr uint8_t kLineStrokeField = 3;
+inline constexpr uint8_t kGridLineStrokeField = 3;
 
 // The fields both cells have, in index order (0-9).
 #define GLYVE_CELL_FIELDS(E, F)                                                                    \
@@ -112,11 +113,10 @@ StrokeSides style_get_folded_cell_stroke(const StyleChain& chain, const Element&
 OptSharedStroke<Stroke> style_get_folded_line_stroke(const StyleChain& chain, const Element& line,
                                                      const OptSharedStroke<Stroke>& fallback);
 
-// Casts of the cell's own `inset` and `fill` and of a line's `end`.
+// Casts of the cell's own `inset` (its `fill` is read as the page's) and of
+// a line's `end`.
 // Auto, or a relative length or dictionary cast into four sides.
 HintedResult<CellInset> cast_smart_sides_rel(Value value);
-// Auto, none, or a color, gradient or tiling.
-HintedResult<CellFill> cast_smart_option_paint(Value value);
 // None, or an integer of at least one ("number must be positive").
 SourceResult<std::optional<std::optional<PositiveUsize>>> named_opt_nonzero_arg(Args& args, std::string_view name);
 
@@ -169,16 +169,6 @@ struct FieldInput<CellInset> {
 };
 void property_debug(DebugFormatter& f, const CellInset& v);
 void property_hash(Sip13Hasher128& h, const CellInset& v);
-
-void field_hash(Sip13Hasher128& h, const CellFill& v);
-bool field_eq(const CellFill& a, const CellFill& b);
-Value field_into_value(const CellFill& v);
-template <>
-struct FieldInput<CellFill> {
-    static CastInfo input();
-};
-void property_debug(DebugFormatter& f, const CellFill& v);
-void property_hash(Sip13Hasher128& h, const CellFill& v);
 
 void field_hash(Sip13Hasher128& h, const StrokeSides& v);
 bool field_eq(const StrokeSides& a, const StrokeSides& b);

@@ -22,6 +22,7 @@
 #include "glyve-library/src/layout/field_traits.hpp"
 #include "glyve-library/src/layout/grid/cells.hpp"
 #include "glyve-library/src/layout/grid/grid_casts.hpp"
+#include "glyve-library/src/layout/page.hpp"
 
 namespace glyve {
 
@@ -46,11 +47,11 @@ namespace glyve {
     GLYVE_GRID_FIELD_STYLE(E, stroke, kCellStrokeField, true, StrokeSides, cell_stroke_default())  \
     GLYVE_GRID_FIELD_STYLE(E, breakable, 9, false, Smart<bool>, Smart<bool>::auto_())
 
-#define GLYVE_LINE_FIELD_STYLES(E, coord, Pos, pos_default)                                        \
+#define GLYVE_GRID_LINE_FIELD_STYLES(E, coord, Pos, pos_default)                                        \
     GLYVE_GRID_FIELD_STYLE(E, coord, 0, false, Smart<std::size_t>, Smart<std::size_t>::auto_())    \
     GLYVE_GRID_FIELD_STYLE(E, start, 1, false, Usize, Usize{0})                                     \
     GLYVE_GRID_FIELD_STYLE(E, end, 2, false, std::optional<PositiveUsize>, std::nullopt)             \
-    GLYVE_GRID_FIELD_STYLE(E, stroke, kLineStrokeField, true, OptSharedStroke<Stroke>,             \
+    GLYVE_GRID_FIELD_STYLE(E, stroke, kGridLineStrokeField, true, OptSharedStroke<Stroke>,             \
                            cells_impl::line_stroke_default<E>())                                   \
     GLYVE_GRID_FIELD_STYLE(E, position, 4, false, Pos, pos_default)
 
@@ -79,7 +80,7 @@ SourceResult<typename Fam::Cell::Fields> cell_read_settable(Args& args, Content 
     f.rowspan = TRY(args_named<PositiveUsize>(args, "rowspan"));
     f.inset = TRY(args_named_with<CellInset>(args, "inset", cast_smart_sides_rel));
     f.align = TRY(args_named_with<Smart<Alignment>>(args, "align", cast_smart_alignment));
-    f.fill = TRY(args_named_with<CellFill>(args, "fill", cast_smart_option_paint));
+    f.fill = TRY(args_named_smart_fill(args));
     f.stroke = TRY(args_named_with<StrokeSides>(args, "stroke", stroke_sides_from_value));
     f.breakable = TRY(args_named_smart_bool(args, "breakable"));
     return f;
@@ -167,7 +168,7 @@ struct LineOps {
         push_given<L>(out, 0, f.*Coord);
         push_given<L>(out, 1, f.start);
         push_given<L>(out, 2, f.end);
-        push_given<L>(out, kLineStrokeField, f.stroke);
+        push_given<L>(out, kGridLineStrokeField, f.stroke);
         push_given<L>(out, 4, f.position);
         return out;
     }

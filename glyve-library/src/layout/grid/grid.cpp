@@ -11,9 +11,9 @@ namespace glyve {
 GLYVE_CELL_FIELD_STYLES(GridCell)
 GLYVE_ELEMENT_IMPL(GridCell, GLYVE_GRID_CELL_FIELDS)
 GLYVE_ELEMENT_INTERNALS(GridCell, GLYVE_GRID_CELL_FIELDS)
-GLYVE_LINE_FIELD_STYLES(GridHLine, y, OuterVAlignment, OuterVAlignment::Top)
+GLYVE_GRID_LINE_FIELD_STYLES(GridHLine, y, OuterVAlignment, OuterVAlignment::Top)
 GLYVE_ELEMENT_IMPL(GridHLine, GLYVE_GRID_HLINE_FIELDS)
-GLYVE_LINE_FIELD_STYLES(GridVLine, x, OuterHAlignment, OuterHAlignment::Start)
+GLYVE_GRID_LINE_FIELD_STYLES(GridVLine, x, OuterHAlignment, OuterHAlignment::Start)
 GLYVE_ELEMENT_IMPL(GridVLine, GLYVE_GRID_VLINE_FIELDS)
 
 namespace {
