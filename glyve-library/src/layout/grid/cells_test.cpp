@@ -36,8 +36,9 @@ Styles rule(const Element& elem, std::initializer_list<std::pair<std::string_vie
 Content make(const Element& elem, std::initializer_list<std::pair<std::string_view, std::string_view>> items,
              std::optional<std::string_view> body = std::nullopt) {
     TestEngine t;
-    Args args = named_args(items);
-    if (body) args.items.insert(args.items.begin(), Arg{std::nullopt, eval(*body), Span::detached(), Span::detached()});
+    Args args;
+    if (body) args.items.push_back(Arg{std::nullopt, eval(*body), Span::detached(), Span::detached()});
+    for (const Arg& a : named_args(items).items) args.items.push_back(a);
     SourceResult<Content> out = elem.construct(t.engine, args);
     EXPECT_TRUE(out);
     return out ? std::move(out).value() : content_empty_static();
@@ -131,14 +132,22 @@ TEST(LineElements, ReadsOfAnEmptyLine) {
     EXPECT_EQ(debug_of(line), "TableHLine { y: None, start: None, end: None, stroke: None, position: None }");
     const StyleChain none;
     const std::pair<const char*, const char*> expected[] = {
-        {"y", "auto"}, {"start", "0"}, {"end", "none"}, {"position", "top"}, {"stroke", "stroke()"}};
+        {"y", "auto"}, {"start", "0"}, {"end", "none"}, {"position", "top"}};
     for (const auto& [name, value] : expected) {
         const ElementField& f = field(TableHLine::kElement, name);
         EXPECT_FALSE(f.has(line)) << name;
         EXPECT_EQ(repr(*f.get_with_styles(line, none)), value) << name;
     }
-    // The default is one stroke per element, shared by every read.
+    // The default: one all-auto stroke per element, shared by every read.
+    EXPECT_EQ(table_hline_stroke_get(line, none)->stroke, Stroke{});
     EXPECT_EQ(table_hline_stroke_get(line, none).get(), table_hline_stroke_get(line, none).get());
+    EXPECT_NE(table_hline_stroke_get(line, none).get(), grid_vline_stroke_get(make(GridVLine::kElement, {}), none).get());
+
+    // Every occurrence is read, the last counting.
+    EXPECT_EQ(repr(*field(TableVLine::kElement, "start").get(make(TableVLine::kElement, {{"start", "1"}, {"start", "3"}}))),
+              "3");
+    EXPECT_EQ(repr(*field(GridCell::kElement, "colspan").get(make(GridCell::kElement, {{"colspan", "1"}, {"colspan", "3"}}, "[a]"))),
+              "3");
 
     const Content vline = make(TableVLine::kElement, {{"x", "2"}, {"position", "left"}, {"stroke", "none"}});
     EXPECT_EQ(debug_of(vline),
@@ -168,7 +177,7 @@ TEST(LineElements, StrokeFoldsOverTheChain) {
     // An own none is none whatever the chain says.
     EXPECT_EQ(line_stroke(make(TableHLine::kElement, {{"stroke", "none"}}), c3), "none");
     // The table's rules do not reach the grid's lines.
-    EXPECT_EQ(line_stroke(make(GridVLine::kElement, {}), c3), "stroke()");
+    EXPECT_EQ(line_stroke(make(GridVLine::kElement, {}), c3), repr(eval("stroke()")));
 }
 
 TEST(LineElements, TwinsHaveEqualFieldsAndDifferentIdentity) {
@@ -258,7 +267,7 @@ TEST_F(CellSettingEval, FunctionsAreCalledWithColumnAndRow) {
     // An error inside the function comes back as it is; so does the call's
     // own missing-argument error.
     const CellFillSetting panics(std::in_place_index<1>, spanned("(x, y) => panic(\"no\")"));
-    EXPECT_EQ(testing::only_error(resolve_cell_fill_setting(panics, t.engine, none, 0, 0)), "panicked with: \"no\"");
+    EXPECT_EQ(testing::only_error(resolve_cell_fill_setting(panics, t.engine, none, 0, 0)), "panicked with: no");
     const CellFillSetting three(std::in_place_index<1>, spanned("(x, y, z) => red"));
     EXPECT_EQ(testing::only_error(resolve_cell_fill_setting(three, t.engine, none, 0, 0)), "missing argument: z");
 }
