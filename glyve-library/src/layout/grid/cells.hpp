@@ -78,25 +78,19 @@ inline constexpr uint8_t kGridLineStrokeField = 3;
     F(E, breakable, std::optional<Smart<bool>>, kFieldSettable,                                    \
       "Whether the rows the cell spans may be placed in different regions.")
 
-#define GLYVE_HLINE_FIELDS(E, F)                                                                   \
-    F(E, y, std::optional<Smart<std::size_t>>, kFieldSettable,                                     \
-      "The row above which the line lies (zero-indexed).")                                         \
-    F(E, start, std::optional<Usize>, kFieldSettable, "The column at which the line starts.") \
-    F(E, end, std::optional<std::optional<PositiveUsize>>, kFieldSettable,                           \
-      "The column before which the line ends; none for the last one.")                             \
+// A line's fields: its coordinate (`y` of a horizontal line, `x` of a
+// vertical one), the range of tracks it covers, its stroke and the side of
+// its track it is drawn on.
+#define GLYVE_GRID_LINE_FIELDS(E, F, coord, Pos, track, across)                                   \
+    F(E, coord, std::optional<Smart<std::size_t>>, kFieldSettable,                                 \
+      "The " track " the line lies before (zero-indexed); auto lets the resolver choose.")        \
+    F(E, start, std::optional<Usize>, kFieldSettable, "The " across " at which the line starts.") \
+    F(E, end, std::optional<std::optional<PositiveUsize>>, kFieldSettable,                         \
+      "The " across " before which the line ends; none for the last one.")                         \
     F(E, stroke, std::optional<OptSharedStroke<Stroke>>, kFieldSettable, "The line's stroke.")     \
-    F(E, position, std::optional<OuterVAlignment>, kFieldSettable,                                 \
-      "Which side of the row the line is drawn on.")
-
-#define GLYVE_VLINE_FIELDS(E, F)                                                                   \
-    F(E, x, std::optional<Smart<std::size_t>>, kFieldSettable,                                     \
-      "The column before which the line lies (zero-indexed).")                                     \
-    F(E, start, std::optional<Usize>, kFieldSettable, "The row at which the line starts.")   \
-    F(E, end, std::optional<std::optional<PositiveUsize>>, kFieldSettable,                           \
-      "The row on top of which the line ends; none for the last one.")                             \
-    F(E, stroke, std::optional<OptSharedStroke<Stroke>>, kFieldSettable, "The line's stroke.")     \
-    F(E, position, std::optional<OuterHAlignment>, kFieldSettable,                                 \
-      "Which side of the column the line is drawn on.")
+    F(E, position, std::optional<Pos>, kFieldSettable, "Which side of its " track " the line is drawn on.")
+#define GLYVE_HLINE_FIELDS(E, F) GLYVE_GRID_LINE_FIELDS(E, F, y, OuterVAlignment, "row", "column")
+#define GLYVE_VLINE_FIELDS(E, F) GLYVE_GRID_LINE_FIELDS(E, F, x, OuterHAlignment, "column", "row")
 
 // "body" 0 … "breakable" 9; "kind" and "is_repeated" are no fields.
 std::optional<uint8_t> cell_field_id(std::string_view name);

@@ -223,4 +223,52 @@ Scope early_scope() {
 
 } // namespace cells_impl
 
+// The family's operations under its own names (`table_cell_construct`,
+// `grid_hline_set`, ...) for its descriptors, and the public reads its
+// header declares. Plain functions, not template addresses, go into a
+// descriptor: completing one compares each operation with null at compile
+// time.
+#define GLYVE_GRID_FAMILY_GLUE(Fam, prefix)                                                        \
+    namespace {                                                                                    \
+    SourceResult<Content> prefix##_cell_construct(Engine&, Args& args) {                           \
+        return cells_impl::cell_construct<Fam>(args);                                              \
+    }                                                                                              \
+    SourceResult<Styles> prefix##_cell_set(Engine&, Args& args) { return cells_impl::cell_set<Fam>(args); } \
+    SourceResult<Content> prefix##_hline_construct(Engine&, Args& args) {                          \
+        return cells_impl::HLineOps<Fam>::construct(args, "y");                                    \
+    }                                                                                              \
+    SourceResult<Styles> prefix##_hline_set(Engine&, Args& args) {                                 \
+        return cells_impl::HLineOps<Fam>::set(args, "y");                                          \
+    }                                                                                              \
+    void prefix##_hline_debug(const Content& c, DebugFormatter& f) { cells_impl::HLineOps<Fam>::debug(c, f, "y"); } \
+    SourceResult<Content> prefix##_vline_construct(Engine&, Args& args) {                          \
+        return cells_impl::VLineOps<Fam>::construct(args, "x");                                    \
+    }                                                                                              \
+    SourceResult<Styles> prefix##_vline_set(Engine&, Args& args) {                                 \
+        return cells_impl::VLineOps<Fam>::set(args, "x");                                          \
+    }                                                                                              \
+    void prefix##_vline_debug(const Content& c, DebugFormatter& f) { cells_impl::VLineOps<Fam>::debug(c, f, "x"); } \
+    Scope prefix##_early_scope() { return cells_impl::early_scope<Fam>(); }                        \
+    }                                                                                              \
+    Content prefix##_cell_from_content(Content body) { return cells_impl::cell_from_content<Fam>(std::move(body)); } \
+    Content prefix##_cell_clone(const Content& cell) { return Fam::Cell::kElement.clone(cell); }  \
+    StrokeSides prefix##_cell_stroke_from_styles(const StyleChain& chain) {                        \
+        return cells_impl::cell_stroke_from_styles<Fam>(chain);                                    \
+    }                                                                                              \
+    StrokeSides prefix##_cell_stroke_get(const std::optional<StrokeSides>& own, const StyleChain& chain) { \
+        return cells_impl::cell_stroke_get<Fam>(own, chain);                                       \
+    }                                                                                              \
+    CellFill prefix##_cell_fill_from_styles(const StyleChain& chain) {                             \
+        return cells_impl::cell_fill_from_styles<Fam>(chain);                                      \
+    }                                                                                              \
+    CellInset prefix##_cell_inset_from_styles(const StyleChain& chain) {                           \
+        return cells_impl::cell_inset_from_styles<Fam>(chain);                                     \
+    }                                                                                              \
+    OptSharedStroke<Stroke> prefix##_hline_stroke_get(const Content& line, const StyleChain& chain) { \
+        return cells_impl::HLineOps<Fam>::stroke_get(line, chain);                                 \
+    }                                                                                              \
+    OptSharedStroke<Stroke> prefix##_vline_stroke_get(const Content& line, const StyleChain& chain) { \
+        return cells_impl::VLineOps<Fam>::stroke_get(line, chain);                                 \
+    }
+
 } // namespace glyve

@@ -189,7 +189,8 @@ TEST(LineElements, TwinsHaveEqualFieldsAndDifferentIdentity) {
 
 // ------------------------------------------------------- setting evaluation
 
-// Records the arguments it was called with and answers `answer`.
+// Records the arguments it was called with, checks its context and answers
+// auto.
 struct Recorded {
     std::vector<Value> values;
     std::vector<Span> spans;
@@ -205,7 +206,7 @@ SourceResult<Value> recording_wrapper(Engine&, Tracked<Context> context, Args& a
     EXPECT_FALSE(context->location_opt());
     EXPECT_TRUE(context->styles_opt());
     args.items.clear();
-    return Value::integer(7);
+    return Value::auto_();
 }
 constinit const NativeFunc kRecording{.name = "recording", .wrapper = &recording_wrapper};
 
@@ -243,9 +244,8 @@ TEST_F(CellSettingEval, ArraysByColumnAndEmptyDefaults) {
 
 TEST_F(CellSettingEval, FunctionsAreCalledWithColumnAndRow) {
     const StyleChain none;
-    const Func native = Func::native(kRecording).spanned(fspan);
-    const auto seven = call_cell_setting_func(native, t.engine, Tracked<Context>(Context(std::nullopt, none)), 3, 5);
-    ASSERT_TRUE(seven);
+    const CellAlignSetting native(std::in_place_index<1>, Func::native(kRecording).spanned(fspan));
+    ASSERT_TRUE(resolve_cell_align_setting(native, t.engine, none, 3, 5).value().is_auto());
     ASSERT_EQ(recorded.values.size(), 2u);
     EXPECT_EQ(repr(recorded.values[0]), "3");
     EXPECT_EQ(repr(recorded.values[1]), "5");

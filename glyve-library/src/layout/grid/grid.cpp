@@ -16,26 +16,7 @@ GLYVE_ELEMENT_IMPL(GridHLine, GLYVE_GRID_HLINE_FIELDS)
 GLYVE_GRID_LINE_FIELD_STYLES(GridVLine, x, OuterHAlignment, OuterHAlignment::Start)
 GLYVE_ELEMENT_IMPL(GridVLine, GLYVE_GRID_VLINE_FIELDS)
 
-namespace {
-
-SourceResult<Content> grid_cell_construct(Engine&, Args& args) { return cells_impl::cell_construct<GridFamily>(args); }
-SourceResult<Styles> grid_cell_set(Engine&, Args& args) { return cells_impl::cell_set<GridFamily>(args); }
-
-SourceResult<Content> grid_hline_construct(Engine&, Args& args) {
-    return cells_impl::HLineOps<GridFamily>::construct(args, "y");
-}
-SourceResult<Styles> grid_hline_set(Engine&, Args& args) { return cells_impl::HLineOps<GridFamily>::set(args, "y"); }
-void grid_hline_debug(const Content& c, DebugFormatter& f) { cells_impl::HLineOps<GridFamily>::debug(c, f, "y"); }
-
-SourceResult<Content> grid_vline_construct(Engine&, Args& args) {
-    return cells_impl::VLineOps<GridFamily>::construct(args, "x");
-}
-SourceResult<Styles> grid_vline_set(Engine&, Args& args) { return cells_impl::VLineOps<GridFamily>::set(args, "x"); }
-void grid_vline_debug(const Content& c, DebugFormatter& f) { cells_impl::VLineOps<GridFamily>::debug(c, f, "x"); }
-
-Scope grid_early_scope() { return cells_impl::early_scope<GridFamily>(); }
-
-} // namespace
+GLYVE_GRID_FAMILY_GLUE(GridFamily, grid)
 
 constinit const Element GridCell::kElement = element_descriptor<GridCell>({
     .name = "cell",
@@ -71,28 +52,5 @@ constinit const Element GridVLine::kElement = element_descriptor<GridVLine>({
 });
 
 GLYVE_PLACEHOLDER_ELEM_DEF_SCOPED(GridElem, "grid", &grid_early_scope)
-
-Content grid_cell_from_content(Content body) { return cells_impl::cell_from_content<GridFamily>(std::move(body)); }
-Content grid_cell_clone(const Content& cell) { return GridCell::kElement.clone(cell); }
-
-StrokeSides grid_cell_stroke_from_styles(const StyleChain& chain) {
-    return cells_impl::cell_stroke_from_styles<GridFamily>(chain);
-}
-StrokeSides grid_cell_stroke_get(const std::optional<StrokeSides>& own, const StyleChain& chain) {
-    return cells_impl::cell_stroke_get<GridFamily>(own, chain);
-}
-CellFill grid_cell_fill_from_styles(const StyleChain& chain) {
-    return cells_impl::cell_fill_from_styles<GridFamily>(chain);
-}
-CellInset grid_cell_inset_from_styles(const StyleChain& chain) {
-    return cells_impl::cell_inset_from_styles<GridFamily>(chain);
-}
-
-OptSharedStroke<Stroke> grid_hline_stroke_get(const Content& line, const StyleChain& chain) {
-    return cells_impl::HLineOps<GridFamily>::stroke_get(line, chain);
-}
-OptSharedStroke<Stroke> grid_vline_stroke_get(const Content& line, const StyleChain& chain) {
-    return cells_impl::VLineOps<GridFamily>::stroke_get(line, chain);
-}
 
 } // namespace glyve
