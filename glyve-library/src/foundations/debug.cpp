@@ -364,14 +364,17 @@ void debug_element(const Element& elem, DebugFormatter& f) {
     f.write(")");
 }
 
-void content_debug_fields(const Content& content, DebugFormatter& f) {
-    const Element& elem = content.elem();
-    auto s = f.struct_(elem.title);
-    for (const ElementField& field : elem.fields) {
+void content_debug_table_fields(const Content& content, DebugFormatter::Shape& s, DebugFormatter& f) {
+    for (const ElementField& field : content.elem().fields) {
         if (f.full()) break;
         std::optional<Value> v = field.get(content);
         if (v) s.field(field.name, [&] { debug_value(*v, f); });
     }
+}
+
+void content_debug_fields(const Content& content, DebugFormatter& f) {
+    auto s = f.struct_(content.elem().title);
+    content_debug_table_fields(content, s, f);
     s.finish();
 }
 

@@ -45,6 +45,8 @@ using ContentList = CowVec<Content>;
 #define GLYVE_FIELD_MEMBER_EXTERNAL(E, name, type, flags, docs)
 // Nor has a style-only field (element_def.hpp).
 #define GLYVE_FIELD_MEMBER_STYLE(E, name, type, flags, docs)
+// An internal field (element_def.hpp) is a member like any other.
+#define GLYVE_FIELD_MEMBER_INTERNAL(E, name, type, flags, docs) type name;
 #define GLYVE_ELEMENT_FIELDS(LIST)                                                                 \
     struct Fields {                                                                                \
         LIST(GLYVE_FIELD_MEMBER)                                                                   \

@@ -51,6 +51,17 @@
 //         struct width { static constexpr uint8_t kId = 1; ... };
 //     };
 //
+// An internal field is written only by the engine (a table cell's kind for
+// tagged output): its entry, `F##_INTERNAL(...)`, gives a member but no
+// table entry and no name, so markup can neither name nor set it and the
+// field dictionary never shows it. Internal fields come last in the list;
+// they are hashed after the others, cloned with the block, and compared and
+// printed by the operations `GLYVE_ELEMENT_INTERNALS` adds (after the
+// element's `GLYVE_ELEMENT_IMPL`), which `element_descriptor` then uses for
+// equality and the Debug form unless the element gives its own:
+//
+//     F##_INTERNAL(TableCell, kind, Smart<CellKind>, 0, "The cell's kind.")
+//
 // A field's C++ type decides how it is hashed, compared, turned into a value
 // and described (`field_hash`, `field_eq`, `field_into_value`,
 // `field_input`); a field type that is optional (not required) is a
@@ -172,6 +183,8 @@ struct FieldInput<std::optional<T>> {
 SourceResult<Content> element_construct_pending(const Element& elem, Args& args);
 // The generic Debug form of an element (its name and fields).
 void content_debug_fields(const Content& content, DebugFormatter& f);
+// Its fields from the table, written into an open struct shape.
+void content_debug_table_fields(const Content& content, DebugFormatter::Shape& s, DebugFormatter& f);
 
 // How a settable field reads the style chain. An element opts a field in
 // by specialising this for the field's member, before its
@@ -409,6 +422,21 @@ inline constexpr FieldMarkupName kFieldMarkupName = Name;
         ::glyve::StyleOnlyFields<E>::name::kName, docs, #E "::" #name, flags, __FILE__),
 #define GLYVE_FIELD_NAME_STYLE(E, name, type, flags, docs) ::glyve::StyleOnlyFields<E>::name::kName,
 #define GLYVE_FIELD_HASH_STYLE(E, name, type, flags, docs)
+#define GLYVE_FIELD_ENTRY_INTERNAL(E, name, type, flags, docs)
+#define GLYVE_FIELD_NAME_INTERNAL(E, name, type, flags, docs)
+#define GLYVE_FIELD_HASH_INTERNAL(E, name, type, flags, docs) field_hash(h, f.name);
+// What `GLYVE_ELEMENT_INTERNALS` expands per entry: only internal fields
+// take part.
+#define GLYVE_FIELD_INTERNAL_EQ(E, name, type, flags, docs)
+#define GLYVE_FIELD_INTERNAL_EQ_EXTERNAL(E, name, type, flags, docs)
+#define GLYVE_FIELD_INTERNAL_EQ_STYLE(E, name, type, flags, docs)
+#define GLYVE_FIELD_INTERNAL_EQ_INTERNAL(E, name, type, flags, docs)                               \
+    if (!field_eq(x.name, y.name)) return false;
+#define GLYVE_FIELD_INTERNAL_DEBUG(E, name, type, flags, docs)
+#define GLYVE_FIELD_INTERNAL_DEBUG_EXTERNAL(E, name, type, flags, docs)
+#define GLYVE_FIELD_INTERNAL_DEBUG_STYLE(E, name, type, flags, docs)
+#define GLYVE_FIELD_INTERNAL_DEBUG_INTERNAL(E, name, type, flags, docs)                            \
+    s.field(#name, [&] { field_debug(f, x.name); });
 
 #define GLYVE_ELEMENT_IMPL(E, LIST)                                                                \
     template <>                                                                                    \
@@ -432,11 +460,45 @@ inline constexpr FieldMarkupName kFieldMarkupName = Name;
         }                                                                                          \
     };
 
+// The equality and Debug form of an element with internal fields: the
+// table's fields as the generic operations treat them, then the internal
+// ones.
+template <class E>
+struct ElementInternals {
+    static constexpr bool kEnabled = false;
+};
+
+#define GLYVE_ELEMENT_INTERNALS(E, LIST)                                                           \
+    template <>                                                                                    \
+    struct ElementInternals<E> {                                                                   \
+        static constexpr bool kEnabled = true;                                                     \
+        static bool eq(const Content& a, const Content& b) {                                       \
+            for (const ElementField& field : ElementImpl<E>::fields()) {                           \
+                if (!field.eq(a, b)) return false;                                                 \
+            }                                                                                      \
+            [[maybe_unused]] const E::Fields& x = content_fields<E>(a);                            \
+            [[maybe_unused]] const E::Fields& y = content_fields<E>(b);                            \
+            LIST(GLYVE_FIELD_INTERNAL_EQ)                                                          \
+            return true;                                                                           \
+        }                                                                                          \
+        static void debug(const Content& c, DebugFormatter& f) {                                   \
+            auto s = f.struct_(c.elem().title);                                                    \
+            content_debug_table_fields(c, s, f);                                                   \
+            [[maybe_unused]] const E::Fields& x = content_fields<E>(c);                            \
+            LIST(GLYVE_FIELD_INTERNAL_DEBUG)                                                       \
+            s.finish();                                                                            \
+        }                                                                                          \
+    };
+
 // Completes a descriptor: the field table and every empty slot.
 template <class E>
 constexpr Element element_descriptor(Element e) {
     using Impl = ElementImpl<E>;
     using D = detail::ElementDefaults<E>;
+    if constexpr (ElementInternals<E>::kEnabled) {
+        if (!e.eq) e.eq = &ElementInternals<E>::eq;
+        if (!e.debug) e.debug = &ElementInternals<E>::debug;
+    }
     e.fields = Impl::fields();
     if (!e.field_id) e.field_id = &Impl::field_id;
     if (!e.construct) e.construct = &D::construct;

@@ -47,17 +47,22 @@ struct PlaceholderElemOps {
     };
 // `type_name` is the type's name in Debug forms; two elements of different
 // subsystems may share it (the text and the math underline).
-#define GLYVE_PLACEHOLDER_ELEM_DEF_WITH(E, markup, type, construct_op)                             \
+#define GLYVE_PLACEHOLDER_ELEM_DEF_FULL(E, markup, type, construct_op, scope_op)                  \
     constinit const ::glyve::Element E::kElement{                                                  \
         .name = markup,                                                                            \
         .type_name = type,                                                                         \
         .field_id = &::glyve::detail::PlaceholderElemOps<E>::field_id,                             \
         .construct = construct_op,                                                                 \
         .set = &::glyve::detail::PlaceholderElemOps<E>::set,                                       \
-        .scope = &::glyve::detail::PlaceholderElemOps<E>::scope,                                   \
+        .scope = scope_op,                                                                         \
         .capability = &::glyve::detail::PlaceholderElemOps<E>::capability,                         \
         .store = &::glyve::detail::PlaceholderElemOps<E>::store,                                   \
     };
+#define GLYVE_PLACEHOLDER_ELEM_DEF_WITH(E, markup, type, construct_op)                             \
+    GLYVE_PLACEHOLDER_ELEM_DEF_FULL(E, markup, type, construct_op, &::glyve::detail::PlaceholderElemOps<E>::scope)
+// A placeholder whose scope already holds what landed before it.
+#define GLYVE_PLACEHOLDER_ELEM_DEF_SCOPED(E, markup, scope_op)                                     \
+    GLYVE_PLACEHOLDER_ELEM_DEF_FULL(E, markup, #E, &::glyve::detail::PlaceholderElemOps<E>::construct, scope_op)
 #define GLYVE_PLACEHOLDER_ELEM_DEF_NAMED(E, markup, type)                                          \
     GLYVE_PLACEHOLDER_ELEM_DEF_WITH(E, markup, type, &::glyve::detail::PlaceholderElemOps<E>::construct)
 #define GLYVE_PLACEHOLDER_ELEM_DEF(E, markup) GLYVE_PLACEHOLDER_ELEM_DEF_NAMED(E, markup, #E)

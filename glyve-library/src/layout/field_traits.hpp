@@ -8,6 +8,7 @@
 #include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/length.hpp"
+#include "glyve-library/src/foundations/stroke.hpp"
 #include "glyve-library/src/foundations/lr.hpp"
 #include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/text/text_style.hpp"
@@ -21,6 +22,28 @@ template <>
 struct FieldInput<Alignment> {
     static CastInfo input() { return Cast<Alignment>::info(); }
 };
+
+// Auto or an alignment: the place element's position, a cell's alignment.
+void field_hash(Sip13Hasher128& h, const Smart<Alignment>& v);
+bool field_eq(const Smart<Alignment>& a, const Smart<Alignment>& b);
+Value field_into_value(const Smart<Alignment>& v);
+template <>
+struct FieldInput<Smart<Alignment>> {
+    static CastInfo input() { return Cast<Smart<Alignment>>::info(); }
+};
+void property_debug(DebugFormatter& f, const Smart<Alignment>& v);
+void property_hash(Sip13Hasher128& h, const Smart<Alignment>& v);
+
+// Auto, none or a paint: the page's and a cell's fill.
+void field_hash(Sip13Hasher128& h, const Smart<std::optional<Paint>>& v);
+bool field_eq(const Smart<std::optional<Paint>>& a, const Smart<std::optional<Paint>>& b);
+Value field_into_value(const Smart<std::optional<Paint>>& v);
+template <>
+struct FieldInput<Smart<std::optional<Paint>>> {
+    static CastInfo input();
+};
+void property_debug(DebugFormatter& f, const Smart<std::optional<Paint>>& v);
+void property_hash(Sip13Hasher128& h, const Smart<std::optional<Paint>>& v);
 
 void field_hash(Sip13Hasher128& h, Angle v);
 bool field_eq(Angle a, Angle b);

@@ -9,6 +9,7 @@
 #include "glyve-library/src/introspection/locations.hpp"
 #include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/layout/field_traits.hpp"
 #include "glyve-library/src/layout/fold.hpp"
 #include "glyve-library/src/layout/pagebreak.hpp"
 
@@ -45,10 +46,7 @@ SourceResult<std::optional<PageFill>> args_named_smart_fill(Args& args) {
     return args_named_with<PageFill>(args, "fill", [](Value v) -> HintedResult<PageFill> {
         if (v.is(ValueKind::Auto)) return PageFill::auto_();
         if (v.is(ValueKind::None) || Paint::from_value(v)) return PageFill::custom(TRY(cast_option_paint(std::move(v))));
-        return err(cast_info_error(cast_info_union({CastInfo::of_kind(ValueKind::Color), CastInfo::of_kind(ValueKind::Gradient),
-                                                    CastInfo::of_kind(ValueKind::Tiling), CastInfo::of_kind(ValueKind::None),
-                                                    CastInfo::of_kind(ValueKind::Auto)}),
-                                   v));
+        return err(cast_info_error(FieldInput<PageFill>::input(), v));
     });
 }
 
@@ -77,7 +75,6 @@ Value field_into_value(const Smart<PageBinding>& v) {
     return alignment_into_value(Alignment::h(v.get() == PageBinding::Left ? HAlignment::Left : HAlignment::Right));
 }
 Value field_into_value(const PageColumns& v) { return Value::integer(static_cast<int64_t>(v.value)); }
-Value field_into_value(const PageFill& v) { return v.is_auto() ? Value::auto_() : field_into_value(v.get()); }
 Value field_into_value(const PageNumbering& v) {
     if (!v) return Value::none();
     return numbering_into_value(*v);
@@ -113,13 +110,6 @@ void property_hash(Sip13Hasher128& h, const Smart<PageBinding>& v) {
 }
 void property_debug(DebugFormatter& f, const PageColumns& v) { f.write(std::to_string(v.value)); }
 void property_hash(Sip13Hasher128& h, const PageColumns& v) { h.write_u64(v.value); }
-void property_debug(DebugFormatter& f, const PageFill& v) {
-    debug_smart(v, f, [&](const std::optional<Paint>& p) { property_debug(f, p); });
-}
-void property_hash(Sip13Hasher128& h, const PageFill& v) {
-    h.write_u64(v.is_custom() ? 1 : 0);
-    if (v.is_custom()) property_hash(h, v.get());
-}
 void property_debug(DebugFormatter& f, const PageMarginal& v) {
     debug_smart(v, f, [&](const std::optional<Content>& c) { property_debug(f, c); });
 }
@@ -167,12 +157,6 @@ struct FieldInput<Smart<PageBinding>> {
 template <>
 struct FieldInput<PageColumns> {
     static CastInfo input() { return CastInfo::of_kind(ValueKind::Int); }
-};
-template <>
-struct FieldInput<PageFill> {
-    static CastInfo input() {
-        return page_kinds({ValueKind::Color, ValueKind::Gradient, ValueKind::Tiling, ValueKind::None, ValueKind::Auto});
-    }
 };
 template <>
 struct FieldInput<PageNumbering> {

@@ -54,28 +54,6 @@ struct FieldInput<PlacementScope> {
 void property_debug(DebugFormatter& f, PlacementScope v) { f.write(v == PlacementScope::Column ? "Column" : "Parent"); }
 void property_hash(Sip13Hasher128& h, PlacementScope v) { h.write_u8(static_cast<uint8_t>(v)); }
 
-static void field_hash(Sip13Hasher128& h, const Smart<Alignment>& v) {
-    h.write_u64(v.is_custom() ? 1 : 0);
-    if (v.is_custom()) alignment_hash(v.get(), h);
-}
-static bool field_eq(const Smart<Alignment>& a, const Smart<Alignment>& b) { return a == b; }
-static Value field_into_value(const Smart<Alignment>& v) {
-    return v.is_auto() ? Value::auto_() : alignment_into_value(v.get());
-}
-template <>
-struct FieldInput<Smart<Alignment>> {
-    static CastInfo input() { return Cast<Smart<Alignment>>::info(); }
-};
-void property_debug(DebugFormatter& f, const Smart<Alignment>& v) {
-    if (v.is_auto()) {
-        f.write("Auto");
-        return;
-    }
-    auto t = f.tuple("Custom");
-    t.entry([&] { alignment_debug(v.get(), f); });
-    t.finish();
-}
-void property_hash(Sip13Hasher128& h, const Smart<Alignment>& v) { field_hash(h, v); }
 
 // ---------------------------------------------------------------------------
 // The element

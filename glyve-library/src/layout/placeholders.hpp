@@ -2,13 +2,16 @@
 // Placeholder descriptors of the layout elements, for the table of
 // built-in show rules until their own work grows them in place
 // (glyve-library/src/foundations/placeholder_elem.hpp). The elements that
-// have landed are included from their own headers.
+// have landed are included from their own headers. The grid's placeholder
+// is defined with its cells and lines (grid/grid.cpp), whose scope it
+// holds.
 
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 #include "glyve-library/src/layout/align.hpp"
 #include "glyve-library/src/layout/columns.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/hide.hpp"
 #include "glyve-library/src/layout/layout.hpp"
 #include "glyve-library/src/layout/measure.hpp"
@@ -24,6 +27,5 @@
 namespace glyve {
 
 GLYVE_PLACEHOLDER_ELEM_DECL(GridElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(GridCell)
 
 } // namespace glyve

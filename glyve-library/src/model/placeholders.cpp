@@ -18,7 +18,6 @@ GLYVE_PLACEHOLDER_ELEM_DEF(OutlineElem, "outline")
 GLYVE_PLACEHOLDER_ELEM_DEF(OutlineEntry, "entry")
 GLYVE_PLACEHOLDER_ELEM_DEF(CslLightElem, "csl-light")
 GLYVE_PLACEHOLDER_ELEM_DEF(CslIndentElem, "csl-indent")
-GLYVE_PLACEHOLDER_ELEM_DEF(TableCell, "cell")
 GLYVE_PLACEHOLDER_ELEM_DEF(PrefixInfo, "prefix-info")
 
 GLYVE_ELEMENT_IMPL(BibliographyElem, GLYVE_BIBLIOGRAPHY_FIELDS)

@@ -8,6 +8,7 @@
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/model/numbering.hpp"
+#include "glyve-library/src/model/table.hpp"
 
 namespace glyve {
 
@@ -33,7 +34,6 @@ Content outline_entry_fill_default();
 GLYVE_PLACEHOLDER_ELEM_DECL(CslLightElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(CslIndentElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(TableElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(TableCell)
 GLYVE_PLACEHOLDER_ELEM_DECL(PrefixInfo)
 
 // "direct-link": a link to a location, made by references, back-references

@@ -149,6 +149,48 @@ CellInsetSetting inset_resolve(const std::optional<CellInsetSetting>& own, const
     return fold_cell_inset_setting(*own, folded);
 }
 
+// The one shape of the four resolutions: only the function form's cast
+// differs, and the array form's default.
+template <class T, class Cast>
+SourceResult<T> resolve_setting_at(const CellSetting<T>& setting, Engine& engine, const StyleChain& chain,
+                                   std::size_t x, std::size_t y, Cast&& cast, T empty) {
+    if (const T* single = std::get_if<0>(&setting)) return T(*single);
+    if (const Func* func = std::get_if<1>(&setting)) {
+        const Context context(std::nullopt, chain);
+        Value out = TRY(call_cell_setting_func(*func, engine, Tracked<Context>(context), x, y));
+        HintedResult<T> cast_out = cast(std::move(out));
+        if (!cast_out) return err(hinted_error_at(func->span(), std::move(cast_out).error()));
+        return std::move(cast_out).value();
+    }
+    const CowVec<T>& entries = std::get<2>(setting);
+    if (entries.empty()) return empty;
+    return T(entries[x % entries.size()]);
+}
+
+// Sides sharing one stroke share its resolution too.
+AbsStrokeSides resolve_stroke_sides_once(StrokeSides sides, const StyleChain& chain) {
+    AbsStrokeSides out;
+    const StrokeBox<Stroke>* last_in = nullptr;
+    OptSharedStroke<AbsStroke> last_out;
+    auto side = [&](StrokeSide& in, AbsStrokeSide& slot) {
+        if (!in) return;
+        if (!*in) {
+            slot = OptSharedStroke<AbsStroke>();
+            return;
+        }
+        if (in->get() != last_in) {
+            last_in = in->get();
+            last_out = resolve_shared_stroke(*in, chain);
+        }
+        slot = last_out;
+    };
+    side(sides.left, out.left);
+    side(sides.top, out.top);
+    side(sides.right, out.right);
+    side(sides.bottom, out.bottom);
+    return out;
+}
+
 CellStrokeSetting stroke_resolve(const std::optional<CellStrokeSetting>& own, const StyleChain& chain,
                                  const Element& elem, const CellStrokeSetting& fallback) {
     CellStrokeSetting folded = table_grid_get_folded_stroke(chain, elem, fallback);
@@ -339,6 +381,35 @@ CellStrokeSetting table_stroke_resolve(const std::optional<CellStrokeSetting>& o
 }
 CellStrokeSetting grid_stroke_resolve(const std::optional<CellStrokeSetting>& own, const StyleChain& chain) {
     return stroke_resolve(own, chain, GridElem::kElement, grid_stroke_default());
+}
+
+SourceResult<Value> call_cell_setting_func(const Func& func, Engine& engine, Tracked<Context> context, std::size_t x,
+                                           std::size_t y) {
+    const Span span = func.span();
+    Args args;
+    args.span = span;
+    args.items.push_back(Arg{std::nullopt, Value::integer(static_cast<int64_t>(x)), span, span});
+    args.items.push_back(Arg{std::nullopt, Value::integer(static_cast<int64_t>(y)), span, span});
+    return func_call(func, engine, context, std::move(args));
+}
+
+SourceResult<std::optional<Paint>> resolve_cell_fill_setting(const CellFillSetting& setting, Engine& engine,
+                                                             const StyleChain& chain, std::size_t x, std::size_t y) {
+    return resolve_setting_at(setting, engine, chain, x, y, cast_option_paint, std::optional<Paint>());
+}
+SourceResult<Smart<Alignment>> resolve_cell_align_setting(const CellAlignSetting& setting, Engine& engine,
+                                                          const StyleChain& chain, std::size_t x, std::size_t y) {
+    return resolve_setting_at(setting, engine, chain, x, y, cast_smart_alignment, Smart<Alignment>::auto_());
+}
+SourceResult<Sides<Rel>> resolve_cell_inset_setting(const CellInsetSetting& setting, Engine& engine,
+                                                    const StyleChain& chain, std::size_t x, std::size_t y) {
+    return resolve_setting_at(setting, engine, chain, x, y, cast_sides_rel, Sides<Rel>{});
+}
+SourceResult<AbsStrokeSides> resolve_cell_stroke_setting(const ResolvedCellStrokeSetting& setting, Engine& engine,
+                                                         const StyleChain& chain, std::size_t x, std::size_t y) {
+    return resolve_setting_at(setting, engine, chain, x, y, [&](Value v) -> HintedResult<AbsStrokeSides> {
+        return resolve_stroke_sides_once(TRY(stroke_sides_from_value(std::move(v))), chain);
+    }, AbsStrokeSides{});
 }
 
 const CellInsetSetting& table_inset_default() {

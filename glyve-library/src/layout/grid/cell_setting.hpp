@@ -20,6 +20,7 @@
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/layout/grid/stroke_sides.hpp"
 #include "glyve-library/src/layout/grid/track_sizings.hpp"
@@ -131,6 +132,24 @@ const CellAlignSetting& cell_align_default();
 const CellFillSetting& cell_fill_default();
 const CellStrokeSetting& table_stroke_default();
 const CellStrokeSetting& grid_stroke_default();
+
+// The setting of the cell at column x, row y. One value: a copy of it. A
+// function: called with the integers x and y (both spanned with the
+// function's span) in a context of `chain` and no location; its errors come
+// back unchanged, and a result the setting cannot take is one error at the
+// function's span (a stroke's lengths are then resolved against `chain`). An
+// array: the entry at x modulo its length; empty, the type's default (none,
+// auto, four unset insets, four unspecified sides).
+SourceResult<std::optional<Paint>> resolve_cell_fill_setting(const CellFillSetting& setting, Engine& engine,
+                                                             const StyleChain& chain, std::size_t x, std::size_t y);
+SourceResult<Smart<Alignment>> resolve_cell_align_setting(const CellAlignSetting& setting, Engine& engine,
+                                                          const StyleChain& chain, std::size_t x, std::size_t y);
+SourceResult<Sides<Rel>> resolve_cell_inset_setting(const CellInsetSetting& setting, Engine& engine,
+                                                    const StyleChain& chain, std::size_t x, std::size_t y);
+SourceResult<AbsStrokeSides> resolve_cell_stroke_setting(const ResolvedCellStrokeSetting& setting, Engine& engine,
+                                                         const StyleChain& chain, std::size_t x, std::size_t y);
+SourceResult<Value> call_cell_setting_func(const Func& func, Engine& engine, Tracked<Context> context, std::size_t x,
+                                           std::size_t y);
 
 // "Value(..)", "Func(..)" or "Array([..])", and the kind, then the payload's
 // words.

@@ -250,4 +250,19 @@ void stroke_sides_hash(const AbsStrokeSides& sides, Sip13Hasher128& h) {
     hash_sides(sides, h, [&](const AbsStroke& s) { stroke_hash_words(stroke_abs_to_length(clone_stroke_abs(s)), h); });
 }
 
+void property_debug(DebugFormatter& f, const StrokeSides& v) { debug_stroke_sides(v, f); }
+void property_hash(Sip13Hasher128& h, const StrokeSides& v) { stroke_sides_hash(v, h); }
+
+void property_debug(DebugFormatter& f, const OptSharedStroke<Stroke>& v) {
+    if (!v) {
+        f.write("None");
+        return;
+    }
+    f.tuple("Some").entry([&] { debug_stroke(v->stroke, f); }).finish();
+}
+void property_hash(Sip13Hasher128& h, const OptSharedStroke<Stroke>& v) {
+    h.write_u8(v ? 1 : 0);
+    if (v) stroke_hash_words(v->stroke, h);
+}
+
 } // namespace glyve

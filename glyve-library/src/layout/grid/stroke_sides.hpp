@@ -18,12 +18,11 @@
 #include <utility>
 
 #include "glyve-library/src/foundations/stroke.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/layout/sides.hpp"
 #include "glyve-utils/src/counted.hpp"
 
 namespace glyve {
-
-struct StyleChain;
 
 // A stroke whose thickness, dash lengths and dash phase are absolute. Line
 // width entries of a dash stay line-width entries: they take the thickness
@@ -80,6 +79,21 @@ StrokeSides fold_cell_stroke_sides(StrokeSides inner, StrokeSides outer);
 void fold_cell_stroke_sides_in_place(StrokeSides& inner, const StrokeSides& outer);
 AbsStrokeSide fold_resolved_stroke_side(AbsStrokeSide inner, AbsStrokeSide outer);
 
+// The folds of the chain reads of cells and lines (`style_get_folded`).
+template <>
+struct Fold<StrokeSides> {
+    static StrokeSides fold(StrokeSides inner, const StrokeSides& outer) {
+        fold_cell_stroke_sides_in_place(inner, outer);
+        return inner;
+    }
+};
+template <>
+struct Fold<OptSharedStroke<Stroke>> {
+    static OptSharedStroke<Stroke> fold(OptSharedStroke<Stroke> inner, const OptSharedStroke<Stroke>& outer) {
+        return fold_opt_stroke(std::move(inner), outer);
+    }
+};
+
 // Left, top, right, bottom, stopping at the first difference: both
 // unspecified, both none, or the same record or equal parts.
 bool stroke_sides_eq(const StrokeSides& a, const StrokeSides& b);
@@ -114,5 +128,11 @@ void debug_abs_stroke(const AbsStroke& stroke, DebugFormatter& f);
 // Per side: presence, then 0 for none or 1 and the stroke's words.
 void stroke_sides_hash(const StrokeSides& sides, Sip13Hasher128& h);
 void stroke_sides_hash(const AbsStrokeSides& sides, Sip13Hasher128& h);
+// As style properties of cells and lines: "None" or "Some(Stroke { .. })"
+// for one stroke; 0 for none, else 1 and the stroke's words.
+void property_debug(DebugFormatter& f, const StrokeSides& v);
+void property_hash(Sip13Hasher128& h, const StrokeSides& v);
+void property_debug(DebugFormatter& f, const OptSharedStroke<Stroke>& v);
+void property_hash(Sip13Hasher128& h, const OptSharedStroke<Stroke>& v);
 
 } // namespace glyve
