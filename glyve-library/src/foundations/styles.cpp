@@ -11,6 +11,14 @@ namespace glyve {
 void property_debug(DebugFormatter& f, const Value& v) { debug_value(v, f); }
 void property_hash(Sip13Hasher128& h, const Value& v) { hash_value(v, h); }
 void property_debug(DebugFormatter& f, bool v) { f.write(v ? "true" : "false"); }
+void property_debug(DebugFormatter& f, const std::optional<Str>& v) {
+    if (!v) f.write("None");
+    else f.tuple("Some").entry([&] { f.write_quoted(v->view()); }).finish();
+}
+void property_hash(Sip13Hasher128& h, const std::optional<Str>& v) {
+    h.write_u8(v ? 1 : 0);
+    if (v) h.write_str(v->view());
+}
 void property_hash(Sip13Hasher128& h, bool v) { h.write_bool(v); }
 
 void styles_reserve(Styles& list, std::size_t additional) { list.reserve(list.size() + additional); }

@@ -50,6 +50,9 @@ void property_debug(DebugFormatter& f, const Value& v);
 void property_hash(Sip13Hasher128& h, const Value& v);
 void property_debug(DebugFormatter& f, bool v);
 void property_hash(Sip13Hasher128& h, bool v);
+// "None" or "Some(\"text\")".
+void property_debug(DebugFormatter& f, const std::optional<Str>& v);
+void property_hash(Sip13Hasher128& h, const std::optional<Str>& v);
 
 template <class T>
 class PropertyBox final : public PropertyBoxBase {

@@ -22,14 +22,6 @@ namespace glyve {
 // Style values of the two fields whose types other fields do not share.
 void property_debug(DebugFormatter& f, HAlignment v) { f.write(halignment_name(v)); }
 void property_hash(Sip13Hasher128& h, HAlignment v) { h.write_u8(static_cast<uint8_t>(v)); }
-void property_debug(DebugFormatter& f, const RawLang& v) {
-    if (!v) f.write("None");
-    else f.tuple("Some").entry([&] { f.write_quoted(v->view()); }).finish();
-}
-void property_hash(Sip13Hasher128& h, const RawLang& v) {
-    h.write_u8(v ? 1 : 0);
-    if (v) h.write_str(v->view());
-}
 
 namespace {
 

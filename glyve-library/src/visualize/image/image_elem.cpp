@@ -238,17 +238,6 @@ void property_hash(Sip13Hasher128& h, const IccSetting& v) {
     data_source_hash(h, v.get().source);
     h.write_hash128(v.get().derived.hash128());
 }
-void property_debug(DebugFormatter& f, const ImageAlt& v) {
-    if (!v) {
-        f.write("None");
-        return;
-    }
-    f.tuple("Some").entry([&] { f.write_quoted(v->view()); }).finish();
-}
-void property_hash(Sip13Hasher128& h, const ImageAlt& v) {
-    h.write_u8(v ? 1 : 0);
-    if (v) h.write_str(v->view());
-}
 void property_debug(DebugFormatter& f, PositiveUsize v) { f.write(std::to_string(v.value)); }
 void property_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
 
