@@ -62,6 +62,37 @@ TEST(ImageElem, IccIsReadEvenForSvgData) {
     EXPECT_EQ(content_fields<ImageElem>(made.value()).source.derived.file, glyve::testing::test_file_id("/a.svg"));
 }
 
+// A missing file fails at its own argument, before any named argument is
+// cast; an `icc` file is read in the set rule too.
+TEST(ImageElem, MissingFilesFailAtTheirArgument) {
+    Host host;
+    const Span icc_span = Span::from_raw(host.span.raw() + 1);
+    struct Case {
+        const char* source;
+        const char* format;
+        const char* icc;
+        bool set_rule;
+        Span at;
+        const char* message;
+    } cases[] = {
+        {"missing.png", nullptr, nullptr, false, host.span, "file not found (searched at /missing.png)"},
+        {"missing.png", "jpeg", nullptr, false, host.span, "file not found (searched at /missing.png)"},
+        {"a.svg", nullptr, "missing.icc", false, icc_span, "file not found (searched at /missing.icc)"},
+        {nullptr, nullptr, "missing.icc", true, icc_span, "file not found (searched at /missing.icc)"},
+    };
+    for (const Case& c : cases) {
+        Args args;
+        if (c.source) args.items.push_back(arg_positional(Value(Str(c.source)), host.span));
+        if (c.format) args.items.push_back(arg_named("format", Value(Str(c.format)), host.span));
+        if (c.icc) args.items.push_back(arg_named("icc", Value(Str(c.icc)), icc_span));
+        Diagnostics errors = c.set_rule ? ImageElem::kElement.set(host.t.engine, args).error()
+                                        : ImageElem::kElement.construct(host.t.engine, args).error();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].message.view(), c.message);
+        EXPECT_EQ(errors[0].span, c.at);
+    }
+}
+
 TEST(ImageElem, SynthesisStoresTheLocale) {
     Host host;
     Args args;

@@ -92,7 +92,7 @@ TEST(PdfImage, MissingPagesNameTheCount) {
 TEST(PdfImage, MalformedAndEncryptedFiles) {
     const Buf junk = {'%', 'P', 'D', 'F', '-', '1', '.', '7', '\n', 'x', 'y'};
     EXPECT_EQ(error_text(load(junk, 1, "/doc.pdf").result),
-              "failed to load PDF (the PDF could not be loaded in /doc.pdf) | perhaps the PDF file is malformed");
+              "failed to load PDF (the PDF could not be loaded in doc.pdf) | perhaps the PDF file is malformed");
     const std::string encrypted =
         "failed to load PDF (the PDF is encrypted or password-protected) | such PDFs are currently not supported"
         " | preprocess the PDF to remove the encryption";

@@ -9,6 +9,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <lcms2.h>
 #include <webp/encode.h>
 #include <zlib.h>
 
@@ -132,19 +133,15 @@ Buf tiff_block(const std::vector<ExifEntrySpec>& entries) {
     return out;
 }
 
-// A minimal, well-formed ICC header of 132 bytes for an RGB device.
+// A real profile (libpng checks the header and the tag table).
 Buf icc_profile() {
-    Buf p(132, 0);
-    p[3] = 132;
-    p[8] = 2;
-    p[9] = 0x10;
-    std::memcpy(&p[12], "mntr", 4);
-    std::memcpy(&p[16], "RGB ", 4);
-    std::memcpy(&p[20], "XYZ ", 4);
-    std::memcpy(&p[36], "acsp", 4);
-    const uint8_t d50[] = {0, 0, 0xF6, 0xD6, 0, 1, 0, 0, 0, 0, 0xD3, 0x2D};
-    std::memcpy(&p[68], d50, sizeof d50);
-    return p;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(srgb, nullptr, &size);
+    Buf out(size);
+    cmsSaveProfileToMem(srgb, out.data(), &size);
+    cmsCloseProfile(srgb);
+    return out;
 }
 Buf iccp_chunk(const Buf& profile) {
     Buf body = {'p', 0, 0};
