@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include <jpeglib.h>
@@ -23,12 +22,6 @@ using namespace glyve;
 using namespace glyve::bench;
 
 namespace {
-
-double thread_ns() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
 
 // A photograph-like gradient with some texture, so that the entropy coder
 // has real work.
@@ -79,23 +72,21 @@ int main(int argc, char** argv) {
 
     memo::set_enabled(false);
     const double decode_ms = median(rounds, [&] {
-        const double start = thread_ns();
+        const double start = thread_cpu_ns();
         Result<RasterImage, Str> image = decode_raster_image(jpeg, format, std::nullopt);
         keep(image);
         if (!image) std::exit(2);
-        return (thread_ns() - start) / 1e6;
+        return (thread_cpu_ns() - start) / 1e6;
     });
 
     memo::set_enabled(true);
     (void)decode_raster_image(jpeg, format, std::nullopt);  // the miss that fills the cache
     const long ops = smoke ? 1000 : 200000;
-    const double hit_ns = median(rounds, [&] {
-        const double start = thread_ns();
-        for (long i = 0; i < ops; ++i) {
+    const double hit_ns = median_thread_ns_per_op(rounds, ops, [&](long n) {
+        for (long i = 0; i < n; ++i) {
             Result<RasterImage, Str> image = decode_raster_image(jpeg, format, std::nullopt);
             keep(image);
         }
-        return (thread_ns() - start) / static_cast<double>(ops);
     });
 
     const std::vector<Figure> figures = {

@@ -427,31 +427,9 @@ SourceResult<Styles> image_set(Engine& engine, Args& args) {
 // ---------------------------------------------------------------------------
 // Element operations
 
-void image_locale_hash(Sip13Hasher128& h, const std::optional<Locale>& locale) {
-    h.write_u8(locale ? 1 : 0);
-    if (!locale) return;
-    property_hash(h, locale->lang);
-    property_hash(h, locale->region);
-}
-
+// The fields in order, then the locale.
 Hash128 image_hash(const Content& c) {
-    const Hash128 fields = ElementImpl<ImageElem>::hash(c);
-    Sip13Hasher128 h;
-    h.write_u64(fields.lo);
-    h.write_u64(fields.hi);
-    image_locale_hash(h, content_fields<ImageElem>(c).locale);
-    return h.finish128();
-}
-
-template <class T, class W>
-void image_debug_field(auto& s, DebugFormatter& f, std::string_view name, const std::optional<T>& v, W&& write) {
-    s.field(name, [&] {
-        if (!v) {
-            f.write("None");
-            return;
-        }
-        f.tuple("Some").entry([&] { write(*v); }).finish();
-    });
+    return hash_with_locale(ElementImpl<ImageElem>::hash(c), content_fields<ImageElem>(c).locale);
 }
 
 void image_debug(const Content& c, DebugFormatter& f) {
@@ -464,20 +442,15 @@ void image_debug(const Content& c, DebugFormatter& f) {
         d.finish();
     });
     const auto prop = [&](const auto& v) { property_debug(f, v); };
-    image_debug_field(s, f, "format", x.format, prop);
-    image_debug_field(s, f, "width", x.width, prop);
-    image_debug_field(s, f, "height", x.height, prop);
-    image_debug_field(s, f, "alt", x.alt, prop);
-    image_debug_field(s, f, "page", x.page, prop);
-    image_debug_field(s, f, "fit", x.fit, prop);
-    image_debug_field(s, f, "scaling", x.scaling, prop);
-    image_debug_field(s, f, "icc", x.icc, prop);
-    image_debug_field(s, f, "locale", x.locale, [&](const Locale& l) {
-        auto d = f.struct_("Locale");
-        d.field("lang", [&] { property_debug(f, l.lang); });
-        d.field("region", [&] { property_debug(f, l.region); });
-        d.finish();
-    });
+    debug_option_field(s, f, "format", x.format, prop);
+    debug_option_field(s, f, "width", x.width, prop);
+    debug_option_field(s, f, "height", x.height, prop);
+    debug_option_field(s, f, "alt", x.alt, prop);
+    debug_option_field(s, f, "page", x.page, prop);
+    debug_option_field(s, f, "fit", x.fit, prop);
+    debug_option_field(s, f, "scaling", x.scaling, prop);
+    debug_option_field(s, f, "icc", x.icc, prop);
+    debug_option_field(s, f, "locale", x.locale, [&](const Locale& l) { locale_debug(f, l); });
     s.finish();
 }
 
