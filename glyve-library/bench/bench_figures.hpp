@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace glyve::bench {
@@ -38,6 +39,24 @@ double ns_of(F&& body) {
     body();
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::nano>(end - start).count();
+}
+
+// The thread's own CPU time: the figures are for one core, and a shared
+// machine's other work would otherwise count as ours.
+inline double thread_cpu_ns() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// The median thread time per operation of `rounds` calls of `run(ops)`.
+template <class F>
+double median_thread_ns_per_op(int rounds, long ops, F&& run) {
+    return median(rounds, [&] {
+        const double start = thread_cpu_ns();
+        run(ops);
+        return (thread_cpu_ns() - start) / static_cast<double>(ops);
+    });
 }
 
 // One line a figure, "MISSED" where one is; whether all were met.

@@ -23,26 +23,6 @@ using namespace glyve::bench;
 
 namespace {
 
-// The thread's own CPU time: the figures are for one core, and a shared
-// machine's other work would otherwise count as ours.
-double thread_ns() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-
-template <class F>
-double median_ns_per_op(int rounds, long ops, F&& run) {
-    std::vector<double> samples;
-    for (int r = 0; r < rounds; ++r) {
-        const double start = thread_ns();
-        run(ops);
-        samples.push_back((thread_ns() - start) / static_cast<double>(ops));
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
 // A spread of inputs, so that no branch or cache line is always the same.
 std::vector<ProcessColor> inputs(ProcessSpace space) {
     std::vector<ProcessColor> out;
@@ -67,7 +47,7 @@ int main(int argc, char** argv) {
     std::vector<Figure> figures;
 
     const auto rgb = inputs(ProcessSpace::Rgb);
-    figures.push_back({"rgb -> oklab -> rgb", median_ns_per_op(rounds, ops, [&](long n) {
+    figures.push_back({"rgb -> oklab -> rgb", median_thread_ns_per_op(rounds, ops, [&](long n) {
                            for (long i = 0; i < n; ++i) {
                                const ProcessColor lab = color_to_oklab(rgb[i & 1023]);
                                keep(color_to_rgba(lab));
@@ -76,14 +56,14 @@ int main(int argc, char** argv) {
                        50, "ns per conversion"});
 
     const auto hsl = inputs(ProcessSpace::Hsl);
-    figures.push_back({"hsl -> rgb", median_ns_per_op(rounds, ops, [&](long n) {
+    figures.push_back({"hsl -> rgb", median_thread_ns_per_op(rounds, ops, [&](long n) {
                            for (long i = 0; i < n; ++i) keep(color_to_rgba(hsl[i & 1023]));
                        }),
                        50, "ns per conversion"});
 
     const auto cmyk = inputs(ProcessSpace::Cmyk);
     keep(color_to_rgba(cmyk[0])); // builds the transform
-    figures.push_back({"cmyk -> srgb", median_ns_per_op(rounds, ops / 10, [&](long n) {
+    figures.push_back({"cmyk -> srgb", median_thread_ns_per_op(rounds, ops / 10, [&](long n) {
                            for (long i = 0; i < n; ++i) keep(color_to_rgba(cmyk[i & 1023]));
                        }),
                        200, "ns per conversion"});

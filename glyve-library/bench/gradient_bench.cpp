@@ -27,25 +27,6 @@ using namespace glyve::bench;
 
 namespace {
 
-// The thread's own CPU time: the figures are for one core.
-double thread_ns() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-
-template <class F>
-double median_ns_per_op(int rounds, long ops, F&& run) {
-    std::vector<double> samples;
-    for (int r = 0; r < rounds; ++r) {
-        const double start = thread_ns();
-        run(ops);
-        samples.push_back((thread_ns() - start) / static_cast<double>(ops));
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
 Gradient turbo_gradient() {
     const Array& turbo = color_maps_module().body().scope.get("turbo")->value.array();
     testing::TestEngine t;
@@ -73,7 +54,7 @@ int main(int argc, char** argv) {
         state = state * 1664525u + 1013904223u;
         positions.push_back(static_cast<double>(state >> 8) * 0x1p-24);
     }
-    const double sample_ns = median_ns_per_op(rounds, ops, [&](long n) {
+    const double sample_ns = median_thread_ns_per_op(rounds, ops, [&](long n) {
         for (long i = 0; i < n; ++i) {
             Color c = gradient_sample_position(turbo, GradientPosition(Ratio::of(positions[i & 4095])));
             keep(c);
@@ -90,7 +71,7 @@ int main(int argc, char** argv) {
     const Spanned<Smart<MixingSpace>> space{Smart<MixingSpace>::auto_(), Span::detached()};
     (void)gradient_process_stops(stops, space);  // the miss that fills the cache
     const long memo_ops = ops / 10;
-    const double memo_ns = median_ns_per_op(rounds, memo_ops, [&](long n) {
+    const double memo_ns = median_thread_ns_per_op(rounds, memo_ops, [&](long n) {
         for (long i = 0; i < n; ++i) {
             SourceResult<ProcessedStops> r = gradient_process_stops(stops, space);
             keep(r);

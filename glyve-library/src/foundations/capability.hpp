@@ -14,6 +14,8 @@
 //                in an equation; math layout recognises it)
 //   AlwaysTagged the element gets a location although it is not locatable,
 //                and its start tag carries the tagged mark
+//   Figurable    a figure whose kind is automatic recognises the element as
+//                its body's kind
 //
 //   Tagged       the name realization uses for AlwaysTagged
 //
@@ -33,6 +35,7 @@ struct QueryExempt;
 struct LabelTransparent;
 struct MathOnly;
 struct AlwaysTagged;
+struct Figurable;
 
 using Tagged = AlwaysTagged;
 

@@ -127,6 +127,20 @@ private:
 };
 
 // The Debug form of a value.
+// A field an element instance may leave unset, in the elements' own Debug
+// forms: "None", or "Some(..)" around what `write(value)` writes.
+template <class T, class W>
+void debug_option_field(DebugFormatter::Shape& s, DebugFormatter& f, std::string_view name, const std::optional<T>& v,
+                        W&& write) {
+    s.field(name, [&] {
+        if (!v) {
+            f.write("None");
+            return;
+        }
+        f.tuple("Some").entry([&] { write(*v); }).finish();
+    });
+}
+
 void debug_value(const Value& value, DebugFormatter& f);
 // Of content: the element's own Debug operation.
 void debug_content(const Content& content, DebugFormatter& f);

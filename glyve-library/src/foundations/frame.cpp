@@ -427,15 +427,16 @@ void debug_image(const Image& image, DebugFormatter& f) {
     static constexpr std::string_view kEncodings[] = {"Rgb8", "Rgba8", "Luma8", "Lumaa8"};
     auto s = f.struct_("Image");
     s.field("format", [&] {
-        if (auto* raster = std::get_if<RasterFormat>(&image.format)) {
+        const RasterFormat* raster = std::get_if<RasterFormat>(&image.format);
+        if (const ExchangeFormat* exchange = raster ? std::get_if<ExchangeFormat>(raster) : nullptr) {
             auto t = f.tuple("Raster");
             t.entry([&] {
                 auto e = f.tuple("Exchange");
-                e.entry([&] { f.write(kRaster[static_cast<int>(*raster)]); });
+                e.entry([&] { f.write(kRaster[static_cast<int>(*exchange)]); });
                 e.finish();
             });
             t.finish();
-        } else if (auto* pixel = std::get_if<PixelFormat>(&image.format)) {
+        } else if (const PixelFormat* pixel = raster ? std::get_if<PixelFormat>(raster) : nullptr) {
             auto t = f.tuple("Raster");
             t.entry([&] {
                 auto p = f.tuple("Pixel");

@@ -30,6 +30,7 @@
 
 #include "glyve-library/src/foundations/alignment.hpp"
 #include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/foundations/image_format.hpp"
 #include "glyve-library/src/foundations/label.hpp"
 #include "glyve-library/src/foundations/lang.hpp"
 #include "glyve-library/src/foundations/length.hpp"
@@ -115,17 +116,6 @@ struct Shape {
     std::optional<FixedStroke> stroke;
     Span span = Span::detached();
 };
-
-enum class RasterFormat : uint8_t { Png, Jpg, Gif, Webp };
-enum class VectorFormat : uint8_t { Svg, Pdf };
-enum class PixelEncoding : uint8_t { Rgb8, Rgba8, Luma8, Lumaa8 };
-struct PixelFormat {
-    PixelEncoding encoding = PixelEncoding::Rgba8;
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
-using ImageFormat = std::variant<RasterFormat, PixelFormat, VectorFormat>;
-enum class ImageScaling : uint8_t { Auto, Smooth, Pixelated };
 
 // A decoded image as frames carry it: shared, identified by its hash.
 struct Image : Counted {

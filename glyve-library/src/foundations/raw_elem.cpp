@@ -29,30 +29,10 @@ void RawSyntaxes::append(const RawSyntaxes& later) {
     for (const RawSyntaxPtr& s : later.syntaxes) syntaxes.push_back(s);
 }
 
-namespace {
-
-// A source's kind, then its bytes' hash or its path.
-void source_hash(Sip13Hasher128& h, const DataSource& source) {
-    h.write_u64(source.index());
-    if (const auto* path = std::get_if<RootedPath>(&source)) path->hash(h);
-    else if (const auto* text = std::get_if<Str>(&source)) h.write_str(text->view());
-    else h.write_hash128(std::get<Bytes>(source).hash128());
-}
-
-bool source_eq(const DataSource& a, const DataSource& b) {
-    if (a.index() != b.index()) return false;
-    if (const auto* path = std::get_if<RootedPath>(&a)) return *path == std::get<RootedPath>(b);
-    if (const auto* text = std::get_if<Str>(&a)) return *text == std::get<Str>(b);
-    const Bytes& x = std::get<Bytes>(a);
-    const Bytes& y = std::get<Bytes>(b);
-    return x.same_body(y) || x.hash128() == y.hash128();
-}
-
-} // namespace
 
 void property_hash(Sip13Hasher128& h, const RawSyntaxes& v) {
     h.write_len(v.sources.size());
-    for (const DataSource& s : v.sources) source_hash(h, s);
+    for (const DataSource& s : v.sources) data_source_hash(h, s);
     h.write_len(v.syntaxes.size());
     for (const RawSyntaxPtr& s : v.syntaxes) h.write_hash128(s->hash128());
 }
@@ -61,10 +41,7 @@ void property_debug(DebugFormatter& f, const RawSyntaxes& v) {
     f.write("Derived { source: [");
     for (std::size_t i = 0; i < v.sources.size(); ++i) {
         if (i) f.write(", ");
-        const DataSource& s = v.sources[i];
-        if (const auto* path = std::get_if<RootedPath>(&s)) f.write_quoted(path->path.text());
-        else if (const auto* text = std::get_if<Str>(&s)) f.write_quoted(text->view());
-        else f.write("Bytes(..)");
+        data_source_debug(f, v.sources[i]);
     }
     f.write("], derived: [");
     for (std::size_t i = 0; i < v.syntaxes.size(); ++i) f.write(i ? ", RawSyntax(..)" : "RawSyntax(..)");
@@ -79,11 +56,7 @@ const RawSyntaxes& raw_syntaxes_default() {
 Value raw_sources_into_value(const RawSyntaxes& v) {
     Array items;
     items.reserve(v.sources.size());
-    for (const DataSource& s : v.sources) {
-        if (const auto* path = std::get_if<RootedPath>(&s)) items.push_back(rooted_path_value(*path));
-        else if (const auto* text = std::get_if<Str>(&s)) items.push_back(Value(*text));
-        else items.push_back(Value(std::get<Bytes>(s)));
-    }
+    for (const DataSource& s : v.sources) items.push_back(data_source_into_value(s));
     return Value::from_array(std::move(items));
 }
 
@@ -102,7 +75,7 @@ inline void field_hash(Sip13Hasher128& h, const RawSyntaxes& v) { property_hash(
 inline bool field_eq(const RawSyntaxes& a, const RawSyntaxes& b) {
     if (a.sources.size() != b.sources.size() || a.syntaxes.size() != b.syntaxes.size()) return false;
     for (std::size_t i = 0; i < a.sources.size(); ++i) {
-        if (!source_eq(a.sources[i], b.sources[i])) return false;
+        if (!data_source_eq(a.sources[i], b.sources[i])) return false;
     }
     for (std::size_t i = 0; i < a.syntaxes.size(); ++i) {
         const RawSyntaxPtr& x = a.syntaxes[i];
@@ -139,11 +112,6 @@ struct FieldInput<RawContent> {
 };
 
 // `theme`, `tab-size` and `lines`.
-Value raw_source_value(const DataSource& s) {
-    if (const auto* path = std::get_if<RootedPath>(&s)) return rooted_path_value(*path);
-    if (const auto* text = std::get_if<Str>(&s)) return Value(*text);
-    return Value(std::get<Bytes>(s));
-}
 
 void property_debug(DebugFormatter& f, const RawThemeSetting& v) {
     switch (v.kind) {
@@ -152,16 +120,13 @@ void property_debug(DebugFormatter& f, const RawThemeSetting& v) {
     case RawThemeSetting::Kind::Source: break;
     }
     f.write("Custom(Some(Derived { source: ");
-    const DataSource& s = *v.source;
-    if (const auto* path = std::get_if<RootedPath>(&s)) f.write_quoted(path->path.text());
-    else if (const auto* text = std::get_if<Str>(&s)) f.write_quoted(text->view());
-    else f.write("Bytes(..)");
+    data_source_debug(f, *v.source);
     f.write(", derived: RawTheme(..) }))");
 }
 void property_hash(Sip13Hasher128& h, const RawThemeSetting& v) {
     h.write_u8(static_cast<uint8_t>(v.kind));
     if (v.kind != RawThemeSetting::Kind::Source) return;
-    source_hash(h, *v.source);
+    data_source_hash(h, *v.source);
     h.write_hash128(v.theme->hash128());
 }
 void property_debug(DebugFormatter& f, const RawTabSize& v) { f.write(std::to_string(v.value)); }
@@ -171,7 +136,7 @@ inline void field_hash(Sip13Hasher128& h, const RawThemeSetting& v) { property_h
 inline bool field_eq(const RawThemeSetting& a, const RawThemeSetting& b) {
     if (a.kind != b.kind) return false;
     if (a.kind != RawThemeSetting::Kind::Source) return true;
-    return source_eq(*a.source, *b.source) && (a.theme.get() == b.theme.get() || a.theme->hash128() == b.theme->hash128());
+    return data_source_eq(*a.source, *b.source) && (a.theme.get() == b.theme.get() || a.theme->hash128() == b.theme->hash128());
 }
 inline Value field_into_value(const RawThemeSetting& v) {
     switch (v.kind) {
@@ -179,7 +144,7 @@ inline Value field_into_value(const RawThemeSetting& v) {
     case RawThemeSetting::Kind::None: return Value::none();
     case RawThemeSetting::Kind::Source: break;
     }
-    return raw_source_value(*v.source);
+    return data_source_into_value(*v.source);
 }
 template <>
 struct FieldInput<RawThemeSetting> {

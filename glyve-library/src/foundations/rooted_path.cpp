@@ -104,6 +104,34 @@ HintedResult<DataSource> data_source_cast(Value v) {
 }
 
 SourceResult<Spanned<PathOrStr>> args_expect_path(Args& args) { return args_expect_spanned<PathOrStr>(args, "path"); }
+void data_source_hash(Sip13Hasher128& h, const DataSource& source) {
+    h.write_u64(source.index());
+    if (const auto* path = std::get_if<RootedPath>(&source)) path->hash(h);
+    else if (const auto* text = std::get_if<Str>(&source)) h.write_str(text->view());
+    else h.write_hash128(std::get<Bytes>(source).hash128());
+}
+
+bool data_source_eq(const DataSource& a, const DataSource& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* path = std::get_if<RootedPath>(&a)) return *path == std::get<RootedPath>(b);
+    if (const auto* text = std::get_if<Str>(&a)) return *text == std::get<Str>(b);
+    const Bytes& x = std::get<Bytes>(a);
+    const Bytes& y = std::get<Bytes>(b);
+    return x.same_body(y) || x.hash128() == y.hash128();
+}
+
+Value data_source_into_value(const DataSource& source) {
+    if (const auto* path = std::get_if<RootedPath>(&source)) return rooted_path_value(*path);
+    if (const auto* text = std::get_if<Str>(&source)) return Value(*text);
+    return Value(std::get<Bytes>(source));
+}
+
+void data_source_debug(DebugFormatter& f, const DataSource& source) {
+    if (const auto* path = std::get_if<RootedPath>(&source)) f.write_quoted(path->path.text());
+    else if (const auto* text = std::get_if<Str>(&source)) f.write_quoted(text->view());
+    else f.write("Bytes(..)");
+}
+
 SourceResult<Spanned<DataSource>> args_expect_source(Args& args) {
     return args_expect_spanned<DataSource>(args, "source");
 }

@@ -83,6 +83,15 @@ HintedResult<PathOrStr> path_or_str_from_value(Value value);
 // string and bytes.
 HintedResult<DataSource> data_source_cast(Value value);
 
+// The source's kind, then its path, its text or its bytes' content hash.
+void data_source_hash(Sip13Hasher128& h, const DataSource& source);
+// Paths by path, strings by text, bytes by content.
+bool data_source_eq(const DataSource& a, const DataSource& b);
+// The kind of value the source was made from.
+Value data_source_into_value(const DataSource& source);
+// A path or string quoted, bytes as "Bytes(..)".
+void data_source_debug(DebugFormatter& f, const DataSource& source);
+
 // The first positional argument, with its value span: "missing argument:
 // path" / "missing argument: source" when there is none.
 SourceResult<Spanned<PathOrStr>> args_expect_path(Args& args);

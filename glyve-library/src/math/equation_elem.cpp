@@ -106,21 +106,9 @@ GLYVE_ELEMENT_IMPL(EquationElem, GLYVE_EQUATION_FIELDS)
 
 namespace {
 
-void equation_locale_hash(Sip13Hasher128& h, const std::optional<Locale>& locale) {
-    h.write_u8(locale ? 1 : 0);
-    if (!locale) return;
-    property_hash(h, locale->lang);
-    property_hash(h, locale->region);
-}
-
 // The markup fields in order, then the locale.
 Hash128 equation_hash(const Content& c) {
-    const Hash128 fields = ElementImpl<EquationElem>::hash(c);
-    Sip13Hasher128 h;
-    h.write_u64(fields.lo);
-    h.write_u64(fields.hi);
-    equation_locale_hash(h, content_fields<EquationElem>(c).locale);
-    return h.finish128();
+    return hash_with_locale(ElementImpl<EquationElem>::hash(c), content_fields<EquationElem>(c).locale);
 }
 
 void equation_debug(const Content& c, DebugFormatter& f) {
@@ -131,12 +119,7 @@ void equation_debug(const Content& c, DebugFormatter& f) {
         if (v) s.field(field.name, [&] { debug_value(*v, f); });
     }
     if (const std::optional<Locale>& locale = content_fields<EquationElem>(c).locale) {
-        s.field("locale", [&] {
-            auto l = f.struct_("Locale");
-            l.field("lang", [&] { property_debug(f, locale->lang); });
-            l.field("region", [&] { property_debug(f, locale->region); });
-            l.finish();
-        });
+        s.field("locale", [&] { locale_debug(f, *locale); });
     }
     s.finish();
 }

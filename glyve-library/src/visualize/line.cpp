@@ -136,25 +136,14 @@ SourceResult<Styles> line_set(Engine&, Args& args) {
     return out;
 }
 
-template <class T, class W>
-void line_debug_field(auto& s, DebugFormatter& f, std::string_view name, const std::optional<T>& v, W&& write) {
-    s.field(name, [&] {
-        if (!v) {
-            f.write("None");
-            return;
-        }
-        f.tuple("Some").entry([&] { write(*v); }).finish();
-    });
-}
-
 void line_debug(const Content& c, DebugFormatter& f) {
     const LineElem::Fields& x = content_fields<LineElem>(c);
     auto s = f.struct_("LineElem");
-    line_debug_field(s, f, "start", x.start, [&](const RelPoint& v) { debug_rel_point(v, f); });
-    line_debug_field(s, f, "end", x.end, [&](const std::optional<RelPoint>& v) { property_debug(f, v); });
-    line_debug_field(s, f, "length", x.length, [&](const Rel& v) { debug_relative(v, f); });
-    line_debug_field(s, f, "angle", x.angle, [&](Angle v) { property_debug(f, v); });
-    line_debug_field(s, f, "stroke", x.stroke, [&](const Stroke& v) { debug_stroke(v, f); });
+    debug_option_field(s, f, "start", x.start, [&](const RelPoint& v) { debug_rel_point(v, f); });
+    debug_option_field(s, f, "end", x.end, [&](const std::optional<RelPoint>& v) { property_debug(f, v); });
+    debug_option_field(s, f, "length", x.length, [&](const Rel& v) { debug_relative(v, f); });
+    debug_option_field(s, f, "angle", x.angle, [&](Angle v) { property_debug(f, v); });
+    debug_option_field(s, f, "stroke", x.stroke, [&](const Stroke& v) { debug_stroke(v, f); });
     s.finish();
 }
 

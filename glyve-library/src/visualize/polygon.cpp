@@ -254,21 +254,12 @@ SourceResult<Styles> polygon_set(Engine&, Args& args) {
     return out;
 }
 
-template <class T, class W>
-void polygon_debug_option(const std::optional<T>& v, DebugFormatter& f, W&& write) {
-    if (!v) {
-        f.write("None");
-        return;
-    }
-    f.tuple("Some").entry([&] { write(*v); }).finish();
-}
-
 void polygon_debug(const Content& c, DebugFormatter& f) {
     const PolygonElem::Fields& x = content_fields<PolygonElem>(c);
     auto s = f.struct_("PolygonElem");
-    s.field("fill", [&] { polygon_debug_option(x.fill, f, [&](const ShapeFill& v) { property_debug(f, v); }); });
-    s.field("fill_rule", [&] { polygon_debug_option(x.fill_rule, f, [&](FillRule v) { property_debug(f, v); }); });
-    s.field("stroke", [&] { polygon_debug_option(x.stroke, f, [&](const SmartOptionStroke& v) { property_debug(f, v); }); });
+    debug_option_field(s, f, "fill", x.fill, [&](const ShapeFill& v) { property_debug(f, v); });
+    debug_option_field(s, f, "fill_rule", x.fill_rule, [&](FillRule v) { property_debug(f, v); });
+    debug_option_field(s, f, "stroke", x.stroke, [&](const SmartOptionStroke& v) { property_debug(f, v); });
     s.field("vertices", [&] {
         auto l = f.list();
         for (const RelPoint& p : x.vertices) l.entry([&] { debug_rel_point(p, f); });

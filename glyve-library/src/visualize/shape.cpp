@@ -296,30 +296,19 @@ SourceResult<Styles> circle_set(Engine&, Args& args) {
 // ---------------------------------------------------------------------------
 // Debug forms: the stored fields in order, "None" or "Some(..)".
 
-template <class T, class W>
-void shape_debug_field(auto& s, DebugFormatter& f, std::string_view name, const std::optional<T>& v, W&& write) {
-    s.field(name, [&] {
-        if (!v) {
-            f.write("None");
-            return;
-        }
-        f.tuple("Some").entry([&] { write(*v); }).finish();
-    });
-}
-
 template <class Fields>
 void shape_debug_head(auto& s, DebugFormatter& f, const Fields& x) {
-    shape_debug_field(s, f, "width", x.width, [&](const Smart<Rel>& v) { property_debug(f, v); });
-    shape_debug_field(s, f, "height", x.height, [&](const Sizing& v) { debug_sizing(v, f); });
-    shape_debug_field(s, f, "fill", x.fill, [&](const ShapeFill& v) { property_debug(f, v); });
-    shape_debug_field(s, f, "stroke", x.stroke, [&](const auto& v) { property_debug(f, v); });
+    debug_option_field(s, f, "width", x.width, [&](const Smart<Rel>& v) { property_debug(f, v); });
+    debug_option_field(s, f, "height", x.height, [&](const Sizing& v) { debug_sizing(v, f); });
+    debug_option_field(s, f, "fill", x.fill, [&](const ShapeFill& v) { property_debug(f, v); });
+    debug_option_field(s, f, "stroke", x.stroke, [&](const auto& v) { property_debug(f, v); });
 }
 
 template <class Fields>
 void shape_debug_tail(auto& s, DebugFormatter& f, const Fields& x) {
-    shape_debug_field(s, f, "inset", x.inset, [&](const Sides<Rel>& v) { debug_sides_rel(v, f); });
-    shape_debug_field(s, f, "outset", x.outset, [&](const Sides<Rel>& v) { debug_sides_rel(v, f); });
-    shape_debug_field(s, f, "body", x.body, [&](const ShapeBody& v) { property_debug(f, v); });
+    debug_option_field(s, f, "inset", x.inset, [&](const Sides<Rel>& v) { debug_sides_rel(v, f); });
+    debug_option_field(s, f, "outset", x.outset, [&](const Sides<Rel>& v) { debug_sides_rel(v, f); });
+    debug_option_field(s, f, "body", x.body, [&](const ShapeBody& v) { property_debug(f, v); });
 }
 
 template <class E>
@@ -327,7 +316,7 @@ void shape_debug_rect_like(const Content& c, DebugFormatter& f) {
     const typename E::Fields& x = content_fields<E>(c);
     auto s = f.struct_(c.elem().type_name);
     shape_debug_head(s, f, x);
-    shape_debug_field(s, f, "radius", x.radius, [&](const Corners<Rel>& v) { debug_corners_rel(v, f); });
+    debug_option_field(s, f, "radius", x.radius, [&](const Corners<Rel>& v) { debug_corners_rel(v, f); });
     shape_debug_tail(s, f, x);
     s.finish();
 }

@@ -160,6 +160,25 @@ void property_debug(DebugFormatter& f, Lang v) { f.tuple("Lang").entry([&] { f.w
 void property_hash(Sip13Hasher128& h, Lang v) { h.write_str(v.view()); }
 void property_debug(DebugFormatter& f, Region v) { f.tuple("Region").entry([&] { f.write_quoted(v.view()); }).finish(); }
 void property_hash(Sip13Hasher128& h, Region v) { h.write_str(v.view()); }
+Hash128 hash_with_locale(Hash128 fields, const std::optional<Locale>& locale) {
+    Sip13Hasher128 h;
+    h.write_u64(fields.lo);
+    h.write_u64(fields.hi);
+    h.write_u8(locale ? 1 : 0);
+    if (locale) {
+        property_hash(h, locale->lang);
+        property_hash(h, locale->region);
+    }
+    return h.finish128();
+}
+
+void locale_debug(DebugFormatter& f, const Locale& locale) {
+    auto s = f.struct_("Locale");
+    s.field("lang", [&] { property_debug(f, locale.lang); });
+    s.field("region", [&] { property_debug(f, locale.region); });
+    s.finish();
+}
+
 void property_debug(DebugFormatter& f, const std::optional<Region>& v) {
     if (!v) {
         f.write("None");

@@ -80,4 +80,10 @@ void property_hash(Sip13Hasher128& h, const Smart<WritingScript>& v);
 void property_debug(DebugFormatter& f, TextDir v);
 void property_hash(Sip13Hasher128& h, TextDir v);
 
+// The locale an element's synthesis fixed, after its fields: an element's
+// field hash extended by whether there is one, then its language and
+// region; its Debug form "Locale { lang: .., region: .. }".
+Hash128 hash_with_locale(Hash128 fields, const std::optional<Locale>& locale);
+void locale_debug(DebugFormatter& f, const Locale& locale);
+
 } // namespace glyve
