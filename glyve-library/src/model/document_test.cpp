@@ -20,6 +20,7 @@
 #include "glyve-library/src/model/document.hpp"
 #include "glyve-library/src/model/terms.hpp"
 #include "glyve-library/src/model/title.hpp"
+#include "glyve-library/src/text/font/variant.hpp"
 #include "glyve-library/src/visualize/line.hpp"
 #include "glyve/src/compile.hpp"
 #include "glyve/testing/memory_world.hpp"
@@ -72,11 +73,14 @@ TEST(DocumentMeta, TopLevelRulesFillTheRecord) {
         {"#set document(author: (\"b\", \"a\"))", std::nullopt, "b|a", "auto", "absent"},
         {"#set document(title: \"T\")\n#set document(title: none)", std::nullopt, "", "auto", "absent"},
         {"#set document(title: \"T\")\n#set document(author: \"Y\")", "T", "Y", "auto", "absent"},
-        {"#set document(date: auto, date: none)", std::nullopt, "", "none", "absent"},
-        {"#set document(date: none, date: auto)", std::nullopt, "", "auto", "absent"},
+        // A call names an argument once; a spread may repeat it.
+        {"#set document(..arguments(date: auto), date: none)", std::nullopt, "", "none", "absent"},
+        {"#set document(..arguments(date: none), date: auto)", std::nullopt, "", "auto", "absent"},
         {"", std::nullopt, "", "auto", "absent"},
-        {"#set text(region: \"CH\")\n#set text(lang: \"de\")", std::nullopt, "", "auto", "en-CH"},
-        {"#set text(lang: \"it\")\n#set text(lang: \"de\", region: \"CH\")", std::nullopt, "", "auto", "it"},
+        // Adjacent set rules merge into one list, so content stands between.
+        {"#set text(region: \"CH\")\nA\n#set text(lang: \"de\")", std::nullopt, "", "auto", "en-CH"},
+        {"#set text(region: \"CH\")\n#set text(lang: \"de\")", std::nullopt, "", "auto", "de-CH"},
+        {"#set text(lang: \"it\")\nA\n#set text(lang: \"de\", region: \"CH\")", std::nullopt, "", "auto", "it"},
         // The three top-level rules the PDF export puts first.
         {"#set document(title: \"Export\")\n#set page(paper: \"a4\", margin: 20mm)\n"
          "#set text(font: (\"Open Sans\",), size: 10.5pt, lang: \"en\")\nbody",
@@ -142,7 +146,7 @@ TEST(DocumentElement, SetRuleEntriesInFieldOrderWithNoneRecorded) {
 }
 
 TEST(DocumentElement, ShowSetListsOnlyTheElementsOwnFields) {
-    DocumentElem::Fields f;
+    DocumentElem::Fields f{.body = content_empty_static()};
     f.date = DocumentDate::custom(std::nullopt);
     f.author = OneOrMultiple<Str>{CowVec<Str>{Str("a"), Str("b")}};
     f.format = DocumentFormatSetting::custom(DocumentFormat::paged(PagedFormat::Pdf));
@@ -157,23 +161,44 @@ TEST(DocumentElement, OneStringReadsBackAsAnArrayOfOne) {
     EXPECT_EQ(repr_value(v), "(\"X\",)");
 }
 
+template <class T>
+const T& value_at(const Styles& list, std::size_t i) {
+    const T* typed = list[i].style.property().value.get_if<T>();
+    GLV_ASSERT(typed, "show-set entry of another type");
+    return *typed;
+}
+
+std::vector<std::string> keys_of(const Styles& styles) {
+    std::vector<std::string> out;
+    for (const StyleEntry& e : styles) {
+        const Property& p = e.style.property();
+        out.push_back(std::string(p.element->name) + "." + std::string(element_field_name(*p.element, p.field_id)));
+    }
+    return out;
+}
+
+Smart<Spacing> em_spacing(double em) {
+    return Smart<Spacing>::custom(Spacing::of_rel(Rel{Ratio::zero(), Length{Abs::zero(), Em::of(em)}}));
+}
+
 TEST(TitleAndDivider, ShowSetListsInOrder) {
-    const Content title = content_new<TitleElem>({});
-    EXPECT_EQ(entries_of(title_show_set(title, StyleChain())),
-              (std::vector<std::string>{"text.size=1.7em", "text.weight=700", "block.above=Custom(1.125em)",
-                                        "block.below=Custom(0.75em)", "block.sticky=true"}));
-    const Content divider = content_new<DividerElem>({});
-    const std::vector<std::string> got = entries_of(divider_show_set(divider, StyleChain()));
-    ASSERT_EQ(got.size(), 4u);
-    EXPECT_EQ(got[0], "block.above=Custom(2em)");
-    EXPECT_EQ(got[1], "block.below=Custom(2em)");
-    EXPECT_EQ(got[2], "line.length=100%");
-    const Styles list = divider_show_set(divider, StyleChain());
+    const Styles title = title_show_set(content_new<TitleElem>({}), StyleChain());
+    ASSERT_EQ(keys_of(title), (std::vector<std::string>{"text.size", "text.weight", "block.above", "block.below",
+                                                        "block.sticky"}));
+    EXPECT_TRUE(value_at<TextSize>(title, 0) == (TextSize{Length{Abs::zero(), Em::of(1.7)}}));
+    EXPECT_EQ(value_at<FontWeight>(title, 1).value, 700);
+    EXPECT_TRUE(value_at<Smart<Spacing>>(title, 2) == em_spacing(1.125));
+    EXPECT_TRUE(value_at<Smart<Spacing>>(title, 3) == em_spacing(0.75));
+    EXPECT_TRUE(value_at<bool>(title, 4));
+
+    const Styles divider = divider_show_set(content_new<DividerElem>({}), StyleChain());
+    ASSERT_EQ(keys_of(divider), (std::vector<std::string>{"block.above", "block.below", "line.length", "line.stroke"}));
+    EXPECT_TRUE(value_at<Smart<Spacing>>(divider, 0) == em_spacing(2.0));
+    EXPECT_TRUE(value_at<Smart<Spacing>>(divider, 1) == em_spacing(2.0));
+    EXPECT_TRUE(value_at<Rel>(divider, 2) == (Rel{Ratio::one(), Length{}}));
     Stroke expected;
     expected.thickness = Length{Abs::zero(), Em::of(0.05)};
-    const Stroke* stroke = list[3].style.property().value.get_if<Stroke>();
-    ASSERT_TRUE(stroke);
-    EXPECT_TRUE(*stroke == expected);
+    EXPECT_TRUE(value_at<Stroke>(divider, 3) == expected);
 }
 
 std::string title_outcome(const Content& title, StyleChain styles) {
