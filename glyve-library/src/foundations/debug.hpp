@@ -124,6 +124,19 @@ private:
     bool any_ = false;
 };
 
+// `Auto`, or `Custom(...)` around what `write` prints of the value: the
+// Debug form of a setting that is auto or a value (`is_auto()`, `get()`).
+template <class S, class W>
+void debug_smart(DebugFormatter& f, const S& v, W&& write) {
+    if (v.is_auto()) {
+        f.write("Auto");
+        return;
+    }
+    f.write("Custom(");
+    write(v.get());
+    f.write(")");
+}
+
 // The Debug form of a value.
 void debug_value(const Value& value, DebugFormatter& f);
 // Of content: the element's own Debug operation.

@@ -117,19 +117,15 @@ void property_debug(DebugFormatter& f, const OneOrMultiple<Str>& v) {
 void property_hash(Sip13Hasher128& h, const OneOrMultiple<Str>& v) { field_hash(h, v); }
 
 void property_debug(DebugFormatter& f, const DocumentDate& v) {
-    if (v.is_auto()) {
-        f.write("Auto");
-        return;
-    }
-    f.write("Custom(");
-    if (v.get()) {
+    debug_smart(f, v, [&](const std::optional<Datetime>& date) {
+        if (!date) {
+            f.write("None");
+            return;
+        }
         f.write("Some(");
-        debug_value(Value(*v.get()), f);
+        debug_value(Value(*date), f);
         f.write(")");
-    } else {
-        f.write("None");
-    }
-    f.write(")");
+    });
 }
 void property_hash(Sip13Hasher128& h, const DocumentDate& v) { document_date_hash(h, v); }
 

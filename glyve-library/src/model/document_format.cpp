@@ -63,13 +63,7 @@ void document_format_debug(DocumentFormat format, DebugFormatter& f) {
 }
 
 void property_debug(DebugFormatter& f, const DocumentFormatSetting& v) {
-    if (v.is_auto()) {
-        f.write("Auto");
-        return;
-    }
-    f.write("Custom(");
-    document_format_debug(v.get(), f);
-    f.write(")");
+    debug_smart(f, v, [&](DocumentFormat format) { document_format_debug(format, f); });
 }
 
 void property_hash(Sip13Hasher128& h, const DocumentFormatSetting& v) { field_hash(h, v); }

@@ -27,13 +27,7 @@ struct FieldInput<TermsSpacing> {
 };
 
 void property_debug(DebugFormatter& f, const TermsSpacing& v) {
-    if (v.value.is_auto()) {
-        f.write("Auto");
-        return;
-    }
-    f.write("Custom(");
-    property_debug(f, v.value.get());
-    f.write(")");
+    debug_smart(f, v.value, [&](const Length& length) { property_debug(f, length); });
 }
 void property_hash(Sip13Hasher128& h, const TermsSpacing& v) { field_hash(h, v); }
 

@@ -38,13 +38,7 @@ struct FieldStyle<&TitleElem::Fields::body> {
 GLYVE_ELEMENT_IMPL(TitleElem, GLYVE_TITLE_FIELDS)
 
 void property_debug(DebugFormatter& f, const TitleBody& v) {
-    if (v.is_auto()) {
-        f.write("Auto");
-        return;
-    }
-    f.write("Custom(");
-    debug_content(v.get(), f);
-    f.write(")");
+    debug_smart(f, v, [&](const Content& body) { debug_content(body, f); });
 }
 void property_hash(Sip13Hasher128& h, const TitleBody& v) { field_hash(h, v); }
 
