@@ -14,6 +14,7 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
+#include "glyve-library/src/model/terms.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 #include "glyve/testing/memory_world.hpp"
 #include "glyve-utils/src/test_threads.hpp"

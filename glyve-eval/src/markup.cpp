@@ -32,6 +32,7 @@
 #include "glyve-library/src/introspection/placeholders.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
+#include "glyve-library/src/model/terms.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 
 namespace glyve {

@@ -19,18 +19,12 @@
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/lang.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/model/document.hpp"
 
 namespace glyve {
 
 // Whether a container's content turned out to be inline material only.
 enum class FragmentKind : uint8_t { Inline, Block };
-
-// What a document's top-level set rules say about the document.
-struct DocumentMeta {
-    std::optional<Lang> lang;
-    // An inner none clears a region.
-    std::optional<std::optional<Region>> region;
-};
 
 struct RealizeKind {
     enum class Tag : uint8_t { Bundle, Document, Fragment, Paragraph, Math };

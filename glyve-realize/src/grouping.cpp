@@ -13,6 +13,7 @@
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/model/terms.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 #include "glyve-realize/src/realizer.hpp"
 

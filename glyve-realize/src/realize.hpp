@@ -41,9 +41,5 @@ std::optional<TextRuleMatch> find_text_rule_match(std::string_view text, StyleCh
 const Content& realize_leading_break();
 const Content& realize_boundary_break();
 
-// Fills the document's metadata from a document set rule's list.
-void document_info_populate(DocumentMeta& meta, StyleChain local);
-// Its language and region from a text set rule's list.
-void document_info_populate_locale(DocumentMeta& meta, StyleChain local);
 
 } // namespace glyve

@@ -47,15 +47,6 @@ const Content& realize_leading_break() { return pagebreak_shared_weak(); }
 
 const Content& realize_boundary_break() { return pagebreak_shared_boundary(); }
 
-// `DocumentElem` has no fields yet: nothing to take but the rule's presence.
-void document_info_populate(DocumentMeta&, StyleChain) {}
-
-void document_info_populate_locale(DocumentMeta& meta, StyleChain local) {
-    if (const Lang* lang = style_chain_read<Lang>(local, TextElem::kElement, kTextLangField)) meta.lang = *lang;
-    if (const auto* region = style_chain_read<std::optional<Region>>(local, TextElem::kElement, kTextRegionField))
-        meta.region = *region;
-}
-
 namespace realize_detail {
 
 Done realize_styled(Realizer& r, const Content* child, const Styles& local_in, StyleChain outer) {
@@ -64,18 +55,30 @@ Done realize_styled(Realizer& r, const Content* child, const Styles& local_in, S
     using Kind = RealizeKind::Tag;
     const Kind kind = r.kind.tag;
     bool pagebreaks = false;
+    // Each metadata routine reads the whole list, so it runs once per list.
+    bool document_read = false;
+    bool locale_read = false;
     for (const StyleEntry& entry : local_in) {
         const Element* elem = named_element(entry.style);
         if (!elem) continue;
         const Span span = entry_span(entry.style);
         if (elem == &DocumentElem::kElement) {
             if (kind == Kind::Document) {
-                document_info_populate(*r.kind.document, StyleChain(local_in, nullptr));
+                if (!document_read) {
+                    document_read = true;
+                    document_info_populate(*r.kind.document, StyleChain(local_in, nullptr));
+                }
+                // The presence of the setting is refused, whatever its value.
+                if (entry.style.kind() == StyleKind::Property && entry.style.property().field_id == kDocumentFormatField)
+                    return err(error_at(span, "setting the document format is only supported in the bundle target"));
             } else if (kind != Kind::Bundle) {
                 return err(error_at(span, "document set rules are not allowed inside of containers"));
             }
         } else if (elem == &TextElem::kElement) {
-            if (kind == Kind::Document) document_info_populate_locale(*r.kind.document, StyleChain(local_in, nullptr));
+            if (kind == Kind::Document && !locale_read) {
+                locale_read = true;
+                document_info_populate_locale(*r.kind.document, StyleChain(local_in, nullptr));
+            }
         } else if (elem == &PageElem::kElement) {
             if (kind == Kind::Bundle) continue;
             if (kind != Kind::Document) return err(error_at(span, "page configuration is not allowed inside of containers"));

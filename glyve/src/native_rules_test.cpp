@@ -112,7 +112,7 @@ TEST(NativeRules, BundleOnlyElementsFailAtTheirSpan) {
     } cases[] = {
         {AssetElem::kElement, content_new<AssetElem>({}, at), {"assets are only supported in the bundle target",
                                                                "try enabling the bundle target"}},
-        {DocumentElem::kElement, content_new<DocumentElem>({}, at),
+        {DocumentElem::kElement, content_new<DocumentElem>({.body = content_empty_static()}, at),
          {"constructing a document is only supported in the bundle target", "try enabling the bundle target",
           "or use a `set document(..)` rule to configure metadata"}},
     };

@@ -3,8 +3,8 @@
 # prints both and exits 1, the clean one prints nothing and exits 0.
 # Then the fixture runner: a folder whose fixtures print what their
 # .expected files say passes; an edited expected line fails and shows both.
-# Then what realization gives (--text, --realize); last, the memoised
-# theme parses that --stats counts.
+# Then what realization gives (--text, --realize), the metadata (--meta);
+# last, the memoised theme parses that --stats counts.
 set -u
 driver=$1
 data=$(dirname "$0")/testdata
@@ -60,6 +60,29 @@ expected='depth.glv:1:23: error: maximum show rule depth exceeded
   hint: maybe a show rule matches its own output
   hint: maybe there are too deeply nested elements'
 [[ $code == 1 && "$out" == "$expected" ]] || { printf 'depth: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+
+# A list gathered from markup keeps its own tightness under a set rule.
+out=$("$driver" --text "$data/realize/terms.glv"); code=$?
+[[ $code == 0 && "$out" == "false" ]] || { printf 'terms: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+
+# The metadata record of the last pass: filled by top-level rules, the
+# locale by the first text rule that names a language or region.
+out=$("$driver" --meta "$data/meta/set-rules.glv"); code=$?
+expected='title: "A b"
+author: ("X", "Y")
+description: "D"
+keywords: ("k",)
+date: none
+locale: en-CH'
+[[ $code == 0 && "$out" == "$expected" ]] || { printf 'meta: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+out=$("$driver" --meta "$data/meta/none.glv"); code=$?
+expected='title: none
+author: ()
+description: none
+keywords: ()
+date: auto
+locale: none'
+[[ $code == 0 && "$out" == "$expected" ]] || { printf 'no meta: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 # Themes are parsed once per content: two files of equal bytes share one
 # parse.

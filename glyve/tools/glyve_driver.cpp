@@ -4,6 +4,7 @@
 //   glyve-driver [--root DIR] [--stats] [--repeat N] FILE.glv
 //   glyve-driver --eval CODE
 //   glyve-driver --check DIR
+//   glyve-driver --realize|--text|--meta FILE.glv
 //
 // Prints one line per diagnostic, "path:line:col: error|warning: message"
 // (a diagnostic without a place drops "path:line:col: "), each hint
@@ -15,8 +16,16 @@
 // `*.glv` under DIR (recursively, in sorted order, all in one process, DIR
 // as the root) and compares what `glyve-driver FILE` would print with the
 // sibling `*.expected`; a missing `.expected` means nothing may be printed.
+// A file whose first line is "// features: bundle" is compiled with the
+// bundle feature on (for the bundle target's elements, which paged output
+// then refuses).
 // Each mismatch shows both texts; the run ends with "N passed, N failed"
 // and exits 1 when any fixture failed.
+//
+// `--realize`, `--text` and `--meta` print what the last pass made: the
+// realized pairs, their plain text, or the document's metadata record, one
+// field a line ("title: ...", "author: ...", "description: ...",
+// "keywords: ...", "date: ...", "locale: ..."; absent fields as none).
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +49,7 @@
 #include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve-library/src/foundations/plain_text.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
+#include "glyve-library/src/model/document.hpp"
 #include "glyve-realize/src/realize.hpp"
 #include "glyve/src/compile.hpp"
 #include "glyve/src/library_build.hpp"
@@ -56,9 +66,38 @@ constexpr std::string_view kUsage =
     "       glyve-driver --eval CODE\n"
     "       glyve-driver --check DIR\n"
     "       glyve-driver --realize FILE.glv\n"
-    "       glyve-driver --text FILE.glv\n";
+    "       glyve-driver --text FILE.glv\n"
+    "       glyve-driver --meta FILE.glv\n";
 
 LibraryRef driver_library() { return library(); }
+
+// The standard library with the bundle feature, for fixtures of the bundle
+// target's elements; built on first use and kept.
+LibraryRef driver_bundle_library() {
+    struct Slot {
+        Library library;
+        HashSlot128 hash;
+    };
+    static const Slot* const slot = [] {
+        const Routines& routines = *library()->routines;
+        Module math = math_module_build();
+        const Features bundle{0b10};
+        Module global = global_module_build(routines.html_module_scope, math, Dict(), bundle);
+        Library built = library_assemble(std::move(global), std::move(math));
+        built.features = bundle;
+        return new Slot{std::move(built), {}};
+    }();
+    return LibraryRef(slot->library, slot->hash);
+}
+
+// A file whose first line is "// features: bundle" compiles with the
+// bundle feature.
+LibraryRef library_for(const fs::path& main) {
+    std::ifstream in(main, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    return first == "// features: bundle" ? driver_bundle_library() : driver_library();
+}
 
 // Where a span lies, as "path:line:col", for a host's own files; `line_shift`
 // hides lines a wrapper put in front of the user's text.
@@ -125,7 +164,9 @@ void print_stats(std::size_t passes, double millis) {
 
 int compile_file(std::ostream& out, const fs::path& base, const fs::path& main, long repeat, bool stats);
 int check_folder(const fs::path& folder);
-int realize_file(const fs::path& file, bool text_only);
+// What `realize_file` prints of the last pass.
+enum class Inspect : uint8_t { Realize, Text, Meta };
+int realize_file(const fs::path& file, Inspect what);
 
 int run(int argc, char** argv) {
     std::optional<fs::path> root;
@@ -137,7 +178,9 @@ int run(int argc, char** argv) {
         const bool has_value = i + 1 < argc;
         if (arg == "--eval" && has_value && argc == 3) return eval_code(argv[++i]);
         if (arg == "--check" && has_value && argc == 3) return check_folder(argv[++i]);
-        if ((arg == "--realize" || arg == "--text") && has_value && argc == 3) return realize_file(argv[++i], arg == "--text");
+        if (arg == "--realize" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Realize);
+        if (arg == "--text" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Text);
+        if (arg == "--meta" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Meta);
         if (arg == "--root" && has_value) root = argv[++i];
         else if (arg == "--stats") stats = true;
         else if (arg == "--repeat" && has_value) {
@@ -181,7 +224,7 @@ int compile_file(std::ostream& out, const fs::path& base, const fs::path& main, 
         return 2;
     }
 
-    tools::FileWorld world(base, driver_library(), *id);
+    tools::FileWorld world(base, library_for(main), *id);
     std::optional<Warned> warned;
     std::size_t passes = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -199,10 +242,38 @@ int compile_file(std::ostream& out, const fs::path& base, const fs::path& main, 
     return warned->ok() ? 0 : 1;
 }
 
-// Compiles `file` and prints what realization of the last pass gave, one
-// pair a line: tags as "tag start NAME" / "tag end" and other content as its
-// representation, or, for `text_only`, the plain text of each non-tag pair.
-int realize_file(const fs::path& file, bool text_only) {
+// The metadata record, one field a line; strings and lists as their
+// representations.
+void meta_lines(const DocumentMeta& meta, std::vector<std::string>& lines) {
+    const auto text = [](const std::optional<Str>& s) {
+        return s ? repr_value(Value(*s)).to_string() : std::string("none");
+    };
+    const auto list = [](const CowVec<Str>& items) {
+        Array values;
+        for (const Str& s : items) values.push_back(Value(s));
+        return repr_value(Value::from_array(std::move(values))).to_string();
+    };
+    std::string date = "auto";
+    if (meta.date.is_custom()) date = meta.date.get() ? repr_value(Value(*meta.date.get())).to_string() : "none";
+    std::string locale = "none";
+    if (meta.locale) {
+        locale = std::string(meta.locale->lang.view());
+        if (meta.locale->region) locale += "-" + std::string(meta.locale->region->view());
+    }
+    lines.push_back("title: " + text(meta.title));
+    lines.push_back("author: " + list(meta.author));
+    lines.push_back("description: " + text(meta.description));
+    lines.push_back("keywords: " + list(meta.keywords));
+    lines.push_back("date: " + date);
+    lines.push_back("locale: " + locale);
+}
+
+// Compiles `file` and prints what the last pass gave: for `Realize` one
+// realized pair a line, tags as "tag start NAME" / "tag end" and other
+// content as its representation; for `Text` the plain text of each non-tag
+// pair; for `Meta` the document's metadata.
+int realize_file(const fs::path& file, Inspect what) {
+    const bool text_only = what == Inspect::Text;
     std::error_code ec;
     const fs::path main = fs::weakly_canonical(file, ec);
     if (ec || !fs::is_regular_file(main, ec)) {
@@ -212,12 +283,16 @@ int realize_file(const fs::path& file, bool text_only) {
     const fs::path base = main.parent_path();
     const std::optional<FileId> id = tools::file_id_under(base, main);
     if (!id) return 2;
-    tools::FileWorld world(base, driver_library(), *id);
+    tools::FileWorld world(base, library_for(main), *id);
     std::vector<std::string> lines;
     const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content,
                                                           StyleChain styles) -> SourceResult<PagedDocumentRef> {
         lines.clear();
         PagedDocumentRef document = TRY(layout_document(engine, content, styles));
+        if (what == Inspect::Meta) {
+            meta_lines(document->meta(), lines);
+            return document;
+        }
         for (const Pair& pair : document->realized()) {
             if (content_is<TagElem>(*pair.content)) {
                 if (text_only) continue;

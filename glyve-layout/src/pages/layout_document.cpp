@@ -53,8 +53,12 @@ SourceResult<PagedDocumentRef> layout_document_with(Engine& engine, const Conten
     // Realization runs first: its errors are the pass's layout errors.
     auto arenas = std::make_unique<Arenas>();
     std::vector<Pair> realized;
+    // The layout's own chain first; realization then lets top-level set
+    // rules update the record.
+    DocumentMeta meta;
+    document_info_populate(meta, styles);
+    document_info_populate_locale(meta, styles);
     if (const RealizeRoutine realize = engine.routines().realize) {
-        DocumentMeta meta;
         RealizeKind kind = RealizeKind::of_document(meta);
         SplitLocator locator(locator_root());
         // The pairs outlive this call: they borrow from a copy of the
@@ -84,6 +88,7 @@ SourceResult<PagedDocumentRef> layout_document_with(Engine& engine, const Conten
     PagedIntrospectorPtr introspector = introspect_build(std::move(h.indexer), std::move(numberings), std::move(supplements));
     auto document = make_counted<PagedDocument>(std::move(list), std::move(introspector));
     document->keep_realized(std::move(arenas), std::move(realized));
+    document->set_meta(std::move(meta));
     return PagedDocumentRef(std::move(document));
 }
 

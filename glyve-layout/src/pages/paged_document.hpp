@@ -6,7 +6,8 @@
 // introspectors, and hands the last one to its caller.
 //
 // A `Page` carries the numbering in effect on it (none when the page is
-// unnumbered) and its supplement. Frames join when page layout lands; until
+// unnumbered) and its supplement. The document's metadata (`DocumentMeta`)
+// comes from the layout's chain and the top-level set rules. Frames join when page layout lands; until
 // then the document keeps the realized pairs the stand-in layout made.
 
 #include <cstddef>
@@ -50,11 +51,16 @@ public:
         realized_ = std::move(pairs);
     }
 
+    // The document's metadata, for the PDF writer.
+    const DocumentMeta& meta() const noexcept { return meta_; }
+    void set_meta(DocumentMeta meta) noexcept { meta_ = std::move(meta); }
+
 private:
     CowVec<Page> pages_;
     PagedIntrospectorPtr introspector_;
     std::unique_ptr<Arenas> arenas_;
     std::vector<Pair> realized_;
+    DocumentMeta meta_;
 };
 
 using PagedDocumentRef = IntrusivePtr<const PagedDocument>;

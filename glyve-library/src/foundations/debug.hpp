@@ -126,6 +126,7 @@ private:
     bool any_ = false;
 };
 
+
 // The Debug form of a value.
 // A field an element instance may leave unset, in the elements' own Debug
 // forms: "None", or "Some(..)" around what `write(value)` writes.

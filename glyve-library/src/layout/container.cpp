@@ -474,6 +474,8 @@ void property_hash(Sip13Hasher128& h, const std::optional<Content>& v) {
     h.write_u64(v ? 1 : 0);
     if (v) content_hash(*v, h);
 }
+void property_debug(DebugFormatter& f, const Content& v) { debug_content(v, f); }
+void property_hash(Sip13Hasher128& h, const Content& v) { content_hash(v, h); }
 
 namespace {
 

@@ -152,6 +152,7 @@ inline constexpr uint8_t kBlockInsetField = 6;
 inline constexpr uint8_t kBlockOutsetField = 7;
 inline constexpr uint8_t kBlockAboveField = 9;
 inline constexpr uint8_t kBlockBelowField = 10;
+inline constexpr uint8_t kBlockStickyField = 12;
 inline constexpr uint8_t kBlockBodyField = 13;
 
 // The default of the block's and the box's stroke, unset on every side:
@@ -187,6 +188,8 @@ void property_debug(DebugFormatter& f, const BaselinePos& v);
 void property_hash(Sip13Hasher128& h, const BaselinePos& v);
 void property_debug(DebugFormatter& f, const std::optional<Content>& v);
 void property_hash(Sip13Hasher128& h, const std::optional<Content>& v);
+void property_debug(DebugFormatter& f, const Content& v);
+void property_hash(Sip13Hasher128& h, const Content& v);
 
 using BoxBody = std::optional<Content>;
 

@@ -105,7 +105,6 @@ GLYVE_ELEMENT_IMPL(RefElem, GLYVE_REF_FIELDS)
 GLYVE_ELEMENT_IMPL(HeadingElem, GLYVE_HEADING_FIELDS)
 GLYVE_ELEMENT_IMPL(ListItem, GLYVE_LIST_ITEM_FIELDS)
 GLYVE_ELEMENT_IMPL(EnumItem, GLYVE_ENUM_ITEM_FIELDS)
-GLYVE_ELEMENT_IMPL(TermItem, GLYVE_TERM_ITEM_FIELDS)
 
 namespace {
 
@@ -269,7 +268,6 @@ GLYVE_MODEL_ELEM(HeadingElem, "heading", "Heading", "A section heading.", .set =
                  .local_name = &heading_local_name, .capability = &heading_capability)
 GLYVE_MODEL_ELEM(ListItem, "item", "List Item", "A bullet list item.")
 GLYVE_MODEL_ELEM(EnumItem, "item", "Numbered List Item", "An enumeration item.")
-GLYVE_MODEL_ELEM(TermItem, "item", "Term List Item", "A term list item.")
 
 #undef GLYVE_MODEL_ELEM
 

@@ -1,8 +1,8 @@
 #pragma once
 // The document model elements that markup produces directly: strong and
-// emphasized text, links, references, headings, list, enumeration and term
-// items (the paragraph break lives with the foundations). Only the fields that
-// markup sets exist so far; the model subsystem grows these descriptors in
+// emphasized text, links, references, headings, list and enumeration
+// items (term items live with their list in terms.hpp, the paragraph break
+// with the foundations). Only the fields that markup sets exist so far; the model subsystem grows these descriptors in
 // place. Fields markup leaves unset are optional, so styles apply to them.
 
 #include <optional>
@@ -92,14 +92,6 @@ struct ListItem {
     F(EnumItem, body, Content, kFieldPositional | kFieldRequired, "The item's body.")
 struct EnumItem {
     GLYVE_ELEMENT_FIELDS(GLYVE_ENUM_ITEM_FIELDS)
-    static const Element kElement;
-};
-
-#define GLYVE_TERM_ITEM_FIELDS(F)                                                                  \
-    F(TermItem, term, Content, kFieldPositional | kFieldRequired, "The term described by the list item.") \
-    F(TermItem, description, Content, kFieldPositional | kFieldRequired, "The description of the term.")
-struct TermItem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_TERM_ITEM_FIELDS)
     static const Element kElement;
 };
 

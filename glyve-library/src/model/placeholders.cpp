@@ -9,8 +9,6 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(DividerElem, "divider")
-GLYVE_PLACEHOLDER_ELEM_DEF(TitleElem, "title")
 GLYVE_PLACEHOLDER_ELEM_DEF(FigureElem, "figure")
 GLYVE_PLACEHOLDER_ELEM_DEF(FigureCaption, "caption")
 GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteEntry, "entry")
@@ -88,7 +86,6 @@ struct FieldInput<ModelSetting> {
 GLYVE_ELEMENT_IMPL(ParElem, GLYVE_PAR_FIELDS)
 GLYVE_ELEMENT_IMPL(ListElem, GLYVE_LIST_FIELDS)
 GLYVE_ELEMENT_IMPL(EnumElem, GLYVE_ENUM_FIELDS)
-GLYVE_ELEMENT_IMPL(TermsElem, GLYVE_TERMS_FIELDS)
 GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
 
 // Until their own work lands, markup can neither build nor set them.
@@ -102,25 +99,8 @@ GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
 GLYVE_GROUPED_ELEM(ParElem, "par", "Paragraph")
 GLYVE_GROUPED_ELEM(ListElem, "list", "Bullet List")
 GLYVE_GROUPED_ELEM(EnumElem, "enum", "Numbered List")
-GLYVE_GROUPED_ELEM(TermsElem, "terms", "Term List")
 GLYVE_GROUPED_ELEM(CiteGroup, "cite-group", "Citation Group")
 #undef GLYVE_GROUPED_ELEM
-
-GLYVE_ELEMENT_IMPL(AssetElem, GLYVE_ASSET_FIELDS)
-GLYVE_ELEMENT_IMPL(DocumentElem, GLYVE_DOCUMENT_FIELDS)
-
-constinit const Element AssetElem::kElement = element_descriptor<AssetElem>({
-    .name = "asset",
-    .title = "Asset",
-    .definition_path = __FILE__,
-    .type_name = "AssetElem",
-});
-constinit const Element DocumentElem::kElement = element_descriptor<DocumentElem>({
-    .name = "document",
-    .title = "Document",
-    .definition_path = __FILE__,
-    .type_name = "DocumentElem",
-});
 
 Content outline_entry_fill_default() { return repeat_outline_leader(); }
 

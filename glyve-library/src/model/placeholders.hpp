@@ -9,6 +9,12 @@
 #include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/model/numbering.hpp"
 #include "glyve-library/src/model/table.hpp"
+// The elements that have grown out of this file, for the rule table.
+#include "glyve-library/src/model/asset.hpp"
+#include "glyve-library/src/model/divider.hpp"
+#include "glyve-library/src/model/document.hpp"
+#include "glyve-library/src/model/terms.hpp"
+#include "glyve-library/src/model/title.hpp"
 
 namespace glyve {
 
@@ -21,8 +27,6 @@ struct LinkMarker {
     };
     static const Element kElement;
 };
-GLYVE_PLACEHOLDER_ELEM_DECL(DividerElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(TitleElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(FigureElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(FigureCaption)
 GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteEntry)
@@ -160,37 +164,10 @@ struct EnumElem {
     static const Element kElement;
 };
 
-#define GLYVE_TERMS_FIELDS(F)                                                                      \
-    F(TermsElem, tight, std::optional<bool>, kFieldSettable, "Whether the items are spaced tightly.") \
-    F(TermsElem, separator, std::optional<Content>, kFieldSettable,                                \
-      "The separator between the item and the description.")                                       \
-    F(TermsElem, indent, std::optional<ModelSetting>, kFieldSettable, "The indentation of each item.") \
-    F(TermsElem, hanging_indent, std::optional<ModelSetting>, kFieldSettable,                      \
-      "The hanging indent of the description.")                                                    \
-    F(TermsElem, spacing, std::optional<ModelSetting>, kFieldSettable, "The spacing between the items.") \
-    F(TermsElem, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The items.")
-struct TermsElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_TERMS_FIELDS)
-    static const Element kElement;
-};
-
 #define GLYVE_CITE_GROUP_FIELDS(F)                                                                 \
     F(CiteGroup, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The citations.")
 struct CiteGroup {
     GLYVE_ELEMENT_FIELDS(GLYVE_CITE_GROUP_FIELDS)
-    static const Element kElement;
-};
-
-// Elements of the bundle target. Their fields come with their own work; the
-// paged and HTML targets only reject them, so instances exist already.
-#define GLYVE_ASSET_FIELDS(F)
-#define GLYVE_DOCUMENT_FIELDS(F)
-struct AssetElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_ASSET_FIELDS)
-    static const Element kElement;
-};
-struct DocumentElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_DOCUMENT_FIELDS)
     static const Element kElement;
 };
 

@@ -94,6 +94,7 @@ struct LineElem {
     static const Element kElement;
 };
 
+inline constexpr uint8_t kLineLengthField = 2;
 inline constexpr uint8_t kLineStrokeField = 4;
 
 } // namespace glyve

@@ -27,24 +27,6 @@ constexpr std::string_view kOuterHDebug[] = {"Start", "Left", "Right", "End"};
 constexpr std::string_view kOuterVDebug[] = {"Top", "Bottom"};
 constexpr std::string_view kHeaderScopeDebug[] = {"Both", "Column", "Row"};
 
-template <class T, class W>
-void cells_debug_smart(DebugFormatter& f, const Smart<T>& v, W&& write) {
-    if (v.is_auto()) {
-        f.write("Auto");
-        return;
-    }
-    f.tuple("Custom").entry([&] { write(v.get()); }).finish();
-}
-
-template <class T, class W>
-void cells_debug_option(DebugFormatter& f, const std::optional<T>& v, W&& write) {
-    if (!v) {
-        f.write("None");
-        return;
-    }
-    f.tuple("Some").entry([&] { write(*v); }).finish();
-}
-
 bool cells_accepts_inset(const Value& v) {
     return v.is(ValueKind::Length) || v.is(ValueKind::Ratio) || v.is(ValueKind::Relative) || v.is(ValueKind::Dict);
 }
@@ -95,13 +77,13 @@ Value field_into_value(const Smart<std::size_t>& v) {
     return v.is_auto() ? Value::auto_() : Value::integer(static_cast<int64_t>(v.get()));
 }
 void property_debug(DebugFormatter& f, const Smart<std::size_t>& v) {
-    cells_debug_smart(f, v, [&](std::size_t n) { f.write(std::to_string(n)); });
+    debug_smart(v, f, [&](std::size_t n) { f.write(std::to_string(n)); });
 }
 void property_hash(Sip13Hasher128& h, const Smart<std::size_t>& v) { field_hash(h, v); }
 
 Value field_into_value(const std::optional<PositiveUsize>& v) { return v ? field_into_value(*v) : Value::none(); }
 void property_debug(DebugFormatter& f, const std::optional<PositiveUsize>& v) {
-    cells_debug_option(f, v, [&](PositiveUsize n) { property_debug(f, n); });
+    debug_option(v, f, [&](PositiveUsize n) { property_debug(f, n); });
 }
 void property_hash(Sip13Hasher128& h, const std::optional<PositiveUsize>& v) { field_hash(h, v); }
 
@@ -116,7 +98,7 @@ CastInfo FieldInput<CellInset>::input() {
         {CastInfo::of_kind(ValueKind::Relative), CastInfo::of_kind(ValueKind::Dict), CastInfo::of_kind(ValueKind::Auto)});
 }
 void property_debug(DebugFormatter& f, const CellInset& v) {
-    cells_debug_smart(f, v, [&](const Sides<Rel>& s) { debug_sides_rel(s, f); });
+    debug_smart(v, f, [&](const Sides<Rel>& s) { debug_sides_rel(s, f); });
 }
 void property_hash(Sip13Hasher128& h, const CellInset& v) { field_hash(h, v); }
 
@@ -162,8 +144,8 @@ void field_hash(Sip13Hasher128& h, const Smart<CellKind>& v) {
 bool field_eq(const Smart<CellKind>& a, const Smart<CellKind>& b) { return a == b; }
 
 void field_debug(DebugFormatter& f, const std::optional<Smart<CellKind>>& v) {
-    cells_debug_option(f, v, [&](const Smart<CellKind>& kind) {
-        cells_debug_smart(f, kind, [&](const CellKind& k) {
+    debug_option(v, f, [&](const Smart<CellKind>& kind) {
+        debug_smart(kind, f, [&](const CellKind& k) {
             switch (k.tag) {
             case CellKind::Tag::Header: {
                 auto t = f.tuple("Header");
@@ -180,7 +162,7 @@ void field_debug(DebugFormatter& f, const std::optional<Smart<CellKind>>& v) {
 }
 
 void field_debug(DebugFormatter& f, const std::optional<bool>& v) {
-    cells_debug_option(f, v, [&](bool b) { f.write(b ? "true" : "false"); });
+    debug_option(v, f, [&](bool b) { f.write(b ? "true" : "false"); });
 }
 
 } // namespace glyve
