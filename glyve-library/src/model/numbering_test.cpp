@@ -37,7 +37,7 @@ std::string write(NumeralSystem system, uint64_t n) {
 // The whole range Roman numerals write without overlines, against the table
 // made from ICU's `romanlow` (glyve-library/tools/gen_roman_table.cpp).
 TEST(NumeralSystems, LowerRomanMatchesTheCommittedTable) {
-    std::ifstream in(std::string(GLYVE_FOUNDATIONS_TESTDATA) + "/roman_lower.txt");
+    std::ifstream in(std::string(GLYVE_MODEL_TESTDATA) + "/roman_lower.txt");
     ASSERT_TRUE(in) << "roman_lower.txt";
     std::string line;
     uint64_t rows = 0;
