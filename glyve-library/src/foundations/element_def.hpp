@@ -98,6 +98,8 @@ inline void field_hash(Sip13Hasher128& h, const Rel& v) { v.hash(h); }
 inline void field_hash(Sip13Hasher128& h, int64_t v) { h.write_u64(static_cast<uint64_t>(v)); }
 inline void field_hash(Sip13Hasher128& h, Label v) { h.write_u64(v.raw()); }
 inline void field_hash(Sip13Hasher128& h, bool v) { h.write_bool(v); }
+inline void field_hash(Sip13Hasher128& h, Usize v) { h.write_u64(v.value); }
+inline void field_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
 template <class T>
 void field_hash(Sip13Hasher128& h, const std::optional<T>& v) {
     h.write_u64(v ? 1 : 0);
@@ -119,6 +121,8 @@ inline bool field_eq(const Rel& a, const Rel& b) { return a == b; }
 inline bool field_eq(bool a, bool b) { return a == b; }
 inline bool field_eq(int64_t a, int64_t b) { return a == b; }
 inline bool field_eq(Label a, Label b) { return a == b; }
+inline bool field_eq(Usize a, Usize b) { return a.value == b.value; }
+inline bool field_eq(PositiveUsize a, PositiveUsize b) { return a.value == b.value; }
 template <class T>
 bool field_eq(const std::optional<T>& a, const std::optional<T>& b) {
     if (a.has_value() != b.has_value()) return false;
@@ -138,6 +142,8 @@ inline Value field_into_value(const Rel& v) { return Value(v); }
 inline Value field_into_value(bool v) { return Value::boolean(v); }
 inline Value field_into_value(int64_t v) { return Value::integer(v); }
 inline Value field_into_value(Label v) { return Value(v); }
+inline Value field_into_value(Usize v) { return Value::integer(static_cast<int64_t>(v.value)); }
+inline Value field_into_value(PositiveUsize v) { return Value::integer(static_cast<int64_t>(v.value)); }
 
 template <class T>
 struct FieldInput;
@@ -172,6 +178,14 @@ struct FieldInput<int64_t> {
 template <>
 struct FieldInput<Label> {
     static CastInfo input() { return CastInfo::of_type(value_kind_type(ValueKind::Label)); }
+};
+template <>
+struct FieldInput<Usize> {
+    static CastInfo input() { return CastInfo::of_kind(ValueKind::Int); }
+};
+template <>
+struct FieldInput<PositiveUsize> {
+    static CastInfo input() { return CastInfo::of_kind(ValueKind::Int); }
 };
 template <class T>
 struct FieldInput<std::optional<T>> {

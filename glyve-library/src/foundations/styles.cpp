@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 
@@ -12,6 +13,10 @@ void property_debug(DebugFormatter& f, const Value& v) { debug_value(v, f); }
 void property_hash(Sip13Hasher128& h, const Value& v) { hash_value(v, h); }
 void property_debug(DebugFormatter& f, bool v) { f.write(v ? "true" : "false"); }
 void property_hash(Sip13Hasher128& h, bool v) { h.write_bool(v); }
+void property_debug(DebugFormatter& f, Usize v) { f.write(std::to_string(v.value)); }
+void property_hash(Sip13Hasher128& h, Usize v) { h.write_u64(v.value); }
+void property_debug(DebugFormatter& f, PositiveUsize v) { f.write(std::to_string(v.value)); }
+void property_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
 void property_debug(DebugFormatter& f, const std::optional<Str>& v) {
     debug_option(v, f, [&](const Str& s) { f.write_quoted(s.view()); });
 }

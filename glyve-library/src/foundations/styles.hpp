@@ -33,6 +33,9 @@
 
 namespace glyve {
 
+struct Usize;         // cast.hpp
+struct PositiveUsize; // cast.hpp
+
 // The box behind a property's value.
 class PropertyBoxBase {
 public:
@@ -50,6 +53,10 @@ void property_debug(DebugFormatter& f, const Value& v);
 void property_hash(Sip13Hasher128& h, const Value& v);
 void property_debug(DebugFormatter& f, bool v);
 void property_hash(Sip13Hasher128& h, bool v);
+void property_debug(DebugFormatter& f, Usize v);
+void property_hash(Sip13Hasher128& h, Usize v);
+void property_debug(DebugFormatter& f, PositiveUsize v);
+void property_hash(Sip13Hasher128& h, PositiveUsize v);
 // "None", or "Some" around the quoted string.
 void property_debug(DebugFormatter& f, const std::optional<Str>& v);
 void property_hash(Sip13Hasher128& h, const std::optional<Str>& v);

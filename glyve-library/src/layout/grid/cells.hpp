@@ -24,6 +24,7 @@
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/smart.hpp"
+#include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/layout/field_traits.hpp"
 #include "glyve-library/src/layout/grid/stroke_sides.hpp"
 #include "glyve-library/src/layout/sides.hpp"
@@ -112,26 +113,6 @@ OptSharedStroke<Stroke> style_get_folded_line_stroke(const StyleChain& chain, co
 HintedResult<CellInset> cast_smart_sides_rel(Value value);
 
 // Element-field and style-property traits of the stored types.
-// Counts and indices checked on the way in; integers as values.
-void field_hash(Sip13Hasher128& h, Usize v);
-bool field_eq(Usize a, Usize b);
-Value field_into_value(Usize v);
-template <>
-struct FieldInput<Usize> {
-    static CastInfo input() { return CastInfo::of_kind(ValueKind::Int); }
-};
-void property_debug(DebugFormatter& f, Usize v);
-void property_hash(Sip13Hasher128& h, Usize v);
-void field_hash(Sip13Hasher128& h, PositiveUsize v);
-bool field_eq(PositiveUsize a, PositiveUsize b);
-Value field_into_value(PositiveUsize v);
-template <>
-struct FieldInput<PositiveUsize> {
-    static CastInfo input() { return CastInfo::of_kind(ValueKind::Int); }
-};
-void property_debug(DebugFormatter& f, PositiveUsize v);
-void property_hash(Sip13Hasher128& h, PositiveUsize v);
-
 void field_hash(Sip13Hasher128& h, const Smart<std::size_t>& v);
 bool field_eq(const Smart<std::size_t>& a, const Smart<std::size_t>& b);
 Value field_into_value(const Smart<std::size_t>& v);
@@ -193,8 +174,6 @@ template <>
 struct FieldInput<OuterHAlignment> {
     static CastInfo input() { return Cast<Alignment>::info(); }
 };
-void property_debug(DebugFormatter& f, OuterHAlignment v);
-void property_hash(Sip13Hasher128& h, OuterHAlignment v);
 void field_hash(Sip13Hasher128& h, OuterVAlignment v);
 bool field_eq(OuterVAlignment a, OuterVAlignment b);
 Value field_into_value(OuterVAlignment v);
@@ -202,8 +181,6 @@ template <>
 struct FieldInput<OuterVAlignment> {
     static CastInfo input() { return Cast<Alignment>::info(); }
 };
-void property_debug(DebugFormatter& f, OuterVAlignment v);
-void property_hash(Sip13Hasher128& h, OuterVAlignment v);
 
 // The internal fields: hash words and their "None" / "Some(..)" Debug forms.
 void field_hash(Sip13Hasher128& h, const Smart<CellKind>& v);

@@ -238,8 +238,6 @@ void property_hash(Sip13Hasher128& h, const IccSetting& v) {
     data_source_hash(h, v.get().source);
     h.write_hash128(v.get().derived.hash128());
 }
-void property_debug(DebugFormatter& f, PositiveUsize v) { f.write(std::to_string(v.value)); }
-void property_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
 
 static void field_hash(Sip13Hasher128& h, const ImageSource& v) {
     data_source_hash(h, v.source);
@@ -305,13 +303,6 @@ struct FieldInput<ImageAlt> {
     }
 };
 
-static void field_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
-static bool field_eq(PositiveUsize a, PositiveUsize b) { return a.value == b.value; }
-static Value field_into_value(PositiveUsize v) { return Value::integer(static_cast<int64_t>(v.value)); }
-template <>
-struct FieldInput<PositiveUsize> {
-    static CastInfo input() { return CastInfo::of_kind(ValueKind::Int); }
-};
 
 #define GLYVE_IMAGE_FIELD_STYLE(member, id, ...)                                                   \
     template <>                                                                                    \
