@@ -208,16 +208,16 @@ TEST(Library, PlaceholdersFailWhenUsed) {
         const char* text;
         const char* error;
     } rows[] = {
-        {"#image(\"a.png\")", "image: not available yet"},
-        {"#set image(width: 1pt)", "image: not available yet"},
+        {"#figure[a]", "figure: not available yet"},
+        {"#set figure(gap: 1pt)", "figure: not available yet"},
         {"#json(\"a.json\")", "json: not available yet"},
         {"$vec(1, 2)$", "vec: not available yet"},
         {"$bold(x)$", "bold: not available yet"},
     };
     for (const auto& row : rows) EXPECT_EQ(first_error(row.text), row.error) << row.text;
     // Selectors, scopes and field lookups treat them as elements without fields.
-    EXPECT_TRUE(run("#show image: none\n#let f = image.with(width: 1pt)").module.has_value());
-    EXPECT_EQ(first_error("#image.where(width: 1pt)"), "element `image` does not have field `width`");
+    EXPECT_TRUE(run("#show figure: none\n#let f = figure.with(gap: 1pt)").module.has_value());
+    EXPECT_EQ(first_error("#figure.where(gap: 1pt)"), "element `figure` does not have field `gap`");
 }
 
 // Only built-in rules make these; calling one fails at the call, whatever
