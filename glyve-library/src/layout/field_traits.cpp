@@ -1,5 +1,7 @@
 #include "glyve-library/src/layout/field_traits.hpp"
 
+#include <string>
+
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/layout/fold.hpp"
 
@@ -72,5 +74,8 @@ bool field_eq(Dir a, Dir b) { return a == b; }
 Value field_into_value(Dir v) { return dir_value(v); }
 void property_debug(DebugFormatter& f, Dir v) { f.write(dir_debug_name(v)); }
 void property_hash(Sip13Hasher128& h, Dir v) { h.write_u8(static_cast<uint8_t>(v)); }
+
+void property_debug(DebugFormatter& f, PositiveUsize v) { f.write(std::to_string(v.value)); }
+void property_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
 
 } // namespace glyve

@@ -73,6 +73,11 @@ struct FieldInput<Dir> {
 void property_debug(DebugFormatter& f, Dir v);
 void property_hash(Sip13Hasher128& h, Dir v);
 
+// A count of at least one as a style property (a cell's span, an image's
+// page).
+void property_debug(DebugFormatter& f, PositiveUsize v);
+void property_hash(Sip13Hasher128& h, PositiveUsize v);
+
 // Appends one style property (element, field, value) to `out`.
 template <class T>
 void style_push(Styles& out, const Element& elem, uint8_t id, T value) {

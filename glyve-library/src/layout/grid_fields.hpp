@@ -21,17 +21,17 @@
 #include <cstdint>
 #include <optional>
 #include <variant>
-#include <vector>
 
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/layout/fold.hpp"
 #include "glyve-library/src/layout/grid/cell_setting.hpp"
-#include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/layout/sides.hpp"
+#include "glyve-utils/src/cow_vec.hpp"
 
 namespace glyve {
 
@@ -46,12 +46,23 @@ struct GridChild {
     ItemKind item = ItemKind::Cell;
     Content content;
 };
-using GridChildren = std::vector<GridChild>;
+// Shared on copy: a cloned table or grid holds the same list.
+using GridChildren = CowVec<GridChild>;
 
 GridChildren clone_grid_children(const GridChildren& children);
 // One content value per child, in order; the kinds are dropped.
 Value grid_children_into_value(GridChildren children);
 bool grid_children_eq(const GridChildren& a, const GridChildren& b);
+
+// Element-field traits of the children: each child hashed by its kind and
+// content; read back as the array of contents; described as content.
+void field_hash(Sip13Hasher128& h, const GridChildren& v);
+inline bool field_eq(const GridChildren& a, const GridChildren& b) { return grid_children_eq(a, b); }
+inline Value field_into_value(const GridChildren& v) { return grid_children_into_value(v); }
+template <>
+struct FieldInput<GridChildren> {
+    static CastInfo input() { return CastInfo::of_kind(ValueKind::Content); }
+};
 
 // The eight operations of `stroke` over an element E whose fields hold the
 // slot `Slot`, in the field table's order.

@@ -9,6 +9,7 @@
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
+#include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/grid/grid_casts.hpp"
 
 // A namespace of its own: batched compiles share one translation unit.
@@ -147,7 +148,7 @@ TEST(GridChildren, ReadAsContentAndComparedByKind) {
     const GridChildren cells = {{GridChild::Kind::Header, GridChild::ItemKind::Cell, a},
                                 {GridChild::Kind::Item, GridChild::ItemKind::Cell, a}};
     GridChildren lines = cells;
-    lines[1].item = GridChild::ItemKind::HLine;
+    lines.make_mut()[1].item = GridChild::ItemKind::HLine;
 
     const Content g = grid(std::nullopt, cells);
     EXPECT_TRUE(Children::has(g));

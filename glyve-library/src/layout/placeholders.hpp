@@ -23,9 +23,3 @@
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/layout/stack.hpp"
 #include "glyve-library/src/layout/transform_elems.hpp"
-
-namespace glyve {
-
-GLYVE_PLACEHOLDER_ELEM_DECL(GridElem)
-
-} // namespace glyve

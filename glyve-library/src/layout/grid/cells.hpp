@@ -129,8 +129,6 @@ template <>
 struct FieldInput<PositiveUsize> {
     static CastInfo input() { return CastInfo::of_kind(ValueKind::Int); }
 };
-void property_debug(DebugFormatter& f, PositiveUsize v);
-void property_hash(Sip13Hasher128& h, PositiveUsize v);
 
 void field_hash(Sip13Hasher128& h, const Smart<std::size_t>& v);
 bool field_eq(const Smart<std::size_t>& a, const Smart<std::size_t>& b);
@@ -185,7 +183,8 @@ struct FieldInput<Smart<bool>> {
     static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Bool), CastInfo::of_kind(ValueKind::Auto)); }
 };
 
-// Outer alignments read back as the alignment of the same name.
+// Outer alignments read back as the alignment of the same name (their
+// property traits are ../alignment.hpp's).
 void field_hash(Sip13Hasher128& h, OuterHAlignment v);
 bool field_eq(OuterHAlignment a, OuterHAlignment b);
 Value field_into_value(OuterHAlignment v);
@@ -193,8 +192,6 @@ template <>
 struct FieldInput<OuterHAlignment> {
     static CastInfo input() { return Cast<Alignment>::info(); }
 };
-void property_debug(DebugFormatter& f, OuterHAlignment v);
-void property_hash(Sip13Hasher128& h, OuterHAlignment v);
 void field_hash(Sip13Hasher128& h, OuterVAlignment v);
 bool field_eq(OuterVAlignment a, OuterVAlignment b);
 Value field_into_value(OuterVAlignment v);
@@ -202,8 +199,6 @@ template <>
 struct FieldInput<OuterVAlignment> {
     static CastInfo input() { return Cast<Alignment>::info(); }
 };
-void property_debug(DebugFormatter& f, OuterVAlignment v);
-void property_hash(Sip13Hasher128& h, OuterVAlignment v);
 
 // The internal fields: hash words and their "None" / "Some(..)" Debug forms.
 void field_hash(Sip13Hasher128& h, const Smart<CellKind>& v);

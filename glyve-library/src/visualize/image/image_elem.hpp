@@ -21,6 +21,7 @@
 #include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/layout/field_traits.hpp"
 #include "glyve-library/src/visualize/image/loaded.hpp"
 
 namespace glyve {
@@ -95,7 +96,5 @@ void property_debug(DebugFormatter& f, ImageScaling v);
 void property_hash(Sip13Hasher128& h, ImageScaling v);
 void property_debug(DebugFormatter& f, const IccSetting& v);
 void property_hash(Sip13Hasher128& h, const IccSetting& v);
-void property_debug(DebugFormatter& f, PositiveUsize v);
-void property_hash(Sip13Hasher128& h, PositiveUsize v);
 
 } // namespace glyve
