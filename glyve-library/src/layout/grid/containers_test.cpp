@@ -130,6 +130,33 @@ TEST(ContainerElements, GutterFillsOnlyAbsentGuttersInRules) {
     EXPECT_EQ(message_of(GridElem::kElement.set(t.engine, bad)).rfind("expected auto, relative length", 0), 0u);
 }
 
+TEST(GroupElements, LastRepeatCountsAndBadLevelStopsBeforeChildren) {
+    TestEngine t;
+    Args args = grid_test::named_args({{"repeat", "false"}, {"repeat", "true"}, {"level", "3"}});
+    args.items.push_back(arg_positional(eval("[a]")));
+    SourceResult<Content> header = TableHeader::kElement.construct(t.engine, args);
+    ASSERT_TRUE(header);
+    const TableHeader::Fields& f = content_fields<TableHeader>(*header);
+    EXPECT_EQ(f.repeat, std::optional<bool>(true));
+    EXPECT_EQ(f.level->value, 3u);
+    ASSERT_EQ(f.children.size(), 1u);
+    EXPECT_EQ(f.children[0].item, GridChild::ItemKind::Cell);
+
+    Args set = grid_test::named_args({{"level", "2"}, {"repeat", "false"}});
+    SourceResult<Styles> rule = GridHeader::kElement.set(t.engine, set);
+    ASSERT_TRUE(rule);
+    ASSERT_EQ(rule->size(), 2u);
+    EXPECT_EQ((*rule)[0].style.property().field_id, kGroupRepeatField);
+    EXPECT_EQ((*rule)[1].style.property().field_id, kHeaderLevelField);
+
+    Args bad = grid_test::named_args({{"level", "0"}});
+    bad.items.push_back(arg_positional(eval("grid.cell[a]")));
+    SourceResult<Content> refused = TableHeader::kElement.construct(t.engine, bad);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().size(), 1u);
+    EXPECT_EQ(message_of(refused), "number must be positive");
+}
+
 TEST(HeaderLevel, RangeAndMessages) {
     struct Case {
         const char* code;
