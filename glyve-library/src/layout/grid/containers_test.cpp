@@ -16,22 +16,12 @@
 namespace glyve::containers_test {
 
 using grid_test::eval;
+using grid_test::debug_of;
+using grid_test::hash_of;
 using grid_test::message_of;
 using testing::TestEngine;
 
 Content content_of(std::string_view code) { return eval(code).content(); }
-
-std::string debug_of(const Content& c) {
-    DebugFormatter f;
-    debug_content(c, f);
-    return f.take();
-}
-
-Hash128 hash_of(const Content& c) {
-    Sip13Hasher128 h;
-    content_hash(c, h);
-    return h.finish128();
-}
 
 TEST(ContainerElements, CapabilitiesAndLocalName) {
     const Element& table = TableElem::kElement;
