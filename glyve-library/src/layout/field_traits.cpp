@@ -1,5 +1,7 @@
 #include "glyve-library/src/layout/field_traits.hpp"
 
+#include <string>
+
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/layout/fold.hpp"
 

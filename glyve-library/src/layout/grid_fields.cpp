@@ -11,8 +11,17 @@ GridChildren clone_grid_children(const GridChildren& children) { return children
 Value grid_children_into_value(GridChildren children) {
     Array items;
     items.reserve(children.size());
-    for (GridChild& child : children) items.push_back(Value(std::move(child.content)));
+    for (const GridChild& child : children) items.push_back(Value(child.content));
     return Value::from_array(std::move(items));
+}
+
+void field_hash(Sip13Hasher128& h, const GridChildren& v) {
+    h.write_len(v.size());
+    for (const GridChild& child : v) {
+        h.write_u8(static_cast<uint8_t>(child.kind));
+        h.write_u8(static_cast<uint8_t>(child.item));
+        content_hash(child.content, h);
+    }
 }
 
 bool grid_children_eq(const GridChildren& a, const GridChildren& b) {

@@ -1,7 +1,8 @@
 #pragma once
-// The grid's `stroke` (field 8) and `children` (field 9): the children's
-// value type and the eight field operations of each (the stroke setting and
-// its services are the grid folder's, grid/cell_setting.hpp).
+// The children of tables, grids and their headers and footers (the grid's
+// field 9): the children's value type and its element-field traits. The
+// grid's `stroke` (field 8) is a per-cell setting, whose services are the
+// grid folder's (grid/cell_setting.hpp).
 //
 // `stroke` is a per-cell setting of per-side strokes: one value for every
 // cell, a function of column and row, or an array by column. Its reads fold
@@ -15,23 +16,23 @@
 // contents. Two lists are equal when they hold the same kinds of children
 // with equal content, in order.
 //
-// The element's field table (ten slots) is the grid element's own; the
-// operations here are templates over the slot that table plugs in.
+// The element's field table (ten slots) is the grid element's own
+// (grid/grid.hpp), whose generic operations read through these traits.
 
 #include <cstdint>
 #include <optional>
 #include <variant>
-#include <vector>
 
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/layout/fold.hpp"
 #include "glyve-library/src/layout/grid/cell_setting.hpp"
-#include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/layout/sides.hpp"
+#include "glyve-utils/src/cow_vec.hpp"
 
 namespace glyve {
 
@@ -46,56 +47,22 @@ struct GridChild {
     ItemKind item = ItemKind::Cell;
     Content content;
 };
-using GridChildren = std::vector<GridChild>;
+// Shared on copy: a cloned table or grid holds the same list.
+using GridChildren = CowVec<GridChild>;
 
 GridChildren clone_grid_children(const GridChildren& children);
 // One content value per child, in order; the kinds are dropped.
 Value grid_children_into_value(GridChildren children);
 bool grid_children_eq(const GridChildren& a, const GridChildren& b);
 
-// The eight operations of `stroke` over an element E whose fields hold the
-// slot `Slot`, in the field table's order.
-template <class E, std::optional<CellStrokeSetting> E::Fields::*Slot>
-struct GridStrokeFieldOps {
-    static const std::optional<CellStrokeSetting>& of(const Content& c) { return content_fields<E>(c).*Slot; }
-
-    static CastInfo input() { return grid_stroke_input(); }
-    static Value default_value() { return cell_stroke_setting_into_value(grid_stroke_default()); }
-    static bool has(const Content& c) { return of(c).has_value(); }
-    static std::optional<Value> get(const Content& c) {
-        if (!of(c)) return std::nullopt;
-        return cell_stroke_setting_into_value(*of(c));
-    }
-    static std::optional<Value> get_with_styles(const Content& c, const StyleChain& chain) {
-        return cell_stroke_setting_into_value(grid_stroke_resolve(of(c), chain));
-    }
-    static std::optional<Value> get_from_styles(const StyleChain& chain) {
-        return cell_stroke_setting_into_value(grid_stroke_resolve(std::nullopt, chain));
-    }
-    static void materialize(Content& c, const StyleChain& chain) {
-        if (of(c)) return;
-        content_fields_mut<E>(c).*Slot = grid_stroke_resolve(std::nullopt, chain);
-    }
-    static bool eq(const Content& a, const Content& b) {
-        const std::optional<CellStrokeSetting>& x = of(a);
-        const std::optional<CellStrokeSetting>& y = of(b);
-        if (!x || !y) return x.has_value() == y.has_value();
-        return cell_stroke_setting_eq(*x, *y);
-    }
-};
-
-// The operations of `children`: always held, never from styles.
-template <class E, GridChildren E::Fields::*Slot>
-struct GridChildrenFieldOps {
-    static const GridChildren& of(const Content& c) { return content_fields<E>(c).*Slot; }
-
+// Element-field traits of the children: each child hashed by its kind and
+// content; read back as the array of contents; described as content.
+void field_hash(Sip13Hasher128& h, const GridChildren& v);
+inline bool field_eq(const GridChildren& a, const GridChildren& b) { return grid_children_eq(a, b); }
+inline Value field_into_value(const GridChildren& v) { return grid_children_into_value(v); }
+template <>
+struct FieldInput<GridChildren> {
     static CastInfo input() { return CastInfo::of_kind(ValueKind::Content); }
-    static bool has(const Content&) { return true; }
-    static std::optional<Value> get(const Content& c) { return grid_children_into_value(clone_grid_children(of(c))); }
-    static std::optional<Value> get_with_styles(const Content& c, const StyleChain&) { return get(c); }
-    static std::optional<Value> get_from_styles(const StyleChain&) { return std::nullopt; }
-    static void materialize(Content&, const StyleChain&) {}
-    static bool eq(const Content& a, const Content& b) { return grid_children_eq(of(a), of(b)); }
 };
 
 } // namespace glyve

@@ -9,6 +9,7 @@
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
+#include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/grid/grid_casts.hpp"
 
 // A namespace of its own: batched compiles share one translation unit.
@@ -17,36 +18,17 @@ namespace glyve::grid_fields_test {
 using test::dict;
 using test::pt;
 
-// An element with the grid's two slots, for the operations to work on.
-#define GRID_FIELDS_TEST_FIELDS(F)
-struct SlotsElem {
-    struct Fields {
-        std::optional<CellStrokeSetting> stroke;
-        GridChildren children;
-    };
-    static const Element kElement;
-};
-} // namespace glyve::grid_fields_test
-
-namespace glyve {
-GLYVE_ELEMENT_IMPL(grid_fields_test::SlotsElem, GRID_FIELDS_TEST_FIELDS)
-}
-
-namespace glyve::grid_fields_test {
-
-constinit const Element SlotsElem::kElement = element_descriptor<SlotsElem>({
-    .name = "slots",
-    .title = "Slots",
-    .type_name = "SlotsElem",
-});
-
-using Stroke = GridStrokeFieldOps<SlotsElem, &SlotsElem::Fields::stroke>;
-using Children = GridChildrenFieldOps<SlotsElem, &SlotsElem::Fields::children>;
+// The grid element's field operations of `stroke` and `children`.
+const ElementField& stroke_field() { return GridElem::kElement.fields[kGridStrokeField]; }
+const ElementField& children_field() { return GridElem::kElement.fields[kGridChildrenField]; }
 
 StrokeSides sides(Value v) { return stroke_sides_from_value(std::move(v)).value(); }
 
 Content grid(std::optional<CellStrokeSetting> stroke, GridChildren children = {}) {
-    return content_new<SlotsElem>({std::move(stroke), std::move(children)});
+    GridElem::Fields f;
+    f.stroke = std::move(stroke);
+    f.children = std::move(children);
+    return content_new<GridElem>(std::move(f));
 }
 
 Styles set_stroke(CellStrokeSetting setting) {
@@ -65,23 +47,23 @@ const Func& none_func() {
 
 TEST(GridStroke, NothingSetReadsAsEverySideUnset) {
     const Content g = grid(std::nullopt);
-    EXPECT_FALSE(Stroke::has(g));
-    EXPECT_FALSE(Stroke::get(g));
+    EXPECT_FALSE(stroke_field().has(g));
+    EXPECT_FALSE(stroke_field().get(g));
     EXPECT_TRUE(cell_stroke_setting_eq(grid_stroke_resolve(std::nullopt, StyleChain()), CellStrokeSetting(StrokeSides{})));
-    EXPECT_EQ(Stroke::get_with_styles(g, StyleChain())->dict().size(), 0u);
+    EXPECT_EQ(stroke_field().get_with_styles(g, StyleChain())->dict().size(), 0u);
 }
 
 TEST(GridStroke, SingleSettingsFoldSideBySide) {
     const Styles outer = set_stroke(sides(dict({{"left", pt(1)}})));
     const StyleChain chain(outer, nullptr);
     const Content g = grid(CellStrokeSetting(sides(dict({{"top", pt(2)}}))));
-    const CellStrokeSetting got = grid_stroke_resolve(content_fields<SlotsElem>(g).stroke, chain);
+    const CellStrokeSetting got = grid_stroke_resolve(content_fields<GridElem>(g).stroke, chain);
     const StrokeSides& s = std::get<StrokeSides>(got);
     EXPECT_TRUE(s.left && *s.left);
     EXPECT_TRUE(s.top && *s.top);
     EXPECT_FALSE(s.right);
     EXPECT_FALSE(s.bottom);
-    const Value v = *Stroke::get_with_styles(g, chain);
+    const Value v = *stroke_field().get_with_styles(g, chain);
     EXPECT_EQ(v.dict().size(), 2u);
 }
 
@@ -89,9 +71,9 @@ TEST(GridStroke, OwnFunctionReplacesTheChain) {
     const Styles outer = set_stroke(sides(dict({{"left", pt(1)}})));
     const StyleChain chain(outer, nullptr);
     const Content g = grid(CellStrokeSetting(none_func()));
-    const CellStrokeSetting got = grid_stroke_resolve(content_fields<SlotsElem>(g).stroke, chain);
+    const CellStrokeSetting got = grid_stroke_resolve(content_fields<GridElem>(g).stroke, chain);
     ASSERT_TRUE(std::holds_alternative<Func>(got));
-    EXPECT_TRUE(Stroke::get_with_styles(g, chain)->is(ValueKind::Func));
+    EXPECT_TRUE(stroke_field().get_with_styles(g, chain)->is(ValueKind::Func));
     // And a chain array under an own single value is replaced the same way.
     const Styles arrays = set_stroke(CowVec<StrokeSides>{StrokeSides{}});
     const CellStrokeSetting over = grid_stroke_resolve(CellStrokeSetting(sides(pt(1))), StyleChain(arrays, nullptr));
@@ -104,14 +86,14 @@ TEST(GridStroke, MaterialiseFillsOnlyAnUnsetSlot) {
 
     const Content shared = grid(std::nullopt);
     Content unset = shared;
-    Stroke::materialize(unset, chain);
-    ASSERT_TRUE(Stroke::has(unset));
-    EXPECT_TRUE(std::get<StrokeSides>(*content_fields<SlotsElem>(unset).stroke).left);
-    EXPECT_FALSE(Stroke::has(shared));  // written into a copy
+    stroke_field().materialize(unset, chain);
+    ASSERT_TRUE(stroke_field().has(unset));
+    EXPECT_TRUE(std::get<StrokeSides>(*content_fields<GridElem>(unset).stroke).left);
+    EXPECT_FALSE(stroke_field().has(shared));  // written into a copy
 
     Content set = grid(CellStrokeSetting(sides(dict({{"top", pt(2)}}))));
     const Content before = set;
-    Stroke::materialize(set, chain);
+    stroke_field().materialize(set, chain);
     EXPECT_TRUE(set.shares_block_with(before));
 }
 
@@ -131,7 +113,7 @@ TEST(GridStroke, EqualityByKindOfSetting) {
         {CellStrokeSetting(CowVec<StrokeSides>{sides(pt(1))}),
          CellStrokeSetting(CowVec<StrokeSides>{sides(pt(1)), sides(pt(1))}), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(Stroke::eq(grid(c.a), grid(c.b)), c.equal);
+    for (const Case& c : cases) EXPECT_EQ(stroke_field().eq(grid(c.a), grid(c.b)), c.equal);
 }
 
 TEST(GridStroke, DefaultBuiltOnceForAllThreads) {
@@ -147,18 +129,18 @@ TEST(GridChildren, ReadAsContentAndComparedByKind) {
     const GridChildren cells = {{GridChild::Kind::Header, GridChild::ItemKind::Cell, a},
                                 {GridChild::Kind::Item, GridChild::ItemKind::Cell, a}};
     GridChildren lines = cells;
-    lines[1].item = GridChild::ItemKind::HLine;
+    lines.make_mut()[1].item = GridChild::ItemKind::HLine;
 
     const Content g = grid(std::nullopt, cells);
-    EXPECT_TRUE(Children::has(g));
-    const Value v = *Children::get(g);
+    EXPECT_TRUE(children_field().has(g));
+    const Value v = *children_field().get(g);
     ASSERT_EQ(v.array().size(), 2u);
     EXPECT_TRUE(v.array()[1].content().shares_block_with(a));
-    EXPECT_FALSE(Children::get_from_styles(StyleChain()));
+    EXPECT_FALSE(children_field().get_from_styles(StyleChain()));
 
-    EXPECT_TRUE(Children::eq(g, grid(std::nullopt, cells)));
-    EXPECT_FALSE(Children::eq(g, grid(std::nullopt, lines)));
-    EXPECT_FALSE(Children::eq(g, grid(std::nullopt, {cells[0]})));
+    EXPECT_TRUE(children_field().eq(g, grid(std::nullopt, cells)));
+    EXPECT_FALSE(children_field().eq(g, grid(std::nullopt, lines)));
+    EXPECT_FALSE(children_field().eq(g, grid(std::nullopt, {cells[0]})));
 }
 
 } // namespace glyve::grid_fields_test

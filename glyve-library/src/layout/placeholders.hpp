@@ -2,9 +2,7 @@
 // Placeholder descriptors of the layout elements, for the table of
 // built-in show rules until their own work grows them in place
 // (glyve-library/src/foundations/placeholder_elem.hpp). The elements that
-// have landed are included from their own headers. The grid's placeholder
-// is defined with its cells and lines (grid/grid.cpp), whose scope it
-// holds.
+// have landed are included from their own headers.
 
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
@@ -23,9 +21,3 @@
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/layout/stack.hpp"
 #include "glyve-library/src/layout/transform_elems.hpp"
-
-namespace glyve {
-
-GLYVE_PLACEHOLDER_ELEM_DECL(GridElem)
-
-} // namespace glyve

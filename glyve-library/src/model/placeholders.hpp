@@ -37,7 +37,6 @@ GLYVE_PLACEHOLDER_ELEM_DECL(OutlineEntry)
 Content outline_entry_fill_default();
 GLYVE_PLACEHOLDER_ELEM_DECL(CslLightElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(CslIndentElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(TableElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(PrefixInfo)
 
 // "direct-link": a link to a location, made by references, back-references

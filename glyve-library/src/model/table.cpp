@@ -1,11 +1,13 @@
-// The table's cell and lines, and the table element's descriptor, built
-// with the grid folder: the table and grid families refuse each other's
-// elements by descriptor, so one target holds both (the table itself keeps
-// placeholder fields until its own work grows it).
+// The table element, its cell, lines, header and footer, built with the
+// grid folder: the table and grid families refuse each other's elements by
+// descriptor, so one target holds both.
 #include "glyve-library/src/model/table.hpp"
 
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/layout/grid/cells_impl.hpp"
-#include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/layout/grid/containers_impl.hpp"
+#include "glyve-library/src/layout/terms.hpp"
+#include "glyve-library/src/model/reference.hpp"
 
 namespace glyve {
 
@@ -17,7 +19,31 @@ GLYVE_ELEMENT_IMPL(TableHLine, GLYVE_TABLE_HLINE_FIELDS)
 GLYVE_GRID_LINE_FIELD_STYLES(TableVLine, x, OuterHAlignment, OuterHAlignment::Start)
 GLYVE_ELEMENT_IMPL(TableVLine, GLYVE_TABLE_VLINE_FIELDS)
 
+GLYVE_HEADER_FIELD_STYLES(TableHeader)
+GLYVE_ELEMENT_IMPL(TableHeader, GLYVE_TABLE_HEADER_FIELDS)
+GLYVE_GROUP_FIELD_STYLES(TableFooter)
+GLYVE_ELEMENT_IMPL(TableFooter, GLYVE_TABLE_FOOTER_FIELDS)
+GLYVE_CONTAINER_FIELD_STYLES(TableElem, table_inset_default, table_stroke_default)
+GLYVE_ELEMENT_IMPL(TableElem, GLYVE_TABLE_ELEM_FIELDS)
+GLYVE_ELEMENT_INTERNALS(TableElem, GLYVE_TABLE_ELEM_FIELDS)
+
 GLYVE_GRID_FAMILY_GLUE(TableFamily, table)
+GLYVE_GRID_CONTAINER_GLUE(TableFamily, table)
+
+Content clone_table_fields(const Content& table) { return TableElem::kElement.clone(table); }
+
+namespace {
+const void* table_elem_capability(CapabilityId id) {
+    if (id == capability_id<Locatable>() || id == capability_id<FigureContent>() || id == capability_id<Tagged>()) {
+        return &kCapabilityMarker;
+    }
+    return nullptr;
+}
+
+std::string_view table_local_name(const Lang& lang, std::optional<Region> region) {
+    return local_name_lookup(lang, region, "table");
+}
+} // namespace
 
 constinit const Element TableCell::kElement = element_descriptor<TableCell>({
     .name = "cell",
@@ -52,6 +78,38 @@ constinit const Element TableVLine::kElement = element_descriptor<TableVLine>({
     .debug = &table_vline_debug,
 });
 
-GLYVE_PLACEHOLDER_ELEM_DEF_SCOPED(TableElem, "table", &table_early_scope)
+constinit const Element TableHeader::kElement = element_descriptor<TableHeader>({
+    .name = "header",
+    .title = "Table Header",
+    .docs = "The rows at the top of a table, repeated on each page it spans.",
+    .definition_path = __FILE__,
+    .type_name = "TableHeader",
+    .construct = &table_header_construct,
+    .set = &table_header_set,
+});
+
+constinit const Element TableFooter::kElement = element_descriptor<TableFooter>({
+    .name = "footer",
+    .title = "Table Footer",
+    .docs = "The rows at the bottom of a table, repeated on each page it spans.",
+    .definition_path = __FILE__,
+    .type_name = "TableFooter",
+    .construct = &table_footer_construct,
+    .set = &table_footer_set,
+});
+
+constinit const Element TableElem::kElement = element_descriptor<TableElem>({
+    .name = "table",
+    .title = "Table",
+    .docs = "A table of items arranged in columns and rows, with a header and footer where given.",
+    .definition_path = "glyve-library/src/model/table",
+    .type_name = "TableElem",
+    .construct = &table_elem_construct,
+    .set = &table_elem_set,
+    .local_name = &table_local_name,
+    .scope = &table_elem_scope,
+    .capability = &table_elem_capability,
+    .debug = &table_elem_debug,
+});
 
 } // namespace glyve

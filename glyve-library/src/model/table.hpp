@@ -1,13 +1,17 @@
 #pragma once
-// The table's cell and lines (`table.cell`, `table.hline`, `table.vline`),
-// twins of the grid's (layout/grid/grid.hpp) with a style identity of their
-// own; the shared fields and glue are the grid folder's (grid/cells.hpp).
-// The table cell alone carries `kind`, which tagged output reads.
+// The table element, its cell and lines (`table.cell`, `table.hline`,
+// `table.vline`) and its header and footer, twins of the grid's
+// (layout/grid/grid.hpp) with a style identity of their own; the shared
+// fields and glue are the grid folder's (grid/cells.hpp,
+// grid/containers.hpp). The table cell alone carries `kind`, which tagged
+// output reads; the table alone an internal `summary` (unset, none or a
+// text), which only the PDF summary function sets.
 
 #include <optional>
 #include <string_view>
 
 #include "glyve-library/src/layout/grid/cells.hpp"
+#include "glyve-library/src/layout/grid/containers.hpp"
 
 namespace glyve {
 
@@ -32,10 +36,33 @@ struct TableVLine {
     static const Element kElement;
 };
 
+#define GLYVE_TABLE_HEADER_FIELDS(F) GLYVE_GROUP_HEADER_FIELDS(TableHeader, F)
+struct TableHeader {
+    GLYVE_ELEMENT_FIELDS(GLYVE_TABLE_HEADER_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_TABLE_FOOTER_FIELDS(F) GLYVE_GROUP_FOOTER_FIELDS(TableFooter, F)
+struct TableFooter {
+    GLYVE_ELEMENT_FIELDS(GLYVE_TABLE_FOOTER_FIELDS)
+    static const Element kElement;
+};
+
+#define GLYVE_TABLE_ELEM_FIELDS(F)                                                                 \
+    GLYVE_GRID_CONTAINER_FIELDS(TableElem, F)                                                      \
+    F##_INTERNAL(TableElem, summary, std::optional<std::optional<Str>>, 0, "The table's summary for tagged output.")
+struct TableElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_TABLE_ELEM_FIELDS)
+    static const Element kElement;
+};
+
 struct TableFamily {
     using Cell = TableCell;
     using HLine = TableHLine;
     using VLine = TableVLine;
+    using Header = TableHeader;
+    using Footer = TableFooter;
+    using Elem = TableElem;
     static constexpr std::string_view kName = "table";
     static constexpr bool kHasKind = true;
 };
@@ -57,5 +84,20 @@ CellInset table_cell_inset_from_styles(const StyleChain& chain);
 // all-auto stroke, the line's own on top (an own none is none).
 OptSharedStroke<Stroke> table_hline_stroke_get(const Content& line, const StyleChain& chain);
 OptSharedStroke<Stroke> table_vline_stroke_get(const Content& line, const StyleChain& chain);
+
+// The twins of the grid's (layout/grid/grid.hpp) for the table family.
+SourceResult<GridChildren> args_all_table_cells_or_lines(Args& args);
+HintedResult<GridChild> table_cell_or_line_from_content(Content content);
+SourceResult<GridChildren> table_children_from_args(Args& args);
+Content table_elem_pack(TableElem::Fields fields);
+// The record's copy (its summary too), which the summary function writes to.
+Content clone_table_fields(const Content& table);
+
+TrackSizings table_get_columns(const StyleChain& chain);
+TrackSizings table_get_rows(const StyleChain& chain);
+TrackSizings table_get_column_gutter(const StyleChain& chain);
+TrackSizings table_get_row_gutter(const StyleChain& chain);
+CellAlignSetting table_get_align(const StyleChain& chain);
+CellFillSetting table_get_fill(const StyleChain& chain);
 
 } // namespace glyve

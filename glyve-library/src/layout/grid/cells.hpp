@@ -166,7 +166,8 @@ struct FieldInput<Smart<bool>> {
     static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Bool), CastInfo::of_kind(ValueKind::Auto)); }
 };
 
-// Outer alignments read back as the alignment of the same name.
+// Outer alignments read back as the alignment of the same name (their
+// property traits are ../alignment.hpp's).
 void field_hash(Sip13Hasher128& h, OuterHAlignment v);
 bool field_eq(OuterHAlignment a, OuterHAlignment b);
 Value field_into_value(OuterHAlignment v);

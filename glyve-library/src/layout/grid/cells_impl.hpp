@@ -212,8 +212,8 @@ using HLineOps = LineOps<typename Fam::HLine, OuterVAlignment, &Fam::HLine::Fiel
 template <class Fam>
 using VLineOps = LineOps<typename Fam::VLine, OuterHAlignment, &Fam::VLine::Fields::x>;
 
-// The container's scope until its own work completes it: the cell and the
-// two lines, in that order.
+// The first three bindings of the container's scope: the cell and the two
+// lines, in that order.
 template <class Fam>
 Scope early_scope() {
     Scope scope;
@@ -250,7 +250,6 @@ Scope early_scope() {
         return cells_impl::VLineOps<Fam>::set(args, "x");                                          \
     }                                                                                              \
     void prefix##_vline_debug(const Content& c, DebugFormatter& f) { cells_impl::VLineOps<Fam>::debug(c, f, "x"); } \
-    Scope prefix##_early_scope() { return cells_impl::early_scope<Fam>(); }                        \
     }                                                                                              \
     Content prefix##_cell_from_content(Content body) { return cells_impl::cell_from_content<Fam>(std::move(body)); } \
     Content prefix##_cell_clone(const Content& cell) { return Fam::Cell::kElement.clone(cell); }  \

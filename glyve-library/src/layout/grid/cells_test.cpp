@@ -20,6 +20,8 @@
 namespace glyve::cells_test {
 
 using grid_test::eval;
+using grid_test::debug_of;
+using grid_test::hash_of;
 using grid_test::named_args;
 using grid_test::repr;
 using testing::TestEngine;
@@ -42,18 +44,6 @@ Content make(const Element& elem, std::initializer_list<std::pair<std::string_vi
     SourceResult<Content> out = elem.construct(t.engine, args);
     EXPECT_TRUE(out);
     return out ? std::move(out).value() : content_empty_static();
-}
-
-std::string debug_of(const Content& c) {
-    DebugFormatter f;
-    debug_content(c, f);
-    return f.take();
-}
-
-Hash128 hash_of(const Content& c) {
-    Sip13Hasher128 h;
-    content_hash(c, h);
-    return h.finish128();
 }
 
 const ElementField& field(const Element& elem, std::string_view name) { return elem.fields[*elem.field_id(name)]; }

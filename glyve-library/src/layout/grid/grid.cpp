@@ -1,10 +1,10 @@
-// The grid's cell and lines, and the grid element's descriptor (its
-// placeholder fields stay until its own work grows it); the table's twins
+// The grid element, its cell, lines, header and footer; the table's twins
 // are model/table.cpp.
 #include "glyve-library/src/layout/grid/grid.hpp"
 
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/layout/grid/cells_impl.hpp"
-#include "glyve-library/src/layout/placeholders.hpp"
+#include "glyve-library/src/layout/grid/containers_impl.hpp"
 
 namespace glyve {
 
@@ -16,7 +16,22 @@ GLYVE_ELEMENT_IMPL(GridHLine, GLYVE_GRID_HLINE_FIELDS)
 GLYVE_GRID_LINE_FIELD_STYLES(GridVLine, x, OuterHAlignment, OuterHAlignment::Start)
 GLYVE_ELEMENT_IMPL(GridVLine, GLYVE_GRID_VLINE_FIELDS)
 
+GLYVE_HEADER_FIELD_STYLES(GridHeader)
+GLYVE_ELEMENT_IMPL(GridHeader, GLYVE_GRID_HEADER_FIELDS)
+GLYVE_GROUP_FIELD_STYLES(GridFooter)
+GLYVE_ELEMENT_IMPL(GridFooter, GLYVE_GRID_FOOTER_FIELDS)
+GLYVE_CONTAINER_FIELD_STYLES(GridElem, grid_inset_default, grid_stroke_default)
+GLYVE_ELEMENT_IMPL(GridElem, GLYVE_GRID_ELEM_FIELDS)
+
 GLYVE_GRID_FAMILY_GLUE(GridFamily, grid)
+GLYVE_GRID_CONTAINER_GLUE(GridFamily, grid)
+
+namespace {
+// Tagged output marks the grid's cells; the grid is found by no query.
+const void* grid_elem_capability(CapabilityId id) {
+    return id == capability_id<Tagged>() ? &kCapabilityMarker : nullptr;
+}
+} // namespace
 
 constinit const Element GridCell::kElement = element_descriptor<GridCell>({
     .name = "cell",
@@ -51,6 +66,37 @@ constinit const Element GridVLine::kElement = element_descriptor<GridVLine>({
     .debug = &grid_vline_debug,
 });
 
-GLYVE_PLACEHOLDER_ELEM_DEF_SCOPED(GridElem, "grid", &grid_early_scope)
+constinit const Element GridHeader::kElement = element_descriptor<GridHeader>({
+    .name = "header",
+    .title = "Grid Header",
+    .docs = "The rows at the top of a grid, repeated on each page it spans.",
+    .definition_path = __FILE__,
+    .type_name = "GridHeader",
+    .construct = &grid_header_construct,
+    .set = &grid_header_set,
+});
+
+constinit const Element GridFooter::kElement = element_descriptor<GridFooter>({
+    .name = "footer",
+    .title = "Grid Footer",
+    .docs = "The rows at the bottom of a grid, repeated on each page it spans.",
+    .definition_path = __FILE__,
+    .type_name = "GridFooter",
+    .construct = &grid_footer_construct,
+    .set = &grid_footer_set,
+});
+
+constinit const Element GridElem::kElement = element_descriptor<GridElem>({
+    .name = "grid",
+    .title = "Grid",
+    .docs = "Arranges content on a grid of columns and rows, with optional gaps between them.",
+    .definition_path = "glyve-library/src/layout/grid/mod",
+    .type_name = "GridElem",
+    .construct = &grid_elem_construct,
+    .set = &grid_elem_set,
+    .scope = &grid_elem_scope,
+    .capability = &grid_elem_capability,
+    .debug = &grid_elem_debug,
+});
 
 } // namespace glyve

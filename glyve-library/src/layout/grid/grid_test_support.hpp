@@ -11,6 +11,7 @@
 
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
@@ -39,6 +40,19 @@ inline Value eval(std::string_view code) {
 }
 
 inline std::string repr(const Value& v) { return repr_value(v).to_string(); }
+
+// The Debug form and the hash of an element.
+inline std::string debug_of(const Content& c) {
+    DebugFormatter f;
+    debug_content(c, f);
+    return f.take();
+}
+
+inline Hash128 hash_of(const Content& c) {
+    Sip13Hasher128 h;
+    content_hash(c, h);
+    return h.finish128();
+}
 
 // Named arguments whose values are evaluated from code; the i-th one's value
 // span is `Span::from_raw(i + 1)`.

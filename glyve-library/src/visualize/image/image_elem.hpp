@@ -21,6 +21,7 @@
 #include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/layout/field_traits.hpp"
 #include "glyve-library/src/visualize/image/loaded.hpp"
 
 namespace glyve {
