@@ -6,6 +6,7 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
@@ -406,5 +407,8 @@ HintedResult<IntrusivePtr<SpotColorant>> Cast<IntrusivePtr<SpotColorant>>::from_
     return IntrusivePtr<SpotColorant>::share(const_cast<SpotColorant*>(spot));
 }
 CastInfo Cast<IntrusivePtr<SpotColorant>>::info() { return CastInfo::of_type(kSpotColorantType); }
+
+void property_debug(DebugFormatter& f, PositiveUsize v) { f.write(std::to_string(v.value)); }
+void property_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
 
 } // namespace glyve

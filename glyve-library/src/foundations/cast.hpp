@@ -133,6 +133,11 @@ struct Usize {
 struct PositiveUsize {
     std::size_t value = 1;
 };
+class DebugFormatter;
+// Style values of the grid's spans and the image's page, one definition
+// for both.
+void property_debug(DebugFormatter& f, PositiveUsize v);
+void property_hash(Sip13Hasher128& h, PositiveUsize v);
 
 GLYVE_DECLARE_CAST(bool)
 GLYVE_DECLARE_CAST(int64_t)

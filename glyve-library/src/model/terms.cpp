@@ -21,10 +21,6 @@ void field_hash(Sip13Hasher128& h, const TermsSpacing& v) {
 bool field_eq(const TermsSpacing& a, const TermsSpacing& b) { return a == b; }
 Value field_into_value(const TermsSpacing& v) { return v.value.is_auto() ? Value::auto_() : Value(v.value.get()); }
 
-template <>
-struct FieldInput<TermsSpacing> {
-    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Length), CastInfo::of_kind(ValueKind::Auto)); }
-};
 
 void property_debug(DebugFormatter& f, const TermsSpacing& v) {
     debug_smart(v.value, f, [&](const Length& length) { property_debug(f, length); });

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
@@ -61,6 +62,15 @@ inline constexpr uint8_t kTermsSpacingField = 4;
 // The shared default separator: `h(0.6em, weak: true)`.
 const Content& terms_default_separator();
 
+// Field traits of the spacing, shared with the bullet and numbered lists,
+// whose `spacing` has the same meaning.
+void field_hash(Sip13Hasher128& h, const TermsSpacing& v);
+bool field_eq(const TermsSpacing& a, const TermsSpacing& b);
+Value field_into_value(const TermsSpacing& v);
+template <>
+struct FieldInput<TermsSpacing> {
+    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Length), CastInfo::of_kind(ValueKind::Auto)); }
+};
 void property_debug(DebugFormatter& f, const TermsSpacing& v);
 void property_hash(Sip13Hasher128& h, const TermsSpacing& v);
 
