@@ -301,6 +301,30 @@ const void* enum_capability(CapabilityId id) {
     return nullptr;
 }
 
+void enum_debug(const Content& c, DebugFormatter& f) {
+    const EnumElem::Fields& x = content_fields<EnumElem>(c);
+    auto s = f.struct_("EnumElem");
+    debug_option_field(s, f, "tight", x.tight, [&](bool v) { property_debug(f, v); });
+    debug_option_field(s, f, "numbering", x.numbering, [&](const Numbering& v) { numbering_debug(v, f); });
+    debug_option_field(s, f, "start", x.start, [&](const Smart<uint64_t>& v) { property_debug(f, v); });
+    debug_option_field(s, f, "full", x.full, [&](bool v) { property_debug(f, v); });
+    debug_option_field(s, f, "reversed", x.reversed, [&](bool v) { property_debug(f, v); });
+    debug_option_field(s, f, "indent", x.indent, [&](const Length& v) { property_debug(f, v); });
+    debug_option_field(s, f, "body_indent", x.body_indent, [&](const Length& v) { property_debug(f, v); });
+    debug_option_field(s, f, "spacing", x.spacing, [&](const TermsSpacing& v) { property_debug(f, v); });
+    debug_option_field(s, f, "number_align", x.number_align, [&](Alignment v) { property_debug(f, v); });
+    s.field("children", [&] { debug_value(field_into_value(x.children), f); });
+    s.finish();
+}
+
+void enum_item_debug(const Content& c, DebugFormatter& f) {
+    const EnumItem::Fields& x = content_fields<EnumItem>(c);
+    auto s = f.struct_("EnumItem");
+    debug_option_field(s, f, "number", x.number, [&](const Smart<uint64_t>& v) { property_debug(f, v); });
+    s.field("body", [&] { debug_content(x.body, f); });
+    s.finish();
+}
+
 SourceResult<Content> enum_item_construct(Engine&, Args& args) {
     std::optional<Smart<uint64_t>> number = TRY(args_find_smart_u64(args));
     std::optional<Content> body = TRY(args_eat_content(args));
@@ -332,6 +356,7 @@ constinit const Element EnumElem::kElement = element_descriptor<EnumElem>({
     .set = &enum_set,
     .scope = &enum_scope,
     .capability = &enum_capability,
+    .debug = &enum_debug,
 });
 
 constinit const Element EnumItem::kElement = element_descriptor<EnumItem>({
@@ -343,6 +368,7 @@ constinit const Element EnumItem::kElement = element_descriptor<EnumItem>({
     .construct = &enum_item_construct,
     .set = &enum_item_set,
     .capability = &enum_item_capability,
+    .debug = &enum_item_debug,
 });
 
 } // namespace glyve

@@ -224,6 +224,25 @@ const void* list_capability(CapabilityId id) {
     return nullptr;
 }
 
+void list_debug(const Content& c, DebugFormatter& f) {
+    const ListElem::Fields& x = content_fields<ListElem>(c);
+    auto s = f.struct_("ListElem");
+    debug_option_field(s, f, "tight", x.tight, [&](bool v) { property_debug(f, v); });
+    debug_option_field(s, f, "marker", x.marker, [&](const BulletMarker& v) { property_debug(f, v); });
+    debug_option_field(s, f, "indent", x.indent, [&](const Length& v) { property_debug(f, v); });
+    debug_option_field(s, f, "body_indent", x.body_indent, [&](const Length& v) { property_debug(f, v); });
+    debug_option_field(s, f, "spacing", x.spacing, [&](const TermsSpacing& v) { property_debug(f, v); });
+    debug_option_field(s, f, "marker_align", x.marker_align, [&](Alignment v) { property_debug(f, v); });
+    s.field("children", [&] { debug_value(field_into_value(x.children), f); });
+    s.finish();
+}
+
+void list_item_debug(const Content& c, DebugFormatter& f) {
+    auto s = f.struct_("ListItem");
+    s.field("body", [&] { debug_content(content_fields<ListItem>(c).body, f); });
+    s.finish();
+}
+
 SourceResult<Content> list_item_construct(Engine&, Args& args) {
     std::optional<Content> body = TRY(args_eat_content(args));
     if (!body) return err(args_missing_error(args, "body"));
@@ -247,6 +266,7 @@ constinit const Element ListElem::kElement = element_descriptor<ListElem>({
     .set = &list_set,
     .scope = &list_scope,
     .capability = &list_capability,
+    .debug = &list_debug,
 });
 
 constinit const Element ListItem::kElement = element_descriptor<ListItem>({
@@ -257,6 +277,7 @@ constinit const Element ListItem::kElement = element_descriptor<ListItem>({
     .type_name = "ListItem",
     .construct = &list_item_construct,
     .capability = &list_item_capability,
+    .debug = &list_item_debug,
 });
 
 } // namespace glyve

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
@@ -92,7 +93,7 @@ TEST(ListMarker, CastsAndReadBack) {
     EXPECT_TRUE(bullet_marker_into_value(list_default_marker()).is(ValueKind::Array));
     DebugFormatter f;
     property_debug(f, *one);
-    EXPECT_EQ(f.finish().substr(0, 8), "Content(");
+    EXPECT_EQ(f.text().substr(0, 8), "Content(");
 }
 
 TEST(EnumNumbers, CountFromStartAndExplicitNumbers) {
@@ -152,7 +153,7 @@ TEST(EnumNumbers, Display) {
                                             Span::detached())),
                   row.want)
             << row.what;
-        EXPECT_EQ(t.sink.warnings().size(), row.warnings) << row.what;
+        EXPECT_EQ(t.sink.warnings.size(), row.warnings) << row.what;
     }
 }
 

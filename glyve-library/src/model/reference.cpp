@@ -480,6 +480,13 @@ Hash128 link_marker_hash(const Content& c) {
     return h.finish128();
 }
 
+// Realization gives the marker a location and tags, for the link
+// annotations of tagged output.
+const void* link_marker_capability(CapabilityId id) {
+    if (id == capability_id<Tagged>()) return &kCapabilityMarker;
+    return nullptr;
+}
+
 } // namespace
 
 constinit const Element LinkMarker::kElement = internal_element_descriptor<LinkMarker>({
@@ -487,6 +494,7 @@ constinit const Element LinkMarker::kElement = internal_element_descriptor<LinkM
     .title = "Link Marker",
     .definition_path = __FILE__,
     .type_name = "LinkMarker",
+    .capability = &link_marker_capability,
     .hash = &link_marker_hash,
 });
 
