@@ -11,6 +11,7 @@
 
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/model/enum.hpp"
@@ -179,6 +180,18 @@ TEST(LinkCompanions, RefuseConstructionAndKeepTheirForms) {
     EXPECT_NE(LinkMarker::kElement.capability(capability_id<Tagged>()), nullptr);
     EXPECT_EQ(DirectLinkElem::kElement.capability(capability_id<Tagged>()), nullptr);
     EXPECT_NE(LinkElem::kElement.capability(capability_id<Locatable>()), nullptr);
+}
+
+TEST(LinkCompanions, CurrentIsNoneOutsideLinksAndTheRulesDestinationInside) {
+    EXPECT_EQ(link_current_in(StyleChain()), nullptr);
+    const Content marked = rule_content_build(text_content_new(Str("x")), Value::none(),
+                                              LinkDestination{Str("https://a")}, Span::detached());
+    ASSERT_TRUE(content_is<StyledElem>(marked));
+    const Styles& styles = content_fields<StyledElem>(marked).styles;
+    const StyleChain inside = StyleChain().chain(styles);
+    const LinkDestination* current = link_current_in(inside);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(std::get<Str>(current->repr).view(), "https://a");
 }
 
 TEST(LinkDests, EqualityAndAddresses) {

@@ -468,6 +468,10 @@ void property_hash(Sip13Hasher128& h, const LinkDestination& v) {
     }
 }
 
+const LinkDestination* link_current_in(const StyleChain& chain) {
+    return style_chain_read<LinkDestination>(chain, LinkElem::kElement, kLinkCurrentField);
+}
+
 GLYVE_ELEMENT_IMPL(LinkMarker, GLYVE_REFERENCE_NO_TABLE)
 
 namespace {
