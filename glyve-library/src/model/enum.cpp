@@ -9,7 +9,6 @@
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/introspection/counter.hpp"
-#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/layout/field_traits.hpp"
 // The field traits of auto or a count, which grid cells share.
 #include "glyve-library/src/layout/grid/cells.hpp"
@@ -224,17 +223,6 @@ SourceResult<EnumSettings> enum_read_settings(Args& args) {
     return s;
 }
 
-void enum_warn_arrays(Engine& engine, const Args& args) {
-    for (const Arg& item : args.items) {
-        if (item.is_named() || !item.value.is(ValueKind::Array)) continue;
-        SourceDiagnostic warning =
-            SourceDiagnostic::warning(item.value_span, Str("implicit conversion from array to `enum.item` is deprecated"));
-        diag_add_hint(warning, Str("use `enum.item(number)[body]` instead"));
-        diag_add_hint(warning, Str("this conversion was never documented and is being phased out"));
-        memo::tracked_sink_warn(engine.sink, std::move(warning));
-    }
-}
-
 HintedResult<Content> enum_child(Value value) {
     if (value.is(ValueKind::Content) && content_is<EnumItem>(value.content())) return value.content();
     if (value.is(ValueKind::Array)) {
@@ -253,22 +241,12 @@ HintedResult<Content> enum_child(Value value) {
 }
 
 // Every positional argument as an item; all their errors together.
-SourceResult<ContentList> args_all_enum_items(Args& args) {
-    CowVec<Arg> taken = detail::args_take_positional(args);
-    ContentList children;
-    Diagnostics errors;
-    for (Arg& item : taken.make_mut()) {
-        HintedResult<Content> child = enum_child(std::move(item.value));
-        if (child) children.push_back(std::move(child).value());
-        else diagnostics_extend(errors, hinted_error_at(item.value_span, std::move(child).error()));
-    }
-    if (!errors.empty()) return err(std::move(errors));
-    return children;
-}
+SourceResult<ContentList> args_all_enum_items(Args& args) { return args_all_list_items(args, &enum_child); }
 
 SourceResult<Content> enum_construct(Engine& engine, Args& args) {
     EnumSettings s = TRY(enum_read_settings(args));
-    enum_warn_arrays(engine, args);
+    warn_array_items(engine, args, "implicit conversion from array to `enum.item` is deprecated",
+                     "use `enum.item(number)[body]` instead");
     ContentList children = TRY(args_all_enum_items(args));
     return content_new<EnumElem>({std::move(s.tight), std::move(s.numbering), s.start, s.full, s.reversed, s.indent,
                                   s.body_indent, s.spacing, s.number_align, std::move(children)});

@@ -31,7 +31,7 @@
 
 namespace glyve {
 
-class Engine;
+struct Engine;
 class Context;
 
 // Auto or a non-negative integer: "number must be at least zero" below 0,

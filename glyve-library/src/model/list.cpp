@@ -187,15 +187,7 @@ HintedResult<Content> list_child(Value value) {
 
 SourceResult<Content> list_construct(Engine&, Args& args) {
     ListSettings s = TRY(list_read_settings(args));
-    CowVec<Arg> taken = detail::args_take_positional(args);
-    ContentList children;
-    Diagnostics errors;
-    for (Arg& item : taken.make_mut()) {
-        HintedResult<Content> child = list_child(std::move(item.value));
-        if (child) children.push_back(std::move(child).value());
-        else diagnostics_extend(errors, hinted_error_at(item.value_span, std::move(child).error()));
-    }
-    if (!errors.empty()) return err(std::move(errors));
+    ContentList children = TRY(args_all_list_items(args, &list_child));
     return content_new<ListElem>({std::move(s.tight), std::move(s.marker), std::move(s.indent), std::move(s.body_indent),
                                   std::move(s.spacing), std::move(s.marker_align), std::move(children)});
 }

@@ -25,7 +25,7 @@
 
 namespace glyve {
 
-class Engine;
+struct Engine;
 class Context;
 
 // The marker setting: one content per nesting level, cycled (never empty:

@@ -177,6 +177,18 @@ TEST(LinkCompanions, RefuseConstructionAndKeepTheirForms) {
         EXPECT_EQ(only_error(made), "cannot be constructed manually") << e->name;
         EXPECT_TRUE(e->fields.empty()) << e->name;
     }
+    const Content marker = content_new<LinkMarker>(LinkMarker::Fields{text_content_new(Str("x")), Value::none()});
+    DebugFormatter fm;
+    debug_content(marker, fm);
+    EXPECT_EQ(fm.text().substr(0, 17), "LinkMarker { body") << fm.text();
+    const Content direct = content_new<DirectLinkElem>(DirectLinkElem::Fields{Location{}, text_content_new(Str("x")), Str("a")});
+    DebugFormatter fd;
+    debug_content(direct, fd);
+    EXPECT_EQ(fd.text().substr(0, 21), "DirectLinkElem { loc:") << fd.text();
+    EXPECT_NE(fd.text().find("Some(\"a\")"), std::string::npos) << fd.text();
+    // The hash covers the body, then the alternative text.
+    const Content other_alt = content_new<DirectLinkElem>(DirectLinkElem::Fields{Location{}, text_content_new(Str("x")), Str("b")});
+    EXPECT_NE(DirectLinkElem::kElement.hash(direct), DirectLinkElem::kElement.hash(other_alt));
     EXPECT_NE(LinkMarker::kElement.capability(capability_id<Tagged>()), nullptr);
     EXPECT_EQ(DirectLinkElem::kElement.capability(capability_id<Tagged>()), nullptr);
     EXPECT_NE(LinkElem::kElement.capability(capability_id<Locatable>()), nullptr);

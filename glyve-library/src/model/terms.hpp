@@ -15,6 +15,7 @@
 // separator, a weak `h(0.6em)`, is built once and shared by every read.
 
 #include <optional>
+#include <string_view>
 
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
@@ -72,6 +73,14 @@ struct FieldInput<TermsSpacing> {
     static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Length), CastInfo::of_kind(ValueKind::Auto)); }
 };
 void property_debug(DebugFormatter& f, const TermsSpacing& v);
+
+// The item rules the three lists share. Every positional argument is taken
+// out and made an item by `cast`; the errors of all that fail come back
+// together, in argument order.
+SourceResult<ContentList> args_all_list_items(Args& args, HintedResult<Content> (*cast)(Value));
+// Warns at every positional array, before any is cast: `message`, with the
+// replacement hint and the phase-out one.
+void warn_array_items(Engine& engine, const Args& args, std::string_view message, std::string_view replacement);
 void property_hash(Sip13Hasher128& h, const TermsSpacing& v);
 
 } // namespace glyve
