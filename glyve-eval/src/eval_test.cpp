@@ -131,7 +131,7 @@ TEST(EvalModule, MarkupBecomesContent) {
     EXPECT_TRUE(find_piece<ListItem>(list));
     const std::optional<Content> item = find_piece<EnumItem>(list);
     ASSERT_TRUE(item);
-    EXPECT_EQ(content_fields<EnumItem>(*item).number, 3);
+    EXPECT_EQ(content_fields<EnumItem>(*item).number, Smart<uint64_t>::custom(3));
 }
 
 TEST(EvalModule, FlowEventsLeftPendingAreErrors) {
@@ -227,7 +227,7 @@ TEST(EvalMarkup, NodeFields) {
 
     const std::optional<Content> link = find_piece<LinkElem>(only("https://x.org"));
     ASSERT_TRUE(link);
-    EXPECT_EQ(content_fields<LinkElem>(*link).dest, Str("https://x.org"));
+    EXPECT_TRUE(link_dest_eq(content_fields<LinkElem>(*link).dest, LinkDest(Destination(Str("https://x.org")))));
     EXPECT_EQ(link_display_text("mailto:a@b.c"), "a@b.c");
     EXPECT_EQ(link_display_text("tel:123"), "123");
 
@@ -236,8 +236,8 @@ TEST(EvalMarkup, NodeFields) {
 
     const struct {
         const char* text;
-        std::optional<int64_t> number;
-    } enums[] = {{"12. x", 12}, {"+ x", std::nullopt}};
+        std::optional<Smart<uint64_t>> number;
+    } enums[] = {{"12. x", Smart<uint64_t>::custom(12)}, {"+ x", std::nullopt}};
     for (const auto& row : enums) {
         const std::optional<Content> item = find_piece<EnumItem>(only(row.text));
         ASSERT_TRUE(item) << row.text;

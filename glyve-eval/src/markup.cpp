@@ -410,12 +410,9 @@ Content eval_raw(const SyntaxNode& node) {
 }
 
 SourceResult<Content> eval_link(const SyntaxNode& node) {
-    const std::string_view url = node.text();
-    if (url.size() > 8000) return err(diagnostics_from_one(SourceDiagnostic::error(node.span(), Str("URL is too long"))));
-    if (url.empty()) {
-        return err(diagnostics_from_one(SourceDiagnostic::error(node.span(), Str("URL must not be empty"))));
-    }
-    return content_new<LinkElem>({Str(url), text_elem_packed(Str(link_display_text(url)))});
+    Result<Url, Str> url = url_new(Str(node.text()));
+    if (!url) return err(diagnostics_from_one(SourceDiagnostic::error(node.span(), std::move(url).error())));
+    return content_new<LinkElem>({LinkDest(Destination(url.value().str())), link_display_content(url.value().view())});
 }
 
 Label eval_label(const SyntaxNode& node) {
@@ -466,12 +463,11 @@ std::optional<uint64_t> enum_marker_number(std::string_view text) {
 SourceResult<Content> eval_enum_item(Vm& vm, const SyntaxNode& node) {
     ExprCursor body = ExprCursor::markup(child_of_kind(node, SyntaxKind::Markup));
     Content content = TRY(eval_markup(vm, body));
-    std::optional<int64_t> number;
+    std::optional<Smart<uint64_t>> number;
     for (const SyntaxNode& child : node.children()) {
         if (child.kind() != SyntaxKind::EnumMarker) continue;
         if (const std::optional<uint64_t> n = enum_marker_number(child.text())) {
-            // FIXME: numbers past the signed range await an unsigned field type.
-            if (*n <= static_cast<uint64_t>(INT64_MAX)) number = static_cast<int64_t>(*n);
+            number = Smart<uint64_t>::custom(*n);
             break;
         }
     }

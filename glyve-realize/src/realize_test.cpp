@@ -111,8 +111,10 @@ TEST(Realize, GroupsAndSpaces) {
     const std::vector<Case> cases = {
         {"one paragraph", "a  b", {"par([a] + [ ] + [b])"}},
         {"outer and doubled spaces go", " #[a]  #[b] ", {"par([a] + [ ] + [b])"}},
-        {"a wide list", "- a\n\n- b", {"list(wide, [a], [b])"}},
-        {"a tight list", "- a\n- b", {"list(tight, [a], [b])"}},
+        // Lists and their items are tagged: the first item's start tag
+        // stands before the group, the tags inside it move after it.
+        {"a wide list", "- a\n\n- b", {"tag start item", "tag start list", "list(wide, [a], [b])", "tag end", "tag end", "tag start item", "tag end"}},
+        {"a tight list", "- a\n- b", {"tag start item", "tag start list", "list(tight, [a], [b])", "tag end", "tag end", "tag start item", "tag end"}},
         {"two paragraphs", "a\n\nb", {"par([a])", "par([b])"}},
         {"a heading ends the paragraph", "a\n= B\nc", {"par([a])", "tag start heading", "heading", "tag end", "par([c])"}},
     };
@@ -164,7 +166,8 @@ TEST(Realize, TagsAtGroupBorders) {
     // Tags inside a list move after it.
     const Outcome list = realize_main("- a\n#context none\n- b");
     EXPECT_EQ(list.errors, Lines{});
-    EXPECT_EQ(list.lines, (Lines{"list(tight, [a], [b])", "tag start context", "tag end"}));
+    EXPECT_EQ(list.lines, (Lines{"tag start item", "tag start list", "list(tight, [a], [b])", "tag end", "tag end",
+                                 "tag start context", "tag end", "tag start item", "tag end"}));
 }
 
 TEST(Realize, FragmentOfInlineMaterialOnly) {

@@ -65,6 +65,15 @@ expected='depth.glv:1:23: error: maximum show rule depth exceeded
 out=$("$driver" --text "$data/realize/terms.glv"); code=$?
 [[ $code == 0 && "$out" == "false" ]] || { printf 'terms: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
+# A converted Markdown body under the export preamble: one list, one
+# numbered list with its markup numbers, one link.
+out=$("$driver" --realize "$data/realize/lists.glv"); code=$?
+shape=$(grep -cE '^(list|enum|link)\(' <<<"$out")
+[[ $code == 0 && $shape == 3 && $(grep -c '^list(' <<<"$out") == 1 && $(grep -c '^enum(' <<<"$out") == 1 &&
+   "$out" == *'item(number: 1, body: [x])'*'item(number: 2, body: [y])'* &&
+   "$out" == *'link(dest: "https://example.org", body: [site])'* && "$out" == *'indent: 0.4em'* ]] ||
+  { printf 'lists: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+
 # The metadata record of the last pass: filled by top-level rules, the
 # locale by the first text rule that names a language or region.
 out=$("$driver" --meta "$data/meta/set-rules.glv"); code=$?

@@ -91,20 +91,10 @@ struct FieldStyle<&RefElem::Fields::form> {
     static RefForm default_value() { return RefForm::Normal; }
 };
 
-std::string_view link_display_text(std::string_view url) noexcept {
-    for (std::string_view prefix : {std::string_view("mailto:"), std::string_view("tel:")}) {
-        if (url.starts_with(prefix)) return url.substr(prefix.size());
-    }
-    return url;
-}
-
 GLYVE_ELEMENT_IMPL(StrongElem, GLYVE_STRONG_FIELDS)
 GLYVE_ELEMENT_IMPL(EmphElem, GLYVE_EMPH_FIELDS)
-GLYVE_ELEMENT_IMPL(LinkElem, GLYVE_LINK_FIELDS)
 GLYVE_ELEMENT_IMPL(RefElem, GLYVE_REF_FIELDS)
 GLYVE_ELEMENT_IMPL(HeadingElem, GLYVE_HEADING_FIELDS)
-GLYVE_ELEMENT_IMPL(ListItem, GLYVE_LIST_ITEM_FIELDS)
-GLYVE_ELEMENT_IMPL(EnumItem, GLYVE_ENUM_ITEM_FIELDS)
 
 namespace {
 
@@ -261,13 +251,10 @@ int64_t heading_level_of(const Content& heading, const StyleChain& styles) {
 
 GLYVE_MODEL_ELEM(StrongElem, "strong", "Strong Emphasis", "Strongly emphasizes content.")
 GLYVE_MODEL_ELEM(EmphElem, "emph", "Emphasis", "Emphasizes content.")
-GLYVE_MODEL_ELEM(LinkElem, "link", "Link", "Links to a URL or a location in the document.")
 GLYVE_MODEL_ELEM(RefElem, "ref", "Reference", "A reference to a label or bibliography.",
                  .construct = &ref_construct, .set = &ref_set, .capability = &ref_capability)
 GLYVE_MODEL_ELEM(HeadingElem, "heading", "Heading", "A section heading.", .set = &heading_set,
                  .local_name = &heading_local_name, .capability = &heading_capability)
-GLYVE_MODEL_ELEM(ListItem, "item", "List Item", "A bullet list item.")
-GLYVE_MODEL_ELEM(EnumItem, "item", "Numbered List Item", "An enumeration item.")
 
 #undef GLYVE_MODEL_ELEM
 

@@ -12,6 +12,9 @@
 #include "glyve-library/src/foundations/parbreak.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
+#include "glyve-library/src/model/enum.hpp"
+#include "glyve-library/src/model/link.hpp"
+#include "glyve-library/src/model/list.hpp"
 #include "glyve-library/src/model/numbering.hpp"
 
 namespace glyve {
@@ -29,18 +32,6 @@ struct EmphElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_EMPH_FIELDS)
     static const Element kElement;
 };
-
-// A URL destination for now; locations and labels come with links proper.
-#define GLYVE_LINK_FIELDS(F)                                                                       \
-    F(LinkElem, dest, Str, kFieldPositional | kFieldRequired, "The destination the link points to.") \
-    F(LinkElem, body, Content, kFieldPositional | kFieldRequired, "The content that should become a link.")
-struct LinkElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_LINK_FIELDS)
-    static const Element kElement;
-};
-
-// What a URL link shows: the URL without a leading "mailto:" or "tel:".
-std::string_view link_display_text(std::string_view url) noexcept;
 
 // How a reference is shown: as the element's supplement and number, or as
 // the number of the page the element is on.
@@ -80,19 +71,5 @@ inline constexpr uint8_t kHeadingSupplementField = 4;
 
 // The level: the own or chain's `level`, else `offset` plus `depth`.
 int64_t heading_level_of(const Content& heading, const StyleChain& styles);
-
-#define GLYVE_LIST_ITEM_FIELDS(F) F(ListItem, body, Content, kFieldPositional | kFieldRequired, "The item's body.")
-struct ListItem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_LIST_ITEM_FIELDS)
-    static const Element kElement;
-};
-
-#define GLYVE_ENUM_ITEM_FIELDS(F)                                                                  \
-    F(EnumItem, number, std::optional<int64_t>, kFieldPositional, "The item's number.")           \
-    F(EnumItem, body, Content, kFieldPositional | kFieldRequired, "The item's body.")
-struct EnumItem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_ENUM_ITEM_FIELDS)
-    static const Element kElement;
-};
 
 } // namespace glyve

@@ -84,8 +84,6 @@ struct FieldInput<ModelSetting> {
 };
 
 GLYVE_ELEMENT_IMPL(ParElem, GLYVE_PAR_FIELDS)
-GLYVE_ELEMENT_IMPL(ListElem, GLYVE_LIST_FIELDS)
-GLYVE_ELEMENT_IMPL(EnumElem, GLYVE_ENUM_FIELDS)
 GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
 
 // Until their own work lands, markup can neither build nor set them.
@@ -97,8 +95,6 @@ GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
         .type_name = #E,                                                                           \
     });
 GLYVE_GROUPED_ELEM(ParElem, "par", "Paragraph")
-GLYVE_GROUPED_ELEM(ListElem, "list", "Bullet List")
-GLYVE_GROUPED_ELEM(EnumElem, "enum", "Numbered List")
 GLYVE_GROUPED_ELEM(CiteGroup, "cite-group", "Citation Group")
 #undef GLYVE_GROUPED_ELEM
 

@@ -12,6 +12,8 @@
 // The elements that have grown out of this file, for the rule table.
 #include "glyve-library/src/model/asset.hpp"
 #include "glyve-library/src/model/divider.hpp"
+#include "glyve-library/src/model/enum.hpp"
+#include "glyve-library/src/model/list.hpp"
 #include "glyve-library/src/model/document.hpp"
 #include "glyve-library/src/model/terms.hpp"
 #include "glyve-library/src/model/title.hpp"
@@ -128,38 +130,6 @@ struct ModelSetting {
     F(ParElem, body, Content, kFieldPositional | kFieldRequired, "The paragraph's contents.")
 struct ParElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_PAR_FIELDS)
-    static const Element kElement;
-};
-
-#define GLYVE_LIST_FIELDS(F)                                                                       \
-    F(ListElem, tight, std::optional<bool>, kFieldSettable, "Whether the list items are spaced tightly.") \
-    F(ListElem, marker, std::optional<ModelSetting>, kFieldSettable, "The marker which introduces each item.") \
-    F(ListElem, indent, std::optional<ModelSetting>, kFieldSettable, "The indent of each item.")  \
-    F(ListElem, body_indent, std::optional<ModelSetting>, kFieldSettable,                          \
-      "The spacing between the marker and the body of each item.")                                 \
-    F(ListElem, spacing, std::optional<ModelSetting>, kFieldSettable, "The spacing between the items.") \
-    F(ListElem, marker_align, std::optional<ModelSetting>, kFieldSettable, "The alignment of the markers.") \
-    F(ListElem, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The items.")
-struct ListElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_LIST_FIELDS)
-    static const Element kElement;
-};
-
-#define GLYVE_ENUM_FIELDS(F)                                                                       \
-    F(EnumElem, tight, std::optional<bool>, kFieldSettable, "Whether the items are spaced tightly.") \
-    F(EnumElem, numbering, std::optional<ModelSetting>, kFieldSettable, "How to number the items.") \
-    F(EnumElem, start, std::optional<ModelSetting>, kFieldSettable, "Which number to start the enumeration with.") \
-    F(EnumElem, full, std::optional<bool>, kFieldSettable,                                         \
-      "Whether to display the full numbering, including the numbers of all parent items.")         \
-    F(EnumElem, reversed, std::optional<bool>, kFieldSettable, "Whether to reverse the numbering.") \
-    F(EnumElem, indent, std::optional<ModelSetting>, kFieldSettable, "The indentation of each item.") \
-    F(EnumElem, body_indent, std::optional<ModelSetting>, kFieldSettable,                          \
-      "The space between the numbering and the body of each item.")                                \
-    F(EnumElem, spacing, std::optional<ModelSetting>, kFieldSettable, "The spacing between the items.") \
-    F(EnumElem, number_align, std::optional<ModelSetting>, kFieldSettable, "The alignment of the numbers.") \
-    F(EnumElem, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The items.")
-struct EnumElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_ENUM_FIELDS)
     static const Element kElement;
 };
 

@@ -7,6 +7,7 @@
 
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/location.hpp"
 #include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
@@ -54,8 +55,9 @@ Hash128 direct_link_hash(const Content& c) {
 void direct_link_debug(const Content& c, DebugFormatter& f) {
     const DirectLinkElem::Fields& fields = content_fields<DirectLinkElem>(c);
     auto s = f.struct_("DirectLinkElem");
+    s.field("loc", [&] { debug_value(location_value(fields.loc), f); });
     s.field("body", [&] { debug_content(fields.body, f); });
-    if (fields.alt) s.field("alt", [&] { f.write(repr_string_literal(fields.alt->view()).view()); });
+    debug_option_field(s, f, "alt", fields.alt, [&](const Str& alt) { f.write(repr_string_literal(alt.view()).view()); });
     s.finish();
 }
 
@@ -468,6 +470,10 @@ void property_hash(Sip13Hasher128& h, const LinkDestination& v) {
     }
 }
 
+const LinkDestination* link_current_in(const StyleChain& chain) {
+    return style_chain_read<LinkDestination>(chain, LinkElem::kElement, kLinkCurrentField);
+}
+
 GLYVE_ELEMENT_IMPL(LinkMarker, GLYVE_REFERENCE_NO_TABLE)
 
 namespace {
@@ -480,6 +486,21 @@ Hash128 link_marker_hash(const Content& c) {
     return h.finish128();
 }
 
+void link_marker_debug(const Content& c, DebugFormatter& f) {
+    const LinkMarker::Fields& fields = content_fields<LinkMarker>(c);
+    auto s = f.struct_("LinkMarker");
+    s.field("body", [&] { debug_content(fields.body, f); });
+    s.field("alt", [&] { debug_value(fields.alt, f); });
+    s.finish();
+}
+
+// Realization gives the marker a location and tags, for the link
+// annotations of tagged output.
+const void* link_marker_capability(CapabilityId id) {
+    if (id == capability_id<Tagged>()) return &kCapabilityMarker;
+    return nullptr;
+}
+
 } // namespace
 
 constinit const Element LinkMarker::kElement = internal_element_descriptor<LinkMarker>({
@@ -487,7 +508,9 @@ constinit const Element LinkMarker::kElement = internal_element_descriptor<LinkM
     .title = "Link Marker",
     .definition_path = __FILE__,
     .type_name = "LinkMarker",
+    .capability = &link_marker_capability,
     .hash = &link_marker_hash,
+    .debug = &link_marker_debug,
 });
 
 Content rule_content_build(Content body, Value alt, LinkDestination destination, Span span) {

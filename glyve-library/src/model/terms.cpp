@@ -21,15 +21,34 @@ void field_hash(Sip13Hasher128& h, const TermsSpacing& v) {
 bool field_eq(const TermsSpacing& a, const TermsSpacing& b) { return a == b; }
 Value field_into_value(const TermsSpacing& v) { return v.value.is_auto() ? Value::auto_() : Value(v.value.get()); }
 
-template <>
-struct FieldInput<TermsSpacing> {
-    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Length), CastInfo::of_kind(ValueKind::Auto)); }
-};
 
 void property_debug(DebugFormatter& f, const TermsSpacing& v) {
     debug_smart(v.value, f, [&](const Length& length) { property_debug(f, length); });
 }
 void property_hash(Sip13Hasher128& h, const TermsSpacing& v) { field_hash(h, v); }
+
+SourceResult<ContentList> args_all_list_items(Args& args, HintedResult<Content> (*cast)(Value)) {
+    CowVec<Arg> taken = detail::args_take_positional(args);
+    ContentList items;
+    Diagnostics errors;
+    for (Arg& item : taken.make_mut()) {
+        HintedResult<Content> made = cast(std::move(item.value));
+        if (made) items.push_back(std::move(made).value());
+        else diagnostics_extend(errors, hinted_error_at(item.value_span, std::move(made).error()));
+    }
+    if (!errors.empty()) return err(std::move(errors));
+    return items;
+}
+
+void warn_array_items(Engine& engine, const Args& args, std::string_view message, std::string_view replacement) {
+    for (const Arg& item : args.items) {
+        if (item.is_named() || !item.value.is(ValueKind::Array)) continue;
+        SourceDiagnostic warning = SourceDiagnostic::warning(item.value_span, Str(message));
+        diag_add_hint(warning, Str(replacement));
+        diag_add_hint(warning, Str("this conversion was never documented and is being phased out"));
+        memo::tracked_sink_warn(engine.sink, std::move(warning));
+    }
+}
 
 const Content& terms_default_separator() {
     static const Content separator = h_em(0.6, true);
@@ -96,17 +115,6 @@ SourceResult<TermsSettings> terms_read_settings(Args& args) {
     return s;
 }
 
-void terms_warn_arrays(Engine& engine, const Args& args) {
-    for (const Arg& item : args.items) {
-        if (item.is_named() || !item.value.is(ValueKind::Array)) continue;
-        SourceDiagnostic warning =
-            SourceDiagnostic::warning(item.value_span, Str("implicit conversion from array to `terms.item` is deprecated"));
-        diag_add_hint(warning, Str("use `terms.item(term, description)` instead"));
-        diag_add_hint(warning, Str("this conversion was never documented and is being phased out"));
-        memo::tracked_sink_warn(engine.sink, std::move(warning));
-    }
-}
-
 HintedResult<Content> terms_child(Value value) {
     if (value.is(ValueKind::Content)) {
         if (content_is<TermItem>(value.content())) return value.content();
@@ -127,16 +135,9 @@ HintedResult<Content> terms_child(Value value) {
 
 SourceResult<Content> terms_construct(Engine& engine, Args& args) {
     TermsSettings s = TRY(terms_read_settings(args));
-    terms_warn_arrays(engine, args);
-    CowVec<Arg> taken = detail::args_take_positional(args);
-    ContentList children;
-    Diagnostics errors;
-    for (Arg& item : taken.make_mut()) {
-        HintedResult<Content> child = terms_child(std::move(item.value));
-        if (child) children.push_back(std::move(child).value());
-        else diagnostics_extend(errors, hinted_error_at(item.value_span, std::move(child).error()));
-    }
-    if (!errors.empty()) return err(std::move(errors));
+    warn_array_items(engine, args, "implicit conversion from array to `terms.item` is deprecated",
+                     "use `terms.item(term, description)` instead");
+    ContentList children = TRY(args_all_list_items(args, &terms_child));
     return content_new<TermsElem>({std::move(s.tight), std::move(s.separator), std::move(s.indent),
                                    std::move(s.hanging_indent), std::move(s.spacing), std::move(children)});
 }

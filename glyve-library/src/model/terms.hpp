@@ -15,8 +15,10 @@
 // separator, a weak `h(0.6em)`, is built once and shared by every read.
 
 #include <optional>
+#include <string_view>
 
 #include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
@@ -61,7 +63,24 @@ inline constexpr uint8_t kTermsSpacingField = 4;
 // The shared default separator: `h(0.6em, weak: true)`.
 const Content& terms_default_separator();
 
+// Field traits of the spacing, shared with the bullet and numbered lists,
+// whose `spacing` has the same meaning.
+void field_hash(Sip13Hasher128& h, const TermsSpacing& v);
+bool field_eq(const TermsSpacing& a, const TermsSpacing& b);
+Value field_into_value(const TermsSpacing& v);
+template <>
+struct FieldInput<TermsSpacing> {
+    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Length), CastInfo::of_kind(ValueKind::Auto)); }
+};
 void property_debug(DebugFormatter& f, const TermsSpacing& v);
+
+// The item rules the three lists share. Every positional argument is taken
+// out and made an item by `cast`; the errors of all that fail come back
+// together, in argument order.
+SourceResult<ContentList> args_all_list_items(Args& args, HintedResult<Content> (*cast)(Value));
+// Warns at every positional array, before any is cast: `message`, with the
+// replacement hint and the phase-out one.
+void warn_array_items(Engine& engine, const Args& args, std::string_view message, std::string_view replacement);
 void property_hash(Sip13Hasher128& h, const TermsSpacing& v);
 
 } // namespace glyve

@@ -4,6 +4,7 @@
 
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/layout/fold.hpp"
 
 namespace glyve {
@@ -61,9 +62,8 @@ void field_hash(Sip13Hasher128& h, const Smart<std::size_t>& v) {
     if (v.is_custom()) h.write_u64(v.get());
 }
 bool field_eq(const Smart<std::size_t>& a, const Smart<std::size_t>& b) { return a == b; }
-Value field_into_value(const Smart<std::size_t>& v) {
-    return v.is_auto() ? Value::auto_() : Value::integer(static_cast<int64_t>(v.get()));
-}
+// Past the signed range a float, as every unsigned count reads back.
+Value field_into_value(const Smart<std::size_t>& v) { return v.is_auto() ? Value::auto_() : usize_into_value(v.get()); }
 void property_debug(DebugFormatter& f, const Smart<std::size_t>& v) {
     debug_smart(v, f, [&](std::size_t n) { f.write(std::to_string(n)); });
 }

@@ -1,0 +1,68 @@
+#pragma once
+// Links: `LinkElem` ("link", "Link"), its destination `LinkDest`, and the
+// checked web address `Url`.
+//
+// A destination is a label (resolved when the link is shown) or a
+// `Destination`: a web address, a position on a page or a location. The
+// body may be left out only for a web address, which then shows its
+// `link_display_text`. Field numbers: dest 0, body 1; `current` (2) is a
+// style property of the link rules and no field.
+
+#include <string_view>
+#include <variant>
+
+#include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/frame.hpp"
+#include "glyve-library/src/foundations/str.hpp"
+#include "glyve-utils/src/result.hpp"
+
+namespace glyve {
+
+// A web address of 1 to 8000 bytes, made only by `url_new`; copies share
+// the text.
+class Url {
+public:
+    const Str& str() const noexcept { return text_; }
+    std::string_view view() const noexcept { return text_.view(); }
+    friend bool operator==(const Url&, const Url&) = default;
+
+private:
+    friend Result<Url, Str> url_new(Str text);
+    explicit Url(Str text) : text_(std::move(text)) {}
+    Str text_;
+};
+
+// Checks an address, length first: "URL is too long" past 8000 bytes, "URL
+// must not be empty"; no syntax check and no normalisation (a `javascript:`
+// address passes: writers escape it where it lands).
+Result<Url, Str> url_new(Str text);
+
+// Where a link leads: a label of the document, or a destination.
+using LinkDest = std::variant<Label, Destination>;
+
+// Labels by identity, addresses by bytes, positions by page and both
+// coordinates, locations by value.
+bool link_dest_eq(const LinkDest& a, const LinkDest& b);
+// A label, an address string, a dictionary of "page", "x", "y" in that
+// order, or a location.
+Value link_dest_into_value(const LinkDest& dest);
+// "Label(..)" or "Dest(..)".
+void link_dest_debug(const LinkDest& dest, DebugFormatter& f);
+// Whether it is a label, then the label or the destination.
+void link_dest_hash(const LinkDest& dest, Sip13Hasher128& h);
+
+#define GLYVE_LINK_FIELDS(F)                                                                       \
+    F(LinkElem, dest, LinkDest, kFieldPositional | kFieldRequired, "The destination the link points to.") \
+    F(LinkElem, body, Content, kFieldPositional | kFieldRequired, "The content that should become a link.")
+struct LinkElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_LINK_FIELDS)
+    static const Element kElement;
+};
+
+// What a web address link shows: the address without a leading "mailto:"
+// or "tel:" (compared byte for byte, case-sensitive).
+std::string_view link_display_text(std::string_view url) noexcept;
+// The same as a text element with a detached span.
+Content link_display_content(std::string_view url);
+
+} // namespace glyve
