@@ -18,5 +18,8 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.js"],
     setupFiles: ["src/test/setup.js"],
+    // A file's first hook imports the whole workbench; on a busy two-core
+    // machine that alone can take longer than the default ten seconds.
+    hookTimeout: 30000,
   },
 });

@@ -509,9 +509,13 @@ template <class E>
 constexpr Element element_descriptor(Element e) {
     using Impl = ElementImpl<E>;
     using D = detail::ElementDefaults<E>;
+    // The internals' Debug form is set in its own branch: a null check on a
+    // template's address is not a constant expression in sanitizer builds.
     if constexpr (ElementInternals<E>::kEnabled) {
         if (!e.eq) e.eq = &ElementInternals<E>::eq;
         if (!e.debug) e.debug = &ElementInternals<E>::debug;
+    } else {
+        if (!e.debug) e.debug = &content_debug_fields;
     }
     e.fields = Impl::fields();
     if (!e.field_id) e.field_id = &Impl::field_id;
@@ -522,7 +526,6 @@ constexpr Element element_descriptor(Element e) {
     if (!e.drop) e.drop = &D::drop;
     if (!e.clone) e.clone = &D::clone;
     if (!e.hash) e.hash = &Impl::hash;
-    if (!e.debug) e.debug = &content_debug_fields;
     if (!e.store) e.store = &D::store;
     return e;
 }
