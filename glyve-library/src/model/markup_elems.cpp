@@ -98,8 +98,6 @@ std::string_view link_display_text(std::string_view url) noexcept {
     return url;
 }
 
-GLYVE_ELEMENT_IMPL(StrongElem, GLYVE_STRONG_FIELDS)
-GLYVE_ELEMENT_IMPL(EmphElem, GLYVE_EMPH_FIELDS)
 GLYVE_ELEMENT_IMPL(LinkElem, GLYVE_LINK_FIELDS)
 GLYVE_ELEMENT_IMPL(RefElem, GLYVE_REF_FIELDS)
 GLYVE_ELEMENT_IMPL(HeadingElem, GLYVE_HEADING_FIELDS)
@@ -259,8 +257,6 @@ int64_t heading_level_of(const Content& heading, const StyleChain& styles) {
         .type_name = #E,                                                                           \
         __VA_ARGS__});
 
-GLYVE_MODEL_ELEM(StrongElem, "strong", "Strong Emphasis", "Strongly emphasizes content.")
-GLYVE_MODEL_ELEM(EmphElem, "emph", "Emphasis", "Emphasizes content.")
 GLYVE_MODEL_ELEM(LinkElem, "link", "Link", "Links to a URL or a location in the document.")
 GLYVE_MODEL_ELEM(RefElem, "ref", "Reference", "A reference to a label or bibliography.",
                  .construct = &ref_construct, .set = &ref_set, .capability = &ref_capability)

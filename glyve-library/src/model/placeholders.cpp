@@ -83,7 +83,6 @@ struct FieldInput<ModelSetting> {
     static CastInfo input() { return CastInfo::any(); }
 };
 
-GLYVE_ELEMENT_IMPL(ParElem, GLYVE_PAR_FIELDS)
 GLYVE_ELEMENT_IMPL(ListElem, GLYVE_LIST_FIELDS)
 GLYVE_ELEMENT_IMPL(EnumElem, GLYVE_ENUM_FIELDS)
 GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
@@ -96,7 +95,6 @@ GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
         .definition_path = __FILE__,                                                               \
         .type_name = #E,                                                                           \
     });
-GLYVE_GROUPED_ELEM(ParElem, "par", "Paragraph")
 GLYVE_GROUPED_ELEM(ListElem, "list", "Bullet List")
 GLYVE_GROUPED_ELEM(EnumElem, "enum", "Numbered List")
 GLYVE_GROUPED_ELEM(CiteGroup, "cite-group", "Citation Group")
