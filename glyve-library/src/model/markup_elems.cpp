@@ -11,22 +11,9 @@
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/math/supplement_field.hpp"
+#include "glyve-library/src/model/numbering_field.hpp"
 
 namespace glyve {
-
-// Field traits of numberings and supplement settings, as the equation has them.
-inline void field_hash(Sip13Hasher128& h, const Numbering& v) { v.hash(h); }
-inline bool field_eq(const Numbering& a, const Numbering& b) { return a == b; }
-inline Value field_into_value(const std::optional<Numbering>& v) {
-    return v ? numbering_into_value(*v) : Value::none();
-}
-template <>
-struct FieldInput<std::optional<Numbering>> {
-    static CastInfo input() {
-        return cast_info_union({CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Str),
-                                CastInfo::of_kind(ValueKind::Func)});
-    }
-};
 
 void property_debug(DebugFormatter& f, RefForm v) { f.write(v == RefForm::Page ? "Page" : "Normal"); }
 void property_hash(Sip13Hasher128& h, RefForm v) { h.write_u8(static_cast<uint8_t>(v)); }

@@ -11,6 +11,7 @@
 #include "glyve-library/src/foundations/scope.hpp"
 #include "glyve-library/src/introspection/counter.hpp"
 #include "glyve-library/src/layout/field_traits.hpp"
+#include "glyve-library/src/model/numbering_field.hpp"
 
 namespace glyve {
 
@@ -114,8 +115,8 @@ void property_debug(DebugFormatter& f, LineNumberingScope v) {
 }
 void property_hash(Sip13Hasher128& h, LineNumberingScope v) { h.write_u8(static_cast<uint8_t>(v)); }
 
-// Field traits; the numbering ones are the heading's and the equation's, the
-// outer alignment's the grid's (the same definitions, in other targets).
+// Field traits; the outer alignment's repeat the grid's (the same definitions, in
+// another target).
 inline void field_hash(Sip13Hasher128& h, const JustificationLimits& v) { property_hash(h, v); }
 inline bool field_eq(const JustificationLimits& a, const JustificationLimits& b) { return a == b; }
 inline Value field_into_value(const JustificationLimits& v) { return justification_limits_into_value(v); }
@@ -158,18 +159,6 @@ struct FieldInput<Smart<Linebreaks>> {
     static CastInfo input() { return par_linebreaks_info(); }
 };
 
-inline void field_hash(Sip13Hasher128& h, const Numbering& v) { v.hash(h); }
-inline bool field_eq(const Numbering& a, const Numbering& b) { return a == b; }
-inline Value field_into_value(const std::optional<Numbering>& v) {
-    return v ? numbering_into_value(*v) : Value::none();
-}
-template <>
-struct FieldInput<std::optional<Numbering>> {
-    static CastInfo input() {
-        return cast_info_union({CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Str),
-                                CastInfo::of_kind(ValueKind::Func)});
-    }
-};
 
 inline void field_hash(Sip13Hasher128& h, const Smart<HAlignment>& v) { property_hash(h, v); }
 inline bool field_eq(const Smart<HAlignment>& a, const Smart<HAlignment>& b) {
