@@ -265,6 +265,7 @@ Styles raw_show_set_of(const Content& elem, const StyleChain& chain) {
 // (`justify` false) for a block, whether the block flag is the element's own
 // or a set rule's; the element's own false beats the rule.
 TEST(RawShowSet, InlineSixBlockSeven) {
+    raw_install();
     Styles block_rule;
     style_push(block_rule, RawElem::kElement, kRawBlockField, true);
     const StyleChain under_rule(block_rule, nullptr);
