@@ -109,14 +109,14 @@ TEST(Realize, GroupsAndSpaces) {
         Lines lines;
     };
     const std::vector<Case> cases = {
-        {"one paragraph", "a  b", {"par([a] + [ ] + [b])"}},
-        {"outer and doubled spaces go", " #[a]  #[b] ", {"par([a] + [ ] + [b])"}},
+        {"one paragraph", "a  b", {"tag start par", "par([a] + [ ] + [b])", "tag end"}},
+        {"outer and doubled spaces go", " #[a]  #[b] ", {"tag start par", "par([a] + [ ] + [b])", "tag end"}},
         // Lists and their items are tagged: the first item's start tag
         // stands before the group, the tags inside it move after it.
         {"a wide list", "- a\n\n- b", {"tag start item", "tag start list", "list(wide, [a], [b])", "tag end", "tag end", "tag start item", "tag end"}},
         {"a tight list", "- a\n- b", {"tag start item", "tag start list", "list(tight, [a], [b])", "tag end", "tag end", "tag start item", "tag end"}},
-        {"two paragraphs", "a\n\nb", {"par([a])", "par([b])"}},
-        {"a heading ends the paragraph", "a\n= B\nc", {"par([a])", "tag start heading", "heading", "tag end", "par([c])"}},
+        {"two paragraphs", "a\n\nb", {"tag start par", "par([a])", "tag end", "tag start par", "par([b])", "tag end"}},
+        {"a heading ends the paragraph", "a\n= B\nc", {"tag start par", "par([a])", "tag end", "tag start heading", "heading", "tag end", "tag start par", "par([c])", "tag end"}},
     };
     for (const Case& c : cases) {
         const Outcome out = realize_main(c.main);
@@ -132,14 +132,14 @@ TEST(Realize, ShowRules) {
         Lines lines;
     };
     const std::vector<Case> cases = {
-        {"text rule", "#show \"x\": \"y\"\nxax", {"par(styled([y]) + [a] + styled([y]))"}},
-        {"a replacement holding its pattern ends", "#show \"x\": \"xx\"\nx", {"par([xx])"}},
+        {"text rule", "#show \"x\": \"y\"\nxax", {"tag start par", "par(styled([y]) + [a] + styled([y]))", "tag end"}},
+        {"a replacement holding its pattern ends", "#show \"x\": \"xx\"\nx", {"tag start par", "par([xx])", "tag end"}},
         {"a function rule applies once", "#show heading: it => [X#it]\n= A",
-         {"tag start heading", "par([X])", "heading", "tag end"}},
+         {"tag start heading", "tag start par", "par([X])", "tag end", "heading", "tag end"}},
         {"show-set never blocks a later rule", "#show heading: set align(center)\n#show heading: it => [Y]\n= A",
-         {"tag start heading", "par([Y])", "tag end"}},
+         {"tag start heading", "tag start par", "par([Y])", "tag end", "tag end"}},
         {"an outer rule still applies to a guarded output",
-         "#show heading: it => [Z]\n#show heading: it => it\n= A", {"par(tag + [Z] + tag)"}},
+         "#show heading: it => [Z]\n#show heading: it => it\n= A", {"tag start par", "par(tag + [Z] + tag)", "tag end"}},
     };
     for (const Case& c : cases) {
         const Outcome out = realize_main(c.main);
@@ -160,9 +160,9 @@ TEST(Realize, ShowRuleDepthIsLimited) {
 TEST(Realize, TagsAtGroupBorders) {
     // A labelled strong inside a paragraph keeps its tags inside it.
     const Outcome par = realize_main("#show strong: it => it.body\na *b* <l> c");
-    ASSERT_EQ(par.lines.size(), 1u);
-    EXPECT_EQ(par.lines[0].rfind("par(", 0), 0u) << par.lines[0];
-    EXPECT_NE(par.lines[0].find("tag"), std::string::npos) << par.lines[0];
+    ASSERT_EQ(par.lines.size(), 3u);
+    EXPECT_EQ(par.lines[1].rfind("par(", 0), 0u) << par.lines[1];
+    EXPECT_NE(par.lines[1].find("tag"), std::string::npos) << par.lines[1];
     // Tags inside a list move after it.
     const Outcome list = realize_main("- a\n#context none\n- b");
     EXPECT_EQ(list.errors, Lines{});
@@ -176,7 +176,7 @@ TEST(Realize, FragmentOfInlineMaterialOnly) {
     EXPECT_EQ(out.lines, (Lines{"[a b]"}));
     const Outcome block = realize_main("a\n\nb", true);
     EXPECT_EQ(block.fragment, FragmentKind::Block);
-    EXPECT_EQ(block.lines, (Lines{"par([a])", "par([b])"}));
+    EXPECT_EQ(block.lines, (Lines{"tag start par", "par([a])", "tag end", "tag start par", "par([b])", "tag end"}));
 }
 
 TEST(SelectorMatches, CombinationsAndFilters) {
@@ -245,18 +245,18 @@ TEST(RealizeUnit, HorizontalSpacingAndSpaces) {
     const Content a = text_content_new(Str("a"));
     const Content b = text_content_new(Str("b"));
     Realization weak;
-    EXPECT_EQ(lines_of(weak.go(seq({a, shared_space(), h_em(1.0, true), b}))), (Lines{"par([a] + h(weak) + [b])"}));
+    EXPECT_EQ(lines_of(weak.go(seq({a, shared_space(), h_em(1.0, true), b}))), (Lines{"tag start par", "par([a] + h(weak) + [b])", "tag end"}));
     Realization strong;
-    EXPECT_EQ(lines_of(strong.go(seq({a, shared_space(), h_em(1.0), b}))), (Lines{"par([a] + [ ] + h + [b])"}));
+    EXPECT_EQ(lines_of(strong.go(seq({a, shared_space(), h_em(1.0), b}))), (Lines{"tag start par", "par([a] + [ ] + h + [b])", "tag end"}));
     // A paragraph set rule between two words makes two paragraphs.
     Realization split;
-    const Content par_set = styled(b, property_of(ParElem::kElement, 0, PropertyValue::of(true)));
-    EXPECT_EQ(lines_of(split.go(seq({a, shared_space(), par_set}))), (Lines{"par([a])", "par([b])"}));
+    const Content par_set = styled(b, property_of(ParElem::kElement, 0, PropertyValue::of(Length{})));
+    EXPECT_EQ(lines_of(split.go(seq({a, shared_space(), par_set}))), (Lines{"tag start par", "par([a])", "tag end", "tag start par", "par([b])", "tag end"}));
 }
 
 TEST(RealizeUnit, ParSetInAnInlineFragmentOnlyMarks) {
     Realization run;
-    const Content par_set = styled(text_content_new(Str("a")), property_of(ParElem::kElement, 0, PropertyValue::of(true)));
+    const Content par_set = styled(text_content_new(Str("a")), property_of(ParElem::kElement, 0, PropertyValue::of(Length{})));
     const Lines lines = lines_of(run.go(par_set, true));
     EXPECT_EQ(run.fragment, FragmentKind::Inline);
     EXPECT_EQ(lines, (Lines{"[a]"}));
@@ -274,17 +274,18 @@ TEST(RealizeUnit, PageAndDocumentSetRules) {
         Realization run;
         const SourceResult<std::vector<Pair>> pairs = run.go(styled(body, page));
         ASSERT_TRUE(pairs);
-        ASSERT_EQ(pairs.value().size(), 3u);
+        // The paragraph between its tags.
+        ASSERT_EQ(pairs.value().size(), 5u);
         EXPECT_EQ(pairs.value()[0].content, &realize_leading_break());
-        EXPECT_EQ(describe(*pairs.value()[1].content), "par([a])");
-        EXPECT_EQ(pairs.value()[2].content, &realize_boundary_break());
-        EXPECT_TRUE(pairs.value()[1].styles.entries[0].style.property().outside);
+        EXPECT_EQ(describe(*pairs.value()[2].content), "par([a])");
+        EXPECT_EQ(pairs.value()[4].content, &realize_boundary_break());
+        EXPECT_TRUE(pairs.value()[2].styles.entries[0].style.property().outside);
     }
     {
         Realization run;
         const Styles html = property_of(TargetElem::kElement, 0, PropertyValue::of(Target::Html));
         const StyleChain outer(html, nullptr);
-        EXPECT_EQ(lines_of(run.go(styled(body, page), false, outer)), (Lines{"par([a])"}));
+        EXPECT_EQ(lines_of(run.go(styled(body, page), false, outer)), (Lines{"tag start par", "par([a])", "tag end"}));
         ASSERT_EQ(run.t.sink.warnings.size(), 1u);
         EXPECT_EQ(run.t.sink.warnings[0].message, "page set rule was ignored during HTML export");
     }
@@ -308,16 +309,16 @@ TEST(RealizeUnit, BuiltInRulesPerTargetAndUserRulesFirst) {
     };
     Realization paged;
     with_rules(paged);
-    EXPECT_EQ(lines_of(paged.go(x)), (Lines{"par([B])"}));
+    EXPECT_EQ(lines_of(paged.go(x)), (Lines{"tag start par", "par(tag + [B] + tag)", "tag end"}));
     Realization in_html;
     with_rules(in_html);
-    EXPECT_EQ(lines_of(in_html.go(x, false, StyleChain(html, nullptr))), (Lines{"par([H])"}));
+    EXPECT_EQ(lines_of(in_html.go(x, false, StyleChain(html, nullptr))), (Lines{"tag start par", "par(tag + [H] + tag)", "tag end"}));
     Realization user;
     with_rules(user);
     Styles recipe;
     recipe.push_back(StyleEntry(Recipe{Selector::elem(StrongElem::kElement),
                                        Transformation(text_content_new(Str("U"))), Span::detached()}));
-    EXPECT_EQ(lines_of(user.go(x, false, StyleChain(recipe, nullptr))), (Lines{"par([U])"}));
+    EXPECT_EQ(lines_of(user.go(x, false, StyleChain(recipe, nullptr))), (Lines{"tag start par", "par(tag + [U] + tag)", "tag end"}));
 }
 
 TEST(RealizeUnit, TaggedAloneAndLabelledElements) {
@@ -338,7 +339,7 @@ TEST(RealizeUnit, TaggedAloneAndLabelledElements) {
     EXPECT_EQ(lines_of(labelled.go(strong)), (Lines{"tag start strong", "strong", "tag end"}));
     // Plain text: no tags.
     Realization plain;
-    EXPECT_EQ(lines_of(plain.go(text_content_new(Str("c")))), (Lines{"par([c])"}));
+    EXPECT_EQ(lines_of(plain.go(text_content_new(Str("c")))), (Lines{"tag start par", "par([c])", "tag end"}));
     // The context element is locatable and has no markup fields.
     EXPECT_TRUE(ContextElem::kElement.fields.empty());
     EXPECT_TRUE(element_can(ContextElem::kElement, capability_id<Locatable>()));

@@ -48,7 +48,8 @@ yay
 zz'
 [[ $code == 0 && "$out" == "$expected" ]] || { printf 'text: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 out=$("$driver" --realize "$data/realize/rules.glv"); code=$?
-[[ $code == 0 && "$out" == 'tag start heading'$'\n''par(body: [X])'* ]] || { printf 'realize: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+[[ $code == 0 && "$out" == 'tag start heading'$'\n''tag start par'$'\n''par('$'\n''  leading: 0.65em,'* &&
+   "$out" == *'  body: [X],'* ]] || { printf 'realize: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 # Text properties read back in context: size and fill given positionally,
 # the size stored first; an em size against the default 11pt.
 out=$("$driver" --text "$data/realize/text.glv"); code=$?

@@ -19,6 +19,11 @@ GLYVE_ELEMENT_IMPL(ParbreakElem, GLYVE_PARBREAK_FIELDS)
 
 namespace {
 
+// The shared instance; the call refuses any argument.
+SourceResult<Content> parbreak_construct(Engine&, Args&) { return parbreak_shared(); }
+
+void parbreak_debug(const Content& c, DebugFormatter& f) { content_debug_type_fields(c, f); }
+
 // A label written after a paragraph break passes over it.
 const void* parbreak_capability(CapabilityId id) {
     if (id == capability_id<LabelTransparent>()) return &kCapabilityMarker;
@@ -33,7 +38,9 @@ constinit const Element ParbreakElem::kElement = element_descriptor<ParbreakElem
     .docs = "A paragraph break.",
     .definition_path = __FILE__,
     .type_name = "ParbreakElem",
+    .construct = &parbreak_construct,
     .capability = &parbreak_capability,
+    .debug = &parbreak_debug,
 });
 
 Content parbreak_shared() {

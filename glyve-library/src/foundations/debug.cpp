@@ -378,6 +378,12 @@ void content_debug_fields(const Content& content, DebugFormatter& f) {
     s.finish();
 }
 
+void content_debug_type_fields(const Content& content, DebugFormatter& f) {
+    auto s = f.struct_(content.elem().type_name);
+    content_debug_table_fields(content, s, f);
+    s.finish();
+}
+
 // ---------------------------------------------------------------------------
 // Styles and scopes
 

@@ -197,6 +197,8 @@ struct FieldInput<std::optional<T>> {
 SourceResult<Content> element_construct_pending(const Element& elem, Args& args);
 // The generic Debug form of an element (its name and fields).
 void content_debug_fields(const Content& content, DebugFormatter& f);
+// The same form under the element's type name ("ParElem { .. }").
+void content_debug_type_fields(const Content& content, DebugFormatter& f);
 // Its fields from the table, written into an open struct shape.
 void content_debug_table_fields(const Content& content, DebugFormatter::Shape& s, DebugFormatter& f);
 

@@ -12,23 +12,11 @@
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
 #include "glyve-library/src/math/supplement_field.hpp"
+#include "glyve-library/src/model/numbering_field.hpp"
 
 namespace glyve {
 
-// Field value traits of the equation's field types.
-inline void field_hash(Sip13Hasher128& h, const Numbering& v) { v.hash(h); }
-inline bool field_eq(const Numbering& a, const Numbering& b) { return a == b; }
-inline Value field_into_value(const std::optional<Numbering>& v) {
-    return v ? numbering_into_value(*v) : Value::none();
-}
-template <>
-struct FieldInput<std::optional<Numbering>> {
-    static CastInfo input() {
-        return cast_info_union({CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Str),
-                                CastInfo::of_kind(ValueKind::Func)});
-    }
-};
-
+// Field value traits of the equation's own field types.
 inline void field_hash(Sip13Hasher128& h, const NumberAlign& v) { property_hash(h, v); }
 inline bool field_eq(const NumberAlign& a, const NumberAlign& b) { return a == b; }
 inline Value field_into_value(const NumberAlign& v) { return number_align_into_value(v); }

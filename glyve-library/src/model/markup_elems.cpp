@@ -11,22 +11,9 @@
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/math/supplement_field.hpp"
+#include "glyve-library/src/model/numbering_field.hpp"
 
 namespace glyve {
-
-// Field traits of numberings and supplement settings, as the equation has them.
-inline void field_hash(Sip13Hasher128& h, const Numbering& v) { v.hash(h); }
-inline bool field_eq(const Numbering& a, const Numbering& b) { return a == b; }
-inline Value field_into_value(const std::optional<Numbering>& v) {
-    return v ? numbering_into_value(*v) : Value::none();
-}
-template <>
-struct FieldInput<std::optional<Numbering>> {
-    static CastInfo input() {
-        return cast_info_union({CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Str),
-                                CastInfo::of_kind(ValueKind::Func)});
-    }
-};
 
 void property_debug(DebugFormatter& f, RefForm v) { f.write(v == RefForm::Page ? "Page" : "Normal"); }
 void property_hash(Sip13Hasher128& h, RefForm v) { h.write_u8(static_cast<uint8_t>(v)); }
@@ -91,8 +78,6 @@ struct FieldStyle<&RefElem::Fields::form> {
     static RefForm default_value() { return RefForm::Normal; }
 };
 
-GLYVE_ELEMENT_IMPL(StrongElem, GLYVE_STRONG_FIELDS)
-GLYVE_ELEMENT_IMPL(EmphElem, GLYVE_EMPH_FIELDS)
 GLYVE_ELEMENT_IMPL(RefElem, GLYVE_REF_FIELDS)
 GLYVE_ELEMENT_IMPL(HeadingElem, GLYVE_HEADING_FIELDS)
 
@@ -249,8 +234,6 @@ int64_t heading_level_of(const Content& heading, const StyleChain& styles) {
         .type_name = #E,                                                                           \
         __VA_ARGS__});
 
-GLYVE_MODEL_ELEM(StrongElem, "strong", "Strong Emphasis", "Strongly emphasizes content.")
-GLYVE_MODEL_ELEM(EmphElem, "emph", "Emphasis", "Emphasizes content.")
 GLYVE_MODEL_ELEM(RefElem, "ref", "Reference", "A reference to a label or bibliography.",
                  .construct = &ref_construct, .set = &ref_set, .capability = &ref_capability)
 GLYVE_MODEL_ELEM(HeadingElem, "heading", "Heading", "A section heading.", .set = &heading_set,

@@ -1,6 +1,6 @@
 #pragma once
-// The document model elements that markup produces directly: strong and
-// emphasized text, links, references, headings, list and enumeration
+// The document model elements that markup produces directly (strong and
+// emphasized text have their own files): links, references, headings, list and enumeration
 // items (term items live with their list in terms.hpp, the paragraph break
 // with the foundations). Only the fields that markup sets exist so far; the model subsystem grows these descriptors in
 // place. Fields markup leaves unset are optional, so styles apply to them.
@@ -15,23 +15,12 @@
 #include "glyve-library/src/model/enum.hpp"
 #include "glyve-library/src/model/link.hpp"
 #include "glyve-library/src/model/list.hpp"
+#include "glyve-library/src/model/emph.hpp"
 #include "glyve-library/src/model/numbering.hpp"
+#include "glyve-library/src/model/strong.hpp"
 
 namespace glyve {
 
-#define GLYVE_STRONG_FIELDS(F)                                                                     \
-    F(StrongElem, delta, std::optional<int64_t>, kFieldSettable, "The delta to apply on the font weight.") \
-    F(StrongElem, body, Content, kFieldPositional | kFieldRequired, "The content to strongly emphasize.")
-struct StrongElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_STRONG_FIELDS)
-    static const Element kElement;
-};
-
-#define GLYVE_EMPH_FIELDS(F) F(EmphElem, body, Content, kFieldPositional | kFieldRequired, "The content to emphasize.")
-struct EmphElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_EMPH_FIELDS)
-    static const Element kElement;
-};
 
 // How a reference is shown: as the element's supplement and number, or as
 // the number of the page the element is on.

@@ -83,7 +83,6 @@ struct FieldInput<ModelSetting> {
     static CastInfo input() { return CastInfo::any(); }
 };
 
-GLYVE_ELEMENT_IMPL(ParElem, GLYVE_PAR_FIELDS)
 GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
 
 // Until their own work lands, markup can neither build nor set them.
@@ -94,7 +93,6 @@ GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
         .definition_path = __FILE__,                                                               \
         .type_name = #E,                                                                           \
     });
-GLYVE_GROUPED_ELEM(ParElem, "par", "Paragraph")
 GLYVE_GROUPED_ELEM(CiteGroup, "cite-group", "Citation Group")
 #undef GLYVE_GROUPED_ELEM
 

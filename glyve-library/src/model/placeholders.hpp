@@ -1,5 +1,5 @@
 #pragma once
-// Placeholder descriptors of the document model elements (lists, links, headings, figures, footnotes, outlines, references, bibliographies, tables, paragraphs), for the table of
+// Placeholder descriptors of the document model elements (lists, links, headings, figures, footnotes, outlines, references, bibliographies, tables), for the table of
 // built-in show rules until their own work grows them in place
 // (glyve-library/src/foundations/placeholder_elem.hpp).
 
@@ -8,6 +8,7 @@
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/model/numbering.hpp"
+#include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/model/table.hpp"
 // The elements that have grown out of this file, for the rule table.
 #include "glyve-library/src/model/asset.hpp"
@@ -106,9 +107,9 @@ struct BibliographyElem {
 // stored; never fails.
 SourceResult<std::monostate> bibliography_synthesize(Content& elem, Engine& engine, StyleChain styles);
 
-// The elements realization groups into, with their full field tables at
-// their ids. Realization sets only the paragraph's body, the lists'
-// children and tightness and the citation group's children; the settings
+// The elements realization groups into (the paragraph has its own file,
+// par.hpp), with their full field tables at their ids. Realization sets
+// only the lists' children and tightness and the citation group's children; the settings
 // have no casts, defaults or chain reads yet: those, construction and set
 // rules come with each element's own work, which grows these in place (and
 // gives each `ModelSetting` its own type).
@@ -116,22 +117,6 @@ struct ModelSetting {
     Value value;
 };
 
-#define GLYVE_PAR_FIELDS(F)                                                                        \
-    F(ParElem, leading, std::optional<ModelSetting>, kFieldSettable, "The spacing between lines.") \
-    F(ParElem, spacing, std::optional<ModelSetting>, kFieldSettable, "The spacing between paragraphs.") \
-    F(ParElem, justify, std::optional<bool>, kFieldSettable, "Whether to justify text in its line.") \
-    F(ParElem, justification_limits, std::optional<ModelSetting>, kFieldSettable,                  \
-      "How much the spacing between words and characters may be adjusted during justification.")  \
-    F(ParElem, linebreaks, std::optional<ModelSetting>, kFieldSettable, "How to determine line breaks.") \
-    F(ParElem, first_line_indent, std::optional<ModelSetting>, kFieldSettable,                     \
-      "The indent the first line of a paragraph should have.")                                     \
-    F(ParElem, hanging_indent, std::optional<ModelSetting>, kFieldSettable,                        \
-      "The indent that all but the first line of a paragraph should have.")                        \
-    F(ParElem, body, Content, kFieldPositional | kFieldRequired, "The paragraph's contents.")
-struct ParElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_PAR_FIELDS)
-    static const Element kElement;
-};
 
 #define GLYVE_CITE_GROUP_FIELDS(F)                                                                 \
     F(CiteGroup, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The citations.")

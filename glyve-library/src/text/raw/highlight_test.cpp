@@ -11,7 +11,10 @@
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/target.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/layout/field_traits.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
+#include "glyve-library/src/model/par.hpp"
+#include "glyve-library/src/text/font/family.hpp"
 #include "glyve-library/src/text/deco/deco.hpp"
 #include "glyve-library/src/text/raw/builtin.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
@@ -245,6 +248,90 @@ TEST(RawElement, CapabilitiesAndLocalName) {
     Content b = raw("x");
     content_fields_mut<RawElem>(b).lines = RawLines{};
     EXPECT_TRUE(content_eq(a, b));
+}
+
+} // namespace
+} // namespace glyve::raw_highlight_test
+
+namespace glyve::raw_highlight_test {
+namespace {
+
+Styles raw_show_set_of(const Content& elem, const StyleChain& chain) {
+    const auto* cap = static_cast<const ShowSet*>(RawElem::kElement.capability(capability_id<ShowSet>()));
+    return cap->show_set(elem, chain);
+}
+
+// The show-set styles: six text properties for inline raw text, a seventh
+// (`justify` false) for a block, whether the block flag is the element's own
+// or a set rule's; the element's own false beats the rule.
+TEST(RawShowSet, InlineSixBlockSeven) {
+    raw_install();
+    Styles block_rule;
+    style_push(block_rule, RawElem::kElement, kRawBlockField, true);
+    const StyleChain under_rule(block_rule, nullptr);
+    Content own_block = raw("x");
+    content_fields_mut<RawElem>(own_block).block = true;
+    Content own_inline = raw("x");
+    content_fields_mut<RawElem>(own_inline).block = false;
+    struct Case {
+        const char* name;
+        Content elem;
+        StyleChain chain;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"unset, no rule", raw("x"), StyleChain(), 6},
+        {"own block", own_block, StyleChain(), 7},
+        {"block from the rule", raw("x"), under_rule, 7},
+        {"own false beats the rule", own_inline, under_rule, 6},
+    };
+    for (const Case& c : cases) {
+        const Styles out = raw_show_set_of(c.elem, c.chain);
+        ASSERT_EQ(out.size(), c.count) << c.name;
+        const uint8_t text_ids[] = {kTextOverhangField, kTextLangField, kTextHyphenateField,
+                                    kTextSizeField, kTextFontField, kTextCjkLatinSpacingField};
+        for (std::size_t i = 0; i < 6; ++i) {
+            const Property& p = out[i].style.property();
+            EXPECT_EQ(p.element, &TextElem::kElement) << c.name;
+            EXPECT_EQ(p.field_id, text_ids[i]) << c.name << " " << i;
+        }
+        if (c.count == 7) {
+            const Property& p = out[6].style.property();
+            EXPECT_EQ(p.element, &ParElem::kElement);
+            EXPECT_EQ(p.field_id, kParJustifyField);
+            ASSERT_NE(p.value.get_if<bool>(), nullptr);
+            EXPECT_FALSE(*p.value.get_if<bool>());
+        }
+    }
+    // The values: "en", an explicit false for hyphenation, no CJK-Latin
+    // spacing, 0.8em of the surrounding size and the lower-case family.
+    const Styles out = raw_show_set_of(raw("x"), StyleChain());
+    EXPECT_EQ(out[1].style.property().value.get_if<Lang>()->view(), "en");
+    const auto* hyphenate = out[2].style.property().value.get_if<Smart<bool>>();
+    ASSERT_NE(hyphenate, nullptr);
+    ASSERT_TRUE(hyphenate->is_custom());
+    EXPECT_FALSE(hyphenate->get());
+    EXPECT_EQ(out[3].style.property().value.get_if<TextSize>()->length, (Length{Abs::zero(), Em::of(0.8)}));
+    const FontList* font = out[4].style.property().value.get_if<FontList>();
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->families.size(), 1u);
+    EXPECT_EQ(font->families[0].name, Str("dejavu sans mono"));
+    EXPECT_FALSE(font->families[0].covers.has_value());
+    EXPECT_EQ(*out[5].style.property().value.get_if<CjkLatinSpacing>(), CjkLatinSpacing::None);
+}
+
+// Synthesis writes one line per text line on its own copy: the other
+// holder of a shared element keeps its unset lines.
+TEST(RawSynthesize, OneLinePerLineOnAPrivateCopy) {
+    testing::TestEngine t;
+    raw_install();
+    const Content shared = raw("one\ntwo\nthree");
+    Content mine = shared;
+    const auto* cap = static_cast<const Synthesize*>(RawElem::kElement.capability(capability_id<Synthesize>()));
+    ASSERT_TRUE(cap->synthesize(mine, t.engine, StyleChain()));
+    ASSERT_TRUE(content_fields<RawElem>(mine).lines.has_value());
+    EXPECT_EQ(content_fields<RawElem>(mine).lines->lines.size(), 3u);
+    EXPECT_FALSE(content_fields<RawElem>(shared).lines.has_value());
 }
 
 } // namespace

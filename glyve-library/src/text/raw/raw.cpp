@@ -251,7 +251,7 @@ Styles raw_show_set(const Content& elem, StyleChain styles) {
     push(TextElem::kElement, kTextSizeField, TextSize{Length{Abs::zero(), Em::of(0.8)}});
     push(TextElem::kElement, kTextFontField, FontList{{FontFamily{Str("dejavu sans mono"), std::nullopt}}});
     push(TextElem::kElement, kTextCjkLatinSpacingField, CjkLatinSpacing::None);
-    if (raw_block_in(elem, styles)) push(ParElem::kElement, 2, false);
+    if (raw_block_in(elem, styles)) push(ParElem::kElement, kParJustifyField, false);
     return out;
 }
 
