@@ -1,5 +1,7 @@
 #include "glyve-library/src/foundations/cast.hpp"
 
+#include "glyve-library/src/foundations/debug.hpp"
+
 #include <string>
 
 #include "glyve-library/src/foundations/array.hpp"
@@ -406,5 +408,8 @@ HintedResult<IntrusivePtr<SpotColorant>> Cast<IntrusivePtr<SpotColorant>>::from_
     return IntrusivePtr<SpotColorant>::share(const_cast<SpotColorant*>(spot));
 }
 CastInfo Cast<IntrusivePtr<SpotColorant>>::info() { return CastInfo::of_type(kSpotColorantType); }
+
+void property_debug(DebugFormatter& f, PositiveUsize v) { f.write(std::to_string(v.value)); }
+void property_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
 
 } // namespace glyve

@@ -133,6 +133,10 @@ struct Usize {
 struct PositiveUsize {
     std::size_t value = 1;
 };
+class DebugFormatter;
+// As a style property value: the number, and the number as a 64-bit word.
+void property_debug(DebugFormatter& f, PositiveUsize v);
+void property_hash(Sip13Hasher128& h, PositiveUsize v);
 
 GLYVE_DECLARE_CAST(bool)
 GLYVE_DECLARE_CAST(int64_t)

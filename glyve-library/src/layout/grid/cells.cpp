@@ -23,8 +23,6 @@ constexpr std::array<std::string_view, 10> kCellFieldNames = {"body",  "x",     
 constexpr std::array<std::string_view, 5> kHLineFieldNames = {"y", "start", "end", "stroke", "position"};
 constexpr std::array<std::string_view, 5> kVLineFieldNames = {"x", "start", "end", "stroke", "position"};
 
-constexpr std::string_view kOuterHDebug[] = {"Start", "Left", "Right", "End"};
-constexpr std::string_view kOuterVDebug[] = {"Top", "Bottom"};
 constexpr std::string_view kHeaderScopeDebug[] = {"Both", "Column", "Row"};
 
 bool cells_accepts_inset(const Value& v) {
@@ -65,8 +63,6 @@ void property_hash(Sip13Hasher128& h, Usize v) { h.write_u64(v.value); }
 void field_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
 bool field_eq(PositiveUsize a, PositiveUsize b) { return a.value == b.value; }
 Value field_into_value(PositiveUsize v) { return Value::integer(static_cast<int64_t>(v.value)); }
-void property_debug(DebugFormatter& f, PositiveUsize v) { f.write(std::to_string(v.value)); }
-void property_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
 
 void field_hash(Sip13Hasher128& h, const Smart<std::size_t>& v) {
     h.write_u64(v.is_custom() ? 1 : 0);
@@ -120,16 +116,12 @@ Value field_into_value(OuterHAlignment v) {
     constexpr HAlignment kAs[] = {HAlignment::Start, HAlignment::Left, HAlignment::Right, HAlignment::End};
     return alignment_into_value(Alignment::h(kAs[static_cast<int>(v)]));
 }
-void property_debug(DebugFormatter& f, OuterHAlignment v) { f.write(kOuterHDebug[static_cast<int>(v)]); }
-void property_hash(Sip13Hasher128& h, OuterHAlignment v) { field_hash(h, v); }
 
 void field_hash(Sip13Hasher128& h, OuterVAlignment v) { h.write_u8(static_cast<uint8_t>(v)); }
 bool field_eq(OuterVAlignment a, OuterVAlignment b) { return a == b; }
 Value field_into_value(OuterVAlignment v) {
     return alignment_into_value(Alignment::v(v == OuterVAlignment::Top ? VAlignment::Top : VAlignment::Bottom));
 }
-void property_debug(DebugFormatter& f, OuterVAlignment v) { f.write(kOuterVDebug[static_cast<int>(v)]); }
-void property_hash(Sip13Hasher128& h, OuterVAlignment v) { field_hash(h, v); }
 
 void field_hash(Sip13Hasher128& h, const Smart<CellKind>& v) {
     h.write_u64(v.is_custom() ? 1 : 0);

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "glyve-library/src/foundations/alignment.hpp"
+#include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/smart.hpp"
@@ -129,8 +130,6 @@ template <>
 struct FieldInput<PositiveUsize> {
     static CastInfo input() { return CastInfo::of_kind(ValueKind::Int); }
 };
-void property_debug(DebugFormatter& f, PositiveUsize v);
-void property_hash(Sip13Hasher128& h, PositiveUsize v);
 
 void field_hash(Sip13Hasher128& h, const Smart<std::size_t>& v);
 bool field_eq(const Smart<std::size_t>& a, const Smart<std::size_t>& b);
@@ -193,8 +192,6 @@ template <>
 struct FieldInput<OuterHAlignment> {
     static CastInfo input() { return Cast<Alignment>::info(); }
 };
-void property_debug(DebugFormatter& f, OuterHAlignment v);
-void property_hash(Sip13Hasher128& h, OuterHAlignment v);
 void field_hash(Sip13Hasher128& h, OuterVAlignment v);
 bool field_eq(OuterVAlignment a, OuterVAlignment b);
 Value field_into_value(OuterVAlignment v);
@@ -202,8 +199,6 @@ template <>
 struct FieldInput<OuterVAlignment> {
     static CastInfo input() { return Cast<Alignment>::info(); }
 };
-void property_debug(DebugFormatter& f, OuterVAlignment v);
-void property_hash(Sip13Hasher128& h, OuterVAlignment v);
 
 // The internal fields: hash words and their "None" / "Some(..)" Debug forms.
 void field_hash(Sip13Hasher128& h, const Smart<CellKind>& v);

@@ -238,8 +238,6 @@ void property_hash(Sip13Hasher128& h, const IccSetting& v) {
     data_source_hash(h, v.get().source);
     h.write_hash128(v.get().derived.hash128());
 }
-void property_debug(DebugFormatter& f, PositiveUsize v) { f.write(std::to_string(v.value)); }
-void property_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
 
 static void field_hash(Sip13Hasher128& h, const ImageSource& v) {
     data_source_hash(h, v.source);

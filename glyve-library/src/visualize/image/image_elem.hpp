@@ -95,7 +95,5 @@ void property_debug(DebugFormatter& f, ImageScaling v);
 void property_hash(Sip13Hasher128& h, ImageScaling v);
 void property_debug(DebugFormatter& f, const IccSetting& v);
 void property_hash(Sip13Hasher128& h, const IccSetting& v);
-void property_debug(DebugFormatter& f, PositiveUsize v);
-void property_hash(Sip13Hasher128& h, PositiveUsize v);
 
 } // namespace glyve
