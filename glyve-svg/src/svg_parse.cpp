@@ -131,8 +131,19 @@ SvgText svg_inflate(std::span<const uint8_t> data, std::size_t cap) {
 
 namespace {
 
+// One rule of a `<style>` sheet with a single simple selector: a type, a
+// class, an id, or a type with a class or id ("text.label").
+struct SvgSheetRule {
+    std::string type;  // empty: any
+    std::string klass; // empty: none asked
+    std::string id;
+    int specificity = 0;
+    std::vector<SvgAttr> declarations;
+};
+
 struct SvgBuild {
     const SvgOptions& options;
+    std::vector<SvgSheetRule> sheet;
     std::size_t* elements;   // shared by nested SVGs
     std::size_t nesting = 0; // data-URL SVGs above this one
     std::optional<SvgError> error;
@@ -190,21 +201,22 @@ std::optional<std::string> svg_unescape(std::string_view in, std::string& unknow
     return out;
 }
 
+std::string_view svg_trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
 void svg_split_style(std::string_view style, std::vector<SvgAttr>& out) {
     std::size_t at = 0;
-    const auto trim = [](std::string_view s) {
-        while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-        while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-        return s;
-    };
     while (at <= style.size()) {
         std::size_t end = style.find(';', at);
         if (end == std::string_view::npos) end = style.size();
         const std::string_view decl = style.substr(at, end - at);
         const std::size_t colon = decl.find(':');
         if (colon != std::string_view::npos) {
-            const std::string_view key = trim(decl.substr(0, colon));
-            if (!key.empty()) out.push_back({std::string(key), std::string(trim(decl.substr(colon + 1)))});
+            const std::string_view key = svg_trim(decl.substr(0, colon));
+            if (!key.empty()) out.push_back({std::string(key), std::string(svg_trim(decl.substr(colon + 1)))});
         }
         at = end + 1;
     }
@@ -350,7 +362,7 @@ std::optional<SvgEmbeddedImage> svg_data_url(std::string_view href, SvgBuild& b)
     if (text.error) return std::nullopt;
     const std::span<const uint8_t> plain = text.compressed ? std::span<const uint8_t>(text.inflated) : image.data.bytes;
     if (!svg_valid_utf8(plain)) return std::nullopt;
-    SvgBuild inner{b.options, b.elements, b.nesting + 1, std::nullopt, {}, {}};
+    SvgBuild inner{b.options, {}, b.elements, b.nesting + 1, std::nullopt, {}, {}};
     Rc<const SvgTree> tree =
         svg_build_document(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), inner);
     if (inner.error) {
@@ -380,9 +392,7 @@ std::vector<SvgFontFamily> svg_parse_families(std::string_view list) {
     while (at <= list.size()) {
         std::size_t end = list.find(',', at);
         if (end == std::string_view::npos) end = list.size();
-        std::string_view name = list.substr(at, end - at);
-        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
-        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+        std::string_view name = svg_trim(list.substr(at, end - at));
         const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front();
         if (quoted) name = name.substr(1, name.size() - 2);
         if (!name.empty()) {
@@ -455,6 +465,94 @@ void svg_choose_faces(SvgNode& node, const SvgTextStyle& ts, SvgBuild& b) {
     node.faces = std::move(tried);
 }
 
+// --- Style sheets ----------------------------------------------------------
+
+std::optional<SvgSheetRule> svg_parse_selector(std::string_view sel) {
+    sel = svg_trim(sel);
+    if (sel.empty()) return std::nullopt;
+    SvgSheetRule rule;
+    const std::size_t mark = sel.find_first_of(".#");
+    rule.type = std::string(sel.substr(0, mark));
+    if (mark != std::string_view::npos) {
+        const std::string_view rest = sel.substr(mark + 1);
+        if (rest.empty() || rest.find_first_of(".# >+~:[*") != std::string_view::npos) return std::nullopt;
+        (sel[mark] == '.' ? rule.klass : rule.id) = std::string(rest);
+    }
+    if (rule.type.find_first_of(" >+~:[*") != std::string::npos) return std::nullopt;
+    rule.specificity = (rule.id.empty() ? 0 : 100) + (rule.klass.empty() ? 0 : 10) + (rule.type.empty() ? 0 : 1);
+    return rule;
+}
+
+void svg_parse_sheet(std::string_view css, std::vector<SvgSheetRule>& out) {
+    std::string text;
+    for (std::size_t i = 0; i < css.size(); ++i) {
+        if (css.compare(i, 2, "/*") == 0) {
+            const std::size_t end = css.find("*/", i + 2);
+            if (end == std::string_view::npos) break;
+            i = end + 1;
+            continue;
+        }
+        text += css[i];
+    }
+    std::string_view rest(text);
+    while (true) {
+        const std::size_t open = rest.find('{');
+        if (open == std::string_view::npos) break;
+        const std::size_t close = rest.find('}', open);
+        if (close == std::string_view::npos) break;
+        std::vector<SvgAttr> declarations;
+        svg_split_style(rest.substr(open + 1, close - open - 1), declarations);
+        std::string_view selectors = rest.substr(0, open);
+        while (!selectors.empty()) {
+            const std::size_t comma = selectors.find(',');
+            if (std::optional<SvgSheetRule> rule = svg_parse_selector(selectors.substr(0, comma))) {
+                rule->declarations = declarations;
+                out.push_back(std::move(*rule));
+            }
+            if (comma == std::string_view::npos) break;
+            selectors.remove_prefix(comma + 1);
+        }
+        rest.remove_prefix(close + 1);
+    }
+}
+
+// The sheet's declarations for an element, most specific first (later
+// rules first among equals), after its own `style` declarations.
+void svg_apply_sheet(SvgNode& node, const std::vector<SvgSheetRule>& sheet) {
+    if (sheet.empty()) return;
+    const std::string* klass = node.attr("class");
+    const std::string* id = node.attr("id");
+    const auto has_class = [&](const std::string& k) {
+        if (!klass) return false;
+        std::string_view list(*klass);
+        while (!list.empty()) {
+            list = svg_trim(list);
+            const std::size_t sp = list.find_first_of(" \t\n");
+            if (list.substr(0, sp) == k) return true;
+            if (sp == std::string_view::npos) break;
+            list.remove_prefix(sp);
+        }
+        return false;
+    };
+    std::vector<const SvgSheetRule*> matched;
+    for (const SvgSheetRule& rule : sheet) {
+        if (!rule.type.empty() && (rule.type != node.name || !node.ns.empty())) continue;
+        if (!rule.klass.empty() && !has_class(rule.klass)) continue;
+        if (!rule.id.empty() && (!id || *id != rule.id)) continue;
+        matched.push_back(&rule);
+    }
+    std::stable_sort(matched.begin(), matched.end(),
+                     [](const SvgSheetRule* a, const SvgSheetRule* b) { return a->specificity > b->specificity; });
+    for (auto it = matched.begin(); it != matched.end();) {
+        // Among equal specificity the later rule wins: reverse each run.
+        auto end = std::find_if(it, matched.end(), [&](const SvgSheetRule* r) { return r->specificity != (*it)->specificity; });
+        std::reverse(it, end);
+        it = end;
+    }
+    for (const SvgSheetRule* rule : matched)
+        for (const SvgAttr& d : rule->declarations) node.style.push_back(d);
+}
+
 // --- Tree ------------------------------------------------------------------
 
 bool svg_is_text_element(const SvgNode& n) {
@@ -501,6 +599,7 @@ Rc<const SvgNode> svg_build_node(const pugi::xml_node& x, std::size_t depth, Svg
         if (name == "style") svg_split_style(*value, node->style);
         node->attrs.push_back({std::string(name), std::move(*value)});
     }
+    svg_apply_sheet(*node, b.sheet);
     svg_inherit_text(*node, ts);
     for (pugi::xml_node c : x.children()) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
@@ -596,6 +695,24 @@ Rc<const SvgTree> svg_build_document(std::string_view text, SvgBuild& b) {
         b.error = svg_xml_error(SvgXmlErrorKind::NoRootNode, 0);
         return {};
     }
+    // The sheets come first: a rule applies to elements before its `<style>`.
+    std::vector<pugi::xml_node> walk{root};
+    while (!walk.empty()) {
+        const pugi::xml_node at = walk.back();
+        walk.pop_back();
+        for (pugi::xml_node c = at.last_child(); c; c = c.previous_sibling())
+            if (c.type() == pugi::node_element) walk.push_back(c);
+        std::string_view local = at.name();
+        if (const std::size_t colon = local.find(':'); colon != std::string_view::npos) local.remove_prefix(colon + 1);
+        if (local != "style") continue;
+        std::string css;
+        for (pugi::xml_node c : at.children()) {
+            std::string unknown;
+            if (c.type() == pugi::node_cdata) css += c.value();
+            else if (c.type() == pugi::node_pcdata) css += svg_unescape(c.value(), unknown).value_or("");
+        }
+        svg_parse_sheet(css, b.sheet);
+    }
     Rc<const SvgNode> node = svg_build_node(root, 1, SvgTextStyle{}, b);
     if (b.error) return {};
     const std::optional<SvgSize> size = svg_root_size(*node, b.options);
@@ -664,7 +781,7 @@ SvgParsed svg_parse(std::span<const uint8_t> data, const SvgOptions& options) {
         return out;
     }
     std::size_t elements = 0;
-    SvgBuild b{options, &elements, 0, std::nullopt, {}, {}};
+    SvgBuild b{options, {}, &elements, 0, std::nullopt, {}, {}};
     Rc<const SvgTree> tree =
         svg_build_document(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), b);
     if (b.error) out.error = std::move(b.error);

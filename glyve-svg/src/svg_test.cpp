@@ -165,5 +165,73 @@ TEST(SvgImages, DataUrlsNestedNineDeepSkipTheInnermost) {
     EXPECT_FALSE(node->children[0]->image);
 }
 
+TEST(SvgStyles, SheetRulesByTypeClassAndId) {
+    const std::string text = std::string("<svg ") + kNs +
+                             "><style>/* rules */ text { font-weight: 300 } .b { font-weight: bold }"
+                             " #x, text.i { font-style: italic }</style>"
+                             "<text>a</text><text class=\"q b\">b</text><text id=\"x\" class=\"b\" "
+                             "style=\"font-weight: 900\" font-style=\"normal\">c</text></svg>";
+    SvgParsed p = svg_test_parse(text);
+    ASSERT_TRUE(p.tree);
+    const auto& kids = (*p.tree)->root->children;
+    ASSERT_EQ(kids.size(), 4u);
+    EXPECT_EQ(*kids[1]->property("font-weight"), "300");
+    EXPECT_EQ(*kids[2]->property("font-weight"), "bold");
+    EXPECT_EQ(*kids[3]->property("font-weight"), "900");  // the style attribute wins
+    EXPECT_EQ(*kids[3]->property("font-style"), "italic"); // the sheet over the attribute
+    EXPECT_EQ(kids[1]->property("font-style"), nullptr);
+}
+
+// Answers every request with a face covering only ASCII, and every
+// fallback with one face covering everything; counts the calls.
+class CountingHooks final : public SvgHooks {
+public:
+    std::vector<SvgFontRequest> requests;
+    std::vector<char32_t> fallbacks;
+    std::optional<SvgEmbeddedImage> image(std::string_view) override { return std::nullopt; }
+    std::optional<uint32_t> select_font(const SvgFontRequest& request, SvgFontDb& db) override {
+        requests.push_back(request);
+        SvgFace face;
+        face.covers = [](char32_t c) { return c < 0x80; };
+        return db.push(std::move(face));
+    }
+    std::optional<uint32_t> font_fallback(char32_t c, std::span<const uint32_t>, SvgFontDb& db) override {
+        fallbacks.push_back(c);
+        if (!wide_) {
+            SvgFace face;
+            face.covers = [](char32_t) { return true; };
+            wide_ = db.push(std::move(face));
+        }
+        return wide_;
+    }
+
+private:
+    std::optional<uint32_t> wide_;
+};
+
+TEST(SvgText, OneRequestPerStyleAndFallbackPerUncoveredCharacter) {
+    CountingHooks hooks;
+    SvgFontDb db;
+    SvgOptions options;
+    options.hooks = &hooks;
+    options.fonts = &db;
+    const std::string text = std::string("<svg ") + kNs +
+                             " font-family=\"'Libertinus Serif', serif\"><text>ab</text><text>c<tspan "
+                             "font-weight=\"bolder\" font-stretch=\"condensed\">d\xce\xb1\xce\xb2</tspan></text>"
+                             "<text>e</text></svg>";
+    SvgParsed p = svg_parse(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), options);
+    ASSERT_TRUE(p.tree);
+    ASSERT_EQ(hooks.requests.size(), 2u);
+    const std::vector<SvgFontFamily> families = {{"Libertinus Serif", false}, {"serif", true}};
+    EXPECT_EQ(hooks.requests[0].families, families);
+    EXPECT_EQ(hooks.requests[0].weight, 400);
+    EXPECT_EQ(hooks.requests[1].weight, 700);
+    EXPECT_EQ(hooks.requests[1].stretch, SvgStretch::Condensed);
+    // Alpha needs the fallback; beta is then covered by the face it gave.
+    EXPECT_EQ(hooks.fallbacks, std::vector<char32_t>{U'\u03b1'});
+    const SvgNode& tspan = *(*p.tree)->root->children[1]->children[0];
+    EXPECT_EQ(tspan.faces.size(), 2u);
+}
+
 } // namespace
 } // namespace glyve::svg
