@@ -6,7 +6,9 @@
 //
 // Outside input, so everything is bounded before it is kept: inflated text
 // at most 64 MiB, at most 1,000,000 elements and 1,024 levels of nesting,
-// SVGs in data URLs at most 8 levels deep, sharing the element budget. The
+// SVGs in data URLs at most 8 levels deep, sharing the element budget and
+// the nesting depth (the tree is built recursively, so the depth bounds the
+// stack on any worker). The
 // XML is read without document types: entities declared in a DOCTYPE are
 // not expanded and fail as unknown entities, so no external or recursive
 // entity is ever followed. Positions of XML errors are byte offsets into

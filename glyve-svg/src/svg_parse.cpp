@@ -146,6 +146,7 @@ struct SvgBuild {
     std::vector<SvgSheetRule> sheet;
     std::size_t* elements;   // shared by nested SVGs
     std::size_t nesting = 0; // data-URL SVGs above this one
+    std::size_t base_depth = 0; // elements above this document, nested ones included
     std::optional<SvgError> error;
     std::vector<SvgFontRequest> requested;
     std::vector<std::optional<uint32_t>> chosen;
@@ -335,7 +336,7 @@ std::optional<SvgImageKind> svg_kind_of_bytes(std::span<const uint8_t> d) {
 
 // Our default data handler: base64 or percent encoding; the MIME type
 // names the kind, else the signature does. Undecodable data is skipped.
-std::optional<SvgEmbeddedImage> svg_data_url(std::string_view href, SvgBuild& b) {
+std::optional<SvgEmbeddedImage> svg_data_url(std::string_view href, std::size_t depth, SvgBuild& b) {
     const std::size_t comma = href.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
     std::string_view meta = href.substr(5, comma - 5);
@@ -362,7 +363,7 @@ std::optional<SvgEmbeddedImage> svg_data_url(std::string_view href, SvgBuild& b)
     if (text.error) return std::nullopt;
     const std::span<const uint8_t> plain = text.compressed ? std::span<const uint8_t>(text.inflated) : image.data.bytes;
     if (!svg_valid_utf8(plain)) return std::nullopt;
-    SvgBuild inner{b.options, {}, b.elements, b.nesting + 1, std::nullopt, {}, {}};
+    SvgBuild inner{b.options, {}, b.elements, b.nesting + 1, depth, std::nullopt, {}, {}};
     Rc<const SvgTree> tree =
         svg_build_document(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), inner);
     if (inner.error) {
@@ -623,7 +624,7 @@ Rc<const SvgNode> svg_build_node(const pugi::xml_node& x, std::size_t depth, Svg
         const std::string* href = node->attr("href");
         if (!href) href = node->attr("xlink:href");
         if (href) {
-            if (href->compare(0, 5, "data:") == 0) node->image = svg_data_url(*href, b);
+            if (href->compare(0, 5, "data:") == 0) node->image = svg_data_url(*href, depth, b);
             else if (b.options.hooks) node->image = b.options.hooks->image(*href);
             if (b.error) return {};
         }
@@ -713,7 +714,7 @@ Rc<const SvgTree> svg_build_document(std::string_view text, SvgBuild& b) {
         }
         svg_parse_sheet(css, b.sheet);
     }
-    Rc<const SvgNode> node = svg_build_node(root, 1, SvgTextStyle{}, b);
+    Rc<const SvgNode> node = svg_build_node(root, b.base_depth + 1, SvgTextStyle{}, b);
     if (b.error) return {};
     const std::optional<SvgSize> size = svg_root_size(*node, b.options);
     if (!size) {
@@ -781,7 +782,7 @@ SvgParsed svg_parse(std::span<const uint8_t> data, const SvgOptions& options) {
         return out;
     }
     std::size_t elements = 0;
-    SvgBuild b{options, {}, &elements, 0, std::nullopt, {}, {}};
+    SvgBuild b{options, {}, &elements, 0, 0, std::nullopt, {}, {}};
     Rc<const SvgTree> tree =
         svg_build_document(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), b);
     if (b.error) out.error = std::move(b.error);
