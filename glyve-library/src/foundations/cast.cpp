@@ -6,7 +6,6 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/content.hpp"
-#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
@@ -209,8 +208,6 @@ HintedResult<std::size_t> usize_from_value(Value v) {
     return static_cast<std::size_t>(i);
 }
 
-void property_debug(DebugFormatter& f, PositiveUsize v) { f.write(std::to_string(v.value)); }
-void property_hash(Sip13Hasher128& h, PositiveUsize v) { h.write_u64(v.value); }
 bool Cast<PositiveUsize>::castable(const Value& v) { return v.is(ValueKind::Int); }
 HintedResult<PositiveUsize> Cast<PositiveUsize>::from_value(Value v) {
     return PositiveUsize{TRY(nonzero_usize_from_value(std::move(v)))};

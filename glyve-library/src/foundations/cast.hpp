@@ -133,9 +133,6 @@ struct Usize {
 struct PositiveUsize {
     std::size_t value = 1;
 };
-// As style property values (the grid's spans, an image's page): the number.
-void property_debug(DebugFormatter& f, PositiveUsize v);
-void property_hash(Sip13Hasher128& h, PositiveUsize v);
 
 GLYVE_DECLARE_CAST(bool)
 GLYVE_DECLARE_CAST(int64_t)

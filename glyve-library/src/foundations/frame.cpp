@@ -291,7 +291,7 @@ void hash_item(const FrameItem& item, Sip13Hasher128& h) {
                 h.write_u8(v.stroke ? 1 : 0);
                 if (v.stroke) hash_fixed_stroke(*v.stroke, h);
             } else if constexpr (std::is_same_v<T, ImageItem>) {
-                h.write_hash128(v.image->hash);
+                h.write_hash128(v.image->hash());
                 hash_size(v.size, h);
             } else if constexpr (std::is_same_v<T, LinkItem>) {
                 h.write_u8(static_cast<uint8_t>(v.destination.index()));
@@ -423,46 +423,16 @@ void debug_shape(const Shape& shape, DebugFormatter& f) {
 }
 
 void debug_image(const Image& image, DebugFormatter& f) {
-    static constexpr std::string_view kRaster[] = {"Png", "Jpg", "Gif", "Webp"};
-    static constexpr std::string_view kEncodings[] = {"Rgb8", "Rgba8", "Luma8", "Lumaa8"};
+    static constexpr std::string_view kKinds[] = {"Raster", "Svg", "Pdf"};
     auto s = f.struct_("Image");
-    s.field("format", [&] {
-        const RasterFormat* raster = std::get_if<RasterFormat>(&image.format);
-        if (const ExchangeFormat* exchange = raster ? std::get_if<ExchangeFormat>(raster) : nullptr) {
-            auto t = f.tuple("Raster");
-            t.entry([&] {
-                auto e = f.tuple("Exchange");
-                e.entry([&] { f.write(kRaster[static_cast<int>(*exchange)]); });
-                e.finish();
-            });
-            t.finish();
-        } else if (const PixelFormat* pixel = raster ? std::get_if<PixelFormat>(raster) : nullptr) {
-            auto t = f.tuple("Raster");
-            t.entry([&] {
-                auto p = f.tuple("Pixel");
-                p.entry([&] {
-                    auto ps = f.struct_("PixelFormat");
-                    ps.field("encoding", [&] { f.write(kEncodings[static_cast<int>(pixel->encoding)]); });
-                    ps.field("width", [&] { f.write(std::to_string(pixel->width)); });
-                    ps.field("height", [&] { f.write(std::to_string(pixel->height)); });
-                    ps.finish();
-                });
-                p.finish();
-            });
-            t.finish();
-        } else {
-            auto t = f.tuple("Vector");
-            t.entry([&] { f.write(std::get<VectorFormat>(image.format) == VectorFormat::Svg ? "Svg" : "Pdf"); });
-            t.finish();
-        }
-    });
+    s.field("kind", [&] { f.write(kKinds[static_cast<int>(image.kind())]); });
     const auto number = [&](double v) {
         std::string out;
         append_number(out, v, true);
         f.write(out);
     };
-    s.field("width", [&] { number(image.width); });
-    s.field("height", [&] { number(image.height); });
+    s.field("width", [&] { number(image.width()); });
+    s.field("height", [&] { number(image.height()); });
     s.field("alt", [&] {
         if (!image.alt) {
             f.write("None");
@@ -553,6 +523,18 @@ void frame_debug(const Frame& frame, DebugFormatter& f) {
     auto list = f.list();
     for (const PositionedItem& entry : frame_items(frame)) list.entry([&] { frame_item_debug(entry.second, f); });
     list.finish();
+}
+
+Hash128 Image::hash() const {
+    return hash_.get_or_compute([&] {
+        Sip13Hasher128 h;
+        h.write_u8(static_cast<uint8_t>(kind()));
+        h.write_hash128(data->hash128());
+        h.write_u8(alt ? 1 : 0);
+        if (alt) h.write_str(alt->view());
+        h.write_u8(static_cast<uint8_t>(scaling));
+        return h.finish128();
+    });
 }
 
 } // namespace glyve

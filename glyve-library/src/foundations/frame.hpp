@@ -31,6 +31,7 @@
 #include "glyve-library/src/foundations/alignment.hpp"
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/image_format.hpp"
+#include "glyve-library/src/foundations/image_kind.hpp"
 #include "glyve-library/src/foundations/label.hpp"
 #include "glyve-library/src/foundations/lang.hpp"
 #include "glyve-library/src/foundations/length.hpp"
@@ -117,14 +118,26 @@ struct Shape {
     Span span = Span::detached();
 };
 
-// A decoded image as frames carry it: shared, identified by its hash.
+// A loaded image as frames carry it: shared, never changed after it is
+// made. The hash is filled on first use, possibly by several layout
+// workers at once, hence the slot.
 struct Image : Counted {
-    ImageFormat format;
-    double width = 0;
-    double height = 0;
+    Image(Rc<const ImageKindData> data, std::optional<Str> alt, ImageScaling scaling)
+        : data(std::move(data)), alt(std::move(alt)), scaling(scaling) {}
+
+    Rc<const ImageKindData> data;
     std::optional<Str> alt;
     ImageScaling scaling = ImageScaling::Auto;
-    Hash128 hash;
+
+    ImageKind kind() const noexcept { return data->kind(); }
+    double width() const noexcept { return data->width(); }
+    double height() const noexcept { return data->height(); }
+    std::optional<double> dpi() const noexcept { return data->dpi(); }
+    // The kind, the record's hash, the alternative text, the scaling.
+    Hash128 hash() const;
+
+private:
+    HashSlot128 hash_;
 };
 
 struct ImageItem {

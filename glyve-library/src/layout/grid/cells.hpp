@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "glyve-library/src/foundations/alignment.hpp"
+#include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/smart.hpp"

@@ -19,6 +19,7 @@
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/bytes.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/foundations/image_kind.hpp"
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/hash.hpp"
 
@@ -66,7 +67,7 @@ struct PdfPageSize {
     float height = 0;
 };
 
-class PdfImageData final : public Counted {
+class PdfImageData final : public ImageKindData {
 public:
     PdfImageData(PdfDocument document, std::size_t page_index, PdfPageSize size)
         : document_(std::move(document)), page_index_(page_index), size_(size) {}
@@ -75,8 +76,12 @@ public:
     std::size_t page_index() const noexcept { return page_index_; }
     // In points.
     PdfPageSize size() const noexcept { return size_; }
+    ImageKind kind() const noexcept override { return ImageKind::Pdf; }
+    double width() const noexcept override { return size_.width; }
+    double height() const noexcept override { return size_.height; }
+    std::optional<double> dpi() const noexcept override { return 72.0; }
     // The document's data hash, then the page index.
-    Hash128 hash128() const;
+    Hash128 hash128() const override;
 
 private:
     PdfDocument document_;

@@ -25,6 +25,7 @@
 #include "glyve-library/src/foundations/bytes.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/visualize/image/image_elem.hpp"
+#include "glyve-library/src/foundations/image_kind.hpp"
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/hash.hpp"
 
@@ -50,7 +51,7 @@ struct RasterPixels {
 };
 
 // An immutable record shared by every use of one decoded image.
-class RasterImageData final : public Counted {
+class RasterImageData final : public ImageKindData {
 public:
     RasterImageData(Bytes data, RasterFormat format, RasterPixels pixels, std::optional<Bytes> icc,
                     std::optional<double> dpi, std::optional<uint32_t> orientation)
@@ -60,16 +61,19 @@ public:
     const Bytes& data() const noexcept { return data_; }
     const RasterFormat& format() const noexcept { return format_; }
     const RasterPixels& pixels() const noexcept { return pixels_; }
-    uint32_t width() const noexcept { return pixels_.width; }
-    uint32_t height() const noexcept { return pixels_.height; }
+    uint32_t pixel_width() const noexcept { return pixels_.width; }
+    uint32_t pixel_height() const noexcept { return pixels_.height; }
+    ImageKind kind() const noexcept override { return ImageKind::Raster; }
+    double width() const noexcept override { return pixels_.width; }
+    double height() const noexcept override { return pixels_.height; }
     const std::optional<Bytes>& icc() const noexcept { return icc_; }
     // Dots per inch, always > 0 when present.
-    std::optional<double> dpi() const noexcept { return dpi_; }
+    std::optional<double> dpi() const noexcept override { return dpi_; }
     // The EXIF orientation as read; the pixels are already turned by it.
     std::optional<uint32_t> orientation() const noexcept { return orientation_; }
     // By the inputs, not the pixels: the data's hash, the format, the
     // profile (whether present, then its hash). Computed once.
-    Hash128 hash128() const;
+    Hash128 hash128() const override;
 
 private:
     Bytes data_;

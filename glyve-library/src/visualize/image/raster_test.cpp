@@ -263,8 +263,8 @@ TEST(RasterPng, RoundTripsItsLayouts) {
     // RGB and RGBA as they are.
     RasterImage rgb = decoded(png_file(rgb_png()), ExchangeFormat::Png);
     ASSERT_TRUE(rgb);
-    EXPECT_EQ(rgb->width(), 3u);
-    EXPECT_EQ(rgb->height(), 2u);
+    EXPECT_EQ(rgb->pixel_width(), 3u);
+    EXPECT_EQ(rgb->pixel_height(), 2u);
     EXPECT_EQ(rgb->pixels().data, pattern(3));
     EXPECT_FALSE(rgb->pixels().alpha);
     RasterImage rgba = decoded(png_file(PngSpec{.color_type = 6, .rows = pattern(4)}), ExchangeFormat::Png);
@@ -388,7 +388,7 @@ TEST(RasterOrientation, TurnsThePixelsByTheTag) {
         spec.before = {{"eXIf", tiff_block({{0x0112, 3, c.value}})}};
         RasterImage image = decoded(png_file(spec), ExchangeFormat::Png);
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->width(), c.width) << c.value;
+        EXPECT_EQ(image->pixel_width(), c.width) << c.value;
         EXPECT_EQ(image->orientation(), c.value);
         std::string ids;
         for (std::size_t i = 0; i < 6; ++i) ids += static_cast<char>('a' + (image->pixels().data[3 * i] - 10) / 40);
@@ -400,8 +400,8 @@ TEST(RasterOrientation, TurnsThePixelsByTheTag) {
     app1.insert(app1.end(), tiff.begin(), tiff.end());
     RasterImage jpeg = decoded(jpeg_file(pattern(1), 3, 2, 1, 0, 1, &app1), ExchangeFormat::Jpg);
     ASSERT_TRUE(jpeg);
-    EXPECT_EQ(jpeg->width(), 2u);
-    EXPECT_EQ(jpeg->height(), 3u);
+    EXPECT_EQ(jpeg->pixel_width(), 2u);
+    EXPECT_EQ(jpeg->pixel_height(), 3u);
     RasterImage plain = decoded(png_file(rgb_png()), ExchangeFormat::Png);
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->orientation());
