@@ -74,15 +74,6 @@ constinit const Element BibliographyElem::kElement = placeholder_element_descrip
     .debug = &bibliography_debug,
 });
 
-// A setting is compared, hashed and read back as the value it holds.
-static void field_hash(Sip13Hasher128& h, const ModelSetting& v) { hash_value(v.value, h); }
-static bool field_eq(const ModelSetting& a, const ModelSetting& b) { return value_eq(a.value, b.value); }
-static Value field_into_value(const ModelSetting& v) { return v.value; }
-template <>
-struct FieldInput<ModelSetting> {
-    static CastInfo input() { return CastInfo::any(); }
-};
-
 GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
 
 // Until their own work lands, markup can neither build nor set them.

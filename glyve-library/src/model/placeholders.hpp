@@ -107,16 +107,8 @@ struct BibliographyElem {
 // stored; never fails.
 SourceResult<std::monostate> bibliography_synthesize(Content& elem, Engine& engine, StyleChain styles);
 
-// The elements realization groups into (the paragraph has its own file,
-// par.hpp), with their full field tables at their ids. Realization sets
-// only the lists' children and tightness and the citation group's children; the settings
-// have no casts, defaults or chain reads yet: those, construction and set
-// rules come with each element's own work, which grows these in place (and
-// gives each `ModelSetting` its own type).
-struct ModelSetting {
-    Value value;
-};
-
+// The citation group realization groups citations into (paragraphs and
+// lists have their own files); it grows in place with the bibliography.
 
 #define GLYVE_CITE_GROUP_FIELDS(F)                                                                 \
     F(CiteGroup, children, ContentList, kFieldPositional | kFieldVariadic | kFieldRequired, "The citations.")
