@@ -164,7 +164,9 @@ TEST(EnumNumbers, ParentNumbersConcatenateOutermostFirst) {
     enum_parent_number_push(outer, 3);
     Styles inner;
     enum_parent_number_push(inner, 2);
-    const StyleChain a = StyleChain().chain(outer);
+    // A chain links to its parent: the root must outlive it.
+    const StyleChain root;
+    const StyleChain a = root.chain(outer);
     const StyleChain b = a.chain(inner);
     const EnumParentNumbers numbers = enum_nesting_in(b);
     EXPECT_EQ(std::vector<uint64_t>(numbers.view().begin(), numbers.view().end()), (std::vector<uint64_t>{3, 2}));
@@ -200,7 +202,8 @@ TEST(LinkCompanions, CurrentIsNoneOutsideLinksAndTheRulesDestinationInside) {
                                               LinkDestination{Str("https://a")}, Span::detached());
     ASSERT_TRUE(content_is<StyledElem>(marked));
     const Styles& styles = content_fields<StyledElem>(marked).styles;
-    const StyleChain inside = StyleChain().chain(styles);
+    const StyleChain root;
+    const StyleChain inside = root.chain(styles);
     const LinkDestination* current = link_current_in(inside);
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(std::get<Str>(current->repr).view(), "https://a");
