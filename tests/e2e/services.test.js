@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { describe, expect, inject, it } from "vitest";
-import { appsClosedAfterEach, startApp, waitFor, windowOf } from "./lib/app.js";
+import { appsClosedAfterEach, startApp, waitFor, windowOf, xdotool } from "./lib/app.js";
 
 const display = inject("display");
 const run = promisify(execFile);
@@ -22,7 +22,7 @@ async function start(options = {}) {
   return apps.track(app);
 }
 
-const x = (app, ...args) => run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
+const x = (app, ...args) => xdotool(display, ...args);
 
 // Native key presses go to the focused window; no window manager runs here.
 async function press(app, ...keys) {

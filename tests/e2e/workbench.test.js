@@ -1,13 +1,10 @@
-import { execFile } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { promisify } from "node:util";
 import { PNG } from "pngjs";
 import { describe, expect, inject, it } from "vitest";
-import { appsClosedAfterEach, geometry, pressKeys, startApp, waitFor, windowOf, world } from "./lib/app.js";
+import { appsClosedAfterEach, geometry, pressKeys, startApp, waitFor, windowOf, world, xdotool as xdo } from "./lib/app.js";
 
 const display = inject("display");
-const run = promisify(execFile);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const apps = appsClosedAfterEach();
 
@@ -26,7 +23,7 @@ async function start(options = {}) {
 const js = (app, script, args) => app.session.execute(script, args);
 const window_of = (app) => waitFor(() => windowOf(app.pid(), display), { what: "the window" });
 const press = async (app, ...keys) => pressKeys(await window_of(app), display, ...keys);
-const xdotool = (...args) => run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
+const xdotool = (...args) => xdo(display, ...args);
 
 // Two frames later the view shows what the page last changed.
 const painted = (app) =>

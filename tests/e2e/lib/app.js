@@ -142,24 +142,42 @@ export function childrenOf(pid) {
 }
 
 export async function windowOf(pid, display) {
-  const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(pid)], {
-    env: { ...process.env, DISPLAY: display },
-  });
+  const { stdout } = await xdotool(display, "search", "--onlyvisible", "--pid", String(pid));
   const ids = stdout.trim().split("\n").filter(Boolean);
   if (!ids.length) throw new Error(`no window of process ${pid}`);
   return ids[ids.length - 1];
 }
 
+// Runs xdotool on the display, never for longer than a test can wait.
+// "windowfocus --sync" waits for a focus event that a busy X server can
+// lose; it gets a shorter limit and a few tries, the last without --sync,
+// so a lost event costs seconds, not the test.
+export async function xdotool(display, ...args) {
+  const env = { ...process.env, DISPLAY: display };
+  if (args[0] === "windowfocus" && args.includes("--sync")) {
+    for (let attempt = 0; attempt < 3; attempt++) {
+      try {
+        return await run("xdotool", args, { env, timeout: 5000 });
+      } catch (error) {
+        if (!error.killed) throw error;
+      }
+    }
+    await run("xdotool", args.filter((a) => a !== "--sync"), { env, timeout: 5000 });
+    await sleep(200);
+    return { stdout: "", stderr: "" };
+  }
+  return run("xdotool", args, { env, timeout: 20000 });
+}
+
 // Native key presses (xdotool key names), after focusing the window: no
 // window manager runs on the test display to give it the focus.
 export async function pressKeys(window, display, ...keys) {
-  const env = { ...process.env, DISPLAY: display };
-  await run("xdotool", ["windowfocus", "--sync", window], { env });
-  await run("xdotool", ["key", "--clearmodifiers", "--window", window, ...keys], { env });
+  await xdotool(display, "windowfocus", "--sync", window);
+  await xdotool(display, "key", "--clearmodifiers", "--window", window, ...keys);
 }
 
 export async function geometry(window, display) {
-  const { stdout } = await run("xdotool", ["getwindowgeometry", window], { env: { ...process.env, DISPLAY: display } });
+  const { stdout } = await xdotool(display, "getwindowgeometry", window);
   const m = stdout.match(/Geometry: (\d+)x(\d+)/);
   return { width: Number(m[1]), height: Number(m[2]) };
 }

@@ -1,12 +1,8 @@
 // The started workbench and what the editor's tests and benchmarks do with
 // it: scripts in the page, native keys and pointer through the X server,
 // screenshots, and the editor's own testing handle.
-import { execFile } from "node:child_process";
-import { promisify } from "node:util";
 import { PNG } from "pngjs";
-import { geometry, pressKeys, startApp, waitFor, windowOf } from "./app.js";
-
-const run = promisify(execFile);
+import { geometry, pressKeys, startApp, waitFor, windowOf, xdotool } from "./app.js";
 
 // The update check at start must not leave the machine.
 const OFFLINE = { https_proxy: "http://127.0.0.1:9", HTTPS_PROXY: "http://127.0.0.1:9", no_proxy: "", NO_PROXY: "" };
@@ -21,7 +17,7 @@ export async function startWorkbench(display, options = {}) {
 
 export const js = (app, script, args) => app.session.execute(script, args);
 export const jsAsync = (app, script, args) => app.session.executeAsync(script, args);
-export const xdotool = (display, ...args) => run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
+export { xdotool };
 export const windowOfApp = (app) => waitFor(() => windowOf(app.pid(), app.display), { what: "the window" });
 export const press = async (app, ...keys) => pressKeys(await windowOfApp(app), app.display, ...keys);
 
