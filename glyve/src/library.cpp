@@ -31,6 +31,7 @@
 #include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/loading/placeholders.hpp"
+#include "glyve-library/src/loading/xml.hpp"
 #include "glyve-library/src/math/symbol_tables.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/model/placeholders.hpp"

@@ -14,23 +14,33 @@ namespace {
 
 constexpr std::size_t kDataCountCap = UINT32_MAX;
 
-std::string data_error_complete(const LoadedSource& data, std::optional<DataLineCol> at, std::string_view message) {
-    if (!data.file && !at) return std::string(message);
-    std::string out(message);
-    if (!out.empty() && out.back() == ')') out.pop_back();
-    if (data.file) {
-        // A project file reads as a path inside the project, without its
-        // first slash; a package's file keeps it after the package name.
-        out += " in ";
-        std::string shown = file_id_display(*data.file);
-        if (!file_id_package(*data.file) && !shown.empty() && shown.front() == '/') shown.erase(0, 1);
-        out += shown;
-        if (at) out += ":" + std::to_string(at->line) + ":" + std::to_string(at->column);
-    } else {
-        out += " at " + std::to_string(at->line) + ":" + std::to_string(at->column);
+// The message with its last character (whole) replaced by `suffix`.
+std::string data_error_suffixed(std::string_view message, std::string_view suffix) {
+    std::size_t keep = message.size();
+    if (keep > 0) {
+        --keep;
+        while (keep > 0 && (static_cast<unsigned char>(message[keep]) & 0xC0) == 0x80) --keep;
     }
-    out += ")";
+    std::string out(message.substr(0, keep));
+    out += suffix;
     return out;
+}
+
+std::string data_error_at_suffix(DataLineCol at) {
+    return " at " + std::to_string(at.line) + ":" + std::to_string(at.column) + ")";
+}
+
+std::string data_error_complete(const LoadedSource& data, std::optional<DataLineCol> at, std::string_view message) {
+    if (!data.file) return at ? data_error_suffixed(message, data_error_at_suffix(*at)) : std::string(message);
+    // A project file reads as a path inside the project, without its
+    // first slash; a package's file keeps it after the package name.
+    std::string suffix = " in ";
+    std::string shown = file_id_display(*data.file);
+    if (!file_id_package(*data.file) && !shown.empty() && shown.front() == '/') shown.erase(0, 1);
+    suffix += shown;
+    if (at) suffix += ":" + std::to_string(at->line) + ":" + std::to_string(at->column);
+    suffix += ")";
+    return data_error_suffixed(message, suffix);
 }
 
 // Line and column of a byte in raw data: lines end at line feeds only.
@@ -48,7 +58,15 @@ DataLineCol data_error_raw_line_col(std::span<const uint8_t> data, std::size_t s
     return DataLineCol{std::min(line, kDataCountCap) + 1, std::min(column, kDataCountCap) + 1};
 }
 
-std::optional<DataLineCol> data_error_text_line_col(const DataPosition& position, const Lines& lines) {
+SourceDiagnostic data_error_in_file(FileId file, uint64_t start, uint64_t end, std::string message) {
+    SourceDiagnostic d = SourceDiagnostic::error(span_at_offset(file, start), Str(std::move(message)));
+    d.detail = SpanDetail::end_offset(std::min<uint64_t>(end, Span::kMaxPosition));
+    return d;
+}
+
+} // namespace
+
+std::optional<DataLineCol> line_col_of(const DataPosition& position, const Lines& lines) {
     if (const auto* lc = std::get_if<DataLineCol>(&position)) return *lc;
     if (const auto* both = std::get_if<DataRangeLineCol>(&position)) return both->at;
     if (const auto* range = std::get_if<DataByteRange>(&position)) {
@@ -58,14 +76,6 @@ std::optional<DataLineCol> data_error_text_line_col(const DataPosition& position
     }
     return std::nullopt;
 }
-
-SourceDiagnostic data_error_in_file(FileId file, uint64_t start, uint64_t end, std::string message) {
-    SourceDiagnostic d = SourceDiagnostic::error(span_at_offset(file, start), Str(std::move(message)));
-    d.detail = SpanDetail::end_offset(std::min<uint64_t>(end, Span::kMaxPosition));
-    return d;
-}
-
-} // namespace
 
 std::optional<Rc<Lines>> load_source_lines(const Bytes& bytes) {
     // Process-wide and never destroyed: entries may outlive static teardown.
@@ -93,16 +103,11 @@ SourceDiagnostic load_error_at(const LoadedSource& data, const DataPosition& pos
                     return data_error_in_file(*data.file, *at, *at, std::string(message));
             }
         }
-        const auto at = data_error_text_line_col(position, **lines);
-        std::string out(message);
-        if (at) {
-            if (!out.empty() && out.back() == ')') out.pop_back();
-            out += " at " + std::to_string(at->line) + ":" + std::to_string(at->column) + ")";
-        }
+        const auto at = line_col_of(position, **lines);
+        std::string out = at ? data_error_suffixed(message, data_error_at_suffix(*at)) : std::string(message);
         return data_error_in_file(*data.file, 0, data.data.size(), std::move(out));
     }
-    return SourceDiagnostic::error(data.span,
-                                   Str(data_error_complete(data, data_error_text_line_col(position, **lines), message)));
+    return SourceDiagnostic::error(data.span, Str(data_error_complete(data, line_col_of(position, **lines), message)));
 }
 
 SourceDiagnostic format_data_error_location(const LoadedSource& data, const DataPosition& position,
@@ -110,10 +115,22 @@ SourceDiagnostic format_data_error_location(const LoadedSource& data, const Data
     std::optional<DataLineCol> at;
     if (const auto* lc = std::get_if<DataLineCol>(&position)) at = *lc;
     if (const auto* both = std::get_if<DataRangeLineCol>(&position)) at = both->at;
-    // A start past the end has no place in the data, as with a line table.
-    if (const auto* range = std::get_if<DataByteRange>(&position); range && range->start <= data.data.size())
-        at = data_error_raw_line_col(data.data.data(), range->start);
+    // Callers pass starts within the data; one past it counts to the end
+    // rather than reading beyond the buffer.
+    if (const auto* range = std::get_if<DataByteRange>(&position))
+        at = data_error_raw_line_col(data.data.data(), std::min(range->start, data.data.size()));
     return SourceDiagnostic::error(data.span, Str(data_error_complete(data, at, message)));
+}
+
+LoadError utf8_load_error_of(const Utf8Error& error) {
+    const auto bound = [](std::size_t offset) { return std::min<std::size_t>(offset, kDataCountCap); };
+    const std::size_t start = error.valid_up_to;
+    return LoadError{DataByteRange{bound(start), bound(start + error.error_len.value_or(0))},
+                     "failed to convert to string (file is not valid UTF-8)"};
+}
+
+SourceDiagnostic utf8_load_error(const LoadedSource& data, const Utf8Error& error) {
+    return load_error_diagnostic(data, utf8_load_error_of(error));
 }
 
 LoadError xml_parse_error_message(std::string_view format, const XmlError& e) {

@@ -21,7 +21,14 @@
 // Lines and columns are 1-based and count characters. A byte position is
 // turned into them through the data's line table (built once per data,
 // memoised by its hash) or, without one, by counting line feeds and
-// characters in the raw bytes, each malformed sequence as one character.
+// characters in the raw bytes, each malformed sequence as one character;
+// both numbers stop at 2^32 (counted from 1). A position past the raw
+// data's end counts as its end.
+//
+// A suffix replaces the message's last character (its closing
+// parenthesis, by convention) and brings its own ")". The character is
+// taken whole, so a message ending in a multi-byte character stays UTF-8,
+// and an empty message just gets the suffix.
 
 #include <cstdint>
 #include <optional>
@@ -59,6 +66,10 @@ struct LoadError {
 
 // The line table of data that is UTF-8 text; none otherwise.
 std::optional<Rc<Lines>> load_source_lines(const Bytes& bytes);
+// The line and column of a position in text: its own, or those of a byte
+// range's start; none for no position, or a start past the text or inside
+// a character.
+std::optional<DataLineCol> line_col_of(const DataPosition& position, const Lines& lines);
 
 SourceDiagnostic load_error_at(const LoadedSource& data, const DataPosition& position, std::string_view message);
 SourceDiagnostic format_data_error_location(const LoadedSource& data, const DataPosition& position,
@@ -66,6 +77,13 @@ SourceDiagnostic format_data_error_location(const LoadedSource& data, const Data
 inline SourceDiagnostic load_error_diagnostic(const LoadedSource& data, const LoadError& error) {
     return load_error_at(data, error.position, error.message);
 }
+
+// "failed to convert to string (file is not valid UTF-8)" over the invalid
+// sequence (an empty range where the data ends inside one), for loaders
+// that need text. The first form is for caches that keep the error apart
+// from the loaded source.
+LoadError utf8_load_error_of(const Utf8Error& error);
+SourceDiagnostic utf8_load_error(const LoadedSource& data, const Utf8Error& error);
 
 // What an XML parser reports, as far as the messages tell them apart.
 struct XmlError {

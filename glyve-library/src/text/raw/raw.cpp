@@ -72,13 +72,7 @@ Parsed<RawSyntax> raw_syntax_parse(const Bytes& bytes) {
     static auto* cache = new memo::Cache<Parsed<RawSyntax>>("raw_syntaxes_load");
     return memo::memoized(*cache, raw_bytes_key(bytes), memo::Handles{}, [&](const memo::Handles&) -> Parsed<RawSyntax> {
         auto text = bytes.text();
-        if (!text) {
-            // The invalid sequence, or an empty range where the data ends
-            // inside one.
-            const std::size_t start = text.error().valid_up_to;
-            return err(LoadError{DataByteRange{start, start + text.error().error_len.value_or(0)},
-                                 "failed to convert to string (file is not valid UTF-8)"});
-        }
+        if (!text) return err(utf8_load_error_of(text.error()));
         const std::string_view texts[] = {text.value()};
         auto set = hl::syntax_set_load(texts);
         if (!set) {
