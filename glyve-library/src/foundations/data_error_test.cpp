@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "glyve-library/src/introspection/memo/memo.hpp"
+
 #include "glyve-syntax/src/file_id.hpp"
 #include "glyve-syntax/src/package.hpp"
 #include "glyve-syntax/src/path.hpp"
@@ -46,7 +48,9 @@ TEST(DataError, MessagesTakeTheFileAndThePosition) {
         // Byte 9 is the "é" on the third line; columns count characters.
         {"inline, byte position", inline_data("a\nb\r\n\u00e9\u00e9x"), DataByteRange{9, 10},
          "failed to parse SVG (bad at 3:3)"},
-        {"byte position past the end", inline_data("ab"), DataByteRange{40, 41}, "failed to parse SVG (bad)"},
+        // Never read past the data: a start beyond it counts to the end.
+        {"byte position past the end", inline_data("ab\ncd\xc3\xa9"), DataByteRange{40, 41},
+         "failed to parse SVG (bad at 2:4)"},
         // Raw bytes count line feeds and characters, each maximal
         // malformed sequence one: E0 A0 is a cut-off sequence, FF alone.
         {"data that is not text", raw_data(std::nullopt, {'a', '\n', 0xE0, 0xA0, 'b', 0xFF, 'c'}),
@@ -129,6 +133,93 @@ TEST(DataError, XmlErrorsKeepTheirSpecificForms) {
     const LoadError at = xml_parse_error_message("SVG", cases[0].first);
     EXPECT_EQ(load_error_diagnostic(inline_data("x"), at).message.view(),
               "failed to parse SVG (unknown entity 'nbsp' at 2:7)");
+}
+
+// The forms of the shared message "failed to parse X (expected value)".
+TEST(DataError, PositionsOfTheSharedForms) {
+    constexpr std::string_view message = "failed to parse X (expected value)";
+    const PackageSpec pkg{Str("preview"), Str("data"), {0, 1, 0}};
+    const std::vector<uint8_t> not_text = {'a', 'b', '\n', 'c', 'd', 'e', 'f', 0xFF};
+    struct Row {
+        const char* what;
+        LoadedSource data;
+        DataPosition position;
+        bool placed; // through `load_error_at`, else `format_data_error_location`
+        std::string_view expected;
+    };
+    const Row rows[] = {
+        {"a project file without position", raw_data("/data/table.dat", {'x'}), std::monostate{}, false,
+         "failed to parse X (expected value in data/table.dat)"},
+        {"a file that is not text, at a line and column", raw_data("/data/table.dat", not_text), DataLineCol{2, 5},
+         true, "failed to parse X (expected value in data/table.dat:2:5)"},
+        {"a file that is not text, at its first byte", raw_data("/data/table.dat", not_text), DataByteRange{0, 1},
+         true, "failed to parse X (expected value in data/table.dat:1:1)"},
+        {"bytes in the markup, at a line and column", inline_data("[1, ]"), DataLineCol{1, 5}, true,
+         "failed to parse X (expected value at 1:5)"},
+        {"a package file", file_data(pkg, "/rows.xml", ""), DataLineCol{1, 1}, false,
+         "failed to parse X (expected value in @preview/data:0.1.0/rows.xml:1:1)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const SourceDiagnostic d = r.placed ? load_error_at(r.data, r.position, message)
+                                            : format_data_error_location(r.data, r.position, message);
+        EXPECT_EQ(d.message.view(), r.expected);
+        EXPECT_EQ(d.span, r.data.span);
+    }
+}
+
+TEST(DataError, AStartInsideACharacterOfAFileKeepsItsBytes) {
+    const LoadedSource data = file_data(std::nullopt, "/t.txt", "a\u00e9b");
+    const SourceDiagnostic d = load_error_at(data, DataByteRange{2, 3}, "failed to parse X (bad)");
+    EXPECT_EQ(d.message.view(), "failed to parse X (bad)");
+    EXPECT_EQ(span_byte_range(d.span, d.detail), (ByteRange{2, 3}));
+}
+
+// The suffix replaces the last whole character, so messages stay UTF-8.
+TEST(DataError, SuffixesKeepMessagesValidText) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"failed to parse X (expected \u00e9)", "failed to parse X (expected \u00e9 at 1:2)"},
+        {"failed \u00e9", "failed  at 1:2)"},
+        {"", " at 1:2)"},
+    };
+    for (const auto& [message, expected] : cases) {
+        const SourceDiagnostic d = load_error_at(inline_data("ab"), DataByteRange{1, 2}, message);
+        EXPECT_EQ(d.message.view(), expected);
+        EXPECT_FALSE(utf8_check(std::span(reinterpret_cast<const uint8_t*>(d.message.view().data()),
+                                          d.message.view().size())));
+    }
+    const SourceDiagnostic in_file =
+        format_data_error_location(raw_data("/t.dat", {0xFF}), std::monostate{}, "failed \u00e9");
+    EXPECT_EQ(in_file.message.view(), "failed  in t.dat)");
+}
+
+TEST(DataError, Utf8ErrorsCoverTheInvalidSequence) {
+    const LoadError cut = utf8_load_error_of(Utf8Error{4, std::nullopt});
+    EXPECT_EQ(cut.message, "failed to convert to string (file is not valid UTF-8)");
+    EXPECT_EQ(std::get<DataByteRange>(cut.position).start, 4u);
+    EXPECT_EQ(std::get<DataByteRange>(cut.position).end, 4u);
+    const LoadError far = utf8_load_error_of(Utf8Error{uint64_t{1} << 33, 2});
+    EXPECT_EQ(std::get<DataByteRange>(far.position).start, 4294967295u);
+    EXPECT_EQ(std::get<DataByteRange>(far.position).end, 4294967295u);
+    const SourceDiagnostic d = utf8_load_error(raw_data("/bad.xml", {'<', 'a', 0xFF}), Utf8Error{2, 1});
+    EXPECT_EQ(d.message.view(), "failed to convert to string (file is not valid UTF-8 in bad.xml:1:3)");
+}
+
+TEST(DataError, LineTablesAreBuiltOncePerContent) {
+    const auto misses = [] {
+        for (const memo::CacheStats& c : memo::cache_stats())
+            if (c.name == "load_source_lines") return c.stats.misses;
+        return uint64_t{0};
+    };
+    const Bytes first = Bytes::from_str(Str("line tables once\nper content"));
+    const Bytes again = Bytes::from_vector(std::vector<uint8_t>(first.data().begin(), first.data().end()));
+    ASSERT_TRUE(load_source_lines(first));
+    const uint64_t before = misses();
+    const std::optional<Rc<Lines>> lines = load_source_lines(again);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(misses(), before);
+    EXPECT_EQ((*lines)->line_count(), 2u);
+    EXPECT_FALSE(load_source_lines(Bytes::from_vector({0xFF})));
 }
 
 } // namespace glyve::data_error_test
