@@ -36,9 +36,6 @@ struct ParserCtxtFree {
 struct DocFree {
     void operator()(xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }
 };
-struct XmlCharFree {
-    void operator()(xmlChar* text) const noexcept { xmlFree(text); }
-};
 
 std::string_view xml_view(const xmlChar* text) {
     return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
@@ -94,6 +91,7 @@ XmlError xml_error_of(const xmlError& e) {
 // The first error of one parse (later ones are its consequences). Reached
 // through the context's own handler table, never a global one.
 struct ParseState {
+    xmlParserCtxt* document = nullptr;
     std::optional<XmlError> first;
 };
 
@@ -101,7 +99,12 @@ void xml_note_error(void* user, xmlErrorPtr error) {
     auto* ctxt = static_cast<xmlParserCtxt*>(user);
     if (!ctxt || !ctxt->_private || !error || error->level < XML_ERR_ERROR) return;
     auto* state = static_cast<ParseState*>(ctxt->_private);
-    if (!state->first) state->first = xml_error_of(*error);
+    if (state->first) return;
+    state->first = xml_error_of(*error);
+    // An entity's text is parsed by a context of its own, which counts from
+    // its text's start: the document's place is just after the reference.
+    if (ctxt != state->document && state->document->input && state->first->kind != XmlError::Kind::NoRootNode)
+        state->first->position = xml_at(state->document->input->line, state->document->input->col);
 }
 
 XmlError xml_unknown_entity(const xmlNode& ref) {
@@ -123,11 +126,34 @@ Value xml_node_dict(Value ns, std::string_view tag, Dict attrs, Array children) 
     return Value(std::move(out));
 }
 
+// What entity references may add to the document, in bytes of text and
+// nodes: the parser bounds nesting and loops but, keeping references as
+// they are, not how often a big entity is used, so a small document could
+// otherwise expand to gigabytes. The parser's own cap on one text node.
+constexpr std::size_t kXmlExpansionBudget = 10'000'000;
+
+// One conversion: the document and what entity expansion has spent.
+struct XmlConvert {
+    xmlDoc& doc;
+    std::size_t expanded = 0;
+    unsigned entity_depth = 0;
+
+    Result<void, XmlError> spend(std::size_t amount, const xmlNode& at) {
+        if (entity_depth == 0) return {};
+        expanded += amount;
+        if (expanded <= kXmlExpansionBudget) return {};
+        XmlError e;
+        e.description = "entity expansion is too large";
+        e.position = xml_at(xmlGetLineNo(&at), 1);
+        return err(std::move(e));
+    }
+};
+
 // The children of one node, as values. Text runs are collected across
 // entity references and CDATA sections and pushed whole.
 class XmlChildren {
 public:
-    explicit XmlChildren(xmlDoc& doc) : doc_(doc) {}
+    explicit XmlChildren(XmlConvert& convert) : convert_(convert) {}
 
     Result<void, XmlError> add(const xmlNode* node) {
         for (; node; node = node->next) TRY(add_one(*node));
@@ -137,6 +163,8 @@ public:
         flush();
         return std::move(out_);
     }
+    // An attribute's value: its text with references substituted.
+    Str finish_text() && { return Str(text_); }
 
 private:
     Result<void, XmlError> add_one(const xmlNode& node);
@@ -147,35 +175,44 @@ private:
         has_text_ = false;
     }
 
-    xmlDoc& doc_;
+    XmlConvert& convert_;
     Array out_;
     std::string text_;
     bool has_text_ = false;
 };
 
-Result<Value, XmlError> xml_convert_element(xmlDoc& doc, const xmlNode& node);
+Result<Value, XmlError> xml_convert_element(XmlConvert& convert, const xmlNode& node);
 
 Result<void, XmlError> XmlChildren::add_one(const xmlNode& node) {
     switch (node.type) {
     case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-        text_ += xml_view(node.content);
+    case XML_CDATA_SECTION_NODE: {
+        const std::string_view text = xml_view(node.content);
+        TRY(convert_.spend(text.size(), node));
+        text_ += text;
         has_text_ = true;
         return {};
+    }
     case XML_ENTITY_REF_NODE: {
         // Predefined and character references are text already; what is
-        // left names a declared entity or none.
-        const xmlEntity* entity = xmlGetDocEntity(&doc_, node.name);
+        // left names a declared entity or none. Only an internal one is
+        // expanded: an external one would be read from outside.
+        const xmlEntity* entity = xmlGetDocEntity(&convert_.doc, node.name);
         if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return err(xml_unknown_entity(node));
-        return grow_stack([&] { return add(entity->children); });
+        ++convert_.entity_depth;
+        Result<void, XmlError> r = grow_stack([&] { return add(entity->children); });
+        --convert_.entity_depth;
+        return r;
     }
     case XML_ELEMENT_NODE: {
+        TRY(convert_.spend(1, node));
         flush();
-        out_.push_back(TRY(xml_convert_element(doc_, node)));
+        out_.push_back(TRY(xml_convert_element(convert_, node)));
         return {};
     }
     case XML_COMMENT_NODE:
     case XML_PI_NODE:
+        TRY(convert_.spend(1, node));
         flush();
         out_.push_back(xml_node_dict(Value::none(), "", Dict(), Array()));
         return {};
@@ -185,9 +222,9 @@ Result<void, XmlError> XmlChildren::add_one(const xmlNode& node) {
     }
 }
 
-Result<Value, XmlError> xml_convert_element(xmlDoc& doc, const xmlNode& node) {
+Result<Value, XmlError> xml_convert_element(XmlConvert& convert, const xmlNode& node) {
     return grow_stack([&]() -> Result<Value, XmlError> {
-        XmlChildren children(doc);
+        XmlChildren children(convert);
         TRY(children.add(node.children));
         Array items = std::move(children).finish();
 
@@ -198,9 +235,10 @@ Result<Value, XmlError> xml_convert_element(xmlDoc& doc, const xmlNode& node) {
             OrderedMap<Value>& map = attrs.make_mut();
             map.reserve(count);
             for (const xmlAttr* a = node.properties; a; a = a->next) {
-                // In-line form: references in the value are substituted.
-                const std::unique_ptr<xmlChar, XmlCharFree> value(xmlNodeListGetString(&doc, a->children, 1));
-                dict_map_insert(map, Str(xml_view(a->name)), Value(Str(xml_view(value.get()))));
+                // The tree keeps references in values as nodes too.
+                XmlChildren value(convert);
+                TRY(value.add(a->children));
+                dict_map_insert(map, Str(xml_view(a->name)), Value(std::move(value).finish_text()));
             }
         }
         Value ns = node.ns && node.ns->href ? Value(Str(xml_view(node.ns->href))) : Value::none();
@@ -257,7 +295,7 @@ Result<Value, LoadError> xml_decode(std::string_view text) {
 
     const std::unique_ptr<xmlParserCtxt, ParserCtxtFree> ctxt(xmlNewParserCtxt());
     if (!ctxt || !ctxt->sax) throw std::bad_alloc();
-    ParseState state;
+    ParseState state{.document = ctxt.get()};
     ctxt->sax->serror = &xml_note_error;
     ctxt->_private = &state;
     const std::unique_ptr<xmlDoc, DocFree> doc(
@@ -270,7 +308,8 @@ Result<Value, LoadError> xml_decode(std::string_view text) {
     }
     if (!xmlDocGetRootElement(doc.get())) return err(xml_no_root());
 
-    XmlChildren top(*doc);
+    XmlConvert convert{*doc};
+    XmlChildren top(convert);
     if (Result<void, XmlError> r = top.add(doc->children); !r) return err(xml_load_error(r.error()));
     return Value::from_array(std::move(top).finish());
 }

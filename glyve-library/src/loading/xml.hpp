@@ -11,8 +11,11 @@
 // libxml2 parses, here only. Nothing outside the document is ever read: no
 // external entity or DTD is loaded and no network is used; a reference to an
 // external entity fails like an undeclared one, and entities of the internal
-// subset are expanded from the tree while converting. The library's own
-// limits (nesting depth, text size, entity amplification) stay on. No global
+// subset are expanded from the tree while converting, up to 10,000,000
+// bytes and nodes in all ("entity expansion is too large" beyond), since
+// the library, keeping references unexpanded, does not bound how often a
+// big entity is used. Its own limits (nesting depth, text size, entity
+// loops and amplification) stay on. No global
 // setting of the library is changed, since the editor's web view shares it:
 // each call has its own parser context, so threads may decode at once.
 

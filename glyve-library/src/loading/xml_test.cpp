@@ -64,6 +64,24 @@ TEST(XmlDecode, NothingOutsideTheDocumentIsRead) {
     EXPECT_EQ(attr.error().message.find(SecretFile::kSecret), std::string::npos);
 }
 
+// A small document that uses a big entity often stops at the expansion
+// budget, in content and in attribute values alike.
+TEST(XmlDecode, EntityExpansionIsBounded) {
+    const std::string entity = "<!DOCTYPE a [<!ENTITY e \"" + std::string(100'000, 'x') + "\">]>\n";
+    std::string refs;
+    for (int i = 0; i < 200; ++i) refs += "&e;";
+    for (const std::string& body : {"<a>" + refs + "</a>", "<a v=\"" + refs + "\"/>"}) {
+        const Result<Value, LoadError> out = xml_decode(entity + body);
+        ASSERT_FALSE(out);
+        EXPECT_EQ(out.error().message, "failed to parse XML (entity expansion is too large)");
+        EXPECT_EQ(std::get<DataLineCol>(out.error().position).line, 2u);
+    }
+    // Within the budget the text is whole.
+    const Result<Value, LoadError> fits = xml_decode(entity + "<a>&e;&e;</a>");
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits.value().array()[0].dict().get("children")->array()[0].str().view().size(), 200'000u);
+}
+
 // Each call has its own parser context: threads decode side by side, on
 // ordinary stacks, up to the parser's own nesting limit.
 TEST(XmlDecode, ThreadsDecodeAtOnce) {
