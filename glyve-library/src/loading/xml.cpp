@@ -107,11 +107,12 @@ void xml_note_error(void* user, xmlErrorPtr error) {
         state->first->position = xml_at(state->document->input->line, state->document->input->col);
 }
 
-XmlError xml_unknown_entity(const xmlNode& ref) {
+// `at` is the document's node whose line the error takes.
+XmlError xml_unknown_entity(const xmlNode& ref, const xmlNode& at) {
     XmlError out;
     out.kind = XmlError::Kind::UnknownEntity;
     out.name = std::string(xml_view(ref.name));
-    out.position = xml_at(xmlGetLineNo(&ref), 1);
+    out.position = xml_at(xmlGetLineNo(&at), 1);
     return out;
 }
 
@@ -137,14 +138,17 @@ struct XmlConvert {
     xmlDoc& doc;
     std::size_t expanded = 0;
     unsigned entity_depth = 0;
+    // The document's reference being expanded (nodes inside an entity
+    // count lines from the entity's text).
+    const xmlNode* reference = nullptr;
 
-    Result<void, XmlError> spend(std::size_t amount, const xmlNode& at) {
+    Result<void, XmlError> spend(std::size_t amount) {
         if (entity_depth == 0) return {};
         expanded += amount;
         if (expanded <= kXmlExpansionBudget) return {};
         XmlError e;
         e.description = "entity expansion is too large";
-        e.position = xml_at(xmlGetLineNo(&at), 1);
+        e.position = xml_at(xmlGetLineNo(reference), 1);
         return err(std::move(e));
     }
 };
@@ -153,7 +157,9 @@ struct XmlConvert {
 // entity references and CDATA sections and pushed whole.
 class XmlChildren {
 public:
-    explicit XmlChildren(XmlConvert& convert) : convert_(convert) {}
+    // `place`: the node whose line errors at these children take, for
+    // children that have none of their own (an attribute's).
+    explicit XmlChildren(XmlConvert& convert, const xmlNode* place = nullptr) : convert_(convert), place_(place) {}
 
     Result<void, XmlError> add(const xmlNode* node) {
         for (; node; node = node->next) TRY(add_one(*node));
@@ -176,6 +182,7 @@ private:
     }
 
     XmlConvert& convert_;
+    const xmlNode* place_;
     Array out_;
     std::string text_;
     bool has_text_ = false;
@@ -188,7 +195,7 @@ Result<void, XmlError> XmlChildren::add_one(const xmlNode& node) {
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE: {
         const std::string_view text = xml_view(node.content);
-        TRY(convert_.spend(text.size(), node));
+        TRY(convert_.spend(text.size()));
         text_ += text;
         has_text_ = true;
         return {};
@@ -198,21 +205,22 @@ Result<void, XmlError> XmlChildren::add_one(const xmlNode& node) {
         // left names a declared entity or none. Only an internal one is
         // expanded: an external one would be read from outside.
         const xmlEntity* entity = xmlGetDocEntity(&convert_.doc, node.name);
-        if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return err(xml_unknown_entity(node));
-        ++convert_.entity_depth;
+        const xmlNode& at = convert_.entity_depth > 0 ? *convert_.reference : place_ ? *place_ : node;
+        if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return err(xml_unknown_entity(node, at));
+        if (convert_.entity_depth++ == 0) convert_.reference = &at;
         Result<void, XmlError> r = grow_stack([&] { return add(entity->children); });
         --convert_.entity_depth;
         return r;
     }
     case XML_ELEMENT_NODE: {
-        TRY(convert_.spend(1, node));
+        TRY(convert_.spend(1));
         flush();
         out_.push_back(TRY(xml_convert_element(convert_, node)));
         return {};
     }
     case XML_COMMENT_NODE:
     case XML_PI_NODE:
-        TRY(convert_.spend(1, node));
+        TRY(convert_.spend(1));
         flush();
         out_.push_back(xml_node_dict(Value::none(), "", Dict(), Array()));
         return {};
@@ -236,7 +244,7 @@ Result<Value, XmlError> xml_convert_element(XmlConvert& convert, const xmlNode& 
             map.reserve(count);
             for (const xmlAttr* a = node.properties; a; a = a->next) {
                 // The tree keeps references in values as nodes too.
-                XmlChildren value(convert);
+                XmlChildren value(convert, &node);
                 TRY(value.add(a->children));
                 dict_map_insert(map, Str(xml_view(a->name)), Value(std::move(value).finish_text()));
             }

@@ -45,6 +45,8 @@ TEST(XmlDecode, NothingOutsideTheDocumentIsRead) {
          "failed to parse XML (unknown entity 'x')"},
         {"<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + path + "\">]><a>&x;</a>",
          "failed to parse XML (unknown entity 'x')"},
+        {"<!DOCTYPE a [<!ENTITY x SYSTEM \"" + path + "\"><!ENTITY y \"(&x;)\">]>\n<a>&y;</a>",
+         "failed to parse XML (unknown entity 'x')"},
         // An external subset and an external parameter entity stay unloaded,
         // so what they would declare is unknown.
         {"<!DOCTYPE a SYSTEM \"" + path + "\"><a>&x;</a>", "failed to parse XML (unknown entity 'x')"},
