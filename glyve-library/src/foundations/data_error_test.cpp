@@ -158,6 +158,11 @@ TEST(DataError, PositionsOfTheSharedForms) {
          "failed to parse X (expected value at 1:5)"},
         {"a package file", file_data(pkg, "/rows.xml", ""), DataLineCol{1, 1}, false,
          "failed to parse X (expected value in @preview/data:0.1.0/rows.xml:1:1)"},
+        // F0 90 80 is one cut-off sequence: one character of raw data.
+        {"three bytes of one malformed sequence", raw_data(std::nullopt, {0xF0, 0x90, 0x80, 'b', 'c'}),
+         DataByteRange{4, 5}, true, "failed to parse X (expected value at 1:3)"},
+        {"characters of text, not bytes", inline_data("\u00e9\u00e9!"), DataByteRange{4, 5}, true,
+         "failed to parse X (expected value at 1:3)"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

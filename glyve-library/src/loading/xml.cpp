@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -52,8 +53,8 @@ XmlError xml_error_of(const xmlError& e) {
     switch (e.code) {
     case XML_ERR_TAG_NAME_MISMATCH:
         out.kind = XmlError::Kind::UnexpectedCloseTag;
-        out.expected = std::string(xml_view(reinterpret_cast<const xmlChar*>(e.str1)));
-        out.name = std::string(xml_view(reinterpret_cast<const xmlChar*>(e.str2)));
+        out.expected = e.str1 ? e.str1 : "";
+        out.name = e.str2 ? e.str2 : "";
         return out;
     case XML_ERR_UNDECLARED_ENTITY:
     case XML_WAR_UNDECLARED_ENTITY:
@@ -61,7 +62,7 @@ XmlError xml_error_of(const xmlError& e) {
         out.name = e.str1 ? e.str1 : "";
         return out;
     case XML_ERR_ATTRIBUTE_REDEFINED:
-        // "prefix", "local" for a prefixed name, else the name alone.
+        // A prefixed name comes as prefix and local name.
         out.kind = XmlError::Kind::DuplicatedAttribute;
         out.name = e.str1 ? e.str1 : "";
         if (e.str2) out.name += std::string(":") + e.str2;

@@ -84,6 +84,13 @@ TEST(XmlDecode, EntityExpansionIsBounded) {
     EXPECT_EQ(fits.value().array()[0].dict().get("children")->array()[0].str().view().size(), 200'000u);
 }
 
+// The parser's own size limit on one text node reads as such.
+TEST(XmlDecode, HugeTextIsTooLarge) {
+    const Result<Value, LoadError> out = xml_decode("<a>" + std::string(10'000'001, 'x') + "</a>");
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error().message, "failed to parse XML (text is too large)");
+}
+
 // Each call has its own parser context: threads decode side by side, on
 // ordinary stacks, up to the parser's own nesting limit.
 TEST(XmlDecode, ThreadsDecodeAtOnce) {
