@@ -442,7 +442,7 @@ std::optional<Content> bibliography_title_resolve(const Content& bibliography, S
     } else {
         return std::nullopt;
     }
-    return content_new<HeadingElem>({.depth = 1, .body = std::move(body)}, span);
+    return content_new<HeadingElem>({.depth = PositiveUsize{1}, .body = std::move(body)}, span);
 }
 
 // ---------------------------------------------------------------------------
