@@ -356,9 +356,7 @@ TEST(References, NumberedLinks) {
 
 TEST(References, PageFormAndFootnotes) {
     Reads r;
-    FootnoteElem::Fields note;
-    note.numbering = pattern("*");
-    note.body = text_content_new(Str("n"));
+    FootnoteElem::Fields note{pattern("*"), FootnoteBody(text_content_new(Str("n")))};
     r.use(Doc{{heading(0, "intro", pattern("1.")), located(content_new<FootnoteElem>(std::move(note), kElemSpan), 1, "fn")},
               {2, 3},
               3,
