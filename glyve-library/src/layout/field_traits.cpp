@@ -76,7 +76,6 @@ void field_hash(Sip13Hasher128& h, const Smart<Length>& v) {
 bool field_eq(const Smart<Length>& a, const Smart<Length>& b) {
     return a.is_auto() == b.is_auto() && (a.is_auto() || a.get() == b.get());
 }
-Value field_into_value(const Smart<Length>& v) { return v.is_auto() ? Value::auto_() : Value(v.get()); }
 
 void field_hash(Sip13Hasher128& h, Dir v) { h.write_u8(static_cast<uint8_t>(v)); }
 bool field_eq(Dir a, Dir b) { return a == b; }
