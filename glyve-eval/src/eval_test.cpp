@@ -122,7 +122,7 @@ TEST(EvalModule, MarkupBecomesContent) {
     const std::vector<Content> list = pieces(out.module->body().content);
     const std::optional<Content> heading = find_piece<HeadingElem>(list);
     ASSERT_TRUE(heading);
-    EXPECT_EQ(content_fields<HeadingElem>(*heading).depth, 1);
+    EXPECT_EQ(content_fields<HeadingElem>(*heading).depth->value, 1u);
     EXPECT_FALSE(content_fields<HeadingElem>(*heading).level);
     EXPECT_EQ(heading->header().label_opt(), Label::intern("i"));
     EXPECT_TRUE(find_piece<StrongElem>(list));
@@ -232,7 +232,7 @@ TEST(EvalMarkup, NodeFields) {
     EXPECT_EQ(link_display_text("tel:123"), "123");
 
     const std::optional<Content> heading = find_piece<HeadingElem>(only("== Two"));
-    EXPECT_EQ(content_fields<HeadingElem>(*heading).depth, 2);
+    EXPECT_EQ(content_fields<HeadingElem>(*heading).depth->value, 2u);
 
     const struct {
         const char* text;

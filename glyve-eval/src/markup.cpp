@@ -437,7 +437,7 @@ SourceResult<Content> eval_heading(Vm& vm, const SyntaxNode& node) {
     const std::size_t len = child_of_kind(node, SyntaxKind::HeadingMarker).text().size();
     ExprCursor body = ExprCursor::markup(child_of_kind(node, SyntaxKind::Markup));
     Content content = TRY(eval_markup(vm, body));
-    const auto depth = static_cast<int64_t>(std::max<std::size_t>(len, 1));
+    const PositiveUsize depth{std::max<std::size_t>(len, 1)};
     return content_new<HeadingElem>({.depth = depth, .body = std::move(content)});
 }
 

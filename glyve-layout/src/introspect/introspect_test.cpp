@@ -26,7 +26,7 @@ Content located(Content c, uint64_t n, const char* label = nullptr) {
 }
 
 Content heading(uint64_t n, int64_t level, const char* label = nullptr) {
-    return located(content_new<HeadingElem>({.level = level, .body = content_empty_static()}), n, label);
+    return located(content_new<HeadingElem>({.level = heading_level_custom(static_cast<std::size_t>(level)), .body = content_empty_static()}), n, label);
 }
 Content strong(uint64_t n, const char* label = nullptr) {
     return located(content_new<StrongElem>({std::nullopt, content_empty_static()}), n, label);

@@ -19,11 +19,18 @@
 //
 //   Tagged       the name realization uses for AlwaysTagged
 //
-// Three have operations: `PlainTextSource` appends the element's own text to
+// Four have operations: `PlainTextSource` appends the element's own text to
 // a plain-text extraction; `Synthesize` computes an element's derived fields
 // from the styles (realization runs it on a copy before matching show rules
 // and for real when it prepares the element); `ShowSet` gives the element's
-// built-in show-set styles, which user show-set rules override.
+// built-in show-set styles, which user show-set rules override; `Outlinable`
+// is what outlines ask of the elements they list (headings, figures,
+// equations). The reference capability, `Referenceable`, lives with
+// references (model/reference.hpp); `Outlinable` repeats its three
+// operations first so that an outline entry needs only the one table.
+
+#include <cstdint>
+#include <optional>
 
 #include "glyve-library/src/foundations/dynamic.hpp"
 #include "glyve-library/src/foundations/element.hpp"
@@ -53,6 +60,26 @@ struct Synthesize {
 
 struct ShowSet {
     Styles (*show_set)(const Content& elem, StyleChain styles);
+};
+
+struct CounterKey;
+class Numbering;
+
+struct Outlinable {
+    // The reference operations: the supplement as content (empty when there
+    // is none), the counter, and the element's own numbering.
+    Content (*supplement)(const Content& elem);
+    CounterKey (*counter)(const Content& elem);
+    std::optional<Numbering> (*numbering)(const Content& elem);
+    // Whether outlines list the element.
+    bool (*outlined)(const Content& elem);
+    // The nesting level in an outline, read from the instance alone; at
+    // least 1.
+    uint64_t (*level)(const Content& elem);
+    // What an outline entry puts before the body, given the displayed number.
+    Content (*prefix)(const Content& elem, Content number);
+    // The entry's text.
+    Content (*body)(const Content& elem);
 };
 
 template <class C>

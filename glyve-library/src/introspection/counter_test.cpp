@@ -268,7 +268,7 @@ TEST(CounterDisplay, SelectorsNamingInternalElementsAreNotLocatable) {
 // --- References --------------------------------------------------------------
 
 Content heading(uint64_t n, std::string_view label, std::optional<Numbering> numbering) {
-    HeadingElem::Fields f{.level = 1, .numbering = std::optional<std::optional<Numbering>>(std::move(numbering)),
+    HeadingElem::Fields f{.level = heading_level_custom(1), .numbering = std::optional<std::optional<Numbering>>(std::move(numbering)),
                           .supplement = SupplementSetting::custom(std::optional<Supplement>(
                               Supplement(text_content_new(Str("Section"))))),
                           .body = text_content_new(Str("Intro"))};
@@ -356,9 +356,7 @@ TEST(References, NumberedLinks) {
 
 TEST(References, PageFormAndFootnotes) {
     Reads r;
-    FootnoteElem::Fields note;
-    note.numbering = pattern("*");
-    note.body = text_content_new(Str("n"));
+    FootnoteElem::Fields note{pattern("*"), FootnoteBody(text_content_new(Str("n")))};
     r.use(Doc{{heading(0, "intro", pattern("1.")), located(content_new<FootnoteElem>(std::move(note), kElemSpan), 1, "fn")},
               {2, 3},
               3,
@@ -468,7 +466,7 @@ TEST(BibliographyTitle, AutoNoneAndCustom) {
     ASSERT_EQ(&automatic->elem(), &HeadingElem::kElement);
     EXPECT_EQ(automatic->span(), kElemSpan);
     const HeadingElem::Fields& h = content_fields<HeadingElem>(*automatic);
-    EXPECT_EQ(h.depth, 1);
+    EXPECT_EQ(h.depth->value, 1u);
     EXPECT_FALSE(h.numbering);
     Str word;
     content_plain_text_into(h.body, word);
@@ -548,7 +546,7 @@ TEST(PdfSurface, ComparesTheTwoNames) {
 // --- Counter display and plain text: the shared services' edge cases -------
 
 Content numbered_heading(uint64_t n, int64_t level) {
-    HeadingElem::Fields f{.level = level, .numbering = std::optional<std::optional<Numbering>>(pattern("1.1")),
+    HeadingElem::Fields f{.level = heading_level_custom(static_cast<std::size_t>(level)), .numbering = std::optional<std::optional<Numbering>>(pattern("1.1")),
                           .body = text_content_new(Str("H"))};
     return located(content_new<HeadingElem>(std::move(f), kElemSpan), n);
 }

@@ -39,7 +39,7 @@ Content located(Content c, uint64_t n) {
     return c;
 }
 Content heading(uint64_t n) {
-    return located(content_new<HeadingElem>({.level = 1, .body = content_empty_static()}, kHeadingSpan), n);
+    return located(content_new<HeadingElem>({.level = heading_level_custom(1), .body = content_empty_static()}, kHeadingSpan), n);
 }
 
 // One page per entry of `pages`; element n starts on pages[n] at (72n pt, 140n pt).

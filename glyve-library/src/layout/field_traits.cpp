@@ -69,6 +69,14 @@ void field_hash(Sip13Hasher128& h, const Length& v) { v.hash(h); }
 bool field_eq(const Length& a, const Length& b) { return a == b; }
 Value field_into_value(const Length& v) { return Value(v); }
 
+void field_hash(Sip13Hasher128& h, const Smart<Length>& v) {
+    h.write_u8(v.is_auto() ? 0 : 1);
+    if (v.is_custom()) v.get().hash(h);
+}
+bool field_eq(const Smart<Length>& a, const Smart<Length>& b) {
+    return a.is_auto() == b.is_auto() && (a.is_auto() || a.get() == b.get());
+}
+
 void field_hash(Sip13Hasher128& h, Dir v) { h.write_u8(static_cast<uint8_t>(v)); }
 bool field_eq(Dir a, Dir b) { return a == b; }
 Value field_into_value(Dir v) { return dir_value(v); }

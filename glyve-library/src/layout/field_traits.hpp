@@ -63,6 +63,19 @@ struct FieldInput<Length> {
     static CastInfo input() { return CastInfo::of_kind(ValueKind::Length); }
 };
 
+// Auto or a length: the page's width and height, a line-number clearance,
+// a heading's hanging indent. The value form and the property glue are the
+// page's (page.cpp).
+void field_hash(Sip13Hasher128& h, const Smart<Length>& v);
+bool field_eq(const Smart<Length>& a, const Smart<Length>& b);
+Value field_into_value(const Smart<Length>& v);
+template <>
+struct FieldInput<Smart<Length>> {
+    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Length), CastInfo::of_kind(ValueKind::Auto)); }
+};
+void property_debug(DebugFormatter& f, const Smart<Length>& v);
+void property_hash(Sip13Hasher128& h, const Smart<Length>& v);
+
 void field_hash(Sip13Hasher128& h, Dir v);
 bool field_eq(Dir a, Dir b);
 Value field_into_value(Dir v);

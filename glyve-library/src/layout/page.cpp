@@ -139,10 +139,6 @@ struct FieldInput<Paper> {
     static CastInfo input() { return paper_cast_info(); }
 };
 template <>
-struct FieldInput<PageSize> {
-    static CastInfo input() { return page_kinds({ValueKind::Length, ValueKind::Auto}); }
-};
-template <>
 struct FieldInput<Smart<PageMargin>> {
     static CastInfo input() { return page_kinds({ValueKind::Relative, ValueKind::Auto, ValueKind::Dict}); }
 };

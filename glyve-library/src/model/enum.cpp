@@ -12,6 +12,7 @@
 #include "glyve-library/src/layout/field_traits.hpp"
 // The field traits of auto or a count, which grid cells share.
 #include "glyve-library/src/layout/grid/cells.hpp"
+#include "glyve-library/src/model/numbering_field.hpp"
 #include "glyve/src/engine.hpp"
 
 namespace glyve {
@@ -40,15 +41,6 @@ SourceResult<std::optional<Smart<uint64_t>>> args_find_smart_u64(Args& args) {
 
 Value smart_u64_into_value(const Smart<uint64_t>& v) { return v.is_auto() ? Value::auto_() : usize_into_value(v.get()); }
 
-// The numbering field's traits; this file is built outside the unity
-// batches, whose other elements keep their own copies of these.
-inline void field_hash(Sip13Hasher128& h, const Numbering& v) { v.hash(h); }
-inline bool field_eq(const Numbering& a, const Numbering& b) { return a == b; }
-inline Value field_into_value(const Numbering& v) { return numbering_into_value(v); }
-template <>
-struct FieldInput<Numbering> {
-    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Str), CastInfo::of_kind(ValueKind::Func)); }
-};
 void property_debug(DebugFormatter& f, const Numbering& v) { numbering_debug(v, f); }
 void property_hash(Sip13Hasher128& h, const Numbering& v) { v.hash(h); }
 

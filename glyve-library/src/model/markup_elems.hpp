@@ -1,6 +1,6 @@
 #pragma once
 // The document model elements that markup produces directly (strong and
-// emphasized text have their own files): links, references, headings, list and enumeration
+// emphasized text and headings have their own files): links, references, list and enumeration
 // items (term items live with their list in terms.hpp, the paragraph break
 // with the foundations). Only the fields that markup sets exist so far; the model subsystem grows these descriptors in
 // place. Fields markup leaves unset are optional, so styles apply to them.
@@ -16,6 +16,7 @@
 #include "glyve-library/src/model/link.hpp"
 #include "glyve-library/src/model/list.hpp"
 #include "glyve-library/src/model/emph.hpp"
+#include "glyve-library/src/model/heading.hpp"
 #include "glyve-library/src/model/numbering.hpp"
 #include "glyve-library/src/model/strong.hpp"
 
@@ -39,26 +40,5 @@ struct RefElem {
 
 inline constexpr uint8_t kRefSupplementField = 1;
 inline constexpr uint8_t kRefFormField = 2;
-
-// The heading's fields; `body` moves to 8 once outlined, bookmarked and
-// hanging-indent come. The set rule takes every field but the body.
-#define GLYVE_HEADING_FIELDS(F)                                                                    \
-    F(HeadingElem, level, std::optional<int64_t>, kFieldSettable, "The absolute nesting depth of the heading.") \
-    F(HeadingElem, depth, std::optional<int64_t>, kFieldSettable, "The relative nesting depth of the heading.") \
-    F(HeadingElem, offset, std::optional<int64_t>, kFieldSettable, "The starting offset of each heading's level.") \
-    F(HeadingElem, numbering, std::optional<std::optional<Numbering>>, kFieldSettable, "How to number the heading.") \
-    F(HeadingElem, supplement, std::optional<SupplementSetting>, kFieldSettable,                   \
-      "A supplement for the heading, shown in references before its number.")                      \
-    F(HeadingElem, body, Content, kFieldPositional | kFieldRequired, "The heading's title.")
-struct HeadingElem {
-    GLYVE_ELEMENT_FIELDS(GLYVE_HEADING_FIELDS)
-    static const Element kElement;
-};
-
-inline constexpr uint8_t kHeadingNumberingField = 3;
-inline constexpr uint8_t kHeadingSupplementField = 4;
-
-// The level: the own or chain's `level`, else `offset` plus `depth`.
-int64_t heading_level_of(const Content& heading, const StyleChain& styles);
 
 } // namespace glyve

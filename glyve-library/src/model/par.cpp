@@ -17,10 +17,6 @@ namespace glyve {
 
 // --- Value forms and property glue
 
-// The page's clearance glue (glyve_layout).
-void property_debug(DebugFormatter& f, const Smart<Length>& v);
-void property_hash(Sip13Hasher128& h, const Smart<Length>& v);
-
 namespace {
 
 Dict par_dict_of(std::initializer_list<std::pair<std::string_view, Value>> entries) {
@@ -180,18 +176,6 @@ struct FieldInput<OuterHAlignment> {
     static CastInfo input() { return Cast<Alignment>::info(); }
 };
 
-inline void field_hash(Sip13Hasher128& h, const Smart<Length>& v) {
-    h.write_u8(v.is_auto() ? 0 : 1);
-    if (v.is_custom()) v.get().hash(h);
-}
-inline bool field_eq(const Smart<Length>& a, const Smart<Length>& b) {
-    return a.is_auto() == b.is_auto() && (a.is_auto() || a.get() == b.get());
-}
-inline Value field_into_value(const Smart<Length>& v) { return v.is_auto() ? Value::auto_() : Value(v.get()); }
-template <>
-struct FieldInput<Smart<Length>> {
-    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Length), CastInfo::of_kind(ValueKind::Auto)); }
-};
 
 inline void field_hash(Sip13Hasher128& h, LineNumberingScope v) { property_hash(h, v); }
 inline bool field_eq(LineNumberingScope a, LineNumberingScope b) { return a == b; }

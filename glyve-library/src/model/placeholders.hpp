@@ -1,5 +1,5 @@
 #pragma once
-// Placeholder descriptors of the document model elements (lists, links, headings, figures, footnotes, outlines, references, bibliographies, tables), for the table of
+// Placeholder descriptors of the document model elements (lists, links, figures, outlines, references, bibliographies, tables), for the table of
 // built-in show rules until their own work grows them in place
 // (glyve-library/src/foundations/placeholder_elem.hpp).
 
@@ -14,6 +14,7 @@
 #include "glyve-library/src/model/asset.hpp"
 #include "glyve-library/src/model/divider.hpp"
 #include "glyve-library/src/model/enum.hpp"
+#include "glyve-library/src/model/footnote.hpp"
 #include "glyve-library/src/model/list.hpp"
 #include "glyve-library/src/model/document.hpp"
 #include "glyve-library/src/model/terms.hpp"
@@ -32,7 +33,6 @@ struct LinkMarker {
 };
 GLYVE_PLACEHOLDER_ELEM_DECL(FigureElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(FigureCaption)
-GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteEntry)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineEntry)
 // The default `fill` of an outline entry: a copy of the one leader built on
@@ -49,16 +49,6 @@ struct DirectLinkElem {
         Location loc;
         Content body;
         std::optional<Str> alt;
-    };
-    static const Element kElement;
-};
-
-// The footnote so far: its numbering (unset, or a pattern or function) and
-// its body, content or the label of another footnote.
-struct FootnoteElem {
-    struct Fields {
-        std::optional<Numbering> numbering;
-        std::variant<Content, Label> body{Label{PicoStr(0)}};
     };
     static const Element kElement;
 };

@@ -35,7 +35,6 @@ namespace glyve {
 
 #define GLYVE_REFERENCE_NO_TABLE(F)
 GLYVE_ELEMENT_IMPL(DirectLinkElem, GLYVE_REFERENCE_NO_TABLE)
-GLYVE_ELEMENT_IMPL(FootnoteElem, GLYVE_REFERENCE_NO_TABLE)
 GLYVE_ELEMENT_IMPL(CiteElem, GLYVE_REFERENCE_NO_TABLE)
 GLYVE_ELEMENT_IMPL(QuoteElem, GLYVE_REFERENCE_NO_TABLE)
 
@@ -70,22 +69,6 @@ constinit const PlainTextSource kDirectLinkPlainText{&direct_link_plain_text};
 
 const void* direct_link_capability(CapabilityId id) {
     if (id == capability_id<PlainTextSource>()) return &kDirectLinkPlainText;
-    return nullptr;
-}
-
-Hash128 footnote_hash(const Content& c) {
-    const FootnoteElem::Fields& f = content_fields<FootnoteElem>(c);
-    Sip13Hasher128 h;
-    h.write_u8(f.numbering ? 1 : 0);
-    if (f.numbering) f.numbering->hash(h);
-    h.write_u64(f.body.index());
-    if (const Content* body = std::get_if<Content>(&f.body)) content_hash(*body, h);
-    else h.write_u64(std::get<Label>(f.body).raw());
-    return h.finish128();
-}
-
-const void* footnote_capability(CapabilityId id) {
-    if (id == capability_id<Locatable>() || id == capability_id<Tagged>()) return &kCapabilityMarker;
     return nullptr;
 }
 
@@ -136,15 +119,6 @@ constinit const Element DirectLinkElem::kElement = internal_element_descriptor<D
     .capability = &direct_link_capability,
     .hash = &direct_link_hash,
     .debug = &direct_link_debug,
-});
-
-constinit const Element FootnoteElem::kElement = placeholder_element_descriptor<FootnoteElem>({
-    .name = "footnote",
-    .title = "Footnote",
-    .definition_path = __FILE__,
-    .type_name = "FootnoteElem",
-    .capability = &footnote_capability,
-    .hash = &footnote_hash,
 });
 
 constinit const Element CiteElem::kElement = placeholder_element_descriptor<CiteElem>({
@@ -274,8 +248,7 @@ SourceResult<Content> ref_elem_realize(const Content& ref, Span span, Engine& en
     const Content& elem = *found;
 
     if (&elem.elem() == &FootnoteElem::kElement) {
-        FootnoteElem::Fields note;
-        note.numbering = content_fields<FootnoteElem>(elem).numbering;
+        FootnoteElem::Fields note = footnote_fields_clone(content_fields<FootnoteElem>(elem));
         note.body = f.target;
         return content_new<FootnoteElem>(std::move(note), span);
     }
@@ -442,7 +415,7 @@ std::optional<Content> bibliography_title_resolve(const Content& bibliography, S
     } else {
         return std::nullopt;
     }
-    return content_new<HeadingElem>({.depth = 1, .body = std::move(body)}, span);
+    return content_new<HeadingElem>({.depth = PositiveUsize{1}, .body = std::move(body)}, span);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/field_traits.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
+#include "glyve-library/src/model/footnote.hpp"
 #include "glyve-library/src/text/text_style.hpp"
 #include "glyve/src/engine.hpp"
 
@@ -107,7 +108,7 @@ struct TermsSettings {
 SourceResult<TermsSettings> terms_read_settings(Args& args) {
     TermsSettings s;
     s.tight = TRY(args_named_bool(args, "tight"));
-    s.separator = TRY(args_named<Content>(args, "separator"));
+    s.separator = TRY(named_separator_arg(args));
     s.indent = TRY(args_named_length(args, "indent"));
     s.hanging_indent = TRY(args_named_length(args, "hanging-indent"));
     if (std::optional<Smart<Length>> spacing = TRY(args_named_smart_length(args, "spacing")))

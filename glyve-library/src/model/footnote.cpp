@@ -1,0 +1,238 @@
+#include "glyve-library/src/model/footnote.hpp"
+
+#include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/element_def.hpp"
+#include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/introspection/counter.hpp"
+#include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/layout/field_traits.hpp"
+#include "glyve-library/src/model/numbering_field.hpp"
+#include "glyve-library/src/model/par.hpp"
+#include "glyve-library/src/text/text_style.hpp"
+#include "glyve-library/src/visualize/line.hpp"
+
+namespace glyve {
+
+inline void field_hash(Sip13Hasher128& h, const FootnoteBody& v) {
+    h.write_u64(v.index());
+    if (const Content* body = std::get_if<Content>(&v)) content_hash(*body, h);
+    else h.write_u64(std::get<Label>(v).raw());
+}
+inline bool field_eq(const FootnoteBody& a, const FootnoteBody& b) {
+    if (a.index() != b.index()) return false;
+    if (const Content* body = std::get_if<Content>(&a)) return content_eq(*body, std::get<Content>(b));
+    return std::get<Label>(a) == std::get<Label>(b);
+}
+inline Value field_into_value(const FootnoteBody& v) {
+    if (const Content* body = std::get_if<Content>(&v)) return Value(*body);
+    return Value(std::get<Label>(v));
+}
+static CastInfo footnote_body_info() {
+    return cast_info_add(CastInfo::of_kind(ValueKind::Content), CastInfo::of_kind(ValueKind::Label));
+}
+template <>
+struct FieldInput<FootnoteBody> {
+    static CastInfo input() { return footnote_body_info(); }
+};
+
+template <>
+struct FieldStyle<&FootnoteElem::Fields::numbering> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = kFootnoteNumberingField;
+    static constexpr bool kFolded = false;
+    static Numbering default_value() { return numbering_default_one(); }
+};
+template <>
+struct FieldStyle<&FootnoteEntry::Fields::separator> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = kFootnoteEntrySeparatorField;
+    static constexpr bool kFolded = false;
+    static Content default_value() { return footnote_entry_separator_default(); }
+};
+template <>
+struct FieldStyle<&FootnoteEntry::Fields::clearance> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = kFootnoteEntryClearanceField;
+    static constexpr bool kFolded = false;
+    static Length default_value() { return Length{Abs::zero(), Em::of(1.0)}; }
+};
+template <>
+struct FieldStyle<&FootnoteEntry::Fields::gap> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = kFootnoteEntryGapField;
+    static constexpr bool kFolded = false;
+    static Length default_value() { return Length{Abs::zero(), Em::of(0.5)}; }
+};
+template <>
+struct FieldStyle<&FootnoteEntry::Fields::indent> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = kFootnoteEntryIndentField;
+    static constexpr bool kFolded = false;
+    static Length default_value() { return Length{Abs::zero(), Em::of(1.0)}; }
+};
+
+GLYVE_ELEMENT_IMPL(FootnoteElem, GLYVE_FOOTNOTE_FIELDS)
+GLYVE_ELEMENT_IMPL(FootnoteEntry, GLYVE_FOOTNOTE_ENTRY_FIELDS)
+
+FootnoteElem::Fields footnote_fields_clone(const FootnoteElem::Fields& fields) {
+    return FootnoteElem::Fields{fields.numbering, fields.body};
+}
+
+Content footnote_entry_separator_default() {
+    static const Content kSeparator = [] {
+        Stroke stroke;
+        stroke.thickness = Length{Abs::zero(), Em::of(0.05)};
+        LineElem::Fields line{};
+        line.length = Rel{Ratio::of(0.3), Length{}};
+        line.stroke = std::move(stroke);
+        return content_new<LineElem>(std::move(line));
+    }();
+    return kSeparator;
+}
+
+SourceResult<std::optional<Content>> named_separator_arg(Args& args) { return args_named<Content>(args, "separator"); }
+
+Styles footnote_entry_show_set(const Content&, StyleChain) {
+    Styles out;
+    styles_reserve(out, 2);
+    style_push(out, ParElem::kElement, kParLeadingField, Length{Abs::zero(), Em::of(0.5)});
+    style_push(out, TextElem::kElement, kTextSizeField, TextSize{Length{Abs::zero(), Em::of(0.85)}});
+    return out;
+}
+
+namespace {
+
+// --- The footnote
+
+SourceResult<Content> footnote_construct(Engine&, Args& args) {
+    std::optional<Numbering> numbering = TRY(named_numbering_arg(args));
+    Spanned<Value> given = TRY(args_expect_spanned<Value>(args, "body"));
+    if (given.value.is(ValueKind::Label)) {
+        return content_new<FootnoteElem>({std::move(numbering), FootnoteBody(given.value.label())});
+    }
+    if (!Cast<Content>::castable(given.value)) {
+        return err(detail::args_cast_error(given.span, cast_info_error(footnote_body_info(), given.value)));
+    }
+    Content body = TRY(hinted_result_at_span(Cast<Content>::from_value(std::move(given.value)), given.span));
+    return content_new<FootnoteElem>({std::move(numbering), FootnoteBody(std::move(body))});
+}
+
+SourceResult<Styles> footnote_set(Engine&, Args& args) {
+    std::optional<Numbering> numbering = TRY(named_numbering_arg(args));
+    Styles out;
+    if (numbering) style_push(out, FootnoteElem::kElement, kFootnoteNumberingField, std::move(*numbering));
+    return out;
+}
+
+Scope footnote_scope() {
+    Scope scope;
+    scope_define(scope, "entry", Value(Func::element(FootnoteEntry::kElement)));
+    return scope;
+}
+
+// A repeated reference takes no new number.
+std::optional<CounterUpdate> footnote_update(const Content& elem) {
+    if (!std::holds_alternative<Content>(content_fields<FootnoteElem>(elem).body)) return std::nullopt;
+    return CounterUpdate{std::size_t{1}};
+}
+constinit const Counting kFootnoteCounting{&footnote_update};
+
+const void* footnote_capability(CapabilityId id) {
+    if (id == capability_id<Locatable>() || id == capability_id<Tagged>()) return &kCapabilityMarker;
+    if (id == capability_id<Counting>()) return &kFootnoteCounting;
+    return nullptr;
+}
+
+void footnote_debug(const Content& c, DebugFormatter& f) {
+    const FootnoteElem::Fields& x = content_fields<FootnoteElem>(c);
+    auto s = f.struct_("FootnoteElem");
+    s.field("numbering", [&] { property_debug(f, x.numbering); });
+    s.field("body", [&] {
+        if (const Content* body = std::get_if<Content>(&x.body)) {
+            f.tuple("Content").entry([&] { debug_content(*body, f); }).finish();
+        } else {
+            f.tuple("Reference").entry([&] { f.write(repr_label(std::get<Label>(x.body)).view()); }).finish();
+        }
+    });
+    s.finish();
+}
+
+// --- The entry
+
+SourceResult<Content> footnote_entry_construct(Engine&, Args& args) {
+    Content note = TRY(args_expect<Content>(args, "note"));
+    if (!content_is<FootnoteElem>(note)) {
+        const Span span = note.span();
+        note = content_new<FootnoteElem>({std::nullopt, FootnoteBody(std::move(note))}, span);
+    }
+    std::optional<Content> separator = TRY(named_separator_arg(args));
+    std::optional<Length> clearance = TRY(args_named_length(args, "clearance"));
+    std::optional<Length> gap = TRY(args_named_length(args, "gap"));
+    std::optional<Length> indent = TRY(args_named_length(args, "indent"));
+    return content_new<FootnoteEntry>({std::move(note), std::move(separator), clearance, gap, indent});
+}
+
+SourceResult<Styles> footnote_entry_set(Engine&, Args& args) {
+    std::optional<Content> separator = TRY(named_separator_arg(args));
+    std::optional<Length> clearance = TRY(args_named_length(args, "clearance"));
+    std::optional<Length> gap = TRY(args_named_length(args, "gap"));
+    std::optional<Length> indent = TRY(args_named_length(args, "indent"));
+    Styles out;
+    if (separator) style_push(out, FootnoteEntry::kElement, kFootnoteEntrySeparatorField, std::move(*separator));
+    if (clearance) style_push(out, FootnoteEntry::kElement, kFootnoteEntryClearanceField, *clearance);
+    if (gap) style_push(out, FootnoteEntry::kElement, kFootnoteEntryGapField, *gap);
+    if (indent) style_push(out, FootnoteEntry::kElement, kFootnoteEntryIndentField, *indent);
+    return out;
+}
+
+Styles footnote_entry_show_set_op(const Content& elem, StyleChain styles) { return footnote_entry_show_set(elem, styles); }
+constinit const ShowSet kFootnoteEntryShowSet{&footnote_entry_show_set_op};
+
+const void* footnote_entry_capability(CapabilityId id) {
+    if (id == capability_id<Locatable>() || id == capability_id<Tagged>()) return &kCapabilityMarker;
+    if (id == capability_id<ShowSet>()) return &kFootnoteEntryShowSet;
+    return nullptr;
+}
+
+void footnote_entry_debug(const Content& c, DebugFormatter& f) {
+    const FootnoteEntry::Fields& x = content_fields<FootnoteEntry>(c);
+    auto s = f.struct_("FootnoteEntry");
+    s.field("note", [&] { debug_content(x.note, f); });
+    debug_option_field(s, f, "separator", x.separator, [&](const Content& v) { debug_content(v, f); });
+    debug_option_field(s, f, "clearance", x.clearance, [&](const Length& v) { property_debug(f, v); });
+    debug_option_field(s, f, "gap", x.gap, [&](const Length& v) { property_debug(f, v); });
+    debug_option_field(s, f, "indent", x.indent, [&](const Length& v) { property_debug(f, v); });
+    s.finish();
+}
+
+} // namespace
+
+constinit const Element FootnoteElem::kElement = element_descriptor<FootnoteElem>({
+    .name = "footnote",
+    .title = "Footnote",
+    .docs = "A footnote.",
+    .definition_path = __FILE__,
+    .type_name = "FootnoteElem",
+    .construct = &footnote_construct,
+    .set = &footnote_set,
+    .scope = &footnote_scope,
+    .capability = &footnote_capability,
+    .debug = &footnote_debug,
+});
+
+constinit const Element FootnoteEntry::kElement = element_descriptor<FootnoteEntry>({
+    .name = "entry",
+    .title = "Footnote Entry",
+    .docs = "An entry in a footnote list.",
+    .definition_path = __FILE__,
+    .type_name = "FootnoteEntry",
+    .construct = &footnote_entry_construct,
+    .set = &footnote_entry_set,
+    .capability = &footnote_entry_capability,
+    .debug = &footnote_entry_debug,
+});
+
+} // namespace glyve

@@ -1,0 +1,69 @@
+#pragma once
+// Footnotes: `FootnoteElem` ("footnote"), written where a note is
+// referenced, whose body is the note or the label of another footnote whose
+// note it repeats; and `FootnoteEntry` ("footnote.entry"), one entry of a
+// page's footnote listing, with the settings the page's flow reads for the
+// listing (separator, clearance, gap, indent). Showing both is the built-in
+// rules' work.
+
+#include <optional>
+#include <variant>
+
+#include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/label.hpp"
+#include "glyve-library/src/foundations/length.hpp"
+#include "glyve-library/src/model/numbering.hpp"
+
+namespace glyve {
+
+// The note itself, or the label of the footnote it repeats.
+using FootnoteBody = std::variant<Content, Label>;
+
+#define GLYVE_FOOTNOTE_FIELDS(F)                                                                   \
+    F(FootnoteElem, numbering, std::optional<Numbering>, kFieldSettable, "How to number footnotes.") \
+    F(FootnoteElem, body, FootnoteBody, kFieldPositional | kFieldRequired,                         \
+      "The content to put into the footnote, or the label of a footnote to reference.")
+struct FootnoteElem {
+    GLYVE_ELEMENT_FIELDS(GLYVE_FOOTNOTE_FIELDS)
+    static const Element kElement;
+};
+
+inline constexpr uint8_t kFootnoteNumberingField = 0;
+
+#define GLYVE_FOOTNOTE_ENTRY_FIELDS(F)                                                             \
+    F(FootnoteEntry, note, Content, kFieldPositional | kFieldRequired, "The footnote for this entry.") \
+    F(FootnoteEntry, separator, std::optional<Content>, kFieldSettable,                            \
+      "The separator between the document body and the footnote listing.")                         \
+    F(FootnoteEntry, clearance, std::optional<Length>, kFieldSettable,                             \
+      "The amount of clearance between the document body and the separator.")                      \
+    F(FootnoteEntry, gap, std::optional<Length>, kFieldSettable, "The gap between footnote entries.") \
+    F(FootnoteEntry, indent, std::optional<Length>, kFieldSettable, "The indent of each footnote entry.")
+// `note` always holds a `FootnoteElem` (the constructor wraps anything
+// else), so readers downcast it without checks.
+struct FootnoteEntry {
+    GLYVE_ELEMENT_FIELDS(GLYVE_FOOTNOTE_ENTRY_FIELDS)
+    static const Element kElement;
+};
+
+inline constexpr uint8_t kFootnoteEntrySeparatorField = 1;
+inline constexpr uint8_t kFootnoteEntryClearanceField = 2;
+inline constexpr uint8_t kFootnoteEntryGapField = 3;
+inline constexpr uint8_t kFootnoteEntryIndentField = 4;
+
+// A copy of a footnote's fields sharing the body's and the numbering's
+// parts (new references, no deep copy).
+FootnoteElem::Fields footnote_fields_clone(const FootnoteElem::Fields& fields);
+
+// The entry's default separator: the one line of 30% with a 0.05em stroke,
+// built on first use; each read is a new reference to it.
+Content footnote_entry_separator_default();
+
+// Every named "separator" removed, cast to content, the last counting; the
+// first failure ends it at that argument. Term lists take theirs so too.
+SourceResult<std::optional<Content>> named_separator_arg(Args& args);
+
+// The entry's built-in show-set styles: leading 0.5em, then size 0.85em.
+Styles footnote_entry_show_set(const Content& entry, StyleChain styles);
+
+} // namespace glyve
