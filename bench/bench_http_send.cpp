@@ -133,6 +133,17 @@ int main() {
   std::printf("http_send median %.3f ms, libcurl easy median %.3f ms\n", median(runner), median(plain));
   int code = velmo::bench::report("bench_http_send overhead", overhead, 0.5);
 
+  std::string big_url = server.url("/big");
+  double plain_big = median(times_ms(50, [&] {
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, big_url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_perform(easy);
+    curl_easy_cleanup(easy);
+  }));
+  std::printf("1 MiB with libcurl easy: median %.3f ms\n", plain_big);
   send(big_body);
   double big = median(times_ms(50, [&] { send(big_body); }));
   code |= velmo::bench::report("bench_http_send 1 MiB", big, 20);

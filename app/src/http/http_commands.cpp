@@ -139,16 +139,18 @@ std::string response_json(const HttpReply& reply, std::uint64_t millis) {
     }
     it->second.push_back(h.value);
   }
-  std::string body;
+  std::string_view body;
   bool binary = false;
   if (is_valid_utf8(reply.body)) {
     body = reply.body;
   } else if (std::size_t keep = 0; reply.truncated && cut_inside_character(reply.body, keep)) {
-    body = reply.body.substr(0, keep);
+    body = std::string_view(reply.body).substr(0, keep);
   } else {
     binary = true;
   }
-  std::string out = "{\"status\":" + std::to_string(reply.status) + ",\"statusText\":";
+  std::string out;
+  out.reserve(body.size() + body.size() / 8 + 4096);
+  out += "{\"status\":" + std::to_string(reply.status) + ",\"statusText\":";
   json_append_string(out, http_reason_phrase(reply.status));
   out += ",\"headers\":[";
   std::size_t count = 0;

@@ -131,6 +131,14 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   decide(job);
   if (job.refused) return CURL_WRITEFUNC_ERROR;
   if (job.following) return n;  // a redirect's own body is not wanted
+  if (job.reply.body.empty()) {
+    // One allocation for a body of known size: growing by doubling copies
+    // and touches fresh pages each time.
+    curl_off_t length = -1;
+    curl_easy_getinfo(job.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0)
+      job.reply.body.reserve(std::min<std::size_t>(static_cast<std::size_t>(length), job.transfer.body_cap));
+  }
   if (n > job.transfer.body_cap - job.reply.body.size()) {
     if (job.transfer.cut_at_cap) {
       job.reply.body.append(data, job.transfer.body_cap - job.reply.body.size());
