@@ -223,9 +223,13 @@ TEST_F(HttpSend, BodyLimitAndText) {
   // (2 MiB may all fit in the loopback's buffers, so here with 64 MiB).
   EXPECT_EQ(ok(request("GET", url("/huge")))["size"], HTTP_BODY_LIMIT);
   std::optional<Json> big_report;
-  for (int wait = 0; wait < 50 && !big_report; ++wait)
-    for (const std::string& line : peer->reports(0, 100))
+  for (std::size_t seen = 0; !big_report;) {
+    std::vector<std::string> lines = peer->reports(seen + 1, 5000);
+    if (lines.size() == seen) break;  // nothing more came
+    seen = lines.size();
+    for (const std::string& line : lines)
       if (Json report = Json::parse(line); report["path"] == "/huge") big_report = report;
+  }
   ASSERT_TRUE(big_report);
   EXPECT_EQ((*big_report)["finished"], false);
   EXPECT_LT((*big_report)["sent"], 32 * HTTP_BODY_LIMIT);
