@@ -134,7 +134,6 @@ export async function send_request_at_cursor(view) {
   render_http_panel();
 }
 
-// eslint-disable-next-line no-control-regex
 const strip_controls = (text) => String(text).replace(/[\u0000-\u001f\u007f-\u009f]/g, "");
 
 export function approval_key(url) {
