@@ -2,7 +2,7 @@
 // to a fixed-response server of this program on 127.0.0.1: 1,000 sequential
 // GETs of a small response each way, the overhead being the difference of
 // the medians (figure 0.5 ms); then a 1 MiB response through http_send,
-// median of 50 (figure 20 ms).
+// median of 50 (figure 20 ms; libcurl's own time printed beside).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -119,8 +119,7 @@ int main() {
   auto runner = times_ms(1000, [&] { send(body); });
 
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  std::string url = server.url("/small");
-  auto plain = times_ms(1000, [&] {
+  auto plain_get = [](const std::string& url) {
     CURL* easy = curl_easy_init();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
@@ -128,21 +127,15 @@ int main() {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_perform(easy);
     curl_easy_cleanup(easy);
-  });
+  };
+  std::string url = server.url("/small");
+  auto plain = times_ms(1000, [&] { plain_get(url); });
   double overhead = median(runner) - median(plain);
   std::printf("http_send median %.3f ms, libcurl easy median %.3f ms\n", median(runner), median(plain));
   int code = velmo::bench::report("bench_http_send overhead", overhead, 0.5);
 
   std::string big_url = server.url("/big");
-  double plain_big = median(times_ms(50, [&] {
-    CURL* easy = curl_easy_init();
-    curl_easy_setopt(easy, CURLOPT_URL, big_url.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_perform(easy);
-    curl_easy_cleanup(easy);
-  }));
+  double plain_big = median(times_ms(50, [&] { plain_get(big_url); }));
   std::printf("1 MiB with libcurl easy: median %.3f ms\n", plain_big);
   send(big_body);
   double big = median(times_ms(50, [&] { send(big_body); }));
