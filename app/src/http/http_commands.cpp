@@ -37,11 +37,7 @@ struct SendRequest {
 };
 
 std::string member_fault(std::string_view member, std::string_view reason) {
-  std::string out = "member ";
-  out += member;
-  out += ": ";
-  out += reason;
-  return out;
+  return "member " + std::string(member) + ": " + std::string(reason);
 }
 
 // The record's members by the kind checks every command argument gets, so
