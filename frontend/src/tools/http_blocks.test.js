@@ -3,7 +3,7 @@ process.env.TZ = "Europe/Rome";
 
 import { StreamLanguage } from "@codemirror/language";
 import { http } from "@codemirror/legacy-modes/mode/http";
-import { EditorState } from "@codemirror/state";
+import { Compartment, EditorState } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { describe, expect, it, vi } from "vitest";
 import {
@@ -243,6 +243,18 @@ describe("send_request_buttons", () => {
     vi.runAllTimers();
     expect(send).toHaveBeenCalledTimes(1);
     vi.useRealTimers();
+    view.destroy();
+  });
+
+  it("follows the block's language as it loads or changes", () => {
+    const language = new Compartment();
+    const view = new EditorView({
+      state: EditorState.create({ doc: TWO, extensions: [language.of([]), send_request_buttons(send)] }),
+      parent: document.body,
+    });
+    expect(view.dom.querySelectorAll("button.http-send")).toHaveLength(0);
+    view.dispatch({ effects: language.reconfigure(StreamLanguage.define(http)) });
+    expect(view.dom.querySelectorAll("button.http-send")).toHaveLength(2);
     view.destroy();
   });
 
