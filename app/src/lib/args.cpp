@@ -48,7 +48,8 @@ bool optional_kind(ArgKind k) {
   return k == ArgKind::OptionalText || k == ArgKind::OptionalBoolean || k == ArgKind::OptionalTextMap;
 }
 
-// The reason a member of the wrong kind is refused, or nothing when it fits.
+}  // namespace
+
 std::optional<std::string> check_kind(ArgKind kind, const Json& v) {
   switch (kind) {
     case ArgKind::Text:
@@ -94,6 +95,8 @@ std::optional<std::string> check_kind(ArgKind kind, const Json& v) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 // The end of the JSON value that starts at `i` of `text`, which is known to
 // be valid JSON.

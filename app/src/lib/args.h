@@ -88,6 +88,11 @@ class Args {
   std::vector<Slot> slots_;
 };
 
+// The reason a value of the wrong JSON kind for `kind` is refused ("type
+// must be string, but is number"), or nothing when it fits; for commands
+// that decode the members of a record themselves.
+std::optional<std::string> check_kind(ArgKind kind, const nlohmann::json& value);
+
 // "invalid args `{member}` for command `{command}`: {reason}"
 std::string invalid_args(std::string_view member, std::string_view command, std::string_view reason);
 

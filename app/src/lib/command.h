@@ -29,15 +29,21 @@ struct CommandCall {
 // before it returns (sync and async rows) or from the blocking pool.
 using CommandBody = void (*)(CommandCall& call);
 
-// The application's data folder. When the platform cannot name it, the
+// One of the application's folders. When the platform cannot name it, the
 // request is answered with the resolver's error and nothing is returned.
-inline std::optional<std::string> data_folder_or_answer(CommandCall& call) {
+inline std::optional<std::string> app_folder_or_answer(CommandCall& call, std::string AppFolders::*folder) {
   auto folders = call.platform.app_folders();
   if (auto* error = std::get_if<std::string>(&folders)) {
     call.answer_error(std::move(*error));
     return std::nullopt;
   }
-  return std::move(std::get<AppFolders>(folders).data);
+  return std::move(std::get<AppFolders>(folders).*folder);
+}
+inline std::optional<std::string> data_folder_or_answer(CommandCall& call) {
+  return app_folder_or_answer(call, &AppFolders::data);
+}
+inline std::optional<std::string> config_folder_or_answer(CommandCall& call) {
+  return app_folder_or_answer(call, &AppFolders::config);
 }
 
 }  // namespace velmo

@@ -26,6 +26,7 @@
 #include "file_commands.h"
 #include "folder_search.h"
 #include "history.h"
+#include "http/http_commands.h"
 #include "listing.h"
 #include "openers.h"
 #include "pdf_settings.h"
@@ -132,10 +133,11 @@ constexpr CommandRow COMMANDS[] = {
     {"browser_close", Mode::Sync, no_args, cmd_browser_close},
     {"browser_go", Mode::Sync, URL, cmd_browser_go},
     {"browser_nav", Mode::Sync, ACTION, cmd_browser_nav},
-    {"http_send", Mode::Async, HTTP_SEND, not_available},
-    {"http_env", Mode::Sync, no_args, not_available},
-    {"http_process_env", Mode::Sync, NAME, not_available},
-    {"http_dotenv", Mode::Sync, HTTP_DOTENV, not_available},
+    // Answered from the HTTP client's thread.
+    {"http_send", Mode::Blocking, HTTP_SEND, cmd_http_send},
+    {"http_env", Mode::Sync, no_args, cmd_http_env},
+    {"http_process_env", Mode::Sync, NAME, cmd_http_process_env},
+    {"http_dotenv", Mode::Sync, HTTP_DOTENV, cmd_http_dotenv},
     {"render_html", Mode::Sync, RENDER_HTML, not_available},
     {"list_math", Mode::Sync, MARKDOWN, cmd_list_math},
     {"list_code", Mode::Sync, MARKDOWN, cmd_list_code},

@@ -67,6 +67,7 @@ struct Job {
   bool head_done = false;   // the response's header block has ended
   bool decided = false;     // follow or take was chosen
   bool following = false;   // this response is a redirect being followed
+  bool cut = false;         // the body reached the cap and the rest is not wanted
   std::string next_url;
   std::optional<std::string> refused;  // the caller's head check or cap said no
 
@@ -77,7 +78,7 @@ struct Job {
     easy = nullptr;
     error_buffer[0] = '\0';
     reply = HttpReply{};
-    head_done = decided = following = false;
+    head_done = decided = following = cut = false;
     next_url.clear();
     refused.reset();
   }
@@ -130,7 +131,20 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   decide(job);
   if (job.refused) return CURL_WRITEFUNC_ERROR;
   if (job.following) return n;  // a redirect's own body is not wanted
+  if (job.reply.body.empty()) {
+    // One allocation for a body of known size: growing by doubling copies
+    // and touches fresh pages each time.
+    curl_off_t length = -1;
+    curl_easy_getinfo(job.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0)
+      job.reply.body.reserve(std::min<std::size_t>(static_cast<std::size_t>(length), job.transfer.body_cap));
+  }
   if (n > job.transfer.body_cap - job.reply.body.size()) {
+    if (job.transfer.cut_at_cap) {
+      job.reply.body.append(data, job.transfer.body_cap - job.reply.body.size());
+      job.cut = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
     job.refused = job.transfer.too_large;
     return CURL_WRITEFUNC_ERROR;
   }
@@ -245,14 +259,23 @@ class IoThread {
     curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     curl_blob blob{const_cast<char*>(job->trust->data()), job->trust->size(), CURL_BLOB_NOCOPY};
     curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
-    if (t.method != "GET") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+    // A body alone would make libcurl say POST.
+    if (t.method != "GET" || !t.body.empty()) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
     if (t.method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     if (!t.body.empty()) {
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
       curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.data());
     }
-    for (const HttpHeader& h : t.headers)
-      job->header_list = curl_slist_append(job->header_list, (h.name + ": " + h.value).c_str());
+    bool given_type = false, given_expect = false;
+    for (const HttpHeader& h : t.headers) {
+      given_type = given_type || ascii_iequals(h.name, "content-type");
+      given_expect = given_expect || ascii_iequals(h.name, "expect");
+      // "Name:" alone would remove the header; "Name;" sends it empty.
+      std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
+      job->header_list = curl_slist_append(job->header_list, line.c_str());
+    }
+    if (t.plain_body && !given_type) job->header_list = curl_slist_append(job->header_list, "Content-Type:");
+    if (t.plain_body && !given_expect) job->header_list = curl_slist_append(job->header_list, "Expect:");
     if (job->header_list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->header_list);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, job.get());
@@ -268,6 +291,8 @@ class IoThread {
     std::string text;
     if (job->refused) {
       text = *job->refused;
+    } else if (job->cut) {
+      job->reply.truncated = true;
     } else if (code == CURLE_ABORTED_BY_CALLBACK && job->transfer.cancel && job->transfer.cancel->load()) {
       text = job->transfer.cancelled_text;
     } else if (code != CURLE_OK) {
@@ -281,8 +306,8 @@ class IoThread {
       std::string next = job->next_url;
       long status = job->reply.status;
       job->clear_hop();
-      // A 303 asks for the target without the request's body.
-      if (status == 303 && job->transfer.method != "HEAD") {
+      if ((status == 303 && job->transfer.method != "HEAD") ||
+          ((status == 301 || status == 302) && job->transfer.method == "POST")) {
         job->transfer.method = "GET";
         job->transfer.body.clear();
       }

@@ -6,6 +6,10 @@
 // answer, post, return). Each transfer is its own easy handle that neither
 // takes nor leaves a connection behind and keeps no cookies.
 //
+// A redirect keeps method and body as browsers do: 303 asks with GET and
+// no body (HEAD stays HEAD), 301 and 302 turn POST into GET, 307 and 308
+// keep both.
+//
 // Redirects are followed here, not by libcurl: after each response the
 // caller's rule sees the status, the target and the addresses visited so
 // far, and decides; a redirect it does not follow is the answer. One
@@ -47,6 +51,7 @@ struct HttpReply {
   std::string url;  // the address this response came from
   std::vector<HttpHeader> headers;
   std::string body;
+  bool truncated = false;  // the body was cut at the transfer's cap (`cut_at_cap`)
 
   // The first header of that name, compared without ASCII case.
   const std::string* header(std::string_view name) const;
@@ -71,6 +76,12 @@ struct HttpTransfer {
   HeadCheck check_head;  // none: every response is taken
   std::size_t body_cap = std::numeric_limits<std::size_t>::max();
   std::string too_large;  // the failure once the body would pass the cap
+  // Instead of failing, keep the body's first `body_cap` bytes, stop the
+  // transfer there and answer with `truncated` set.
+  bool cut_at_cap = false;
+  // The request goes out with the caller's headers only: libcurl adds no
+  // form content type and no "Expect: 100-continue" unless they are given.
+  bool plain_body = false;
   std::string protocols = "http,https";        // of the address and of every redirect target
   std::chrono::milliseconds connect_timeout{0};  // per hop; 0: only the whole limit
   // Set from any thread, it ends the transfer within about a second with

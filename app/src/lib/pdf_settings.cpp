@@ -286,17 +286,6 @@ std::string settings_text(const PdfSettings& s, std::string_view indent) {
   return out;
 }
 
-// The configuration folder, or the request answered with the resolver's
-// message.
-std::optional<std::string> config_folder_or_answer(CommandCall& call) {
-  auto folders = call.platform.app_folders();
-  if (auto* error = std::get_if<std::string>(&folders)) {
-    call.answer_error(std::move(*error));
-    return std::nullopt;
-  }
-  return std::move(std::get<AppFolders>(folders).config);
-}
-
 }  // namespace
 
 PdfSettings default_pdf_settings() {

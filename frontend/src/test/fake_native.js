@@ -12,6 +12,8 @@ const DEFAULTS = {
   "plugin:window|set_title": () => null,
   "plugin:window|set_theme": () => null,
   "plugin:app|version": () => "0.6.0",
+  // The HTTP panel reads its environments at start.
+  http_env: () => "{}",
 };
 
 export function install_fake_native(handlers = {}) {

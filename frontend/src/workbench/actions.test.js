@@ -60,8 +60,12 @@ describe("run_action", () => {
     expect(swap_button().hidden).toBe(true);
   });
 
+  it("runs http_send on the active pane's editor", async () => {
+    await actions.run_action("http_send");
+    expect(toast().textContent).toBe("Put the cursor in an http code block");
+  });
+
   it.each([
-    "http_send", "http_panel",
     "export_html", "export_pdf", "export_docx", "export_odt", "pdf_settings", "print",
   ])("%s, not built yet, says so under its own id", async (id) => {
     await actions.run_action(id);

@@ -18,7 +18,7 @@ import { create_find_bar } from "../editor/find.js";
 import { apply_spellcheck, restored_spellcheck_mode, set_spellcheck_mode } from "../editor/spell.js";
 import { set_outline_root } from "../sidebar/outline.js";
 import { init_sidebar, reopen_last_folder } from "../sidebar/tree.js";
-import { set_document_path_getter } from "../tools/http.js";
+import { init_http_panel, set_document_path_getter } from "../tools/http.js";
 import { restart_terminal_in, set_terminal_folder_provider } from "../tools/terminal.js";
 import {
   handle_close_request,
@@ -80,6 +80,7 @@ function on_load() {
   init_sidebar(sidebar_hooks(() => find_bar));
   set_terminal_folder_provider(terminal_start_folder);
   set_document_path_getter(() => active_pane()?.path ?? null);
+  init_http_panel().catch(show_error);
   check_for_update();
   document.addEventListener("selectionchange", schedule_status);
   document.getElementById("terminal-toggle").addEventListener("click", () => run_action("toggle_terminal"));

@@ -24,6 +24,7 @@ const { log, spies, hold } = vi.hoisted(() => {
     on_close_requested: async () => {},
     open_document: async () => {},
     reopen_last_folder: async () => {},
+    init_http_panel: async () => {},
   };
   const spies = (...names) =>
     Object.fromEntries(
@@ -43,7 +44,7 @@ vi.mock("../editor/find.js", () => spies("create_find_bar"));
 vi.mock("../editor/spell.js", () => spies("apply_spellcheck", "restored_spellcheck_mode", "set_spellcheck_mode"));
 vi.mock("../sidebar/outline.js", () => spies("set_outline_root"));
 vi.mock("../sidebar/tree.js", () => spies("init_sidebar", "reopen_last_folder"));
-vi.mock("../tools/http.js", () => spies("set_document_path_getter"));
+vi.mock("../tools/http.js", () => spies("init_http_panel", "set_document_path_getter"));
 vi.mock("../tools/terminal.js", () => spies("restart_terminal_in", "set_terminal_folder_provider"));
 vi.mock("./actions.js", () =>
   spies("handle_close_request", "handle_drop", "install_toolbar", "refresh_toolbar", "run_action", "terminal_start_folder"),
@@ -68,6 +69,7 @@ const LOADING = [
   "init_sidebar",
   "set_terminal_folder_provider",
   "set_document_path_getter",
+  "init_http_panel",
   "check_for_update",
 ];
 
