@@ -19,11 +19,15 @@
 //
 //   Tagged       the name realization uses for AlwaysTagged
 //
-// Three have operations: `PlainTextSource` appends the element's own text to
+// Four have operations: `PlainTextSource` appends the element's own text to
 // a plain-text extraction; `Synthesize` computes an element's derived fields
 // from the styles (realization runs it on a copy before matching show rules
 // and for real when it prepares the element); `ShowSet` gives the element's
-// built-in show-set styles, which user show-set rules override.
+// built-in show-set styles, which user show-set rules override; `Outlinable`
+// is what an outline lists an element by.
+
+#include <cstdint>
+#include <optional>
 
 #include "glyve-library/src/foundations/dynamic.hpp"
 #include "glyve-library/src/foundations/element.hpp"
@@ -53,6 +57,24 @@ struct Synthesize {
 
 struct ShowSet {
     Styles (*show_set)(const Content& elem, StyleChain styles);
+};
+
+class Numbering;
+struct CounterKey;
+
+// An element an outline can list. It extends the reference capability
+// (model/reference.hpp), whose three operations come first in the same
+// order; then whether this instance is listed, its level (at least 1), the
+// prefix shown before its entry given the displayed number, and the body
+// the entry shows.
+struct Outlinable {
+    Content (*supplement)(const Content& elem);
+    CounterKey (*counter)(const Content& elem);
+    std::optional<Numbering> (*numbering)(const Content& elem);
+    bool (*outlined)(const Content& elem);
+    uint64_t (*level)(const Content& elem);
+    Content (*prefix)(const Content& elem, Content number);
+    Content (*body)(const Content& elem);
 };
 
 template <class C>
