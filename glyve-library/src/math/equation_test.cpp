@@ -26,6 +26,7 @@
 #include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/text/font/family.hpp"
+#include "glyve-utils/src/fault.hpp"
 
 namespace glyve::equation_test {
 namespace {
@@ -39,7 +40,7 @@ protected:
         return static_cast<const C*>(eq.elem().capability(capability_id<C>()));
     }
 
-    TestEngine t;
+    testing::TestEngine t;
 };
 
 Content equation(std::optional<bool> block, std::optional<std::optional<Numbering>> numbering = std::nullopt,
@@ -102,7 +103,7 @@ TEST_F(Equation, ShowSetBlockSixInlineThreeSharedLists) {
     EXPECT_EQ(style_get(bc, BlockElem::kElement, kBlockBreakableField, true), false);
     EXPECT_EQ(style_get(bc, ParLine::kElement, kParLineNumberingField, OptNumbering(pattern("1"))), OptNumbering());
     EXPECT_EQ(style_get(bc, TextElem::kElement, kTextWeightField, FontWeight{400}), FontWeight{450});
-    EXPECT_EQ(font_list_into_value(text_font_in(bc)), Value(Str("new computer modern math")));
+    EXPECT_TRUE(value_eq(font_list_into_value(text_font_in(bc)), Value(Str("new computer modern math"))));
 
     // A set rule's block counts too; every equation of a kind gets one list.
     Styles set_block;
@@ -209,18 +210,23 @@ TEST(EquationStyle, DefaultsWithoutEntriesAndTheBoxedValues) {
               "Some(DoubleStruck)");
 }
 
-TEST(EquationStyleDeathTest, WrongTypeForCrampedFaults) {
+TEST(EquationStyle, WrongTypeForCrampedFaults) {
     Styles set;
     set.push_back(StyleEntry(equation_style_property(kEquationCrampedField, MathSize::Script)));
     const StyleChain chain(set, nullptr);
-    EXPECT_DEATH((void)equation_cramped_in(chain), "");
+    try {
+        (void)equation_cramped_in(chain);
+        FAIL() << "no fault";
+    } catch (const EngineFault& fault) {
+        EXPECT_EQ(fault.text(), "attempted to read a value of a different type than was written equation.internal: Script");
+    }
 }
 
 TEST(EquationElement, HashCoversLocaleAndDebugListsSetStates) {
     Content a = equation(true);
     Content b = equation(true);
     content_fields_mut<EquationElem>(a).locale = Locale{Lang{}, std::nullopt};
-    content_fields_mut<EquationElem>(b).locale = Locale{lang_from_str("de").value(), std::nullopt};
+    content_fields_mut<EquationElem>(b).locale = Locale{Lang{{'d', 'e', 0}, 2}, std::nullopt};
     EXPECT_NE(a.elem().hash(a), b.elem().hash(b));
     EXPECT_EQ(debug_text(equation(true)),
               "EquationElem { block: Some(true), numbering: None, number_align: None, supplement: None, alt: None, "
@@ -245,7 +251,9 @@ TEST(MathClassElem, IntoValueAndDebugNamesOfAllFifteen) {
     };
     for (const Row& row : rows) {
         const Content c = content_new<ClassElem>({.class_ = row.c, .body = text_content_new(Str("x"))});
-        EXPECT_EQ(ClassElem::kElement.fields[0].get(c), std::optional(Value(Str(row.value))));
+        const std::optional<Value> read = ClassElem::kElement.fields[0].get(c);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(value_eq(*read, Value(Str(row.value)))) << row.value;
         EXPECT_EQ(debug_text(c), std::string("ClassElem { class: ") + row.debug + ", body: Text(x) }");
     }
 }
@@ -288,7 +296,7 @@ TEST(MathStyleFunctions, BoldAndItalicApplyOneProperty) {
     };
     const Row rows[] = {{math_bold_native(), kEquationBoldField}, {math_italic_native(), kEquationItalicField}};
     for (const Row& row : rows) {
-        TestEngine t;
+        testing::TestEngine t;
         Args args;
         args.items.push_back(arg_positional(Value(text_content_new(Str("x")))));
         SourceResult<Value> r = row.func.wrapper(t.engine, Tracked<Context>(t.context_value), args);
