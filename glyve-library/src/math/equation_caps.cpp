@@ -77,11 +77,7 @@ std::optional<CounterUpdate> equation_update(const Content& elem) {
 
 // Content after synthesis; before it (auto, none, a function) nothing.
 Content equation_supplement(const Content& elem) {
-    const std::optional<SupplementSetting>& own = content_fields<EquationElem>(elem).supplement;
-    if (own && own->is_custom() && own->get()) {
-        if (const Content* c = std::get_if<Content>(&*own->get())) return *c;
-    }
-    return content_empty_static();
+    return supplement_setting_content(content_fields<EquationElem>(elem).supplement);
 }
 
 CounterKey equation_counter(const Content&) { return CounterKey{Selector::elem(EquationElem::kElement)}; }
