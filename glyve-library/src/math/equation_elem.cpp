@@ -6,16 +6,15 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
-#include "glyve-utils/src/fault.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/introspection/locations.hpp"
 #include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/layout/terms.hpp"
-#include "glyve-library/src/text/font/features.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
 #include "glyve-library/src/math/supplement_field.hpp"
 #include "glyve-library/src/model/numbering_field.hpp"
+#include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
 
