@@ -562,10 +562,9 @@ TEST(EvalMath, Nodes) {
 
 TEST(EvalMath, Calls) {
     const char* f = "#let ff(..a) = repr(a)";
-    EXPECT_EQ(text_of(equation_body(f, "ff(a; b)")), "text:arguments((symbol(text: \"a\"),), (symbol(text: \"b\"),))");
-    EXPECT_EQ(text_of(equation_body(f, "ff(a, b;)")), "text:arguments((symbol(text: \"a\"), symbol(text: \"b\")))");
-    EXPECT_EQ(text_of(equation_body(f, "ff(a, b; c, d)")),
-              "text:arguments(\n  (symbol(text: \"a\"), symbol(text: \"b\")),\n  (symbol(text: \"c\"), symbol(text: \"d\")),\n)");
+    EXPECT_EQ(text_of(equation_body(f, "ff(a; b)")), "text:arguments(([a],), ([b],))");
+    EXPECT_EQ(text_of(equation_body(f, "ff(a, b;)")), "text:arguments(([a], [b]))");
+    EXPECT_EQ(text_of(equation_body(f, "ff(a, b; c, d)")), "text:arguments(([a], [b]), ([c], [d]))");
 
     const Content shown = equation_body("#let gg = 1", "gg(a, b)");
     ASSERT_TRUE(content_is<SequenceElem>(shown));

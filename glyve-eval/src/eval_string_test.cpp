@@ -133,7 +133,7 @@ TEST(EvalString, MemoisedOnTextModeSpanAndScope) {
     EXPECT_EQ(outcome(eval_text("x", EvalMode::Code, one).result), "1");
     EXPECT_EQ(outcome(eval_text("x", EvalMode::Code, one).result), "1");
     EXPECT_EQ(outcome(eval_text("x", EvalMode::Code, two).result), "2");
-    EXPECT_EQ(outcome(eval_text("x", EvalMode::Math, one).result), "equation(body: symbol(text: \"x\"))");
+    EXPECT_EQ(outcome(eval_text("x", EvalMode::Math, one).result), "equation(body: [x])");
     const memo::Stats after = memo::stats();
     EXPECT_EQ(after.hits - before.hits, memo::enabled() ? 1u : 0u);
 }
@@ -162,7 +162,7 @@ TEST(EvalString, TheEvalFunction) {
         {"#let r = eval(\"1 + 2\")", "3"},
         {"#let r = eval(\"a * b\", scope: (a: 6, b: 7))", "42"},
         {"#let r = eval(\"*hi*\", mode: \"markup\")", "strong(body: [hi])"},
-        {"#let r = eval(\"x\", mode: \"math\")", "equation(body: symbol(text: \"x\"))"},
+        {"#let r = eval(\"x\", mode: \"math\")", "equation(body: [x])"},
         {"#eval(\"let y = 1\")\n#let r = y", "error: unknown variable: y"},
         {"#let r = eval(\"1\", mode: \"prose\")",
          "error: expected \"markup\", \"math\", or \"code\""},

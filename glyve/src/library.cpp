@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include "glyve-library/src/foundations/alignment.hpp"
 #include "glyve-library/src/foundations/array.hpp"
@@ -28,6 +29,7 @@
 #include "glyve-library/src/introspection/placeholders.hpp"
 #include "glyve-library/src/introspection/queries.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/math/equation_caps.hpp"
 #include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/loading/placeholders.hpp"
@@ -305,6 +307,10 @@ Module global_module_build(HtmlModuleScopeRoutine html_module, Module math, Dict
 }
 
 Library library_assemble(Module global, Module math) {
+    // The equation's descriptor lives below the layers its show-set, counting
+    // and reference capabilities need; every library gives it them first.
+    static std::once_flag equation_capabilities_once;
+    std::call_once(equation_capabilities_once, [] { equation_capabilities_install(equation_capabilities()); });
     const Routines& routines = engine_routines();
     Binding std_binding(Value(global), Span::detached());
     return Library{std::move(global), std::move(math), std::move(std_binding), routines.native_rule_map_build(),

@@ -212,7 +212,7 @@ TEST(Library, PlaceholdersFailWhenUsed) {
         {"#set figure(gap: 1pt)", "figure: not available yet"},
         {"#json(\"a.json\")", "json: not available yet"},
         {"$vec(1, 2)$", "vec: not available yet"},
-        {"$bold(x)$", "bold: not available yet"},
+        {"$upright(x)$", "upright: not available yet"},
     };
     for (const auto& row : rows) EXPECT_EQ(first_error(row.text), row.error) << row.text;
     // Selectors, scopes and field lookups treat them as elements without fields.
@@ -329,8 +329,8 @@ TEST(MathScope, SpacingAndDifferentials) {
         const Property& p = styled.styles[0].style.property();
         EXPECT_EQ(p.element, &EquationElem::kElement);
         EXPECT_EQ(p.field_id, 10);
-        ASSERT_NE(p.value.get_if<bool>(), nullptr);
-        EXPECT_FALSE(*p.value.get_if<bool>());
+        ASSERT_NE(p.value.get_if<Smart<bool>>(), nullptr);
+        EXPECT_EQ(*p.value.get_if<Smart<bool>>(), Smart<bool>::custom(false));
     }
     // The class element reads back its class by name.
     EXPECT_EQ(repr_value(value_of("math.dif.class")).to_string(), "\"unary\"");

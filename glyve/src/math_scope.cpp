@@ -10,6 +10,7 @@
 #include "glyve-library/src/math/op_class.hpp"
 #include "glyve-library/src/math/placeholders.hpp"
 #include "glyve-library/src/math/stretch.hpp"
+#include "glyve-library/src/math/style.hpp"
 #include "glyve-library/src/math/symbol_tables.hpp"
 #include "glyve-library/src/math/underover.hpp"
 #include "glyve/src/library_build.hpp"

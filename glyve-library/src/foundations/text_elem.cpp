@@ -27,12 +27,7 @@ void text_debug(const Content& c, DebugFormatter& f) {
     f.write(")");
 }
 
-Str text_repr(const Content& c) {
-    Str out("[");
-    out.append(content_fields<TextElem>(c).text.view());
-    out.append("]");
-    return out;
-}
+Str text_repr(const Content& c) { return text_bracket_repr(content_fields<TextElem>(c).text.view()); }
 
 } // namespace
 
@@ -48,11 +43,7 @@ struct ElementImpl<TextElem> {
         }
         return std::nullopt;
     }
-    static Hash128 hash(const Content& c) {
-        Sip13Hasher128 h;
-        h.write_str(content_fields<TextElem>(c).text.view());
-        return h.finish128();
-    }
+    static Hash128 hash(const Content& c) { return text_data_hash(content_fields<TextElem>(c).text.view()); }
 };
 
 namespace {
@@ -81,6 +72,19 @@ constexpr Element text_descriptor() {
 } // namespace
 
 constinit const Element TextElem::kElement = text_descriptor();
+
+Hash128 text_data_hash(std::string_view text) {
+    Sip13Hasher128 h;
+    h.write_str(text);
+    return h.finish128();
+}
+
+Str text_bracket_repr(std::string_view text) {
+    Str out("[");
+    out.append(text);
+    out.append("]");
+    return out;
+}
 
 void property_debug(DebugFormatter& f, const TextSize& v) {
     f.write("TextSize(");

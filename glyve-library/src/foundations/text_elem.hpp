@@ -84,6 +84,12 @@ struct TextSize {
 // 11pt.
 inline constexpr TextSize kDefaultTextSize{Length{Abs::from_raw(1397), Em::zero()}};
 
+// What the text and the symbol element share, both storing one string: the
+// data hash (the bytes, then 0xFF) and the representation ("[" text "]",
+// neither quoted nor escaped).
+Hash128 text_data_hash(std::string_view text);
+Str text_bracket_repr(std::string_view text);
+
 void property_debug(DebugFormatter& f, const TextSize& v);
 void property_hash(Sip13Hasher128& h, const TextSize& v);
 

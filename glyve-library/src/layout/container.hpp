@@ -146,6 +146,7 @@ struct BlockElem {
 };
 
 // Field indices, which style properties carry.
+inline constexpr uint8_t kBlockBreakableField = 2;
 inline constexpr uint8_t kBlockStrokeField = 4;
 inline constexpr uint8_t kBlockRadiusField = 5;
 inline constexpr uint8_t kBlockInsetField = 6;

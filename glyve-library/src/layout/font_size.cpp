@@ -50,8 +50,8 @@ SizeInEffect size_in_effect(const StyleChain& styles) {
                 const TextSize& outer = *typed<TextSize>(p);
                 size = size ? Fold<TextSize>::fold(*size, outer) : outer;
             } else if (p.element == &EquationElem::kElement) {
-                if (p.field_id == kMathSizeField && !level) level = typed<MathSize>(p);
-                if (p.field_id == kScriptScaleField && !scale) scale = typed<ScriptScale>(p);
+                if (p.field_id == kEquationSizeField && !level) level = typed<MathSize>(p);
+                if (p.field_id == kEquationScriptScaleField && !scale) scale = typed<ScriptScale>(p);
             }
         }
     }
@@ -68,8 +68,8 @@ Abs em_at(Em amount, const SizeInEffect& s) {
 } // namespace
 
 double math_size_factor(const StyleChain& styles) {
-    return level_factor(style_chain_read<MathSize>(styles, EquationElem::kElement, kMathSizeField),
-                        style_chain_read<ScriptScale>(styles, EquationElem::kElement, kScriptScaleField));
+    return level_factor(style_chain_read<MathSize>(styles, EquationElem::kElement, kEquationSizeField),
+                        style_chain_read<ScriptScale>(styles, EquationElem::kElement, kEquationScriptScaleField));
 }
 
 Abs resolve_text_size(const StyleChain& styles) { return font_size_scaled(size_in_effect(styles)); }

@@ -9,6 +9,7 @@
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/math/equation_caps.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
@@ -233,6 +234,7 @@ TEST_F(EquationSynthesis, TwoEquationsShareOneLookup) {
 }
 
 TEST_F(EquationSynthesis, RealizationFindsTheCapability) {
+    equation_capabilities_install(equation_capabilities());
     EXPECT_NE(EquationElem::kElement.capability(capability_id<Synthesize>()), nullptr);
     EXPECT_EQ(EquationElem::kElement.local_name(Lang{}, std::nullopt), "Equation");
     EXPECT_EQ(EquationElem::kElement.field_id("number-align"), std::optional<uint8_t>(2));

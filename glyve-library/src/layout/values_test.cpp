@@ -228,14 +228,14 @@ TEST(FontSize, ResolutionThroughTheChain) {
         {MathSize::Script, ScriptScale{-20, 300}, -0.2},
     };
     for (const auto& row : rows) {
-        Styles list = one(EquationElem::kElement, kMathSizeField, row.level);
-        if (row.scale) list.push_back(StyleEntry(Style(property(EquationElem::kElement, kScriptScaleField, *row.scale))));
+        Styles list = one(EquationElem::kElement, kEquationSizeField, row.level);
+        if (row.scale) list.push_back(StyleEntry(Style(property(EquationElem::kElement, kEquationScriptScaleField, *row.scale))));
         const StyleChain chain(list, nullptr);
         EXPECT_DOUBLE_EQ(math_size_factor(chain), row.factor);
         EXPECT_DOUBLE_EQ(resolve_text_size(chain).to_pt(), 11 * row.factor);
     }
 
-    const Styles script = one(EquationElem::kElement, kMathSizeField, MathSize::Script);
+    const Styles script = one(EquationElem::kElement, kEquationSizeField, MathSize::Script);
     const StyleChain in_script(script, &at_ten);
     EXPECT_DOUBLE_EQ(resolve_length(in_script, pt(10)).to_pt(), 7.0);
 

@@ -1,5 +1,6 @@
 #include "glyve-library/src/math/equation_elem.hpp"
 
+#include <atomic>
 #include <string>
 
 #include "glyve-library/src/foundations/args.hpp"
@@ -13,6 +14,7 @@
 #include "glyve-library/src/text/lang/lang.hpp"
 #include "glyve-library/src/math/supplement_field.hpp"
 #include "glyve-library/src/model/numbering_field.hpp"
+#include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
 
@@ -99,16 +101,25 @@ Hash128 equation_hash(const Content& c) {
     return hash_with_locale(ElementImpl<EquationElem>::hash(c), content_fields<EquationElem>(c).locale);
 }
 
+// Every stored field with its set state: "None", or "Some" around the
+// value; the body is always there.
 void equation_debug(const Content& c, DebugFormatter& f) {
-    auto s = f.struct_(c.elem().title);
-    for (const ElementField& field : c.elem().fields) {
-        if (f.full()) break;
-        std::optional<Value> v = field.get(c);
-        if (v) s.field(field.name, [&] { debug_value(*v, f); });
+    static constexpr std::string_view kNames[] = {"block", "numbering", "number_align", "supplement", "alt"};
+    auto s = f.struct_("EquationElem");
+    const std::span<const ElementField> fields = c.elem().fields;
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+        const std::optional<Value> v = fields[i].get(c);
+        s.field(kNames[i], [&] {
+            if (!v) f.write("None");
+            else f.tuple("Some").entry([&] { debug_value(*v, f); }).finish();
+        });
     }
-    if (const std::optional<Locale>& locale = content_fields<EquationElem>(c).locale) {
-        s.field("locale", [&] { locale_debug(f, *locale); });
-    }
+    s.field("body", [&] { debug_content(content_fields<EquationElem>(c).body, f); });
+    const std::optional<Locale>& locale = content_fields<EquationElem>(c).locale;
+    s.field("locale", [&] {
+        if (!locale) f.write("None");
+        else f.tuple("Some").entry([&] { locale_debug(f, *locale); }).finish();
+    });
     s.finish();
 }
 
@@ -159,10 +170,18 @@ std::string_view equation_local_name(const Lang& lang, std::optional<Region> reg
     return local_name_lookup(lang, region, "equation");
 }
 
-constinit const Synthesize kEquationSynthesize{&equation_synthesize};
+constinit std::atomic<const EquationCapabilities*> installed_capabilities{nullptr};
 
+// Locatable and tagged always; the rest once the math target's table is in.
 const void* equation_capability(CapabilityId id) {
-    if (id == capability_id<Synthesize>()) return &kEquationSynthesize;
+    if (id == capability_id<Locatable>() || id == capability_id<Tagged>()) return &kCapabilityMarker;
+    const EquationCapabilities* table = installed_capabilities.load(std::memory_order_acquire);
+    if (!table) return nullptr;
+    if (id == capability_id<ShowSet>()) return table->show_set;
+    if (id == capability_id<Counting>()) return table->counting;
+    if (id == capability_id<Synthesize>()) return table->synthesize;
+    if (id == capability_id<Referenceable>()) return table->refable;
+    if (id == capability_id<Outlinable>()) return table->outlinable;
     return nullptr;
 }
 
@@ -258,6 +277,50 @@ void styles_set_equation_alt(Styles& styles, std::optional<Str> alt) {
 }
 
 Content pack_equation_elem(EquationElem::Fields fields) { return content_new<EquationElem>(std::move(fields)); }
+
+void equation_capabilities_install(const EquationCapabilities& table) {
+    const EquationCapabilities* expected = nullptr;
+    if (!installed_capabilities.compare_exchange_strong(expected, &table, std::memory_order_acq_rel)) {
+        GLV_ASSERT(expected == &table, "the equation's capabilities are installed from one table");
+    }
+}
+
+MathSize equation_size_in(const StyleChain& styles) {
+    return style_get(styles, EquationElem::kElement, kEquationSizeField, MathSize::Text);
+}
+
+std::optional<MathVariant> equation_variant_in(const StyleChain& styles) {
+    return style_get(styles, EquationElem::kElement, kEquationVariantField, std::optional<MathVariant>());
+}
+
+bool equation_cramped_in(const StyleChain& styles) {
+    return style_get(styles, EquationElem::kElement, kEquationCrampedField, false);
+}
+
+bool equation_bold_in(const StyleChain& styles) {
+    return style_get(styles, EquationElem::kElement, kEquationBoldField, false);
+}
+
+Smart<bool> equation_italic_in(const StyleChain& styles) {
+    return style_get(styles, EquationElem::kElement, kEquationItalicField, Smart<bool>::auto_());
+}
+
+ScriptScale equation_script_scale_in(const StyleChain& styles) {
+    return style_get(styles, EquationElem::kElement, kEquationScriptScaleField, ScriptScale{});
+}
+
+void property_debug(DebugFormatter& f, std::optional<MathVariant> v) {
+    if (!v) {
+        f.write("None");
+        return;
+    }
+    f.tuple("Some").entry([&] { f.write(math_variant_name(*v)); }).finish();
+}
+
+void property_hash(Sip13Hasher128& h, std::optional<MathVariant> v) {
+    h.write_u8(v ? 1 : 0);
+    if (v) h.write_u8(static_cast<uint8_t>(*v));
+}
 
 void property_debug(DebugFormatter& f, MathSize v) {
     static constexpr std::string_view kNames[] = {"ScriptScript", "Script", "Text", "Display"};

@@ -1,10 +1,18 @@
 #pragma once
 // `EquationElem` ("equation"): a formula, inline or displayed. Besides its
-// markup fields it has internal style properties that only math layout
-// writes: the formula level (`MathSize`, field 6) and the font's script
-// scale-down percentages (`ScriptScale`, field 11), which the font size in
-// effect reads, and whether the material is cramped (field 8). None is in
-// the field table.
+// markup fields it carries the math style state as internal style
+// properties that the math functions, the math resolver and math layout
+// write and read: the formula level (`MathSize`, 6), the selected alphabet
+// (an optional `MathVariant`, 7; none is plain), cramped (8), bold (9),
+// italic (`Smart<bool>`, 10; auto applies the default rule of the
+// alphabets) and the font's script scale-down percentages (`ScriptScale`,
+// 11), which the font size in effect reads. None is in the field table or
+// reachable from markup.
+//
+// The capabilities that need the layers above the foundations (show-set,
+// counting, synthesis, references and outlines) come from the math target's
+// table, installed once by the library build; until then the element
+// answers only its two markers.
 //
 // Built by the foundations (as the text element is), because resolving em
 // amounts needs the two properties.
@@ -28,6 +36,7 @@
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/model/numbering.hpp"
 #include "glyve-library/src/model/supplement.hpp"
+#include "glyve-notation/src/alphabet.hpp"
 
 namespace glyve {
 
@@ -104,14 +113,56 @@ struct ScriptScale {
     friend bool operator==(ScriptScale, ScriptScale) = default;
 };
 
-inline constexpr uint8_t kMathSizeField = 6;
-// Internal too: whether the formula material is cramped (a `bool`).
-inline constexpr uint8_t kMathCrampedField = 8;
-inline constexpr uint8_t kScriptScaleField = 11;
+// The internal style properties, with the types their values hold.
+inline constexpr uint8_t kEquationSizeField = 6;         // MathSize
+inline constexpr uint8_t kEquationVariantField = 7;      // std::optional<MathVariant>
+inline constexpr uint8_t kEquationCrampedField = 8;      // bool
+inline constexpr uint8_t kEquationBoldField = 9;         // bool
+inline constexpr uint8_t kEquationItalicField = 10;      // Smart<bool>
+inline constexpr uint8_t kEquationScriptScaleField = 11; // ScriptScale
 
 void property_debug(DebugFormatter& f, MathSize v);
 void property_hash(Sip13Hasher128& h, MathSize v);
 void property_debug(DebugFormatter& f, ScriptScale v);
 void property_hash(Sip13Hasher128& h, ScriptScale v);
+// "None", or "Some(Fraktur)"; the hash writes the presence, then the byte.
+void property_debug(DebugFormatter& f, std::optional<MathVariant> v);
+void property_hash(Sip13Hasher128& h, std::optional<MathVariant> v);
+// Auto or the flag (the alphabets' italic switch).
+void property_debug(DebugFormatter& f, const Smart<bool>& v);
+void property_hash(Sip13Hasher128& h, const Smart<bool>& v);
+
+// The math style in effect, with the defaults when no property is set: Text,
+// none, false, false, auto and (70, 50).
+MathSize equation_size_in(const StyleChain& styles);
+std::optional<MathVariant> equation_variant_in(const StyleChain& styles);
+bool equation_cramped_in(const StyleChain& styles);
+bool equation_bold_in(const StyleChain& styles);
+Smart<bool> equation_italic_in(const StyleChain& styles);
+ScriptScale equation_script_scale_in(const StyleChain& styles);
+
+// One internal property of the equation (element `equation`, the id, the
+// boxed value, a detached span).
+template <class T>
+Style equation_style_property(uint8_t id, T value) {
+    return Style(Property{&EquationElem::kElement, id, PropertyValue::of<T>(std::move(value)), Span::detached()});
+}
+
+struct ShowSet;
+struct Counting;
+struct Synthesize;
+struct Referenceable;
+struct Outlinable;
+
+// The capabilities the math target gives the equation. Installed once,
+// before any compile; another install later must name the same table.
+struct EquationCapabilities {
+    const ShowSet* show_set;
+    const Counting* counting;
+    const Synthesize* synthesize;
+    const Referenceable* refable;
+    const Outlinable* outlinable;
+};
+void equation_capabilities_install(const EquationCapabilities& table);
 
 } // namespace glyve

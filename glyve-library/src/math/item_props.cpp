@@ -6,8 +6,8 @@ MathItemProps math_size_cramped_in(const StyleChain& styles, uint8_t math_class,
     MathItemProps props;
     props.span = span;
     props.math_class = math_class;
-    props.size = style_get(styles, EquationElem::kElement, kMathSizeField, MathSize::Text);
-    props.cramped = style_get(styles, EquationElem::kElement, kMathCrampedField, false);
+    props.size = equation_size_in(styles);
+    props.cramped = equation_cramped_in(styles);
     return props;
 }
 

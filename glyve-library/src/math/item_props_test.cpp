@@ -21,11 +21,11 @@ TEST(MathItemProps, SizeAndCrampedFromTheInnermostEquationFields) {
     EXPECT_EQ(plain.span, kItem);
 
     Styles outer;
-    outer.push_back(equation_property(kMathSizeField, MathSize::Display));
-    outer.push_back(equation_property(kMathCrampedField, false));
+    outer.push_back(equation_property(kEquationSizeField, MathSize::Display));
+    outer.push_back(equation_property(kEquationCrampedField, false));
     Styles inner;
-    inner.push_back(equation_property(kMathSizeField, MathSize::ScriptScript));
-    inner.push_back(equation_property(kMathCrampedField, true));
+    inner.push_back(equation_property(kEquationSizeField, MathSize::ScriptScript));
+    inner.push_back(equation_property(kEquationCrampedField, true));
     const StyleChain outer_chain(outer, nullptr);
     const StyleChain chain = outer_chain.chain(inner);
     const MathItemProps set = math_size_cramped_in(chain, static_cast<uint8_t>(MathClass::Relation), kItem);

@@ -14,6 +14,7 @@
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
@@ -411,6 +412,27 @@ TEST(EquationSettings, NumberAlignDebugForms) {
     EXPECT_EQ(debug(OuterHAlignment::Left), "H(Left)");
     EXPECT_EQ(debug(VAlignment::Horizon), "V(Horizon)");
     EXPECT_EQ(debug(std::pair(OuterHAlignment::Start, VAlignment::Top)), "Both(Start, Top)");
+}
+
+} // namespace
+} // namespace glyve::math_elems_test
+
+namespace glyve::math_elems_test {
+namespace {
+
+// Every ampersand is the evaluator's one alignment point.
+TEST(MathAlignPoint, AmpersandsShareOneElement) {
+    const Content eq = content_of("#let r = $a & b & c$");
+    ASSERT_TRUE(content_is<EquationElem>(eq));
+    const Content& body = content_fields<EquationElem>(eq).body;
+    ASSERT_TRUE(content_is<SequenceElem>(body));
+    std::vector<Content> points;
+    for (const Content& child : content_fields<SequenceElem>(body).children) {
+        if (content_is<AlignPointElem>(child)) points.push_back(child);
+    }
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_TRUE(points[0].shares_block_with(points[1]));
+    EXPECT_FALSE(points[0].is_unique());
 }
 
 } // namespace

@@ -35,8 +35,10 @@ struct ClassElem {
     static const Element kElement;
 };
 
-// The markup name of a class ("normal", "unary", ...).
+// The markup name of a class ("normal", "unary", ...), for all fifteen.
 std::string_view math_class_name(MathClass c) noexcept;
+// "Normal", "GlyphPart", ...
+std::string_view math_class_debug_name(MathClass c) noexcept;
 
 // An operator: an `OpElem` over one text element, with the limits flag.
 Content math_operator_content(std::string_view text, bool limits);

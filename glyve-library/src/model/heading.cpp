@@ -18,6 +18,7 @@
 #include "glyve-library/src/math/supplement_field.hpp"
 #include "glyve-library/src/model/numbering_field.hpp"
 #include "glyve-library/src/model/reference.hpp"
+#include "glyve-library/src/model/supplement.hpp"
 #include "glyve-library/src/text/font/variant.hpp"
 
 namespace glyve {
@@ -237,11 +238,7 @@ std::optional<CounterUpdate> heading_update(const Content& elem) {
 }
 
 Content heading_supplement(const Content& elem) {
-    const std::optional<SupplementSetting>& s = content_fields<HeadingElem>(elem).supplement;
-    if (s && s->is_custom() && s->get()) {
-        if (const Content* c = std::get_if<Content>(&*s->get())) return *c;
-    }
-    return content_empty_static();
+    return supplement_setting_content(content_fields<HeadingElem>(elem).supplement);
 }
 
 CounterKey heading_counter(const Content&) { return CounterKey{Selector::elem(HeadingElem::kElement)}; }

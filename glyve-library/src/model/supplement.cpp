@@ -27,6 +27,13 @@ SourceResult<std::optional<SupplementSetting>> named_supplement_arg(Args& args) 
     return args_named_with<SupplementSetting>(args, "supplement", &supplement_setting_from_value);
 }
 
+Content supplement_setting_content(const std::optional<SupplementSetting>& stored) {
+    if (stored && stored->is_custom() && stored->get()) {
+        if (const Content* c = std::get_if<Content>(&*stored->get())) return *c;
+    }
+    return content_empty_static();
+}
+
 Value supplement_setting_into_value(const SupplementSetting& v) {
     if (v.is_auto()) return Value::auto_();
     if (!v.get()) return Value::none();

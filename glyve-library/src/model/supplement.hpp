@@ -28,6 +28,9 @@ HintedResult<SupplementSetting> supplement_setting_from_value(Value value);
 SourceResult<std::optional<SupplementSetting>> named_supplement_arg(Args& args);
 // The setting as a markup value: auto, none, the content or the function.
 Value supplement_setting_into_value(const SupplementSetting& v);
+// A stored supplement as references read it: its content when it holds
+// content (as it does after synthesis), else the empty content.
+Content supplement_setting_content(const std::optional<SupplementSetting>& stored);
 // What a supplement field accepts: content, function, none, auto.
 CastInfo supplement_setting_input();
 

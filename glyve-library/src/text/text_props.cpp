@@ -63,7 +63,7 @@ TextPropsSwitches text_props_switches(const StyleChain& styles) {
     TextPropsSwitches s;
     text_props_walk(styles, [&](const Property& p) {
         if (p.element == &EquationElem::kElement) {
-            if (p.field_id == kMathSizeField) text_props_take(s.math_size, p);
+            if (p.field_id == kEquationSizeField) text_props_take(s.math_size, p);
             return;
         }
         if (p.element != &TextElem::kElement) return;

@@ -379,11 +379,11 @@ TEST(TextResolution, FeatureSettingsInOrder) {
           prop(kTextAlternatesField, Alternates{2}), prop(kTextDiscretionaryLigaturesField, true),
           prop(kTextHistoricalLigaturesField, true), prop(kTextNumberTypeField, Smart<NumberType>::custom(NumberType::Lining)),
           prop(kTextNumberWidthField, Smart<NumberWidth>::custom(NumberWidth::Tabular)), prop(kTextFractionsField, true),
-          prop(kMathSizeField, MathSize::ScriptScript, EquationElem::kElement)},
+          prop(kEquationSizeField, MathSize::ScriptScript, EquationElem::kElement)},
          "smcp 1, c2sc 1, salt 2, dlig 1, hlig 1, lnum 1, tnum 1, frac 1, ssty 2, liga 1"},
-        {{prop(kMathSizeField, MathSize::Script, EquationElem::kElement), prop(kTextSmallcapsField, std::optional(Smallcaps::Minuscules))},
+        {{prop(kEquationSizeField, MathSize::Script, EquationElem::kElement), prop(kTextSmallcapsField, std::optional(Smallcaps::Minuscules))},
          "smcp 1, ssty 1"},
-        {{prop(kMathSizeField, MathSize::Display, EquationElem::kElement)}, ""},
+        {{prop(kEquationSizeField, MathSize::Display, EquationElem::kElement)}, ""},
     };
     for (const auto& row : rows) {
         auto entries = row.entries;
