@@ -580,7 +580,10 @@ private:
             float o = off ? draw_unit(*off, 0) : 0;
             o = std::max(o, last);
             last = o;
-            out.push_back(pdfw::Stop{o, pdfw::Color(draw_rgb(st.stop_color)), st.stop_opacity * st.stop_color.a});
+            pdfw::Stop& stop = out.emplace_back();
+            stop.offset = o;
+            stop.color = draw_rgb(st.stop_color);
+            stop.opacity = st.stop_opacity * st.stop_color.a;
         }
         single_alpha = out.empty() ? 1 : out.front().opacity;
         return out;
