@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -46,12 +48,15 @@ std::string shell(const std::string& command) {
 
 std::string temp_path(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "svgdraw-" + std::to_string(getpid()) + "-" + info->name() + "-" + name;
+    std::string test = info->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    return ::testing::TempDir() + "svgdraw-" + std::to_string(getpid()) + "-" + test + "-" + name;
 }
 
 MemoryWorld& font_world() {
     static MemoryWorld* world = [] {
         auto* w = new MemoryWorld();
+        for (Font& f : font_load_files(GLYVE_STORED_FONTS, kApplicationFontFiles)) w->add_font(std::move(f));
         for (Font& f : font_load_files(GLYVE_STORED_FONTS, kStoredFontFiles)) w->add_font(std::move(f));
         return w;
     }();
@@ -94,15 +99,31 @@ std::string save(const std::string& bytes, const std::string& name) {
 // than 10 % between rsvg-convert and poppler, both at 1 px per user unit.
 class SvgOracle : public ::testing::TestWithParam<const char*> {};
 
+// rsvg-convert 2.54 places text on its alphabetic baseline whatever
+// `dominant-baseline` says, so those attributes are dropped for both sides;
+// BaselinesMoveTheText checks them on their own.
+std::string without_baselines(std::string text) {
+    for (const char* attr : {" dominant-baseline=\"", " alignment-baseline=\""}) {
+        for (std::size_t at = text.find(attr); at != std::string::npos; at = text.find(attr, at)) {
+            const std::size_t end = text.find('"', at + std::strlen(attr));
+            text.erase(at, end + 1 - at);
+        }
+    }
+    return text;
+}
+
 TEST_P(SvgOracle, MatchesRsvg) {
+    constexpr int kScale = 3;
     const std::string name = GetParam();
-    const std::string svg_path = std::string(GLYVE_SVG_DRAW_TESTDATA) + "/" + name + ".svg";
+    const std::string svg_path = temp_path(name + ".svg");
+    std::ofstream(svg_path, std::ios::binary)
+        << without_baselines(read_file(std::string(GLYVE_SVG_DRAW_TESTDATA) + "/" + name + ".svg"));
     const SvgImage image = load(read_file(svg_path));
     ASSERT_TRUE(image);
     const std::string pdf = save(one_page(image), name + ".pdf");
-    const int w = static_cast<int>(std::lround(image->tree()->size.width));
-    const int h = static_cast<int>(std::lround(image->tree()->size.height));
-    shell("pdftoppm -r 72 -png -singlefile '" + pdf + "' '" + pdf + "'");
+    const int w = static_cast<int>(std::lround(image->tree()->size.width)) * kScale;
+    const int h = static_cast<int>(std::lround(image->tree()->size.height)) * kScale;
+    shell("pdftoppm -r " + std::to_string(72 * kScale) + " -png -singlefile '" + pdf + "' '" + pdf + "'");
     const std::string ours = pdf + ".png", theirs = pdf + ".rsvg.png";
     shell("rsvg-convert -b white -w " + std::to_string(w) + " -h " + std::to_string(h) + " -o '" + theirs + "' '" +
           svg_path + "'");
@@ -127,7 +148,7 @@ TEST(SvgDrawText, LabelsAreTextInOneOpenSansSubset) {
     pdfw::Surface& page = doc.start_page({300, 300});
     BasicSvgDrawHost host(doc);
     // The page body's run, in the same font through the same host.
-    const std::vector<Font> fonts = font_load_files(GLYVE_STORED_FONTS, kStoredFontFiles);
+    const std::vector<Font> fonts = font_load_files(GLYVE_STORED_FONTS, kApplicationFontFiles);
     const auto open_sans = std::find_if(fonts.begin(), fonts.end(), [](const Font& f) {
         return f.info().family == "Open Sans" && f.info().variant.weight.value == 400 &&
                f.info().variant.style == FontStyle::Normal;
@@ -173,7 +194,7 @@ TEST(SvgDrawForms, AFormulaTwiceIsOneFormPerDocument) {
         draw_svg_tree(page, formula, host);
         page.pop();
         const std::string pdf = save(finish(doc), "twice.pdf");
-        const std::string json = shell("qpdf --json --json-key=objects '" + pdf + "'");
+        const std::string json = shell("qpdf --json '" + pdf + "'");
         EXPECT_EQ(count_of(json, "\"/Subtype\": \"/Form\""), 1u) << "document " << round;
     }
 }
@@ -232,20 +253,24 @@ TEST(SvgDrawLimits, UseCyclesAndLongChainsEnd) {
     b->children.push_back(node("use", {{"href", "#a"}}));
     defs->children.push_back(a);
     defs->children.push_back(b);
-    defs->children.push_back(node("rect", {{"id", "c0"}, {"width", "2"}, {"height", "10"}, {"fill", "blue"}}));
-    for (int i = 1; i <= 40; ++i)
-        defs->children.push_back(node("use", {{"id", "c" + std::to_string(i)}, {"href", "#c" + std::to_string(i - 1)}, {"x", "2"}}));
+    // Link i of the chain draws a bar at x = 2i and uses link i - 1.
+    defs->children.push_back(node("g", {{"id", "c0"}}));
+    for (int i = 1; i <= 40; ++i) {
+        auto link = node("g", {{"id", "c" + std::to_string(i)}});
+        link->children.push_back(
+            node("rect", {{"x", std::to_string(2 * i)}, {"width", "2"}, {"height", "10"}, {"fill", "blue"}}));
+        link->children.push_back(node("use", {{"href", "#c" + std::to_string(i - 1)}}));
+        defs->children.push_back(link);
+    }
     root->children.push_back(defs);
     root->children.push_back(node("use", {{"href", "#a"}}));
     root->children.push_back(node("use", {{"href", "#c40"}, {"y", "20"}}));
     const Rendered px = render(one_page(image_of(root, 100, 40)), "cycle.pdf");
     EXPECT_EQ(px.at(2, 2), (std::array{255, 0, 0}));
-    // Within the limit of 32 nested uses the chain reaches 31 steps at most.
-    EXPECT_EQ(px.at(1, 25), (std::array{255, 255, 255}));
-    EXPECT_EQ(px.at(60, 25), (std::array{255, 255, 255}));
-    int blue = 0;
-    for (int x = 0; x < 100; ++x) blue += px.at(x, 25) == std::array{0, 0, 255};
-    EXPECT_GT(blue, 0);
+    // 32 nested uses: links 40 down to 9 draw, the deeper ones do not.
+    EXPECT_EQ(px.at(81, 25), (std::array{0, 0, 255}));
+    EXPECT_EQ(px.at(19, 25), (std::array{0, 0, 255}));
+    EXPECT_EQ(px.at(15, 25), (std::array{255, 255, 255}));
 }
 
 TEST(SvgDrawLimits, TenThousandNestedGroupsOnAnOrdinaryThread) {
@@ -290,6 +315,18 @@ TEST(SvgDrawLimits, MalformedPathDataDrawsItsValidPrefix) {
     EXPECT_EQ(px.at(20, 20), (std::array{0, 0, 255}));
     EXPECT_EQ(px.at(80, 20), (std::array{0, 0, 255}));  // filled though never closed
     EXPECT_EQ(px.at(50, 5), (std::array{255, 255, 255}));
+}
+
+TEST(SvgDrawLimits, NestedClipPathsIntersect) {
+    const SvgImage image = load(R"SVG(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="40">
+        <clipPath id="left"><rect width="60" height="40"/></clipPath>
+        <clipPath id="both" clip-path="url(#left)"><rect x="40" width="60" height="40"/></clipPath>
+        <rect width="100" height="40" fill="#ff0000" clip-path="url(#both)"/></svg>)SVG");
+    ASSERT_TRUE(image);
+    const Rendered px = render(one_page(image), "nested-clip.pdf");
+    EXPECT_EQ(px.at(50, 20), (std::array{255, 0, 0}));
+    EXPECT_EQ(px.at(20, 20), (std::array{255, 255, 255}));
+    EXPECT_EQ(px.at(80, 20), (std::array{255, 255, 255}));
 }
 
 // --- Parts ----------------------------------------------------------------------
@@ -355,7 +392,7 @@ fb.save(sys.argv[1])
 )PY";
     const std::string py = temp_path("make_font.py");
     std::ofstream(py) << script;
-    const std::string made = shell("python3 '" + py + "' '" + font_path + "'");
+    const std::string made = shell("/usr/bin/python3 '" + py + "' '" + font_path + "'");
     const std::string data = read_file(font_path);
     ASSERT_FALSE(data.empty()) << made;
     auto program = pdfw::FontProgram::load(pdfw::FontBytes::copy(data), 0, {});
