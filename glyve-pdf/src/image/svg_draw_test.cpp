@@ -113,7 +113,7 @@ std::string without_baselines(std::string text) {
 }
 
 TEST_P(SvgOracle, MatchesRsvg) {
-    constexpr int kScale = 3;
+    constexpr int kScale = 4;
     const std::string name = GetParam();
     const std::string svg_path = temp_path(name + ".svg");
     std::ofstream(svg_path, std::ios::binary)
@@ -170,8 +170,9 @@ TEST(SvgDrawText, LabelsAreTextInOneOpenSansSubset) {
     EXPECT_NE(text.find("Decide"), std::string::npos) << text;
     const std::string fonts_listed = shell("pdffonts '" + pdf + "'");
     std::size_t count = 0;
-    for (std::size_t at = fonts_listed.find("OpenSans-Regular"); at != std::string::npos;
-         at = fonts_listed.find("OpenSans-Regular", at + 1))
+    // Open Sans Regular's PostScript name is "OpenSans".
+    for (std::size_t at = fonts_listed.find("+OpenSans"); at != std::string::npos;
+         at = fonts_listed.find("+OpenSans", at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << fonts_listed;
 }
