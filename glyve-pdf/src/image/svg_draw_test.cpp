@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SvgOracle,
                          ::testing::Values("path_commands", "rect_rx", "transforms", "nested_svg", "use_symbol",
                                            "gradients", "pattern", "clip_path", "markers", "group_opacity", "dashes",
                                            "text_anchor", "baseline_central", "style_sheet", "formula_fraction",
-                                           "formula_sqrt", "formula_color", "flowchart", "sequence"));
+                                           "formula_sqrt", "formula_color", "flowchart", "sequence", "images"));
 
 TEST(SvgDrawText, LabelsAreTextInOneOpenSansSubset) {
     const SvgImage chart = load(read_file(std::string(GLYVE_SVG_DRAW_TESTDATA) + "/flowchart.svg"));
@@ -328,6 +328,45 @@ TEST(SvgDrawLimits, NestedClipPathsIntersect) {
     EXPECT_EQ(px.at(50, 20), (std::array{255, 0, 0}));
     EXPECT_EQ(px.at(20, 20), (std::array{255, 255, 255}));
     EXPECT_EQ(px.at(80, 20), (std::array{255, 255, 255}));
+}
+
+// The lowest row with ink between two columns, in user units.
+double ink_bottom(const Rendered& px, int scale, int x0, int x1) {
+    for (int y = px.height - 1; y >= 0; --y)
+        for (int x = x0 * scale; x < x1 * scale; ++x)
+            if (px.at(x, y)[0] < 128) return double(y + 1) / scale;
+    return -1;
+}
+
+Rendered render_scaled(const std::string& pdf_bytes, const std::string& name, int scale) {
+    const std::string pdf = save(pdf_bytes, name);
+    shell("pdftoppm -r " + std::to_string(72 * scale) + " -singlefile '" + pdf + "' '" + pdf + "'");
+    const std::string ppm = read_file(pdf + ".ppm");
+    Rendered r;
+    std::istringstream in(ppm);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> r.width >> r.height >> maxval;
+    in.get();
+    r.rgb.resize(std::size_t(r.width) * r.height * 3);
+    in.read(reinterpret_cast<char*>(r.rgb.data()), static_cast<std::streamsize>(r.rgb.size()));
+    return r;
+}
+
+TEST(SvgDrawText, BaselinesMoveTheText) {
+    // Open Sans: ascender 1.069, descender -0.293, x-height 0.545 em; at 24
+    // units "central" puts the baseline 9.3 below y, "middle" 6.5 below.
+    const std::string text = read_file(std::string(GLYVE_SVG_DRAW_TESTDATA) + "/baseline_central.svg");
+    const SvgImage image = load(text);
+    ASSERT_TRUE(image);
+    const Rendered px = render_scaled(one_page(image), "baselines.pdf", 4);
+    EXPECT_NEAR(ink_bottom(px, 4, 20, 130), 59.3, 1.0);
+    EXPECT_NEAR(ink_bottom(px, 4, 140, 200), 56.5, 1.0);
+    std::string plain = text;
+    for (const char* b : {" dominant-baseline=\"central\"", " dominant-baseline=\"middle\""})
+        plain.erase(plain.find(b), std::strlen(b));
+    const Rendered on_baseline = render_scaled(one_page(load(plain)), "alphabetic.pdf", 4);
+    EXPECT_NEAR(ink_bottom(on_baseline, 4, 20, 130), 50, 0.6);
 }
 
 // --- Parts ----------------------------------------------------------------------
