@@ -178,6 +178,9 @@ SvgText svg_inflate(std::span<const uint8_t> data, std::size_t cap = kSvgMaxText
 // The largest inflate buffer since the last reset.
 std::size_t svg_inflate_peak_for_testing(bool reset);
 
+// A style sheet without its comments (an unclosed one ends the sheet).
+std::string svg_css_without_comments(std::string_view css);
+
 // A length in user units at 96 per inch; `percent_of` is what 100% is.
 std::optional<double> svg_parse_length(std::string_view text, double percent_of);
 

@@ -485,16 +485,7 @@ std::optional<SvgSheetRule> svg_parse_selector(std::string_view sel) {
 }
 
 void svg_parse_sheet(std::string_view css, std::vector<SvgSheetRule>& out) {
-    std::string text;
-    for (std::size_t i = 0; i < css.size(); ++i) {
-        if (css.compare(i, 2, "/*") == 0) {
-            const std::size_t end = css.find("*/", i + 2);
-            if (end == std::string_view::npos) break;
-            i = end + 1;
-            continue;
-        }
-        text += css[i];
-    }
+    const std::string text = svg_css_without_comments(css);
     std::string_view rest(text);
     while (true) {
         const std::size_t open = rest.find('{');
@@ -728,6 +719,21 @@ Rc<const SvgTree> svg_build_document(std::string_view text, SvgBuild& b) {
 }
 
 } // namespace
+
+std::string svg_css_without_comments(std::string_view css) {
+    std::string text;
+    text.reserve(css.size());
+    for (std::size_t i = 0; i < css.size(); ++i) {
+        if (css.compare(i, 2, "/*") == 0) {
+            const std::size_t end = css.find("*/", i + 2);
+            if (end == std::string_view::npos) break;
+            i = end + 1;
+            continue;
+        }
+        text += css[i];
+    }
+    return text;
+}
 
 const std::string* SvgNode::attr(std::string_view key) const {
     for (const SvgAttr& a : attrs)

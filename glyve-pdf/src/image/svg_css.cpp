@@ -17,21 +17,6 @@ bool css_ident_char(char c) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 
-std::string css_without_comments(std::string_view css) {
-    std::string out;
-    out.reserve(css.size());
-    for (std::size_t i = 0; i < css.size(); ++i) {
-        if (css.compare(i, 2, "/*") == 0) {
-            const std::size_t end = css.find("*/", i + 2);
-            if (end == std::string_view::npos) break;
-            i = end + 1;
-            continue;
-        }
-        out += css[i];
-    }
-    return out;
-}
-
 bool css_has_class(const svg::SvgNode& node, std::string_view k) {
     const std::string* list = node.attr("class");
     if (!list) return false;
@@ -246,7 +231,7 @@ bool Sheet::parse_selector(std::string_view text, Rule& rule) {
 }
 
 void Sheet::parse(std::string_view input) {
-    const std::string css = css_without_comments(input);
+    const std::string css = svg::svg_css_without_comments(input);
     std::string_view rest(css);
     while (true) {
         rest = css_trim(rest);

@@ -19,7 +19,7 @@
 #include "glyve-pdf/src/image/svg_css.hpp"
 #include "glyve-pdf/src/image/svg_draw.hpp"
 #include "glyve-pdf/src/image/svg_geom.hpp"
-#include "glyve-pdf/src/writer/type3.hpp"
+#include "glyve-pdf/src/writer/test_support.hpp"
 #include "glyve/src/tracked_world.hpp"
 #include "glyve/testing/memory_world.hpp"
 
@@ -27,31 +27,9 @@ namespace glyve {
 namespace {
 
 using testing::MemoryWorld;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string temp_path(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string test = info->name();
-    std::replace(test.begin(), test.end(), '/', '_');
-    return ::testing::TempDir() + "svgdraw-" + std::to_string(getpid()) + "-" + test + "-" + name;
-}
+using pdfw::pdfw_testing::read_file;
+using pdfw::pdfw_testing::shell;
+using pdfw::pdfw_testing::temp_path;
 
 MemoryWorld& font_world() {
     static MemoryWorld* world = [] {
@@ -71,29 +49,16 @@ SvgImage load(std::string_view text) {
     return image ? image.value() : SvgImage();
 }
 
-std::string finish(pdfw::Document& doc) {
-    auto bytes = doc.finish();
-    if (!bytes) {
-        ADD_FAILURE() << pdfw::describe_writer_error(bytes.error());
-        return {};
-    }
-    return std::move(bytes).value();
-}
-
 // One page of the image's own size holding only the image.
 std::string one_page(const SvgImage& image, bool pretty = false) {
     pdfw::Document doc(pdfw::Settings{pdfw::Version::Pdf17, pretty});
     pdfw::Surface& page = doc.start_page({image->tree()->size.width, image->tree()->size.height});
     BasicSvgDrawHost host(doc);
     draw_svg_tree(page, image, host);
-    return finish(doc);
+    return pdfw::pdfw_testing::finish_ok(doc);
 }
 
-std::string save(const std::string& bytes, const std::string& name) {
-    const std::string path = temp_path(name);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
+std::string save(const std::string& bytes, const std::string& name) { return pdfw::pdfw_testing::save(bytes, false, name); }
 
 // The fixtures, and the oracle: at most 2 % of the pixels differ by more
 // than 10 % between rsvg-convert and poppler, both at 1 px per user unit.
@@ -164,7 +129,7 @@ TEST(SvgDrawText, LabelsAreTextInOneOpenSansSubset) {
     page.push_transform(pdfw::Transform::translate(30, 30));
     draw_svg_tree(page, chart, host);
     page.pop();
-    const std::string pdf = save(finish(doc), "chart.pdf");
+    const std::string pdf = save(pdfw::pdfw_testing::finish_ok(doc), "chart.pdf");
     const std::string text = shell("pdftotext '" + pdf + "' -");
     EXPECT_NE(text.find("Start"), std::string::npos) << text;
     EXPECT_NE(text.find("Decide"), std::string::npos) << text;
@@ -194,7 +159,7 @@ TEST(SvgDrawForms, AFormulaTwiceIsOneFormPerDocument) {
         page.push_transform(pdfw::Transform::translate(100, 0));
         draw_svg_tree(page, formula, host);
         page.pop();
-        const std::string pdf = save(finish(doc), "twice.pdf");
+        const std::string pdf = save(pdfw::pdfw_testing::finish_ok(doc), "twice.pdf");
         const std::string json = shell("qpdf --json '" + pdf + "'");
         EXPECT_EQ(count_of(json, "\"/Subtype\": \"/Form\""), 1u) << "document " << round;
     }
@@ -219,28 +184,13 @@ SvgImage image_of(Rc<svg::SvgNode> root, float w, float h) {
     return SvgImage(make_counted<SvgImageData>(Rc<const svg::SvgTree>(std::move(tree)), Bytes::from_span(bytes), Hash128{}));
 }
 
-struct Rendered {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    std::array<int, 3> at(int x, int y) const {
-        const std::size_t i = (std::size_t(y) * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
+using Rendered = pdfw::pdfw_testing::Pixels;
 
-Rendered render(const std::string& pdf_bytes, const std::string& name) {
+// Poppler's rendering at `scale` pixels per user unit.
+Rendered render(const std::string& pdf_bytes, const std::string& name, int scale = 1) {
     const std::string pdf = save(pdf_bytes, name);
-    shell("pdftoppm -r 72 -singlefile '" + pdf + "' '" + pdf + "'");
-    const std::string ppm = read_file(pdf + ".ppm");
-    Rendered r;
-    std::istringstream in(ppm);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> r.width >> r.height >> maxval;
-    in.get();
-    r.rgb.resize(std::size_t(r.width) * r.height * 3);
-    in.read(reinterpret_cast<char*>(r.rgb.data()), static_cast<std::streamsize>(r.rgb.size()));
-    return r;
+    shell("pdftoppm -r " + std::to_string(72 * scale) + " -singlefile '" + pdf + "' '" + pdf + "'");
+    return pdfw::pdfw_testing::parse_ppm(read_file(pdf + ".ppm"));
 }
 
 TEST(SvgDrawLimits, UseCyclesAndLongChainsEnd) {
@@ -338,34 +288,19 @@ double ink_bottom(const Rendered& px, int scale, int x0, int x1) {
     return -1;
 }
 
-Rendered render_scaled(const std::string& pdf_bytes, const std::string& name, int scale) {
-    const std::string pdf = save(pdf_bytes, name);
-    shell("pdftoppm -r " + std::to_string(72 * scale) + " -singlefile '" + pdf + "' '" + pdf + "'");
-    const std::string ppm = read_file(pdf + ".ppm");
-    Rendered r;
-    std::istringstream in(ppm);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> r.width >> r.height >> maxval;
-    in.get();
-    r.rgb.resize(std::size_t(r.width) * r.height * 3);
-    in.read(reinterpret_cast<char*>(r.rgb.data()), static_cast<std::streamsize>(r.rgb.size()));
-    return r;
-}
-
 TEST(SvgDrawText, BaselinesMoveTheText) {
     // Open Sans: ascender 1.069, descender -0.293, x-height 0.545 em; at 24
     // units "central" puts the baseline 9.3 below y, "middle" 6.5 below.
     const std::string text = read_file(std::string(GLYVE_SVG_DRAW_TESTDATA) + "/baseline_central.svg");
     const SvgImage image = load(text);
     ASSERT_TRUE(image);
-    const Rendered px = render_scaled(one_page(image), "baselines.pdf", 4);
+    const Rendered px = render(one_page(image), "baselines.pdf", 4);
     EXPECT_NEAR(ink_bottom(px, 4, 20, 130), 59.3, 1.0);
     EXPECT_NEAR(ink_bottom(px, 4, 140, 200), 56.5, 1.0);
     std::string plain = text;
     for (const char* b : {" dominant-baseline=\"central\"", " dominant-baseline=\"middle\""})
         plain.erase(plain.find(b), std::strlen(b));
-    const Rendered on_baseline = render_scaled(one_page(load(plain)), "alphabetic.pdf", 4);
+    const Rendered on_baseline = render(one_page(load(plain)), "alphabetic.pdf", 4);
     EXPECT_NEAR(ink_bottom(on_baseline, 4, 20, 130), 50, 0.6);
 }
 
@@ -447,7 +382,7 @@ fb.save(sys.argv[1])
     page.push_transform(pdfw::Transform::translate(10, 90));
     page.draw_glyphs(id, 100, g, "A");
     page.pop();
-    const Rendered px = render(finish(doc), "glyph.pdf");
+    const Rendered px = render(pdfw::pdfw_testing::finish_ok(doc), "glyph.pdf");
     EXPECT_EQ(px.at(40, 60), (std::array{0, 255, 0}));
 }
 
