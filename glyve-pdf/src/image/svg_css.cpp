@@ -290,15 +290,18 @@ bool Sheet::matches(const Compound& c, const svg::SvgNode& node) {
     return true;
 }
 
-bool Sheet::matches_from(const Rule& rule, std::size_t part, const svg::SvgNode& node, const ParentMap& parents) const {
+bool Sheet::matches_from(const Rule& rule, std::size_t part, const svg::SvgNode& node, const ParentMap& parents,
+                         std::size_t& steps) const {
+    if (steps == 0) return false;
+    --steps;
     if (!matches(rule.parts[part], node)) return false;
     if (part == 0) return true;
     const char join = rule.joins[part - 1];
     auto it = parents.find(&node);
     const svg::SvgNode* up = it == parents.end() ? nullptr : it->second;
-    if (join == '>') return up && matches_from(rule, part - 1, *up, parents);
-    for (; up; ) {
-        if (matches_from(rule, part - 1, *up, parents)) return true;
+    if (join == '>') return up && matches_from(rule, part - 1, *up, parents, steps);
+    for (; up && steps > 0;) {
+        if (matches_from(rule, part - 1, *up, parents, steps)) return true;
         auto next = parents.find(up);
         up = next == parents.end() ? nullptr : next->second;
     }
@@ -307,8 +310,10 @@ bool Sheet::matches_from(const Rule& rule, std::size_t part, const svg::SvgNode&
 
 void Sheet::match(const svg::SvgNode& node, const ParentMap& parents, std::vector<const Decl*>& out) const {
     std::vector<const Rule*> hits;
-    for (const Rule& r : rules_)
-        if (matches_from(r, r.parts.size() - 1, node, parents)) hits.push_back(&r);
+    for (const Rule& r : rules_) {
+        std::size_t steps = 4096;
+        if (matches_from(r, r.parts.size() - 1, node, parents, steps)) hits.push_back(&r);
+    }
     std::stable_sort(hits.begin(), hits.end(), [](const Rule* a, const Rule* b) {
         return a->specificity != b->specificity ? a->specificity < b->specificity : a->order < b->order;
     });

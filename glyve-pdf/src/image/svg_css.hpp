@@ -51,7 +51,10 @@ private:
     };
     static bool parse_selector(std::string_view text, Rule& rule);
     static bool matches(const Compound& c, const svg::SvgNode& node);
-    bool matches_from(const Rule& rule, std::size_t part, const svg::SvgNode& node, const ParentMap& parents) const;
+    // `steps` bounds the backtracking of descendant combinators on deep
+    // trees; a rule that runs out of them does not match.
+    bool matches_from(const Rule& rule, std::size_t part, const svg::SvgNode& node, const ParentMap& parents,
+                      std::size_t& steps) const;
 
     std::vector<Rule> rules_;
     std::deque<std::vector<Decl>> blocks_;

@@ -606,7 +606,7 @@ private:
         const SvgNode* server = by_id(p.url);
         std::optional<ResolvedPaint> out;
         if (server && (draw_is(*server, "linearGradient") || draw_is(*server, "radialGradient")))
-            out = gradient(*server, bbox, s);
+            out = gradient(*server, bbox);
         else if (server && draw_is(*server, "pattern"))
             out = pattern(*server, bbox, t);
         else if (p.has_fallback)
@@ -614,8 +614,7 @@ private:
         return out;
     }
 
-    std::optional<ResolvedPaint> gradient(const SvgNode& g, const std::optional<pdfw::Rect>& bbox, const Style& s) {
-        (void)s;
+    std::optional<ResolvedPaint> gradient(const SvgNode& g, const std::optional<pdfw::Rect>& bbox) {
         const std::vector<const SvgNode*> chain = href_chain(g);
         const std::string* units = chain_attr(chain, "gradientUnits");
         const bool bb = !units || *units != "userSpaceOnUse";
@@ -773,6 +772,9 @@ private:
 
     // The element's bounds in its own user space, for bounding-box units.
     std::optional<pdfw::Rect> bounds(const SvgNode& n, const Style& s, const Viewport& vp, int depth = 0) {
+        // `use` can fan out: the walk spends the drawing's element budget.
+        if (budget_.left == 0) return std::nullopt;
+        --budget_.left;
         if (is_shape(n)) return shape_bounds(geometry(n, s, vp));
         if (depth > 16 || !(draw_is(n, "g") || draw_is(n, "a") || draw_is(n, "use") || draw_is(n, "switch")))
             return std::nullopt;
@@ -1181,13 +1183,9 @@ private:
             case Baseline::Before: p.shift = fm.ascender * size; break;
             case Baseline::After: p.shift = fm.descender * size; break;
             }
-            const std::optional<pdfw::Rect> box = pdfw::Rect{
-                float(p.x), float(p.y + p.shift - fm.ascender * size), float(p.x + std::max(p.advance, 0.0)),
-                float(p.y + p.shift - fm.descender * size)};
-            // Gradients of text span the run: the box moves with the run.
+            // Gradients of text span the run, in the run's own space.
             const std::optional<pdfw::Rect> local =
                 pdfw::Rect{0, float(-fm.ascender * size), float(std::max(p.advance, 0.0)), float(-fm.descender * size)};
-            (void)box;
             Scope scope(t);
             scope.transform(pdfw::Transform::translate(float(p.x), float(p.y + p.shift)));
             std::optional<pdfw::Fill> fill = fill_of(ps, local, t);

@@ -258,6 +258,21 @@ TEST(SvgDrawLimits, TenThousandNestedGroupsOnAnOrdinaryThread) {
     EXPECT_EQ(px.at(25, 25), (std::array{0, 255, 0}));
 }
 
+TEST(SvgDrawLimits, DescendantSelectorsOnDeepTreesEnd) {
+    // Without a bound the rule below tries every choice of ten ancestors
+    // out of 900 for the rectangle.
+    std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><style>
+        .nowhere g g g g g g g g g g rect { fill: red } g > rect { fill: #00ff00 }</style>)";
+    for (int i = 0; i < 900; ++i) text += "<g>";
+    text += R"(<rect width="20" height="20"/>)";
+    for (int i = 0; i < 900; ++i) text += "</g>";
+    text += "</svg>";
+    const SvgImage image = load(text);
+    ASSERT_TRUE(image);
+    const Rendered px = render(one_page(image), "deep-sheet.pdf");
+    EXPECT_EQ(px.at(10, 10), (std::array{0, 255, 0}));
+}
+
 TEST(SvgDrawLimits, MalformedPathDataDrawsItsValidPrefix) {
     const SvgImage image = load(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="40">
         <path d="M0 0 H40 V40 H0 Z M60 0 H100 V40 H60 # Z M0 0 L100 40" fill="#0000ff"/></svg>)");

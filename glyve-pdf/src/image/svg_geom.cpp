@@ -527,12 +527,6 @@ std::vector<Vertex> shape_vertices(const Shape& shape) {
         dirs.push_back(d);
         cur = s.p;
     }
-    const auto bisect = [](double a, double b) {
-        double diff = b - a;
-        while (diff > std::numbers::pi) diff -= 2 * std::numbers::pi;
-        while (diff < -std::numbers::pi) diff += 2 * std::numbers::pi;
-        return a + diff / 2;
-    };
     for (std::size_t i = 0; i < dirs.size(); ++i) {
         const Dir& d = dirs[i];
         const Dir* next = i + 1 < dirs.size() && !dirs[i + 1].move ? &dirs[i + 1] : nullptr;
@@ -543,9 +537,7 @@ std::vector<Vertex> shape_vertices(const Shape& shape) {
         }
         const double in = d.end;
         const double o = next ? next->start : in;
-        Vertex v{d.to, in, o};
-        (void)bisect;
-        out.push_back(v);
+        out.push_back({d.to, in, o});
     }
     return out;
 }
