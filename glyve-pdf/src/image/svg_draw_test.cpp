@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SvgOracle,
                          ::testing::Values("path_commands", "rect_rx", "transforms", "nested_svg", "use_symbol",
                                            "gradients", "pattern", "clip_path", "markers", "group_opacity", "dashes",
                                            "text_anchor", "baseline_central", "style_sheet", "formula_fraction",
-                                           "formula_sqrt", "formula_color", "flowchart", "sequence", "images"));
+                                           "formula_sqrt", "formula_color", "flowchart", "sequence", "class", "state", "gantt", "images"));
 
 TEST(SvgDrawText, LabelsAreTextInOneOpenSansSubset) {
     const SvgImage chart = load(read_file(std::string(GLYVE_SVG_DRAW_TESTDATA) + "/flowchart.svg"));
