@@ -10,6 +10,7 @@
 #include "glyve-pdf/src/image/svg_css.hpp"
 #include "glyve-pdf/src/image/svg_geom.hpp"
 #include "glyve-pdf/src/image/svg_shape.hpp"
+#include "glyve-svg/src/svg_sheet.hpp"
 #include "glyve-utils/src/stack.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
@@ -20,6 +21,8 @@ namespace svgdraw {
 namespace {
 
 using svg::SvgNode;
+using Decl = svg::SvgDecl;
+using ParentMap = std::unordered_map<const SvgNode*, const SvgNode*>;
 
 constexpr int kMaxUseDepth = 32;
 constexpr int kMaxHrefChain = 16;
@@ -127,12 +130,12 @@ struct Budget {
 
 std::optional<float> draw_number(std::string_view v) {
     std::optional<double> d = take_number(v);
-    if (!d || !css_trim(v).empty() || !std::isfinite(*d)) return std::nullopt;
+    if (!d || !svg::svg_css_trim(v).empty() || !std::isfinite(*d)) return std::nullopt;
     return static_cast<float>(*d);
 }
 
 float draw_unit(std::string_view v, float fallback) {
-    v = css_trim(v);
+    v = svg::svg_css_trim(v);
     const bool percent = !v.empty() && v.back() == '%';
     if (percent) v.remove_suffix(1);
     std::optional<float> f = draw_number(v);
@@ -141,7 +144,7 @@ float draw_unit(std::string_view v, float fallback) {
 }
 
 std::optional<PaintSpec> draw_parse_paint(std::string_view v) {
-    v = css_trim(v);
+    v = svg::svg_css_trim(v);
     PaintSpec p;
     if (v == "none") return p;
     if (v == "currentColor" || v == "currentcolor") {
@@ -151,12 +154,12 @@ std::optional<PaintSpec> draw_parse_paint(std::string_view v) {
     if (v.substr(0, 4) == "url(") {
         const std::size_t close = v.find(')');
         if (close == std::string_view::npos) return std::nullopt;
-        std::string_view ref = css_trim(v.substr(4, close - 4));
+        std::string_view ref = svg::svg_css_trim(v.substr(4, close - 4));
         if (ref.size() >= 2 && (ref.front() == '"' || ref.front() == '\'') && ref.back() == ref.front())
             ref = ref.substr(1, ref.size() - 2);
         p.kind = PaintSpec::Kind::Url;
         p.url = std::string(ref.substr(0, 1) == "#" ? ref.substr(1) : ref);
-        const std::string_view rest = css_trim(v.substr(close + 1));
+        const std::string_view rest = svg::svg_css_trim(v.substr(close + 1));
         if (!rest.empty()) {
             std::optional<PaintSpec> fb = draw_parse_paint(rest);
             if (fb && fb->kind != PaintSpec::Kind::Url) {
@@ -175,11 +178,11 @@ std::optional<PaintSpec> draw_parse_paint(std::string_view v) {
 }
 
 std::string draw_url_id(std::string_view v) {
-    v = css_trim(v);
+    v = svg::svg_css_trim(v);
     if (v.substr(0, 4) != "url(") return {};
     const std::size_t close = v.find(')');
     if (close == std::string_view::npos) return {};
-    std::string_view ref = css_trim(v.substr(4, close - 4));
+    std::string_view ref = svg::svg_css_trim(v.substr(4, close - 4));
     if (ref.size() >= 2 && (ref.front() == '"' || ref.front() == '\'') && ref.back() == ref.front())
         ref = ref.substr(1, ref.size() - 2);
     if (ref.substr(0, 1) == "#") ref.remove_prefix(1);
@@ -481,9 +484,9 @@ private:
         for (const svg::SvgAttr& a : n.attrs)
             if (a.name != "style" && a.name != "class" && a.name != "id") decls.emplace_back(a.name, a.value);
         std::vector<const Decl*> sheet;
-        if (!sheet_.empty()) sheet_.match(n, parents_, sheet);
+        if (!sheet_.empty()) sheet_.match(n, parent_of_, sheet);
         std::vector<Decl> own;
-        if (const std::string* st = n.attr("style")) own = parse_declarations(*st);
+        if (const std::string* st = n.attr("style")) own = svg::svg_parse_declarations(*st);
         for (const Decl* d : sheet)
             if (!d->important) decls.emplace_back(d->name, d->value);
         for (const Decl& d : own)
@@ -495,9 +498,9 @@ private:
         // The font size first: other lengths count ems of it.
         for (const auto& [name, value] : decls)
             if (name == "font-size")
-                s.font_size = value == "inherit" ? parent.font_size : draw_font_size(css_trim(value), parent.font_size);
+                s.font_size = value == "inherit" ? parent.font_size : draw_font_size(svg::svg_css_trim(value), parent.font_size);
         for (const auto& [name, value] : decls)
-            if (name != "font-size") draw_apply(s, parent, name, css_trim(value), vp);
+            if (name != "font-size") draw_apply(s, parent, name, svg::svg_css_trim(value), vp);
         return s;
     }
 
@@ -548,7 +551,7 @@ private:
     // length in user units.
     static double unit_coord(const std::string* v, bool bbox_units, double percent_of, double fallback) {
         if (!v) return fallback;
-        std::string_view s = css_trim(*v);
+        std::string_view s = svg::svg_css_trim(*v);
         if (bbox_units) {
             const bool percent = !s.empty() && s.back() == '%';
             if (percent) s.remove_suffix(1);
@@ -1022,7 +1025,7 @@ private:
             angle = first ? v.out : last ? v.in : bisect(v.in, v.out);
             if (first && *orient == "auto-start-reverse") angle += std::numbers::pi;
         } else if (orient) {
-            std::string_view o = css_trim(*orient);
+            std::string_view o = svg::svg_css_trim(*orient);
             double unit = std::numbers::pi / 180;
             if (o.size() > 3 && o.substr(o.size() - 3) == "deg") o.remove_suffix(3);
             else if (o.size() > 3 && o.substr(o.size() - 3) == "rad") o.remove_suffix(3), unit = 1;
@@ -1242,8 +1245,9 @@ private:
     Budget& budget_;
     int nesting_ = 0;
     ParentMap parents_;
+    svg::SvgParentOf parent_of_ = [this](const SvgNode& n) { return parent(n); };
     std::unordered_map<std::string, const SvgNode*> ids_;
-    Sheet sheet_;
+    svg::SvgSheet sheet_;
     std::unordered_map<const SvgNode*, Style> memo_;
     std::vector<const SvgNode*> active_;
     int use_depth_ = 0;
