@@ -64,6 +64,9 @@ struct SvgNode final : Counted {
     std::vector<SvgAttr> style;
     std::vector<Rc<const SvgNode>> children;
     std::string text;
+    // Where each child element stands in `text` (its byte offset), so that
+    // mixed content keeps its order.
+    std::vector<uint32_t> child_at;
     std::optional<SvgEmbeddedImage> image; // `<image>` whose reference resolved
     std::vector<uint32_t> faces;           // text runs: the faces chosen, in order of use
 

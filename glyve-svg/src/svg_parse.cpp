@@ -545,6 +545,7 @@ Rc<const SvgNode> svg_build_node(const pugi::xml_node& x, std::size_t depth, Svg
             b.current_parent = node.get();
             Rc<const SvgNode> child = svg_build_node(c, depth + 1, ts, b);
             if (b.error) return {};
+            node->child_at.push_back(static_cast<uint32_t>(std::min<std::size_t>(node->text.size(), UINT32_MAX)));
             node->children.push_back(std::move(child));
         }
     }

@@ -1085,17 +1085,24 @@ private:
             lay.chunk_x.back() = lay.pen_x;
         const std::size_t style_index = lay.styles.size();
         lay.styles.push_back(s);
-        if (!n.text.empty()) {
-            std::string text = draw_collapse(n.text, lay.last_space);
-            if (!text.empty() && s.display) shape_pieces(n, text, style_index, lay);
-        }
-        if (depth > 32) return;
-        for (const Rc<const SvgNode>& c : n.children) {
-            if (!(draw_is(*c, "tspan") || draw_is(*c, "a"))) continue;
-            const Style cs = cascade(*c, s, vp);
+        // The element's own text around its children, in document order.
+        std::size_t from = 0;
+        const auto own_text = [&](std::size_t to) {
+            to = std::min(to, n.text.size());
+            if (to <= from) return;
+            const std::string text = draw_collapse(std::string_view(n.text).substr(from, to - from), lay.last_space);
+            from = to;
+            if (!text.empty()) shape_pieces(n, text, style_index, lay);
+        };
+        for (std::size_t i = 0; i < n.children.size(); ++i) {
+            own_text(i < n.child_at.size() ? n.child_at[i] : n.text.size());
+            const SvgNode& c = *n.children[i];
+            if (depth > 32 || !(draw_is(c, "tspan") || draw_is(c, "a"))) continue;
+            const Style cs = cascade(c, s, vp);
             if (!cs.display) continue;
-            grow_stack([&] { collect_text(*c, cs, vp, lay, depth + 1); });
+            grow_stack([&] { collect_text(c, cs, vp, lay, depth + 1); });
         }
+        own_text(n.text.size());
     }
 
     // Splits the text by the first face covering each character and shapes
