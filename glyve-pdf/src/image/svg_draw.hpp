@@ -51,7 +51,9 @@ void draw_svg_tree(pdfw::Surface& surface, const SvgImage& image, SvgDrawHost& h
 // The writer's hook for the SVG documents of colour glyphs: the document is
 // parsed with the SVG front end (no fonts, no linked images) and the
 // glyph's element (`id="glyphN"`, else the whole document) drawn into the
-// glyph procedure. A document that does not parse falls back to the outline.
+// glyph procedure; images in it go through the host, which must outlive the
+// document's drawing. A document that does not parse falls back to the
+// outline.
 pdfw::SvgGlyphDrawer svg_glyph_drawer(SvgDrawHost& host);
 
 } // namespace glyve
