@@ -64,6 +64,9 @@ struct SvgNode final : Counted {
     std::vector<SvgAttr> style;
     std::vector<Rc<const SvgNode>> children;
     std::string text;
+    // Where each child element stands in `text` (its byte offset), so that
+    // mixed content keeps its order.
+    std::vector<uint32_t> child_at;
     std::optional<SvgEmbeddedImage> image; // `<image>` whose reference resolved
     std::vector<uint32_t> faces;           // text runs: the faces chosen, in order of use
 
@@ -177,6 +180,9 @@ struct SvgText {
 SvgText svg_inflate(std::span<const uint8_t> data, std::size_t cap = kSvgMaxTextBytes);
 // The largest inflate buffer since the last reset.
 std::size_t svg_inflate_peak_for_testing(bool reset);
+
+// A style sheet without its comments (an unclosed one ends the sheet).
+std::string svg_css_without_comments(std::string_view css);
 
 // A length in user units at 96 per inch; `percent_of` is what 100% is.
 std::optional<double> svg_parse_length(std::string_view text, double percent_of);

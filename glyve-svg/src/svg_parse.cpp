@@ -5,6 +5,7 @@
 // tree under the element and depth budgets, resolve the root's size and
 // the `<image>` references, and choose faces for each text run.
 #include "glyve-svg/src/svg.hpp"
+#include "glyve-svg/src/svg_sheet.hpp"
 
 #include "glyve-utils/src/unicode.hpp"
 
@@ -17,6 +18,7 @@
 #include <pugixml.hpp>
 #include <array>
 #include <cctype>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace glyve::svg {
@@ -131,25 +133,19 @@ SvgText svg_inflate(std::span<const uint8_t> data, std::size_t cap) {
 
 namespace {
 
-// One rule of a `<style>` sheet with a single simple selector: a type, a
-// class, an id, or a type with a class or id ("text.label").
-struct SvgSheetRule {
-    std::string type;  // empty: any
-    std::string klass; // empty: none asked
-    std::string id;
-    int specificity = 0;
-    std::vector<SvgAttr> declarations;
-};
-
 struct SvgBuild {
     const SvgOptions& options;
-    std::vector<SvgSheetRule> sheet;
+    SvgSheet sheet;
     std::size_t* elements;   // shared by nested SVGs
     std::size_t nesting = 0; // data-URL SVGs above this one
     std::size_t base_depth = 0; // elements above this document, nested ones included
     std::optional<SvgError> error;
     std::vector<SvgFontRequest> requested;
     std::vector<std::optional<uint32_t>> chosen;
+    // The elements open around the one being built, for the sheet's
+    // combinators: each one's parent.
+    std::unordered_map<const SvgNode*, const SvgNode*> parents;
+    const SvgNode* current_parent = nullptr;
 };
 
 SvgError svg_xml_error(SvgXmlErrorKind kind, std::size_t offset) {
@@ -202,11 +198,7 @@ std::optional<std::string> svg_unescape(std::string_view in, std::string& unknow
     return out;
 }
 
-std::string_view svg_trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
+std::string_view svg_trim(std::string_view s) { return svg_css_trim(s); }
 
 void svg_split_style(std::string_view style, std::vector<SvgAttr>& out) {
     std::size_t at = 0;
@@ -468,90 +460,23 @@ void svg_choose_faces(SvgNode& node, const SvgTextStyle& ts, SvgBuild& b) {
 
 // --- Style sheets ----------------------------------------------------------
 
-std::optional<SvgSheetRule> svg_parse_selector(std::string_view sel) {
-    sel = svg_trim(sel);
-    if (sel.empty()) return std::nullopt;
-    SvgSheetRule rule;
-    const std::size_t mark = sel.find_first_of(".#");
-    rule.type = std::string(sel.substr(0, mark));
-    if (mark != std::string_view::npos) {
-        const std::string_view rest = sel.substr(mark + 1);
-        if (rest.empty() || rest.find_first_of(".# >+~:[*") != std::string_view::npos) return std::nullopt;
-        (sel[mark] == '.' ? rule.klass : rule.id) = std::string(rest);
-    }
-    if (rule.type.find_first_of(" >+~:[*") != std::string::npos) return std::nullopt;
-    rule.specificity = (rule.id.empty() ? 0 : 100) + (rule.klass.empty() ? 0 : 10) + (rule.type.empty() ? 0 : 1);
-    return rule;
-}
-
-void svg_parse_sheet(std::string_view css, std::vector<SvgSheetRule>& out) {
-    std::string text;
-    for (std::size_t i = 0; i < css.size(); ++i) {
-        if (css.compare(i, 2, "/*") == 0) {
-            const std::size_t end = css.find("*/", i + 2);
-            if (end == std::string_view::npos) break;
-            i = end + 1;
-            continue;
-        }
-        text += css[i];
-    }
-    std::string_view rest(text);
-    while (true) {
-        const std::size_t open = rest.find('{');
-        if (open == std::string_view::npos) break;
-        const std::size_t close = rest.find('}', open);
-        if (close == std::string_view::npos) break;
-        std::vector<SvgAttr> declarations;
-        svg_split_style(rest.substr(open + 1, close - open - 1), declarations);
-        std::string_view selectors = rest.substr(0, open);
-        while (!selectors.empty()) {
-            const std::size_t comma = selectors.find(',');
-            if (std::optional<SvgSheetRule> rule = svg_parse_selector(selectors.substr(0, comma))) {
-                rule->declarations = declarations;
-                out.push_back(std::move(*rule));
-            }
-            if (comma == std::string_view::npos) break;
-            selectors.remove_prefix(comma + 1);
-        }
-        rest.remove_prefix(close + 1);
-    }
-}
-
-// The sheet's declarations for an element, most specific first (later
-// rules first among equals), after its own `style` declarations.
-void svg_apply_sheet(SvgNode& node, const std::vector<SvgSheetRule>& sheet) {
-    if (sheet.empty()) return;
-    const std::string* klass = node.attr("class");
-    const std::string* id = node.attr("id");
-    const auto has_class = [&](const std::string& k) {
-        if (!klass) return false;
-        std::string_view list(*klass);
-        while (!list.empty()) {
-            list = svg_trim(list);
-            const std::size_t sp = list.find_first_of(" \t\n");
-            if (list.substr(0, sp) == k) return true;
-            if (sp == std::string_view::npos) break;
-            list.remove_prefix(sp);
-        }
-        return false;
+// The sheet's declarations for an element: `property` takes the first, so
+// important ones go before the element's own style, the others after it,
+// the most specific first.
+void svg_apply_sheet(SvgNode& node, const SvgBuild& b) {
+    if (b.sheet.empty()) return;
+    const SvgParentOf parent = [&](const SvgNode& n) -> const SvgNode* {
+        auto it = b.parents.find(&n);
+        return it == b.parents.end() ? nullptr : it->second;
     };
-    std::vector<const SvgSheetRule*> matched;
-    for (const SvgSheetRule& rule : sheet) {
-        if (!rule.type.empty() && (rule.type != node.name || !node.ns.empty())) continue;
-        if (!rule.klass.empty() && !has_class(rule.klass)) continue;
-        if (!rule.id.empty() && (!id || *id != rule.id)) continue;
-        matched.push_back(&rule);
+    std::vector<const SvgDecl*> matched;
+    b.sheet.match(node, parent, matched);
+    std::vector<SvgAttr> important;
+    for (auto it = matched.rbegin(); it != matched.rend(); ++it) {
+        if ((*it)->important) important.push_back({(*it)->name, (*it)->value});
+        else node.style.push_back({(*it)->name, (*it)->value});
     }
-    std::stable_sort(matched.begin(), matched.end(),
-                     [](const SvgSheetRule* a, const SvgSheetRule* b) { return a->specificity > b->specificity; });
-    for (auto it = matched.begin(); it != matched.end();) {
-        // Among equal specificity the later rule wins: reverse each run.
-        auto end = std::find_if(it, matched.end(), [&](const SvgSheetRule* r) { return r->specificity != (*it)->specificity; });
-        std::reverse(it, end);
-        it = end;
-    }
-    for (const SvgSheetRule* rule : matched)
-        for (const SvgAttr& d : rule->declarations) node.style.push_back(d);
+    node.style.insert(node.style.begin(), important.begin(), important.end());
 }
 
 // --- Tree ------------------------------------------------------------------
@@ -566,6 +491,8 @@ Rc<const SvgNode> svg_build_node(const pugi::xml_node& x, std::size_t depth, Svg
         return {};
     }
     auto node = make_counted<SvgNode>();
+    if (b.current_parent) b.parents.emplace(node.get(), b.current_parent);
+    b.current_parent = nullptr;
     std::string_view qname = x.name();
     std::string_view prefix;
     if (const std::size_t colon = qname.find(':'); colon != std::string_view::npos) {
@@ -600,7 +527,7 @@ Rc<const SvgNode> svg_build_node(const pugi::xml_node& x, std::size_t depth, Svg
         if (name == "style") svg_split_style(*value, node->style);
         node->attrs.push_back({std::string(name), std::move(*value)});
     }
-    svg_apply_sheet(*node, b.sheet);
+    svg_apply_sheet(*node, b);
     svg_inherit_text(*node, ts);
     for (pugi::xml_node c : x.children()) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
@@ -615,8 +542,10 @@ Rc<const SvgNode> svg_build_node(const pugi::xml_node& x, std::size_t depth, Svg
             }
             node->text += *value;
         } else if (c.type() == pugi::node_element) {
+            b.current_parent = node.get();
             Rc<const SvgNode> child = svg_build_node(c, depth + 1, ts, b);
             if (b.error) return {};
+            node->child_at.push_back(static_cast<uint32_t>(std::min<std::size_t>(node->text.size(), UINT32_MAX)));
             node->children.push_back(std::move(child));
         }
     }
@@ -712,7 +641,7 @@ Rc<const SvgTree> svg_build_document(std::string_view text, SvgBuild& b) {
             if (c.type() == pugi::node_cdata) css += c.value();
             else if (c.type() == pugi::node_pcdata) css += svg_unescape(c.value(), unknown).value_or("");
         }
-        svg_parse_sheet(css, b.sheet);
+        b.sheet.parse(css);
     }
     Rc<const SvgNode> node = svg_build_node(root, b.base_depth + 1, SvgTextStyle{}, b);
     if (b.error) return {};
@@ -728,6 +657,21 @@ Rc<const SvgTree> svg_build_document(std::string_view text, SvgBuild& b) {
 }
 
 } // namespace
+
+std::string svg_css_without_comments(std::string_view css) {
+    std::string text;
+    text.reserve(css.size());
+    for (std::size_t i = 0; i < css.size(); ++i) {
+        if (css.compare(i, 2, "/*") == 0) {
+            const std::size_t end = css.find("*/", i + 2);
+            if (end == std::string_view::npos) break;
+            i = end + 1;
+            continue;
+        }
+        text += css[i];
+    }
+    return text;
+}
 
 const std::string* SvgNode::attr(std::string_view key) const {
     for (const SvgAttr& a : attrs)

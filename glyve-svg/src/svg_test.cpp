@@ -182,6 +182,28 @@ TEST(SvgStyles, SheetRulesByTypeClassAndId) {
     EXPECT_EQ(kids[1]->property("font-style"), nullptr);
 }
 
+TEST(SvgStyles, SheetCombinatorsAndImportant) {
+    const std::string text = std::string("<svg id=\"d\" ") + kNs +
+                             "><style>#d .node text { font-weight: bold } g > text.t { font-style: italic !important }"
+                             " text:hover { font-weight: 100 }</style>"
+                             "<g class=\"node\"><g><text>a</text></g><text class=\"t\" style=\"font-style: normal\">b</text></g>"
+                             "<text class=\"t\">c</text></svg>";
+    SvgParsed p = svg_test_parse(text);
+    ASSERT_TRUE(p.tree);
+    const auto& kids = (*p.tree)->root->children;
+    ASSERT_EQ(kids.size(), 3u);
+    const SvgNode& deep = *kids[1]->children[0]->children[0];
+    const SvgNode& child = *kids[1]->children[1];
+    const auto prop = [](const SvgNode& n, std::string_view key) {
+        const std::string* v = n.property(key);
+        return v ? *v : std::string("(none)");
+    };
+    EXPECT_EQ(prop(deep, "font-weight"), "bold");    // a descendant, two levels down
+    EXPECT_EQ(prop(child, "font-style"), "italic");  // important beats the style attribute
+    EXPECT_EQ(prop(*kids[2], "font-weight"), "(none)");  // outside the node, and no pseudo-classes
+    EXPECT_EQ(prop(*kids[2], "font-style"), "(none)");   // not a child of a group
+}
+
 // Answers every request with a face covering only ASCII, and every
 // fallback with one face covering everything; counts the calls.
 class CountingHooks final : public SvgHooks {

@@ -423,13 +423,14 @@ Ref DocState::image(const ImageHandle& image, uint64_t location) {
     return images_.back().image;
 }
 
-FormId DocState::add_form(Rect bbox, Transform matrix, bool gray_group) {
+FormId DocState::add_form(Rect bbox, Transform matrix, bool gray_group, bool group) {
     const auto index = static_cast<uint32_t>(forms_.size());
     auto stream = new_stream();
     FormRec rec;
     rec.bbox = bbox;
     rec.matrix = matrix;
     rec.gray_group = gray_group;
+    rec.group = group;
     rec.stream = stream->index;
     rec.ref = new_ref(SlotKind::Form, index);
     rec.surface = std::make_unique<Surface>(*this, std::move(stream), Transform{}, bbox.y1 - bbox.y0);
@@ -738,12 +739,12 @@ Result<std::string, WriterError> Document::finish() {
                 w.key("Matrix");
                 w.reals({m.sx, m.ky, m.kx, m.sy, m.tx, m.ty});
             }
-            if (form.gray_group) {
+            if (form.gray_group || form.group) {
                 w.key("Group");
                 w.dict_begin();
                 w.entry_name("Type", "Group");
                 w.entry_name("S", "Transparency");
-                w.entry_name("CS", "DeviceGray");
+                if (form.gray_group) w.entry_name("CS", "DeviceGray");
                 w.dict_end();
             }
             w.key("Resources");

@@ -69,7 +69,14 @@ public:
     Ref tiling_pattern(const TilingPattern& tiling, const Transform& matrix);
     Ref image(const ImageHandle& image, uint64_t location);
     Ref form_ref(FormId form) const { return forms_[form.index].ref; }
-    FormId add_form(Rect bbox, Transform matrix, bool gray_group);
+    // `group`: a transparency group, blended as one (element opacity).
+    FormId add_form(Rect bbox, Transform matrix, bool gray_group, bool group = false);
+    // Forms kept by a caller's key (an image's hash), per document.
+    std::optional<FormId> keyed_form(Hash128 key) const {
+        auto it = keyed_forms_.find({key.lo, key.hi});
+        return it == keyed_forms_.end() ? std::nullopt : std::optional<FormId>(it->second);
+    }
+    void keep_form(Hash128 key, FormId form) { keyed_forms_[{key.lo, key.hi}] = form; }
     Surface& form_surface(FormId form) { return *forms_[form.index].surface; }
 
     FontId add_font(const FontHandle& program);
@@ -101,6 +108,7 @@ private:
         Rect bbox;
         Transform matrix;
         bool gray_group = false;
+        bool group = false;
         uint32_t stream = 0;
         Ref ref;
         std::unique_ptr<Surface> surface;
@@ -130,6 +138,7 @@ private:
     std::vector<Rc<RecordedStream>> streams_;
     std::vector<PageRec> pages_;
     std::vector<FormRec> forms_;
+    std::map<std::pair<uint64_t, uint64_t>, FormId> keyed_forms_;
     std::vector<TilingRec> tilings_;
     std::map<std::pair<uint64_t, uint64_t>, Ref> tiling_refs_;
     std::vector<ImageRec> images_;

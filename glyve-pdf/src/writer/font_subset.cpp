@@ -212,8 +212,8 @@ void write_font_objects(DocState& doc, const DocFont& font, const FontSubset& su
     }
     const Ref desc = doc.intern(std::move(descriptor));
 
-    // /DW is the most frequent width; /W lists the others in runs of
-    // consecutive CIDs.
+    // /DW is the most frequent width, yet /W lists every CID: poppler gives
+    // CIDs left out of /W a width other than /DW, which opens gaps in text.
     std::map<float, uint32_t> counts;
     for (float v : subset.widths) ++counts[v];
     float dw = 0;
@@ -239,12 +239,8 @@ void write_font_objects(DocState& doc, const DocFont& font, const FontSubset& su
         w.key("W");
         w.array_begin();
         for (std::size_t c = 0; c < subset.widths.size();) {
-            if (subset.widths[c] == dw) {
-                ++c;
-                continue;
-            }
             std::size_t e = c;
-            while (e < subset.widths.size() && subset.widths[e] != dw && e - c < 4000) ++e;
+            while (e < subset.widths.size() && e - c < 4000) ++e;
             w.integer(static_cast<int64_t>(c));
             w.array_begin();
             for (std::size_t k = c; k < e; ++k) w.real(subset.widths[k]);

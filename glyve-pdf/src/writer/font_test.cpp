@@ -313,61 +313,66 @@ TEST(PdfFontTest, VariableFontsEmbedAsStaticInstances) {
 }
 
 TEST(PdfFontTest, TextRendersAtTheSamePlaceInEveryRenderer) {
-    const FontHandle serif = load_font(kFonts + "/LibertinusSerif-Regular.otf");
-    const char* text = "Quiet typesetting";
-    const float size = 24, x0 = 20, y0 = 60;
-    Document doc;
-    Surface& s = doc.start_page({300, 100});
-    s.set_fill(black());
-    const std::vector<Glyph> glyphs = shape(*serif, text);
-    draw_run(s, doc.add_font(serif), glyphs, text, x0, y0, size);
-    const std::string path = save(finish_ok(doc), false);
+    // Open Sans gives most of its narrow letters one width: the run checks
+    // that every CID keeps its own width in /W (poppler misreads /DW).
+    for (const auto& [file, text] : {std::pair{"LibertinusSerif-Regular.otf", "Quiet typesetting"},
+                                     std::pair{"OpenSans-Regular.ttf", "Middle little lilies"}}) {
+        SCOPED_TRACE(file);
+        const FontHandle serif = load_font(kFonts + "/" + file);
+        const float size = 24, x0 = 20, y0 = 60;
+        Document doc;
+        Surface& s = doc.start_page({300, 100});
+        s.set_fill(black());
+        const std::vector<Glyph> glyphs = shape(*serif, text);
+        draw_run(s, doc.add_font(serif), glyphs, text, x0, y0, size);
+        const std::string path = save(finish_ok(doc), false);
 
-    // The shaped glyph boxes in page pixels (72 dpi), one pixel of slack.
-    std::vector<Rect> boxes;
-    float pen = x0;
-    for (const Glyph& g : glyphs) {
-        hb_glyph_extents_t e{};
-        if (hb_font_get_glyph_extents(serif->font(), g.id, &e) && e.width != 0) {
-            const float k = size / float(serif->units_per_em());
-            boxes.push_back({pen + e.x_bearing * k - 1, y0 - e.y_bearing * k - 1,
-                             pen + (e.x_bearing + e.width) * k + 1, y0 - (e.y_bearing + e.height) * k + 1});
-        }
-        pen += g.x_advance * size;
-    }
-    const Rect line{x0 - 2, y0 - size, pen + 2, y0 + size * 0.4f};
-    const int area = int((line.x1 - line.x0) * (line.y1 - line.y0));
-    std::vector<Pixels> images;
-    for (Renderer r : kRenderers) images.push_back(render(path, r, true));
-    for (std::size_t k = 0; k < images.size(); ++k) {
-        const Pixels& px = images[k];
-        ASSERT_EQ(px.width, 300) << renderer_name(kRenderers[k]);
-        int dark = 0, outside = 0;
-        for (int y = 0; y < px.height; ++y) {
-            for (int x = 0; x < px.width; ++x) {
-                if (px.at(x, y)[0] > 96) continue;
-                ++dark;
-                const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const Rect& b) {
-                    return x + 0.5f >= b.x0 && x + 0.5f <= b.x1 && y + 0.5f >= b.y0 && y + 0.5f <= b.y1;
-                });
-                outside += inside ? 0 : 1;
+        // The shaped glyph boxes in page pixels (72 dpi), one pixel of slack.
+        std::vector<Rect> boxes;
+        float pen = x0;
+        for (const Glyph& g : glyphs) {
+            hb_glyph_extents_t e{};
+            if (hb_font_get_glyph_extents(serif->font(), g.id, &e) && e.width != 0) {
+                const float k = size / float(serif->units_per_em());
+                boxes.push_back({pen + e.x_bearing * k - 1, y0 - e.y_bearing * k - 1,
+                                 pen + (e.x_bearing + e.width) * k + 1, y0 - (e.y_bearing + e.height) * k + 1});
             }
+            pen += g.x_advance * size;
         }
-        EXPECT_GT(dark, 200) << renderer_name(kRenderers[k]);
-        EXPECT_EQ(outside, 0) << renderer_name(kRenderers[k]);
-        if (k == 0) continue;
-        int differ = 0;
-        for (int y = int(line.y0); y < int(line.y1); ++y) {
-            for (int x = int(line.x0); x < int(line.x1); ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    if (std::abs(px.at(x, y)[c] - images[0].at(x, y)[c]) > 128) {
-                        ++differ;
-                        break;
+        const Rect line{x0 - 2, y0 - size, pen + 2, y0 + size * 0.4f};
+        const int area = int((line.x1 - line.x0) * (line.y1 - line.y0));
+        std::vector<Pixels> images;
+        for (Renderer r : kRenderers) images.push_back(render(path, r, true));
+        for (std::size_t k = 0; k < images.size(); ++k) {
+            const Pixels& px = images[k];
+            ASSERT_EQ(px.width, 300) << renderer_name(kRenderers[k]);
+            int dark = 0, outside = 0;
+            for (int y = 0; y < px.height; ++y) {
+                for (int x = 0; x < px.width; ++x) {
+                    if (px.at(x, y)[0] > 96) continue;
+                    ++dark;
+                    const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const Rect& b) {
+                        return x + 0.5f >= b.x0 && x + 0.5f <= b.x1 && y + 0.5f >= b.y0 && y + 0.5f <= b.y1;
+                    });
+                    outside += inside ? 0 : 1;
+                }
+            }
+            EXPECT_GT(dark, 200) << renderer_name(kRenderers[k]);
+            EXPECT_EQ(outside, 0) << renderer_name(kRenderers[k]);
+            if (k == 0) continue;
+            int differ = 0;
+            for (int y = int(line.y0); y < int(line.y1); ++y) {
+                for (int x = int(line.x0); x < int(line.x1); ++x) {
+                    for (int c = 0; c < 3; ++c) {
+                        if (std::abs(px.at(x, y)[c] - images[0].at(x, y)[c]) > 128) {
+                            ++differ;
+                            break;
+                        }
                     }
                 }
             }
+            EXPECT_LE(differ, area * 2 / 100) << renderer_name(kRenderers[k]) << " against pdftoppm";
         }
-        EXPECT_LE(differ, area * 2 / 100) << renderer_name(kRenderers[k]) << " against pdftoppm";
     }
 }
 

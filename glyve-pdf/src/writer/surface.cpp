@@ -348,11 +348,18 @@ void Surface::draw_image(const ImageHandle& image, float width, float height) {
     s.op(Op::Restore);
 }
 
-void Surface::draw_form(FormId form) {
+void Surface::draw_form(FormId form, float opacity) {
     const Ref ref = doc_->form_ref(form);
+    const bool faded = surface_opacity(opacity) < 1;
+    if (faded) {
+        out().op(Op::Save);
+        stack_.push_back(state_);
+        set_opacity(opacity, opacity);
+    }
     out().op(Op::XObject);
     out().idx.push_back(ref.num);
     out().use(ResourceKind::XObject, ref);
+    if (faded) pop();
 }
 
 uint32_t Surface::start_span(const SpanProps& props) {

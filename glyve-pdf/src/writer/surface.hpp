@@ -72,7 +72,8 @@ public:
     void draw_path(const Path& path);
     // The image into the box (0, 0)–(width, height).
     void draw_image(const ImageHandle& image, float width, float height);
-    void draw_form(FormId form);
+    // With an opacity below 1 the form is drawn under that constant alpha.
+    void draw_form(FormId form, float opacity = 1);
     // A shaped run with its origin at (0, 0) of the current space, drawn with
     // the fill and stroke set (text.hpp); `size` in points.
     void draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs, std::string_view text);
@@ -96,6 +97,7 @@ public:
     static Rc<RecordedStream> finish_cell(Surface&& cell);
 
     std::size_t depth() const { return stack_.size(); }
+    DocState& doc() const { return *doc_; }
 
 private:
     struct State {

@@ -20,8 +20,11 @@ namespace glyve::pdfw::pdfw_testing {
 inline std::string temp_path(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // The process id keeps concurrent runs (the sanitizer pass beside the
-    // main one) apart.
-    return ::testing::TempDir() + "pdfw-" + std::to_string(getpid()) + "-" + info->name() + "-" + name;
+    // main one) apart; parameterised names hold slashes.
+    std::string test = info->name();
+    for (char& c : test)
+        if (c == '/') c = '_';
+    return ::testing::TempDir() + "pdfw-" + std::to_string(getpid()) + "-" + test + "-" + name;
 }
 
 inline std::string shell(const std::string& command) {

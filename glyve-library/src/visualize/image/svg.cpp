@@ -73,7 +73,13 @@ Result<SvgImage, LoadError> svg_parse_with_host(const Bytes& data, Tracked<World
     svg::SvgParsed parsed = svg::svg_parse(data.data(), options);
     if (parsed.error) return err(svg_load_error(*parsed.error));
     if (images.error) return err(LoadError{std::monostate{}, images.error->to_string()});
-    return SvgImage(make_counted<SvgImageData>(std::move(*parsed.tree), data, fonts.font_hash.finish128()));
+    // Face ids are the database's indices, handed out densely.
+    std::vector<Font> faces;
+    faces.reserve(fonts.from_face.size());
+    for (const auto& [id, font] : fonts.from_face)
+        if (id == faces.size()) faces.push_back(font);
+    return SvgImage(
+        make_counted<SvgImageData>(std::move(*parsed.tree), data, fonts.font_hash.finish128(), std::move(faces)));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "glyve-library/src/foundations/data_error.hpp"
 #include "glyve-library/src/foundations/image_kind.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/text/font.hpp"
 #include "glyve-svg/src/svg.hpp"
 #include "glyve-syntax/src/file_id.hpp"
 #include "glyve-utils/src/str.hpp"
@@ -26,12 +27,15 @@ struct Engine;
 
 class SvgImageData final : public ImageKindData {
 public:
-    SvgImageData(Rc<const svg::SvgTree> tree, Bytes data, Hash128 font_hash)
-        : tree_(std::move(tree)), data_(std::move(data)), font_hash_(font_hash) {}
+    SvgImageData(Rc<const svg::SvgTree> tree, Bytes data, Hash128 font_hash, std::vector<Font> fonts = {})
+        : tree_(std::move(tree)), data_(std::move(data)), font_hash_(font_hash), fonts_(std::move(fonts)) {}
 
     const Rc<const svg::SvgTree>& tree() const noexcept { return tree_; }
     const Bytes& data() const noexcept { return data_; }
     Hash128 font_hash() const noexcept { return font_hash_; }
+    // The engine's font of each face id the tree's text runs name (nested
+    // SVGs share the ids), for drawing.
+    const std::vector<Font>& fonts() const noexcept { return fonts_; }
     ImageKind kind() const noexcept override { return ImageKind::Svg; }
     // In user units, 96 to the inch.
     double width() const noexcept override { return tree_->size.width; }
@@ -44,6 +48,7 @@ private:
     Rc<const svg::SvgTree> tree_;
     Bytes data_;
     Hash128 font_hash_;
+    std::vector<Font> fonts_;
     HashSlot128 hash_;
 };
 
