@@ -33,21 +33,6 @@ std::string data_error_complete(const LoadedSource& data, std::optional<DataLine
     return out;
 }
 
-// Line and column of a byte in raw data: lines end at line feeds only.
-DataLineCol data_error_raw_line_col(std::span<const uint8_t> data, std::size_t stop) {
-    std::size_t line = 0;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < stop; ++i) {
-        if (data[i] == '\n') {
-            ++line;
-            line_start = i + 1;
-        }
-    }
-    std::size_t column = 0;
-    for (std::size_t i = line_start; i < stop; i += utf8_step(data, i).len) ++column;
-    return DataLineCol{std::min(line, kDataCountCap) + 1, std::min(column, kDataCountCap) + 1};
-}
-
 std::optional<DataLineCol> data_error_text_line_col(const DataPosition& position, const Lines& lines) {
     if (const auto* lc = std::get_if<DataLineCol>(&position)) return *lc;
     if (const auto* both = std::get_if<DataRangeLineCol>(&position)) return both->at;
@@ -66,6 +51,21 @@ SourceDiagnostic data_error_in_file(FileId file, uint64_t start, uint64_t end, s
 }
 
 } // namespace
+
+// Line and column of a byte in raw data: lines end at line feeds only.
+DataLineCol data_line_col_at(std::span<const uint8_t> data, std::size_t stop) {
+    std::size_t line = 0;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < stop; ++i) {
+        if (data[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    std::size_t column = 0;
+    for (std::size_t i = line_start; i < stop; i += utf8_step(data, i).len) ++column;
+    return DataLineCol{std::min(line, kDataCountCap) + 1, std::min(column, kDataCountCap) + 1};
+}
 
 std::optional<Rc<Lines>> load_source_lines(const Bytes& bytes) {
     // Process-wide and never destroyed: entries may outlive static teardown.
@@ -112,8 +112,14 @@ SourceDiagnostic format_data_error_location(const LoadedSource& data, const Data
     if (const auto* both = std::get_if<DataRangeLineCol>(&position)) at = both->at;
     // A start past the end has no place in the data, as with a line table.
     if (const auto* range = std::get_if<DataByteRange>(&position); range && range->start <= data.data.size())
-        at = data_error_raw_line_col(data.data.data(), range->start);
+        at = data_line_col_at(data.data.data(), range->start);
     return SourceDiagnostic::error(data.span, Str(data_error_complete(data, at, message)));
+}
+
+SourceDiagnostic utf8_load_error(const LoadedSource& data, const Utf8Error& error) {
+    const std::size_t end = error.error_len ? error.valid_up_to + *error.error_len : data.data.size();
+    return load_error_at(data, DataByteRange{error.valid_up_to, end},
+                         "failed to convert to string (file is not valid UTF-8)");
 }
 
 LoadError xml_parse_error_message(std::string_view format, const XmlError& e) {

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -57,12 +58,19 @@ struct LoadError {
     std::string message;
 };
 
+// The line and column of byte `offset` of raw data, counting line feeds
+// and characters (a malformed sequence as one).
+DataLineCol data_line_col_at(std::span<const uint8_t> data, std::size_t offset);
+
 // The line table of data that is UTF-8 text; none otherwise.
 std::optional<Rc<Lines>> load_source_lines(const Bytes& bytes);
 
 SourceDiagnostic load_error_at(const LoadedSource& data, const DataPosition& position, std::string_view message);
 SourceDiagnostic format_data_error_location(const LoadedSource& data, const DataPosition& position,
                                             std::string_view message);
+// "failed to convert to string (file is not valid UTF-8)" at the first
+// invalid sequence of data that had to be text.
+SourceDiagnostic utf8_load_error(const LoadedSource& data, const Utf8Error& error);
 inline SourceDiagnostic load_error_diagnostic(const LoadedSource& data, const LoadError& error) {
     return load_error_at(data, error.position, error.message);
 }

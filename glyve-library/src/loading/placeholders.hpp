@@ -1,7 +1,8 @@
 #pragma once
-// Placeholder descriptors of the data-loading functions, for the library
-// until the data-loading work grows them in place
-// (glyve-library/src/foundations/placeholder_elem.hpp).
+// The descriptors of the data-loading functions. `read`, `csv`, `json`,
+// `toml` and `yaml` are defined beside their decoders (target
+// `glyve_loading`); the others are still placeholders (placeholders.cpp,
+// glyve-library/src/foundations/placeholder_elem.hpp).
 
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 
