@@ -8,6 +8,8 @@
 #include <string>
 
 #include "glyve-library/bench/bench_figures.hpp"
+#include "glyve-library/src/foundations/array.hpp"
+#include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/loading/decode.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 

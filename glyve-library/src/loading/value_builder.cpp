@@ -67,7 +67,12 @@ void ValueBuilder::emit(Value v) {
         return;
     }
     Open& open = stack_.back();
-    if (open.is_map) dict_map_insert(dict_make_mut(open.map), std::move(open.key), std::move(v));
+    if (open.is_map) {
+        OrderedMap<Value>& map = dict_make_mut(open.map);
+        // Records of a few fields are the common map: grow in fewer steps.
+        if (map.empty()) map.reserve(4);
+        dict_map_insert(map, std::move(open.key), std::move(v));
+    }
     else open.items.push_back(std::move(v));
 }
 

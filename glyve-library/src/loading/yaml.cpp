@@ -232,11 +232,12 @@ public:
 
     void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
         if (at_key()) {
-            remember(anchor, Value::none(), null_text(mark));
-            return key(null_text(mark));
+            const std::string text = null_text(mark);
+            if (anchor != YAML::NullAnchor) remember(anchor, Value::none(), text);
+            return key(text);
         }
         out_.null();
-        remember(anchor, Value::none(), null_text(mark));
+        if (anchor != YAML::NullAnchor) remember(anchor, Value::none(), null_text(mark));
         done();
     }
 
@@ -254,7 +255,7 @@ public:
     void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
                   const std::string& value) override {
         if (at_key()) {
-            remember(anchor, Value(Str(value)), value);
+            if (anchor != YAML::NullAnchor) remember(anchor, Value(Str(value)), value);
             return key(value);
         }
         Value v = yaml_scalar(tag, value, mark);
@@ -319,7 +320,6 @@ private:
     }
 
     void remember(YAML::anchor_t anchor, Value value, std::optional<std::string> scalar) {
-        if (anchor == YAML::NullAnchor) return;
         if (anchors_.size() <= anchor) anchors_.resize(anchor + 1);
         anchors_[anchor] = Anchored{std::move(value), std::move(scalar)};
     }
