@@ -13,6 +13,8 @@ SourceResult<Value> json_decode(const LoadedSource& data);
 // Always a dictionary.
 SourceResult<Value> toml_decode(const LoadedSource& data);
 SourceResult<Value> yaml_decode(const LoadedSource& data);
+// One item from the start of the bytes; errors without a position.
+SourceResult<Value> cbor_decode(const LoadedSource& data);
 
 enum class CsvRowType : uint8_t { Array, Dictionary };
 struct CsvOptions {

@@ -1,11 +1,13 @@
 #pragma once
-// The `encode` functions bound in the scopes of `json`, `toml` and `yaml`.
+// The `encode` functions bound in the scopes of `cbor`, `json`, `toml` and
+// `yaml`.
 
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_FUNC_DECL(json_encode_native)
+const NativeFunc& cbor_encode_native();
+const NativeFunc& json_encode_native();
 GLYVE_PLACEHOLDER_FUNC_DECL(toml_encode_native)
 GLYVE_PLACEHOLDER_FUNC_DECL(yaml_encode_native)
 

@@ -273,3 +273,90 @@ TEST(Csv, RowsAndErrors) {
 
 } // namespace
 } // namespace glyve
+
+namespace glyve {
+namespace {
+
+// ------------------------------------------------------------------ encoding and CBOR
+
+TEST(Encode, JsonAndCbor) {
+    const Row rows[] = {
+        {"json.encode(none)", "\"null\""},
+        {"json.encode(\"a\\\"\\\\\\n\\u{1}/é\")", "\"\\\"a\\\\\\\"\\\\\\\\\\\\n\\\\u0001/é\\\"\""},
+        {"json.encode(1.0, pretty: false)", "\"1.0\""},
+        {"json.encode((a: 1, b: (1, 2))) == \"{\\n  \\\"a\\\": 1,\\n  \\\"b\\\": [\\n    1,\\n    2\\n  ]\\n}\"", "true"},
+        {"json.encode((a: 1, b: (1, 2)), pretty: false)", "\"{\\\"a\\\":1,\\\"b\\\":[1,2]}\""},
+        {"(json.encode(()), json.encode((:)), json.encode((), pretty: false))", "(\"[]\", \"{}\", \"[]\")"},
+        {"json.encode((float.nan, float.inf, -float.inf), pretty: false)", "\"[null,null,null]\""},
+        {"json.encode((bytes((1, 2, 3)), 1e300), pretty: false)", "\"[\\\"bytes(3)\\\",1e+300]\""},
+        {"json.encode(1pt)", "\"\\\"1pt\\\"\""},
+        {"json.encode(1, pretty: 1)", "error: expected boolean, found integer"},
+        {"json.encode()", "error: missing argument: value"},
+        {"cbor.encode(1, 2)", "error: unexpected argument"},
+        {"array(cbor.encode(none))", "(246,)"},
+        {"array(cbor.encode(-1))", "(32,)"},
+        {"array(cbor.encode(24))", "(24, 24)"},
+        {"array(cbor.encode(1.5))", "(249, 62, 0)"},
+        {"array(cbor.encode(0.1))", "(251, 63, 185, 153, 153, 153, 153, 153, 154)"},
+        {"array(cbor.encode(float.inf))", "(249, 124, 0)"},
+        {"array(cbor.encode(float.nan))", "(249, 126, 0)"},
+        {"array(cbor.encode(100000.0))", "(250, 71, 195, 80, 0)"},
+        {"array(cbor.encode((a: 1)))", "(161, 97, 97, 1)"},
+        {"array(cbor.encode(-9223372036854775807 - 1))", "(59, 127, 255, 255, 255, 255, 255, 255, 255)"},
+        {"array(cbor.encode(bytes((1, 2, 3))))", "(67, 1, 2, 3)"},
+        {"cbor(cbor.encode((none, true, -5, 2.5, \"s\", bytes((1,)), (a: (1, (b: 2)))))) == "
+         "(none, true, -5, 2.5, \"s\", bytes((1,)), (a: (1, (b: 2))))",
+         "true"},
+        {"cbor(cbor.encode(sym.arrow))", "\"→\""},
+        {"cbor(cbor.encode([= A])).keys()", "(\"func\", \"depth\", \"body\")"},
+        {"json.encode([= A], pretty: false)", "\"{\\\"func\\\":\\\"heading\\\",\\\"depth\\\":1,\\\"body\\\":{\\\"func\\\":\\\"text\\\",\\\"text\\\":\\\"A\\\"}}\""},
+        {"cbor(cbor.encode([*a*<l>])) == (func: \"strong\", body: (func: \"text\", text: \"a\"), label: \"<l>\")", "true"},
+    };
+    check_rows(rows);
+}
+
+TEST(Cbor, Decoding) {
+    const Row rows[] = {
+        {"cbor(bytes((0xF6,)))", "none"},
+        {"cbor(bytes((0xF5,)))", "true"},
+        {"cbor(bytes((0x20,)))", "-1"},
+        {"cbor(bytes((0xF9, 0x3E, 0x00)))", "1.5"},
+        {"cbor(bytes((0xA1, 0x61, 0x61, 0x01)))", "(a: 1)"},
+        {"type(cbor(bytes((0x1B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF))))", "float"},
+        {"cbor(bytes((0x1B, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF)))", "9223372036854775807"},
+        {"cbor(bytes((0xF7,)))", "none"},
+        {"cbor(bytes((0x01, 0x02)))", "1"},
+        {"cbor(bytes((0x9F, 0x01, 0x7F, 0x61, 0x61, 0x61, 0x62, 0xFF, 0xFF)))", "(1, \"ab\")"},
+        {"cbor(bytes((0xBF, 0x61, 0x61, 0x01, 0xFF)))", "(a: 1)"},
+        {"type(cbor(bytes((0xC2, 0x49, 0x01, 0, 0, 0, 0, 0, 0, 0, 0))))", "float"},
+        {"cbor(bytes((0xC3, 0x41, 0x01)))", "-2"},
+        {"cbor(bytes((0xC0, 0x61, 0x61)))", "error: failed to parse CBOR (invalid type: tag `0`, expected a Glyve value)"},
+        {"cbor(bytes((0xA1, 0x01, 0x01)))", "error: failed to parse CBOR (invalid type: integer `1`, expected str)"},
+        {"cbor(bytes(()))", "error: failed to parse CBOR (IO error: failed to fill whole buffer)"},
+        {"cbor(bytes((0x9B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF)))",
+         "error: failed to parse CBOR (IO error: failed to fill whole buffer)"},
+        {"cbor(bytes((0x62, 0xC3, 0x28)))", "error: failed to parse CBOR (syntax error)"},
+        {"cbor(bytes((0xE0,)))", "error: failed to parse CBOR (invalid type: simple value `0`, expected a Glyve value)"},
+        {"cbor(bytes((0xFF,)))", "error: failed to parse CBOR (invalid type: break, expected a Glyve value)"},
+        {"cbor(bytes((0xC2, 0x51, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17)))",
+         "error: failed to parse CBOR (bigint too large)"},
+        {"cbor.encode", "encode"},
+    };
+    check_rows(rows);
+    std::string deep = "(" + nested("0x81, ", "", 256) + "0x01)";
+    EXPECT_EQ(repr_of("cbor(bytes(" + deep + ")).len()"), "1");
+    deep = "(" + nested("0x81, ", "", 257) + "0x01)";
+    EXPECT_EQ(repr_of("cbor(bytes(" + deep + "))"), "error: failed to parse CBOR (recursion limit exceeded)");
+    EXPECT_EQ(error_of("cbor(\"data.cbor\")", {{"/data.cbor", std::string("\x62\xC3", 2)}}),
+              "failed to parse CBOR (IO error: failed to fill whole buffer in data.cbor)");
+}
+
+// Shared sub-values double the output at each level: the cap ends it.
+TEST(Encode, OutputIsCapped) {
+    EXPECT_EQ(error_of("{ let v = \"x\" * 1000; for i in range(20) { v = (v, v) }; json.encode(v) }"),
+              "failed to encode value as JSON (string would exceed the size limit of 256 MiB)");
+    EXPECT_EQ(repr_of("{ let v = (); for i in range(100000) { v = (v,) }; cbor.encode(v).len() }"), "100001");
+}
+
+} // namespace
+} // namespace glyve

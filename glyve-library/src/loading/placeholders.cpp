@@ -2,7 +2,6 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_FUNC_DEF(cbor_native, "cbor", "CBOR")
 GLYVE_PLACEHOLDER_FUNC_DEF(xml_native, "xml", "XML")
 
 } // namespace glyve
