@@ -35,6 +35,26 @@ SourceResult<Value> json_encode_wrapper(Engine&, Tracked<Context>, Args& args) {
     return Value(Str(*out));
 }
 
+SourceResult<Value> toml_encode_wrapper(Engine&, Tracked<Context>, Args& args) {
+    const Spanned<Value> value = TRY(args_expect_spanned<Value>(args, "value"));
+    // A TOML document is a table: anything else fails before `pretty`.
+    if (value.value.kind() != ValueKind::Dict)
+        return err(hinted_error_at(value.span, cast_info_error(CastInfo::of_kind(ValueKind::Dict), value.value)));
+    const bool pretty = TRY(args_named_bool(args, "pretty")).value_or(true);
+    TRY(args_finish(args));
+    Result<std::string, std::string> out = toml_encode_value(value.value, pretty);
+    if (!out) return err(encode_failure(value.span, "TOML", out.error()));
+    return Value(Str(*out));
+}
+
+SourceResult<Value> yaml_encode_wrapper(Engine&, Tracked<Context>, Args& args) {
+    const Spanned<Value> value = TRY(args_expect_spanned<Value>(args, "value"));
+    TRY(args_finish(args));
+    Result<std::string, std::string> out = yaml_encode_value(value.value);
+    if (!out) return err(encode_failure(value.span, "YAML", out.error()));
+    return Value(Str(*out));
+}
+
 Value pretty_default() { return Value::boolean(true); }
 
 std::vector<ParamInfo> cbor_encode_params() {
@@ -46,6 +66,30 @@ std::vector<ParamInfo> json_encode_params() {
                         CastInfo::of_kind(ValueKind::Bool), &pretty_default)};
 }
 
+std::vector<ParamInfo> toml_encode_params() {
+    return {param_positional("value", "Value to be encoded.", CastInfo::of_kind(ValueKind::Dict)),
+            param_named("pretty", "Whether to pretty-print the resulting TOML.", CastInfo::of_kind(ValueKind::Bool),
+                        &pretty_default)};
+}
+
+constinit const NativeFunc kTomlEncode{
+    .name = "encode",
+    .title = "Encode TOML",
+    .docs = "Encode structured data into a TOML string.",
+    .qualified_name = "toml::encode",
+    .definition_path = "glyve-library/src/loading/encode.cpp",
+    .wrapper = &toml_encode_wrapper,
+    .build_params = &toml_encode_params,
+};
+constinit const NativeFunc kYamlEncode{
+    .name = "encode",
+    .title = "Encode YAML",
+    .docs = "Encode structured data into a YAML string.",
+    .qualified_name = "yaml::encode",
+    .definition_path = "glyve-library/src/loading/encode.cpp",
+    .wrapper = &yaml_encode_wrapper,
+    .build_params = &cbor_encode_params,
+};
 constinit const NativeFunc kCborEncode{
     .name = "encode",
     .title = "Encode CBOR",
@@ -70,8 +114,8 @@ constinit const NativeFunc kJsonEncode{
 const NativeFunc& cbor_encode_native() { return kCborEncode; }
 const NativeFunc& json_encode_native() { return kJsonEncode; }
 
-GLYVE_PLACEHOLDER_FUNC_DEF(toml_encode_native, "encode", "Encode TOML")
-GLYVE_PLACEHOLDER_FUNC_DEF(yaml_encode_native, "encode", "Encode YAML")
+const NativeFunc& toml_encode_native() { return kTomlEncode; }
+const NativeFunc& yaml_encode_native() { return kYamlEncode; }
 
 void bind_encode(Scope& scope, const NativeFunc& f) { scope_define(scope, "encode", Value(Func::native(f))); }
 

@@ -13,5 +13,7 @@ namespace glyve {
 
 Result<Bytes, std::string> cbor_encode_value(const Value& value);
 Result<std::string, std::string> json_encode_value(const Value& value, bool pretty);
+Result<std::string, std::string> toml_encode_value(const Value& value, bool pretty);
+Result<std::string, std::string> yaml_encode_value(const Value& value);
 
 } // namespace glyve

@@ -351,6 +351,28 @@ TEST(Cbor, Decoding) {
               "failed to parse CBOR (IO error: failed to fill whole buffer in data.cbor)");
 }
 
+TEST(Encode, TomlAndYaml) {
+    const Row rows[] = {
+        {"toml.encode((a: none, b: 1))", "\"b = 1\\n\""},
+        {"toml.encode((a: (1, 2))) == \"a = [\\n    1,\\n    2,\\n]\\n\"", "true"},
+        {"(toml.encode((a: (1,))), toml.encode((a: (1, 2)), pretty: false))", "(\"a = [1]\\n\", \"a = [1, 2]\\n\")"},
+        {"toml.encode((x: 1, t: (y: \"s\\\"\", u: (:)), \"a b\": 1.0, l: ((k: none, m: 1),)), pretty: false) == "
+         "\"x = 1\\n\\\"a b\\\" = 1.0\\nl = [{ m = 1 }]\\n\\n[t]\\ny = \\\"s\\\\\\\"\\\"\\n\\n[t.u]\\n\"",
+         "true"},
+        {"toml.encode((a: (float.inf, -float.inf)), pretty: false)", "\"a = [inf, -inf]\\n\""},
+        {"toml.encode((a: (1, none)))", "error: failed to encode value as TOML (unsupported None value)"},
+        {"toml.encode(1)", "error: expected dictionary, found integer"},
+        {"toml.encode(1, pretty: 1)", "error: expected dictionary, found integer"},
+        {"yaml.encode((a: none, b: (1, 2.5), c: \"x\"))", "\"a: null\\nb:\\n  - 1\\n  - 2.5\\nc: x\""},
+        {"yaml.encode((float.nan, float.inf, -float.inf, 0.0, -0.0, 1e300, 0.1))",
+         "\"- .nan\\n- .inf\\n- -.inf\\n- 0.0\\n- -0.0\\n- 1.0e+300\\n- 0.1\""},
+        {"yaml.encode((\"\", \"123\", \"true\", \"Yes\", \"~\", \".inf\", \"-x\", \"a\\u{2028}b\", \"plain\"))",
+         "\"- \\\"\\\"\\n- \\\"123\\\"\\n- \\\"true\\\"\\n- \\\"Yes\\\"\\n- \\\"~\\\"\\n- \\\".inf\\\"\\n- \\\"-x\\\"\\n- \\\"a\\u{2028}b\\\"\\n- plain\""},
+        {"yaml.encode(bytes((1, 2, 3)))", "\"bytes(3)\""},
+    };
+    check_rows(rows);
+}
+
 // Shared sub-values double the output at each level: the cap ends it.
 TEST(Encode, OutputIsCapped) {
     EXPECT_EQ(error_of("{ let v = \"x\" * 1000; for i in range(20) { v = (v, v) }; json.encode(v) }"),
