@@ -114,8 +114,9 @@ private:
 
 } // namespace
 
-Result<Bytes, std::string> cbor_encode_value(const Value& value) {
+Result<Bytes, std::string> cbor_encode_value(const Value& value, std::size_t cap) {
     CborWriter w;
+    w.cap = cap;
     if (!serialize_value(value, w)) return err(std::move(*w.error));
     return Bytes::from_vector(std::move(w).take());
 }

@@ -11,9 +11,10 @@
 
 namespace glyve {
 
-Result<Bytes, std::string> cbor_encode_value(const Value& value);
-Result<std::string, std::string> json_encode_value(const Value& value, bool pretty);
-Result<std::string, std::string> toml_encode_value(const Value& value, bool pretty);
-Result<std::string, std::string> yaml_encode_value(const Value& value);
+// `cap`: the output bound, lower only in tests.
+Result<Bytes, std::string> cbor_encode_value(const Value& value, std::size_t cap = kMaxStringBytes);
+Result<std::string, std::string> json_encode_value(const Value& value, bool pretty, std::size_t cap = kMaxStringBytes);
+Result<std::string, std::string> toml_encode_value(const Value& value, bool pretty, std::size_t cap = kMaxStringBytes);
+Result<std::string, std::string> yaml_encode_value(const Value& value, std::size_t cap = kMaxStringBytes);
 
 } // namespace glyve

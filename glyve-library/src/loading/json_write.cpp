@@ -79,7 +79,12 @@ private:
     void quoted(std::string_view s) {
         static constexpr char kHex[] = "0123456789abcdef";
         out_ += '"';
-        for (const char c : s) {
+        std::size_t run = 0; // start of the characters that need no escape
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out_.append(s.substr(run, i - run));
+            run = i + 1;
             switch (c) {
             case '"': out_ += "\\\""; break;
             case '\\': out_ += "\\\\"; break;
@@ -89,15 +94,12 @@ private:
             case '\f': out_ += "\\f"; break;
             case '\r': out_ += "\\r"; break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out_ += "\\u00";
-                    out_ += kHex[(c >> 4) & 0xF];
-                    out_ += kHex[c & 0xF];
-                } else {
-                    out_ += c;
-                }
+                out_ += "\\u00";
+                out_ += kHex[(c >> 4) & 0xF];
+                out_ += kHex[c & 0xF];
             }
         }
+        out_.append(s.substr(run));
         out_ += '"';
     }
 
@@ -109,8 +111,9 @@ private:
 
 } // namespace
 
-Result<std::string, std::string> json_encode_value(const Value& value, bool pretty) {
+Result<std::string, std::string> json_encode_value(const Value& value, bool pretty, std::size_t cap) {
     JsonWriter w(pretty);
+    w.cap = cap;
     if (!serialize_value(value, w)) return err(std::move(*w.error));
     return std::move(w).take();
 }

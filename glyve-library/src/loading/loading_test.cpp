@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "glyve-eval/src/eval.hpp"
+#include "glyve-library/src/foundations/array.hpp"
+#include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/loading/encoders.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve-syntax/src/file_id.hpp"
 #include "glyve/testing/memory_world.hpp"
@@ -71,6 +74,12 @@ struct Row {
 
 void check_rows(std::span<const Row> rows, const std::vector<DataFile>& files = {}) {
     for (const Row& row : rows) EXPECT_EQ(repr_of(row.expr, files), row.expected) << row.expr;
+}
+
+Dict dict_of(std::string_view key, Value v) {
+    Dict d;
+    dict_map_insert(dict_make_mut(d), Str(key), std::move(v));
+    return d;
 }
 
 std::string nested(std::string_view open, std::string_view close, int depth, std::string_view inner = "") {
@@ -373,11 +382,24 @@ TEST(Encode, TomlAndYaml) {
     check_rows(rows);
 }
 
-// Shared sub-values double the output at each level: the cap ends it.
+// Shared sub-values double the output at each level: the cap ends it (a
+// lower cap here, the same walk), in every format.
 TEST(Encode, OutputIsCapped) {
-    EXPECT_EQ(error_of("{ let v = \"x\" * 1000; for i in range(20) { v = (v, v) }; json.encode(v) }"),
-              "failed to encode value as JSON (string would exceed the size limit of 256 MiB)");
+    Value v(Str("x"));
+    for (int i = 0; i < 40; ++i) {
+        Array pair;
+        pair.push_back(v);
+        pair.push_back(v);
+        v = Value::from_array(std::move(pair));
+    }
+    const std::string capped = "string would exceed the size limit of 256 MiB";
+    constexpr std::size_t kCap = 1 << 20;
+    EXPECT_EQ(json_encode_value(v, true, kCap).error(), capped);
+    EXPECT_EQ(cbor_encode_value(v, kCap).error(), capped);
+    EXPECT_EQ(yaml_encode_value(v, kCap).error(), capped);
+    EXPECT_EQ(toml_encode_value(Value(dict_of("v", v)), false, kCap).error(), capped);
     EXPECT_EQ(repr_of("{ let v = (); for i in range(100000) { v = (v,) }; cbor.encode(v).len() }"), "100001");
+    EXPECT_EQ(repr_of("{ let v = (); for i in range(100000) { v = (v,) }; json.encode(v, pretty: false).len() }"), "200002");
 }
 
 } // namespace

@@ -15,9 +15,9 @@ namespace glyve {
 
 namespace {
 
-bool over_cap(DataWriter& out) {
+bool over_cap(DataWriter& out, std::size_t adding = 0) {
     if (out.error) return true;
-    if (out.size() > kMaxStringBytes) {
+    if (out.size() + adding > out.cap) {
         out.error = size_limit_message("string").front().to_string();
         return true;
     }
@@ -33,7 +33,10 @@ void serialize_one(const Value& v, DataWriter& out) {
     case ValueKind::Bool: out.boolean(v.as_bool()); return;
     case ValueKind::Int: out.i64(v.as_int()); return;
     case ValueKind::Float: out.f64(v.as_float()); return;
-    case ValueKind::Str: out.text(v.str().view()); return;
+    case ValueKind::Str:
+        // A long string is refused before it is copied.
+        if (!over_cap(out, v.str().size())) out.text(v.str().view());
+        return;
     case ValueKind::Symbol: out.text(symbol_select_variant(v.symbol())); return;
     case ValueKind::Bytes: {
         const std::span<const uint8_t> b = v.bytes().data();

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "glyve-library/src/foundations/limits.hpp"
 #include "glyve-library/src/foundations/value.hpp"
 
 namespace glyve {
@@ -41,10 +42,13 @@ public:
 
     // The first failure, which ends the walk.
     std::optional<std::string> error;
+    // The output bound: the string cap, lower only in tests (the message
+    // names the string cap either way).
+    std::size_t cap = kMaxStringBytes;
 };
 
 // Walks `value` into `out`; false when the writer failed or the output
-// passed the cap (then `out.error` holds the description).
+// passed `out.cap` (then `out.error` holds the description).
 bool serialize_value(const Value& value, DataWriter& out);
 
 // The shortest decimal text that reads back to `f` (finite), with ".0"

@@ -197,8 +197,9 @@ private:
 
 } // namespace
 
-Result<std::string, std::string> toml_encode_value(const Value& value, bool pretty) {
+Result<std::string, std::string> toml_encode_value(const Value& value, bool pretty, std::size_t cap) {
     TomlWriter w(pretty);
+    w.cap = cap;
     if (!serialize_value(value, w)) return err(std::move(*w.error));
     return std::move(w).render();
 }

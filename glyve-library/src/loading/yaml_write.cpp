@@ -122,8 +122,9 @@ private:
 
 } // namespace
 
-Result<std::string, std::string> yaml_encode_value(const Value& value) {
+Result<std::string, std::string> yaml_encode_value(const Value& value, std::size_t cap) {
     YamlWriter w;
+    w.cap = cap;
     if (!serialize_value(value, w)) return err(std::move(*w.error));
     return w.take();
 }
