@@ -265,11 +265,6 @@ SourceResult<Value> cbor_decode(const LoadedSource& data) {
 
 namespace {
 
-SourceResult<Value> cbor_wrapper(Engine& engine, Tracked<Context>, Args& args) {
-    const LoadedSource data = TRY(load_source_arg(engine, args));
-    return cbor_decode(data);
-}
-
 std::vector<ParamInfo> cbor_params() { return {source_param("A path to a CBOR file or raw CBOR bytes.")}; }
 void cbor_scope(Scope& scope) { bind_encode(scope, cbor_encode_native()); }
 
@@ -279,7 +274,7 @@ constinit const NativeFunc kCbor{
     .docs = "Reads structured data from a CBOR file.",
     .qualified_name = "cbor",
     .definition_path = "glyve-library/src/loading/cbor_read.cpp",
-    .wrapper = &cbor_wrapper,
+    .wrapper = &decoder_wrapper<&cbor_decode>,
     .build_params = &cbor_params,
     .build_scope = &cbor_scope,
 };

@@ -182,11 +182,6 @@ SourceResult<Value> json_decode(const LoadedSource& data) {
 
 namespace {
 
-SourceResult<Value> json_wrapper(Engine& engine, Tracked<Context>, Args& args) {
-    const LoadedSource data = TRY(load_source_arg(engine, args));
-    return json_decode(data);
-}
-
 std::vector<ParamInfo> json_params() { return {source_param("A path to a JSON file or raw JSON bytes.")}; }
 void json_scope(Scope& scope) { bind_encode(scope, json_encode_native()); }
 
@@ -196,7 +191,7 @@ constinit const NativeFunc kJson{
     .docs = "Reads structured data from a JSON file.",
     .qualified_name = "json",
     .definition_path = "glyve-library/src/loading/json.cpp",
-    .wrapper = &json_wrapper,
+    .wrapper = &decoder_wrapper<&json_decode>,
     .build_params = &json_params,
     .build_scope = &json_scope,
 };

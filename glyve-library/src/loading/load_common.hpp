@@ -21,6 +21,13 @@ SourceResult<LoadedSource> load_source_arg(Engine& engine, Args& args);
 // Loads an already taken source; the error at `span`.
 SourceResult<LoadedSource> load_data_source(Engine& engine, const DataSource& source, Span span);
 
+// The wrapper of a decoding function: the common start, then `decode`.
+template <SourceResult<Value> (*Decode)(const LoadedSource&)>
+SourceResult<Value> decoder_wrapper(Engine& engine, Tracked<Context>, Args& args) {
+    const LoadedSource data = TRY(load_source_arg(engine, args));
+    return Decode(data);
+}
+
 // The decoder's one error, placed by `load_error_at`.
 inline Diagnostics load_failure(const LoadedSource& data, const DataPosition& position, std::string_view message) {
     return diagnostics_from_one(load_error_at(data, position, message));

@@ -184,11 +184,6 @@ SourceResult<Value> toml_decode(const LoadedSource& data) {
 
 namespace {
 
-SourceResult<Value> toml_wrapper(Engine& engine, Tracked<Context>, Args& args) {
-    const LoadedSource data = TRY(load_source_arg(engine, args));
-    return toml_decode(data);
-}
-
 std::vector<ParamInfo> toml_params() { return {source_param("A path to a TOML file or raw TOML bytes.")}; }
 void toml_scope(Scope& scope) { bind_encode(scope, toml_encode_native()); }
 
@@ -198,7 +193,7 @@ constinit const NativeFunc kToml{
     .docs = "Reads structured data from a TOML file.",
     .qualified_name = "toml",
     .definition_path = "glyve-library/src/loading/toml.cpp",
-    .wrapper = &toml_wrapper,
+    .wrapper = &decoder_wrapper<&toml_decode>,
     .build_params = &toml_params,
     .build_scope = &toml_scope,
 };

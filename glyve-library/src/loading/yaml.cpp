@@ -418,11 +418,6 @@ SourceResult<Value> yaml_decode(const LoadedSource& data) {
 
 namespace {
 
-SourceResult<Value> yaml_wrapper(Engine& engine, Tracked<Context>, Args& args) {
-    const LoadedSource data = TRY(load_source_arg(engine, args));
-    return yaml_decode(data);
-}
-
 std::vector<ParamInfo> yaml_params() { return {source_param("A path to a YAML file or raw YAML bytes.")}; }
 void yaml_scope(Scope& scope) { bind_encode(scope, yaml_encode_native()); }
 
@@ -432,7 +427,7 @@ constinit const NativeFunc kYaml{
     .docs = "Reads structured data from a YAML file.",
     .qualified_name = "yaml",
     .definition_path = "glyve-library/src/loading/yaml.cpp",
-    .wrapper = &yaml_wrapper,
+    .wrapper = &decoder_wrapper<&yaml_decode>,
     .build_params = &yaml_params,
     .build_scope = &yaml_scope,
 };
