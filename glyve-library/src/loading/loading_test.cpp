@@ -195,6 +195,8 @@ TEST(Yaml, ValuesAndErrors) {
         {"yaml(bytes(\"---\"))", "none"},
         {"yaml(bytes(\"x: &A [1, {b: 2}]\\ny: *A\\n&k k: 1\\n*k : 2\"))", "(x: (1, (b: 2)), y: (1, (b: 2)), k: 2)"},
         {"yaml(bytes(\"a: |\\n  line\\n\"))", "(a: \"line\\n\")"},
+        {"yaml(bytes(\"&a [1, *a]\"))", "error: failed to parse YAML (recursive alias at 1:8)"},
+        {"yaml(bytes(\"a: &a {b: *a}\"))", "error: failed to parse YAML (recursive alias at 1:11)"},
         {"yaml(bytes(\"\"))", "error: failed to parse YAML (EOF while parsing a value)"},
         {"yaml(bytes(\"a\\n---\\nb\"))",
          "error: failed to parse YAML (deserializing from YAML containing more than one document is not supported)"},

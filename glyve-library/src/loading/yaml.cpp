@@ -242,7 +242,10 @@ public:
     }
 
     void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
-        GLV_ASSERT(anchor < anchors_.size(), "yaml-cpp refuses aliases of unknown anchors");
+        // yaml-cpp refuses unknown anchors, but an alias inside its own
+        // anchored node names one that is not finished: a value cannot hold
+        // itself.
+        if (anchor >= anchors_.size() || !anchors_[anchor].set) throw YamlStop{"recursive alias", mark};
         const Anchored& a = anchors_[anchor];
         if (at_key()) {
             if (!a.scalar) yaml_invalid_type(a.value.kind() == ValueKind::Array ? "sequence" : "map", "a string", mark);
@@ -299,6 +302,7 @@ private:
         YAML::anchor_t anchor;
     };
     struct Anchored {
+        bool set = false;
         Value value;
         std::optional<std::string> scalar; // the text, for a scalar
     };
@@ -321,7 +325,7 @@ private:
 
     void remember(YAML::anchor_t anchor, Value value, std::optional<std::string> scalar) {
         if (anchors_.size() <= anchor) anchors_.resize(anchor + 1);
-        anchors_[anchor] = Anchored{std::move(value), std::move(scalar)};
+        anchors_[anchor] = Anchored{true, std::move(value), std::move(scalar)};
     }
 
     // yaml-cpp resolves "~" and "null" itself; a key keeps the text it had.
