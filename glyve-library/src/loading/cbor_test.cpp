@@ -171,3 +171,46 @@ TEST(CborReader, HugeCountsAllocateNothing) {
 
 } // namespace
 } // namespace glyve
+
+namespace glyve {
+namespace {
+
+// Mutated documents never crash a decoder: each answers a value or an error.
+TEST(Decoders, SurviveMutatedInput) {
+    const std::vector<std::string> seeds = {
+        "{\"a\": [1, 2.5e3, true, null, \"x\\u00e9\"], \"b\": {\"c\": -9223372036854775808}}",
+        "a = 1\n[t]\nb = [1979-05-27T07:32:00Z, 'x']\nc = { d = 1.5 }\n",
+        "a: &x [1, {b: *x}]\nc: !!int 0x1F\nd: |\n  text\n? [k]\n: v\n",
+        "a,b\n\"1\"\"x\",2\r\n3,4\n",
+        std::string("\xA2\x61\x61\x9F\x01\xC2\x41\x05\xFF\x61\x62\xBF\x61\x63\xF9\x3E\x00\xFF", 18),
+    };
+    uint64_t state = 0x9E3779B97F4A7C15ULL;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    std::size_t values = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string doc = seeds[static_cast<std::size_t>(round) % seeds.size()];
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits && !doc.empty(); ++e) {
+            const std::size_t at = next() % doc.size();
+            switch (next() % 3) {
+            case 0: doc[at] = static_cast<char>(next()); break;
+            case 1: doc.erase(at, 1 + next() % 3); break;
+            default: doc.insert(at, doc.substr(next() % doc.size(), 1 + next() % 8)); break;
+            }
+        }
+        const LoadedSource data{Span::detached(), std::nullopt,
+                                Bytes::from_span(std::span(reinterpret_cast<const uint8_t*>(doc.data()), doc.size()))};
+        for (auto decode : {json_decode, toml_decode, yaml_decode, cbor_decode})
+            if (decode(data)) ++values;
+        if (csv_decode(data, CsvOptions{}) ) ++values;
+    }
+    EXPECT_GT(values, 0u);
+}
+
+} // namespace
+} // namespace glyve
