@@ -402,6 +402,7 @@ TEST(Encode, OutputIsCapped) {
     EXPECT_EQ(toml_encode_value(Value(dict_of("v", v)), false, kCap).error(), capped);
     EXPECT_EQ(repr_of("{ let v = (); for i in range(100000) { v = (v,) }; cbor.encode(v).len() }"), "100001");
     EXPECT_EQ(repr_of("{ let v = (); for i in range(100000) { v = (v,) }; json.encode(v, pretty: false).len() }"), "200002");
+    EXPECT_EQ(repr_of("{ let v = (); for i in range(100000) { v = (v,) }; toml.encode((a: v)).len() }"), "200007");
 }
 
 } // namespace

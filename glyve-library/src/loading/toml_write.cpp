@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "glyve-library/src/loading/encoders.hpp"
+#include "glyve-utils/src/stack.hpp"
 
 namespace glyve {
 
@@ -63,6 +64,21 @@ void toml_key(std::string& out, std::string_view k) {
 class TomlWriter final : public DataWriter {
 public:
     explicit TomlWriter(bool pretty) : pretty_(pretty) {}
+    TomlWriter(const TomlWriter&) = delete;
+    TomlWriter& operator=(const TomlWriter&) = delete;
+    // Taken apart with a work list: a deep tree would otherwise be dropped
+    // one stack frame a level.
+    ~TomlWriter() override {
+        std::vector<TomlNode> pending;
+        pending.push_back(std::move(root_));
+        for (TomlNode& open : stack_) pending.push_back(std::move(open));
+        while (!pending.empty()) {
+            TomlNode n = std::move(pending.back());
+            pending.pop_back();
+            for (TomlNode& item : n.items) pending.push_back(std::move(item));
+            for (auto& entry : n.entries) pending.push_back(std::move(entry.second));
+        }
+    }
 
     bool is_text() const noexcept override { return true; }
     void nothing() override { put(TomlNode{}); }
@@ -128,6 +144,9 @@ private:
     }
 
     void inline_value(std::string& out, const TomlNode& n, std::size_t depth) const {
+        grow_stack([&] { inline_value_here(out, n, depth); });
+    }
+    void inline_value_here(std::string& out, const TomlNode& n, std::size_t depth) const {
         switch (n.kind) {
         case TomlNode::Kind::None: return;
         case TomlNode::Kind::Scalar: out += n.scalar; return;
@@ -170,6 +189,9 @@ private:
     }
 
     void table_body(std::string& out, const TomlNode& table, const std::string& path) const {
+        grow_stack([&] { table_body_here(out, table, path); });
+    }
+    void table_body_here(std::string& out, const TomlNode& table, const std::string& path) const {
         for (const auto& [k, v] : table.entries) {
             if (v.kind == TomlNode::Kind::Table) continue;
             toml_key(out, k);
