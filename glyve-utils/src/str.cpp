@@ -82,8 +82,9 @@ void Str::append(std::string_view text) {
     }
     // Copy into a new buffer before the old one is released: `text` may point
     // into it.
-    const std::size_t old_capacity = is_inline() ? kInlineCapacity : buffer()->room();
-    const std::size_t capacity = std::max({needed, 2 * old_capacity, std::size_t{32}});
+    // Growth follows the length: a shared buffer's room says nothing of
+    // this text, and doubling it at every copy would run away.
+    const std::size_t capacity = std::max({needed, 2 * len, std::size_t{32}});
     Buffer* fresh = allocate(capacity);
     const std::string_view old = view();
     std::memcpy(fresh->data(), old.data(), len);

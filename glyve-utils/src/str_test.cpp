@@ -45,6 +45,19 @@ TEST(Str, UniqueAppendGrowsInPlace) {
     EXPECT_EQ(s.view(), "a text longer than fifteenxyz");
 }
 
+// Appending to a copy of a shared text, again and again (joining strings
+// does so), grows with the text, not with the copies.
+TEST(Str, AppendingToSharedCopiesStaysBounded) {
+    Str s("a text longer than fifteen");
+    for (int i = 0; i < 200; ++i) {
+        const Str keep = s;
+        Str next = keep;
+        next.append(",");
+        s = next;
+    }
+    EXPECT_EQ(s.size(), 226u);
+}
+
 TEST(Str, AppendingItselfAndCrossingTheInlineLimit) {
     Str s("abcdefgh");
     s.append(s.view());

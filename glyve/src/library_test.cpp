@@ -210,7 +210,6 @@ TEST(Library, PlaceholdersFailWhenUsed) {
     } rows[] = {
         {"#figure[a]", "figure: not available yet"},
         {"#set figure(gap: 1pt)", "figure: not available yet"},
-        {"#json(\"a.json\")", "json: not available yet"},
         {"$vec(1, 2)$", "vec: not available yet"},
         {"$upright(x)$", "upright: not available yet"},
     };

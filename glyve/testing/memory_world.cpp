@@ -3,6 +3,7 @@
 #include <string>
 
 #include "glyve/src/library_build.hpp"
+#include "glyve-library/src/foundations/bytes.hpp"
 #include "glyve-library/src/foundations/module.hpp"
 #include "glyve-syntax/src/package.hpp"
 #include "glyve-syntax/src/path.hpp"
@@ -44,7 +45,9 @@ MemoryWorld::MemoryWorld(std::string_view main_text) : MemoryWorld() { set_file(
 FileId MemoryWorld::set_file(std::string_view path, std::string_view bytes) {
     const FileId id = test_file_id(path);
     std::lock_guard lock(mutex_);
-    files_.insert_or_assign(id, Bytes::from_str(Str(bytes)));
+    // Bytes that are no UTF-8 must not pose as text.
+    const auto raw = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    files_.insert_or_assign(id, utf8_check(raw) ? Bytes::from_span(raw) : Bytes::from_str(Str(bytes)));
     sources_.erase(id);
     return id;
 }

@@ -43,8 +43,16 @@ std::string data_error_complete(const LoadedSource& data, std::optional<DataLine
     return data_error_suffixed(message, suffix);
 }
 
+SourceDiagnostic data_error_in_file(FileId file, uint64_t start, uint64_t end, std::string message) {
+    SourceDiagnostic d = SourceDiagnostic::error(span_at_offset(file, start), Str(std::move(message)));
+    d.detail = SpanDetail::end_offset(std::min<uint64_t>(end, Span::kMaxPosition));
+    return d;
+}
+
+} // namespace
+
 // Line and column of a byte in raw data: lines end at line feeds only.
-DataLineCol data_error_raw_line_col(std::span<const uint8_t> data, std::size_t stop) {
+DataLineCol data_line_col_at(std::span<const uint8_t> data, std::size_t stop) {
     std::size_t line = 0;
     std::size_t line_start = 0;
     for (std::size_t i = 0; i < stop; ++i) {
@@ -57,14 +65,6 @@ DataLineCol data_error_raw_line_col(std::span<const uint8_t> data, std::size_t s
     for (std::size_t i = line_start; i < stop; i += utf8_step(data, i).len) ++column;
     return DataLineCol{std::min(line, kDataCountCap) + 1, std::min(column, kDataCountCap) + 1};
 }
-
-SourceDiagnostic data_error_in_file(FileId file, uint64_t start, uint64_t end, std::string message) {
-    SourceDiagnostic d = SourceDiagnostic::error(span_at_offset(file, start), Str(std::move(message)));
-    d.detail = SpanDetail::end_offset(std::min<uint64_t>(end, Span::kMaxPosition));
-    return d;
-}
-
-} // namespace
 
 std::optional<DataLineCol> line_col_of(const DataPosition& position, const Lines& lines) {
     if (const auto* lc = std::get_if<DataLineCol>(&position)) return *lc;
@@ -118,7 +118,7 @@ SourceDiagnostic format_data_error_location(const LoadedSource& data, const Data
     // Callers pass starts within the data; one past it counts to the end
     // rather than reading beyond the buffer.
     if (const auto* range = std::get_if<DataByteRange>(&position))
-        at = data_error_raw_line_col(data.data.data(), std::min(range->start, data.data.size()));
+        at = data_line_col_at(data.data.data(), std::min(range->start, data.data.size()));
     return SourceDiagnostic::error(data.span, Str(data_error_complete(data, at, message)));
 }
 

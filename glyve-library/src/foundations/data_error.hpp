@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -63,6 +64,10 @@ struct LoadError {
     DataPosition position;
     std::string message;
 };
+
+// The line and column of byte `offset` of raw data, counting line feeds
+// and characters (a malformed sequence as one).
+DataLineCol data_line_col_at(std::span<const uint8_t> data, std::size_t offset);
 
 // The line table of data that is UTF-8 text; none otherwise.
 std::optional<Rc<Lines>> load_source_lines(const Bytes& bytes);

@@ -1,7 +1,6 @@
 #pragma once
-// Placeholder descriptors of the data-loading functions, for the library
-// until the data-loading work grows them in place
-// (glyve-library/src/foundations/placeholder_elem.hpp).
+// The descriptors of the data-loading functions, each defined beside its
+// decoder (target `glyve_loading`); `xml` is declared in xml.hpp.
 
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 
