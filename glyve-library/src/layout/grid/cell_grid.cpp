@@ -228,6 +228,25 @@ void grid_debug_footer(const Repeatable<Footer>& footer, DebugFormatter& f) {
     });
 }
 
+// A representation broken over lines, on one: each line break with its
+// indentation dropped, a space kept after a comma, no comma before a
+// closing bracket.
+std::string grid_one_line(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+        const bool closing = i + 1 < text.size() && (text[i + 1] == ')' || text[i + 1] == ']');
+        if (closing && !out.empty() && out.back() == ',') out.pop_back();
+        else if (!out.empty() && out.back() == ',') out += ' ';
+    }
+    return out;
+}
+
 std::string grid_repr_of(const Value& v) { return repr_value(v).to_string(); }
 
 std::string grid_stroke_text(const OptSharedStroke<AbsStroke>& stroke) {
@@ -273,7 +292,7 @@ void grid_dump_cell(std::string& out, const Cell& cell) {
         const std::optional<Smart<CellKind>>& kind = content_fields<TableCell>(cell.body).kind;
         out += " kind " + (kind ? grid_kind_text(*kind) : std::string("unset"));
     }
-    out += "\n  body " + content_repr(cell.body).to_string();
+    out += "\n  body " + grid_one_line(content_repr(cell.body).to_string());
 }
 
 void grid_dump_lines(std::string& out, std::string_view name, const std::vector<std::vector<Line>>& lines) {
