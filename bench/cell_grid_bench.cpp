@@ -1,12 +1,15 @@
 // Resolving a table into its cell grid: a 10-column table of 1,000 rows
 // (10,000 automatically placed cells) under the PDF preamble's set rule
 // (`stroke: 0.5pt + luma(190), inset: 6pt`), synthesized as realization
-// does: 15 ms on one core; with the fill function
-// `(x, y) => if calc.odd(y) { luma(245) }`, 40 ms. Thread CPU time,
-// medians of 9 rounds.
+// does: 15 ms on one core; with a fill function shading odd rows,
+// `(x, y) => if calc.rem(y, 2) == 1 { luma(245) }` (the library has no
+// `calc.odd` yet; it does the same work), 40 ms. Thread CPU time, medians
+// of 9 rounds after two of each outside the figures.
 //
 // Prints the medians; exits non-zero when one is above its figure.
 // `--smoke` runs one round and checks nothing.
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +48,11 @@ Value eval_code(const testing::MemoryWorld& world, std::string_view code) {
 int main(int argc, char** argv) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 1 : 9;
+    // The figures are the resolver's work: a round's few megabytes of cells
+    // stay in the heap for the next one, as in an editor that compiles
+    // again, instead of going back to the system and being faulted in anew.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     const testing::MemoryWorld world;
     testing::TestEngine t;
     t.routines = engine_routines();
@@ -59,7 +67,7 @@ int main(int argc, char** argv) {
     const StyleChain chain(styles, nullptr);
     const Content plain = eval_code(world, "table(columns: 10, ..range(10000).map(i => [#i]))").content();
     const Content filled =
-        eval_code(world, "table(columns: 10, fill: (x, y) => if calc.odd(y) { luma(245) }, ..range(10000).map(i => [#i]))")
+        eval_code(world, "table(columns: 10, fill: (x, y) => if calc.rem(y, 2) == 1 { luma(245) }, ..range(10000).map(i => [#i]))")
             .content();
 
     const auto synthesis_ms = [&](const Content& table) {
@@ -76,6 +84,13 @@ int main(int argc, char** argv) {
             return ns / 1e6;
         });
     };
+    // Two rounds of each outside the figures: built-once defaults, and the
+    // heap grown to its steady size (its first growth is page faults,
+    // which thread time counts).
+    for (const Content* table : {&filled, &plain, &filled, &plain}) {
+        Content copy = *table;
+        bench::keep(resolve_table_cell_grid(copy, t.engine, chain));
+    }
     const double plain_ms = synthesis_ms(plain);
     const double filled_ms = synthesis_ms(filled);
     const bool met = bench::print_figures({

@@ -300,7 +300,11 @@ int realize_file(const fs::path& file, Inspect what) {
         }
         for (const Pair& pair : document->realized()) {
             if (what == Inspect::Grids) {
-                if (const CellGrid* grid = element_cell_grid(*pair.content)) lines.push_back(cell_grid_dump(*grid));
+                if (const CellGrid* grid = element_cell_grid(*pair.content)) {
+                    std::string dump = cell_grid_dump(*grid);
+                    dump.pop_back(); // its last line break; the lines are printed with one each
+                    lines.push_back(std::move(dump));
+                }
                 continue;
             }
             if (content_is<TagElem>(*pair.content)) {
