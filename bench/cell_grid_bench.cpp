@@ -1,5 +1,6 @@
-// Resolving a table into its cell grid: a 10-column table of 1,000 rows
-// (10,000 automatically placed cells) under the PDF preamble's set rule
+// Resolving a table into its cell grid: a 10-column table of a header row
+// and 1,000 rows (10,000 automatically placed cells, a horizontal line
+// after every tenth row) under the PDF preamble's set rule
 // (`stroke: 0.5pt + luma(190), inset: 6pt`), synthesized as realization
 // does: 15 ms on one core; with a fill function shading odd rows,
 // `(x, y) => if calc.rem(y, 2) == 1 { luma(245) }` (the library has no
@@ -65,9 +66,12 @@ int main(int argc, char** argv) {
     if (!set) return 2;
     const Styles styles = std::move(set).value();
     const StyleChain chain(styles, nullptr);
-    const Content plain = eval_code(world, "table(columns: 10, ..range(10000).map(i => [#i]))").content();
+    const std::string children =
+        "table.header(..range(10).map(i => [H#i])), "
+        "..(for r in range(1000) { range(10).map(i => [#(r * 10 + i)]); if calc.rem(r, 10) == 9 { (table.hline(),) } })";
+    const Content plain = eval_code(world, "table(columns: 10, " + children + ")").content();
     const Content filled =
-        eval_code(world, "table(columns: 10, fill: (x, y) => if calc.rem(y, 2) == 1 { luma(245) }, ..range(10000).map(i => [#i]))")
+        eval_code(world, "table(columns: 10, fill: (x, y) => if calc.rem(y, 2) == 1 { luma(245) }, " + children + ")")
             .content();
 
     const auto synthesis_ms = [&](const Content& table) {

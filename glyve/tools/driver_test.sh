@@ -111,6 +111,13 @@ grid 2x1 cols [1fr, 1fr] rows [auto] gutter false
   body cell(body: [R], x: 1, y: 0, inset: (:), align: auto, fill: none, stroke: none, breakable: true)"
 [[ $code == 0 && "$out" == "$expected" ]] || { printf 'grids: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
+# A Markdown table of the export: its header row resolved as a header.
+out=$("$driver" --grids "$data/grids/header.glv"); code=$?
+[[ $code == 0 && $(grep -c 'kind header(1, column)' <<<"$out") == 2 && $(grep -c 'kind data' <<<"$out") == 2 &&
+   $(grep -c "stroke \[$side, $side, $side, $side\] overridden \[0, 0, 0, 0\]" <<<"$out") == 4 &&
+   $(grep -c 'inset: 0% + 6pt' <<<"$out") == 4 && "$out" == *$'\nheader 0..1 level 1 short-lived false repeated true' &&
+   "$out" != *footer* && "$out" != *line* ]] || { printf 'header grid: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+
 # Themes are parsed once per content: two files of equal bytes share one
 # parse.
 out=$("$driver" --stats "$data/themes/equal-bytes.glv" 2>&1 >/dev/null); code=$?

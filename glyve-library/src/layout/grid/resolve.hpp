@@ -5,8 +5,12 @@
 // The procedure reads the element's settings once, places every cell (an
 // explicit position or the next free one), finishes it (per-cell settings
 // evaluated at its position, combined with its own fields and written back
-// into it, so that show rules on cells see the final values), fills every
-// slot left empty with an empty cell and builds the grid. The first error
+// into it, so that show rules on cells see the final values), opens each
+// header and footer at the first free row and lets it grow with its cells
+// (other cells are kept out of its rows), fixes the automatic coordinate of
+// each line from where the walk stands, fills every slot left empty with an
+// empty cell, checks the lines and sorts them onto their boundaries, orders
+// and marks the headers (with a gutter in track rows) and builds the grid. The first error
 // ends it; errors leave with a call trace point naming the element ("table"
 // or "grid") unless they lie inside the element's own source range.
 //

@@ -252,8 +252,6 @@ TEST(CellPlacement, TracePointsOutsideTheElement) {
     EXPECT_TRUE(named);
 }
 
-// ------------------------------------------------------------ cell resolution
-
 // The slot line of the cell at `place` ("(0,1)"), with its body line.
 std::string slot_of(const Compiled& c, std::string_view place) {
     if (!c.errors.empty()) return outcome(c);
@@ -265,6 +263,131 @@ std::string slot_of(const Compiled& c, std::string_view place) {
     }
     return "<no slot " + std::string(place) + ">";
 }
+
+// The lines, headers and footer of the dumps, " | " between them.
+std::string extras(const Compiled& c) {
+    if (!c.errors.empty()) return outcome(c);
+    std::string out;
+    for (const std::string& dump : c.dumps) {
+        std::size_t at = 0;
+        while (at < dump.size()) {
+            const std::size_t end = dump.find('\n', at);
+            const std::string line = dump.substr(at, end - at);
+            at = end + 1;
+            if (line.starts_with("(") || line.starts_with(" ") || line.starts_with("grid ")) continue;
+            out += (out.empty() ? "" : " | ") + line;
+        }
+    }
+    return out;
+}
+
+TEST(LinePlacement, AutomaticPositionsAndChecks) {
+    struct Case {
+        std::string_view markup;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"#table(columns: 2, [a], [b], [c], table.hline())", "hline 2: start 0 end none before stroke 1pt + black"},
+        {"#table(columns: 2, [a], [b], [c], [d], table.hline())", "hline 2: start 0 end none before stroke 1pt + black"},
+        {"#table(columns: 3, [a], [b], table.vline(), [c], table.vline(stroke: none))",
+         "vline 2: start 0 end none before stroke 1pt + black | vline 3: start 0 end none before stroke none"},
+        {"#table(columns: 3, table.vline(end: 2), [a])", "vline 0: start 0 end 2 before stroke 1pt + black"},
+        {"#table(rows: 2, table.hline(y: 2, position: bottom))",
+         "cannot place horizontal line at the 'bottom' position of the bottom border (y = 2) | set the line's "
+         "position to 'top' or place it at a smaller 'y' index"},
+        {"#table(rows: 2, table.hline(y: 2, stroke: red))", "hline 2: start 0 end none before stroke rgb(\"#ff4136\")"},
+        {"#table(rows: 2, table.hline(y: 0, position: bottom))", "hline 1: start 0 end none before stroke 1pt + black"},
+        {"#table(rows: 2, row-gutter: 2pt, table.hline(y: 0, position: bottom))",
+         "hline 0: start 0 end none after stroke 1pt + black"},
+        {"#table(rows: 1, row-gutter: 2pt, table.hline(y: 0, position: bottom))",
+         "hline 1: start 0 end none before stroke 1pt + black"},
+        {"#set text(dir: rtl)\n#table(columns: 2, gutter: 2pt, table.vline(x: 0, position: left))",
+         "vline 0: start 0 end none after stroke 1pt + black"},
+        {"#table(columns: 2, gutter: 2pt, table.vline(x: 0, position: left))",
+         "vline 0: start 0 end none before stroke 1pt + black"},
+        {"#table(table.hline(start: 2, end: 1))", "line cannot end before it starts"},
+        {"#table(columns: 3, table.hline(start: 2))", "hline 0: start 2 end none before stroke 1pt + black"},
+        {"#table(rows: 2, table.hline(y: 3))", "cannot place horizontal line at invalid row 3"},
+        {"#table(rows: 2, table.hline(y: 3), table.cell(x: 4)[a])", "cell could not be placed at invalid column 4"},
+        {"#table(columns: 2, table.vline(x: 3))", "cannot place vertical line at invalid column 3"},
+        {"#table(columns: 2, table.vline(x: 2, position: end))",
+         "cannot place vertical line at the 'end' position of the end border (x = 2) | set the line's position to "
+         "'start' or place it at a smaller 'x' index"},
+        {"#grid(rows: 1, grid.hline(), grid.hline(y: 1))",
+         "hline 0: start 0 end none before stroke 1pt + black | hline 1: start 0 end none before stroke 1pt + black"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(extras(compile(c.markup)), c.expected) << c.markup;
+
+    // Rows covered from above are passed over and the auto index moves on.
+    const Compiled spans =
+        compile("#table(columns: 2, table.cell(rowspan: 2)[a], table.cell(rowspan: 2)[b], table.hline(), [c])");
+    EXPECT_EQ(extras(spans), "hline 2: start 0 end none before stroke 1pt + black");
+    EXPECT_NE(places(spans).find("(0,2) 1x1"), std::string::npos) << places(spans);
+}
+
+TEST(GroupPlacement, HeadersAndFooters) {
+    struct Case {
+        std::string_view markup;
+        std::string_view places;
+        std::string_view extras;
+    };
+    const Case cases[] = {
+        {"#table(columns: 2, table.header([a], [b]), [c])", "(0,0) 1x1 (1,0) 1x1 (0,1) 1x1 (1,1) 1x1",
+         "header 0..1 level 1 short-lived false repeated true"},
+        {"#table(columns: 2, table.header(table.cell(y: 2)[h]), [a], [b], [c], [d], [e])",
+         "(0,0) 1x1 (1,0) 1x1 (0,1) 1x1 (1,1) 1x1 (0,2) 1x1 (1,2) 1x1 (0,3) 1x1 (1,3) 1x1",
+         "header 2..3 level 1 short-lived false repeated true"},
+        {"#table(columns: 2, [a], [b], table.header(table.cell(x: 0, y: 0)[h]))",
+         "cell would cause header to expand to non-empty row 0 | try moving its cells to available rows", ""},
+        {"#table(columns: 2, [a], [b], [c], table.header(table.cell(x: 1, y: 1)[h]))",
+         "cell would cause header to expand to non-empty row 1 | try moving its cells to available rows", ""},
+        {"#table(columns: 2, table.cell(x: 0, y: 1)[a], table.header(table.cell(x: 1, y: 0, rowspan: 2)[h]))",
+         "cell would cause header to expand to non-empty row 1 | try moving its cells to available rows", ""},
+        {"#table(columns: 2, table.header(table.hline()), [a])", "(0,0) 1x1 (1,0) 1x1 (0,1) 1x1 (1,1) 1x1",
+         "hline 0: start 0 end none before stroke 1pt + black | header 0..1 level 1 short-lived false repeated true"},
+        {"#table(table.header(), [a])", "(0,0) 1x1 (0,1) 1x1", "header 0..1 level 1 short-lived false repeated true"},
+        {"#table(table.header([h]), table.cell(y: 0)[a])",
+         "cell would conflict with header also spanning row 0 | try moving the cell or the header", ""},
+        {"#table(table.header([h]), table.cell(x: 0)[a])", "(0,0) 1x1 (0,1) 1x1",
+         "header 0..1 level 1 short-lived false repeated true"},
+        {"#table(table.footer([f]), [a])", "footer must end at the last row", ""},
+        {"#table(rows: 3, table.footer(table.cell(y: 1)[f]))", "footer must end at the last row", ""},
+        {"#table([a], table.footer([f]), table.footer([g]))", "cannot have more than one footer", ""},
+        {"#table([a], table.footer(repeat: false, [f]))", "(0,0) 1x1 (0,1) 1x1", "footer 1..2 level 1 repeated false"},
+        {"#table(table.header([h]), table.footer([f]))", "(0,0) 1x1 (0,1) 1x1",
+         "header 0..1 level 1 short-lived true repeated true | footer 1..2 level 1 repeated false"},
+        {"#table(table.header([a]), table.header([b]))", "(0,0) 1x1 (0,1) 1x1",
+         "header 0..1 level 1 short-lived true repeated true | header 1..2 level 1 short-lived true repeated true"},
+        {"#table(table.header(level: 2, [a]), table.header([b]), [c])", "(0,0) 1x1 (0,1) 1x1 (0,2) 1x1",
+         "header 0..1 level 2 short-lived true repeated true | header 1..2 level 1 short-lived false repeated true"},
+        {"#table(table.header([a]), table.header(level: 2, [b]), [c])", "(0,0) 1x1 (0,1) 1x1 (0,2) 1x1",
+         "header 0..1 level 1 short-lived false repeated true | header 1..2 level 2 short-lived false repeated true"},
+        {"#table(gutter: 2pt, table.header([h]), [a], table.footer([f]))", "(0,0) 1x1 (0,1) 1x1 (0,2) 1x1",
+         "header 0..2 level 1 short-lived false repeated true | footer 3..5 level 1 repeated true"},
+        {"#table(gutter: 2pt, table.header([h]), table.footer([f]), [a])", "footer must end at the last row", ""},
+        {"#table(gutter: 2pt, [a], table.header([h]), table.footer([f]))", "(0,0) 1x1 (0,1) 1x1 (0,2) 1x1",
+         "header 2..4 level 1 short-lived true repeated true | footer 4..5 level 1 repeated true"},
+        {"#table(rows: 2, table.hline(), table.vline())", "(0,0) 1x1 (0,1) 1x1",
+         "vline 0: start 0 end none before stroke 1pt + black | hline 0: start 0 end none before stroke 1pt + black"},
+    };
+    for (const Case& c : cases) {
+        const Compiled got = compile(c.markup);
+        EXPECT_EQ(places(got), c.places) << c.markup;
+        if (got.errors.empty()) {
+            EXPECT_EQ(extras(got), c.extras) << c.markup;
+        }
+    }
+
+    // Header cells carry the header's level; a cell's own kind stays.
+    const Compiled kinds = compile("#table(columns: 2, table.header(level: 2, [a], [b]), [c], table.footer([f]))");
+    EXPECT_NE(slot_of(kinds, "(0,0)").find("kind header(2, column)"), std::string::npos) << outcome(kinds);
+    EXPECT_NE(slot_of(kinds, "(0,1)").find("kind data"), std::string::npos) << outcome(kinds);
+    EXPECT_NE(slot_of(kinds, "(0,2)").find("kind footer"), std::string::npos) << outcome(kinds);
+    const Compiled empty = compile("#table(table.header(level: 3), [a])");
+    EXPECT_NE(slot_of(empty, "(0,0)").find("kind header(1, column)"), std::string::npos) << outcome(empty);
+}
+
+// ------------------------------------------------------------ cell resolution
 
 TEST(CellResolution, FinishedCellsAndTheirBodies) {
     struct Case {
