@@ -290,11 +290,17 @@ private:
         return own ? *own : style_get<T>(chain_, L::kElement, id, fallback);
     }
 
-    // The coordinate-free parts of a line: range and resolved stroke.
+    // A line with its coordinate and side fixed: its range read and checked,
+    // its stroke resolved, appended to `list`.
     template <class L>
-    SourceResult<PendingLine> read_line(const Content& line, OptSharedStroke<Stroke> stroke) {
+    SourceResult<std::monostate> add_line(std::vector<PendingLine>& list, const Content& line,
+                                          OptSharedStroke<Stroke> stroke, std::size_t coord, bool auto_coord,
+                                          bool after) {
         const typename L::Fields& f = content_fields<L>(line);
         PendingLine out;
+        out.coord = coord;
+        out.auto_coord = auto_coord;
+        out.position = after ? LinePlacement::After : LinePlacement::Before;
         out.span = line.span();
         out.start = line_value<L>(f.start, 1, Usize{0}).value;
         const std::optional<PositiveUsize> end = line_value<L>(f.end, 2, std::optional<PositiveUsize>());
@@ -303,7 +309,8 @@ private:
             return err(hinted_error_at(out.span, hinted("line cannot end before it starts")));
         }
         out.stroke = resolve_shared_stroke(std::move(stroke), chain_);
-        return out;
+        list.push_back(std::move(out));
+        return std::monostate{};
     }
 
     SourceResult<std::monostate> walk_hline(const Content& line) {
@@ -325,12 +332,8 @@ private:
                 at = i / c_;
             }
         }
-        PendingLine pending = TRY(read_line<L>(line, cells_impl::HLineOps<Fam>::stroke_get(line, chain_)));
-        pending.coord = at;
-        pending.auto_coord = y.is_auto();
-        pending.position = position == OuterVAlignment::Bottom ? LinePlacement::After : LinePlacement::Before;
-        hlines_.push_back(std::move(pending));
-        return std::monostate{};
+        return add_line<L>(hlines_, line, cells_impl::HLineOps<Fam>::stroke_get(line, chain_), at, y.is_auto(),
+                           position == OuterVAlignment::Bottom);
     }
 
     SourceResult<std::monostate> walk_vline(const Content& line) {
@@ -347,15 +350,11 @@ private:
             const std::size_t first = group_ ? saturating_mul(group_->first_row, c_) : 0;
             at = i <= first ? 0 : (i - 1) % c_ + 1;
         }
-        PendingLine pending = TRY(read_line<L>(line, cells_impl::VLineOps<Fam>::stroke_get(line, chain_)));
-        pending.coord = at;
         const bool rtl = (position == OuterHAlignment::Left || position == OuterHAlignment::Right) &&
                          text_dir_in_chain(chain_) == Dir::Rtl;
         bool after = position == OuterHAlignment::End || position == OuterHAlignment::Right;
         if (rtl) after = !after;
-        pending.position = after ? LinePlacement::After : LinePlacement::Before;
-        vlines_.push_back(std::move(pending));
-        return std::monostate{};
+        return add_line<L>(vlines_, line, cells_impl::VLineOps<Fam>::stroke_get(line, chain_), at, x.is_auto(), after);
     }
 
     bool row_all_merged(std::size_t first) const {

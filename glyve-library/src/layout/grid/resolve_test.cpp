@@ -154,22 +154,28 @@ std::string outcome(const Compiled& c) {
     return out;
 }
 
+// Every line of the dumps, in order.
+std::vector<std::string> dump_lines(const Compiled& c) {
+    std::vector<std::string> out;
+    for (const std::string& dump : c.dumps) {
+        for (std::size_t at = 0; at < dump.size();) {
+            const std::size_t end = dump.find('\n', at);
+            out.push_back(dump.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    return out;
+}
+
 // Only the slots' places and spans: "(0,0) 1x1 (1,0) merged".
 std::string places(const Compiled& c) {
     if (!c.errors.empty()) return outcome(c);
     std::string out;
-    for (const std::string& dump : c.dumps) {
-        std::size_t at = 0;
-        while (at < dump.size()) {
-            const std::size_t end = dump.find('\n', at);
-            const std::string line = dump.substr(at, end - at);
-            at = end + 1;
-            if (!line.starts_with("(")) continue;
-            const std::size_t fill = line.find(" fill");
-            std::string slot = line.substr(0, fill);
-            if (const std::size_t cell = slot.find(" cell"); cell != std::string::npos) slot.erase(cell, 5);
-            out += (out.empty() ? "" : " ") + slot;
-        }
+    for (const std::string& line : dump_lines(c)) {
+        if (!line.starts_with("(")) continue;
+        std::string slot = line.substr(0, line.find(" fill"));
+        if (const std::size_t cell = slot.find(" cell"); cell != std::string::npos) slot.erase(cell, 5);
+        out += (out.empty() ? "" : " ") + slot;
     }
     return out;
 }
@@ -268,15 +274,9 @@ std::string slot_of(const Compiled& c, std::string_view place) {
 std::string extras(const Compiled& c) {
     if (!c.errors.empty()) return outcome(c);
     std::string out;
-    for (const std::string& dump : c.dumps) {
-        std::size_t at = 0;
-        while (at < dump.size()) {
-            const std::size_t end = dump.find('\n', at);
-            const std::string line = dump.substr(at, end - at);
-            at = end + 1;
-            if (line.starts_with("(") || line.starts_with(" ") || line.starts_with("grid ")) continue;
-            out += (out.empty() ? "" : " | ") + line;
-        }
+    for (const std::string& line : dump_lines(c)) {
+        if (line.starts_with("(") || line.starts_with(" ") || line.starts_with("grid ")) continue;
+        out += (out.empty() ? "" : " | ") + line;
     }
     return out;
 }
