@@ -17,6 +17,7 @@
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-utils/src/stack.hpp"
+#include "glyve/src/span_byte_range.hpp"
 #include "glyve/src/tracked_world.hpp"
 
 namespace glyve {
@@ -104,29 +105,8 @@ SourceResult<Args> eval_args(Vm& vm, const SyntaxNode& node) {
 
 // ------------------------------------------------------------ calling
 
-namespace {
-
-// The byte range of a span through the host's sources (recorded).
-std::optional<ByteRange> byte_range_of(Vm& vm, Span span, SpanDetail detail) {
-    if (span.form() != SpanForm::Numbered) return span_byte_range(span, detail);
-    const std::optional<FileId> file = span.file();
-    if (!file) return std::nullopt;
-    const FileResult source = world_source(vm.engine.world, *file);
-    if (source.is_err()) return std::nullopt;
-    return source_span_range(source.value(), span, detail.sub_range());
-}
-
-} // namespace
-
 void add_call_trace(Vm& vm, Diagnostics& errors, TracepointKind kind, Str text, Span call) {
-    const std::optional<ByteRange> outer = byte_range_of(vm, call, SpanDetail::none());
-    if (!outer) return;
-    for (SourceDiagnostic& error : errors.make_mut()) {
-        const std::optional<ByteRange> inner = byte_range_of(vm, error.span, error.detail);
-        const bool inside = inner && error.span.file() == call.file() && inner->start >= outer->start &&
-                            inner->end <= outer->end;
-        if (!inside) error.trace.push_back(Tracepoint{kind, text, call});
-    }
+    diagnostics_trace_tracked(errors, vm.engine.world, kind, text, call);
 }
 
 SourceResult<Value> call_with_trace(Vm& vm, Func func, Args args, Span span) {

@@ -3,7 +3,8 @@
 # prints both and exits 1, the clean one prints nothing and exits 0.
 # Then the fixture runner: a folder whose fixtures print what their
 # .expected files say passes; an edited expected line fails and shows both.
-# Then what realization gives (--text, --realize), the metadata (--meta);
+# Then what realization gives (--text, --realize), the metadata (--meta),
+# the cell grids (--grids);
 # last, the memoised theme parses that --stats counts.
 set -u
 driver=$1
@@ -93,6 +94,29 @@ keywords: ()
 date: auto
 locale: none'
 [[ $code == 0 && "$out" == "$expected" ]] || { printf 'no meta: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+
+# The resolved cell grids of a table under the export preamble's rule and
+# of a page-header grid, in document order.
+out=$("$driver" --grids "$data/grids/export.glv"); code=$?
+side='0.5pt + luma(74.51%)'
+expected="grid 2x1 cols [auto, auto] rows [auto] gutter false
+(0,0) cell 1x1 fill none stroke [$side, $side, $side, $side] overridden [0, 0, 0, 0] breakable true kind data
+  body cell(body: [1], x: 0, y: 0, inset: 0% + 6pt, align: left, fill: none, stroke: $side, breakable: true)
+(1,0) cell 1x1 fill none stroke [$side, $side, $side, $side] overridden [0, 0, 0, 0] breakable true kind data
+  body cell(body: [2], x: 1, y: 0, inset: 0% + 6pt, align: right, fill: none, stroke: $side, breakable: true)
+grid 2x1 cols [1fr, 1fr] rows [auto] gutter false
+(0,0) cell 1x1 fill none stroke [absent, absent, absent, absent] overridden [0, 0, 0, 0] breakable true
+  body cell(body: [L], x: 0, y: 0, inset: (:), align: auto, fill: none, stroke: none, breakable: true)
+(1,0) cell 1x1 fill none stroke [absent, absent, absent, absent] overridden [0, 0, 0, 0] breakable true
+  body cell(body: [R], x: 1, y: 0, inset: (:), align: auto, fill: none, stroke: none, breakable: true)"
+[[ $code == 0 && "$out" == "$expected" ]] || { printf 'grids: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+
+# A Markdown table of the export: its header row resolved as a header.
+out=$("$driver" --grids "$data/grids/header.glv"); code=$?
+[[ $code == 0 && $(grep -c 'kind header(1, column)' <<<"$out") == 2 && $(grep -c 'kind data' <<<"$out") == 2 &&
+   $(grep -c "stroke \[$side, $side, $side, $side\] overridden \[0, 0, 0, 0\]" <<<"$out") == 4 &&
+   $(grep -c 'inset: 0% + 6pt' <<<"$out") == 4 && "$out" == *$'\nheader 0..1 level 1 short-lived false repeated true' &&
+   "$out" != *footer* && "$out" != *line* ]] || { printf 'header grid: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 # Themes are parsed once per content: two files of equal bytes share one
 # parse.

@@ -4,7 +4,7 @@
 //   glyve-driver [--root DIR] [--stats] [--repeat N] FILE.glv
 //   glyve-driver --eval CODE
 //   glyve-driver --check DIR
-//   glyve-driver --realize|--text|--meta FILE.glv
+//   glyve-driver --realize|--text|--meta|--grids FILE.glv
 //
 // Prints one line per diagnostic, "path:line:col: error|warning: message"
 // (a diagnostic without a place drops "path:line:col: "), each hint
@@ -26,6 +26,8 @@
 // realized pairs, their plain text, or the document's metadata record, one
 // field a line ("title: ...", "author: ...", "description: ...",
 // "keywords: ...", "date: ...", "locale: ..."; absent fields as none).
+// `--grids` prints the resolved cell grid of every table and grid among
+// the realized pairs, in their order (the form is cell_grid.hpp's).
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +51,7 @@
 #include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve-library/src/foundations/plain_text.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
+#include "glyve-library/src/layout/grid/resolve.hpp"
 #include "glyve-library/src/model/document.hpp"
 #include "glyve-realize/src/realize.hpp"
 #include "glyve/src/compile.hpp"
@@ -67,7 +70,8 @@ constexpr std::string_view kUsage =
     "       glyve-driver --check DIR\n"
     "       glyve-driver --realize FILE.glv\n"
     "       glyve-driver --text FILE.glv\n"
-    "       glyve-driver --meta FILE.glv\n";
+    "       glyve-driver --meta FILE.glv\n"
+    "       glyve-driver --grids FILE.glv\n";
 
 LibraryRef driver_library() { return library(); }
 
@@ -165,7 +169,7 @@ void print_stats(std::size_t passes, double millis) {
 int compile_file(std::ostream& out, const fs::path& base, const fs::path& main, long repeat, bool stats);
 int check_folder(const fs::path& folder);
 // What `realize_file` prints of the last pass.
-enum class Inspect : uint8_t { Realize, Text, Meta };
+enum class Inspect : uint8_t { Realize, Text, Meta, Grids };
 int realize_file(const fs::path& file, Inspect what);
 
 int run(int argc, char** argv) {
@@ -181,6 +185,7 @@ int run(int argc, char** argv) {
         if (arg == "--realize" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Realize);
         if (arg == "--text" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Text);
         if (arg == "--meta" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Meta);
+        if (arg == "--grids" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Grids);
         if (arg == "--root" && has_value) root = argv[++i];
         else if (arg == "--stats") stats = true;
         else if (arg == "--repeat" && has_value) {
@@ -271,7 +276,7 @@ void meta_lines(const DocumentMeta& meta, std::vector<std::string>& lines) {
 // Compiles `file` and prints what the last pass gave: for `Realize` one
 // realized pair a line, tags as "tag start NAME" / "tag end" and other
 // content as its representation; for `Text` the plain text of each non-tag
-// pair; for `Meta` the document's metadata.
+// pair; for `Meta` the document's metadata; for `Grids` the cell grids.
 int realize_file(const fs::path& file, Inspect what) {
     const bool text_only = what == Inspect::Text;
     std::error_code ec;
@@ -294,6 +299,14 @@ int realize_file(const fs::path& file, Inspect what) {
             return document;
         }
         for (const Pair& pair : document->realized()) {
+            if (what == Inspect::Grids) {
+                if (const CellGrid* grid = element_cell_grid(*pair.content)) {
+                    std::string dump = cell_grid_dump(*grid);
+                    dump.pop_back(); // its last line break; the lines are printed with one each
+                    lines.push_back(std::move(dump));
+                }
+                continue;
+            }
             if (content_is<TagElem>(*pair.content)) {
                 if (text_only) continue;
                 const Tag& tag = content_fields<TagElem>(*pair.content).tag;

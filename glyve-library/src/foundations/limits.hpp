@@ -16,11 +16,16 @@ namespace glyve {
 inline constexpr uint64_t kMaxStringBytes = uint64_t{256} * 1024 * 1024;
 // Items in one array, dictionary or content sequence.
 inline constexpr uint64_t kMaxCollectionItems = 8'388'608;
+// Slots of one table or grid, fillers and spanned slots included.
+inline constexpr uint64_t kMaxGridSlots = 1'048'576;
 
 // The cap a kind of value is held to, as messages name it: "256 MiB" for
-// "string" and "bytes", "8388608 items" for arrays, dictionaries and content.
+// "string" and "bytes", "1048576 cells" for "table" and "grid", "8388608
+// items" for arrays, dictionaries and content.
 inline std::string_view size_limit_text(std::string_view kind) noexcept {
-    return kind == "string" || kind == "bytes" ? "256 MiB" : "8388608 items";
+    if (kind == "string" || kind == "bytes") return "256 MiB";
+    if (kind == "table" || kind == "grid") return "1048576 cells";
+    return "8388608 items";
 }
 
 // The one text of going over a cap: "{kind} would exceed the size limit of

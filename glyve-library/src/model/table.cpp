@@ -6,6 +6,7 @@
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/layout/grid/cells_impl.hpp"
 #include "glyve-library/src/layout/grid/containers_impl.hpp"
+#include "glyve-library/src/layout/grid/resolve.hpp"
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/model/reference.hpp"
 
@@ -33,7 +34,10 @@ GLYVE_GRID_CONTAINER_GLUE(TableFamily, table)
 Content clone_table_fields(const Content& table) { return TableElem::kElement.clone(table); }
 
 namespace {
+constinit const Synthesize kTableSynthesize{&resolve_table_cell_grid};
+
 const void* table_elem_capability(CapabilityId id) {
+    if (id == capability_id<Synthesize>()) return &kTableSynthesize;
     if (id == capability_id<Locatable>() || id == capability_id<FigureContent>() || id == capability_id<Tagged>()) {
         return &kCapabilityMarker;
     }

@@ -50,7 +50,8 @@ struct TableFooter {
 
 #define GLYVE_TABLE_ELEM_FIELDS(F)                                                                 \
     GLYVE_GRID_CONTAINER_FIELDS(TableElem, F)                                                      \
-    F##_INTERNAL(TableElem, summary, std::optional<std::optional<Str>>, 0, "The table's summary for tagged output.")
+    F##_INTERNAL(TableElem, summary, std::optional<std::optional<Str>>, 0, "The table's summary for tagged output.") \
+    GLYVE_GRID_CONTAINER_GRID_FIELD(TableElem, F)
 struct TableElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_TABLE_ELEM_FIELDS)
     static const Element kElement;

@@ -393,6 +393,18 @@ SourceResult<Value> call_cell_setting_func(const Func& func, Engine& engine, Tra
     return func_call(func, engine, context, std::move(args));
 }
 
+ResolvedCellStrokeSetting resolve_cell_stroke_setting_lengths(CellStrokeSetting setting, const StyleChain& chain) {
+    if (StrokeSides* sides = std::get_if<0>(&setting)) {
+        return ResolvedCellStrokeSetting(std::in_place_index<0>, resolve_stroke_sides_once(std::move(*sides), chain));
+    }
+    if (Func* func = std::get_if<1>(&setting)) return ResolvedCellStrokeSetting(std::in_place_index<1>, std::move(*func));
+    CowVec<AbsStrokeSides> entries;
+    const CowVec<StrokeSides>& given = std::get<2>(setting);
+    entries.reserve(given.size());
+    for (const StrokeSides& sides : given) entries.push_back(resolve_stroke_sides_once(sides, chain));
+    return ResolvedCellStrokeSetting(std::in_place_index<2>, std::move(entries));
+}
+
 SourceResult<std::optional<Paint>> resolve_cell_fill_setting(const CellFillSetting& setting, Engine& engine,
                                                              const StyleChain& chain, std::size_t x, std::size_t y) {
     return resolve_setting_at(setting, engine, chain, x, y, cast_option_paint, std::optional<Paint>());

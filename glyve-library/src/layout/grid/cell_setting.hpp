@@ -133,6 +133,11 @@ const CellFillSetting& cell_fill_default();
 const CellStrokeSetting& table_stroke_default();
 const CellStrokeSetting& grid_stroke_default();
 
+// The stroke setting as the resolvers hold it: every stroke of a single
+// value or an array with absolute lengths now (sides sharing a stroke share
+// its resolution), a function as it is.
+ResolvedCellStrokeSetting resolve_cell_stroke_setting_lengths(CellStrokeSetting setting, const StyleChain& chain);
+
 // The setting of the cell at column x, row y. One value: a copy of it. A
 // function: called with the integers x and y (both spanned with the
 // function's span) in a context of `chain` and no location; its errors come

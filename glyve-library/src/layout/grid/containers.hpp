@@ -17,6 +17,7 @@
 
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
+#include "glyve-library/src/layout/grid/cell_grid.hpp"
 #include "glyve-library/src/layout/grid/cell_setting.hpp"
 #include "glyve-library/src/layout/grid/track_sizings.hpp"
 #include "glyve-library/src/layout/grid_fields.hpp"
@@ -66,6 +67,11 @@ HintedResult<PositiveU32> header_level_from_value(Value value);
     F(E, stroke, std::optional<CellStrokeSetting>, kFieldSettable, "How to stroke each cell's sides.") \
     F(E, children, GridChildren, kFieldPositional | kFieldVariadic | kFieldRequired,              \
       "The headers, footers, cells and lines.")
+
+// The resolved grid, internal and last: synthesis fills it (resolve.hpp),
+// a constructed container has none.
+#define GLYVE_GRID_CONTAINER_GRID_FIELD(E, F)                                                      \
+    F##_INTERNAL(E, grid, CellGridRef, 0, "The resolved cell grid.")
 
 // Element-field and style-property traits of the stored types.
 void field_hash(Sip13Hasher128& h, PositiveU32 v);

@@ -227,6 +227,7 @@ void container_debug(const Content& c, DebugFormatter& f) {
     if constexpr (requires { content_fields<E>(c).summary; }) {
         s.field("summary", [&] { field_debug(f, content_fields<E>(c).summary); });
     }
+    s.field("grid", [&] { field_debug(f, content_fields<E>(c).grid); });
     s.finish();
 }
 

@@ -29,11 +29,11 @@ TEST(ContainerElements, CapabilitiesAndLocalName) {
     EXPECT_TRUE(element_can(table, capability_id<Locatable>()));
     EXPECT_TRUE(element_can(table, capability_id<FigureContent>()));
     EXPECT_TRUE(element_can(table, capability_id<Tagged>()));
-    EXPECT_FALSE(element_can(table, capability_id<Synthesize>()));
+    EXPECT_TRUE(element_can(table, capability_id<Synthesize>()));
     EXPECT_TRUE(element_can(grid, capability_id<Tagged>()));
     EXPECT_FALSE(element_can(grid, capability_id<Locatable>()));
     EXPECT_FALSE(element_can(grid, capability_id<FigureContent>()));
-    EXPECT_FALSE(element_can(grid, capability_id<Synthesize>()));
+    EXPECT_TRUE(element_can(grid, capability_id<Synthesize>()));
     ASSERT_TRUE(table.local_name);
     EXPECT_EQ(table.local_name(Lang{}, std::nullopt), "Table");
     EXPECT_FALSE(grid.local_name);

@@ -5,6 +5,7 @@
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/layout/grid/cells_impl.hpp"
 #include "glyve-library/src/layout/grid/containers_impl.hpp"
+#include "glyve-library/src/layout/grid/resolve.hpp"
 
 namespace glyve {
 
@@ -22,13 +23,17 @@ GLYVE_GROUP_FIELD_STYLES(GridFooter)
 GLYVE_ELEMENT_IMPL(GridFooter, GLYVE_GRID_FOOTER_FIELDS)
 GLYVE_CONTAINER_FIELD_STYLES(GridElem, grid_inset_default, grid_stroke_default)
 GLYVE_ELEMENT_IMPL(GridElem, GLYVE_GRID_ELEM_FIELDS)
+GLYVE_ELEMENT_INTERNALS(GridElem, GLYVE_GRID_ELEM_FIELDS)
 
 GLYVE_GRID_FAMILY_GLUE(GridFamily, grid)
 GLYVE_GRID_CONTAINER_GLUE(GridFamily, grid)
 
 namespace {
+constinit const Synthesize kGridSynthesize{&resolve_grid_cell_grid};
+
 // Tagged output marks the grid's cells; the grid is found by no query.
 const void* grid_elem_capability(CapabilityId id) {
+    if (id == capability_id<Synthesize>()) return &kGridSynthesize;
     return id == capability_id<Tagged>() ? &kCapabilityMarker : nullptr;
 }
 } // namespace

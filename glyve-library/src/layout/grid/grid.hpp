@@ -44,7 +44,9 @@ struct GridFooter {
     static const Element kElement;
 };
 
-#define GLYVE_GRID_ELEM_FIELDS(F) GLYVE_GRID_CONTAINER_FIELDS(GridElem, F)
+#define GLYVE_GRID_ELEM_FIELDS(F)                                                                  \
+    GLYVE_GRID_CONTAINER_FIELDS(GridElem, F)                                                       \
+    GLYVE_GRID_CONTAINER_GRID_FIELD(GridElem, F)
 struct GridElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_GRID_ELEM_FIELDS)
     static const Element kElement;
