@@ -6,6 +6,9 @@
 
 #include "glyve-library/src/text/font.hpp"
 
+struct hb_blob_t;
+struct hb_face_t;
+
 namespace glyve {
 
 // The parsed face: an `hb_face_t` over the font's own bytes (no copy) and one

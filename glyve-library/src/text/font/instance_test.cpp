@@ -20,9 +20,10 @@ Font load(const std::string& path) {
 Font fixture(std::string_view name) { return load(std::string(GLYVE_TEST_FONTS) + "/" + std::string(name)); }
 Font stored(std::string_view name) { return load(std::string(GLYVE_STORED_FONTS) + "/" + std::string(name)); }
 
-std::optional<float> coord(const Font& f, const char (&tag)[5]) {
+std::optional<float> coord(const Font& f, std::string_view tag) {
+    const uint32_t want = FontTag{{tag[0], tag[1], tag[2], tag[3]}}.be();
     for (const VariationCoord& c : f.coords())
-        if (c.tag == font_tag(tag)) return c.value;
+        if (c.tag == want) return c.value;
     return std::nullopt;
 }
 
@@ -135,7 +136,9 @@ TEST(FontInstance, CachesAreBoundedAndEvictionKeepsInstancesInUse) {
     for (int i = 0; i < 10'000; ++i) (void)font_instance_for(host, variant(), {}, Abs::pt(8 + i * 0.006));
     for (int i = 0; i < 6; ++i) memo::end_compile();
     for (const memo::CacheStats& c : memo::cache_stats()) {
-        if (c.name == "font_instance_for" || c.name == "font_instance") EXPECT_EQ(c.stats.entries, 0u) << c.name;
+        if (c.name == "font_instance_for" || c.name == "font_instance") {
+            EXPECT_EQ(c.stats.entries, 0u) << c.name;
+        }
     }
     EXPECT_EQ(coord(kept, "opsz"), 30.0f);
     EXPECT_GT(kept.metrics().ascender, 0);
