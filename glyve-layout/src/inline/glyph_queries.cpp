@@ -9,8 +9,6 @@ namespace glyve {
 
 namespace {
 
-double finite_or_zero(double v) noexcept { return std::isfinite(v) ? v : 0.0; }
-
 bool any_of(char32_t c, std::initializer_list<char32_t> set) noexcept {
     return std::find(set.begin(), set.end(), c) != set.end();
 }

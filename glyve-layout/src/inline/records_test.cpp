@@ -140,7 +140,7 @@ TEST(ShapedRecords, KeptRangeSumsMatchInOrderSums) {
     EXPECT_NEAR(shaped_text_width(t).to_pt(), width, 1e-9);
     EXPECT_NEAR(shaped_text_stretchability(t).to_pt(), stretch, 1e-9);
     EXPECT_NEAR(shaped_text_shrinkability(t).to_pt(), shrink, 1e-9);
-    EXPECT_EQ(shaped_text_justifiables(t), 1u);
+    EXPECT_EQ(shaped_text_justifiables(t), 2u); // glyphs 2 and 4
     // An unsealed buffer sums in order, to the same figure.
     copy_glyphs(t);
     EXPECT_NEAR(shaped_text_width(t).to_pt(), width, 1e-9);

@@ -8,8 +8,6 @@ namespace glyve {
 
 namespace {
 
-double finite_or_zero(double v) noexcept { return std::isfinite(v) ? v : 0.0; }
-
 double glyph_width(const ShapedGlyph& g) noexcept { return finite_or_zero(g.x_advance.get() * g.size.to_raw()); }
 double glyph_stretch(const ShapedGlyph& g) noexcept {
     const auto& s = g.adjustability.stretchability;

@@ -20,6 +20,7 @@
 // equal identity (data hash, face index, coordinates).
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -66,6 +67,10 @@ struct ShapedGlyph {
     bool is_justifiable = false;
 };
 static_assert(sizeof(ShapedGlyph) <= 96, "a shaped glyph stays within 96 bytes");
+
+// A product, quotient or sum that is not finite counts 0 in the measures:
+// lengths never hold a non-number.
+inline double finite_or_zero(double v) noexcept { return std::isfinite(v) ? v : 0.0; }
 
 // A counted handle on the glyph's font.
 inline Font shaped_glyph_font(const ShapedGlyph& g) noexcept { return Font::from_record(g.font); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "glyve-layout/src/inline/shaped.hpp"
 #include "glyve-library/src/layout/hide.hpp"
 #include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/text/text_style.hpp"
@@ -9,8 +10,6 @@
 namespace glyve {
 
 namespace {
-
-double finite_or_zero(double v) noexcept { return std::isfinite(v) ? v : 0.0; }
 
 Destination destination_of(const LinkDestination& link) {
     if (const auto* url = std::get_if<Str>(&link.repr)) return Destination(*url);

@@ -9,6 +9,7 @@
 #include "glyve-library/src/layout/hide.hpp"
 #include "glyve-library/src/model/link.hpp"
 #include "glyve-library/src/model/reference.hpp"
+#include "glyve-library/src/text/text_style.hpp"
 
 namespace glyve::style_readers_test {
 

@@ -280,6 +280,8 @@ public:
     std::string_view name() const noexcept { return name_; }
     // The entries under `key`, each held by a reference (taken under the read lock).
     std::vector<IntrusivePtr<EntryBase>> candidates(Hash128 key) const;
+    // The first entry under `key` (counted), or null.
+    IntrusivePtr<EntryBase> first(Hash128 key) const;
     void insert(Hash128 key, IntrusivePtr<EntryBase> entry);
     void note_hit(EntryBase& entry) noexcept;
     void note_miss() noexcept { misses_.fetch_add(1, std::memory_order_relaxed); }
@@ -336,6 +338,27 @@ R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute) {
     cache.note_miss();
     IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(handles.parents());
     R result = compute(handles.recording_into(&entry->recording));
+    entry->result.emplace(result);
+    entry->weight = detail::entry_weight(*entry, sizeof(R));
+    detail::stamp_use(*entry);
+    cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));
+    return result;
+}
+
+// `memoized` for a function that reads no surface (it gets no handles): any
+// entry under `key` is valid, so a hit takes the first one with no
+// candidate list, validation or replay. For the hot caches of plain
+// arguments (font instances).
+template <class R, class F>
+R memoized_pure(Cache<R>& cache, Hash128 key, F&& compute) {
+    if (!enabled()) return compute();
+    if (IntrusivePtr<EntryBase> hit = cache.first(key)) {
+        cache.note_hit(*hit);
+        return *static_cast<Entry<R>&>(*hit).result;
+    }
+    cache.note_miss();
+    IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(Recording::Parents{});
+    R result = compute();
     entry->result.emplace(result);
     entry->weight = detail::entry_weight(*entry, sizeof(R));
     detail::stamp_use(*entry);

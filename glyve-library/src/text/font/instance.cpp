@@ -107,17 +107,14 @@ Font font_instance_make(const Font& base, VariationCoords coords) {
 }
 
 Font font_instance_for(const Font& font, FontVariant variant, const FontVariations& variations, Abs size) {
-    static memo::Cache<Font> requests("font_instance_for");
-    static memo::Cache<Font> instances("font_instance");
-    return memo::memoized(requests, request_key(font, variant, variations, size), memo::Handles{},
-                          [&](const memo::Handles&) {
-                              VariationCoords coords = font_instance_coords(font.info().axes, variant, variations, size);
-                              if (coords.empty()) return font;
-                              const Hash128 key = instance_hash(font.record()->root().hash, coords);
-                              return memo::memoized(instances, key, memo::Handles{}, [&](const memo::Handles&) {
-                                  return font_instance_make(font, std::move(coords));
-                              });
-                          });
+    static auto* requests = new memo::Cache<Font>("font_instance_for");
+    static auto* instances = new memo::Cache<Font>("font_instance");
+    return memo::memoized_pure(*requests, request_key(font, variant, variations, size), [&] {
+        VariationCoords coords = font_instance_coords(font.info().axes, variant, variations, size);
+        if (coords.empty()) return font;
+        const Hash128 key = instance_hash(font.record()->root().hash, coords);
+        return memo::memoized_pure(*instances, key, [&] { return font_instance_make(font, std::move(coords)); });
+    });
 }
 
 } // namespace glyve
