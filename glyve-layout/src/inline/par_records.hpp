@@ -88,14 +88,10 @@ struct TextSegment {
 };
 using ParSegment = std::variant<TextSegment, ParItem>;
 
-// A half-open byte range of the paragraph text.
-struct TextRange {
-    std::size_t start = 0;
-    std::size_t end = 0;
-};
-// An item with the bytes it stands for, as preparation lists them.
+// An item with the bytes of the paragraph text it stands for (half-open),
+// as preparation lists them.
 struct ParItemEntry {
-    TextRange range;
+    ByteRange range;
     ParItem item;
 };
 

@@ -98,6 +98,8 @@ const FontRecord* glyph_buffer_keep_font(GlyphBuffer& buffer, const Font& font);
 // Rebuilds the prefix sums after shaping or a change.
 void glyph_buffer_seal(GlyphBuffer& buffer);
 
+// Like its style chain, the text is borrowed: both belong to the paragraph
+// being laid out, which outlives its records.
 struct ShapedText {
     std::size_t base = 0;  // offset of `text` in the paragraph text
     std::string_view text; // a slice of the paragraph text

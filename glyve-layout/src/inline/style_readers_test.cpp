@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "glyve-library/src/foundations/testing/test_chain.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/layout/hide.hpp"
 #include "glyve-library/src/model/link.hpp"
@@ -18,22 +19,7 @@ StyleEntry prop(const Element& elem, uint8_t id, T value) {
     return StyleEntry(Property{&elem, id, PropertyValue::of(std::move(value)), Span::detached()});
 }
 
-// Links built outermost first.
-struct Chain {
-    std::vector<Styles> lists;
-    std::vector<StyleChain> links;
-    explicit Chain(std::vector<std::vector<StyleEntry>> levels) {
-        lists.reserve(levels.size());
-        links.reserve(levels.size());
-        for (auto& level : levels) {
-            Styles list;
-            for (StyleEntry& e : level) list.push_back(std::move(e));
-            lists.push_back(std::move(list));
-        }
-        for (std::size_t i = 0; i < lists.size(); ++i) links.emplace_back(lists[i], i ? &links[i - 1] : nullptr);
-    }
-    const StyleChain& get() const { return links.back(); }
-};
+using Chain = testing::TestChain;
 
 StyleEntry link_to(const char* url) {
     return prop(LinkElem::kElement, kLinkCurrentField, LinkDestination{Str(url)});
