@@ -5,8 +5,9 @@
 // `FontInfo`, units per em and metrics, read once when it is loaded
 // (`font_load`, font.cpp, the only user of HarfBuzz beside the book). The
 // parsed face stays behind an opaque pointer, read-only after creation, so
-// layout threads share a font freely. Fonts compare and key memoised work by
-// a 128-bit hash of the data's hash and the face index. A font made from a
+// layout threads share a font freely. Fonts compare (record first) and key
+// memoised work by a 128-bit hash of the data's hash and the face index,
+// followed for a variable-font instance by its coordinates. A font made from a
 // bare hash carries only that identity (frames in tests use it).
 //
 // The `FontBook` lists the infos in font-index order and maps lower-cased

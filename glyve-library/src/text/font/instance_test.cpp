@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/text/font/variations.hpp"
 
 namespace glyve::instance_test {
 
@@ -79,6 +80,21 @@ TEST(FontInstance, CoordinatesAreSortedWithTheLastOfATagKept) {
     EXPECT_EQ(coords[1].tag, font_tag("wdth"));
     EXPECT_EQ(coords[2].tag, font_tag("wght"));
     EXPECT_EQ(coords[2].value, 500.0f);
+}
+
+TEST(FontVariationHelpers, RegisteredAxesAndTheVariationsHash) {
+    const FontAxis axes[] = {{font_tag("wght"), 100, 900}, {font_tag("XOPQ"), 0, 1}, {font_tag("wght"), 200, 300}};
+    const RegisteredAxes found = variation_axes_find(axes);
+    ASSERT_NE(found.wght, nullptr);
+    EXPECT_EQ(found.wght->min, 200); // the later record of a tag
+    EXPECT_EQ(found.ital, nullptr);
+    auto hash = [](const FontVariations& v) {
+        Sip13Hasher128 h;
+        font_variations_hash(v, h);
+        return h.finish128();
+    };
+    EXPECT_NE(hash(explicit_wght(1)), hash(explicit_wght(2)));
+    EXPECT_NE(hash({}), hash(explicit_wght(0)));
 }
 
 TEST(FontInstance, EqualCoordinatesShareOneInstance) {
