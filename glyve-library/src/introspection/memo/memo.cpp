@@ -406,13 +406,6 @@ std::vector<IntrusivePtr<EntryBase>> CacheBase::candidates(Hash128 key) const {
     return it->second;
 }
 
-IntrusivePtr<EntryBase> CacheBase::first(Hash128 key) const {
-    std::shared_lock lock(mutex_);
-    auto it = map_.find(key);
-    if (it == map_.end() || it->second.empty()) return nullptr;
-    return it->second.front();
-}
-
 void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
     const std::size_t weight = entry->weight;
     std::size_t dropped = 0;
