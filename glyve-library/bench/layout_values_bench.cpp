@@ -61,6 +61,7 @@ FrameItem text_item() {
     return TextItem{Font(Hash128{1, 2}),
                     Abs::pt(10),
                     *Paint::from_value(Value(Color(ProcessColor::rgb(0, 0, 0)))),
+                    std::nullopt,
                     Lang{},
                     std::nullopt,
                     Str("a"),

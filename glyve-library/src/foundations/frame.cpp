@@ -1,5 +1,6 @@
 #include "glyve-library/src/foundations/frame.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "glyve-library/src/foundations/debug.hpp"
@@ -58,6 +59,14 @@ void tag_hash(const Tag& tag, Sip13Hasher128& h) {
         h.write_u64(tag.location.hi);
         h.write_hash128(tag.key);
     }
+}
+
+Abs text_item_width(const TextItem& item) noexcept {
+    double sum = -0.0;
+    for (const Glyph& g : item.glyphs) sum += g.x_advance.get();
+    if (std::isnan(sum)) sum = 0;
+    const double width = sum * item.size.to_raw();
+    return Abs::from_raw(std::isfinite(width) ? width : 0.0);
 }
 
 Frame frame_new(Size size, FrameKind kind) {
@@ -267,6 +276,8 @@ void hash_item(const FrameItem& item, Sip13Hasher128& h) {
                 h.write_hash128(v.font.hash128());
                 v.size.hash(h);
                 hash_value(v.fill.value(), h);
+                h.write_u8(v.stroke ? 1 : 0);
+                if (v.stroke) hash_fixed_stroke(*v.stroke, h);
                 h.write_str(v.lang.view());
                 h.write_u8(v.region ? 1 : 0);
                 if (v.region) h.write_str(v.region->view());

@@ -74,25 +74,29 @@ struct GroupItem {
     std::optional<GroupParent> parent;
 };
 
-// One shaped glyph: its id, advances and offsets in ems, the byte range of
-// the run's text it came from, and its source span.
+// One positioned glyph: its id, advances and offsets in ems (justification
+// already added), the bytes of the run's text it stands for (relative to the
+// text's start, saturated at 65535), and the source span of its first byte
+// with the offset inside that span.
 struct Glyph {
     uint16_t id = 0;
     Em x_advance;
     Em x_offset;
     Em y_advance;
     Em y_offset;
-    uint32_t range_start = 0;
-    uint32_t range_end = 0;
+    uint16_t range_start = 0;
+    uint16_t range_end = 0;
     Span span = Span::detached();
+    uint16_t span_offset = 0;
 };
 
-// A shaped text run. FIXME(fixed-stroke): the optional stroke joins the
-// record with fixed strokes.
+// A shaped text run in one font instance at one size, filled and optionally
+// stroked.
 struct TextItem {
     Font font;
     Abs size;
     Paint fill;
+    std::optional<FixedStroke> stroke;
     Lang lang;
     std::optional<Region> region;
     Str text;
@@ -195,6 +199,14 @@ struct FrameItems : Counted {
 
 // A frame of a finite size with no items and no baseline.
 Frame frame_new(Size size, FrameKind kind = FrameKind::Soft);
+
+// The advances of the glyphs summed in order from -0.0 (a NaN sum counts 0),
+// times the size; a result that is not finite is 0.
+Abs text_item_width(const TextItem& item) noexcept;
+// `a` becomes the larger of the two; lengths are never NaN here.
+inline void abs_set_max(Abs& a, Abs b) noexcept {
+    if (b.to_raw() > a.to_raw()) a = b;
+}
 // The items, read-only (empty for a frame that holds no list).
 std::span<const PositionedItem> frame_items(const Frame& frame) noexcept;
 bool frame_is_empty(const Frame& frame) noexcept;

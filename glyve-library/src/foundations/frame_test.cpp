@@ -22,6 +22,7 @@ Size size(double w, double h) { return Size{Abs::pt(w), Abs::pt(h)}; }
 
 FrameItem text(std::string_view t) {
     return TextItem{Font(Hash128{1, 2}),          Abs::pt(10), *Paint::from_value(Value(Color(ProcessColor::rgb(0, 0, 0)))),
+                    std::nullopt,
                     Lang{},    std::nullopt, Str(t), {}};
 }
 

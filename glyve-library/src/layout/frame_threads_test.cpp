@@ -18,6 +18,7 @@ Frame texts(int n) {
     for (int i = 0; i < n; ++i) {
         frame_push(f, Point{Abs::pt(i), Abs::zero()},
                    TextItem{Font(Hash128{1, 2}), Abs::pt(10), *Paint::from_value(Value(Color(ProcessColor::rgb(0, 0, 0)))),
+                            std::nullopt,
                             Lang{}, std::nullopt, Str("x"), {}});
     }
     return f;

@@ -197,14 +197,14 @@ TEST(LinkCompanions, RefuseConstructionAndKeepTheirForms) {
 }
 
 TEST(LinkCompanions, CurrentIsNoneOutsideLinksAndTheRulesDestinationInside) {
-    EXPECT_EQ(link_current_in(StyleChain()), nullptr);
+    EXPECT_EQ(link_destination_in(StyleChain()), nullptr);
     const Content marked = rule_content_build(text_content_new(Str("x")), Value::none(),
                                               LinkDestination{Str("https://a")}, Span::detached());
     ASSERT_TRUE(content_is<StyledElem>(marked));
     const Styles& styles = content_fields<StyledElem>(marked).styles;
     const StyleChain root;
     const StyleChain inside = root.chain(styles);
-    const LinkDestination* current = link_current_in(inside);
+    const LinkDestination* current = link_destination_in(inside);
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(std::get<Str>(current->repr).view(), "https://a");
 }

@@ -443,7 +443,7 @@ void property_hash(Sip13Hasher128& h, const LinkDestination& v) {
     }
 }
 
-const LinkDestination* link_current_in(const StyleChain& chain) {
+const LinkDestination* link_destination_in(const StyleChain& chain) {
     return style_chain_read<LinkDestination>(chain, LinkElem::kElement, kLinkCurrentField);
 }
 

@@ -116,7 +116,7 @@ void property_hash(Sip13Hasher128& h, const LinkDestination& v);
 inline constexpr uint8_t kLinkCurrentField = 2;
 // The link whose content is being laid out: the innermost `current` of the
 // chain, or null (none) outside every link.
-const LinkDestination* link_current_in(const StyleChain& chain);
+const LinkDestination* link_destination_in(const StyleChain& chain);
 
 // The body marked as covered by a link destination: a link marker holding
 // the body and the alternative, styled with the destination.

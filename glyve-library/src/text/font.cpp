@@ -16,20 +16,6 @@
 
 namespace glyve {
 
-// The parsed face: an `hb_face_t` over the font's own bytes (no copy) and one
-// `hb_font_t` at scale = units per em. Neither is changed after creation.
-struct FontFace {
-    hb_blob_t* blob = nullptr;
-    hb_face_t* face = nullptr;
-    hb_font_t* font = nullptr;
-    unsigned glyph_count = 0;
-    ~FontFace() {
-        hb_font_destroy(font);
-        hb_face_destroy(face);
-        hb_blob_destroy(blob);
-    }
-};
-
 namespace {
 
 
@@ -105,40 +91,60 @@ FontInfo read_info(const FontFace& face, std::span<const uint8_t> name) {
     return info;
 }
 
-double metric(hb_font_t* font, hb_ot_metrics_tag_t tag, double upem) {
+// The font's own value, else none (HarfBuzz's synthesised fallbacks are
+// not taken: the defaults below are the engine's).
+std::optional<double> metric(hb_font_t* font, hb_ot_metrics_tag_t tag, double upem) {
     hb_position_t v = 0;
-    hb_ot_metrics_get_position_with_fallback(font, tag, &v);
+    if (!hb_ot_metrics_get_position(font, tag, &v)) return std::nullopt;
     return v / upem;
 }
 
-FontMetrics read_metrics(const FontFace& face, std::span<const uint8_t> os2, double upem) {
+} // namespace
+
+FontFace::~FontFace() {
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+}
+
+FontMetrics font_face_read_metrics(hb_font_t* f, bool has_os2, double upem) {
     FontMetrics m;
-    hb_font_t* f = face.font;
-    m.ascender = metric(f, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, upem);
-    m.descender = metric(f, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, upem);
-    m.cap_height = metric(f, HB_OT_METRICS_TAG_CAP_HEIGHT, upem);
-    m.x_height = metric(f, HB_OT_METRICS_TAG_X_HEIGHT, upem);
+    auto get = [&](hb_ot_metrics_tag_t tag) { return metric(f, tag, upem); };
+    m.ascender = get(HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER).value_or(0);
+    m.descender = get(HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER).value_or(0);
+    m.cap_height = get(HB_OT_METRICS_TAG_CAP_HEIGHT).value_or(0);
+    m.x_height = get(HB_OT_METRICS_TAG_X_HEIGHT).value_or(0);
     if (!(m.cap_height > 0)) m.cap_height = m.ascender;
     if (!(m.x_height > 0)) m.x_height = m.ascender;
-    m.underline_position = metric(f, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, upem);
-    m.underline_thickness = metric(f, HB_OT_METRICS_TAG_UNDERLINE_SIZE, upem);
-    m.strikethrough_position = metric(f, HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, upem);
-    m.strikethrough_thickness = metric(f, HB_OT_METRICS_TAG_STRIKEOUT_SIZE, upem);
+    const auto underline_position = get(HB_OT_METRICS_TAG_UNDERLINE_OFFSET);
+    const auto underline_thickness = get(HB_OT_METRICS_TAG_UNDERLINE_SIZE);
+    const auto strikethrough_position = get(HB_OT_METRICS_TAG_STRIKEOUT_OFFSET);
+    const auto strikethrough_thickness = get(HB_OT_METRICS_TAG_STRIKEOUT_SIZE);
+    // A line the face leaves out takes both defaults, as one metric.
+    const bool underline = underline_position && underline_thickness;
+    m.underline_position = underline ? *underline_position : -0.2;
+    m.underline_thickness = underline ? *underline_thickness : 0.06;
+    const bool strikethrough = strikethrough_position && strikethrough_thickness;
+    m.strikethrough_position = strikethrough ? *strikethrough_position : 0.25;
+    m.strikethrough_thickness = strikethrough ? *strikethrough_thickness : 0.06;
     m.overline_position = m.cap_height + 0.1;
     m.overline_thickness = m.underline_thickness;
-    if (os2.size() >= 26) {
-        auto script = [&](std::size_t at, bool down) {
-            const double dy = be16s(os2, at + 6) / upem;
-            return FontScriptMetrics{be16s(os2, at) / upem, be16s(os2, at + 2) / upem, be16s(os2, at + 4) / upem,
-                                     down ? -dy : dy};
+    if (has_os2) {
+        auto script = [&](hb_ot_metrics_tag_t w, hb_ot_metrics_tag_t h, hb_ot_metrics_tag_t x, hb_ot_metrics_tag_t y,
+                          bool down) {
+            const double dy = get(y).value_or(0);
+            return FontScriptMetrics{get(w).value_or(0), get(h).value_or(0), get(x).value_or(0), down ? -dy : dy};
         };
-        m.subscript = script(10, true);
-        m.superscript = script(18, false);
+        m.subscript = script(HB_OT_METRICS_TAG_SUBSCRIPT_EM_X_SIZE, HB_OT_METRICS_TAG_SUBSCRIPT_EM_Y_SIZE,
+                             HB_OT_METRICS_TAG_SUBSCRIPT_EM_X_OFFSET, HB_OT_METRICS_TAG_SUBSCRIPT_EM_Y_OFFSET, true);
+        m.superscript = script(HB_OT_METRICS_TAG_SUPERSCRIPT_EM_X_SIZE, HB_OT_METRICS_TAG_SUPERSCRIPT_EM_Y_SIZE,
+                               HB_OT_METRICS_TAG_SUPERSCRIPT_EM_X_OFFSET, HB_OT_METRICS_TAG_SUPERSCRIPT_EM_Y_OFFSET,
+                               false);
     }
     return m;
 }
 
-} // namespace
+bool font_face_has_table(const FontFace& face, uint32_t tag) { return !face_table(face, tag).empty(); }
 
 bool FontInfo::covers(char32_t c) const noexcept {
     uint64_t start = 0;
@@ -213,11 +219,11 @@ Result<Font, std::string> font_load(Bytes data, uint32_t index) {
     Sip13Hasher128 h;
     h.write_hash128(data.hash128());
     h.write_u32(index);
-    auto record = make_counted<Font::Record>(h.finish128());
+    auto record = make_counted<FontRecord>(h.finish128());
     record->info = read_info(*face, face_table(*face, font_tag("name")));
     if (record->info.coverage.empty()) return err(std::string("font has no character map"));
     record->units_per_em = upem;
-    record->metrics = read_metrics(*face, face_table(*face, font_tag("OS/2")), upem);
+    record->metrics = font_face_read_metrics(face->font, font_face_has_table(*face, font_tag("OS/2")), upem);
     record->data = std::move(data);
     record->index = index;
     record->face = std::move(face);

@@ -5,8 +5,9 @@
 // `FontInfo`, units per em and metrics, read once when it is loaded
 // (`font_load`, font.cpp, the only user of HarfBuzz beside the book). The
 // parsed face stays behind an opaque pointer, read-only after creation, so
-// layout threads share a font freely. Fonts compare and key memoised work by
-// a 128-bit hash of the data's hash and the face index. A font made from a
+// layout threads share a font freely. Fonts compare (record first) and key
+// memoised work by a 128-bit hash of the data's hash and the face index,
+// followed for a variable-font instance by its coordinates. A font made from a
 // bare hash carries only that identity (frames in tests use it).
 //
 // The `FontBook` lists the infos in font-index order and maps lower-cased
@@ -30,6 +31,7 @@
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/hash.hpp"
 #include "glyve-utils/src/result.hpp"
+#include "glyve-utils/src/small_vec.hpp"
 
 // HarfBuzz's font, named only for the accessor in font_face.hpp.
 struct hb_font_t;
@@ -103,17 +105,64 @@ struct GlyphBox {
 
 struct FontFace; // font.cpp
 
+// One variation coordinate of an instance: an axis tag and its user-space
+// value. An instance keeps them sorted by tag, one per tag.
+struct VariationCoord {
+    uint32_t tag = 0;
+    float value = 0;
+    friend bool operator==(const VariationCoord&, const VariationCoord&) = default;
+};
+using VariationCoords = SmallVec<VariationCoord, 4>;
+
+// The counted record behind a `Font`. A variable-font instance
+// (text/font/instance.hpp) is a record of its own that keeps its base record
+// alive and shares its data, face index and info; it adds the coordinates,
+// a face with them applied and the metrics read under them. Shaped glyphs
+// hold a bare pointer to it; the glyph buffer keeps the font alive.
+struct FontRecord : Counted {
+    explicit FontRecord(Hash128 h) noexcept : hash(h) {}
+    // Data, index and info are the base's for an instance (see below).
+    Hash128 hash;
+    Bytes data;
+    uint32_t index = 0;
+    FontInfo info;
+    double units_per_em = 0;
+    FontMetrics metrics;
+    std::shared_ptr<const FontFace> face;
+    IntrusivePtr<const FontRecord> base; // set for an instance
+    VariationCoords coords;
+    mutable std::once_flag math_once;
+    mutable FontMathConstants math;
+
+    const FontRecord& root() const noexcept { return base ? *base : *this; }
+};
+
 class Font {
 public:
-    explicit Font(Hash128 hash) : record_(make_counted<Record>(hash)) {}
+    explicit Font(Hash128 hash) : record_(make_counted<FontRecord>(hash)) {}
+    // Another handle on a record that is alive (counted up).
+    static Font from_record(const FontRecord* record) noexcept {
+        return Font(IntrusivePtr<FontRecord>::share(const_cast<FontRecord*>(record)));
+    }
+    // The identity: the data's hash and the face index, followed for an
+    // instance by its coordinates.
     Hash128 hash128() const noexcept { return record_->hash; }
-    friend bool operator==(const Font& a, const Font& b) noexcept { return a.hash128() == b.hash128(); }
+    // The same record, else the same identity: same data (by content hash),
+    // face index and coordinates.
+    friend bool operator==(const Font& a, const Font& b) noexcept {
+        return a.record_.get() == b.record_.get() || a.hash128() == b.hash128();
+    }
+    const FontRecord* record() const noexcept { return record_.get(); }
 
-    const Bytes& data() const noexcept { return record_->data; }
-    uint32_t index() const noexcept { return record_->index; }
-    const FontInfo& info() const noexcept { return record_->info; }
+    const Bytes& data() const noexcept { return record_->root().data; }
+    uint32_t index() const noexcept { return record_->root().index; }
+    const FontInfo& info() const noexcept { return record_->root().info; }
     double units_per_em() const noexcept { return record_->units_per_em; }
     const FontMetrics& metrics() const noexcept { return record_->metrics; }
+    // Empty for a font as the host hands it out.
+    std::span<const VariationCoord> coords() const noexcept {
+        return {record_->coords.data(), record_->coords.size()};
+    }
 
     // A raw table, a slice of `data()`; empty when absent.
     std::span<const uint8_t> table(uint32_t tag) const;
@@ -127,22 +176,11 @@ public:
     const FontMathConstants& math_constants() const;
 
 private:
-    struct Record : Counted {
-        explicit Record(Hash128 h) noexcept : hash(h) {}
-        Hash128 hash;
-        Bytes data;
-        uint32_t index = 0;
-        FontInfo info;
-        double units_per_em = 0;
-        FontMetrics metrics;
-        std::shared_ptr<const FontFace> face;
-        mutable std::once_flag math_once;
-        mutable FontMathConstants math;
-    };
-    explicit Font(IntrusivePtr<Record> record) noexcept : record_(std::move(record)) {}
+    explicit Font(IntrusivePtr<FontRecord> record) noexcept : record_(std::move(record)) {}
     friend Result<Font, std::string> font_load(Bytes data, uint32_t index);
+    friend Font font_instance_make(const Font& base, VariationCoords coords);
     friend hb_font_t* font_face_hb_font(const Font& font) noexcept;
-    IntrusivePtr<Record> record_;
+    IntrusivePtr<FontRecord> record_;
 };
 
 // One face of the data; an error value when it cannot be parsed or has no
@@ -151,8 +189,8 @@ Result<Font, std::string> font_load(Bytes data, uint32_t index);
 // Every usable face of the data (a collection holds several).
 std::vector<Font> font_load_all(const Bytes& data);
 
-// The glyph's advance in font units (variation deltas are the instances'
-// business, which this font record does not carry).
+// The glyph's advance in font units, with an instance's variation deltas
+// applied.
 inline std::optional<int32_t> glyph_advance_units(const Font& font, uint32_t glyph) {
     return font.glyph_advance_units(glyph);
 }

@@ -12,6 +12,7 @@
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/gradient.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/foundations/testing/test_chain.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
@@ -39,21 +40,7 @@ Length em(double v) { return Length{Abs::zero(), Em{Scalar(v)}}; }
 TextSize size(Length l) { return TextSize{l}; }
 
 // Links built innermost last: `chain({outer}, {inner})`.
-struct Chain {
-    std::vector<Styles> lists;
-    std::vector<StyleChain> links;
-    explicit Chain(std::vector<std::vector<StyleEntry>> levels) {
-        lists.reserve(levels.size());
-        links.reserve(levels.size());
-        for (auto& level : levels) {
-            Styles list;
-            for (StyleEntry& e : level) list.push_back(std::move(e));
-            lists.push_back(std::move(list));
-        }
-        for (std::size_t i = 0; i < lists.size(); ++i) links.emplace_back(lists[i], i ? &links[i - 1] : nullptr);
-    }
-    const StyleChain& get() const { return links.back(); }
-};
+using Chain = testing::TestChain;
 
 std::string tag_text(uint32_t tag) {
     std::string s(4, ' ');

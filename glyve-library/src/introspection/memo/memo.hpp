@@ -280,6 +280,16 @@ public:
     std::string_view name() const noexcept { return name_; }
     // The entries under `key`, each held by a reference (taken under the read lock).
     std::vector<IntrusivePtr<EntryBase>> candidates(Hash128 key) const;
+    // Calls `fn` with the first entry under `key` while the read lock is
+    // held (no count taken); whether there was one.
+    template <class F>
+    bool with_first(Hash128 key, F&& fn) const {
+        std::shared_lock lock(mutex_);
+        auto it = map_.find(key);
+        if (it == map_.end() || it->second.empty()) return false;
+        fn(*it->second.front());
+        return true;
+    }
     void insert(Hash128 key, IntrusivePtr<EntryBase> entry);
     void note_hit(EntryBase& entry) noexcept;
     void note_miss() noexcept { misses_.fetch_add(1, std::memory_order_relaxed); }
@@ -336,6 +346,29 @@ R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute) {
     cache.note_miss();
     IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(handles.parents());
     R result = compute(handles.recording_into(&entry->recording));
+    entry->result.emplace(result);
+    entry->weight = detail::entry_weight(*entry, sizeof(R));
+    detail::stamp_use(*entry);
+    cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));
+    return result;
+}
+
+// `memoized` for a function that reads no surface (it gets no handles): any
+// entry under `key` is valid, so a hit takes the first one with no
+// candidate list, validation or replay. For the hot caches of plain
+// arguments (font instances).
+template <class R, class F>
+R memoized_pure(Cache<R>& cache, Hash128 key, F&& compute) {
+    if (!enabled()) return compute();
+    std::optional<R> hit;
+    if (cache.with_first(key, [&](EntryBase& entry) {
+            cache.note_hit(entry);
+            hit.emplace(*static_cast<Entry<R>&>(entry).result);
+        }))
+        return std::move(*hit);
+    cache.note_miss();
+    IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(Recording::Parents{});
+    R result = compute();
     entry->result.emplace(result);
     entry->weight = detail::entry_weight(*entry, sizeof(R));
     detail::stamp_use(*entry);

@@ -1,0 +1,94 @@
+#include "glyve-layout/src/inline/shaped.hpp"
+
+#include <cmath>
+
+#include "glyve-utils/src/fault.hpp"
+
+namespace glyve {
+
+namespace {
+
+double glyph_width(const ShapedGlyph& g) noexcept { return finite_or_zero(g.x_advance.get() * g.size.to_raw()); }
+double glyph_stretch(const ShapedGlyph& g) noexcept {
+    const auto& s = g.adjustability.stretchability;
+    return finite_or_zero((s[0].get() + s[1].get()) * g.size.to_raw());
+}
+double glyph_shrink(const ShapedGlyph& g) noexcept {
+    const auto& s = g.adjustability.shrinkability;
+    return finite_or_zero((s[0].get() + s[1].get()) * g.size.to_raw());
+}
+
+// In order over [begin, end) when the buffer is not sealed, else a lookup.
+template <class F>
+double kept_sum(const ShapedText& text, const std::vector<double> GlyphBuffer::*sums, F&& each) {
+    if (!text.buffer) return 0;
+    const GlyphBuffer& b = *text.buffer;
+    double sum = 0;
+    if (b.sealed) {
+        sum = (b.*sums)[text.end] - (b.*sums)[text.begin];
+    } else {
+        for (uint32_t i = text.begin; i < text.end; ++i) sum += each(b.glyphs[i]);
+    }
+    return std::isnan(sum) ? 0.0 : sum;
+}
+
+} // namespace
+
+const FontRecord* glyph_buffer_keep_font(GlyphBuffer& buffer, const Font& font) {
+    const FontRecord* record = font.record();
+    for (const auto& kept : buffer.fonts)
+        if (kept.get() == record) return record;
+    buffer.fonts.push_back(IntrusivePtr<const FontRecord>::share(record));
+    return record;
+}
+
+void glyph_buffer_seal(GlyphBuffer& buffer) {
+    const std::size_t n = buffer.glyphs.size();
+    buffer.width_sums.assign(n + 1, 0.0);
+    buffer.stretch_sums.assign(n + 1, 0.0);
+    buffer.shrink_sums.assign(n + 1, 0.0);
+    buffer.justifiable_sums.assign(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const ShapedGlyph& g = buffer.glyphs[i];
+        buffer.width_sums[i + 1] = buffer.width_sums[i] + glyph_width(g);
+        buffer.stretch_sums[i + 1] = buffer.stretch_sums[i] + glyph_stretch(g);
+        buffer.shrink_sums[i + 1] = buffer.shrink_sums[i] + glyph_shrink(g);
+        buffer.justifiable_sums[i + 1] = buffer.justifiable_sums[i] + (g.is_justifiable ? 1 : 0);
+    }
+    buffer.sealed = true;
+}
+
+void shaped_text_keep(ShapedText& text, uint32_t begin, uint32_t end) {
+    const std::size_t n = text.buffer ? text.buffer->glyphs.size() : 0;
+    if (begin > end || end > n) glyve_fault("a kept glyph range outside the shaped glyphs");
+    text.begin = begin;
+    text.end = end;
+}
+
+std::vector<ShapedGlyph>& copy_glyphs(ShapedText& text) {
+    if (!text.buffer) text.buffer = make_counted<GlyphBuffer>();
+    GlyphBuffer& buffer = text.buffer.make_unique();
+    if (!text.buffer.is_unique()) glyve_fault("a glyph list still borrowed after being made owned");
+    buffer.sealed = false;
+    return buffer.glyphs;
+}
+
+Abs shaped_text_width(const ShapedText& text) {
+    return Abs::from_raw(kept_sum(text, &GlyphBuffer::width_sums, glyph_width));
+}
+Abs shaped_text_stretchability(const ShapedText& text) {
+    return Abs::from_raw(kept_sum(text, &GlyphBuffer::stretch_sums, glyph_stretch));
+}
+Abs shaped_text_shrinkability(const ShapedText& text) {
+    return Abs::from_raw(kept_sum(text, &GlyphBuffer::shrink_sums, glyph_shrink));
+}
+std::size_t shaped_text_justifiables(const ShapedText& text) {
+    if (!text.buffer) return 0;
+    const GlyphBuffer& b = *text.buffer;
+    if (b.sealed) return b.justifiable_sums[text.end] - b.justifiable_sums[text.begin];
+    std::size_t n = 0;
+    for (uint32_t i = text.begin; i < text.end; ++i) n += b.glyphs[i].is_justifiable ? 1 : 0;
+    return n;
+}
+
+} // namespace glyve
