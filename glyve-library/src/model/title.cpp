@@ -22,10 +22,9 @@ bool field_eq(const TitleBody& a, const TitleBody& b) {
 }
 Value field_into_value(const TitleBody& v) { return v.is_auto() ? Value::auto_() : Value(v.get()); }
 
-template <>
-struct FieldInput<TitleBody> {
-    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Content), CastInfo::of_kind(ValueKind::Auto)); }
-};
+CastInfo FieldInput<TitleBody>::input() {
+    return cast_info_add(CastInfo::of_kind(ValueKind::Content), CastInfo::of_kind(ValueKind::Auto));
+}
 
 template <>
 struct FieldStyle<&TitleElem::Fields::body> {
