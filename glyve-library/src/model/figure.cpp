@@ -98,8 +98,7 @@ static Value field_into_value(const FigurePlacement& v) {
 template <>
 struct FieldInput<FigurePlacement> {
     static CastInfo input() {
-        return cast_info_union({CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Auto),
-                                CastInfo::of_kind(ValueKind::Alignment)});
+        return cast_info_union({Cast<Alignment>::info(), CastInfo::of_kind(ValueKind::Auto), CastInfo::of_kind(ValueKind::None)});
     }
 };
 void property_debug(DebugFormatter& f, const FigurePlacement& v) {
@@ -121,7 +120,7 @@ static bool field_eq(const Counter& a, const Counter& b) { return counter_key_eq
 static Value field_into_value(const Counter& v) { return counter_value(v.key); }
 template <>
 struct FieldInput<Counter> {
-    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Dyn)); }
+    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::None), CastInfo::of_type(CounterObj(CounterKey::page()).type())); }
 };
 
 static void field_hash(Sip13Hasher128& h, const Locale& v) {
@@ -136,6 +135,21 @@ static void field_hash(Sip13Hasher128& h, Location v) {
     h.write_u64(v.hi);
 }
 static bool field_eq(Location a, Location b) { return a == b; }
+
+static void field_debug(DebugFormatter& f, const std::optional<Locale>& v) {
+    debug_option(v, f, [&](const Locale& l) {
+        f.write(repr_string_literal(l.lang.view()).view());
+        if (l.region) {
+            f.write(" ");
+            f.write(repr_string_literal(l.region->view()).view());
+        }
+    });
+}
+static void field_debug(DebugFormatter& f, const std::optional<std::optional<Location>>& v) {
+    debug_option(v, f, [&](const std::optional<Location>& loc) {
+        debug_option(loc, f, [&](Location l) { debug_value(location_value(l), f); });
+    });
+}
 
 template <>
 struct FieldStyle<&FigureElem::Fields::alt> {
@@ -261,7 +275,7 @@ namespace {
 
 HintedResult<FigurePlacement> cast_figure_placement(Value value) {
     if (value.is(ValueKind::None)) return FigurePlacement();
-    if (!value.is(ValueKind::Auto) && !value.is(ValueKind::Alignment)) {
+    if (!value.is(ValueKind::Auto) && !alignment_of(value)) {
         return err(cast_info_error(FieldInput<FigurePlacement>::input(), value));
     }
     return FigurePlacement(TRY(cast_smart_valignment(std::move(value))));
@@ -440,7 +454,7 @@ SourceResult<std::monostate> figure_synthesize(Content& elem, Engine& engine, St
         if (!name.empty()) {
             supplement = text_content_new(Str(name));
         } else if (numbering) {
-            return err(error_at(elem.span(), Str("please specify the figure's supplement")));
+            return err(Diagnostics{SourceDiagnostic::error(elem.span(), Str("please specify the figure's supplement"))});
         } else {
             supplement = content_empty_static();
         }
@@ -568,15 +582,7 @@ void figure_debug(const Content& c, DebugFormatter& f) {
     s.field("gap", [&] { debug_option(x.gap, f, [&](const Length& v) { property_debug(f, v); }); });
     s.field("outlined", [&] { debug_option(x.outlined, f, [&](bool v) { property_debug(f, v); }); });
     s.field("counter", [&] { debug_counter(f, x.counter); });
-    s.field("locale", [&] {
-        debug_option(x.locale, f, [&](const Locale& v) {
-            f.write(v.lang.view());
-            if (v.region) {
-                f.write("-");
-                f.write(v.region->view());
-            }
-        });
-    });
+    s.field("locale", [&] { field_debug(f, x.locale); });
     s.finish();
 }
 
@@ -590,11 +596,7 @@ void caption_debug(const Content& c, DebugFormatter& f) {
     s.field("supplement", [&] { debug_option(x.supplement, f, [&](const std::optional<Content>& v) { property_debug(f, v); }); });
     s.field("numbering", [&] { debug_option(x.numbering, f, [&](const std::optional<Numbering>& v) { property_debug(f, v); }); });
     s.field("counter", [&] { debug_counter(f, x.counter); });
-    s.field("figure_location", [&] {
-        debug_option(x.figure_location, f, [&](const std::optional<Location>& v) {
-            debug_option(v, f, [&](Location l) { debug_value(Value(location_value(l)), f); });
-        });
-    });
+    s.field("figure_location", [&] { field_debug(f, x.figure_location); });
     s.finish();
 }
 
