@@ -262,15 +262,6 @@ GLYVE_ELEMENT_INTERNALS(FigureCaption, GLYVE_FIGURE_CAPTION_FIELDS)
 // ---------------------------------------------------------------------------
 // Arguments
 
-HintedResult<CaptionSeparator> cast_smart_content(Value value) {
-    if (value.is(ValueKind::Auto)) return CaptionSeparator::auto_();
-    if (!(value.is(ValueKind::None) || value.is(ValueKind::Symbol) || value.is(ValueKind::Str) ||
-          value.is(ValueKind::Content))) {
-        return err(cast_info_error(FieldInput<CaptionSeparator>::input(), value));
-    }
-    return CaptionSeparator::custom(TRY(content_from_value(std::move(value))));
-}
-
 namespace {
 
 HintedResult<FigurePlacement> cast_figure_placement(Value value) {

@@ -103,10 +103,6 @@ Value figure_kind_into_value(const FigureKind& kind);
 // The counter of one kind's figures.
 CounterKey figure_kind_counter(const FigureKind& kind);
 
-// Auto; content, none, a string or a symbol as content; else the cast error
-// naming content and auto.
-HintedResult<CaptionSeparator> cast_smart_content(Value value);
-
 // The innermost `separator` of captions in the chain, else auto.
 CaptionSeparator figure_caption_separator_in(const StyleChain& styles);
 // The chain's separator when it is content, else the text language's:
