@@ -21,6 +21,7 @@
 #include "glyve-library/src/layout/grid/cells.hpp"
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/math/supplement_field.hpp"
+#include "glyve-library/src/model/alt_field.hpp"
 #include "glyve-library/src/model/numbering_field.hpp"
 #include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/model/title.hpp"
@@ -109,11 +110,6 @@ void property_hash(Sip13Hasher128& h, const FigurePlacement& v) {
     if (v) property_hash(h, *v);
 }
 
-static Value field_into_value(const std::optional<Str>& v) { return v ? Value(*v) : Value::none(); }
-template <>
-struct FieldInput<std::optional<Str>> {
-    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Str)); }
-};
 
 static void field_hash(Sip13Hasher128& h, const Counter& v) { counter_key_hash(v.key, h); }
 static bool field_eq(const Counter& a, const Counter& b) { return counter_key_eq(a.key, b.key); }
