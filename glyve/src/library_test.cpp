@@ -208,15 +208,15 @@ TEST(Library, PlaceholdersFailWhenUsed) {
         const char* text;
         const char* error;
     } rows[] = {
-        {"#figure[a]", "figure: not available yet"},
-        {"#set figure(gap: 1pt)", "figure: not available yet"},
+        {"#outline()", "outline: not available yet"},
+        {"#set outline(indent: 1pt)", "outline: not available yet"},
         {"$vec(1, 2)$", "vec: not available yet"},
         {"$upright(x)$", "upright: not available yet"},
     };
     for (const auto& row : rows) EXPECT_EQ(first_error(row.text), row.error) << row.text;
     // Selectors, scopes and field lookups treat them as elements without fields.
-    EXPECT_TRUE(run("#show figure: none\n#let f = figure.with(gap: 1pt)").module.has_value());
-    EXPECT_EQ(first_error("#figure.where(gap: 1pt)"), "element `figure` does not have field `gap`");
+    EXPECT_TRUE(run("#show outline: none\n#let f = outline.with(indent: 1pt)").module.has_value());
+    EXPECT_EQ(first_error("#outline.where(indent: 1pt)"), "element `outline` does not have field `indent`");
 }
 
 // Only built-in rules make these; calling one fails at the call, whatever

@@ -300,7 +300,9 @@ const void* raw_capability(CapabilityId id) {
     if (id == capability_id<Synthesize>()) return &kRawSynthesize;
     if (id == capability_id<ShowSet>()) return &kRawShowSet;
     if (id == capability_id<PlainTextSource>()) return &kRawPlainText;
-    if (id == capability_id<Locatable>() || id == capability_id<Tagged>()) return &kCapabilityMarker;
+    if (id == capability_id<Locatable>() || id == capability_id<Tagged>() || id == capability_id<Figurable>()) {
+        return &kCapabilityMarker;
+    }
     return nullptr;
 }
 

@@ -44,13 +44,8 @@ SourceResult<std::optional<PlacementScope>> named_placement_scope_arg(Args& args
     return args_named_with<PlacementScope>(args, "scope", cast_placement_scope);
 }
 
-static void field_hash(Sip13Hasher128& h, PlacementScope v) { h.write_u8(static_cast<uint8_t>(v)); }
-static bool field_eq(PlacementScope a, PlacementScope b) { return a == b; }
-static Value field_into_value(PlacementScope v) { return Value(kScopeNames[static_cast<int>(v)]); }
-template <>
-struct FieldInput<PlacementScope> {
-    static CastInfo input() { return placement_scope_info(); }
-};
+Value field_into_value(PlacementScope v) { return Value(kScopeNames[static_cast<int>(v)]); }
+CastInfo FieldInput<PlacementScope>::input() { return placement_scope_info(); }
 void property_debug(DebugFormatter& f, PlacementScope v) { f.write(v == PlacementScope::Column ? "Column" : "Parent"); }
 void property_hash(Sip13Hasher128& h, PlacementScope v) { h.write_u8(static_cast<uint8_t>(v)); }
 

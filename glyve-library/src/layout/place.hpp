@@ -13,6 +13,7 @@
 
 #include "glyve-library/src/foundations/alignment.hpp"
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-library/src/foundations/smart.hpp"
@@ -25,6 +26,20 @@ enum class PlacementScope : uint8_t { Column = 0, Parent = 1 };
 // Every named `scope` removed; each must be "column" or "parent" (else the
 // cast error listing the two with their documentation); the last counts.
 SourceResult<std::optional<PlacementScope>> named_placement_scope_arg(Args& args);
+
+// The scope as a field of the place element and of figures: its byte, its
+// markup string, the two strings as its input, "Column" or "Parent".
+inline void field_hash(Sip13Hasher128& h, PlacementScope v) { h.write_u8(static_cast<uint8_t>(v)); }
+inline bool field_eq(PlacementScope a, PlacementScope b) { return a == b; }
+Value field_into_value(PlacementScope v);
+template <class T>
+struct FieldInput;
+template <>
+struct FieldInput<PlacementScope> {
+    static CastInfo input();
+};
+void property_debug(DebugFormatter& f, PlacementScope v);
+void property_hash(Sip13Hasher128& h, PlacementScope v);
 
 // A field whose C++ name needs a trailing underscore (`float`): the member
 // is `float_`, the markup name the string given.

@@ -10,6 +10,7 @@
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/model/reference.hpp"
+#include "glyve-library/src/model/supplement.hpp"
 #include "glyve-library/src/text/font/family.hpp"
 #include "glyve-library/src/text/font/variant.hpp"
 
@@ -84,20 +85,8 @@ CounterKey equation_counter(const Content&) { return CounterKey{Selector::elem(E
 
 uint64_t equation_level(const Content&) { return 1; }
 
-bool is_empty_sequence(const Content& c) {
-    return &c.elem() == &SequenceElem::kElement && content_fields<SequenceElem>(c).children.empty();
-}
-
-// The supplement, a no-break space and the number; the number alone after an
-// empty supplement.
 Content equation_prefix(const Content& elem, Content number) {
-    Content supplement = equation_supplement(elem);
-    if (is_empty_sequence(supplement)) return number;
-    ContentList parts;
-    parts.push_back(std::move(supplement));
-    parts.push_back(text_content_new(Str("\u00A0")));
-    parts.push_back(std::move(number));
-    return content_new<SequenceElem>({.children = std::move(parts)});
+    return supplement_number_prefix(equation_supplement(elem), std::move(number));
 }
 
 Content equation_outline_body(const Content&) { return content_empty_static(); }

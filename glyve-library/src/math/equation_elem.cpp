@@ -13,6 +13,7 @@
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
 #include "glyve-library/src/math/supplement_field.hpp"
+#include "glyve-library/src/model/alt_field.hpp"
 #include "glyve-library/src/model/numbering_field.hpp"
 #include "glyve-utils/src/fault.hpp"
 
@@ -25,14 +26,6 @@ inline Value field_into_value(const NumberAlign& v) { return number_align_into_v
 template <>
 struct FieldInput<NumberAlign> {
     static CastInfo input() { return Cast<Alignment>::info(); }
-};
-
-inline Value field_into_value(const std::optional<Str>& v) { return v ? Value(*v) : Value::none(); }
-template <>
-struct FieldInput<std::optional<Str>> {
-    static CastInfo input() {
-        return cast_info_union({CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Str)});
-    }
 };
 
 namespace {

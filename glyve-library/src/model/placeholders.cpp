@@ -9,8 +9,6 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(FigureElem, "figure")
-GLYVE_PLACEHOLDER_ELEM_DEF(FigureCaption, "caption")
 GLYVE_PLACEHOLDER_ELEM_DEF(OutlineElem, "outline")
 GLYVE_PLACEHOLDER_ELEM_DEF(OutlineEntry, "entry")
 GLYVE_PLACEHOLDER_ELEM_DEF(CslLightElem, "csl-light")

@@ -14,6 +14,7 @@
 #include "glyve-library/src/model/asset.hpp"
 #include "glyve-library/src/model/divider.hpp"
 #include "glyve-library/src/model/enum.hpp"
+#include "glyve-library/src/model/figure.hpp"
 #include "glyve-library/src/model/footnote.hpp"
 #include "glyve-library/src/model/list.hpp"
 #include "glyve-library/src/model/document.hpp"
@@ -31,8 +32,6 @@ struct LinkMarker {
     };
     static const Element kElement;
 };
-GLYVE_PLACEHOLDER_ELEM_DECL(FigureElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(FigureCaption)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(OutlineEntry)
 // The default `fill` of an outline entry: a copy of the one leader built on

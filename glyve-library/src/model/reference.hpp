@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "glyve-library/src/diag/diag.hpp"
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/label.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
@@ -37,8 +38,9 @@ struct Referenceable {
     std::optional<Numbering> (*numbering)(const Content& elem);
 };
 
-// A marker: the element can be referenced only inside a figure.
-struct FigureContent;
+// A marker: the element can be referenced only inside a figure, and an
+// automatic figure kind recognises it; one identity with `Figurable`.
+using FigureContent = Figurable;
 
 // The element with the label, through the tracked introspector; logs a
 // `QueryLabelIntrospection` whatever the answer.

@@ -2,7 +2,10 @@
 
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
 
 namespace glyve {
 
@@ -58,6 +61,17 @@ void property_hash(Sip13Hasher128& h, const SupplementSetting& v) {
     h.write_u64(v.get()->index());
     if (const Content* c = std::get_if<Content>(&*v.get())) content_hash(*c, h);
     else func_hash(std::get<Func>(*v.get()), h);
+}
+
+Content supplement_number_prefix(Content supplement, Content number) {
+    if (&supplement.elem() == &SequenceElem::kElement && content_fields<SequenceElem>(supplement).children.empty()) {
+        return number;
+    }
+    ContentList parts;
+    parts.push_back(std::move(supplement));
+    parts.push_back(text_content_new(Str("\u00A0")));
+    parts.push_back(std::move(number));
+    return content_new<SequenceElem>({.children = std::move(parts)});
 }
 
 } // namespace glyve

@@ -31,6 +31,9 @@ Value supplement_setting_into_value(const SupplementSetting& v);
 // A stored supplement as references read it: its content when it holds
 // content (as it does after synthesis), else the empty content.
 Content supplement_setting_content(const std::optional<SupplementSetting>& stored);
+// What references and outlines put before a number: the supplement, a
+// no-break space and the number; the number alone after an empty sequence.
+Content supplement_number_prefix(Content supplement, Content number);
 // What a supplement field accepts: content, function, none, auto.
 CastInfo supplement_setting_input();
 

@@ -22,10 +22,9 @@ bool field_eq(const TitleBody& a, const TitleBody& b) {
 }
 Value field_into_value(const TitleBody& v) { return v.is_auto() ? Value::auto_() : Value(v.get()); }
 
-template <>
-struct FieldInput<TitleBody> {
-    static CastInfo input() { return cast_info_add(CastInfo::of_kind(ValueKind::Content), CastInfo::of_kind(ValueKind::Auto)); }
-};
+CastInfo FieldInput<TitleBody>::input() {
+    return cast_info_add(CastInfo::of_kind(ValueKind::Content), CastInfo::of_kind(ValueKind::Auto));
+}
 
 template <>
 struct FieldStyle<&TitleElem::Fields::body> {
@@ -42,19 +41,18 @@ void property_debug(DebugFormatter& f, const TitleBody& v) {
 }
 void property_hash(Sip13Hasher128& h, const TitleBody& v) { field_hash(h, v); }
 
-namespace {
-
-bool title_body_castable(const Value& v) {
+static bool title_body_castable(const Value& v) {
     return v.is(ValueKind::Auto) || v.is(ValueKind::None) || v.is(ValueKind::Symbol) || v.is(ValueKind::Str) ||
            v.is(ValueKind::Content);
 }
 
-// Auto as auto; none, a string, a symbol or content as content.
-HintedResult<TitleBody> title_cast_smart_content(Value value) {
+HintedResult<TitleBody> cast_smart_content(Value value) {
     if (value.is(ValueKind::Auto)) return TitleBody::auto_();
     if (!title_body_castable(value)) return err(cast_info_error(FieldInput<TitleBody>::input(), value));
     return TitleBody::custom(TRY(Cast<Content>::from_value(std::move(value))));
 }
+
+namespace {
 
 SourceResult<Content> title_construct(Engine&, Args& args) {
     std::optional<TitleBody> body = TRY(args_find_title_body(args));
@@ -81,7 +79,7 @@ SourceResult<std::optional<TitleBody>> args_find_title_body(Args& args) {
         const Arg& item = args.items[i];
         if (item.is_named() || !title_body_castable(item.value)) continue;
         Arg arg = args.items.remove(i);
-        HintedResult<TitleBody> cast = title_cast_smart_content(std::move(arg.value));
+        HintedResult<TitleBody> cast = cast_smart_content(std::move(arg.value));
         if (!cast) return err(hinted_error_at(arg.value_span, std::move(cast).error()));
         return std::optional<TitleBody>(std::move(cast).value());
     }

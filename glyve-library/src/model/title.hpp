@@ -41,6 +41,23 @@ Styles title_show_set(const Content& elem, StyleChain styles);
 // set" with its two hints.
 HintedResult<Content> document_title_or_error(const Content& title, StyleChain styles);
 
+// Auto as auto; none, a string, a symbol or content as content; else the
+// cast error naming content and auto. The title's body and a caption's
+// separator read it.
+HintedResult<TitleBody> cast_smart_content(Value value);
+
+// Auto or content as a field (the title's body, a caption's separator).
+void field_hash(Sip13Hasher128& h, const TitleBody& v);
+bool field_eq(const TitleBody& a, const TitleBody& b);
+Value field_into_value(const TitleBody& v);
+class CastInfo;
+template <class T>
+struct FieldInput;
+template <>
+struct FieldInput<TitleBody> {
+    // Content or auto.
+    static CastInfo input();
+};
 void property_debug(DebugFormatter& f, const TitleBody& v);
 void property_hash(Sip13Hasher128& h, const TitleBody& v);
 
