@@ -363,6 +363,13 @@ TEST(EvalRules, SetAndShow) {
         {"#show regex(\"a\"): it => it\nx", ""},
         {"#show selector(heading).or(regex(\"a\")): it => it\nx",
          "this selector cannot be used with show @selector(heading).or(regex(\"a\"))"},
+        {"#show selector(<l>).or(regex(\"a\")): it => it",
+         "this selector cannot be used with show @selector(<l>).or(regex(\"a\"))"},
+        {"#show selector(heading).before(<l>): it => it",
+         "this selector cannot be used with show @selector(heading).before(<l>)"},
+        {"#show selector(heading).within(<l>): it => it",
+         "this selector cannot currently be used with show | support for this is planned for the future "
+         "@selector(heading).within(<l>)"},
         {"#show 1: it => it", "expected symbol, string, label, function, regex, or selector, found integer @1"},
         {"#show heading: 1", "expected content or function, found integer @1"},
     };
