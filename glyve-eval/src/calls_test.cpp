@@ -9,7 +9,10 @@
 
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-eval/src/eval_impl.hpp"
+#include "glyve-eval/src/scopes.hpp"
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/regex.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
@@ -360,6 +363,13 @@ TEST(EvalRules, SetAndShow) {
         {"#show regex(\"a\"): it => it\nx", ""},
         {"#show selector(heading).or(regex(\"a\")): it => it\nx",
          "this selector cannot be used with show @selector(heading).or(regex(\"a\"))"},
+        {"#show selector(<l>).or(regex(\"a\")): it => it",
+         "this selector cannot be used with show @selector(<l>).or(regex(\"a\"))"},
+        {"#show selector(heading).before(<l>): it => it",
+         "this selector cannot be used with show @selector(heading).before(<l>)"},
+        {"#show selector(heading).within(<l>): it => it",
+         "this selector cannot currently be used with show | support for this is planned for the future "
+         "@selector(heading).within(<l>)"},
         {"#show 1: it => it", "expected symbol, string, label, function, regex, or selector, found integer @1"},
         {"#show heading: 1", "expected content or function, found integer @1"},
     };
@@ -495,6 +505,86 @@ TEST(EvalRules, ContextCapturesAreReadOnly) {
     ASSERT_FALSE(v);
     EXPECT_EQ(v.error()[0].message.view(),
               "variables from outside the context expression are read-only and cannot be modified");
+}
+
+// Equality covers the function and its span, as the hash does: two context
+// expressions never equal each other, one is equal to itself.
+TEST(EvalRules, ContextElementsCompareTheirFunctions) {
+    const struct {
+        const char* text;
+        const char* value;
+    } rows[] = {
+        {"#let r = (context 1) == (context 2)", "false"},
+        {"#let r = (context 1) == (context 1)", "false"},
+        {"#let c = context 1\n#let r = c == c", "true"},
+        {"#let r = (context 1).fields() == (:)", "true"},
+    };
+    for (const auto& row : rows) {
+        const Outcome out = eval_text(row.text);
+        ASSERT_TRUE(out.module) << row.text << ": " << out.errors.front();
+        EXPECT_EQ(repr_value(out.module->body().scope.get("r")->value).view(), row.value) << row.text;
+    }
+    const Outcome call = eval_text("#let r = (context 1).func()()");
+    ASSERT_FALSE(call.module);
+    EXPECT_TRUE(call.errors.front().starts_with("cannot be constructed manually")) << call.errors.front();
+}
+
+TEST(EvalRules, ShowSelectorTable) {
+    const Selector elem = Selector::elem(TextElem::kElement);
+    const Selector label = Selector::label(Label::intern("l"));
+    const Selector regex = Selector::regex(*Regex::compile("a"));
+    const Selector location = Selector::location(Location{1, 2});
+    const Selector capability = Selector::capability(capability_id<Locatable>());
+    const auto check = [](const Selector& s) {
+        Result<void, HintedString> r = validate_show_selector(s, false);
+        std::string out;
+        if (!r) {
+            for (const Str& part : r.error()) out += (out.empty() ? "" : " | ") + part.to_string();
+        }
+        return out;
+    };
+    const std::string refused = "this selector cannot be used with show";
+    const struct {
+        Selector selector;
+        std::string error; // empty: accepted
+    } rows[] = {
+        {elem, ""},
+        {label, ""},
+        {regex, ""},
+        {Selector::or_(CowVec<Selector>{elem, label}), ""},
+        {Selector::and_(CowVec<Selector>{label, Selector::or_(CowVec<Selector>{elem})}), ""},
+        {Selector::or_(CowVec<Selector>{label, regex}), refused},
+        {location, refused},
+        {Selector::or_(CowVec<Selector>{elem, location}), refused},
+        {capability, refused},
+        {Selector::before(elem, label, true), refused},
+        {Selector::after(elem, label, false), refused},
+        {Selector::within(elem, label),
+         "this selector cannot currently be used with show | support for this is planned for the future"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(check(row.selector), row.error);
+}
+
+TEST(Deprecation, NoteAndWarning) {
+    const HintedString bare = deprecation_removal_note(Deprecation{Str("`a` is deprecated"), std::nullopt});
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(bare[0].view(), "`a` is deprecated");
+    const HintedString dated = deprecation_removal_note(Deprecation{Str("`a` is deprecated"), Str("0.15")});
+    ASSERT_EQ(dated.size(), 2u);
+    EXPECT_EQ(dated[1].view(), "it will be removed in Glyve 0.15");
+
+    Sink sink;
+    const Span at = Span::from_raw(uint64_t{1} << 47 | 5);
+    deprecation_warning(TrackedSink(sink), at, dated);
+    ASSERT_EQ(sink.warnings.size(), 1u);
+    const SourceDiagnostic& w = sink.warnings[0];
+    EXPECT_EQ(w.severity, Severity::Warning);
+    EXPECT_EQ(w.span.raw(), at.raw());
+    EXPECT_EQ(w.message.view(), "`a` is deprecated");
+    ASSERT_EQ(w.hints.size(), 1u);
+    EXPECT_EQ(w.hints[0].text.view(), "it will be removed in Glyve 0.15");
+    EXPECT_TRUE(w.hints[0].span.is_detached());
+    EXPECT_TRUE(w.trace.empty());
 }
 
 // ------------------------------------------------------------ math

@@ -98,6 +98,12 @@ SourceResult<CalleeResolution> resolve_field_callee(Vm& vm, const SyntaxNode& ca
 void hint_if_shadowed_std(Vm& vm, const SyntaxNode& callee, HintedString& message);
 
 // Field access.
+// Whether show rules can match the selector: elements and labels anywhere,
+// a regular expression only at the top level (`nested` is false); a
+// location, capability, `before` or `after` selector never, and `within`
+// not yet (with a hint saying so).
+Result<void, HintedString> validate_show_selector(const Selector& s, bool nested);
+
 Result<Value, Str> value_field(const Value& target, std::string_view field, TrackedSink sink, Span span);
 SourceResult<Value> access_field(Vm& vm, const Value& target, std::string_view field, Span span);
 SourceResult<Value> eval_field_access(Vm& vm, const SyntaxNode& node);

@@ -6,6 +6,7 @@
 
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-eval/src/eval_impl.hpp"
+#include "glyve-eval/src/scopes.hpp"
 #include "glyve-library/src/foundations/alignment.hpp"
 #include "glyve-library/src/foundations/closure.hpp"
 #include "glyve-library/src/foundations/content_methods.hpp"
@@ -83,7 +84,7 @@ FieldResult symbol_field(const Symbol& symbol, std::string_view field, TrackedSi
     record->modifiers = Str(applied);
     Symbol modified = Symbol::modified(std::move(record));
     if (const std::optional<std::string_view> deprecation = symbol_selected_variant(modified).deprecation) {
-        memo::tracked_sink_warn(sink, SourceDiagnostic::warning(span, Str(*deprecation)));
+        deprecation_warning(sink, span, hinted_from_message(*deprecation));
     }
     return Value(std::move(modified));
 }

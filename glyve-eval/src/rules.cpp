@@ -57,6 +57,30 @@ SourceResult<Styles> eval_set_rule(Vm& vm, const SyntaxNode& node) {
     return styles;
 }
 
+Result<void, HintedString> validate_show_selector(const Selector& s, bool nested) {
+    switch (s.kind()) {
+    case SelectorKind::Elem:
+    case SelectorKind::Label: return {};
+    case SelectorKind::Regex:
+        if (!nested) return {};
+        return err(hinted_from_message("this selector cannot be used with show"));
+    case SelectorKind::Or:
+    case SelectorKind::And:
+        for (const Selector& item : s.list()) TRY(validate_show_selector(item, true));
+        return {};
+    case SelectorKind::Within: {
+        HintedString message = hinted_from_message("this selector cannot currently be used with show");
+        message.push_back(Str("support for this is planned for the future"));
+        return err(std::move(message));
+    }
+    case SelectorKind::Location:
+    case SelectorKind::Can:
+    case SelectorKind::Before:
+    case SelectorKind::After: break;
+    }
+    return err(hinted_from_message("this selector cannot be used with show"));
+}
+
 namespace {
 
 bool is_show_selector_value(const Value& v) {
@@ -78,30 +102,6 @@ CastInfo show_selector_info() {
     return CastInfo::of_union(CowVec<CastInfo>{
         CastInfo::of_kind(ValueKind::Symbol), CastInfo::of_kind(ValueKind::Str), CastInfo::of_kind(ValueKind::Label),
         CastInfo::of_kind(ValueKind::Func), CastInfo::of_type(kRegexType), CastInfo::of_type(kSelectorType)});
-}
-
-Result<void, HintedString> validate_show_selector(const Selector& s, bool nested) {
-    switch (s.kind()) {
-    case SelectorKind::Elem:
-    case SelectorKind::Label:
-    case SelectorKind::Location: return {};
-    case SelectorKind::Regex:
-        if (!nested) return {};
-        return err(hinted_from_message("this selector cannot be used with show"));
-    case SelectorKind::Or:
-    case SelectorKind::And:
-        for (const Selector& item : s.list()) TRY(validate_show_selector(item, true));
-        return {};
-    case SelectorKind::Within: {
-        HintedString message = hinted_from_message("this selector cannot currently be used with show");
-        message.push_back(Str("support for this is planned for the future"));
-        return err(std::move(message));
-    }
-    case SelectorKind::Can:
-    case SelectorKind::Before:
-    case SelectorKind::After: break;
-    }
-    return err(hinted_from_message("this selector cannot be used with show"));
 }
 
 // Whether the list sets a block's spacing before or after it.

@@ -60,14 +60,20 @@ HintedResult<Binding*> scopes_get_mut(Scopes& scopes, std::string_view name) {
     return err(unknown_variable_error(name));
 }
 
+HintedString deprecation_removal_note(const Deprecation& deprecation) {
+    HintedString note = hinted_from_message(deprecation.message);
+    if (deprecation.until) note.push_back(Str("it will be removed in Glyve " + deprecation.until->to_string()));
+    return note;
+}
+
+void deprecation_warning(TrackedSink sink, Span span, HintedString strings) {
+    SourceDiagnostic warning = SourceDiagnostic::warning(span, std::move(strings[0]));
+    for (std::size_t i = 1; i < strings.size(); ++i) diag_add_hint(warning, std::move(strings[i]));
+    memo::tracked_sink_warn(sink, std::move(warning));
+}
+
 const Value& binding_read_checked(const Binding& binding, TrackedSink sink, Span span) {
-    if (binding.deprecation) {
-        SourceDiagnostic warning = SourceDiagnostic::warning(span, binding.deprecation->message);
-        if (binding.deprecation->until) {
-            diag_add_hint(warning, Str("it will be removed in Glyve " + binding.deprecation->until->to_string()));
-        }
-        memo::tracked_sink_warn(sink, std::move(warning));
-    }
+    if (binding.deprecation) deprecation_warning(sink, span, deprecation_removal_note(*binding.deprecation));
     return binding.value;
 }
 

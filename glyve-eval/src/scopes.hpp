@@ -45,6 +45,13 @@ HintedResult<const Binding*> scopes_get_in_math(const Scopes& scopes, std::strin
 // `std` fail with "cannot mutate a constant: {}".
 HintedResult<Binding*> scopes_get_mut(Scopes& scopes, std::string_view name);
 
+// The record's message, then "it will be removed in Glyve {}" when it
+// names the version.
+HintedString deprecation_removal_note(const Deprecation& deprecation);
+// One warning at `span`: the first string as its message, the others as
+// hints. Every deprecated binding or symbol variant warns through it.
+void deprecation_warning(TrackedSink sink, Span span, HintedString strings);
+
 // The value, after the deprecation warning at `span` for a deprecated
 // binding.
 const Value& binding_read_checked(const Binding& binding, TrackedSink sink, Span span);

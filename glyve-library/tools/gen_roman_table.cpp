@@ -1,9 +1,9 @@
 // Writes the lower-case Roman table of the numbering tests
-// (glyve-library/src/model/testdata/roman_lower.txt) from ICU's
+// (glyve-notation/testdata/roman_lower.txt) from ICU's
 // `romanlow` numbering system, once; the table is committed.
 //
 //   g++ -std=c++20 gen_roman_table.cpp $(pkg-config --cflags --libs icu-i18n icu-uc) -o gen_roman_table
-//   ./gen_roman_table > ../src/model/testdata/roman_lower.txt
+//   ./gen_roman_table > ../../glyve-notation/testdata/roman_lower.txt
 //
 // One row per number 1..3999: the number, a tab, its numeral.
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "glyve-layout/src/pages/layout_document.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
@@ -197,6 +198,25 @@ TEST(TagElem, CannotBeConstructed) {
     SourceResult<Content> made = TagElem::kElement.construct(t.engine, args);
     EXPECT_EQ(testing::only_error(made), "cannot be constructed manually");
     EXPECT_TRUE(TagElem::kElement.fields.empty());
+}
+
+TEST(TagElem, CloneHashAndDebug) {
+    const Content body = text_content_new(Str("a"));
+    const Content start = tag_elem_new(Tag::start(body, false));
+    const Content copy = TagElem::kElement.clone(start);
+    EXPECT_FALSE(copy.shares_block_with(start));
+    EXPECT_EQ(content_data_hash(copy), content_data_hash(start));
+    EXPECT_TRUE(content_fields<TagElem>(copy).tag.element->shares_block_with(*content_fields<TagElem>(start).tag.element));
+
+    const Location at{1, 2};
+    const Content end = tag_elem_new(Tag::end(at, Hash128{1, 2}));
+    const Content other_key = tag_elem_new(Tag::end(at, Hash128{1, 3}));
+    EXPECT_NE(content_data_hash(end), content_data_hash(other_key));
+    EXPECT_EQ(content_data_hash(TagElem::kElement.clone(end)), content_data_hash(end));
+
+    DebugFormatter f;
+    debug_content(end, f);
+    EXPECT_TRUE(f.take().starts_with("TagElem { tag: End("));
 }
 
 } // namespace glyve::realize_test

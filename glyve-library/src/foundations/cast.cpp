@@ -221,6 +221,13 @@ HintedResult<std::size_t> nonzero_usize_from_value(Value v) {
     return static_cast<std::size_t>(i);
 }
 
+HintedResult<double> positive_f64_from_value(Value v) {
+    const double f = TRY(float_from_value(std::move(v)));
+    // Written so that NaN, which compares false with everything, fails too.
+    if (!(f > 0.0)) return err(hinted_from_message("number must be positive"));
+    return f;
+}
+
 // Integers are accepted although the message names only floats.
 bool Cast<double>::castable(const Value& v) { return v.is(ValueKind::Float) || v.is(ValueKind::Int); }
 HintedResult<double> Cast<double>::from_value(Value v) { return float_from_value(std::move(v)); }

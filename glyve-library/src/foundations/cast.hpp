@@ -171,6 +171,9 @@ HintedResult<Str> cast_str_or_symbol(Value value);
 HintedResult<uint32_t> cast_u32(Value value);
 // An integer of 1 or more: "number must be positive" below.
 HintedResult<std::size_t> nonzero_usize_from_value(Value value);
+// A float greater than zero (an integer made the nearest float): "number
+// must be positive" for zero, negatives and NaN; the type error names float.
+HintedResult<double> positive_f64_from_value(Value value);
 // An integer of 0 or more: "number must be at least zero" below.
 HintedResult<std::size_t> usize_from_value(Value value);
 // A string or symbol of exactly one Unicode scalar value (not grapheme):

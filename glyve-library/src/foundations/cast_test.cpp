@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/color.hpp"
+#include "glyve-library/src/foundations/parbreak.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/foundations/symbol_elem.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 
 namespace glyve {
@@ -126,6 +132,42 @@ TEST(Casts, TableOfTargets) {
     HintedResult<IntrusivePtr<SpotColorant>> colorant = cast_value<IntrusivePtr<SpotColorant>>(spot);
     ASSERT_TRUE(colorant);
     EXPECT_EQ(colorant->get(), &spot.dynamic());
+}
+
+TEST(Casts, PositiveFloat) {
+    EXPECT_EQ(*positive_f64_from_value(Value::integer(2)), 2.0);
+    EXPECT_EQ(*positive_f64_from_value(Value::float64(0.25)), 0.25);
+    for (const Value& v : {Value::integer(0), Value::float64(-1.5), Value::float64(std::nan(""))}) {
+        HintedResult<double> r = positive_f64_from_value(v);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(texts(r.error()), std::vector<std::string>{"number must be positive"});
+    }
+    HintedResult<double> text = positive_f64_from_value(Value("a"));
+    ASSERT_FALSE(text);
+    EXPECT_EQ(texts(text.error()), std::vector<std::string>{"expected float, found string"});
+}
+
+TEST(SmallContent, SymbolOfOneCharacter) {
+    const Content c = symbol_content_from_char(U'\U0001F600');
+    ASSERT_TRUE(content_is<SymbolElem>(c));
+    EXPECT_EQ(content_fields<SymbolElem>(c).text.view(), "\xF0\x9F\x98\x80");
+    EXPECT_TRUE(c.span().is_detached());
+}
+
+TEST(SmallContent, AppendingAParagraphBreak) {
+    Content text = text_content_new(Str("a"));
+    content_append_static_elem(text);
+    ASSERT_TRUE(content_is<SequenceElem>(text));
+    const ContentList& two = content_fields<SequenceElem>(text).children;
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_TRUE(content_is<TextElem>(two[0]));
+    EXPECT_TRUE(two[1].shares_block_with(parbreak_shared()));
+
+    // A shared sequence is copied; the other holder keeps its two children.
+    const Content other = text;
+    content_append_static_elem(text);
+    EXPECT_EQ(content_fields<SequenceElem>(text).children.size(), 3u);
+    EXPECT_EQ(content_fields<SequenceElem>(other).children.size(), 2u);
 }
 
 } // namespace

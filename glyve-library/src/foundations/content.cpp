@@ -10,6 +10,7 @@
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-utils/src/unicode.hpp"
 #include "glyve-library/src/foundations/symbol.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
@@ -249,5 +250,11 @@ bool content_eq(const Content& a, const Content& b) {
 Content text_elem_packed(Str text) { return content_new<TextElem>({std::move(text)}); }
 
 Content symbol_elem_packed(Str text) { return content_new<SymbolElem>({std::move(text)}); }
+
+Content symbol_content_from_char(char32_t c) {
+    char bytes[4];
+    const std::size_t len = encode_utf8(c, bytes);
+    return symbol_elem_packed(Str(std::string_view(bytes, len)));
+}
 
 } // namespace glyve

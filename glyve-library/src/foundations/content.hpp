@@ -194,5 +194,7 @@ Content text_elem_packed(Str text);
 Content symbol_elem_packed(Str text);
 inline Content text_content_new(Str text) { return text_elem_packed(std::move(text)); }
 inline Content symbol_content_new(Str text) { return symbol_elem_packed(std::move(text)); }
+// A symbol element of one character's UTF-8 encoding, detached span.
+Content symbol_content_from_char(char32_t c);
 
 } // namespace glyve

@@ -10,6 +10,7 @@
 #include "glyve-library/src/foundations/parbreak.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/scope.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/foundations/kind_info.hpp"
 
@@ -48,6 +49,17 @@ Content parbreak_shared() {
     static Content* shared = nullptr;
     std::call_once(once, [] { shared = new Content(content_new<ParbreakElem>({})); });
     return *shared;
+}
+
+void content_append_static_elem(Content& content) {
+    if (content_is<SequenceElem>(content)) {
+        content_fields_mut<SequenceElem>(content).children.push_back(parbreak_shared());
+        return;
+    }
+    ContentList children;
+    children.push_back(std::move(content));
+    children.push_back(parbreak_shared());
+    content = content_new<SequenceElem>({std::move(children)});
 }
 
 Str content_field_error(bool in_table, std::string_view elem, std::string_view field) {

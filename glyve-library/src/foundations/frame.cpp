@@ -52,13 +52,14 @@ void tag_hash(const Tag& tag, Sip13Hasher128& h) {
     h.write_u8(static_cast<uint8_t>(tag.kind));
     if (tag.kind == Tag::Kind::Start) {
         content_hash(*tag.element, h);
-        h.write_bool(tag.introspectable);
-        h.write_bool(tag.tagged);
     } else {
         h.write_u64(tag.location.lo);
         h.write_u64(tag.location.hi);
         h.write_hash128(tag.key);
     }
+    // The flags close both variants: the element's stored layout, in order.
+    h.write_bool(tag.introspectable);
+    h.write_bool(tag.tagged);
 }
 
 Abs text_item_width(const TextItem& item) noexcept {

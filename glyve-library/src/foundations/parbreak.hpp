@@ -18,4 +18,9 @@ struct ParbreakElem {
 // first use.
 Content parbreak_shared();
 
+// Appends the shared paragraph break: a sequence grows in place (copied
+// first when another holder shares it), anything else becomes a sequence
+// of itself and the break.
+void content_append_static_elem(Content& content);
+
 } // namespace glyve

@@ -14,15 +14,22 @@ GLYVE_ELEMENT_IMPL(ContextElem, GLYVE_CONTEXT_TABLE)
 
 namespace {
 
-// The table is empty, so identity and equality name the function here.
+// The table is empty, so identity and equality name the function and its
+// span here. Equality must cover what the hash covers: comparing the empty
+// table would make every context equal to every other, and a cache keyed by
+// equal content could then show one context's output in another's place.
 Hash128 context_hash(const Content& c) {
+    const Func& func = content_fields<ContextElem>(c).func;
     Sip13Hasher128 h;
-    field_hash(h, content_fields<ContextElem>(c).func);
+    field_hash(h, func);
+    h.write_u64(func.span().raw());
     return h.finish128();
 }
 
 bool context_eq(const Content& a, const Content& b) {
-    return func_eq(content_fields<ContextElem>(a).func, content_fields<ContextElem>(b).func);
+    const Func& x = content_fields<ContextElem>(a).func;
+    const Func& y = content_fields<ContextElem>(b).func;
+    return x.span().raw() == y.span().raw() && func_eq(x, y);
 }
 
 void context_debug(const Content& c, DebugFormatter& f) {

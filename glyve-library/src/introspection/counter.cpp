@@ -470,8 +470,8 @@ bool warn_unwritable(void* data, const Str& message) {
 
 } // namespace
 
-NumeralForm numbering_kind_format_or_warn(Engine& engine, Span span, NumeralSystem system, uint64_t number) {
-    Result<NumeralForm, Str> form = numeral_prepare(system, number);
+NumeralRepresentation numbering_kind_format_or_warn(Engine& engine, Span span, NumeralSystem system, uint64_t number) {
+    Result<NumeralRepresentation, Str> form = numeral_prepare(system, number);
     if (form) return *form;
     WarnTarget target{&engine, span};
     warn_unwritable(&target, form.error());

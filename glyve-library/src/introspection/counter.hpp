@@ -158,7 +158,7 @@ Result<std::string, Str> numbering_pattern_apply(const NumberingPattern& pattern
                                                  std::span<const uint64_t> numbers);
 // The number prepared for its system; with a warning and system 0 when the
 // system cannot write it.
-NumeralForm numbering_kind_format_or_warn(Engine& engine, Span span, NumeralSystem system, uint64_t number);
+NumeralRepresentation numbering_kind_format_or_warn(Engine& engine, Span span, NumeralSystem system, uint64_t number);
 
 // "counter-display": what layout places for page and line numbers.
 struct CounterDisplayElem {

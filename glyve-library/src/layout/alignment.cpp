@@ -190,11 +190,14 @@ ResolvedAlignment halignment_resolve(HAlignment x, Dir dir) noexcept {
     return ResolvedAlignment::Start;
 }
 
+ResolvedAlignment halignment_resolve(HAlignment x, const StyleChain& styles) {
+    return halignment_resolve(x, text_dir_in_chain(styles));
+}
+
 Axes<ResolvedAlignment> alignment_resolve(Alignment a, const StyleChain& styles) {
     static constexpr ResolvedAlignment kV[] = {ResolvedAlignment::Start, ResolvedAlignment::Center,
                                                ResolvedAlignment::End};
-    const ResolvedAlignment x =
-        halignment_resolve(a.x().value_or(HAlignment::Start), text_dir_in_chain(styles));
+    const ResolvedAlignment x = halignment_resolve(a.x().value_or(HAlignment::Start), styles);
     const ResolvedAlignment y = a.y() ? kV[static_cast<int>(*a.y())] : ResolvedAlignment::Start;
     return Axes<ResolvedAlignment>{x, y};
 }

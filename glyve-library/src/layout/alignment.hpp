@@ -94,6 +94,8 @@ Alignment style_get_alignment(const StyleChain& styles, const Element& elem, uin
 Axes<ResolvedAlignment> alignment_resolve(Alignment a, const StyleChain& styles);
 // The horizontal table for a known direction.
 ResolvedAlignment halignment_resolve(HAlignment x, Dir dir) noexcept;
+// The horizontal table against the text direction in effect.
+ResolvedAlignment halignment_resolve(HAlignment x, const StyleChain& styles);
 
 void property_debug(DebugFormatter& f, Alignment v);
 void property_hash(Sip13Hasher128& h, Alignment v);

@@ -295,6 +295,22 @@ TEST(Alignments, ResolveAgainstTheTextDirection) {
     EXPECT_EQ(bottom.y, R::End);
     EXPECT_EQ(alignment_resolve(Alignment::v(VAlignment::Horizon), StyleChain()).y, R::Center);
     EXPECT_EQ(alignment_resolve(Alignment::h(HAlignment::Right), StyleChain()).y, R::Start);
+    // A vertical-only alignment takes the horizontal start of the language's direction.
+    const Axes<R> arabic_bottom = alignment_resolve(Alignment::v(VAlignment::Bottom), in_arabic);
+    EXPECT_EQ(arabic_bottom.x, R::End);
+    EXPECT_EQ(arabic_bottom.y, R::End);
+    const Axes<R> center = alignment_resolve(Alignment::h(HAlignment::Center), StyleChain());
+    EXPECT_EQ(center.x, R::Center);
+    EXPECT_EQ(center.y, R::Start);
+    // The chain form of the horizontal table: `dir: rtl` wins over the language.
+    const Styles rtl_inside = one(TextElem::kElement, kTextDirField, TextDir{Dir::Rtl});
+    const Styles en = one(TextElem::kElement, kTextLangField, Lang{});
+    const StyleChain in_english(en, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(halignment_resolve(hs[i], StyleChain()), ltr[i]) << i;
+        EXPECT_EQ(halignment_resolve(hs[i], in_arabic), rtl[i]) << i;
+        EXPECT_EQ(halignment_resolve(hs[i], StyleChain(rtl_inside, &in_english)), rtl[i]) << i;
+    }
 }
 
 template <class T>

@@ -20,7 +20,9 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/math/edge_styles.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
+#include "glyve-library/src/text/font/edges.hpp"
 #include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/math/op_class.hpp"
@@ -79,6 +81,26 @@ std::string repr_of(const std::optional<Value>& v) { return v ? repr_value(*v).t
 std::string repr_of(const OptionContentField& v) {
     if (!v) return "<unset>";
     return *v ? repr_value(Value(**v)).to_string() : "none";
+}
+
+TEST(MathTextEdges, OneSharedListOfThreeProperties) {
+    const Styles& first = math_text_edge_styles();
+    EXPECT_EQ(&first, &math_text_edge_styles());
+    ASSERT_EQ(first.size(), 3u);
+    const uint8_t ids[] = {kTextTopEdgeField, kTextBottomEdgeField, kTextOverhangField};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Property& p = first[i].style.property();
+        EXPECT_EQ(p.element, &TextElem::kElement);
+        EXPECT_EQ(p.field_id, ids[i]);
+        EXPECT_TRUE(p.span.is_detached());
+    }
+    const TopEdge* top = first[0].style.property().value.get_if<TopEdge>();
+    const BottomEdge* bottom = first[1].style.property().value.get_if<BottomEdge>();
+    const bool* overhang = first[2].style.property().value.get_if<bool>();
+    ASSERT_TRUE(top && bottom && overhang);
+    EXPECT_TRUE(*top == TopEdge::of_metric(TopEdgeMetric::Bounds));
+    EXPECT_TRUE(*bottom == BottomEdge::of_metric(BottomEdgeMetric::Bounds));
+    EXPECT_FALSE(*overhang);
 }
 
 TEST(MathFrac, SlashSyntaxSetsBothFlagsACallNeither) {

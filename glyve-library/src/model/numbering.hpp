@@ -17,55 +17,13 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/func.hpp"
+#include "glyve-notation/src/numerals.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
 #include "glyve-utils/src/hash.hpp"
 #include "glyve-utils/src/result.hpp"
 #include "glyve-utils/src/str.hpp"
 
 namespace glyve {
-
-// The thirty numeral systems, in their fixed order (the order is stored:
-// patterns hash their systems by index). Systems 14 and 15 have no counting
-// symbol and are reached only from code.
-enum class NumeralSystem : uint8_t {
-    Arabic,
-    CircledArabic,
-    DoubleCircledArabic,
-    LowerLatin,
-    UpperLatin,
-    LowerRoman,
-    UpperRoman,
-    LowerGreek,
-    UpperGreek,
-    LowerArmenian,
-    UpperArmenian,
-    Hebrew,
-    LowerSimplifiedChinese,
-    UpperSimplifiedChinese,
-    LowerTraditionalChinese,
-    UpperTraditionalChinese,
-    HiraganaAiueo,
-    HiraganaIroha,
-    KatakanaAiueo,
-    KatakanaIroha,
-    KoreanJamo,
-    KoreanSyllable,
-    EasternArabic,
-    ArabicAbjad,
-    Persian,
-    Devanagari,
-    Tibetan,
-    Bengali,
-    BengaliLetter,
-    Symbol,
-};
-inline constexpr std::size_t kNumeralSystemCount = 30;
-
-// The character that selects the system in a pattern; the two traditional
-// Chinese systems, which have none, write their simplified counterpart's.
-std::string_view numeral_system_symbol(NumeralSystem system) noexcept;
-// The name messages give the system ("latin", "arabic.o"; "arabic" for 0).
-std::string_view numeral_system_name(NumeralSystem system) noexcept;
 
 struct NumberingPiece {
     Str prefix;
@@ -155,35 +113,6 @@ Result<NumberingPattern, std::string_view> numbering_pattern_parse(std::string_v
 // pattern" when it has no counting symbol), a function or a type (its
 // constructor); anything else is the cast error naming string and function.
 HintedResult<Numbering> numbering_from_value(Value value);
-
-// How a prepared number is written.
-enum class NumeralFormKind : uint8_t { Positional, Alphabetic, Additive, Symbolic, FixedFromZero, FixedFromOne, Chinese };
-
-struct AdditiveSymbol {
-    std::string_view symbol;
-    uint64_t value;
-};
-
-// One number ready to be written in one system (`numeral_prepare`).
-struct NumeralForm {
-    NumeralFormKind kind = NumeralFormKind::Positional;
-    std::span<const std::string_view> symbols;   // every form but additive and Chinese
-    std::span<const AdditiveSymbol> additive;    // the additive form, largest value first
-    bool traditional = false;                    // Chinese
-    bool upper = false;                          // Chinese
-    uint64_t number = 0;
-};
-
-// Additive and symbolic numerals longer than this many symbols are refused
-// as too large: without a bound a large number writes billions of symbols.
-inline constexpr uint64_t kNumeralMaxSymbols = 1000;
-
-// Checks that the system can write the number; the failure is the zero or
-// the too-large message.
-Result<NumeralForm, Str> numeral_prepare(NumeralSystem system, uint64_t number);
-// Appends the prepared number.
-void format_in_numeral_system(const NumeralForm& form, std::string& out);
-std::string numeral_write(NumeralSystem system, uint64_t number);  // digits when unwritable
 
 // The text of a pattern applied to the numbers. A number its system cannot
 // write goes to `on_unwritable` (its message and the number): returning
