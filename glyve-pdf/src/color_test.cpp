@@ -108,7 +108,7 @@ TEST(CurveToPath, PointsAndBuilderRules) {
     using V = pdfw::Path::Verb;
     EXPECT_EQ(path.verbs(), (std::vector<V>{V::Move, V::Line, V::Cubic, V::Close, V::Line}));
     const std::vector<pdfw::Point>& p = path.points();
-    ASSERT_EQ(p.size(), 7u);
+    ASSERT_EQ(p.size(), 6u);
     EXPECT_EQ(p[0].x, 1.0f);
     EXPECT_EQ(p[0].y, 2.0f);
     EXPECT_EQ(p[1].x, 3.0f);

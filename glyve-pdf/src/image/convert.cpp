@@ -1,3 +1,5 @@
+// qpdf's smart-pointer transition: its own std::shared_ptr forms only.
+#define POINTERHOLDER_TRANSITION 4
 #include "glyve-pdf/src/image/convert.hpp"
 
 #include <cmath>
@@ -35,10 +37,14 @@ uint8_t sample8(const RasterPixels& px, std::size_t p, uint32_t i) {
     return static_cast<uint8_t>((v + 128) / 257);
 }
 
+std::atomic<int> g_total_fills{0};
+
 // Opaque 8-bit gray or RGB is what the writer takes: no copy needed.
 bool is_plain(const RasterPixels& px) { return px.bits == 8 && !px.alpha && px.color != PixelColor::Cmyk; }
 
 } // namespace
+
+int CustomRasterImage::total_fills() { return g_total_fills.load(); }
 
 pdfw::RasterColor CustomRasterImage::color() const {
     return image_->pixels().color == PixelColor::Luma ? pdfw::RasterColor::Gray : pdfw::RasterColor::Rgb;
@@ -49,6 +55,7 @@ std::span<const uint8_t> CustomRasterImage::color_channel() {
     if (is_plain(px)) return px.data;
     std::call_once(color_once_, [&] {
         fills_.fetch_add(1);
+        g_total_fills.fetch_add(1);
         const std::size_t n = std::size_t{px.width} * px.height;
         if (px.color == PixelColor::Luma) {
             color_.resize(n);
@@ -80,6 +87,7 @@ std::optional<std::span<const uint8_t>> CustomRasterImage::alpha_channel() {
     if (!px.alpha) return std::nullopt;
     std::call_once(alpha_once_, [&] {
         fills_.fetch_add(1);
+        g_total_fills.fetch_add(1);
         const std::size_t n = std::size_t{px.width} * px.height;
         const uint32_t a = px.channels() - 1;
         alpha_.resize(n);
@@ -136,7 +144,7 @@ Result<pdfw::ImageHandle, Str> convert_raster(const RasterImage& image, bool int
 
 // --- PDF pages -----------------------------------------------------------------
 
-namespace {
+namespace pdfimport {
 
 // References inside imported bodies are written as \1{index}\1 and
 // renumbered per document: qpdf escapes byte 1 in names and strings are
@@ -307,7 +315,10 @@ pdfw::Version version_of(const std::string& v) {
     return pdfw::Version::Pdf14;
 }
 
-} // namespace
+} // namespace pdfimport
+
+using pdfimport::ImportedObject;
+using pdfimport::ImportedPage;
 
 class PdfImport final : public Counted {
 public:
@@ -322,7 +333,7 @@ public:
     std::shared_ptr<const ImportedPage> page(std::size_t index) {
         std::lock_guard lock(mutex_);
         auto& slot = pages_[index];
-        if (!slot) slot = import_page(*document_, index);
+        if (!slot) slot = pdfimport::import_page(*document_, index);
         return slot;
     }
 
@@ -350,7 +361,7 @@ std::optional<pdfw::Ref> page_form(pdfw::DocState& doc, PdfImport& import, std::
     key.write_u64(index);
     const Hash128 k = key.finish128();
     if (std::optional<pdfw::Ref> ref = doc.keyed_xobject(k)) return ref;
-    if (version_of(import.version()) > doc.settings().version) {
+    if (pdfimport::version_of(import.version()) > doc.settings().version) {
         doc.fail(pdfw::EmbeddedPdfVersionError{location, "PDF " + import.version()});
         return std::nullopt;
     }
@@ -360,7 +371,7 @@ std::optional<pdfw::Ref> page_form(pdfw::DocState& doc, PdfImport& import, std::
     for (std::size_t i = 0; i < page->objects.size(); ++i) refs.push_back(doc.reserve_ref());
     for (std::size_t i = 0; i < page->objects.size(); ++i) {
         const ImportedObject& obj = page->objects[i];
-        std::string body = renumber(obj.head, refs);
+        std::string body = pdfimport::renumber(obj.head, refs);
         if (obj.stream) body += "\nstream\n" + *obj.stream + "\nendstream";
         doc.write_raw(refs[i], std::move(body));
     }
@@ -373,7 +384,7 @@ std::optional<pdfw::Ref> page_form(pdfw::DocState& doc, PdfImport& import, std::
     std::string form = "<</Type/XObject/Subtype/Form/BBox[" + num(b.x0) + " " + num(b.y0) + " " + num(b.x1) + " " +
                        num(b.y1) + "]/Matrix[";
     for (float m : page->matrix) form += num(m) + " ";
-    form += "]/Resources " + renumber(page->resources, refs) + "/Filter/FlateDecode/Length " +
+    form += "]/Resources " + pdfimport::renumber(page->resources, refs) + "/Filter/FlateDecode/Length " +
             std::to_string(page->content.size()) + ">>\nstream\n" + page->content + "\nendstream";
     const pdfw::Ref ref = doc.reserve_ref();
     doc.write_raw(ref, std::move(form));

@@ -40,8 +40,10 @@ public:
     std::optional<pdfw::IccProfile> icc() const override;
     Hash128 hash() const override { return image_->hash128(); }
 
-    // How many channels were computed (each at most once).
+    // How many channels this image computed (each at most once), and all
+    // images of the process together.
     int fills() const { return fills_.load(); }
+    static int total_fills();
 
 private:
     RasterImage image_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <thread>
 
@@ -26,12 +27,13 @@ Bytes bytes_of(const std::string& s) {
     return Bytes::from_span({reinterpret_cast<const uint8_t*>(s.data()), s.size()});
 }
 
-// A photo whose quadrants tell every turn and mirror apart.
+// A photo whose four corner colours tell every turn and mirror apart; its
+// colours change smoothly, so the renderers' sampling grids do not matter.
 const std::string& photo_path() {
     static const std::string path = [] {
         const std::string p = temp_path("photo.jpg");
-        shell("convert -size 80x40 xc:white -fill red -draw 'rectangle 0,0 39,19' -fill blue -draw "
-              "'rectangle 40,20 79,39' -fill lime -draw 'rectangle 64,0 79,9' -quality 95 '" + p + "'");
+        shell("convert -size 400x200 xc: -sparse-color bilinear '0,0 red 399,0 lime 0,199 blue 399,199 yellow' "
+              "-quality 95 '" + p + "'");
         return p;
     }();
     return path;
@@ -40,7 +42,7 @@ const std::string& photo_path() {
 Rc<Image> raster_image(const std::string& path, ExchangeFormat format, ImageScaling scaling = ImageScaling::Auto,
                        std::optional<Str> alt = std::nullopt) {
     Result<RasterImage, Str> raster = decode_raster_image(bytes_of(read_file(path)), format, std::nullopt);
-    EXPECT_TRUE(raster) << (raster ? "" : raster.error().view());
+    EXPECT_TRUE(raster) << (raster ? std::string() : raster.error().to_string());
     return image_new(raster.value(), std::move(alt), scaling);
 }
 
@@ -145,21 +147,33 @@ TEST(ConvertImage, AnUnreadableJpegIsTheImageErrorAtItsSpan) {
     EXPECT_EQ(s.open_marked(), 0);
 }
 
+// The JPEG with an EXIF block holding only the orientation, right after
+// the start marker.
+std::string with_orientation(const std::string& jpeg, int value) {
+    static const unsigned char kHead[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', '*', 0,
+                                          8,    0,    0,    0,    1,   0,   0x12, 0x01, 3, 0, 1, 0, 0, 0};
+    std::string app1(reinterpret_cast<const char*>(kHead), sizeof kHead);
+    app1 += static_cast<char>(value);
+    app1 += std::string(7, '\0');
+    return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
+
 class Orientations : public ::testing::TestWithParam<int> {};
 
 TEST_P(Orientations, RenderLikeTheUprightPhoto) {
     const int value = GetParam();
     const std::string tagged = temp_path("orient" + std::to_string(value) + ".jpg");
+    std::ofstream(tagged, std::ios::binary) << with_orientation(read_file(photo_path()), value);
     static const char* const kNames[] = {"", "TopLeft", "TopRight", "BottomRight", "BottomLeft",
                                          "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
-    shell("convert '" + photo_path() + "' -orient " + kNames[value] + " '" + tagged + "'");
+    ASSERT_EQ(shell("identify -format '%[orientation]' '" + tagged + "'"), kNames[value]);
     Page p;
     pdfw::Surface& s = p.doc.start_page({100, 50});
     ASSERT_TRUE(draw(p, s, *raster_image(tagged, ExchangeFormat::Jpg), size_pt(100, 50)));
     const std::string pdf = finish(p.doc, "orient" + std::to_string(value) + ".pdf");
     shell("pdftoppm -r 144 -png -singlefile '" + pdf + "' '" + pdf + "'");
     const std::string want = pdf + ".want.png";
-    shell("convert '" + tagged + "' -auto-orient -resize '200x100!' '" + want + "'");
+    shell("convert '" + tagged + "' -auto-orient -filter box -resize '200x100!' '" + want + "'");
     EXPECT_LE(differing_pixels(pdf + ".png", want), 0.01 * 200 * 100) << "orientation " << value;
 }
 
@@ -264,7 +278,7 @@ TEST(ConvertImage, PdfPageIsAFormWithItsTextFontAndImage) {
     ASSERT_TRUE(page);
     const Rc<Image> image = image_new(*page, std::nullopt, ImageScaling::Auto);
     const float w = static_cast<float>(image->width()), h = static_cast<float>(image->height());
-    EXPECT_EQ(w, 120);  // turned
+    EXPECT_EQ(w, 90);  // 150 × 90 turned
     Page p;
     for (int i = 0; i < 2; ++i) {
         pdfw::Surface& s = p.doc.start_page({w, h});
@@ -277,7 +291,7 @@ TEST(ConvertImage, PdfPageIsAFormWithItsTextFontAndImage) {
     const auto rows = image_rows(pdf);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][5], rows[1][5]);  // imported once, drawn on both pages
-    const std::string json = shell("qpdf --json=2 --json-key=objects '" + pdf + "'");
+    const std::string json = shell("qpdf --json=2 '" + pdf + "'");
     std::size_t forms = 0;
     for (std::size_t at = json.find("\"/Subtype\": \"/Form\""); at != std::string::npos;
          at = json.find("\"/Subtype\": \"/Form\"", at + 1))
