@@ -302,6 +302,23 @@ TEST(ConvertImage, PdfPageIsAFormWithItsTextFontAndImage) {
     EXPECT_LE(differing_pixels(pdf + ".png", pdf + ".src.png"), 0.02 * w * h);
 }
 
+TEST(ConvertImage, APdfNewerThanTheExportIsTheWritersVersionError) {
+    const std::string newer = temp_path("newer.pdf");
+    shell("qpdf '" + pdf_fixture() + "' --force-version=2.0 '" + newer + "'");
+    Result<PdfDocument, PdfLoadError> doc = load_pdf_document(bytes_of(read_file(newer)));
+    ASSERT_TRUE(doc);
+    const Rc<Image> image = image_new(*pdf_page_image(doc.value(), 0), std::nullopt, ImageScaling::Auto);
+    Page p;
+    pdfw::Surface& s = p.doc.start_page({100, 50});
+    ASSERT_TRUE(draw(p, s, *image, size_pt(100, 50), 0x4444));
+    Result<std::string, pdfw::WriterError> bytes = p.doc.finish();
+    ASSERT_FALSE(bytes);
+    const auto* e = std::get_if<pdfw::EmbeddedPdfVersionError>(&bytes.error());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->location, 0x4444u);
+    EXPECT_EQ(e->version, "PDF 2.0");
+}
+
 TEST(ConvertImage, TaggedSpanCarriesTheAltTextUnlessAnArtifactIsOpen) {
     const Rc<Image> image =
         raster_image(photo_path(), ExchangeFormat::Jpg, ImageScaling::Auto, Str("A red and blue photo"));
