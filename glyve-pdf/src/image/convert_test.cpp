@@ -189,8 +189,8 @@ TEST(ConvertImage, PngFormsReachTheWriterAsChannels) {
     };
     const std::string grad = "-size 40x20 gradient:red-blue ";
     const Case cases[] = {
-        {"rgb16_icc", grad + "-depth 16 -profile " + icc, ImageScaling::Auto, {{"image", "rgb", "8", "no"}}},
-        {"rgb8_icc", grad + "-depth 8 -profile " + icc, ImageScaling::Smooth, {{"image", "icc", "8", "yes"}}},
+        {"rgb16_icc", grad + "-depth 16 -define png:color-type=2 -profile " + icc, ImageScaling::Auto, {{"image", "rgb", "8", "no"}}},
+        {"rgb8_icc", grad + "-depth 8 -define png:color-type=2 -profile " + icc, ImageScaling::Smooth, {{"image", "icc", "8", "yes"}}},
         {"gray16_alpha", "-size 40x20 gradient:black-white -alpha set -channel A -evaluate set 50% +channel "
                          "-colorspace Gray -depth 16 -define png:color-type=4",
          ImageScaling::Auto, {{"image", "gray", "8", "no"}, {"smask", "gray", "8", "no"}}},
