@@ -35,6 +35,12 @@ Rect transform_rect(const Transform& t, const Rect& r) {
 }
 
 void Path::move_to(Point p) {
+    // A move straight after a move would leave an empty subpath: the later
+    // point replaces the earlier.
+    if (!verbs_.empty() && verbs_.back() == Verb::Move) {
+        points_.back() = p;
+        return;
+    }
     verbs_.push_back(Verb::Move);
     points_.push_back(p);
 }
@@ -51,7 +57,10 @@ void Path::cubic_to(Point c1, Point c2, Point p) {
     points_.push_back(p);
 }
 
-void Path::close() { verbs_.push_back(Verb::Close); }
+void Path::close() {
+    if (!verbs_.empty() && verbs_.back() == Verb::Close) return;
+    verbs_.push_back(Verb::Close);
+}
 
 void Path::rect(Rect r) {
     verbs_.push_back(Verb::Rect);

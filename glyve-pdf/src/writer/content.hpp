@@ -58,7 +58,9 @@ Rect transform_rect(const Transform& t, const Rect& r);
 
 enum class FillRule : uint8_t { NonZero, EvenOdd };
 
-// A path builder: move, line, cubic and close commands in points.
+// A path builder: move, line, cubic and close commands in points. A move
+// directly after a move replaces it and a close directly after a close is
+// dropped; a line after a close starts, as in PDF, at the subpath's start.
 class Path {
 public:
     // A rectangle keeps its two corners as its points and is written `re`.

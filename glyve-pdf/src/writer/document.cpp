@@ -485,12 +485,14 @@ void DocState::fill_reserved(Ref ref, std::string body) {
     slots_[ref.num - 1].bytes = std::move(body);
 }
 
-void Document::write_raw(Ref ref, std::string body) {
-    GLV_ASSERT(ref.num >= 1 && ref.num <= state_->slots_.size(), "a reserved object");
-    auto& slot = state_->slots_[ref.num - 1];
-    if (slot.kind != DocState::SlotKind::Reserved || ref == state_->pages_root_)
+void Document::write_raw(Ref ref, std::string body) { state_->write_raw(ref, std::move(body)); }
+
+void DocState::write_raw(Ref ref, std::string body) {
+    GLV_ASSERT(ref.num >= 1 && ref.num <= slots_.size(), "a reserved object");
+    auto& slot = slots_[ref.num - 1];
+    if (slot.kind != SlotKind::Reserved || ref == pages_root_)
         glyve_fault("raw object written into a ref that was not reserved for it");
-    slot.kind = DocState::SlotKind::Bytes;
+    slot.kind = SlotKind::Bytes;
     slot.bytes = std::move(body);
 }
 
@@ -613,6 +615,7 @@ Result<std::string, WriterError> Document::finish() {
     finished_ = true;
     finish_page();
     DocState& d = *state_;
+    if (d.failure_) return err(std::move(*d.failure_));
     const bool pretty = settings_.pretty;
     const bool check = d.check_limits();
 

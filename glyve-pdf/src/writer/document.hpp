@@ -87,6 +87,21 @@ public:
     void set_svg_drawer(SvgGlyphDrawer drawer) { svg_drawer_ = std::move(drawer); }
     // Writes the body of an object reserved by the writer itself.
     void fill_reserved(Ref ref, std::string body);
+    // Raw objects for callers that draw on a surface (imported PDF pages):
+    // the same as the document's `reserve_ref` and `write_raw`.
+    Ref reserve_ref() { return new_ref(SlotKind::Reserved); }
+    void write_raw(Ref ref, std::string body);
+    // Raw XObjects kept by a caller's key, per document.
+    std::optional<Ref> keyed_xobject(Hash128 key) const {
+        auto it = keyed_xobjects_.find({key.lo, key.hi});
+        return it == keyed_xobjects_.end() ? std::nullopt : std::optional<Ref>(it->second);
+    }
+    void keep_xobject(Hash128 key, Ref ref) { keyed_xobjects_[{key.lo, key.hi}] = ref; }
+    // The first error met while drawing (an embedded PDF the version cannot
+    // hold); `finish` returns it.
+    void fail(WriterError error) {
+        if (!failure_) failure_ = std::move(error);
+    }
 
 private:
     friend class Document;
@@ -139,6 +154,8 @@ private:
     std::vector<PageRec> pages_;
     std::vector<FormRec> forms_;
     std::map<std::pair<uint64_t, uint64_t>, FormId> keyed_forms_;
+    std::map<std::pair<uint64_t, uint64_t>, Ref> keyed_xobjects_;
+    std::optional<WriterError> failure_;
     std::vector<TilingRec> tilings_;
     std::map<std::pair<uint64_t, uint64_t>, Ref> tiling_refs_;
     std::vector<ImageRec> images_;

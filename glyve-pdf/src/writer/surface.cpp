@@ -348,6 +348,12 @@ void Surface::draw_image(const ImageHandle& image, float width, float height) {
     s.op(Op::Restore);
 }
 
+void Surface::draw_xobject(Ref ref) {
+    out().op(Op::XObject);
+    out().idx.push_back(ref.num);
+    out().use(ResourceKind::XObject, ref);
+}
+
 void Surface::draw_form(FormId form, float opacity) {
     const Ref ref = doc_->form_ref(form);
     const bool faded = surface_opacity(opacity) < 1;

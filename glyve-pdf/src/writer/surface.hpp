@@ -72,6 +72,9 @@ public:
     void draw_path(const Path& path);
     // The image into the box (0, 0)–(width, height).
     void draw_image(const ImageHandle& image, float width, float height);
+    // An XObject the caller wrote raw (`DocState::write_raw`), drawn in the
+    // current space as it is.
+    void draw_xobject(Ref ref);
     // With an opacity below 1 the form is drawn under that constant alpha.
     void draw_form(FormId form, float opacity = 1);
     // A shaped run with its origin at (0, 0) of the current space, drawn with
