@@ -59,10 +59,8 @@ HintedResult<uint32_t> level_from_value(Value v) {
 // a new cell with every other field unset.
 SourceResult<TableCell::Fields> take_cell(Args& args) {
     Content cell = TRY(args_expect<Content>(args, "cell"));
-    if (content_is<TableCell>(cell)) return content_fields<TableCell>(cell);
-    TableCell::Fields fields;
-    fields.body = std::move(cell);
-    return fields;
+    if (!content_is<TableCell>(cell)) cell = table_cell_from_content(std::move(cell));
+    return content_fields<TableCell>(cell);
 }
 
 Value with_kind(TableCell::Fields fields, CellKind kind) {

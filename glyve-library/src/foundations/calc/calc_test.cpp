@@ -483,7 +483,8 @@ TEST(CalcCompare, ClampMinAndMax) {
         {"calc.max(\"a\", \"b\")", "\"b\""},
         {"calc.min()", "error: expected at least one value @calc.min()"},
         {"calc.min([x])", "[x]"},
-        {"calc.min(1, \"a\")", "error: cannot compare integer and string @\"a\""},
+        // The later value is compared with the best so far, in that order.
+        {"calc.min(1, \"a\")", "error: cannot compare string and integer @\"a\""},
         {"calc.max(2, 2.0)", "2"},
         {"calc.min(1.0, 1)", "1.0"},
         {"calc.min(1, x: 2)", "error: unexpected argument: x @x: 2"},
