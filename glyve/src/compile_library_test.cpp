@@ -171,7 +171,7 @@ TEST(CompileLibrary, TargetAndTheTopLevelNatives) {
         {"#eval(\"x * 3\", scope: (x: 2))", "6"},
         {"#numbering(\"1.a\", 1, 2)", "1.b"},
         {"#assert(true)", ""},
-        {"#type(lower(\"AB\")) #lower(\"AB\")", "string ab"},
+        {"#type(lower(\"AB\")) #lower(\"AB\")", "str ab"},
         {"#type(lower[AB])", "content"},
     };
     for (const auto& row : shown) {
@@ -191,7 +191,7 @@ TEST(CompileLibrary, TargetAndTheTopLevelNatives) {
         {"#target()", context_error},
         {"#context target(1)", "unexpected argument"},
         {"#query(heading)", context_error},
-        {"#eval(\"1\", mode: \"text\")", "expected \"markup\", \"math\", or \"code\", found \"text\""},
+        {"#eval(\"1\", mode: \"text\")", "expected \"markup\", \"math\", or \"code\""},
         {"#numbering(\"1.a\", -1)", "number must be at least zero"},
         {"#assert(false, message: \"m\")", "assertion failed: m"},
         {"#assert(false)", "assertion failed"},

@@ -33,6 +33,7 @@
 #include "glyve-library/src/math/symbol_tables.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/model/table.hpp"
+#include "glyve-library/src/pdf/accessibility.hpp"
 #include "glyve-utils/src/version.hpp"
 #include "glyve/src/engine_routines.hpp"
 #include "glyve/testing/memory_world.hpp"
@@ -299,7 +300,16 @@ TEST(PdfAccessibility, HeaderAndDataCells) {
     EXPECT_EQ(repr_value(Value(cell.body)).to_string(), "[x]");
     ASSERT_TRUE(cell.kind.has_value());
     EXPECT_EQ(*cell.kind, Smart<CellKind>::custom(CellKind::header(1, HeaderScope::Column)));
-    EXPECT_TRUE(plain.value.content().span().is_detached());
+    // The new cell carries the detached span (the evaluator then gives
+    // the call's to what a call returns).
+    {
+        glyve::testing::TestEngine t;
+        Args args;
+        args.items.push_back(arg_positional(Value(text_content_new(Str("x"))), span_from_number(*FileId::from_raw(3), 7)));
+        const SourceResult<Value> direct = pdf_header_cell_native().wrapper(t.engine, t.context(), args);
+        ASSERT_TRUE(direct);
+        EXPECT_TRUE(direct.value().content().span().is_detached());
+    }
 
     const A11yOutcome row = a11y_eval("pdf.header-cell(scope: \"row\", level: 2, table.cell(colspan: 2)[x])");
     const TableCell::Fields& spanned = cell_of(row);
@@ -326,7 +336,7 @@ TEST(PdfAccessibility, HeaderAndDataCells) {
         {"pdf.header-cell(level: 4294967296)[x]", "number too large @4294967296"},
         {"pdf.header-cell(level: 1.0)[x]", "expected integer, found float @1.0"},
         {"pdf.header-cell(scope: \"diagonal\")[x]",
-         "expected \"both\", \"column\", or \"row\", found \"diagonal\" @\"diagonal\""},
+         "expected \"both\", \"column\", or \"row\" @\"diagonal\""},
         {"pdf.header-cell(5)", "expected content, found integer @5"},
         {"pdf.data-cell()", "missing argument: cell @pdf.data-cell()"},
         {"pdf.data-cell([a], [b])", "unexpected argument @[b]"},

@@ -323,7 +323,7 @@ Content call_style(const NativeFunc& func, Args args) {
     testing::TestEngine t;
     SourceResult<Value> r = func.wrapper(t.engine, Tracked<Context>(t.context_value), args);
     EXPECT_TRUE(r) << func.name;
-    return r ? r.value().content() : Content();
+    return r ? r.value().content() : content_empty_static();
 }
 Args body_args(Content body) {
     Args args;
