@@ -37,6 +37,11 @@ struct CalcDecNum {
     int64_t i = 0;
     double f = 0.0;
     Decimal d;
+
+    // An integer made the nearest float, else the float (not a decimal).
+    double to_f64() const noexcept { return kind == Kind::Int ? static_cast<double>(i) : f; }
+    // An integer made the exact decimal, else the decimal (not a float).
+    Decimal to_decimal() const noexcept { return kind == Kind::Int ? Decimal::from_i64(i) : d; }
 };
 
 // An integer or a float taken as radians, or an angle: its radians.

@@ -20,8 +20,6 @@ namespace {
 
 using CompareKind = CalcDecNum::Kind;
 
-double compare_to_f64(const CalcDecNum& n) { return n.kind == CompareKind::Int ? static_cast<double>(n.i) : n.f; }
-Decimal compare_to_decimal(const CalcDecNum& n) { return n.kind == CompareKind::Int ? Decimal::from_i64(n.i) : n.d; }
 
 // Whether `max` lies below `min`; false when the two are not compared here
 // (a decimal with a float) or when either is NaN.
@@ -29,8 +27,8 @@ bool compare_bounds_reversed(const CalcDecNum& min, const CalcDecNum& max) {
     const bool decimal = min.kind == CompareKind::Decimal || max.kind == CompareKind::Decimal;
     const bool floating = min.kind == CompareKind::Float || max.kind == CompareKind::Float;
     if (decimal && floating) return false;
-    if (decimal) return decimal_compare(compare_to_decimal(max), compare_to_decimal(min)) < 0;
-    if (floating) return compare_to_f64(max) < compare_to_f64(min);
+    if (decimal) return decimal_compare(max.to_decimal(), min.to_decimal()) < 0;
+    if (floating) return max.to_f64() < min.to_f64();
     return max.i < min.i;
 }
 
@@ -58,16 +56,16 @@ SourceResult<Value> compare_clamp_wrapper(Engine&, Tracked<Context>, Args& args)
     }
     if (decimal && floating) return err(hinted_error_at(args.span, decimal_float_error()));
     if (decimal) {
-        const Decimal v = compare_to_decimal(value);
-        const Decimal lo = compare_to_decimal(min);
-        const Decimal hi = compare_to_decimal(max.value);
+        const Decimal v = value.to_decimal();
+        const Decimal lo = min.to_decimal();
+        const Decimal hi = max.value.to_decimal();
         if (decimal_compare(v, lo) < 0) return Value(lo);
         if (decimal_compare(v, hi) > 0) return Value(hi);
         return Value(v);
     }
     if (floating) {
         return Value::float64(
-            compare_clamped(compare_to_f64(value), compare_to_f64(min), compare_to_f64(max.value)));
+            compare_clamped(value.to_f64(), min.to_f64(), max.value.to_f64()));
     }
     return Value::integer(compare_clamped(value.i, min.i, max.value.i));
 }
