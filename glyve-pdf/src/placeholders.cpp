@@ -90,8 +90,4 @@ ArtifactKind artifact_kind_in(const Content& elem, const StyleChain& styles) {
     return style_get<ArtifactKind>(styles, ArtifactElem::kElement, 0, ArtifactKind::Other);
 }
 
-GLYVE_PLACEHOLDER_FUNC_DEF(pdf_table_summary_native, "table-summary", "Table Summary")
-GLYVE_PLACEHOLDER_FUNC_DEF(pdf_header_cell_native, "header-cell", "Header Cell")
-GLYVE_PLACEHOLDER_FUNC_DEF(pdf_data_cell_native, "data-cell", "Data Cell")
-
 } // namespace glyve

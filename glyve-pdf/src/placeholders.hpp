@@ -30,9 +30,4 @@ struct ArtifactElem {
 ArtifactKind artifact_kind_in(const Content& elem, const StyleChain& styles);
 GLYVE_PLACEHOLDER_ELEM_DECL(PdfMarkerTag)
 
-// The table accessibility functions of the a11y-extras feature.
-GLYVE_PLACEHOLDER_FUNC_DECL(pdf_table_summary_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(pdf_header_cell_native)
-GLYVE_PLACEHOLDER_FUNC_DECL(pdf_data_cell_native)
-
 } // namespace glyve

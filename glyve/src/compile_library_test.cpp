@@ -159,5 +159,60 @@ TEST(CompileLibrary, ContextErrorsAndEval) {
     EXPECT_EQ(texts(ok.warned.document()), "2");
 }
 
+TEST(CompileLibrary, TargetAndTheTopLevelNatives) {
+    const struct {
+        const char* main;
+        const char* texts;
+    } shown[] = {
+        {"#context target()", "paged"},
+        {"#eval(\"1 + 2\")", "3"},
+        {"#type(eval(\"*a*\", mode: \"markup\"))", "content"},
+        {"#eval(\"x^2\", mode: \"math\").func()", "equation"},
+        {"#eval(\"x * 3\", scope: (x: 2))", "6"},
+        {"#numbering(\"1.a\", 1, 2)", "1.b"},
+        {"#assert(true)", ""},
+        {"#type(lower(\"AB\")) #lower(\"AB\")", "str ab"},
+        {"#type(lower[AB])", "content"},
+    };
+    for (const auto& row : shown) {
+        SCOPED_TRACE(row.main);
+        const Outcome out = compile_main(row.main);
+        ASSERT_TRUE(out.warned.ok()) << rendered(out.warned.errors()).front();
+        EXPECT_EQ(texts(out.warned.document()), row.texts);
+    }
+
+    const std::string context_error =
+        "can only be used when context is known | try wrapping this in a `context` expression | the `context` "
+        "expression should wrap everything that depends on this function";
+    const struct {
+        const char* main;
+        std::string error;
+    } failing[] = {
+        {"#target()", context_error},
+        {"#context target(1)", "unexpected argument"},
+        {"#query(heading)", context_error},
+        {"#eval(\"1\", mode: \"text\")", "expected \"markup\", \"math\", or \"code\""},
+        {"#numbering(\"1.a\", -1)", "number must be at least zero"},
+        {"#assert(false, message: \"m\")", "assertion failed: m"},
+        {"#assert(false)", "assertion failed"},
+    };
+    for (const auto& row : failing) {
+        SCOPED_TRACE(row.main);
+        const Outcome out = compile_main(row.main);
+        ASSERT_FALSE(out.warned.ok());
+        EXPECT_EQ(rendered(out.warned.errors().front()), row.error);
+    }
+    // The numbering error points at the number; the same text parses to
+    // the same spans in a second world.
+    const char* numbering = "#numbering(\"1\", -1)";
+    const Outcome out = compile_main(numbering);
+    ASSERT_FALSE(out.warned.ok());
+    const testing::MemoryWorld world(numbering);
+    const Source source = world.source(world.main()).value();
+    const std::optional<ByteRange> r = source_span_range(source, out.warned.errors().front().span, std::nullopt);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(source.text().substr(r->start, r->end - r->start), "-1");
+}
+
 } // namespace
 } // namespace glyve

@@ -32,7 +32,10 @@
 #include "glyve-library/src/math/op_class.hpp"
 #include "glyve-library/src/math/symbol_tables.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
+#include "glyve-library/src/model/table.hpp"
+#include "glyve-library/src/pdf/accessibility.hpp"
 #include "glyve-utils/src/version.hpp"
+#include "glyve/src/engine_routines.hpp"
 #include "glyve/testing/memory_world.hpp"
 
 namespace glyve {
@@ -171,7 +174,7 @@ TEST(Library, CalcAndSys) {
 
     EXPECT_EQ(repr_value(value_of("calc.abs(-3)")).to_string(), "3");
     EXPECT_EQ(repr_value(value_of("calc.pow(2, 3)")).to_string(), "8");
-    EXPECT_EQ(first_error("#calc.fact(3)"), "fact: not available yet");
+    EXPECT_EQ(repr_value(value_of("calc.fact(3)")).to_string(), "6");
 
     const Value version = value_of("sys.version");
     ASSERT_EQ(version.version().size(), 3u);
@@ -211,7 +214,7 @@ TEST(Library, PlaceholdersFailWhenUsed) {
         {"#outline()", "outline: not available yet"},
         {"#set outline(indent: 1pt)", "outline: not available yet"},
         {"$vec(1, 2)$", "vec: not available yet"},
-        {"$upright(x)$", "upright: not available yet"},
+        {"$cancel(x)$", "cancel: not available yet"},
     };
     for (const auto& row : rows) EXPECT_EQ(first_error(row.text), row.error) << row.text;
     // Selectors, scopes and field lookups treat them as elements without fields.
@@ -241,6 +244,129 @@ TEST(Library, InternalElementsRefuseConstruction) {
         EXPECT_FALSE(direct);
         EXPECT_EQ(args.items.size(), 1u) << elem->name;
     }
+}
+
+// ------------------------------------------------------------ the pdf accessibility functions
+
+// The standard library with the a11y-extras feature: its pdf module binds
+// the three functions.
+const testing::OwnedLibrary& a11y_library() {
+    static const testing::OwnedLibrary* const owned = [] {
+        Module math = math_module_build();
+        Module global = global_module_build(engine_routines().html_module_scope, math, Dict(), Features{4});
+        auto* out = new testing::OwnedLibrary{library_assemble(std::move(global), std::move(math)), {}};
+        out->library.features = Features{4};
+        return out;
+    }();
+    return *owned;
+}
+
+// `#let r = {expr}` in the a11y library: r's value, or "error: " and the
+// first error with the text its span covers.
+struct A11yOutcome {
+    Value value;
+    std::string error;
+};
+A11yOutcome a11y_eval(std::string_view expr) {
+    testing::MemoryWorld world("#let r = " + std::string(expr));
+    world.set_library(a11y_library());
+    const Source source = world.source(world.main()).value();
+    Sink sink;
+    const Traced traced(std::nullopt);
+    const Route route;
+    SourceResult<Module> result = eval_source(Tracked<World>(world), world.library(), Tracked<Traced>(traced),
+                                              TrackedSink(sink), Tracked<Route>(route), source);
+    if (!result) {
+        const SourceDiagnostic& d = result.error().front();
+        std::string at = "<detached>";
+        if (const std::optional<ByteRange> r = source_span_range(source, d.span, std::nullopt)) {
+            at = std::string(source.text().substr(r->start, r->end - r->start));
+        }
+        return {Value(), d.message.to_string() + " @" + at};
+    }
+    return {result.value().body().scope.get("r")->value, ""};
+}
+
+const TableCell::Fields& cell_of(const A11yOutcome& out) {
+    EXPECT_EQ(out.error, "");
+    EXPECT_TRUE(out.value.is(ValueKind::Content) && content_is<TableCell>(out.value.content()));
+    return content_fields<TableCell>(out.value.content());
+}
+
+TEST(PdfAccessibility, HeaderAndDataCells) {
+    const A11yOutcome plain = a11y_eval("pdf.header-cell[x]");
+    const TableCell::Fields& cell = cell_of(plain);
+    EXPECT_EQ(repr_value(Value(cell.body)).to_string(), "[x]");
+    ASSERT_TRUE(cell.kind.has_value());
+    EXPECT_EQ(*cell.kind, Smart<CellKind>::custom(CellKind::header(1, HeaderScope::Column)));
+    // The new cell carries the detached span (the evaluator then gives
+    // the call's to what a call returns).
+    {
+        glyve::testing::TestEngine t;
+        Args args;
+        args.items.push_back(arg_positional(Value(text_content_new(Str("x"))), span_from_number(*FileId::from_raw(3), 7)));
+        const SourceResult<Value> direct = pdf_header_cell_native().wrapper(t.engine, t.context(), args);
+        ASSERT_TRUE(direct);
+        EXPECT_TRUE(direct.value().content().span().is_detached());
+    }
+
+    const A11yOutcome row = a11y_eval("pdf.header-cell(scope: \"row\", level: 2, table.cell(colspan: 2)[x])");
+    const TableCell::Fields& spanned = cell_of(row);
+    EXPECT_EQ(repr_value(Value(spanned.body)).to_string(), "[x]");
+    EXPECT_EQ(*spanned.kind, Smart<CellKind>::custom(CellKind::header(2, HeaderScope::Row)));
+    const A11yOutcome colspan =
+        a11y_eval("pdf.header-cell(scope: \"row\", level: 2, table.cell(colspan: 2)[x]).colspan");
+    EXPECT_EQ(repr_value(colspan.value).to_string(), "2");
+
+    const A11yOutcome data = a11y_eval("pdf.data-cell(pdf.header-cell[x])");
+    EXPECT_EQ(*cell_of(data).kind, Smart<CellKind>::custom(CellKind::data()));
+    const A11yOutcome text = a11y_eval("pdf.header-cell(\"s\")");
+    EXPECT_EQ(repr_value(Value(cell_of(text).body)).to_string(), "[s]");
+    // A label of the given cell does not carry over to the new one.
+    const A11yOutcome labelled = a11y_eval("pdf.data-cell([#table.cell[x] <l>].children.first())");
+    cell_of(labelled);
+    EXPECT_FALSE(labelled.value.content().header().label_opt().has_value());
+
+    const struct {
+        const char* expr;
+        const char* error;
+    } errors[] = {
+        {"pdf.header-cell(level: 0)[x]", "number must be positive @0"},
+        {"pdf.header-cell(level: 4294967296)[x]", "number too large @4294967296"},
+        {"pdf.header-cell(level: 1.0)[x]", "expected integer, found float @1.0"},
+        {"pdf.header-cell(scope: \"diagonal\")[x]",
+         "expected \"both\", \"column\", or \"row\" @\"diagonal\""},
+        {"pdf.header-cell(5)", "expected content, found integer @5"},
+        {"pdf.data-cell()", "missing argument: cell @pdf.data-cell()"},
+        {"pdf.data-cell([a], [b])", "unexpected argument @[b]"},
+    };
+    for (const auto& row : errors) EXPECT_EQ(a11y_eval(row.expr).error, row.error) << row.expr;
+}
+
+TEST(PdfAccessibility, TableSummary) {
+    const A11yOutcome given = a11y_eval("pdf.table-summary(summary: \"s\", table[a])");
+    ASSERT_EQ(given.error, "");
+    ASSERT_TRUE(content_is<TableElem>(given.value.content()));
+    const TableElem::Fields& table = content_fields<TableElem>(given.value.content());
+    EXPECT_EQ(table.summary, std::optional<std::optional<Str>>(std::optional<Str>(Str("s"))));
+    EXPECT_EQ(table.children.size(), 1u);
+
+    // Without a summary the earlier one is dropped: none is set.
+    const A11yOutcome none = a11y_eval("pdf.table-summary(pdf.table-summary(summary: \"s\", table[a]))");
+    ASSERT_EQ(none.error, "");
+    EXPECT_EQ(content_fields<TableElem>(none.value.content()).summary,
+              std::optional<std::optional<Str>>(std::optional<Str>()));
+
+    EXPECT_EQ(a11y_eval("pdf.table-summary(par[x])").error, "expected table @par[x]");
+    EXPECT_EQ(a11y_eval("pdf.table-summary(summary: 1, table[a])").error, "expected string, found integer @1");
+    EXPECT_EQ(a11y_eval("pdf.table-summary(summary: \"s\")").error,
+              "missing argument: table @pdf.table-summary(summary: \"s\")");
+
+    const Scope& pdf = a11y_library().library.global.body().scope.get("pdf")->value.module().body().scope;
+    EXPECT_EQ(names_of(pdf), (std::vector<std::string>{"attach", "artifact", "table-summary", "header-cell",
+                                                       "data-cell"}));
+    EXPECT_EQ(func_from_value(pdf.get("header-cell")->value)->as_native().qualified_name, "header_cell");
+    EXPECT_EQ(first_error("#pdf.header-cell[x]"), "module `pdf` does not contain `header-cell`");
 }
 
 // ------------------------------------------------------------ the math module

@@ -82,25 +82,29 @@ Content lr_delimited_content(char32_t open, Content body, char32_t close, std::o
 // ---------------------------------------------------------------------------
 // `floor`, `ceil` and the delimiter functions
 
-namespace {
-
-std::vector<ParamInfo> delimited_params() {
+std::vector<ParamInfo> lr_delimited_params() {
     std::vector<ParamInfo> params;
-    params.push_back(param_named("size", "The size of the brackets, relative to the height of the wrapped content.",
+    params.push_back(param_named("size",
+                                 "The size of the brackets, relative to the height of the wrapped content.\n\n"
+                                 "Defaults to the current value of `lr.size`.",
                                  Cast<Rel>::info()));
     params.push_back(param_positional("body", "The expression to wrap.", Cast<Content>::info()));
     return params;
 }
-CastInfo lr_content_returns() { return Cast<Content>::info(); }
 
-// The body shared by every delimiting function: `size` (named, optional),
-// then `body` (required).
-SourceResult<Value> delimit(Args& args, char32_t open, char32_t close) {
+SourceResult<Value> lr_delimit_args(Args& args, char32_t open, char32_t close) {
     std::optional<Rel> size = TRY(args_named_rel_length(args, "size"));
     Content body = TRY(args_expect_content(args, "body"));
     TRY(args_finish(args));
     return Value(lr_delimited_content(open, std::move(body), close, size));
 }
+
+namespace {
+
+std::vector<ParamInfo> delimited_params() { return lr_delimited_params(); }
+CastInfo lr_content_returns() { return Cast<Content>::info(); }
+
+SourceResult<Value> delimit(Args& args, char32_t open, char32_t close) { return lr_delimit_args(args, open, close); }
 
 SourceResult<Value> floor_wrapper(Engine&, Tracked<Context>, Args& args) { return delimit(args, U'⌊', U'⌋'); }
 SourceResult<Value> ceil_wrapper(Engine&, Tracked<Context>, Args& args) { return delimit(args, U'⌈', U'⌉'); }

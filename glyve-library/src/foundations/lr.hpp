@@ -13,8 +13,10 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/length.hpp"
 
 namespace glyve {
@@ -39,6 +41,12 @@ struct LrElem {
 // An `LrElem` around the sequence (open, body, close), the two delimiters
 // as symbol elements; it takes the body's span.
 Content lr_delimited_content(char32_t open, Content body, char32_t close, std::optional<Rel> size);
+
+// The arguments every delimiting function takes: `size` (named, optional;
+// only a given one is set on the `lr`), then `body` (required); the result
+// is the body between `open` and `close`.
+SourceResult<Value> lr_delimit_args(Args& args, char32_t open, char32_t close);
+std::vector<ParamInfo> lr_delimited_params();
 
 // `floor` and `ceil`: their bodies between ⌊ ⌋ and ⌈ ⌉.
 const NativeFunc& floor_native();

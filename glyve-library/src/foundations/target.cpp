@@ -5,7 +5,9 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
+#include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/introspection/context.hpp"
 
 namespace glyve {
 
@@ -163,5 +165,36 @@ constinit const Element TargetElem::kElement = element_descriptor<TargetElem>({
     .set = &target_set,
     .debug = &target_debug,
 });
+
+// ---------------------------------------------------------------------------
+// `target()`: the target of the styles the call sees. Outside a context
+// there are none to read, so the call fails rather than guessing paged.
+
+namespace {
+
+SourceResult<Value> target_native_wrapper(Engine&, Tracked<Context> context, Args& args) {
+    TRY(args_finish(args));
+    HintedResult<StyleChain> styles = context_styles(context);
+    if (!styles) return err(hinted_error_at(args.span, std::move(styles).error()));
+    return target_into_value(target_of_styles(styles.value()));
+}
+
+CastInfo target_native_returns() { return Cast<Target>::info(); }
+
+constinit const NativeFunc kTargetNative{
+    .name = "target",
+    .title = "Target",
+    .docs = "Returns the current export target.\n\nThis function returns either \"paged\" (for PDF, PNG, and SVG "
+            "export), \"html\" (for HTML export) or \"bundle\" (for bundle export).",
+    .qualified_name = "target",
+    .definition_path = "glyve-library/src/foundations/target.cpp",
+    .contextual = true,
+    .wrapper = &target_native_wrapper,
+    .build_returns = &target_native_returns,
+};
+
+} // namespace
+
+const NativeFunc& target_native() { return kTargetNative; }
 
 } // namespace glyve

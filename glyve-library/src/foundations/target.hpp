@@ -72,6 +72,10 @@ struct TargetElem {
 // its span, the last accepted one counts.
 SourceResult<std::optional<Target>> target_args_take(Args& args);
 
+struct NativeFunc;
+// `target()` (contextual): the string of the current target.
+const NativeFunc& target_native();
+
 // The current target: the innermost `TargetElem.target` property of the
 // chain, paged when there is none.
 Target target_of_styles(const StyleChain& chain);

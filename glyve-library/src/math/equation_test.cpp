@@ -10,6 +10,7 @@
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/plain_text.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
@@ -20,6 +21,8 @@
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/math/equation_caps.hpp"
+#include "glyve-library/src/foundations/lr.hpp"
+#include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/math/op_class.hpp"
 #include "glyve-library/src/math/style.hpp"
@@ -313,6 +316,145 @@ TEST(MathStyleFunctions, BoldAndItalicApplyOneProperty) {
         if (row.id == kEquationBoldField) EXPECT_TRUE(equation_bold_in(chain));
         else EXPECT_EQ(equation_italic_in(chain), Smart<bool>::custom(true));
     }
+}
+
+// Calls `func` with `args` and gives its content.
+Content call_style(const NativeFunc& func, Args args) {
+    testing::TestEngine t;
+    SourceResult<Value> r = func.wrapper(t.engine, Tracked<Context>(t.context_value), args);
+    EXPECT_TRUE(r) << func.name;
+    return r ? r.value().content() : content_empty_static();
+}
+Args body_args(Content body) {
+    Args args;
+    args.items.push_back(arg_positional(Value(std::move(body))));
+    return args;
+}
+
+TEST(MathStyleFunctions, AlphabetsSetTheVariantAndUprightTheItalicFlag) {
+    struct Row {
+        const NativeFunc& func;
+        MathVariant variant;
+    };
+    const Row rows[] = {{math_serif_native(), MathVariant::Plain},     {math_sans_native(), MathVariant::SansSerif},
+                        {math_cal_native(), MathVariant::Chancery},    {math_scr_native(), MathVariant::Roundhand},
+                        {math_frak_native(), MathVariant::Fraktur},    {math_mono_native(), MathVariant::Monospace},
+                        {math_bb_native(), MathVariant::DoubleStruck}};
+    for (const Row& row : rows) {
+        const Content out = call_style(row.func, body_args(text_content_new(Str("R"))));
+        ASSERT_TRUE(content_is<StyledElem>(out)) << row.func.name;
+        const StyledElem::Fields& styled = content_fields<StyledElem>(out);
+        EXPECT_EQ(debug_text(styled.child), "Text(R)");
+        ASSERT_EQ(styled.styles.size(), 1u);
+        EXPECT_EQ(styled.styles[0].style.property().field_id, kEquationVariantField);
+        EXPECT_EQ(equation_variant_in(StyleChain(styled.styles, nullptr)), row.variant) << row.func.name;
+    }
+
+    const Content up = call_style(math_upright_native(), body_args(text_content_new(Str("x"))));
+    const StyledElem::Fields& styled = content_fields<StyledElem>(up);
+    ASSERT_EQ(styled.styles.size(), 1u);
+    const StyleChain chain(styled.styles, nullptr);
+    EXPECT_EQ(equation_italic_in(chain), Smart<bool>::custom(false));
+    EXPECT_EQ(equation_variant_in(chain), std::nullopt);
+
+    // A styled body gets the property in front, so its own entries win.
+    const Content twice = call_style(math_sans_native(), body_args(up));
+    const StyledElem::Fields& outer = content_fields<StyledElem>(twice);
+    ASSERT_EQ(outer.styles.size(), 2u);
+    EXPECT_EQ(outer.styles[0].style.property().field_id, kEquationVariantField);
+    EXPECT_EQ(outer.styles[1].style.property().field_id, kEquationItalicField);
+}
+
+TEST(MathStyleFunctions, SizesSetTheSizeThenCramped) {
+    struct Row {
+        const NativeFunc& func;
+        MathSize size;
+        bool cramped_given;
+    };
+    const Row rows[] = {{math_display_native(), MathSize::Display, true},
+                        {math_display_native(), MathSize::Display, false},
+                        {math_inline_native(), MathSize::Text, false},
+                        {math_script_native(), MathSize::Script, true},
+                        {math_sscript_native(), MathSize::ScriptScript, false}};
+    for (const Row& row : rows) {
+        Args args = body_args(text_content_new(Str("x")));
+        if (row.cramped_given) args.items.push_back(arg_named("cramped", Value::boolean(true)));
+        const Content out = call_style(row.func, std::move(args));
+        const StyledElem::Fields& styled = content_fields<StyledElem>(out);
+        ASSERT_EQ(styled.styles.size(), 2u);
+        EXPECT_EQ(styled.styles[0].style.property().field_id, kEquationCrampedField);
+        EXPECT_EQ(styled.styles[1].style.property().field_id, kEquationSizeField);
+        const StyleChain chain(styled.styles, nullptr);
+        EXPECT_EQ(equation_size_in(chain), row.size);
+        EXPECT_EQ(equation_cramped_in(chain), row.cramped_given);
+    }
+}
+
+TEST(MathStyleFunctions, DelimitersWrapTheBodyInAnLr) {
+    const Content x = text_content_new(Str("x"));
+    const Content round = call_style(math_round_native(), body_args(x));
+    ASSERT_TRUE(content_is<LrElem>(round));
+    const LrElem::Fields& lr = content_fields<LrElem>(round);
+    EXPECT_FALSE(lr.size.has_value());
+    const ContentList& children = content_fields<SequenceElem>(lr.body).children;
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(content_fields<SymbolElem>(children[0]).text.view(), "\u230A");
+    EXPECT_TRUE(content_eq(children[1], x));
+    EXPECT_EQ(content_fields<SymbolElem>(children[2]).text.view(), "\u2309");
+
+    const Content abs = call_style(math_abs_native(), body_args(x));
+    const LrElem::Fields& abs_lr = content_fields<LrElem>(abs);
+    EXPECT_FALSE(abs_lr.size.has_value());
+    EXPECT_EQ(content_fields<SymbolElem>(content_fields<SequenceElem>(abs_lr.body).children[0]).text.view(), "|");
+
+    Args sized;
+    sized.items.push_back(arg_named("size", Value(Ratio::of(0.5))));
+    sized.items.push_back(arg_positional(Value(x)));
+    const LrElem::Fields& half = content_fields<LrElem>(call_style(math_abs_native(), std::move(sized)));
+    ASSERT_TRUE(half.size.has_value());
+    EXPECT_EQ(half.size->rel.get(), 0.5);
+
+    // `size` is taken before the body, the last one winning.
+    Args twice;
+    twice.items.push_back(arg_named("size", Value(Ratio::of(0.1))));
+    twice.items.push_back(arg_named("size", Value(Ratio::of(0.2))));
+    twice.items.push_back(arg_positional(Value(x)));
+    const LrElem::Fields& norm = content_fields<LrElem>(call_style(math_norm_native(), std::move(twice)));
+    ASSERT_TRUE(norm.size.has_value());
+    EXPECT_EQ(norm.size->rel.get(), 0.2);
+    EXPECT_EQ(content_fields<SymbolElem>(content_fields<SequenceElem>(norm.body).children[2]).text.view(), "\u2016");
+}
+
+TEST(MathStyleFunctions, DescriptorsCarryTheirKeywords) {
+    struct Row {
+        const NativeFunc& func;
+        std::vector<std::string_view> keywords;
+    };
+    const Row rows[] = {{math_serif_native(), {"mathrm"}},
+                        {math_sans_native(), {"mathsf"}},
+                        {math_cal_native(), {"mathcal", "chancery"}},
+                        {math_scr_native(), {"mathscr", "roundhand"}},
+                        {math_frak_native(), {"mathfrak"}},
+                        {math_mono_native(), {"mathtt"}},
+                        {math_bb_native(), {"mathbb"}},
+                        {math_upright_native(), {"mathup"}},
+                        {math_display_native(), {"displaystyle"}},
+                        {math_inline_native(), {"textstyle"}},
+                        {math_script_native(), {"scriptstyle"}},
+                        {math_sscript_native(), {"scriptscriptstyle"}},
+                        {math_round_native(), {}},
+                        {math_abs_native(), {}},
+                        {math_norm_native(), {}}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(std::vector<std::string_view>(row.func.keywords.begin(), row.func.keywords.end()), row.keywords)
+            << row.func.name;
+    }
+    EXPECT_EQ(math_scr_native().title, "Script Style");
+    EXPECT_EQ(math_sscript_native().title, "Script-Script Size");
+    const NativeFuncData& display = native_func_data(math_display_native());
+    ASSERT_EQ(display.params.size(), 2u);
+    EXPECT_EQ(display.params[1].name, "cramped");
+    EXPECT_EQ(repr_value(display.params[1].default_value()).to_string(), "false");
 }
 
 } // namespace

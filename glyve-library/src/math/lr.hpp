@@ -14,4 +14,11 @@ struct MidElem {
     static const Element kElement;
 };
 
+struct NativeFunc;
+// `round` (⌊ ⌉), `abs` (| |) and `norm` (‖ ‖): the body between the pair,
+// in an `lr` whose size is set only when given.
+const NativeFunc& math_round_native();
+const NativeFunc& math_abs_native();
+const NativeFunc& math_norm_native();
+
 } // namespace glyve

@@ -1,7 +1,7 @@
 #pragma once
-// The `calc` natives of powers, roots, trigonometry, division, norms,
-// logarithms and hyperbolic functions (powers.cpp, division.cpp, logs.cpp;
-// `calc.abs` is numbers.hpp's), and the number arguments they share.
+// The `calc` natives (powers.cpp, division.cpp, logs.cpp, integers.cpp,
+// rounding.cpp, compare.cpp; `calc.abs` is numbers.hpp's), and the number
+// arguments they share.
 //
 // The number arguments keep the type they were given: integer arithmetic
 // stays exact and overflow-checked, decimals stay decimals, and only where
@@ -37,6 +37,11 @@ struct CalcDecNum {
     int64_t i = 0;
     double f = 0.0;
     Decimal d;
+
+    // An integer made the nearest float, else the float (not a decimal).
+    double to_f64() const noexcept { return kind == Kind::Int ? static_cast<double>(i) : f; }
+    // An integer made the exact decimal, else the decimal (not a float).
+    Decimal to_decimal() const noexcept { return kind == Kind::Int ? Decimal::from_i64(i) : d; }
 };
 
 // An integer or a float taken as radians, or an angle: its radians.
@@ -84,5 +89,22 @@ const NativeFunc& calc_atanh_native();
 const NativeFunc& calc_log_native();
 const NativeFunc& calc_ln_native();
 const NativeFunc& calc_erf_native();
+
+// integers.cpp, rounding.cpp, compare.cpp.
+const NativeFunc& calc_fact_native();
+const NativeFunc& calc_perm_native();
+const NativeFunc& calc_binom_native();
+const NativeFunc& calc_gcd_native();
+const NativeFunc& calc_lcm_native();
+const NativeFunc& calc_floor_native();
+const NativeFunc& calc_ceil_native();
+const NativeFunc& calc_trunc_native();
+const NativeFunc& calc_fract_native();
+const NativeFunc& calc_round_native();
+const NativeFunc& calc_clamp_native();
+const NativeFunc& calc_min_native();
+const NativeFunc& calc_max_native();
+const NativeFunc& calc_even_native();
+const NativeFunc& calc_odd_native();
 
 } // namespace glyve

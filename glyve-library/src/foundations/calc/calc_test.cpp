@@ -371,6 +371,166 @@ long double bound(const std::string& name) {
     return 1.0L;
 }
 
+TEST(CalcIntegers, ProductsDivisorsAndParity) {
+    const Row rows[] = {
+        {"calc.fact(0)", "1"},
+        {"calc.fact(20)", "2432902008176640000"},
+        {"calc.fact(21)", "error: the result is too large @calc.fact(21)"},
+        {"calc.fact(-1)", "error: number must be at least zero @-1"},
+        {"calc.fact(2.0)", "error: expected integer, found float @2.0"},
+        {"calc.perm(5, 2)", "20"},
+        {"calc.perm(5, 0)", "1"},
+        {"calc.perm(2, 5)", "0"},
+        {"calc.perm(21, 21)", "error: the result is too large @calc.perm(21, 21)"},
+        {"calc.binom(5, 2)", "10"},
+        {"calc.binom(2, 5)", "0"},
+        {"calc.binom(7, 0)", "1"},
+        {"calc.binom(62, 31)", "465428353255261088"},
+        {"calc.binom(63, 31)", "error: the result is too large @calc.binom(63, 31)"},
+        {"calc.binom(5, -2)", "error: number must be at least zero @-2"},
+        {"calc.gcd(12, 18)", "6"},
+        {"calc.gcd(-12, 18)", "6"},
+        {"calc.gcd(0, -5)", "5"},
+        {"calc.gcd(0, 0)", "0"},
+        {"calc.gcd(-9223372036854775807 - 1, 0)",
+         "error: the result is too large @calc.gcd(-9223372036854775807 - 1, 0)"},
+        {"calc.gcd(-9223372036854775807 - 1, -1)",
+         "error: the result is too large @calc.gcd(-9223372036854775807 - 1, -1)"},
+        {"calc.lcm(4, 6)", "12"},
+        {"calc.lcm(-4, 6)", "12"},
+        {"calc.lcm(0, 5)", "0"},
+        {"calc.lcm(-5, -5)", "5"},
+        {"calc.lcm(-9223372036854775807 - 1, -9223372036854775807 - 1)",
+         "error: the result is too large @calc.lcm(-9223372036854775807 - 1, -9223372036854775807 - 1)"},
+        {"calc.lcm(4611686018427387904, 3)", "error: the result is too large @calc.lcm(4611686018427387904, 3)"},
+        {"calc.even(-4)", "true"},
+        {"calc.odd(-3)", "true"},
+        {"calc.even(-3)", "false"},
+        {"calc.odd(1.0)", "error: expected integer, found float @1.0"},
+    };
+    check(rows);
+}
+
+TEST(CalcRounding, WholeFractionalAndDigits) {
+    const Row rows[] = {
+        {"calc.floor(3.7)", "3"},
+        {"calc.floor(-3.2)", "-4"},
+        {"calc.ceil(-3.7)", "-3"},
+        {"calc.trunc(-3.7)", "-3"},
+        {"calc.floor(1e19)", "error: the result is too large @calc.floor(1e19)"},
+        {"calc.floor(calc.inf)", "error: the result is too large @calc.floor(calc.inf)"},
+        {"calc.ceil(-9223372036854775808.0)", "error: the result is too large @calc.ceil(-9223372036854775808.0)"},
+        {"calc.floor(float(\"nan\"))", "0"},
+        {"calc.floor(5)", "5"},
+        {"calc.floor(decimal(\"-1.5\"))", "-2"},
+        {"calc.ceil(decimal(\"1.2\"))", "2"},
+        {"calc.trunc(decimal(\"-1.9\"))", "-1"},
+        {"calc.floor(decimal(\"9223372036854775808\"))",
+         "error: the result is too large @calc.floor(decimal(\"9223372036854775808\"))"},
+        {"calc.floor(\"a\")", "error: expected integer, float, or decimal, found string @\"a\""},
+        {"calc.fract(-3.75)", "-0.75"},
+        {"calc.fract(5)", "0"},
+        {"calc.fract(decimal(\"1.25\"))", "decimal(\"0.25\")"},
+        {"calc.fract(calc.inf)", "float.nan"},
+        {"calc.round(2.5)", "3.0"},
+        {"calc.round(-2.5)", "-3.0"},
+        {"calc.round(3.14159, digits: 2)", "3.14"},
+        {"calc.round(0.1234567890123456, digits: 15)", "0.1234567890123456"},
+        {"calc.round(1e300, digits: -400)", "0.0"},
+        {"calc.round(1234.5, digits: 40000)", "1234.5"},
+        {"calc.round(1250, digits: -2)", "1300"},
+        {"calc.round(1234, digits: -2)", "1200"},
+        {"calc.round(-1250, digits: -2)", "-1300"},
+        {"calc.round(49, digits: -2)", "0"},
+        {"calc.round(5, digits: -1)", "10"},
+        {"calc.round(9223372036854775807, digits: -1)",
+         "error: the result is too large @calc.round(9223372036854775807, digits: -1)"},
+        {"calc.round(123, digits: -20)", "0"},
+        {"calc.round(123, digits: -99999999999)", "0"},
+        {"calc.round(42, digits: 3)", "42"},
+        {"calc.round(decimal(\"1.2345\"), digits: 2)", "decimal(\"1.23\")"},
+        {"calc.round(decimal(\"1.2345\"), digits: 3)", "decimal(\"1.235\")"},
+        {"calc.round(decimal(\"1.5\"))", "decimal(\"2\")"},
+        {"calc.round(decimal(\"1250\"), digits: -2)", "decimal(\"1300\")"},
+        {"calc.round(decimal(\"-1.5\"), digits: -30)", "decimal(\"0\")"},
+        {"calc.round(decimal(\"79228162514264337593543950335\"), digits: -1)",
+         "error: the result is too large @calc.round(decimal(\"79228162514264337593543950335\"), digits: -1)"},
+        {"calc.round(1, digits: 1.5)", "error: expected integer, found float @1.5"},
+    };
+    check(rows);
+}
+
+TEST(CalcCompare, ClampMinAndMax) {
+    const std::string mixed = std::string("error: cannot apply this operation to a decimal and a float") +
+                              kDecimalFloat + " @calc.clamp(decimal(\"1\"), 0.0, 1.0)";
+    const Row rows[] = {
+        {"calc.clamp(5, 0, 3)", "3"},
+        {"calc.clamp(-1, 0, 3)", "0"},
+        {"calc.clamp(2, 0.5, 3)", "2.0"},
+        {"calc.clamp(5, 3, 0)", "error: max must be greater than or equal to min @0"},
+        {"calc.clamp(5, 3.0, 2)", "error: max must be greater than or equal to min @2"},
+        {"calc.clamp(5, decimal(\"3\"), 2)", "error: max must be greater than or equal to min @2"},
+        {"calc.clamp(decimal(\"5\"), 0, decimal(\"2.5\"))", "decimal(\"2.5\")"},
+        {"calc.clamp(float(\"nan\"), 0.0, 1.0)", "float.nan"},
+        // A NaN bound is never chosen: past the other bound that bound
+        // counts, else the value stands.
+        {"calc.clamp(5, float(\"nan\"), 3)", "3.0"},
+        {"calc.clamp(2, float(\"nan\"), 3)", "2.0"},
+        {"calc.clamp(-5, 0, float(\"nan\"))", "0.0"},
+        {"calc.clamp(5, 0, float(\"nan\"))", "5.0"},
+        {"calc.min(3, 1, 2)", "1"},
+        {"calc.max(3, 1, 2)", "3"},
+        {"calc.max(\"a\", \"b\")", "\"b\""},
+        {"calc.min()", "error: expected at least one value @calc.min()"},
+        {"calc.min([x])", "[x]"},
+        // The later value is compared with the best so far, in that order.
+        {"calc.min(1, \"a\")", "error: cannot compare string and integer @\"a\""},
+        {"calc.max(2, 2.0)", "2"},
+        {"calc.min(1.0, 1)", "1.0"},
+        {"calc.min(1, x: 2)", "error: unexpected argument: x @x: 2"},
+    };
+    check(rows);
+    EXPECT_EQ(eval("calc.clamp(decimal(\"1\"), 0.0, 1.0)"), mixed);
+    // A decimal and a float are not ordered; the mix is refused after.
+    EXPECT_EQ(eval("calc.clamp(1, decimal(\"3\"), 2.0)"),
+              std::string("error: cannot apply this operation to a decimal and a float") + kDecimalFloat +
+                  " @calc.clamp(1, decimal(\"3\"), 2.0)");
+}
+
+TEST(CalcIntegers, ParameterDocs) {
+    struct Doc {
+        const NativeFunc& func;
+        std::size_t index;
+        const char* id;
+        const char* docs;
+    };
+    const Doc docs[] = {
+        {calc_fact_native(), 0, "fact::number", "The number whose factorial to calculate. Must be non-negative."},
+        {calc_perm_native(), 1, "perm::numbers",
+         "The value of $k$: The number of items to choose. Must be non-negative."},
+        {calc_binom_native(), 0, "binom::n",
+         "The value of $n$: The numbers of items to choose from. Must be\nnon-negative."},
+        {calc_lcm_native(), 1, "lcm::b", "The second integer."},
+        {calc_fract_native(), 0, "fract::value", "The number to truncate."},
+        {calc_round_native(), 1, "round::digits",
+         "If positive, the number of decimal places.\n\nIf negative, the number of significant integer digits that "
+         "should be\nremoved before the decimal point."},
+        {calc_clamp_native(), 2, "clamp::max", "The inclusive maximum value."},
+        {calc_max_native(), 0, "max::values",
+         "The sequence of values from which to extract the maximum. Must not be\nempty."},
+        {calc_odd_native(), 0, "odd::value", "The number to check for oddness."},
+    };
+    for (const Doc& d : docs) {
+        const ParamInfo& p = native_func_data(d.func).params.at(d.index);
+        EXPECT_EQ(param_identifier(d.func, p), d.id);
+        EXPECT_EQ(p.docs, d.docs) << d.id;
+    }
+    const ParamInfo& digits = native_func_data(calc_round_native()).params[1];
+    EXPECT_TRUE(digits.named && !digits.required);
+    EXPECT_EQ(repr_value(digits.default_value()).to_string(), "0");
+    EXPECT_TRUE(native_func_data(calc_min_native()).params[0].variadic);
+}
+
 TEST(CalcAccuracy, WithinOneUlpOfFiftyDigits) {
     std::ifstream in(GLYVE_CALC_TESTDATA "/accuracy_table.txt");
     ASSERT_TRUE(in) << "accuracy_table.txt";

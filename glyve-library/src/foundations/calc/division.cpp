@@ -33,10 +33,6 @@ bool division_is_zero(const CalcDecNum& n) {
     return false;
 }
 
-double division_to_f64(const CalcDecNum& n) { return n.kind == CalcDecNum::Kind::Int ? static_cast<double>(n.i) : n.f; }
-Decimal division_to_decimal(const CalcDecNum& n) {
-    return n.kind == CalcDecNum::Kind::Int ? Decimal::from_i64(n.i) : n.d;
-}
 
 bool division_is_negative(const Decimal& d) { return decimal_compare(d, Decimal()) < 0; }
 
@@ -137,9 +133,9 @@ SourceResult<Value> division_apply(DivisionOp op, const CalcDecNum& dividend, co
     }
     if (a == Kind::Int && b == Kind::Int) return division_ints(op, dividend.i, divisor.value.i, call);
     if (a == Kind::Decimal || b == Kind::Decimal) {
-        return division_decimals(op, division_to_decimal(dividend), division_to_decimal(divisor.value), call);
+        return division_decimals(op, dividend.to_decimal(), divisor.value.to_decimal(), call);
     }
-    return division_floats(op, division_to_f64(dividend), division_to_f64(divisor.value), call);
+    return division_floats(op, dividend.to_f64(), divisor.value.to_f64(), call);
 }
 
 template <DivisionOp Op>
