@@ -410,7 +410,8 @@ TEST(MathStyleFunctions, DelimitersWrapTheBodyInAnLr) {
     Args sized;
     sized.items.push_back(arg_named("size", Value(Ratio::of(0.5))));
     sized.items.push_back(arg_positional(Value(x)));
-    const LrElem::Fields& half = content_fields<LrElem>(call_style(math_abs_native(), std::move(sized)));
+    const Content half_content = call_style(math_abs_native(), std::move(sized));
+    const LrElem::Fields& half = content_fields<LrElem>(half_content);
     ASSERT_TRUE(half.size.has_value());
     EXPECT_EQ(half.size->rel.get(), 0.5);
 
@@ -419,7 +420,8 @@ TEST(MathStyleFunctions, DelimitersWrapTheBodyInAnLr) {
     twice.items.push_back(arg_named("size", Value(Ratio::of(0.1))));
     twice.items.push_back(arg_named("size", Value(Ratio::of(0.2))));
     twice.items.push_back(arg_positional(Value(x)));
-    const LrElem::Fields& norm = content_fields<LrElem>(call_style(math_norm_native(), std::move(twice)));
+    const Content norm_content = call_style(math_norm_native(), std::move(twice));
+    const LrElem::Fields& norm = content_fields<LrElem>(norm_content);
     ASSERT_TRUE(norm.size.has_value());
     EXPECT_EQ(norm.size->rel.get(), 0.2);
     EXPECT_EQ(content_fields<SymbolElem>(content_fields<SequenceElem>(norm.body).children[2]).text.view(), "\u2016");
