@@ -1,7 +1,7 @@
 // Code blocks and images in the real window: highlight colours and the
 // diagram preview, a pasted screenshot landing in the assets folder, the
 // Insert image dialog, and remote images from the https test peer.
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { PNG } from "pngjs";
@@ -109,15 +109,19 @@ describe("code blocks", () => {
     expect(await js(app, "return window.__violations")).toEqual([]);
   });
 
-  it("Ctrl+Alt+R in a code block runs http_send", async () => {
-    const app = await start({ env: LOCAL });
+  it("Ctrl+Alt+R in a code block runs its request, asking first about the new host", async () => {
+    const { w, env } = setup("", [false]);
+    const app = await start({ root: w, env });
     await openText(app, "```http\nGET https://example.test/\n```\n");
     await waitFor(() => js(app, `return !!document.querySelector(".milkdown-code-block .cm-content")`), {
       what: "the code editor",
     });
     await js(app, `document.querySelector(".milkdown-code-block .cm-content").focus()`);
     await press(app, "ctrl+alt+r");
-    await waitFor(async () => (await toast(app)) === "http_send: not available yet", { what: "the runner's toast" });
+    const log = join(w.root, "answers.log");
+    const asked = () => (existsSync(log) ? readFileSync(log, "utf8").trim().split("\n").filter(Boolean).map((l) => JSON.parse(l)) : []);
+    await waitFor(() => asked().length === 1, { what: "the host question" });
+    expect(asked()[0].text).toBe("Host: example.test\n\nGET https://example.test/");
   });
 });
 
