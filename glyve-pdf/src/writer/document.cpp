@@ -538,7 +538,8 @@ void document_label(ObjWriter& w, const PageLabel& label) {
         w.entry_name("S", styles[static_cast<int>(*label.style)]);
     }
     if (label.prefix) w.key("P"), w.text(*label.prefix);
-    if (label.start && *label.start != 1) w.entry_int("St", *label.start);
+    // PDF numbers pages from 1 at the least; a start of 0 counts as 1.
+    if (label.start && *label.start > 1) w.entry_int("St", *label.start);
     w.dict_end();
 }
 
@@ -870,7 +871,7 @@ Result<std::string, WriterError> Document::finish() {
             for (std::size_t i = 0; i < d.pages_.size(); ++i) {
                 PageLabel label = d.pages_[i].settings.label.value_or(
                     PageLabel{LabelStyle::Decimal, std::nullopt, static_cast<uint32_t>(i + 1)});
-                const uint32_t start = label.start.value_or(1);
+                const uint32_t start = std::max<uint32_t>(1, label.start.value_or(1));
                 const bool continues = previous && previous->style == label.style &&
                                        previous->prefix == label.prefix &&
                                        (!label.style || previous->start.value_or(1) + 1 == start);
@@ -895,8 +896,7 @@ Result<std::string, WriterError> Document::finish() {
         w.dict_end();
         hit = document_first_hit(hit, w.limit_hit());
     };
-    // XMP, never compressed, so that tools read it without inflating; its
-    // instance id hashes every object before it.
+    // XMP, never compressed, so that tools read it without inflating.
     auto write_xmp = [&](std::string& out, const Hash128& id1) {
         const std::string packet = xmp_packet(meta, producer, document_uuid(id0), document_uuid(id1));
         ObjWriter w(out, pretty, check);
@@ -916,9 +916,13 @@ Result<std::string, WriterError> Document::finish() {
     // A comment of high bytes tells transfer tools the file is binary;
     // pretty output stays ASCII.
     if (!pretty) file.append("%\xc2\xb5\xc2\xb6\n");
+    // The second `/ID` value hashes every object before the metadata packet
+    // (the last object), so that the packet's InstanceID can be that value:
+    // the packet itself only restates them.
     GLV_ASSERT(xmp.num == d.slots_.size(), "the metadata packet is the last object");
     std::vector<std::size_t> offsets(d.slots_.size());
     Sip13Hasher128 all;
+    Hash128 id1;
     for (std::size_t i = 0; i < d.slots_.size(); ++i) {
         offsets[i] = file.size();
         append_int(file, static_cast<int64_t>(i + 1));
@@ -927,7 +931,7 @@ Result<std::string, WriterError> Document::finish() {
         const uint32_t num = static_cast<uint32_t>(i + 1);
         if (num == info.num) write_info(file);
         else if (num == catalog.num) write_catalog(file);
-        else if (num == xmp.num) write_xmp(file, all.finish128());
+        else if (num == xmp.num) write_xmp(file, id1 = all.finish128());
         else body_of(i, file);
         all.write(file.data() + start, file.size() - start);
         file.append("\nendobj\n");
@@ -952,7 +956,7 @@ Result<std::string, WriterError> Document::finish() {
         w.key("ID");
         w.array_begin();
         w.hex(document_id_bytes(id0));
-        w.hex(document_id_bytes(all.finish128()));
+        w.hex(document_id_bytes(id1));
         w.array_end();
         w.dict_end();
     }

@@ -18,7 +18,8 @@
 //
 // `/ID`: the first value is the SipHash of the given identifier, or of the
 // title and every page stream's bytes, so an unchanged document re-exports to
-// the same file; the second hashes every object's bytes.
+// the same file; the second hashes the bytes of every object but the XMP
+// packet, which carries both values as its DocumentID and InstanceID.
 
 #include <cstdint>
 #include <deque>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -459,6 +460,13 @@ TEST(WriterTest, PagesCarrySizesTrimBoxesAndLabels) {
     EXPECT_NE(json.find("\"/St\": 7"), std::string::npos) << json;
     EXPECT_NE(json.find("\"/S\": \"/A\"", second), std::string::npos) << json;
     EXPECT_NE(json.find("\"/P\": \"u:A-\"", second), std::string::npos) << json;
+
+    // PDF labels count from 1: a start of 0 is not written.
+    Document zero({Version::Pdf17, true});
+    zero.start_page({100, 100, std::nullopt, PageLabel{LabelStyle::Decimal, std::nullopt, 0}});
+    const std::string zero_bytes = finish_ok(zero);
+    EXPECT_NE(zero_bytes.find("/PageLabels"), std::string::npos);
+    EXPECT_EQ(zero_bytes.find("/St 0"), std::string::npos);
 }
 
 Metadata sample_metadata() {
@@ -490,6 +498,17 @@ TEST(WriterTest, MetadataReachesInfoAndXmp) {
     EXPECT_NE(meta.find("<dc:language><rdf:Bag><rdf:li>de-AT"), std::string::npos) << meta;
     EXPECT_NE(bytes.find("/DisplayDocTitle true"), std::string::npos);
     EXPECT_EQ(bytes.find("/Direction"), std::string::npos);
+    // The packet's DocumentID and InstanceID are the two /ID values.
+    const auto id_at = bytes.find("/ID [<");
+    ASSERT_NE(id_at, std::string::npos);
+    auto as_uuid = [&](std::size_t at) {
+        std::string hex = bytes.substr(at, 32);
+        for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return "uuid:" + hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+               "-" + hex.substr(20);
+    };
+    EXPECT_NE(meta.find("<xmpMM:DocumentID>" + as_uuid(id_at + 6) + "<"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("<xmpMM:InstanceID>" + as_uuid(id_at + 6 + 32 + 3) + "<"), std::string::npos) << meta;
 
     Metadata rtl;
     rtl.language = "ar-EG";
