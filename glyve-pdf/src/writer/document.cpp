@@ -617,6 +617,11 @@ Result<std::string, WriterError> Document::finish() {
     finish_page();
     DocState& d = *state_;
     if (d.failure_) return err(std::move(*d.failure_));
+    // A form's stream ends like a page's: states still saved are restored,
+    // so that its q and Q balance.
+    for (auto& form : d.forms_) {
+        while (form.surface->depth() > 0) form.surface->pop();
+    }
     const bool pretty = settings_.pretty;
     const bool check = d.check_limits();
 

@@ -618,6 +618,10 @@ TEST(WriterTest, MarkedContentAndForms) {
         doc.form(form).set_fill(solid(kRed));
         doc.form(form).draw_path(rect_path(0, 0, 50, 50));
         s.draw_form(form);
+        // A transform left pushed in a form is restored when the form ends.
+        const FormId open = doc.add_form({0, 0, 10, 10}, Transform{});
+        doc.form(open).push_transform(Transform::translate(1, 1));
+        s.draw_form(open);
         const Ref raw = doc.reserve_ref();
         const Ref other = doc.reserve_ref();
         doc.write_raw(raw, "<</Kind (raw) /Next " + std::to_string(other.num) + " 0 R>>");
@@ -630,6 +634,7 @@ TEST(WriterTest, MarkedContentAndForms) {
                                                  : "/Artifact <</Type /Pagination /BBox [0 80 100 100]>> BDC"),
                   std::string::npos)
             << bytes;
+        EXPECT_NE(bytes.find("stream\nq\n1 0 0 1 1 1 cm\nQ\n"), std::string::npos);
         const Pixels px = render(path, Renderer::Poppler);
         expect_near(px.at(30, 30), {255, 0, 0}, 0, "form");
         expect_near(px.at(5, 5), {255, 255, 255}, 0, "outside the form");
