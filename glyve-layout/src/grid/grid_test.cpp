@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ double to_pt(Abs a) { return a.to_pt(); }
 // font decides a size: "bWxH" a box of W × H pt; "sH" content H pt tall that
 // fills each region and breaks into the next; "lH" the same, except that
 // nothing of it fits a region too short for all of it while another region
-// follows (its first frame stays empty). Every box is drawn as a rectangle.
+// follows (its first frame stays empty); "hH" content H pt tall that breaks
+// early, filling at most half of every region but the last. Every box is
+// drawn as a rectangle.
 
 struct BodyCode {
     char kind = 0;
@@ -51,8 +54,9 @@ BodyCode body_code(const Content& content) {
 }
 
 Frame boxed(const Regions& r, Abs region_height, double w, double h) {
-    const Abs width = r.expand.x ? r.size.width : pt(w);
-    const Abs height = r.expand.y ? region_height : pt(h);
+    // Like the flow, an axis expands only where the region is bounded.
+    const Abs width = r.expand.x && grid_finite(r.size.width) ? r.size.width : pt(w);
+    const Abs height = r.expand.y && grid_finite(region_height) ? region_height : pt(h);
     Frame f = frame_new(Size{width, height});
     if (w > 0 || h > 0) frame_push(f, Point::zero(), Shape{Size{pt(w), pt(h)}, std::nullopt, {}, std::nullopt, {}});
     return f;
@@ -63,7 +67,7 @@ SourceResult<Fragment> stand_in_flow(Engine&, const Content& content, Locator&, 
     std::vector<Abs> heights{r.size.height};
     heights.insert(heights.end(), r.backlog.begin(), r.backlog.end());
     Fragment out;
-    if (code.kind != 's' && code.kind != 'l') {
+    if (code.kind != 's' && code.kind != 'l' && code.kind != 'h') {
         out.push_back(boxed(r, r.size.height, code.w, code.h));
         return out;
     }
@@ -76,7 +80,8 @@ SourceResult<Fragment> stand_in_flow(Engine&, const Content& content, Locator&, 
     for (std::size_t i = 0; left > 0; ++i) {
         Abs region = i < heights.size() ? heights[i] : (r.last ? *r.last : kInf);
         const bool final_region = i + 1 >= heights.size() && !r.last;
-        const double piece = final_region ? left : std::min(left, region.to_pt());
+        const double room = code.kind == 'h' ? region.to_pt() / 2 : region.to_pt();
+        const double piece = final_region ? left : std::min(left, room);
         out.push_back(boxed(r, region, 0, piece));
         left -= piece;
     }
@@ -90,7 +95,7 @@ Regions pages(Abs width, Abs height, std::optional<Abs> last = std::nullopt, std
     return Regions{Size{width, height}, height, std::move(backlog), last, Axes<bool>{true, false}};
 }
 
-struct Run {
+struct GridRun {
     testing::TestEngine t;
     CellGridRef grid;
     std::optional<GridLayouter> g;
@@ -110,7 +115,7 @@ struct Run {
     std::string rows() const {
         std::string out;
         for (const std::vector<PlacedRow>& region : g->rrows) {
-            if (!out.empty()) out += " | ";
+            if (&region != &g->rrows.front()) out += " | ";
             std::string part;
             for (const PlacedRow& row : region) {
                 char buf[48];
@@ -124,7 +129,7 @@ struct Run {
     std::string error() const { return result ? "ok" : result.error()[0].message.to_string(); }
 };
 
-CellGridRef resolve(Run& run, std::string_view code) {
+CellGridRef resolve(GridRun& run, std::string_view code) {
     run.t.routines = engine_routines();
     const Content elem = eval(code).content();
     SourceResult<CellGridRef> grid = content_is<TableElem>(elem) ? cell_grid_from_table(elem, run.t.engine, StyleChain())
@@ -133,14 +138,14 @@ CellGridRef resolve(Run& run, std::string_view code) {
     return grid ? grid.value() : cell_grid_new(CellGridParts{});
 }
 
-void start(Run& run, Regions regions, StyleChain styles = StyleChain()) {
+void start(GridRun& run, Regions regions, StyleChain styles = StyleChain()) {
     run.g.emplace(grid_layouter_new(*run.grid, regions, locator_root(), styles, Span::from_raw(7)));
     run.g->layout_body = &stand_in_flow;
     run.result = run.g->run(run.t.engine);
 }
 
-std::unique_ptr<Run> lay(std::string_view code, Regions regions, StyleChain styles = StyleChain()) {
-    auto run = std::make_unique<Run>();
+std::unique_ptr<GridRun> lay(std::string_view code, Regions regions, StyleChain styles = StyleChain()) {
+    auto run = std::make_unique<GridRun>();
     run->grid = resolve(*run, code);
     start(*run, std::move(regions), styles);
     return run;
@@ -200,8 +205,6 @@ TEST(GridRows, RegionsAndBreaks) {
          pages(pt(50), pt(30), pt(100)), "0:10 | 1:50", {10, 50}},
         {"an auto row taller than two pages breaks into pieces", "grid(columns: 2, [s500], [b10x10])",
          pages(pt(50), pt(200), pt(200)), "0:200 | 0:200 | 0:100", {200, 200, 100}},
-        {"an auto row without cells is not placed", "grid(rows: (auto, auto), [b1x1])", pages(pt(50), pt(400)),
-         "0:1", {1}},
         {"fractional rows share what the fixed rows leave", "grid(rows: (100pt, 1fr, 3fr), [], [], [])",
          pages(pt(50), pt(400)), "0:100 1:75 2:225", {400}},
         {"fractional rows in an unbounded region", "grid(rows: (1fr, 2fr), [], [])", pages(pt(50), kInf),
@@ -216,10 +219,12 @@ TEST(GridRows, RegionsAndBreaks) {
 }
 
 TEST(GridRows, PiecesAreRaisedToTheUsableHeight) {
-    // The first piece is 150 pt of a 200 pt page: raised.
-    const auto run = lay("grid([b10x50], [s300])", pages(pt(50), pt(200), pt(200)));
+    // Pieces of 75, 100 and 75 pt: all but the last take their region's
+    // whole usable height.
+    const auto run = lay("grid([b10x50], [h250])", pages(pt(50), pt(200), pt(200)));
     ASSERT_EQ(run->error(), "ok");
-    EXPECT_EQ(run->rows(), "0:50 1:150 | 1:150");
+    EXPECT_EQ(run->rows(), "0:50 1:150 | 1:200 | 1:75");
+    EXPECT_EQ(run->heights(), (std::vector<double>{200, 200, 75}));
 }
 
 TEST(GridRows, SixtyRowsBreakAfterEveryTwentieth) {
@@ -258,6 +263,18 @@ CellGridRef manual_grid(Sizing col, Sizing row) {
     return cell_grid_new(std::move(parts));
 }
 
+TEST(GridRows, AutoRowWithoutCellsIsNotPlaced) {
+    GridRun run;
+    CellGridParts parts;
+    parts.rows.push_back(Sizing::auto_());
+    parts.rows.push_back(Sizing::auto_());
+    parts.entries.emplace_back(plain(grid_cell_from_content(eval("[b1x1]").content())));
+    run.grid = cell_grid_new(std::move(parts));
+    start(run, pages(pt(50), pt(400)));
+    ASSERT_EQ(run.error(), "ok");
+    EXPECT_EQ(run.rows(), "0:1");
+}
+
 TEST(GridErrors, InfiniteTracks) {
     const Sizing inf_rel = Sizing::of_rel(Rel{Ratio::zero(), Length{kInf, Em::zero()}});
     const Sizing fr = Sizing::of_fr(Fraction::of(1));
@@ -278,7 +295,7 @@ TEST(GridErrors, InfiniteTracks) {
         {Sizing::auto_(), half, pages(pt(100), kInf), "ok", 0, 0},
     };
     for (const Case& c : cases) {
-        Run run;
+        GridRun run;
         run.grid = manual_grid(c.col, c.row);
         start(run, c.regions);
         EXPECT_EQ(run.error(), c.error);
@@ -343,10 +360,13 @@ TEST(GridTags, CellOverThreeRegions) {
     for (std::size_t i = 0; i < 3; ++i) {
         Found found;
         walk(run->g->finished[i], Abs::zero(), found);
-        if (i == 0) EXPECT_EQ(found.items, (std::vector<std::string>{"start", "end", "group@0"}));
-        else EXPECT_EQ(found.items, (std::vector<std::string>{"group@0"}));
+        const std::vector<std::string> expected =
+            i == 0 ? std::vector<std::string>{"start", "end", "group@0"} : std::vector<std::string>{"group@0"};
+        EXPECT_EQ(found.items, expected);
         ASSERT_EQ(found.parents.size(), 1u);
-        if (location) EXPECT_EQ(found.parents[0], *location);
+        if (location) {
+            EXPECT_EQ(found.parents[0], *location);
+        }
         location = found.parents[0];
     }
 }
@@ -358,7 +378,7 @@ TEST(GridTags, OneFrameCellAndPlainContent) {
     EXPECT_EQ(found.items, (std::vector<std::string>{"start", "end"}));
 
     // Content placed in a grid without a cell element gets no tags.
-    Run bare;
+    GridRun bare;
     CellGridParts parts;
     parts.entries.emplace_back(plain(eval("[b5x5]").content()));
     bare.grid = cell_grid_new(std::move(parts));
@@ -382,7 +402,7 @@ TEST(GridTags, RepeatedFlagAndDisambiguatedLocators) {
     EXPECT_EQ(content_fields<GridCell>(*b.element).is_repeated, std::optional<bool>(true));
     EXPECT_FALSE(a.element->header().location == b.element->header().location);
 
-    Run run;
+    GridRun run;
     run.grid = resolve(run, "grid([], [])");
     run.g.emplace(grid_layouter_new(*run.grid, pages(pt(10), pt(10)), locator_root(), StyleChain(), Span::detached()));
     EXPECT_FALSE(run.g->cell_locator(0, 0, 0).local == run.g->cell_locator(0, 1, 0).local);
@@ -392,14 +412,28 @@ TEST(GridTags, RepeatedFlagAndDisambiguatedLocators) {
 
 // ------------------------------------------------------------ callbacks
 
+// The frames' debug form with locations numbered by first appearance: a
+// table's cells are other elements than a grid's, so they are located apart.
 std::string dump(const Fragment& fragment) {
-    std::string out;
+    std::string text;
     for (const Frame& frame : fragment) {
         DebugFormatter f;
         frame_debug(frame, f);
-        out += f.take() + "\n";
+        text += f.take() + "\n";
     }
-    return out;
+    std::string out;
+    std::vector<std::string> seen;
+    const std::string mark = "Location(";
+    std::size_t at = 0;
+    for (std::size_t found; (found = text.find(mark, at)) != std::string::npos;) {
+        const std::size_t close = text.find(')', found);
+        const std::string id = text.substr(found, close - found);
+        std::size_t index = std::find(seen.begin(), seen.end(), id) - seen.begin();
+        if (index == seen.size()) seen.push_back(id);
+        out += text.substr(at, found - at) + "L" + std::to_string(index);
+        at = close + 1;
+    }
+    return out + text.substr(at);
 }
 
 TEST(GridCallbacks, TableAndGridLayAlike) {
