@@ -241,6 +241,13 @@ TEST(GridRows, UnbreakableCellMovesItsRowWhole) {
     EXPECT_EQ(run->rows(), "0:80 | 1:50");
 }
 
+TEST(GridRows, FooterThatDoesNotRepeatStaysTogether) {
+    const auto run = lay("grid([b10x80], grid.footer(repeat: false, [b1x15], [b1x15]))",
+                         pages(pt(50), pt(100), pt(100)));
+    ASSERT_EQ(run->error(), "ok");
+    EXPECT_EQ(run->rows(), "0:80 | 1:15 2:15");
+}
+
 TEST(GridRows, RowspansAreRefusedForNow) {
     const auto run = lay("grid(columns: 2, grid.cell(rowspan: 2)[], [], [])", pages(pt(50), pt(100)));
     EXPECT_EQ(run->error(), "rowspans: not available yet");
@@ -307,6 +314,16 @@ TEST(GridErrors, InfiniteTracks) {
         EXPECT_DOUBLE_EQ(to_pt(run.g->finished[0].size.width), c.width);
         EXPECT_DOUBLE_EQ(to_pt(run.g->finished[0].size.height), c.height);
     }
+}
+
+TEST(GridErrors, InfiniteWidthWithoutRows) {
+    // No row ever checks the width, so finishing the region does.
+    GridRun run;
+    CellGridParts parts;
+    parts.columns.push_back(Sizing::of_rel(Rel{Ratio::zero(), Length{kInf, Em::zero()}}));
+    run.grid = cell_grid_new(std::move(parts));
+    start(run, pages(kInf, pt(100)));
+    EXPECT_EQ(run.error(), "cannot create grid with infinite width");
 }
 
 // ------------------------------------------------------------ direction and tags
