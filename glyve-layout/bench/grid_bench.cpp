@@ -5,6 +5,7 @@
 // placement, region finishing) without the text layout under it.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "glyve-layout/src/grid/layouter.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
@@ -37,7 +38,8 @@ double run_once(const CellGrid& grid, testing::TestEngine& t, std::size_t& pages
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int repeats = argc > 1 ? std::atoi(argv[1]) : 10;
     CellGridParts parts;
     for (int i = 0; i < 10; ++i) parts.columns.push_back(Sizing::auto_());
     for (int i = 0; i < 10'000; ++i) {
@@ -50,7 +52,7 @@ int main() {
     std::size_t pages = 0;
     const double first = run_once(*grid, t, pages);
     double best = first;
-    for (int i = 0; i < 10; ++i) best = std::min(best, run_once(*grid, t, pages));
-    std::printf("grid 10x1000 auto columns, %zu pages: first %.2f ms, best of 10 %.2f ms\n", pages, first, best);
+    for (int i = 0; i < repeats; ++i) best = std::min(best, run_once(*grid, t, pages));
+    std::printf("grid 10x1000 auto columns, %zu pages: first %.2f ms, best of %d %.2f ms\n", pages, first, repeats, best);
     return 0;
 }

@@ -115,6 +115,9 @@ SourceResult<Frame> GridLayouter::layout_single_row(Engine& engine, std::size_t 
     if (!grid_finite(height)) return err(infinite(span, "cannot create grid with infinite height"));
     Frame output = frame_new(Size{width, height});
     const bool auto_full = grid->rows[y].kind == Sizing::Kind::Auto && unbreakable_rows_left == 0;
+    // The cells first, so the row's item list grows once.
+    std::vector<std::pair<Point, Frame>> cells;
+    std::size_t items = 0;
     Abs dx;
     for (std::size_t x = 0; x < grid->cols.size(); ++x) {
         const Cell* cell = cell_grid_cell(*grid, x, y);
@@ -125,10 +128,13 @@ SourceResult<Frame> GridLayouter::layout_single_row(Engine& engine, std::size_t 
             Fragment fragment = TRY(grid_layout_cell(*cell, engine, cell_locator(x, y, disambiguator), styles, one,
                                                      row_state.is_being_repeated, layout_body));
             if (fragment.size() != 1) glyve_fault("a grid cell in one region gave other than one frame");
-            frame_push_frame(output, Point{horizontal_position(dx, w), Abs::zero()}, std::move(fragment[0]));
+            items += frame_items(fragment[0]).size();
+            cells.emplace_back(Point{horizontal_position(dx, w), Abs::zero()}, std::move(fragment[0]));
         }
         dx = grid_add(dx, rcols[x]);
     }
+    if (items > 0) frame_items_make_mut(output).reserve(items);
+    for (auto& [pos, frame] : cells) frame_push_frame(output, pos, std::move(frame));
     return output;
 }
 
