@@ -169,6 +169,11 @@ TEST(GridColumns, WidthsFromSizings) {
         {"grid(columns: (auto, 1fr), [b10x10], [], grid.cell(colspan: 2)[b200x10])", kInf, {200, 0}},
         {"grid(columns: (200pt, 200pt, auto, 1fr), [], [], [b10x10], [])", pt(300), {200, 200, 0, 0}},
         {"grid(columns: (50%,), [])", pt(200), {100}},
+        // A spanning cell widens its last auto column by what the columns it
+        // spans (gutter included) do not already cover.
+        {"grid(columns: (auto, 50pt), [], [], grid.cell(colspan: 2)[b80x10])", pt(300), {30, 50}},
+        {"grid(columns: (auto, 50pt), column-gutter: 10pt, [], [], grid.cell(colspan: 2)[b80x10])", pt(300),
+         {20, 10, 50}},
         {"grid(columns: 2, column-gutter: auto, [b10x10], [b20x10])", pt(300), {10, 0, 20}},
     };
     for (const Case& c : cases) {
