@@ -1,0 +1,484 @@
+#include "glyve-layout/src/grid/layouter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "glyve-layout/src/grid/mod.hpp"
+#include "glyve-library/src/foundations/debug.hpp"
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/layout/grid/grid.hpp"
+#include "glyve-library/src/layout/grid/grid_test_support.hpp"
+#include "glyve-library/src/layout/grid/resolve.hpp"
+#include "glyve-library/src/model/table.hpp"
+#include "glyve/src/engine_routines.hpp"
+
+namespace glyve::grid_layout_test {
+
+using grid_test::eval;
+
+const Abs kInf = grid_inf();
+Abs pt(double v) { return Abs::pt(v); }
+double to_pt(Abs a) { return a.to_pt(); }
+
+// ------------------------------------------------------------ stand-in flow
+//
+// Cell bodies are words that say what the flow would make of them, so no
+// font decides a size: "bWxH" a box of W × H pt; "sH" content H pt tall that
+// fills each region and breaks into the next; "lH" the same, except that
+// nothing of it fits a region too short for all of it while another region
+// follows (its first frame stays empty); "hH" content H pt tall that breaks
+// early, filling at most half of every region but the last. Every box is
+// drawn as a rectangle.
+
+struct BodyCode {
+    char kind = 0;
+    double w = 0;
+    double h = 0;
+};
+
+BodyCode body_code(const Content& content) {
+    Content body = content;
+    if (content_is<GridCell>(body)) body = content_fields<GridCell>(body).body;
+    else if (content_is<TableCell>(body)) body = content_fields<TableCell>(body).body;
+    const std::string repr = content_repr(body).to_string();
+    BodyCode code;
+    if (repr.size() < 3) return code;
+    code.kind = repr[1];
+    if (code.kind == 'b') std::sscanf(repr.c_str() + 2, "%lfx%lf", &code.w, &code.h);
+    else std::sscanf(repr.c_str() + 2, "%lf", &code.h);
+    return code;
+}
+
+Frame boxed(const Regions& r, Abs region_height, double w, double h) {
+    // Like the flow, an axis expands only where the region is bounded.
+    const Abs width = r.expand.x && grid_finite(r.size.width) ? r.size.width : pt(w);
+    const Abs height = r.expand.y && grid_finite(region_height) ? region_height : pt(h);
+    Frame f = frame_new(Size{width, height});
+    if (w > 0 || h > 0) frame_push(f, Point::zero(), Shape{Size{pt(w), pt(h)}, std::nullopt, {}, std::nullopt, {}});
+    return f;
+}
+
+SourceResult<Fragment> stand_in_flow(Engine&, const Content& content, Locator&, StyleChain, const Regions& r) {
+    const BodyCode code = body_code(content);
+    std::vector<Abs> heights{r.size.height};
+    heights.insert(heights.end(), r.backlog.begin(), r.backlog.end());
+    Fragment out;
+    if (code.kind != 's' && code.kind != 'l' && code.kind != 'h') {
+        out.push_back(boxed(r, r.size.height, code.w, code.h));
+        return out;
+    }
+    double left = code.h;
+    const bool more = heights.size() > 1 || r.last;
+    if (code.kind == 'l' && more && pt(left).to_raw() > r.size.height.to_raw()) {
+        out.push_back(boxed(r, r.size.height, 0, 0));
+        heights.erase(heights.begin());
+    }
+    for (std::size_t i = 0; left > 0; ++i) {
+        Abs region = i < heights.size() ? heights[i] : (r.last ? *r.last : kInf);
+        const bool final_region = i + 1 >= heights.size() && !r.last;
+        const double room = code.kind == 'h' ? region.to_pt() / 2 : region.to_pt();
+        const double piece = final_region ? left : std::min(left, room);
+        out.push_back(boxed(r, region, 0, piece));
+        left -= piece;
+    }
+    if (out.empty()) out.push_back(boxed(r, r.size.height, 0, 0));
+    return out;
+}
+
+// ------------------------------------------------------------ running
+
+Regions pages(Abs width, Abs height, std::optional<Abs> last = std::nullopt, std::vector<Abs> backlog = {}) {
+    return Regions{Size{width, height}, height, std::move(backlog), last, Axes<bool>{true, false}};
+}
+
+struct GridRun {
+    testing::TestEngine t;
+    CellGridRef grid;
+    std::optional<GridLayouter> g;
+    SourceResult<std::monostate> result = std::monostate{};
+
+    std::vector<double> cols() const {
+        std::vector<double> out;
+        for (Abs w : g->rcols) out.push_back(to_pt(w));
+        return out;
+    }
+    std::vector<double> heights() const {
+        std::vector<double> out;
+        for (const Frame& f : g->finished) out.push_back(to_pt(f.size.height));
+        return out;
+    }
+    // "y:h" for every placed row, regions separated by "|".
+    std::string rows() const {
+        std::string out;
+        for (const std::vector<PlacedRow>& region : g->rrows) {
+            if (&region != &g->rrows.front()) out += " | ";
+            std::string part;
+            for (const PlacedRow& row : region) {
+                char buf[48];
+                std::snprintf(buf, sizeof buf, "%s%zu:%g", part.empty() ? "" : " ", row.y, to_pt(row.height));
+                part += buf;
+            }
+            out += part;
+        }
+        return out;
+    }
+    std::string error() const { return result ? "ok" : result.error()[0].message.to_string(); }
+};
+
+CellGridRef resolve(GridRun& run, std::string_view code) {
+    run.t.routines = engine_routines();
+    const Content elem = eval(code).content();
+    SourceResult<CellGridRef> grid = content_is<TableElem>(elem) ? cell_grid_from_table(elem, run.t.engine, StyleChain())
+                                                                 : cell_grid_from_grid(elem, run.t.engine, StyleChain());
+    EXPECT_TRUE(grid) << code;
+    return grid ? grid.value() : cell_grid_new(CellGridParts{});
+}
+
+void start(GridRun& run, Regions regions, StyleChain styles = StyleChain()) {
+    run.g.emplace(grid_layouter_new(*run.grid, regions, locator_root(), styles, Span::from_raw(7)));
+    run.g->layout_body = &stand_in_flow;
+    run.result = run.g->run(run.t.engine);
+}
+
+std::unique_ptr<GridRun> lay(std::string_view code, Regions regions, StyleChain styles = StyleChain()) {
+    auto run = std::make_unique<GridRun>();
+    run->grid = resolve(*run, code);
+    start(*run, std::move(regions), styles);
+    return run;
+}
+
+// ------------------------------------------------------------ columns
+
+TEST(GridColumns, WidthsFromSizings) {
+    struct Case {
+        const char* code;
+        Abs width;
+        std::vector<double> cols;
+    };
+    const Case cases[] = {
+        {"grid(columns: (1fr, 2fr), [], [])", pt(300), {100, 200}},
+        {"grid(columns: (auto,), [b80x20])", pt(60), {60}},
+        {"grid(columns: (auto, auto), [b30x10], [b100x10])", pt(100), {30, 70}},
+        // A cell over an auto and a fractional column leaves the auto column
+        // to its own cells on a page; in an unbounded region it widens it.
+        {"grid(columns: (auto, 1fr), [b10x10], [], grid.cell(colspan: 2)[b200x10])", pt(300), {10, 290}},
+        {"grid(columns: (auto, 1fr), [b10x10], [], grid.cell(colspan: 2)[b200x10])", kInf, {200, 0}},
+        {"grid(columns: (200pt, 200pt, auto, 1fr), [], [], [b10x10], [])", pt(300), {200, 200, 0, 0}},
+        {"grid(columns: (50%,), [])", pt(200), {100}},
+        // A spanning cell widens its last auto column by what the columns it
+        // spans (gutter included) do not already cover.
+        {"grid(columns: (auto, 50pt), [], [], grid.cell(colspan: 2)[b80x10])", pt(300), {30, 50}},
+        {"grid(columns: (auto, 50pt), column-gutter: 10pt, [], [], grid.cell(colspan: 2)[b80x10])", pt(300),
+         {20, 10, 50}},
+        {"grid(columns: 2, column-gutter: auto, [b10x10], [b20x10])", pt(300), {10, 0, 20}},
+    };
+    for (const Case& c : cases) {
+        const auto run = lay(c.code, pages(c.width, pt(400)));
+        ASSERT_EQ(run->error(), "ok") << c.code;
+        EXPECT_EQ(run->cols(), c.cols) << c.code;
+    }
+    // Relative columns wider than the region make the grid wider; its frame
+    // is clipped to the region's width.
+    const auto wide = lay("grid(columns: (200pt, 200pt), [], [])", pages(pt(300), pt(400)));
+    EXPECT_DOUBLE_EQ(to_pt(wide->g->width), 400);
+    EXPECT_DOUBLE_EQ(to_pt(wide->g->finished[0].size.width), 300);
+}
+
+// ------------------------------------------------------------ rows
+
+TEST(GridRows, RegionsAndBreaks) {
+    struct Case {
+        const char* what;
+        const char* code;
+        Regions regions;
+        std::string rows;
+        std::vector<double> heights;
+    };
+    const Case cases[] = {
+        {"no rows", "grid(columns: (100pt,))", pages(pt(50), pt(400)), "", {0}},
+        {"no room left at the start", "grid([b10x10])", pages(pt(50), pt(0), pt(400)), " | 0:10", {0, 10}},
+        {"a relative gutter row that does not fit is dropped after the break",
+         "grid(rows: 100pt, row-gutter: 10pt, [], [])", pages(pt(50), pt(100), pt(100)), "0:100 | 2:100",
+         {100, 100}},
+        {"a trailing gutter row is removed", "grid(rows: 10pt, row-gutter: 5pt, [], [])",
+         pages(pt(50), pt(15), pt(100)), "0:10 | 2:10", {10, 10}},
+        {"an auto row whose cell fits nowhere here moves whole", "grid([b10x10], [l50])",
+         pages(pt(50), pt(30), pt(100)), "0:10 | 1:50", {10, 50}},
+        {"an auto row taller than two pages breaks into pieces", "grid(columns: 2, [s500], [b10x10])",
+         pages(pt(50), pt(200), pt(200)), "0:200 | 0:200 | 0:100", {200, 200, 100}},
+        {"fractional rows share what the fixed rows leave", "grid(rows: (100pt, 1fr, 3fr), [], [], [])",
+         pages(pt(50), pt(400)), "0:100 1:75 2:225", {400}},
+        {"fractional rows in an unbounded region", "grid(rows: (1fr, 2fr), [], [])", pages(pt(50), kInf),
+         "0:0 1:0", {0}},
+    };
+    for (const Case& c : cases) {
+        const auto run = lay(c.code, c.regions);
+        ASSERT_EQ(run->error(), "ok") << c.what;
+        EXPECT_EQ(run->rows(), c.rows) << c.what;
+        EXPECT_EQ(run->heights(), c.heights) << c.what;
+    }
+}
+
+TEST(GridRows, PiecesAreRaisedToTheUsableHeight) {
+    // Pieces of 75, 100 and 75 pt: all but the last take their region's
+    // whole usable height.
+    const auto run = lay("grid([b10x50], [h250])", pages(pt(50), pt(200), pt(200)));
+    ASSERT_EQ(run->error(), "ok");
+    EXPECT_EQ(run->rows(), "0:50 1:150 | 1:200 | 1:75");
+    EXPECT_EQ(run->heights(), (std::vector<double>{200, 200, 75}));
+}
+
+TEST(GridRows, SixtyRowsBreakAfterEveryTwentieth) {
+    const auto run = lay("grid(rows: 20pt, ..range(60).map(_ => []))", pages(pt(100), pt(400), pt(400)));
+    ASSERT_EQ(run->error(), "ok");
+    ASSERT_EQ(run->heights(), (std::vector<double>{400, 400, 400}));
+    for (const std::vector<PlacedRow>& region : run->g->rrows) EXPECT_EQ(region.size(), 20u);
+    EXPECT_EQ(run->g->rrows[1].front().y, 20u);
+}
+
+TEST(GridRows, UnbreakableCellMovesItsRowWhole) {
+    const auto run = lay("grid([b10x80], grid.cell(breakable: false)[s50])", pages(pt(50), pt(100), pt(100)));
+    ASSERT_EQ(run->error(), "ok");
+    EXPECT_EQ(run->rows(), "0:80 | 1:50");
+}
+
+TEST(GridRows, FooterThatDoesNotRepeatStaysTogether) {
+    const auto run = lay("grid([b10x80], grid.footer(repeat: false, [b1x15], [b1x15]))",
+                         pages(pt(50), pt(100), pt(100)));
+    ASSERT_EQ(run->error(), "ok");
+    EXPECT_EQ(run->rows(), "0:80 | 1:15 2:15");
+}
+
+TEST(GridRows, RowspansAreRefusedForNow) {
+    const auto run = lay("grid(columns: 2, grid.cell(rowspan: 2)[], [], [])", pages(pt(50), pt(100)));
+    EXPECT_EQ(run->error(), "rowspans: not available yet");
+    EXPECT_EQ(run->result.error()[0].span, Span::from_raw(7));
+}
+
+// ------------------------------------------------------------ errors
+
+Cell plain(Content body = content_empty_static()) {
+    Cell cell;
+    cell.body = std::move(body);
+    return cell;
+}
+
+CellGridRef manual_grid(Sizing col, Sizing row) {
+    CellGridParts parts;
+    parts.columns.push_back(col);
+    parts.rows.push_back(row);
+    parts.entries.emplace_back(plain(grid_cell_from_content(content_empty_static())));
+    return cell_grid_new(std::move(parts));
+}
+
+TEST(GridRows, AutoRowWithoutCellsIsNotPlaced) {
+    GridRun run;
+    CellGridParts parts;
+    parts.rows.push_back(Sizing::auto_());
+    parts.rows.push_back(Sizing::auto_());
+    parts.entries.emplace_back(plain(grid_cell_from_content(eval("[b1x1]").content())));
+    run.grid = cell_grid_new(std::move(parts));
+    start(run, pages(pt(50), pt(400)));
+    ASSERT_EQ(run.error(), "ok");
+    EXPECT_EQ(run.rows(), "0:1");
+}
+
+TEST(GridErrors, InfiniteTracks) {
+    const Sizing inf_rel = Sizing::of_rel(Rel{Ratio::zero(), Length{kInf, Em::zero()}});
+    const Sizing fr = Sizing::of_fr(Fraction::of(1));
+    const Sizing half = Sizing::of_rel(Rel{Ratio::of(0.5), Length{}});
+    struct Case {
+        Sizing col;
+        Sizing row;
+        Regions regions;
+        std::string error;
+        double width;
+        double height;
+    };
+    const Case cases[] = {
+        {inf_rel, Sizing::auto_(), pages(pt(100), pt(100)), "cannot create grid with infinite width", 0, 0},
+        {Sizing::auto_(), inf_rel, pages(pt(100), pt(100)), "cannot create grid with infinite height", 0, 0},
+        // A share or ratio product that is not finite counts as 0.
+        {fr, Sizing::auto_(), pages(kInf, pt(100)), "ok", 0, 0},
+        {Sizing::auto_(), half, pages(pt(100), kInf), "ok", 0, 0},
+    };
+    for (const Case& c : cases) {
+        GridRun run;
+        run.grid = manual_grid(c.col, c.row);
+        start(run, c.regions);
+        EXPECT_EQ(run.error(), c.error);
+        if (!run.result) {
+            EXPECT_EQ(run.result.error()[0].span, Span::from_raw(7));
+            EXPECT_EQ(run.result.error()[0].hints.size(), 0u);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(to_pt(run.g->finished[0].size.width), c.width);
+        EXPECT_DOUBLE_EQ(to_pt(run.g->finished[0].size.height), c.height);
+    }
+}
+
+TEST(GridErrors, InfiniteWidthWithoutRows) {
+    // No row ever checks the width, so finishing the region does.
+    GridRun run;
+    CellGridParts parts;
+    parts.columns.push_back(Sizing::of_rel(Rel{Ratio::zero(), Length{kInf, Em::zero()}}));
+    run.grid = cell_grid_new(std::move(parts));
+    start(run, pages(kInf, pt(100)));
+    EXPECT_EQ(run.error(), "cannot create grid with infinite width");
+}
+
+// ------------------------------------------------------------ direction and tags
+
+struct Found {
+    std::vector<double> rect_x;
+    std::vector<std::string> items; // "start", "end", "group@flag" in order, depth first
+    std::vector<Location> parents;
+};
+
+void walk(const Frame& frame, Abs dx, Found& out) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        const Abs x = grid_add(dx, item.first.x);
+        if (const Shape* shape = std::get_if<Shape>(&item.second)) {
+            (void)shape;
+            out.rect_x.push_back(to_pt(x));
+        } else if (const Tag* tag = std::get_if<Tag>(&item.second)) {
+            out.items.push_back(tag->kind == Tag::Kind::Start ? "start" : "end");
+        } else if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
+            if (group->parent) {
+                out.items.push_back(group->parent->flag ? "group@1" : "group@0");
+                out.parents.push_back(group->parent->location);
+            }
+            walk(group->frame, grid_add(x, group->transform.tx), out);
+        }
+    }
+}
+
+TEST(GridDirection, RightToLeftDrawsColumnZeroRightmost) {
+    Styles hebrew;
+    hebrew.push_back(StyleEntry(Style(
+        Property{&TextElem::kElement, kTextLangField, PropertyValue::of(Lang{{'h', 'e', 0}, 2}), Span::detached()})));
+    const StyleChain chain(hebrew, nullptr);
+    const auto run = lay("grid(columns: (50pt, 30pt), [b1x1], [b2x2])", pages(pt(100), pt(100)), chain);
+    ASSERT_EQ(run->error(), "ok");
+    Found found;
+    walk(run->g->finished[0], Abs::zero(), found);
+    EXPECT_EQ(found.rect_x, (std::vector<double>{30, 0}));
+
+    const auto ltr = lay("grid(columns: (50pt, 30pt), [b1x1], [b2x2])", pages(pt(100), pt(100)));
+    Found plain_found;
+    walk(ltr->g->finished[0], Abs::zero(), plain_found);
+    EXPECT_EQ(plain_found.rect_x, (std::vector<double>{0, 50}));
+}
+
+TEST(GridTags, CellOverThreeRegions) {
+    const auto run = lay("grid([s500])", pages(pt(50), pt(200), pt(200)));
+    ASSERT_EQ(run->error(), "ok");
+    ASSERT_EQ(run->g->finished.size(), 3u);
+    std::optional<Location> location;
+    for (std::size_t i = 0; i < 3; ++i) {
+        Found found;
+        walk(run->g->finished[i], Abs::zero(), found);
+        const std::vector<std::string> expected =
+            i == 0 ? std::vector<std::string>{"start", "end", "group@0"} : std::vector<std::string>{"group@0"};
+        EXPECT_EQ(found.items, expected);
+        ASSERT_EQ(found.parents.size(), 1u);
+        if (location) {
+            EXPECT_EQ(found.parents[0], *location);
+        }
+        location = found.parents[0];
+    }
+}
+
+TEST(GridTags, OneFrameCellAndPlainContent) {
+    const auto run = lay("grid([b5x5])", pages(pt(50), pt(200)));
+    Found found;
+    walk(run->g->finished[0], Abs::zero(), found);
+    EXPECT_EQ(found.items, (std::vector<std::string>{"start", "end"}));
+
+    // Content placed in a grid without a cell element gets no tags.
+    GridRun bare;
+    CellGridParts parts;
+    parts.entries.emplace_back(plain(eval("[b5x5]").content()));
+    bare.grid = cell_grid_new(std::move(parts));
+    start(bare, pages(pt(50), pt(200)));
+    ASSERT_EQ(bare.error(), "ok");
+    Found none;
+    walk(bare.g->finished[0], Abs::zero(), none);
+    EXPECT_TRUE(none.items.empty());
+    EXPECT_EQ(none.rect_x.size(), 1u);
+}
+
+TEST(GridTags, RepeatedFlagAndDisambiguatedLocators) {
+    testing::TestEngine t;
+    const Cell cell = plain(grid_cell_from_content(eval("[b5x5]").content()));
+    const Regions one = Regions::one(Size{pt(10), pt(10)}, Axes<bool>{false, false});
+    const Fragment first = grid_layout_cell(cell, t.engine, locator_root(), StyleChain(), one, false, &stand_in_flow).value();
+    const Fragment again = grid_layout_cell(cell, t.engine, locator_root(), StyleChain(), one, true, &stand_in_flow).value();
+    const Tag& a = std::get<Tag>(frame_items(first[0])[0].second);
+    const Tag& b = std::get<Tag>(frame_items(again[0])[0].second);
+    EXPECT_EQ(content_fields<GridCell>(*a.element).is_repeated, std::optional<bool>(false));
+    EXPECT_EQ(content_fields<GridCell>(*b.element).is_repeated, std::optional<bool>(true));
+    EXPECT_FALSE(a.element->header().location == b.element->header().location);
+
+    GridRun run;
+    run.grid = resolve(run, "grid([], [])");
+    run.g.emplace(grid_layouter_new(*run.grid, pages(pt(10), pt(10)), locator_root(), StyleChain(), Span::detached()));
+    EXPECT_FALSE(run.g->cell_locator(0, 0, 0).local == run.g->cell_locator(0, 1, 0).local);
+    EXPECT_FALSE(run.g->cell_locator(0, 0, 0).local == run.g->cell_locator(0, 0, 2).local);
+    EXPECT_TRUE(run.g->cell_locator(0, 0, 2).local == run.g->cell_locator(0, 0, 2).local);
+}
+
+// ------------------------------------------------------------ callbacks
+
+// The frames' debug form with locations numbered by first appearance: a
+// table's cells are other elements than a grid's, so they are located apart.
+std::string dump(const Fragment& fragment) {
+    std::string text;
+    for (const Frame& frame : fragment) {
+        DebugFormatter f;
+        frame_debug(frame, f);
+        text += f.take() + "\n";
+    }
+    std::string out;
+    std::vector<std::string> seen;
+    const std::string mark = "Location(";
+    std::size_t at = 0;
+    for (std::size_t found; (found = text.find(mark, at)) != std::string::npos;) {
+        const std::size_t close = text.find(')', found);
+        const std::string id = text.substr(found, close - found);
+        std::size_t index = std::find(seen.begin(), seen.end(), id) - seen.begin();
+        if (index == seen.size()) seen.push_back(id);
+        out += text.substr(at, found - at) + "L" + std::to_string(index);
+        at = close + 1;
+    }
+    return out + text.substr(at);
+}
+
+TEST(GridCallbacks, TableAndGridLayAlike) {
+    const char* cells = "columns: (auto, 1fr), [b10x10], [s30], [b20x5], []";
+    const auto grid = lay(std::string("grid(").append(cells).append(")"), pages(pt(100), pt(20), pt(20)));
+    const auto table = lay(std::string("table(").append(cells).append(")"), pages(pt(100), pt(20), pt(20)));
+    ASSERT_EQ(grid->error(), "ok");
+    ASSERT_EQ(table->error(), "ok");
+    EXPECT_EQ(dump(grid->g->finished), dump(table->g->finished));
+
+    // Through the callbacks, on elements carrying their resolved grids.
+    testing::TestEngine t;
+    t.routines = engine_routines();
+    Content g = eval("grid(columns: (10pt, 20pt))").content();
+    Content tb = eval("table(columns: (10pt, 20pt))").content();
+    ASSERT_TRUE(resolve_grid_cell_grid(g, t.engine, StyleChain()));
+    ASSERT_TRUE(resolve_table_cell_grid(tb, t.engine, StyleChain()));
+    Locator locator = locator_root();
+    const SourceResult<Fragment> a = layout_grid_elem(g, t.engine, locator, StyleChain(), pages(pt(100), pt(50)));
+    const SourceResult<Fragment> b = layout_table_elem(tb, t.engine, locator, StyleChain(), pages(pt(100), pt(50)));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(dump(a.value()), dump(b.value()));
+    EXPECT_DOUBLE_EQ(to_pt(a.value()[0].size.width), 30);
+}
+
+} // namespace glyve::grid_layout_test

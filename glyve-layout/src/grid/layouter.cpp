@@ -1,0 +1,221 @@
+#include "glyve-layout/src/grid/layouter.hpp"
+
+#include <utility>
+
+#include "glyve-library/src/foundations/capability.hpp"
+#include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/layout/dir.hpp"
+#include "glyve-library/src/layout/font_size.hpp"
+#include "glyve-library/src/layout/grid/grid.hpp"
+#include "glyve-library/src/model/table.hpp"
+#include "glyve-utils/src/fault.hpp"
+
+namespace glyve {
+
+namespace {
+
+Hash128 span_key(Span span) {
+    Sip13Hasher128 h;
+    span.hash(h);
+    return h.finish128();
+}
+
+std::size_t slot_index(const CellGrid& grid, std::size_t x, std::size_t y) {
+    if (grid.has_gutter) return (y / 2) * (grid.cols.size() / 2 + 1) + x / 2;
+    return y * grid.cols.size() + x;
+}
+
+} // namespace
+
+Abs grid_resolve_rel(const Rel& rel, const StyleChain& styles, Abs base) {
+    double ratio = rel.rel.get() * base.to_raw();
+    if (!std::isfinite(ratio)) ratio = 0.0;
+    const Abs em = resolve_em(styles, rel.abs.em);
+    return Abs::from_raw(ratio + rel.abs.abs.to_raw() + em.to_raw());
+}
+
+Abs GridLayouter::cell_width(std::size_t x, std::size_t colspan) const {
+    const std::size_t end = std::min(rcols.size(), x + effective_span(colspan));
+    Abs w;
+    for (std::size_t i = x; i < end; ++i) w = grid_add(w, rcols[i]);
+    return w;
+}
+
+Abs GridLayouter::horizontal_position(Abs dx, Abs cell_w) const {
+    return is_rtl ? grid_sub(width, grid_add(dx, cell_w)) : dx;
+}
+
+bool GridLayouter::may_progress_with_repeats() const {
+    return could_progress_at_top || (regions.last && !(regions.size.height == initial_after_repeats));
+}
+
+GridLayouter grid_layouter_new(const CellGrid& grid, const Regions& regions, const Locator& locator,
+                               StyleChain styles, Span span) {
+    GridLayouter g;
+    g.grid = &grid;
+    g.regions = regions;
+    g.regions.expand = Axes<bool>{true, false};
+    g.styles = styles;
+    g.span = span;
+
+    SplitLocator split(locator);
+    g.locators.resize(grid.entries.size());
+    for (std::size_t y = 0; y < grid.rows.size(); ++y) {
+        for (std::size_t x = 0; x < grid.cols.size(); ++x) {
+            const Cell* cell = cell_grid_cell(grid, x, y);
+            if (!cell) continue;
+            g.locators[slot_index(grid, x, y)] = split.child(span_key(cell->body.span()));
+        }
+    }
+
+    g.rcols.assign(grid.cols.size(), Abs::zero());
+    g.is_rtl = text_dir_in_chain(styles) == Dir::Rtl;
+    g.initial = g.regions.size;
+    g.initial_after_repeats = g.regions.size.height;
+    g.could_progress_at_top = regions_can_progress(g.regions);
+    return g;
+}
+
+Locator GridLayouter::cell_locator(std::size_t x, std::size_t y, std::size_t disambiguator) const {
+    const std::size_t index = slot_index(*grid, x, y);
+    if (index >= locators.size() || !locators[index]) glyve_fault("grid cell without a locator");
+    const Locator& stored = *locators[index];
+    if (disambiguator == 0) return stored;
+    SplitLocator split(stored);
+    return split.child(Hash128{static_cast<uint64_t>(disambiguator), 0});
+}
+
+void GridLayouter::flush_orphans() {
+    orphan_snapshot.reset();
+    for (const Repeatable<Header>* header : pending_headers) {
+        if (header->repeated) repeating_headers.push_back(header);
+    }
+    pending_headers.clear();
+}
+
+SourceResult<std::monostate> GridLayouter::run(Engine& engine) {
+    TRY(measure_columns(engine));
+    if (grid->footer && grid->footer->repeated) {
+        TRY(fit_footer(engine, 0));
+        regions.size.height = grid_sub(regions.size.height, footer_height);
+        initial_after_repeats = regions.size.height;
+    }
+    // Header and footer rows are ordinary rows until they repeat.
+    for (std::size_t y = 0; y < grid->rows.size(); ++y) {
+        TRY(layout_row_with_state(y, engine, 0, GridRowState{}));
+        flush_orphans();
+    }
+    TRY(finish_region(engine, true));
+    render_lines_and_fills();
+    return std::monostate{};
+}
+
+SourceResult<Fragment> grid_layouter_layout(GridLayouter layouter, Engine& engine) {
+    TRY(layouter.run(engine));
+    return std::move(layouter.finished);
+}
+
+void GridLayouter::push_finished_region(Frame frame, std::vector<PlacedRow> rows, RegionHeaderInfo info) {
+    finished.push_back(std::move(frame));
+    rrows.push_back(std::move(rows));
+    if (!regions.backlog.empty()) {
+        regions.size.height = regions.backlog.front();
+        regions.full = regions.size.height;
+        regions.backlog.erase(regions.backlog.begin());
+    } else if (regions.last) {
+        regions.size.height = *regions.last;
+        regions.full = *regions.last;
+    }
+    initial = regions.size;
+    initial_after_repeats = regions.size.height;
+    could_progress_at_top = regions_can_progress(regions);
+    if (!grid->headers.empty()) finished_header_rows.push_back(info);
+}
+
+SourceResult<std::monostate> GridLayouter::fit_footer(Engine&, std::size_t) { return std::monostate{}; }
+SourceResult<bool> GridLayouter::place_footer_at_bottom(Engine&) { return false; }
+SourceResult<std::monostate> GridLayouter::layout_active_headers(Engine&) { return std::monostate{}; }
+void GridLayouter::render_lines_and_fills() {}
+
+SourceResult<std::monostate> GridLayouter::record_pending_rowspans(std::size_t y) {
+    for (std::size_t x = 0; x < grid->cols.size(); ++x) {
+        const Cell* cell = cell_grid_cell(*grid, x, y);
+        if (cell && cell->rowspan > 1) {
+            return err(hinted_error_at(span, hinted_from_message("rowspans: not available yet")));
+        }
+    }
+    return std::monostate{};
+}
+
+// ------------------------------------------------------------ one cell
+
+namespace {
+
+bool holds_only_tags(const Frame& frame);
+
+bool item_is_tag_only(const FrameItem& item) {
+    if (std::holds_alternative<Tag>(item)) return true;
+    if (const GroupItem* group = std::get_if<GroupItem>(&item)) return holds_only_tags(group->frame);
+    return false;
+}
+
+bool holds_only_tags(const Frame& frame) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        if (!item_is_tag_only(item.second)) return false;
+    }
+    return true;
+}
+
+// The private copy of a cell element with its repeated flag; none for a
+// body that is not a cell element.
+std::optional<Content> tag_element_of(const Content& body, bool repeated) {
+    if (content_is<TableCell>(body)) {
+        Content copy = table_cell_clone(body);
+        content_fields_mut<TableCell>(copy).is_repeated = repeated;
+        return copy;
+    }
+    if (content_is<GridCell>(body)) {
+        Content copy = grid_cell_clone(body);
+        content_fields_mut<GridCell>(copy).is_repeated = repeated;
+        return copy;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool grid_frame_holds_only_tags(const Frame& frame) { return holds_only_tags(frame); }
+
+SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const Locator& locator, StyleChain styles,
+                                        const Regions& regions, bool repeated, FlowFragmentFn layout_body) {
+    SplitLocator split(locator);
+    std::optional<Content> tag_elem = tag_element_of(cell.body, repeated);
+    Location location;
+    Hash128 key;
+    if (tag_elem) {
+        key = content_data_hash(*tag_elem);
+        location = split.child_location(engine, key, tag_elem->span());
+        BlockHeader& header = content_header_mut(*tag_elem);
+        header.location_present = 1;
+        header.location = location;
+    }
+    Locator child = split.child(span_key(cell.body.span()));
+    Fragment fragment = TRY(layout_body(engine, cell.body, child, styles, regions));
+    if (!tag_elem || fragment.empty()) return fragment;
+
+    const bool tagged = element_can(tag_elem->elem(), capability_id<Tagged>());
+    Tag start = Tag::start(std::move(*tag_elem), tagged);
+    if (fragment.size() == 1) {
+        frame_prepend(fragment[0], Point::zero(), std::move(start));
+        frame_push(fragment[0], Point::zero(), Tag::end(location, key));
+        return fragment;
+    }
+    // The content stays the cell's wherever a region puts it, so the tag
+    // tree attaches every piece to the cell (not inheriting).
+    for (Frame& frame : fragment) frame_set_parent(frame, location, false);
+    frame_prepend(fragment[0], Point::zero(), Tag::end(location, key));
+    frame_prepend(fragment[0], Point::zero(), std::move(start));
+    return fragment;
+}
+
+} // namespace glyve

@@ -1,0 +1,206 @@
+#pragma once
+// `GridLayouter`: the state of one grid or table layout run, from a resolved
+// `CellGrid` to one frame per region.
+//
+// One layouter per call and nothing shared between calls, so page workers
+// may run several at once; the cell grid is borrowed read only. The run:
+// column widths are fixed once for all regions (columns.cpp), rows are laid
+// out one by one into the current region (rows.cpp), breaking auto rows
+// across regions and keeping unbreakable groups together, and every region
+// is finished into a frame when the next one is needed and once at the end
+// (finish.cpp). Track indices follow the grid's gutter convention: with a
+// gutter, even tracks are content and odd ones gutter, and a cell spanning
+// n content tracks spans 2n − 1 tracks.
+//
+// Lengths never become NaN (the `Abs` arithmetic gives 0 instead), and every
+// fit goes through `grid_fits` with the tolerance of 1e-4 raw units, so a
+// row that fits up to rounding is never moved on.
+//
+// Repeated headers and footers, rowspans and grid lines come later: their
+// steps are the member functions marked below, empty for now. Until then
+// header and footer rows lay out as ordinary rows, a cell spanning rows
+// fails with "rowspans: not available yet" at the grid's span, and nothing
+// is drawn between the cells.
+
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "glyve-layout/src/containers/flow_entry.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/layout/grid/cell_grid.hpp"
+
+namespace glyve {
+
+// ------------------------------------------------------------ lengths
+
+inline Abs grid_add(Abs a, Abs b) noexcept { return Abs::from_raw(a.to_raw() + b.to_raw()); }
+inline Abs grid_sub(Abs a, Abs b) noexcept { return Abs::from_raw(a.to_raw() - b.to_raw()); }
+inline Abs grid_min(Abs a, Abs b) noexcept { return a.to_raw() <= b.to_raw() ? a : b; }
+inline Abs grid_max(Abs a, Abs b) noexcept { return a.to_raw() >= b.to_raw() ? a : b; }
+inline Abs grid_inf() noexcept { return Abs::from_raw(HUGE_VAL); }
+inline bool grid_finite(Abs a) noexcept { return std::isfinite(a.to_raw()); }
+// Whether `a` fits into `b`, up to the tolerance.
+inline bool grid_fits(Abs a, Abs b) noexcept { return Abs::from_raw(b.to_raw() + 1e-4).to_raw() >= a.to_raw(); }
+// A relative length resolved against the styles and `base`: a ratio product
+// or an em product that is not finite counts as 0, the absolute part stays.
+Abs grid_resolve_rel(const Rel& rel, const StyleChain& styles, Abs base);
+
+// ------------------------------------------------------------ records
+
+struct LaidFrameRow {
+    Frame frame;
+    std::size_t y = 0;
+    // The row's last piece (a row broken over regions has several).
+    bool is_last = true;
+};
+
+struct LaidFractionalRow {
+    Fraction fr;
+    std::size_t y = 0;
+    std::size_t disambiguator = 0;
+};
+
+using LaidRow = std::variant<LaidFrameRow, LaidFractionalRow>;
+
+struct PlacedRow {
+    Abs height;
+    std::size_t y = 0;
+};
+
+struct RegionHeaderInfo {
+    std::size_t repeated_header_rows = 0;
+    std::size_t last_repeated_header_end = 0;
+    Abs repeated_header_height;
+};
+
+struct GridRowState {
+    // Set while headers are measured as they are placed.
+    std::optional<Abs> current_row_height;
+    bool in_active_repeatable = false;
+    bool is_being_repeated = false;
+};
+
+struct UnbreakableGroup {
+    struct Row {
+        std::size_t y = 0;
+        Abs height;
+    };
+    std::vector<Row> rows;
+    Abs height;
+};
+
+struct GridLayouter {
+    const CellGrid* grid = nullptr;
+    Regions regions;
+    StyleChain styles;
+    Span span = Span::detached();
+    // Indexed like the grid's slots; empty on merged slots.
+    std::vector<std::optional<Locator>> locators;
+    std::vector<Abs> rcols;
+    Abs width;
+    bool is_rtl = false;
+    // How a cell body is laid out: the flow's entry, a stand-in in tests.
+    FlowFragmentFn layout_body = &flow_layout_fragment;
+
+    std::vector<LaidRow> lrows;
+    Size initial;
+    Abs initial_after_repeats;
+    std::size_t current_repeated_header_rows = 0;
+    std::size_t current_last_repeated_header_end = 0;
+    Abs repeating_header_height;
+    std::vector<Abs> repeating_header_heights;
+    Abs footer_height;
+    bool could_progress_at_top = false;
+    std::optional<std::size_t> orphan_snapshot;
+
+    GridRowState row_state;
+    std::vector<std::vector<PlacedRow>> rrows;
+    std::vector<Frame> finished;
+    std::vector<RegionHeaderInfo> finished_header_rows;
+    std::vector<const Repeatable<Header>*> repeating_headers;
+    std::vector<const Repeatable<Header>*> pending_headers;
+    std::size_t upcoming_headers = 0;
+    std::size_t unbreakable_rows_left = 0;
+
+    // --- track geometry
+    bool is_gutter_track(std::size_t index) const noexcept { return grid->has_gutter && index % 2 == 1; }
+    std::size_t effective_span(std::size_t own) const noexcept { return grid->has_gutter ? 2 * own - 1 : own; }
+    Abs cell_width(std::size_t x, std::size_t colspan) const;
+    Abs horizontal_position(Abs dx, Abs cell_w) const;
+    bool may_progress_with_repeats() const;
+
+    // --- run (layouter.cpp)
+    SourceResult<std::monostate> run(Engine& engine);
+    void flush_orphans();
+    Locator cell_locator(std::size_t x, std::size_t y, std::size_t disambiguator) const;
+    void push_finished_region(Frame frame, std::vector<PlacedRow> rows, RegionHeaderInfo info);
+
+    // --- columns (columns.cpp)
+    SourceResult<std::monostate> measure_columns(Engine& engine);
+
+    // --- rows (rows.cpp)
+    SourceResult<std::monostate> layout_row(std::size_t y, Engine& engine, std::size_t disambiguator);
+    SourceResult<std::monostate> layout_row_with_state(std::size_t y, Engine& engine, std::size_t disambiguator,
+                                                       GridRowState state);
+    SourceResult<Frame> layout_single_row(Engine& engine, std::size_t disambiguator, Abs height, std::size_t y);
+    SourceResult<std::monostate> layout_multi_row(Engine& engine, std::size_t disambiguator, std::vector<Abs> heights,
+                                                  std::size_t y);
+    void push_row(Frame frame, std::size_t y, bool is_last);
+    SourceResult<std::optional<std::vector<Abs>>> measure_auto_row(Engine& engine, std::size_t disambiguator,
+                                                                   std::size_t y, bool can_skip,
+                                                                   std::size_t unbreakable_left,
+                                                                   const UnbreakableGroup* group);
+    SourceResult<UnbreakableGroup> simulate_unbreakable_group(std::size_t first, std::optional<std::size_t> amount,
+                                                              Abs base, Engine& engine, std::size_t disambiguator);
+
+    // --- finishing (finish.cpp)
+    SourceResult<std::monostate> finish_region(Engine& engine, bool last);
+
+    // --- filled by the repeated headers and footers: fitting the repeated
+    // footer into a region, placing it at a region's bottom (whether it was
+    // placed) and laying the active headers out at a region's top.
+    SourceResult<std::monostate> fit_footer(Engine& engine, std::size_t disambiguator);
+    SourceResult<bool> place_footer_at_bottom(Engine& engine);
+    SourceResult<std::monostate> layout_active_headers(Engine& engine);
+    // --- filled by rowspans: the cells spanning rows that start in row y.
+    SourceResult<std::monostate> record_pending_rowspans(std::size_t y);
+    // --- filled by the grid lines: lines, strokes and fills drawn into the
+    // finished frames.
+    void render_lines_and_fills();
+};
+
+// Restores the row state on every way out of a row's layout.
+class GridRowStateGuard {
+public:
+    GridRowStateGuard(GridLayouter& layouter, GridRowState state) : layouter_(layouter), saved_(layouter.row_state) {
+        layouter_.row_state = state;
+    }
+    ~GridRowStateGuard() { layouter_.row_state = saved_; }
+    GridRowStateGuard(const GridRowStateGuard&) = delete;
+    GridRowStateGuard& operator=(const GridRowStateGuard&) = delete;
+
+private:
+    GridLayouter& layouter_;
+    GridRowState saved_;
+};
+
+GridLayouter grid_layouter_new(const CellGrid& grid, const Regions& regions, const Locator& locator,
+                               StyleChain styles, Span span);
+// Runs the layouter and gives its finished frames.
+SourceResult<Fragment> grid_layouter_layout(GridLayouter layouter, Engine& engine);
+
+// Whether a frame holds nothing but introspection tags (in groups too).
+bool grid_frame_holds_only_tags(const Frame& frame);
+
+// Lays one cell's body out; a table or grid cell element gets a private copy
+// with its repeated flag and a location as its tag element, and the
+// fragment its start and end tags (both at the front of the first frame,
+// every frame marked with the cell's location as parent, when there are
+// several frames).
+SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const Locator& locator, StyleChain styles,
+                                        const Regions& regions, bool repeated, FlowFragmentFn layout_body);
+
+} // namespace glyve
