@@ -1,6 +1,7 @@
 // One parse and one walk per call; cmark's iterator visits nested blocks
 // without a C++ frame per level, and a hash set of the keys already listed
-// keeps the de-duplication linear.
+// keeps the de-duplication linear. The tree is only read, so it lives in an
+// arena and goes in one piece.
 #include "lib/listing.h"
 
 #include <cmark-gfm.h>
@@ -29,12 +30,13 @@ std::string_view node_text(const char* text) { return text ? std::string_view(te
 }  // namespace
 
 std::string list_code_json(std::string_view markdown) {
-  MarkdownTree tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES);
+  MarkdownArena arena;
+  cmark_node* tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES, arena);
   std::unordered_set<std::string> seen;
   std::string out;
   JsonWriter w(out);
   w.begin_array();
-  walk_nodes(tree.get(), [&](cmark_node* node) {
+  walk_nodes(tree, [&](cmark_node* node) {
     if (cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK) return;
     std::string_view info = node_text(cmark_node_get_fence_info(node));
     std::string lang = code_language_key(info);
@@ -48,12 +50,13 @@ std::string list_code_json(std::string_view markdown) {
 }
 
 std::string list_math_json(std::string_view markdown) {
-  MarkdownTree tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES);
+  MarkdownArena arena;
+  cmark_node* tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES, arena);
   std::unordered_set<std::string> seen;
   std::string out;
   JsonWriter w(out);
   w.begin_array();
-  walk_nodes(tree.get(), [&](cmark_node* node) {
+  walk_nodes(tree, [&](cmark_node* node) {
     if (!is_math_node(node)) return;
     bool display = math_is_display(node);
     std::string_view tex = trim_white_space(math_tex(node));

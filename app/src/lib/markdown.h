@@ -25,6 +25,7 @@
 // cmark-gfm's headers stay in the .cpp files that walk the tree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -71,6 +72,38 @@ using MarkdownTree = std::unique_ptr<cmark_node, MarkdownTreeFree>;
 // The document node of `text`. Parsing never fails; calls from several
 // threads take turns.
 MarkdownTree parse_markdown(std::string_view text, MarkdownFeatures features);
+
+// Memory for trees that are only read, then dropped whole: a parse into it
+// makes no allocation of its own per node and dropping the tree frees
+// nothing node by node. For callers that walk a large document once (the
+// listings), where malloc and free were a third of the time.
+// An arena serves the thread that made it, for as long as it lives, and is
+// the only one on that thread meanwhile.
+class MarkdownArena {
+ public:
+  MarkdownArena();
+  ~MarkdownArena();
+  MarkdownArena(const MarkdownArena&) = delete;
+  MarkdownArena& operator=(const MarkdownArena&) = delete;
+
+  // Zeroed, aligned for any node record.
+  void* allocate(std::size_t size);
+  // Grows the last block in place when it can, else copies.
+  void* reallocate(void* block, std::size_t size);
+
+ private:
+  struct Chunk;
+  char* bump(std::size_t size);
+
+  Chunk* chunks_ = nullptr;  // newest first
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  char* last_ = nullptr;  // the newest block's header
+};
+
+// As above, the nodes in `arena`: the tree lives until the arena does and
+// must not be changed (a change would allocate outside the parse) nor freed.
+cmark_node* parse_markdown(std::string_view text, MarkdownFeatures features, MarkdownArena& arena);
 
 // Formulas (inline nodes).
 bool is_math_node(cmark_node* node);
