@@ -1,5 +1,5 @@
-// One parse and one walk per call; cmark's iterator visits nested blocks
-// without a C++ frame per level, and a hash set of the keys already listed
+// One parse and one walk per call; the walks visit nested blocks without a
+// C++ frame per level, and a hash set of the keys already listed
 // keeps the de-duplication linear. The tree is only read, so it lives in an
 // arena and goes in one piece.
 #include "lib/listing.h"
@@ -16,6 +16,12 @@ namespace velmo {
 
 namespace {
 
+// What the exports parse with, so that every key is one they look up.
+// Alerts alone are left out: they only turn a quote into an alert and drop
+// its marker's text, which holds neither a formula nor a code block, and
+// recognising them is one more walk over the whole tree.
+constexpr MarkdownFeatures LISTING_FEATURES = EXPORT_MARKDOWN_FEATURES.without(MarkdownFeature::Alerts);
+
 // Calls `visit` with every node of the tree, a node before its children.
 template <class Visit>
 void walk_nodes(cmark_node* root, Visit&& visit) {
@@ -25,18 +31,38 @@ void walk_nodes(cmark_node* root, Visit&& visit) {
   cmark_iter_free(iter);
 }
 
+bool is_block(cmark_node* node) {
+  return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
+}
+
+// The same for the blocks only: the inlines of paragraphs, headings and
+// cells, most of a tree, are never read.
+template <class Visit>
+void walk_blocks(cmark_node* root, Visit&& visit) {
+  for (cmark_node* node = root; node;) {
+    visit(node);
+    cmark_node* child = cmark_node_first_child(node);
+    if (child && is_block(child)) {
+      node = child;
+      continue;
+    }
+    while (node != root && !cmark_node_next(node)) node = cmark_node_parent(node);
+    node = node == root ? nullptr : cmark_node_next(node);
+  }
+}
+
 std::string_view node_text(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
 }  // namespace
 
 std::string list_code_json(std::string_view markdown) {
   MarkdownArena arena;
-  cmark_node* tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES, arena);
+  cmark_node* tree = parse_markdown(markdown, LISTING_FEATURES, arena);
   std::unordered_set<std::string> seen;
   std::string out;
   JsonWriter w(out);
   w.begin_array();
-  walk_nodes(tree, [&](cmark_node* node) {
+  walk_blocks(tree, [&](cmark_node* node) {
     if (cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK) return;
     std::string_view info = node_text(cmark_node_get_fence_info(node));
     std::string lang = code_language_key(info);
@@ -51,7 +77,7 @@ std::string list_code_json(std::string_view markdown) {
 
 std::string list_math_json(std::string_view markdown) {
   MarkdownArena arena;
-  cmark_node* tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES, arena);
+  cmark_node* tree = parse_markdown(markdown, LISTING_FEATURES, arena);
   std::unordered_set<std::string> seen;
   std::string out;
   JsonWriter w(out);

@@ -255,10 +255,12 @@ const Extensions& extensions() {
 thread_local MarkdownArena* current_arena = nullptr;
 
 constexpr std::size_t ARENA_ALIGN = alignof(std::max_align_t);
-// Each block is preceded by its size, for reallocation.
 constexpr std::size_t BLOCK_HEADER = ARENA_ALIGN;
-constexpr std::size_t FIRST_CHUNK = std::size_t{64} << 10;
-constexpr std::size_t LARGEST_CHUNK = std::size_t{4} << 20;
+// The regions' chunks are kept by their thread for its next arena, so a
+// parse neither maps fresh pages nor touches the allocator per chunk; a
+// block larger than a chunk gets one of its own, which is not kept.
+constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
+constexpr std::size_t KEPT_CHUNKS = 8;
 
 constexpr std::size_t round_up(std::size_t n) { return (n + ARENA_ALIGN - 1) & ~(ARENA_ALIGN - 1); }
 
@@ -289,13 +291,69 @@ struct MarkdownArena::Chunk {
   std::size_t size;
 };
 
-MarkdownArena::~MarkdownArena() {
-  while (chunks_) {
-    Chunk* next = chunks_->next;
-    std::free(chunks_);
-    chunks_ = next;
+namespace {
+
+struct SpareChunks {
+  MarkdownArena::Chunk* list = nullptr;
+  std::size_t count = 0;
+  ~SpareChunks() {
+    while (list) {
+      MarkdownArena::Chunk* next = list->next;
+      std::free(list);
+      list = next;
+    }
   }
-  current_arena = nullptr;
+};
+thread_local SpareChunks spare_chunks;
+
+}  // namespace
+
+MarkdownArena::Region::~Region() {
+  while (chunks) {
+    Chunk* older = chunks->next;
+    if (chunks->size == CHUNK_BYTES && spare_chunks.count < KEPT_CHUNKS) {
+      chunks->next = spare_chunks.list;
+      spare_chunks.list = chunks;
+      ++spare_chunks.count;
+    } else {
+      std::free(chunks);
+    }
+    chunks = older;
+  }
+}
+
+char* MarkdownArena::Region::take(std::size_t size) {
+  std::size_t bytes = BLOCK_HEADER + round_up(size);
+  if (static_cast<std::size_t>(end - next) < bytes) {
+    const std::size_t start = round_up(sizeof(Chunk));
+    Chunk* fresh;
+    if (start + bytes > CHUNK_BYTES) {
+      fresh = static_cast<Chunk*>(std::malloc(start + bytes));
+      if (!fresh) std::abort();  // as cmark's own allocator does
+      // Behind the newest chunk, whose free space stays in use.
+      *fresh = Chunk{chunks ? chunks->next : nullptr, start + bytes};
+      (chunks ? chunks->next : chunks) = fresh;
+      char* block = reinterpret_cast<char*>(fresh) + start;
+      std::memcpy(block, &size, sizeof size);
+      return block;
+    }
+    if (spare_chunks.list) {
+      fresh = spare_chunks.list;
+      spare_chunks.list = fresh->next;
+      --spare_chunks.count;
+    } else {
+      fresh = static_cast<Chunk*>(std::malloc(CHUNK_BYTES));
+      if (!fresh) std::abort();
+    }
+    *fresh = Chunk{chunks, CHUNK_BYTES};
+    chunks = fresh;
+    next = reinterpret_cast<char*>(fresh) + start;
+    end = reinterpret_cast<char*>(fresh) + CHUNK_BYTES;
+  }
+  char* block = next;
+  next += bytes;
+  std::memcpy(block, &size, sizeof size);
+  return block;
 }
 
 MarkdownArena::MarkdownArena() {
@@ -303,42 +361,28 @@ MarkdownArena::MarkdownArena() {
   current_arena = this;
 }
 
-char* MarkdownArena::bump(std::size_t size) {
-  std::size_t need = BLOCK_HEADER + round_up(size);
-  if (static_cast<std::size_t>(end_ - next_) < need) {
-    std::size_t chunk = chunks_ ? std::min(chunks_->size * 2, LARGEST_CHUNK) : FIRST_CHUNK;
-    chunk = std::max(chunk, round_up(sizeof(Chunk)) + need);
-    auto* fresh = static_cast<Chunk*>(std::malloc(chunk));
-    if (!fresh) std::abort();  // as cmark's own allocator does
-    *fresh = Chunk{chunks_, chunk};
-    chunks_ = fresh;
-    next_ = reinterpret_cast<char*>(fresh) + round_up(sizeof(Chunk));
-    end_ = reinterpret_cast<char*>(fresh) + chunk;
-  }
-  last_ = next_;
-  next_ += need;
-  std::memcpy(last_, &size, sizeof size);
-  return last_ + BLOCK_HEADER;
-}
+MarkdownArena::~MarkdownArena() { current_arena = nullptr; }
 
 void* MarkdownArena::allocate(std::size_t size) {
-  char* block = bump(size);
-  std::memset(block, 0, size);
-  return block;
+  char* header = size == sizeof(cmark_node) ? nodes_.take(size) : blocks_.take(size);
+  std::memset(header + BLOCK_HEADER, 0, size);
+  return header + BLOCK_HEADER;
 }
 
 void* MarkdownArena::reallocate(void* block, std::size_t size) {
-  if (!block) return bump(size);
+  if (!block) return blocks_.take(size) + BLOCK_HEADER;
   char* header = static_cast<char*>(block) - BLOCK_HEADER;
   std::size_t old;
   std::memcpy(&old, header, sizeof old);
-  if (header == last_ && static_cast<std::size_t>(end_ - header) >= BLOCK_HEADER + round_up(size)) {
-    next_ = header + BLOCK_HEADER + round_up(size);
+  if (size <= old) return block;
+  // The newest block of the current chunk grows where it is.
+  std::size_t bytes = BLOCK_HEADER + round_up(size);
+  if (header + BLOCK_HEADER + round_up(old) == blocks_.next && static_cast<std::size_t>(blocks_.end - header) >= bytes) {
+    blocks_.next = header + bytes;
     std::memcpy(header, &size, sizeof size);
     return block;
   }
-  if (size <= old) return block;
-  char* grown = bump(size);
+  char* grown = blocks_.take(size) + BLOCK_HEADER;
   std::memcpy(grown, block, old);
   return grown;
 }

@@ -53,6 +53,11 @@ class MarkdownFeatures {
     for (MarkdownFeature f : features) bits_ |= bit(f);
   }
   constexpr bool has(MarkdownFeature f) const { return (bits_ & bit(f)) != 0; }
+  constexpr MarkdownFeatures without(MarkdownFeature f) const {
+    MarkdownFeatures less = *this;
+    less.bits_ &= ~bit(f);
+    return less;
+  }
 
  private:
   static constexpr unsigned bit(MarkdownFeature f) { return 1u << static_cast<unsigned>(f); }
@@ -88,17 +93,27 @@ class MarkdownArena {
 
   // Zeroed, aligned for any node record.
   void* allocate(std::size_t size);
-  // Grows the last block in place when it can, else copies.
+  // Grows the newest block in place when it can, else copies.
   void* reallocate(void* block, std::size_t size);
 
- private:
-  struct Chunk;
-  char* bump(std::size_t size);
+  struct Chunk;  // kept by the thread between arenas
 
-  Chunk* chunks_ = nullptr;  // newest first
-  char* next_ = nullptr;
-  char* end_ = nullptr;
-  char* last_ = nullptr;  // the newest block's header
+ private:
+  // Chunks of memory handed out front to back; each block is preceded by
+  // its size, for reallocation.
+  struct Region {
+    Chunk* chunks = nullptr;  // newest first
+    char* next = nullptr;
+    char* end = nullptr;
+    char* take(std::size_t size);
+    ~Region();
+  };
+
+  // Nodes apart from their texts: a walk over the tree then reads memory in
+  // the order it was written, where the walks of a large tree had waited on
+  // the cache.
+  Region nodes_;
+  Region blocks_;
 };
 
 // As above, the nodes in `arena`: the tree lives until the arena does and
