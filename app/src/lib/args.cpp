@@ -155,24 +155,6 @@ std::string_view member_text(std::string_view text, std::string_view name) {
   return found;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The four hex digits at `i`, or -1.
 long hex4(std::string_view text, std::size_t i) {
   if (text.size() - i < 4) return -1;
@@ -232,7 +214,7 @@ bool read_plain_string(std::string_view text, std::size_t& i, std::string& out) 
           i += 6;
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(out, static_cast<std::uint32_t>(cp));
+        append_utf8(out, static_cast<char32_t>(cp));
         break;
       }
       default:
