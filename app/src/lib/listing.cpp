@@ -22,35 +22,6 @@ namespace {
 // recognising them is one more walk over the whole tree.
 constexpr MarkdownFeatures LISTING_FEATURES = EXPORT_MARKDOWN_FEATURES.without(MarkdownFeature::Alerts);
 
-// Calls `visit` with every node of the tree, a node before its children.
-template <class Visit>
-void walk_nodes(cmark_node* root, Visit&& visit) {
-  cmark_iter* iter = cmark_iter_new(root);
-  for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;)
-    if (ev == CMARK_EVENT_ENTER) visit(cmark_iter_get_node(iter));
-  cmark_iter_free(iter);
-}
-
-bool is_block(cmark_node* node) {
-  return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK;
-}
-
-// The same for the blocks only: the inlines of paragraphs, headings and
-// cells, most of a tree, are never read.
-template <class Visit>
-void walk_blocks(cmark_node* root, Visit&& visit) {
-  for (cmark_node* node = root; node;) {
-    visit(node);
-    cmark_node* child = cmark_node_first_child(node);
-    if (child && is_block(child)) {
-      node = child;
-      continue;
-    }
-    while (node != root && !cmark_node_next(node)) node = cmark_node_parent(node);
-    node = node == root ? nullptr : cmark_node_next(node);
-  }
-}
-
 std::string_view node_text(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
 }  // namespace
@@ -62,7 +33,7 @@ std::string list_code_json(std::string_view markdown) {
   std::string out;
   JsonWriter w(out);
   w.begin_array();
-  walk_blocks(tree, [&](cmark_node* node) {
+  walk_markdown(tree, NodeWalk::BlocksOnly, [&](cmark_node* node) {
     if (cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK) return;
     std::string_view info = node_text(cmark_node_get_fence_info(node));
     std::string lang = code_language_key(info);
@@ -82,7 +53,7 @@ std::string list_math_json(std::string_view markdown) {
   std::string out;
   JsonWriter w(out);
   w.begin_array();
-  walk_nodes(tree, [&](cmark_node* node) {
+  walk_markdown(tree, NodeWalk::Everything, [&](cmark_node* node) {
     if (!is_math_node(node)) return;
     bool display = math_is_display(node);
     std::string_view tex = trim_white_space(math_tex(node));

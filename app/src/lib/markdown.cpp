@@ -210,12 +210,9 @@ void make_alert(cmark_node* quote) {
 
 void convert_alerts(cmark_node* document) {
   std::vector<cmark_node*> quotes;
-  cmark_iter* iter = cmark_iter_new(document);
-  for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-    cmark_node* n = cmark_iter_get_node(iter);
-    if (ev == CMARK_EVENT_ENTER && cmark_node_get_type(n) == CMARK_NODE_BLOCK_QUOTE) quotes.push_back(n);
-  }
-  cmark_iter_free(iter);
+  walk_markdown(document, NodeWalk::BlocksOnly, [&](cmark_node* n) {
+    if (cmark_node_get_type(n) == CMARK_NODE_BLOCK_QUOTE) quotes.push_back(n);
+  });
   for (cmark_node* q : quotes) make_alert(q);
 }
 
@@ -422,6 +419,19 @@ cmark_node* parse_markdown(std::string_view text, MarkdownFeatures features, Mar
   assert(current_arena == &arena && "an arena serves the thread that made it, the newest one");
   (void)arena;
   return parse_with(text, features, &arena_mem);
+}
+
+void walk_markdown(cmark_node* root, NodeWalk scope, void (*visit)(void*, cmark_node*), void* context) {
+  for (cmark_node* node = root; node;) {
+    visit(context, node);
+    cmark_node* child = node->first_child;
+    if (child && (scope == NodeWalk::Everything || is_block_type(static_cast<cmark_node_type>(child->type)))) {
+      node = child;
+      continue;
+    }
+    while (node != root && !node->next) node = node->parent;
+    node = node == root ? nullptr : node->next;
+  }
 }
 
 bool is_math_node(cmark_node* node) { return cmark_node_get_type(node) == extensions().math_type; }

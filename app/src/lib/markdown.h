@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 struct cmark_node;
 
@@ -119,6 +120,20 @@ class MarkdownArena {
 // As above, the nodes in `arena`: the tree lives until the arena does and
 // must not be changed (a change would allocate outside the parse) nor freed.
 cmark_node* parse_markdown(std::string_view text, MarkdownFeatures features, MarkdownArena& arena);
+
+// Calls `visit(context, node)` for `root` and every node under it in
+// document order, a node before its children; with `BlocksOnly`, the
+// inlines of paragraphs, headings and cells (most of a tree) are not
+// entered. Reads the links directly, where an iterator costs a call into
+// cmark-gfm per step.
+enum class NodeWalk : std::uint8_t { Everything, BlocksOnly };
+void walk_markdown(cmark_node* root, NodeWalk scope, void (*visit)(void* context, cmark_node* node), void* context);
+template <class Visit>
+void walk_markdown(cmark_node* root, NodeWalk scope, Visit&& visit) {
+  walk_markdown(
+      root, scope, [](void* context, cmark_node* node) { (*static_cast<std::remove_reference_t<Visit>*>(context))(node); },
+      &visit);
+}
 
 // Formulas (inline nodes).
 bool is_math_node(cmark_node* node);
