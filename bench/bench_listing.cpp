@@ -86,11 +86,17 @@ int main() {
   std::printf("document: %zu bytes\n", doc.size());
   // What the command's share is beside the parse and the request's decoding.
   double parse = velmo::bench::median_ms(20, [&] { velmo::parse_markdown(doc, velmo::EXPORT_MARKDOWN_FEATURES); });
+  double arena_parse = velmo::bench::median_ms(20, [&] {
+    velmo::MarkdownArena arena;
+    velmo::parse_markdown(doc, velmo::EXPORT_MARKDOWN_FEATURES, arena);
+  });
   double code = velmo::bench::median_ms(20, [&] { velmo::list_code_json(doc); });
   double math = velmo::bench::median_ms(20, [&] { velmo::list_math_json(doc); });
   double decode = velmo::bench::median_ms(20, [&] { nlohmann::json parsed = nlohmann::json::parse(body); });
-  std::printf("parse alone %.2f ms; list_code_json %.2f ms, list_math_json %.2f ms; request JSON %.2f ms\n", parse,
-              code, math, decode);
+  std::printf(
+      "parse alone %.2f ms (into an arena %.2f ms); list_code_json %.2f ms, list_math_json %.2f ms; request JSON "
+      "%.2f ms\n",
+      parse, arena_parse, code, math, decode);
   int failed = 0;
   for (const char* command : {"list_code", "list_math"}) {
     std::string answer;

@@ -1,9 +1,12 @@
 #include "args.h"
 
+#include <algorithm>
 #include <cassert>
 #include <variant>
 
 #include <nlohmann/json.hpp>
+
+#include "text.h"
 
 namespace velmo {
 
@@ -152,10 +155,91 @@ std::string_view member_text(std::string_view text, std::string_view name) {
   return found;
 }
 
+// The four hex digits at `i`, or -1.
+long hex4(std::string_view text, std::size_t i) {
+  if (text.size() - i < 4) return -1;
+  long v = 0;
+  for (std::size_t k = i; k < i + 4; ++k) {
+    char c = text[k];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+// The JSON string whose opening quote is at `i`, decoded into `out`, with
+// `i` moved past its closing quote; false for anything the JSON reader
+// would refuse (a control character, a bad escape, a lone surrogate, bytes
+// that are not UTF-8).
+bool read_plain_string(std::string_view text, std::size_t& i, std::string& out) {
+  ++i;
+  // One allocation however long the text: a document is hundreds of
+  // kilobytes, and each step of doubling would be fresh pages.
+  std::size_t close = i;
+  while (close < text.size() && text[close] != '"') close += text[close] == '\\' ? 2 : 1;
+  out.reserve(std::min(close, text.size()) - i);
+  for (;;) {
+    std::size_t run = i;
+    while (i < text.size()) {
+      auto c = static_cast<unsigned char>(text[i]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      ++i;
+    }
+    out.append(text.substr(run, i - run));
+    if (i >= text.size() || static_cast<unsigned char>(text[i]) < 0x20) return false;
+    if (text[i] == '"') {
+      ++i;
+      return is_valid_utf8(out);
+    }
+    if (i + 1 >= text.size()) return false;
+    char e = text[i + 1];
+    i += 2;
+    switch (e) {
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case '/': out += '/'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        long cp = hex4(text, i);
+        if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+        i += 4;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          long low = text.substr(i, 2) == "\\u" ? hex4(text, i + 2) : -1;
+          if (low < 0xDC00 || low > 0xDFFF) return false;
+          i += 6;
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        }
+        append_utf8(out, static_cast<char32_t>(cp));
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+}
+
+// A body that is one object of text members, read without building
+// nlohmann's value: its lexer copies every character twice, which was most
+// of the decoding of a request carrying a whole document. Only the rows
+// whose arguments are all texts use it, and only for a body that plainly
+// holds their members; anything else goes the general way, which also words
+// every failure. Like the parsed object, the last of two equal keys holds.
+std::optional<std::vector<Args::Slot>> plain_text_slots(std::span<const ArgSpec> specs, const RequestBody& body);
+
 }  // namespace
 
 std::optional<std::string> Args::decode(std::string_view command, std::span<const ArgSpec> specs,
                                         const RequestBody& body) {
+  if (auto plain = plain_text_slots(specs, body)) {
+    slots_ = std::move(*plain);
+    doc_.reset();
+    return std::nullopt;
+  }
   slots_.clear();
   slots_.reserve(specs.size());
   bool parsed = false;
@@ -233,6 +317,58 @@ std::optional<std::string> Args::decode(std::string_view command, std::span<cons
   }
   return std::nullopt;
 }
+
+namespace {
+
+std::optional<std::vector<Args::Slot>> plain_text_slots(std::span<const ArgSpec> specs, const RequestBody& body) {
+  const auto* json = std::get_if<JsonBody>(&body);
+  if (!json || specs.empty()) return std::nullopt;
+  for (const ArgSpec& spec : specs)
+    if (spec.kind != ArgKind::Text && spec.kind != ArgKind::OptionalText) return std::nullopt;
+
+  std::vector<Args::Slot> slots;
+  slots.reserve(specs.size());
+  for (const ArgSpec& spec : specs) slots.push_back(Args::Slot{spec.name, spec.kind});
+  std::string_view text = json->text;
+  std::size_t i = skip_blanks(text, 0);
+  if (i >= text.size() || text[i] != '{') return std::nullopt;
+  i = skip_blanks(text, i + 1);
+  std::string key, value;
+  if (i < text.size() && text[i] == '}') {
+    ++i;
+  } else {
+    for (;;) {
+      key.clear();
+      value.clear();
+      if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, key)) return std::nullopt;
+      i = skip_blanks(text, i);
+      if (i >= text.size() || text[i] != ':') return std::nullopt;
+      i = skip_blanks(text, i + 1);
+      if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, value)) return std::nullopt;
+      for (Args::Slot& s : slots) {
+        if (s.name != key) continue;
+        s.present = true;
+        s.value = std::move(value);
+      }
+      i = skip_blanks(text, i);
+      if (i < text.size() && text[i] == ',') {
+        i = skip_blanks(text, i + 1);
+        continue;
+      }
+      if (i < text.size() && text[i] == '}') {
+        ++i;
+        break;
+      }
+      return std::nullopt;
+    }
+  }
+  if (skip_blanks(text, i) != text.size()) return std::nullopt;
+  for (const Args::Slot& s : slots)
+    if (!s.present && s.kind == ArgKind::Text) return std::nullopt;
+  return slots;
+}
+
+}  // namespace
 
 Args::Slot& Args::slot(std::string_view name) const {
   for (const Slot& s : slots_)

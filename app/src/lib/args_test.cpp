@@ -110,6 +110,59 @@ TEST(Args, NarrowUnsignedKindsRefuseWhatDoesNotFit) {
   }
 }
 
+// Rows of text arguments read their bodies by a shorter road; what they
+// decode, and what they refuse, is the JSON reader's.
+TEST(Args, TextRowsDecodeAsTheJsonReaderDoes) {
+  constexpr ArgSpec TEXTS[] = {{"markdown", ArgKind::Text}, {"base", ArgKind::OptionalText}};
+  const char* accepted[] = {
+      R"({"markdown":"# Title\n\n$x$ \"q\" \\ \/ \b\f\r\t"})",
+      R"({"markdown":"\u00e9\u20AC\ud83d\ude00\u0000 é€😀","base":null})",
+      "{\"markdown\":\"a delete \x7f stays\"}",
+      " \n{ \"markdown\" :\t\"a\" , \"base\":\"/d\", \"other\": 1}\r\n",
+      R"({"markdown":"first","base":"b","markdown":"last"})",
+      R"({"mark\u0064own":"escaped key","extra":[1,{"markdown":"inner"}]})",
+      "\xEF\xBB\xBF{\"markdown\":\"after a byte order mark\"}",
+  };
+  for (const char* body : accepted) {
+    nlohmann::json expected = nlohmann::json::parse(body);
+    Args args;
+    auto failure = args.decode("cmd", TEXTS, JsonBody{body});
+    ASSERT_FALSE(failure) << *failure;
+    EXPECT_EQ(args.text("markdown"), expected["markdown"].get<std::string>()) << body;
+    const std::string* base = args.optional_text("base");
+    if (expected.contains("base") && expected["base"].is_string()) {
+      ASSERT_NE(base, nullptr) << body;
+      EXPECT_EQ(*base, expected["base"].get<std::string>());
+    } else {
+      EXPECT_EQ(base, nullptr) << body;
+    }
+  }
+
+  const std::string missing = "invalid args `markdown` for command `cmd`: command cmd missing required key markdown";
+  struct Case {
+    std::string body, message;
+  } refused[] = {
+      {"{\"markdown\":\"a\nb\"}", missing},  // a raw line break
+      {R"({"markdown":"\x"})", missing},
+      {R"({"markdown":"\ud800"})", missing},
+      {R"({"markdown":"\udc00\ud800"})", missing},
+      {R"({"markdown":"\u12G4"})", missing},
+      {"{\"markdown\":\"\xC3\x28\"}", missing},  // not UTF-8
+      {R"({"markdown":"a"} x)", missing},
+      {R"({"markdown":"a",})", missing},
+      {R"({"markdown":"unclosed)", missing},
+      {R"({"base":"b"})", missing},
+      {R"({"markdown":7})", "invalid args `markdown` for command `cmd`: type must be string, but is number"},
+      {R"({"markdown":"a","base":false})", "invalid args `base` for command `cmd`: type must be string, but is boolean"},
+  };
+  for (const Case& c : refused) {
+    Args args;
+    auto failure = args.decode("cmd", TEXTS, JsonBody{c.body});
+    ASSERT_TRUE(failure) << c.body;
+    EXPECT_EQ(*failure, c.message) << c.body;
+  }
+}
+
 TEST(Args, RowWithoutArgumentsIgnoresTheBody) {
   Args args;
   EXPECT_FALSE(args.decode("initial_file", {}, RawBody{1, 2}));

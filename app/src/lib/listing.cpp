@@ -1,6 +1,7 @@
-// One parse and one walk per call; cmark's iterator visits nested blocks
-// without a C++ frame per level, and a hash set of the keys already listed
-// keeps the de-duplication linear.
+// One parse and one walk per call; the walks visit nested blocks without a
+// C++ frame per level, and a hash set of the keys already listed
+// keeps the de-duplication linear. The tree is only read, so it lives in an
+// arena and goes in one piece.
 #include "lib/listing.h"
 
 #include <cmark-gfm.h>
@@ -15,26 +16,24 @@ namespace velmo {
 
 namespace {
 
-// Calls `visit` with every node of the tree, a node before its children.
-template <class Visit>
-void walk_nodes(cmark_node* root, Visit&& visit) {
-  cmark_iter* iter = cmark_iter_new(root);
-  for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;)
-    if (ev == CMARK_EVENT_ENTER) visit(cmark_iter_get_node(iter));
-  cmark_iter_free(iter);
-}
+// What the exports parse with, so that every key is one they look up.
+// Alerts alone are left out: they only turn a quote into an alert and drop
+// its marker's text, which holds neither a formula nor a code block, and
+// recognising them is one more walk over the whole tree.
+constexpr MarkdownFeatures LISTING_FEATURES = EXPORT_MARKDOWN_FEATURES.without(MarkdownFeature::Alerts);
 
 std::string_view node_text(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
 }  // namespace
 
 std::string list_code_json(std::string_view markdown) {
-  MarkdownTree tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES);
+  MarkdownArena arena;
+  cmark_node* tree = parse_markdown(markdown, LISTING_FEATURES, arena);
   std::unordered_set<std::string> seen;
   std::string out;
   JsonWriter w(out);
   w.begin_array();
-  walk_nodes(tree.get(), [&](cmark_node* node) {
+  walk_markdown(tree, NodeWalk::BlocksOnly, [&](cmark_node* node) {
     if (cmark_node_get_type(node) != CMARK_NODE_CODE_BLOCK) return;
     std::string_view info = node_text(cmark_node_get_fence_info(node));
     std::string lang = code_language_key(info);
@@ -48,12 +47,13 @@ std::string list_code_json(std::string_view markdown) {
 }
 
 std::string list_math_json(std::string_view markdown) {
-  MarkdownTree tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES);
+  MarkdownArena arena;
+  cmark_node* tree = parse_markdown(markdown, LISTING_FEATURES, arena);
   std::unordered_set<std::string> seen;
   std::string out;
   JsonWriter w(out);
   w.begin_array();
-  walk_nodes(tree.get(), [&](cmark_node* node) {
+  walk_markdown(tree, NodeWalk::Everything, [&](cmark_node* node) {
     if (!is_math_node(node)) return;
     bool display = math_is_display(node);
     std::string_view tex = trim_white_space(math_tex(node));

@@ -42,6 +42,7 @@ TEST(Listing, CodeBlocks) {
       {"the second paragraph of a referenced footnote",
        "Text[^1].\n\n[^1]: First.\n\n    ```r\n    plot()\n    ```\n",
        R"([{"lang":"r","code":"plot()\n"}])"},
+      {"an alert", "> [!WARNING]\n> ```sh\n> rm x\n> ```\n", R"([{"lang":"sh","code":"rm x\n"}])"},
       {"nothing", "", "[]"},
   };
   for (const Case& c : cases) EXPECT_EQ(list_code_json(c.markdown), c.out) << c.name;
@@ -62,6 +63,8 @@ TEST(Listing, Formulas) {
        "See[^1].\n\n[^1]: $E=mc^2$\n\n    More $a+b$.\n",
        R"([{"display":false,"tex":"E=mc^2"},{"display":false,"tex":"a+b"}])"},
       {"an unreferenced footnote is shown nowhere", "Text.\n\n[^9]: $u$\n", "[]"},
+      {"an alert, its marker's line included", "> [!NOTE] $m$\n> $n$\n",
+       R"([{"display":false,"tex":"m"},{"display":false,"tex":"n"}])"},
       {"code hides its dollars", "`$c$` and $d$", R"([{"display":false,"tex":"d"}])"},
       {"quotes and backslashes are escaped", R"($\frac{"a"}{b}$)", R"([{"display":false,"tex":"\\frac{\"a\"}{b}"}])"},
   };

@@ -7,7 +7,11 @@
 // back: a footnote definition's name (cmark-gfm 0.29.0.gfm.6).
 #include <cmark-gfm/node.h>
 
+#include <algorithm>
 #include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -39,57 +43,44 @@ bool is_block_type(cmark_node_type type) { return (type & CMARK_NODE_TYPE_MASK) 
 
 // --- Dollar math --------------------------------------------------------
 //
-// The inline parser's text is read through its public cursor (offset, peek),
-// which checks the end for us; the cursor is put back where the match ends.
+// The scans read the inline parser's whole text (the paragraph's or the
+// cell's) directly; the cursor is put where the match ends.
 
-int char_at(cmark_inline_parser* in, int pos) {
-  cmark_inline_parser_set_offset(in, pos);
-  if (cmark_inline_parser_is_eof(in)) return -1;
-  return cmark_inline_parser_peek_char(in);
-}
+constexpr std::size_t NONE = std::string_view::npos;
 
-int run_length(cmark_inline_parser* in, int pos, int c) {
-  int n = 0;
-  while (char_at(in, pos + n) == c) ++n;
-  return n;
+std::size_t run_length(std::string_view text, std::size_t pos, char c) {
+  std::size_t end = text.find_first_not_of(c, pos);
+  return (end == NONE ? text.size() : end) - pos;
 }
 
 // The position after the code span that a run of `length` backticks at
-// `pos` opens, or -1 when no run of that length closes it.
-int code_span_end(cmark_inline_parser* in, int pos, int length) {
-  int q = pos + length;
-  for (;;) {
-    int c = char_at(in, q);
-    if (c < 0) return -1;
-    if (c != '`') {
-      ++q;
-      continue;
-    }
-    int n = run_length(in, q, '`');
+// `pos` opens, or NONE when no run of that length closes it.
+std::size_t code_span_end(std::string_view text, std::size_t pos, std::size_t length) {
+  for (std::size_t q = pos + length;;) {
+    q = text.find('`', q);
+    if (q == NONE) return NONE;
+    std::size_t n = run_length(text, q, '`');
     if (n == length) return q + n;
     q += n;
   }
 }
 
 // The position of the closing run of `length` dollars for a formula whose
-// TeX starts at `pos`, or -1.
-int math_closer(cmark_inline_parser* in, int pos, int length) {
-  int q = pos;
-  for (;;) {
-    int c = char_at(in, q);
-    if (c < 0) return -1;
-    if (c == '\\') {
-      q += char_at(in, q + 1) < 0 ? 1 : 2;
-    } else if (c == '`') {
-      int n = run_length(in, q, '`');
-      int end = code_span_end(in, q, n);
-      q = end < 0 ? q + n : end;
-    } else if (c == '$') {
-      int n = run_length(in, q, '$');
+// TeX starts at `pos`, or NONE.
+std::size_t math_closer(std::string_view text, std::size_t pos, std::size_t length) {
+  for (std::size_t q = pos;;) {
+    q = text.find_first_of("\\`$", q);
+    if (q == NONE) return NONE;
+    if (text[q] == '\\') {
+      q = std::min(q + 2, text.size());
+    } else if (text[q] == '`') {
+      std::size_t n = run_length(text, q, '`');
+      std::size_t end = code_span_end(text, q, n);
+      q = end == NONE ? q + n : end;
+    } else {
+      std::size_t n = run_length(text, q, '$');
       if (n == length) return q;
       q += n;
-    } else {
-      ++q;
     }
   }
 }
@@ -109,23 +100,26 @@ cmark_node* match_math(cmark_syntax_extension* self, cmark_parser*, cmark_node* 
                        cmark_inline_parser* in) {
   if (character != '$') return nullptr;
   const Extensions& ext = extensions();
-  int start = cmark_inline_parser_get_offset(in);
-  int run = run_length(in, start, '$');
-  int close = (run == 1 || run == 2) ? math_closer(in, start + run, run) : -1;
-  cmark_mem* mem = cmark_get_default_mem_allocator();
-  if (close < 0) {
+  const cmark_chunk* chunk = cmark_inline_parser_get_chunk(in);
+  std::string_view input(reinterpret_cast<const char*>(chunk->data), static_cast<std::size_t>(chunk->len));
+  auto start = static_cast<std::size_t>(cmark_inline_parser_get_offset(in));
+  std::size_t run = run_length(input, start, '$');
+  std::size_t close = (run == 1 || run == 2) ? math_closer(input, start + run, run) : NONE;
+  // The tree's own allocator, which may be an arena's.
+  cmark_mem* mem = parent->content.mem;
+  if (close == NONE) {
     // The whole run is text, so its second dollar never opens a formula.
     cmark_node* text = cmark_node_new_with_mem(CMARK_NODE_TEXT, mem);
-    cmark_node_set_literal(text, std::string(static_cast<std::size_t>(run), '$').c_str());
-    cmark_inline_parser_set_offset(in, start + run);
+    cmark_node_set_literal(text, std::string(run, '$').c_str());
+    cmark_inline_parser_set_offset(in, static_cast<int>(start + run));
     return text;
   }
   // The display flag is the content's first byte; the TeX follows.
   std::string content(1, run == 2 ? 'd' : 'i');
-  for (int q = start + run; q < close; ++q) content.push_back(static_cast<char>(char_at(in, q)));
+  content += input.substr(start + run, close - start - run);
   cmark_node* math = cmark_node_new_with_mem_and_ext(ext.math_type, mem, self);
   cmark_node_set_string_content(math, content.c_str());
-  cmark_inline_parser_set_offset(in, close + run);
+  cmark_inline_parser_set_offset(in, static_cast<int>(close + run));
   // The parser appends what we return; appending first lets a table cell
   // keep it (the parser's second append then fails harmlessly or moves the
   // node to where it already is).
@@ -216,12 +210,9 @@ void make_alert(cmark_node* quote) {
 
 void convert_alerts(cmark_node* document) {
   std::vector<cmark_node*> quotes;
-  cmark_iter* iter = cmark_iter_new(document);
-  for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-    cmark_node* n = cmark_iter_get_node(iter);
-    if (ev == CMARK_EVENT_ENTER && cmark_node_get_type(n) == CMARK_NODE_BLOCK_QUOTE) quotes.push_back(n);
-  }
-  cmark_iter_free(iter);
+  walk_markdown(document, NodeWalk::BlocksOnly, [&](cmark_node* n) {
+    if (cmark_node_get_type(n) == CMARK_NODE_BLOCK_QUOTE) quotes.push_back(n);
+  });
   for (cmark_node* q : quotes) make_alert(q);
 }
 
@@ -252,6 +243,38 @@ const Extensions& extensions() {
   return ext;
 }
 
+// --- Arenas --------------------------------------------------------------
+//
+// cmark's allocator has no context argument, so its functions find the
+// arena through the thread: an arena is current on the thread that made it
+// for as long as it lives, which is also where its tree is read.
+
+thread_local MarkdownArena* current_arena = nullptr;
+
+constexpr std::size_t ARENA_ALIGN = alignof(std::max_align_t);
+constexpr std::size_t BLOCK_HEADER = ARENA_ALIGN;
+// The regions' chunks are kept by their thread for its next arena, so a
+// parse neither maps fresh pages nor touches the allocator per chunk; a
+// block larger than a chunk gets one of its own, which is not kept.
+constexpr std::size_t CHUNK_BYTES = std::size_t{1} << 20;
+constexpr std::size_t KEPT_CHUNKS = 8;
+
+constexpr std::size_t round_up(std::size_t n) { return (n + ARENA_ALIGN - 1) & ~(ARENA_ALIGN - 1); }
+
+void* arena_calloc(std::size_t count, std::size_t size) {
+  assert(current_arena && "a tree of an arena is used only on the arena's thread while it lives");
+  if (size != 0 && count > SIZE_MAX / size) std::abort();  // as cmark's own allocator does
+  return current_arena->allocate(count * size);
+}
+void* arena_realloc(void* block, std::size_t size) {
+  assert(current_arena && "a tree of an arena is used only on the arena's thread while it lives");
+  return current_arena->reallocate(block, size);
+}
+// Blocks go when their arena does.
+void arena_free(void*) {}
+
+cmark_mem arena_mem = {arena_calloc, arena_realloc, arena_free};
+
 bool type_string_is(cmark_node* node, const char* name) {
   return std::strcmp(cmark_node_get_type_string(node), name) == 0;
 }
@@ -260,7 +283,110 @@ bool type_string_is(cmark_node* node, const char* name) {
 
 void MarkdownTreeFree::operator()(cmark_node* node) const { cmark_node_free(node); }
 
-MarkdownTree parse_markdown(std::string_view text, MarkdownFeatures features) {
+struct MarkdownArena::Chunk {
+  Chunk* next;
+  std::size_t size;
+};
+
+namespace {
+
+struct SpareChunks {
+  MarkdownArena::Chunk* list = nullptr;
+  std::size_t count = 0;
+  ~SpareChunks() {
+    while (list) {
+      MarkdownArena::Chunk* next = list->next;
+      std::free(list);
+      list = next;
+    }
+  }
+};
+thread_local SpareChunks spare_chunks;
+
+}  // namespace
+
+MarkdownArena::Region::~Region() {
+  while (chunks) {
+    Chunk* older = chunks->next;
+    if (chunks->size == CHUNK_BYTES && spare_chunks.count < KEPT_CHUNKS) {
+      chunks->next = spare_chunks.list;
+      spare_chunks.list = chunks;
+      ++spare_chunks.count;
+    } else {
+      std::free(chunks);
+    }
+    chunks = older;
+  }
+}
+
+char* MarkdownArena::Region::take(std::size_t size) {
+  std::size_t bytes = BLOCK_HEADER + round_up(size);
+  if (static_cast<std::size_t>(end - next) < bytes) {
+    const std::size_t start = round_up(sizeof(Chunk));
+    Chunk* fresh;
+    if (start + bytes > CHUNK_BYTES) {
+      fresh = static_cast<Chunk*>(std::malloc(start + bytes));
+      if (!fresh) std::abort();  // as cmark's own allocator does
+      // Behind the newest chunk, whose free space stays in use.
+      *fresh = Chunk{chunks ? chunks->next : nullptr, start + bytes};
+      (chunks ? chunks->next : chunks) = fresh;
+      char* block = reinterpret_cast<char*>(fresh) + start;
+      std::memcpy(block, &size, sizeof size);
+      return block;
+    }
+    if (spare_chunks.list) {
+      fresh = spare_chunks.list;
+      spare_chunks.list = fresh->next;
+      --spare_chunks.count;
+    } else {
+      fresh = static_cast<Chunk*>(std::malloc(CHUNK_BYTES));
+      if (!fresh) std::abort();
+    }
+    *fresh = Chunk{chunks, CHUNK_BYTES};
+    chunks = fresh;
+    next = reinterpret_cast<char*>(fresh) + start;
+    end = reinterpret_cast<char*>(fresh) + CHUNK_BYTES;
+  }
+  char* block = next;
+  next += bytes;
+  std::memcpy(block, &size, sizeof size);
+  return block;
+}
+
+MarkdownArena::MarkdownArena() {
+  assert(!current_arena && "one arena at a time on a thread");
+  current_arena = this;
+}
+
+MarkdownArena::~MarkdownArena() { current_arena = nullptr; }
+
+void* MarkdownArena::allocate(std::size_t size) {
+  char* header = size == sizeof(cmark_node) ? nodes_.take(size) : blocks_.take(size);
+  std::memset(header + BLOCK_HEADER, 0, size);
+  return header + BLOCK_HEADER;
+}
+
+void* MarkdownArena::reallocate(void* block, std::size_t size) {
+  if (!block) return blocks_.take(size) + BLOCK_HEADER;
+  char* header = static_cast<char*>(block) - BLOCK_HEADER;
+  std::size_t old;
+  std::memcpy(&old, header, sizeof old);
+  if (size <= old) return block;
+  // The newest block of the current chunk grows where it is.
+  std::size_t bytes = BLOCK_HEADER + round_up(size);
+  if (header + BLOCK_HEADER + round_up(old) == blocks_.next && static_cast<std::size_t>(blocks_.end - header) >= bytes) {
+    blocks_.next = header + bytes;
+    std::memcpy(header, &size, sizeof size);
+    return block;
+  }
+  char* grown = blocks_.take(size) + BLOCK_HEADER;
+  std::memcpy(grown, block, old);
+  return grown;
+}
+
+namespace {
+
+cmark_node* parse_with(std::string_view text, MarkdownFeatures features, cmark_mem* mem) {
   const Extensions& ext = extensions();
   // cmark-gfm marks the characters that start an extension's inline in one
   // process-wide table, set when a parse begins its inlines and cleared when
@@ -270,17 +396,42 @@ MarkdownTree parse_markdown(std::string_view text, MarkdownFeatures features) {
   std::lock_guard lock(one_parse_at_a_time);
   int options = CMARK_OPT_DEFAULT;
   if (features.has(MarkdownFeature::Footnotes)) options |= CMARK_OPT_FOOTNOTES;
-  cmark_parser* parser = cmark_parser_new(options);
+  cmark_parser* parser = cmark_parser_new_with_mem(options, mem);
   if (features.has(MarkdownFeature::Strikethrough)) cmark_parser_attach_syntax_extension(parser, ext.strikethrough);
   if (features.has(MarkdownFeature::Tables)) cmark_parser_attach_syntax_extension(parser, ext.table);
   if (features.has(MarkdownFeature::Autolinks)) cmark_parser_attach_syntax_extension(parser, ext.autolink);
   if (features.has(MarkdownFeature::TaskLists)) cmark_parser_attach_syntax_extension(parser, ext.tasklist);
   if (features.has(MarkdownFeature::DollarMath)) cmark_parser_attach_syntax_extension(parser, ext.math);
   cmark_parser_feed(parser, text.data(), text.size());
-  MarkdownTree tree(cmark_parser_finish(parser));
+  cmark_node* tree = cmark_parser_finish(parser);
   cmark_parser_free(parser);
-  if (features.has(MarkdownFeature::Alerts)) convert_alerts(tree.get());
+  if (features.has(MarkdownFeature::Alerts)) convert_alerts(tree);
   return tree;
+}
+
+}  // namespace
+
+MarkdownTree parse_markdown(std::string_view text, MarkdownFeatures features) {
+  return MarkdownTree(parse_with(text, features, cmark_get_default_mem_allocator()));
+}
+
+cmark_node* parse_markdown(std::string_view text, MarkdownFeatures features, MarkdownArena& arena) {
+  assert(current_arena == &arena && "an arena serves the thread that made it, the newest one");
+  (void)arena;
+  return parse_with(text, features, &arena_mem);
+}
+
+void walk_markdown(cmark_node* root, NodeWalk scope, void (*visit)(void*, cmark_node*), void* context) {
+  for (cmark_node* node = root; node;) {
+    visit(context, node);
+    cmark_node* child = node->first_child;
+    if (child && (scope == NodeWalk::Everything || is_block_type(static_cast<cmark_node_type>(child->type)))) {
+      node = child;
+      continue;
+    }
+    while (node != root && !node->next) node = node->parent;
+    node = node == root ? nullptr : node->next;
+  }
 }
 
 bool is_math_node(cmark_node* node) { return cmark_node_get_type(node) == extensions().math_type; }

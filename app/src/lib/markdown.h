@@ -25,11 +25,13 @@
 // cmark-gfm's headers stay in the .cpp files that walk the tree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 struct cmark_node;
 
@@ -52,6 +54,11 @@ class MarkdownFeatures {
     for (MarkdownFeature f : features) bits_ |= bit(f);
   }
   constexpr bool has(MarkdownFeature f) const { return (bits_ & bit(f)) != 0; }
+  constexpr MarkdownFeatures without(MarkdownFeature f) const {
+    MarkdownFeatures less = *this;
+    less.bits_ &= ~bit(f);
+    return less;
+  }
 
  private:
   static constexpr unsigned bit(MarkdownFeature f) { return 1u << static_cast<unsigned>(f); }
@@ -71,6 +78,62 @@ using MarkdownTree = std::unique_ptr<cmark_node, MarkdownTreeFree>;
 // The document node of `text`. Parsing never fails; calls from several
 // threads take turns.
 MarkdownTree parse_markdown(std::string_view text, MarkdownFeatures features);
+
+// Memory for trees that are only read, then dropped whole: a parse into it
+// makes no allocation of its own per node and dropping the tree frees
+// nothing node by node. For callers that walk a large document once (the
+// listings), where malloc and free were a third of the time.
+// An arena serves the thread that made it, for as long as it lives, and is
+// the only one on that thread meanwhile.
+class MarkdownArena {
+ public:
+  MarkdownArena();
+  ~MarkdownArena();
+  MarkdownArena(const MarkdownArena&) = delete;
+  MarkdownArena& operator=(const MarkdownArena&) = delete;
+
+  // Zeroed, aligned for any node record.
+  void* allocate(std::size_t size);
+  // Grows the newest block in place when it can, else copies.
+  void* reallocate(void* block, std::size_t size);
+
+  struct Chunk;  // kept by the thread between arenas
+
+ private:
+  // Chunks of memory handed out front to back; each block is preceded by
+  // its size, for reallocation.
+  struct Region {
+    Chunk* chunks = nullptr;  // newest first
+    char* next = nullptr;
+    char* end = nullptr;
+    char* take(std::size_t size);
+    ~Region();
+  };
+
+  // Nodes apart from their texts: a walk over the tree then reads memory in
+  // the order it was written, where the walks of a large tree had waited on
+  // the cache.
+  Region nodes_;
+  Region blocks_;
+};
+
+// As above, the nodes in `arena`: the tree lives until the arena does and
+// must not be changed (a change would allocate outside the parse) nor freed.
+cmark_node* parse_markdown(std::string_view text, MarkdownFeatures features, MarkdownArena& arena);
+
+// Calls `visit(context, node)` for `root` and every node under it in
+// document order, a node before its children; with `BlocksOnly`, the
+// inlines of paragraphs, headings and cells (most of a tree) are not
+// entered. Reads the links directly, where an iterator costs a call into
+// cmark-gfm per step.
+enum class NodeWalk : std::uint8_t { Everything, BlocksOnly };
+void walk_markdown(cmark_node* root, NodeWalk scope, void (*visit)(void* context, cmark_node* node), void* context);
+template <class Visit>
+void walk_markdown(cmark_node* root, NodeWalk scope, Visit&& visit) {
+  walk_markdown(
+      root, scope, [](void* context, cmark_node* node) { (*static_cast<std::remove_reference_t<Visit>*>(context))(node); },
+      &visit);
+}
 
 // Formulas (inline nodes).
 bool is_math_node(cmark_node* node);

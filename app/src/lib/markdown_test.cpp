@@ -156,13 +156,42 @@ TEST(MarkdownParser, ParsesOnSeveralThreadsKeepTheirFormulas) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (int round = 0; round < 20; ++round) {
-        MarkdownTree tree = parse_markdown(text, EXPORT_MARKDOWN_FEATURES);
-        if (count_math(tree.get()) != 2000) ++wrong;
+        if (round % 2 == 0) {
+          MarkdownTree tree = parse_markdown(text, EXPORT_MARKDOWN_FEATURES);
+          if (count_math(tree.get()) != 2000) ++wrong;
+        } else {
+          MarkdownArena arena;
+          if (count_math(parse_markdown(text, EXPORT_MARKDOWN_FEATURES, arena)) != 2000) ++wrong;
+        }
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// The whole tree, texts and code included, as cmark writes it.
+std::string xml(cmark_node* tree) {
+  char* text = cmark_render_xml_with_mem(tree, CMARK_OPT_DEFAULT, cmark_get_default_mem_allocator());
+  std::string out = text;
+  free(text);
+  return out + shape(tree);
+}
+
+TEST(MarkdownParser, ArenaTreesAreTheSameTrees) {
+  std::string section =
+      "# Head $h$\n\n> [!TIP]\n> tip $t$\n\n| a | b |\n|:-|-:|\n| $c$ | ~~d~~ |\n\n"
+      "- [x] done www.example.org\n- item\n\n  ```py\n  x = 1\n  ```\n\n"
+      "Note[^n] and $$\\sum$$.\n\n[^n]: Its text.\n\n    Second $s$.\n\n";
+  std::string large_code = "```txt\n" + std::string(1500000, 'x') + "\n```\n";
+  std::string many;
+  for (int i = 0; i < 600; ++i) many += section;  // several chunks of nodes and texts
+  for (const std::string& text : {section, large_code, many + large_code + many}) {
+    MarkdownTree heap = parse_markdown(text, EXPORT_MARKDOWN_FEATURES);
+    MarkdownArena arena;
+    cmark_node* in_arena = parse_markdown(text, EXPORT_MARKDOWN_FEATURES, arena);
+    EXPECT_EQ(xml(in_arena), xml(heap.get())) << text.substr(0, 40);
+  }
 }
 
 TEST(MarkdownParser, DeepQuotesParseAndFree) {

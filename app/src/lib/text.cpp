@@ -6,8 +6,16 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace velmo {
+
+void append_utf8(std::string& out, char32_t c) {
+  char buf[U8_MAX_LENGTH];
+  std::size_t n = 0;
+  U8_APPEND_UNSAFE(buf, n, static_cast<UChar32>(c));
+  out.append(buf, n);
+}
 
 std::size_t utf8_step(const unsigned char* p, const unsigned char* end, bool& valid) {
   unsigned char c = p[0];

@@ -30,6 +30,9 @@ inline std::size_t utf8_ill_formed_length(const unsigned char* p, const unsigned
   return utf8_step(p, end, valid);
 }
 
+// Appends the UTF-8 form of the scalar value `c`.
+void append_utf8(std::string& out, char32_t c);
+
 bool is_ascii(std::string_view bytes);
 bool is_valid_utf8(std::string_view bytes);
 std::string lossy_utf8(std::string_view bytes);
