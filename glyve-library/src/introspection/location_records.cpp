@@ -135,26 +135,6 @@ std::optional<SourceDiagnostic> QueryUniqueIntrospection::diagnose(Tracked<World
     return report_unique_query_nonconvergence(*this, found);
 }
 
-void QueryIntrospection::debug(DebugFormatter& f) const {
-    f.write("QueryIntrospection(");
-    selector_debug(selector_, f);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, ", Span(%llu))", static_cast<unsigned long long>(span_.raw()));
-    f.write(buf);
-}
-
-std::optional<SourceDiagnostic> QueryIntrospection::diagnose(Tracked<World>, const RunIntrospectors& runs) const {
-    std::array<std::size_t, 6> counts{};
-    std::array<Hash128, 6> hashes{};
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const ElementList found = tracked_query_forward(runs[i], selector_);
-        counts[i] = found.size();
-        hashes[i] = element_list_answer_hash(found);
-    }
-    if (hashes[4] == hashes[5]) return std::nullopt;
-    return convergence_observed_report(span_, "query for " + selector_description(selector_, "elements"), counts);
-}
-
 SourceDiagnostic convergence_observed_report(Span span, std::string_view subject,
                                              const std::array<std::size_t, 6>& counts) {
     SourceDiagnostic warning = SourceDiagnostic::warning(span, Str(std::string(subject) + " did not stabilize"));

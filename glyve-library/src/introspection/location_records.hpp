@@ -48,17 +48,6 @@ public:
     std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
 };
 
-// The `query` function's read: the matches of a selector.
-class QueryIntrospection final : public SelectorIntrospection {
-public:
-    static constexpr Hash128 kKindId{0x71756572'79616c6cULL, 0x7175'0002'0000'0007ULL};
-    QueryIntrospection(Selector selector, Span span) noexcept : SelectorIntrospection(std::move(selector), span) {}
-
-    Hash128 kind_id() const noexcept override { return kKindId; }
-    void debug(DebugFormatter& f) const override;
-    std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
-};
-
 // "{subject} did not stabilize" at `span`; when counts 4 and 5 differ, the
 // hint listing every run's number of elements.
 SourceDiagnostic convergence_observed_report(Span span, std::string_view subject,
