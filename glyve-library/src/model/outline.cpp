@@ -202,7 +202,9 @@ HintedResult<OutlineIndent> cast_outline_indent(Value v) {
     if (v.is(ValueKind::Length) || v.is(ValueKind::Ratio) || v.is(ValueKind::Relative)) {
         return OutlineIndent::custom(OutlineIndentValue(TRY(Cast<Rel>::from_value(std::move(v)))));
     }
-    if (Cast<Func>::castable(v)) return OutlineIndent::custom(OutlineIndentValue(TRY(func_from_value(std::move(v)))));
+    if (v.is(ValueKind::Func) || v.is(ValueKind::Type) || v.is(ValueKind::Symbol)) {
+        if (HintedResult<Func> f = func_from_value(v)) return OutlineIndent::custom(OutlineIndentValue(std::move(f).value()));
+    }
     return err(cast_info_error(outline_indent_info(), v));
 }
 
