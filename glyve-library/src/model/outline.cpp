@@ -633,9 +633,11 @@ void prefix_widths_note(PrefixWidths& widths, uint64_t level, Abs inset) {
 
 } // namespace
 
-PrefixWidths prefix_widths_of(const ElementList& infos) {
+PrefixWidths prefix_widths_of(const ElementList& infos) { return prefix_widths_of(infos, element_list_answer_hash(infos)); }
+
+PrefixWidths prefix_widths_of(const ElementList& infos, Hash128 list_hash) {
     static memo::Cache<PrefixWidths>* const cache = new memo::Cache<PrefixWidths>("outline_prefix_widths");
-    return memo::memoized_pure(*cache, element_list_answer_hash(infos), [&] {
+    return memo::memoized_pure(*cache, list_hash, [&] {
         PrefixWidths widths;
         for (const Content& info : infos) {
             const PrefixInfo::Fields& f = content_fields<PrefixInfo>(info);
@@ -726,7 +728,10 @@ SourceResult<Content> outline_entry_indented(const Content& entry, Engine& engin
         FieldFilters filters;
         filters.push_back(FieldFilter{0, location_value(outline_loc)});
         const QueryIntrospection record(Selector::elem(PrefixInfo::kElement, std::move(filters)), span);
-        const PrefixWidths widths = prefix_widths_of(tracked_introspector_query(engine, record));
+        const ElementList infos = tracked_introspector_query(engine, record);
+        // The introspector keeps the answer's hash with the answer: hashing
+        // the list again for every entry would make an outline quadratic.
+        const PrefixWidths widths = prefix_widths_of(infos, engine.introspector->query_hash(record.selector()));
         const Abs fallback = finite_or_zero(1.2 * text_size.to_raw());
         base = rel_of_abs(prefix_widths_sum_below(widths, level, fallback));
         if (prefix) {

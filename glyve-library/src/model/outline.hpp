@@ -115,8 +115,10 @@ SourceResult<Content> outline_entry_indented(const Content& entry, Engine& engin
 
 // --- Prefix widths: for each level present, the largest inset, by level.
 using PrefixWidths = SmallVec<std::pair<uint64_t, Abs>, 4>;
-// Built from `PrefixInfo` elements in order (memoised on their hashes).
+// Built from `PrefixInfo` elements in order, memoised on the list's answer
+// hash (`element_list_answer_hash`), which the caller may already know.
 PrefixWidths prefix_widths_of(const ElementList& infos);
+PrefixWidths prefix_widths_of(const ElementList& infos, Hash128 list_hash);
 // The sum of the widths of levels 1 to `level` - 1, a level without a width
 // counting as `fallback`; costs O(levels present).
 Abs prefix_widths_sum_below(const PrefixWidths& widths, uint64_t level, Abs fallback);
