@@ -542,11 +542,11 @@ Abs resolve_against(Length length, Abs text_size) {
 } // namespace
 
 SourceResult<Content> outline_entry_self_arg(Args& args) {
-    Spanned<Content> self = TRY(args_expect_spanned<Content>(args, "self"));
-    if (!content_is<OutlineEntry>(self.value)) {
-        return err(hinted_error_at(self.span, hinted_from_message("expected outline entry")));
+    Content self = TRY(args_expect<Content>(args, "self"));
+    if (!content_is<OutlineEntry>(self)) {
+        return err(hinted_error_at(args.span, hinted_from_message("expected outline entry")));
     }
-    return std::move(self.value);
+    return self;
 }
 
 HintedResult<Location> outline_entry_element_location(const Content& entry) {
