@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "glyve-layout/src/introspect/introspect.hpp"
+#include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/frame.hpp"
@@ -17,6 +18,7 @@
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/query.hpp"
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/repeat.hpp"
@@ -24,7 +26,10 @@
 #include "glyve-library/src/model/heading.hpp"
 #include "glyve-library/src/pdf/accessibility/marker_tag.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
+#include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
+#include "glyve/src/compile.hpp"
+#include "glyve/testing/memory_world.hpp"
 
 namespace glyve::outline_test {
 namespace {
@@ -368,6 +373,49 @@ TEST_F(Indent, AutomaticIndentationSettlesFromTheSecondPass) {
     for (std::size_t i = 1; i < 6; ++i) runs[i] = Tracked<Introspector>(*built[std::min<std::size_t>(i - 1, 2)]);
     const IntrospectPtr& logged = t.sink.introspections.back();
     EXPECT_FALSE(logged->diagnose(Tracked<World>(), runs));
+}
+
+// The same through the compile loop with the stand-in page layout: a show
+// rule lists ten level-2 entries whose prefixes ("9." and "10.") are 10pt
+// and 15pt wide; every line hangs by the wider inset plus gap, and the
+// document settles without the non-convergence warning.
+void collect_hangs(const Content& c, std::vector<double>& out) {
+    if (content_is<HElem>(c)) {
+        const double amount = content_fields<HElem>(c).amount.rel.abs.abs.to_pt();
+        if (amount < 0) out.push_back(-amount);
+    } else if (content_is<SequenceElem>(c)) {
+        for (const Content& child : children(c)) collect_hangs(child, out);
+    } else if (content_is<StyledElem>(c)) {
+        collect_hangs(content_fields<StyledElem>(c).child, out);
+    } else if (content_is<ParElem>(c)) {
+        collect_hangs(content_fields<ParElem>(c).body, out);
+    }
+}
+
+TEST(OutlineCompile, AutomaticIndentationConverges) {
+    std::string main = "#set heading(numbering: \"1.\")\n"
+                       "#show outline: it => for h in query(heading) { outline.entry(2, h) }\n"
+                       "#show outline.entry: it => it.indented(it.prefix(), it.inner()).body\n"
+                       "#outline()\n";
+    for (int i = 1; i <= 10; ++i) main += "= H" + std::to_string(i) + "\n";
+    const testing::MemoryWorld world(main);
+    const Warned warned = detail::compile_with(world, [](Engine& engine, const Content& content, StyleChain styles) {
+        Routines routines = engine.routines();
+        routines.layout_frame = &five_pt_per_char;
+        Library library = engine.library.get();
+        library.routines = &routines;
+        const HashSlot128 hash;
+        Engine with_fake = engine_nested(engine);
+        with_fake.library = LibraryRef(library, hash);
+        return layout_document_with(with_fake, content, styles, StandInPages{});
+    });
+    memo::clear(); // nothing laid out with the stand-in routine may serve other tests
+    ASSERT_TRUE(warned.ok()) << warned.errors()[0].message.view();
+    for (const SourceDiagnostic& w : warned.warnings) EXPECT_EQ(w.message.view().find("converge"), std::string::npos) << w.message.view();
+    std::vector<double> hangs;
+    for (const Pair& pair : warned.document().realized()) collect_hangs(*pair.content, hangs);
+    ASSERT_EQ(hangs.size(), 10u);
+    for (double h : hangs) EXPECT_DOUBLE_EQ(h, 20.5); // 15pt + 0.5em of 11pt
 }
 
 // An entry's level is any machine word: a heading of level 10^9 in an
