@@ -3,7 +3,6 @@
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
-#include "glyve-library/src/layout/repeat.hpp"
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
 
