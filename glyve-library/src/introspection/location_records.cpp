@@ -114,13 +114,16 @@ std::optional<SourceDiagnostic> PageNumberingIntrospection::diagnose(Tracked<Wor
 
 // ---------------------------------------------------------------------------
 
-void QueryUniqueIntrospection::debug(DebugFormatter& f) const {
-    f.write("QueryUniqueIntrospection(");
+void SelectorIntrospection::debug_as(DebugFormatter& f, std::string_view name) const {
+    f.write(name);
+    f.write("(");
     selector_debug(selector_, f);
     char buf[48];
     std::snprintf(buf, sizeof buf, ", Span(%llu))", static_cast<unsigned long long>(span_.raw()));
     f.write(buf);
 }
+
+void QueryUniqueIntrospection::debug(DebugFormatter& f) const { debug_as(f, "QueryUniqueIntrospection"); }
 
 std::optional<SourceDiagnostic> QueryUniqueIntrospection::diagnose(Tracked<World>,
                                                                    const RunIntrospectors& runs) const {

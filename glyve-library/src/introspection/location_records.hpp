@@ -34,6 +34,9 @@ public:
     void hash_fields(Sip13Hasher128& h) const final;
 
 protected:
+    // "{name}(selector, Span(n))".
+    void debug_as(DebugFormatter& f, std::string_view name) const;
+
     Selector selector_;
     Span span_;
 };

@@ -1,21 +1,12 @@
 #include "glyve-library/src/introspection/query.hpp"
 
-#include <cstdio>
-
-#include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/queries.hpp"
 #include "glyve/src/engine.hpp"
 
 namespace glyve {
 
-void QueryIntrospection::debug(DebugFormatter& f) const {
-    f.write("QueryIntrospection(");
-    selector_debug(selector_, f);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, ", Span(%llu))", static_cast<unsigned long long>(span_.raw()));
-    f.write(buf);
-}
+void QueryIntrospection::debug(DebugFormatter& f) const { debug_as(f, "QueryIntrospection"); }
 
 std::optional<SourceDiagnostic> QueryIntrospection::diagnose(Tracked<World>, const RunIntrospectors& runs) const {
     return query_introspection_check(*this, runs);
