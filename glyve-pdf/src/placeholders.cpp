@@ -8,7 +8,6 @@
 namespace glyve {
 
 GLYVE_PLACEHOLDER_ELEM_DEF(PdfAttachElem, "attach")
-GLYVE_PLACEHOLDER_ELEM_DEF(PdfMarkerTag, "pdf-marker-tag")
 
 void property_debug(DebugFormatter& f, ArtifactKind v) { f.write(kArtifactKinds[static_cast<uint8_t>(v)]); }
 void property_hash(Sip13Hasher128& h, ArtifactKind v) { h.write_u8(static_cast<uint8_t>(v)); }

@@ -8,6 +8,7 @@
 
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/pdf/accessibility/marker_tag.hpp"
 
 namespace glyve {
 
@@ -28,6 +29,5 @@ struct ArtifactElem {
 };
 // The kind in force: the element's own, else the chain's, else "other".
 ArtifactKind artifact_kind_in(const Content& elem, const StyleChain& styles);
-GLYVE_PLACEHOLDER_ELEM_DECL(PdfMarkerTag)
 
 } // namespace glyve

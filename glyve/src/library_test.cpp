@@ -211,15 +211,15 @@ TEST(Library, PlaceholdersFailWhenUsed) {
         const char* text;
         const char* error;
     } rows[] = {
-        {"#outline()", "outline: not available yet"},
-        {"#set outline(indent: 1pt)", "outline: not available yet"},
+        {"#pdf.attach()", "attach: not available yet"},
+        {"#set pdf.attach(x: 1pt)", "attach: not available yet"},
         {"$vec(1, 2)$", "vec: not available yet"},
         {"$cancel(x)$", "cancel: not available yet"},
     };
     for (const auto& row : rows) EXPECT_EQ(first_error(row.text), row.error) << row.text;
     // Selectors, scopes and field lookups treat them as elements without fields.
-    EXPECT_TRUE(run("#show outline: none\n#let f = outline.with(indent: 1pt)").module.has_value());
-    EXPECT_EQ(first_error("#outline.where(indent: 1pt)"), "element `outline` does not have field `indent`");
+    EXPECT_TRUE(run("#show pdf.attach: none\n#let f = pdf.attach.with(x: 1pt)").module.has_value());
+    EXPECT_EQ(first_error("#pdf.attach.where(x: 1pt)"), "element `attach` does not have field `x`");
 }
 
 // Only built-in rules make these; calling one fails at the call, whatever

@@ -140,6 +140,11 @@ SourceResult<Content> raw_rule_paged(const Content& elem, Engine&, StyleChain st
     return out;
 }
 
+// Marker tags only delimit: the body as it is.
+SourceResult<Content> pdf_marker_tag_rule(const Content& elem, Engine&, StyleChain) {
+    return content_fields<PdfMarkerTag>(elem).body;
+}
+
 // The body of a raw line.
 SourceResult<Content> raw_line_rule(const Content& elem, Engine&, StyleChain) {
     return content_fields<RawLine>(elem).body;
@@ -177,7 +182,7 @@ NativeRuleMap native_rule_map_build() {
              &RepeatElem::kElement,    &LayoutElem::kElement,    &ImageElem::kElement,
              &LineElem::kElement,      &RectElem::kElement,      &SquareElem::kElement,       &EllipseElem::kElement,
              &CircleElem::kElement,    &PolygonElem::kElement,   &CurveElem::kElement,        &EquationElem::kElement,
-             &PdfAttachElem::kElement, &PdfMarkerTag::kElement,
+             &PdfAttachElem::kElement,
          })
         paged(map, *e, l);
     paged(map, RefElem::kElement, &ref_rule);
@@ -187,6 +192,7 @@ NativeRuleMap native_rule_map_build() {
     paged(map, RawElem::kElement, &raw_rule_paged);
     paged(map, RawLine::kElement, &raw_line_rule);
     paged(map, HideElem::kElement, &hide_rule);
+    paged(map, PdfMarkerTag::kElement, &pdf_marker_tag_rule);
 
     const NativeRuleFn h = &html_rule_placeholder;
     for (const Element* e : {

@@ -8,6 +8,7 @@
 #include "glyve-library/src/introspection/placeholders.hpp"
 #include "glyve-library/src/layout/placeholders.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/pdf/accessibility/marker_tag.hpp"
 #include "glyve-html/src/placeholders.hpp"
 #include "glyve-layout/src/placeholders.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
@@ -101,6 +102,19 @@ struct RuleEngine {
     Engine engine{Tracked<World>(world), world.library(), Tracked<Introspector>(empty_introspector()),
                   Tracked<Traced>(traced), TrackedSink(sink), Route()};
 };
+
+// Marker tags only delimit: their paged rule hands the body back.
+TEST(NativeRules, MarkerTagsShowTheirBody) {
+    RuleEngine t;
+    const NativeShowRule* rule = rules().get(PdfMarkerTag::kElement, Target::Paged);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rules().get(PdfMarkerTag::kElement, Target::Html), nullptr);
+    const Content body = text_content_new(Str("1."));
+    const Content tag = pdf_marker_tag_new(body, PdfMarkerKind::of(PdfMarkerKind::Variant::Label), Span::detached());
+    const SourceResult<Content> shown = rule->fn(tag, t.engine, StyleChain());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(&shown->header(), &body.header());
+}
 
 TEST(NativeRules, BundleOnlyElementsFailAtTheirSpan) {
     RuleEngine t;

@@ -114,13 +114,16 @@ std::optional<SourceDiagnostic> PageNumberingIntrospection::diagnose(Tracked<Wor
 
 // ---------------------------------------------------------------------------
 
-void QueryUniqueIntrospection::debug(DebugFormatter& f) const {
-    f.write("QueryUniqueIntrospection(");
+void SelectorIntrospection::debug_as(DebugFormatter& f, std::string_view name) const {
+    f.write(name);
+    f.write("(");
     selector_debug(selector_, f);
     char buf[48];
     std::snprintf(buf, sizeof buf, ", Span(%llu))", static_cast<unsigned long long>(span_.raw()));
     f.write(buf);
 }
+
+void QueryUniqueIntrospection::debug(DebugFormatter& f) const { debug_as(f, "QueryUniqueIntrospection"); }
 
 std::optional<SourceDiagnostic> QueryUniqueIntrospection::diagnose(Tracked<World>,
                                                                    const RunIntrospectors& runs) const {
@@ -133,26 +136,6 @@ std::optional<SourceDiagnostic> QueryUniqueIntrospection::diagnose(Tracked<World
     }
     if (hashes[4] == hashes[5]) return std::nullopt;
     return report_unique_query_nonconvergence(*this, found);
-}
-
-void QueryIntrospection::debug(DebugFormatter& f) const {
-    f.write("QueryIntrospection(");
-    selector_debug(selector_, f);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, ", Span(%llu))", static_cast<unsigned long long>(span_.raw()));
-    f.write(buf);
-}
-
-std::optional<SourceDiagnostic> QueryIntrospection::diagnose(Tracked<World>, const RunIntrospectors& runs) const {
-    std::array<std::size_t, 6> counts{};
-    std::array<Hash128, 6> hashes{};
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const ElementList found = tracked_query_forward(runs[i], selector_);
-        counts[i] = found.size();
-        hashes[i] = element_list_answer_hash(found);
-    }
-    if (hashes[4] == hashes[5]) return std::nullopt;
-    return convergence_observed_report(span_, "query for " + selector_description(selector_, "elements"), counts);
 }
 
 SourceDiagnostic convergence_observed_report(Span span, std::string_view subject,

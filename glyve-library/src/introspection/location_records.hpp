@@ -34,6 +34,9 @@ public:
     void hash_fields(Sip13Hasher128& h) const final;
 
 protected:
+    // "{name}(selector, Span(n))".
+    void debug_as(DebugFormatter& f, std::string_view name) const;
+
     Selector selector_;
     Span span_;
 };
@@ -42,17 +45,6 @@ class QueryUniqueIntrospection final : public SelectorIntrospection {
 public:
     static constexpr Hash128 kKindId{0x71756572'79756e69ULL, 0x7175'0002'0000'0004ULL};
     QueryUniqueIntrospection(Selector selector, Span span) noexcept : SelectorIntrospection(std::move(selector), span) {}
-
-    Hash128 kind_id() const noexcept override { return kKindId; }
-    void debug(DebugFormatter& f) const override;
-    std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
-};
-
-// The `query` function's read: the matches of a selector.
-class QueryIntrospection final : public SelectorIntrospection {
-public:
-    static constexpr Hash128 kKindId{0x71756572'79616c6cULL, 0x7175'0002'0000'0007ULL};
-    QueryIntrospection(Selector selector, Span span) noexcept : SelectorIntrospection(std::move(selector), span) {}
 
     Hash128 kind_id() const noexcept override { return kKindId; }
     void debug(DebugFormatter& f) const override;

@@ -6,8 +6,7 @@
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
-#include "glyve-library/src/introspection/location_records.hpp"
-#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/introspection/query.hpp"
 #include "glyve/src/engine.hpp"
 
 namespace glyve {
@@ -32,9 +31,7 @@ SourceResult<Value> query_wrapper(Engine& engine, Tracked<Context> context, Args
     TRY(args_finish(args));
     HintedResult<std::monostate> known = context_introspect_check(context);
     if (!known) return err(hinted_error_at(span, std::move(known).error()));
-    const ElementList found = tracked_query_forward(engine.introspector, target.selector);
-    memo::tracked_sink_call(engine.sink,
-                            memo::SinkCall::push(make_counted<QueryIntrospection>(std::move(target.selector), span)));
+    const ElementList found = tracked_introspector_query(engine, QueryIntrospection(std::move(target.selector), span));
     Array items;
     items.reserve(found.size());
     for (const Content& c : found) items.push_back(Value(c));

@@ -17,6 +17,7 @@
 #include "glyve-library/src/introspection/location_records.hpp"
 #include "glyve-library/src/introspection/locations.hpp"
 #include "glyve-library/src/introspection/queries.hpp"
+#include "glyve-library/src/introspection/query.hpp"
 #include "glyve-library/src/introspection/state.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve/testing/memory_world.hpp"
@@ -320,6 +321,74 @@ std::string hints_of(const SourceDiagnostic& d) {
     return out;
 }
 
+// Six introspectors of our choosing, one per run.
+struct SixBuilt {
+    std::vector<PagedIntrospectorPtr> built;
+    RunIntrospectors runs;
+    explicit SixBuilt(const std::vector<Pages>& pages) {
+        for (std::size_t i = 0; i < 6; ++i) {
+            built.push_back(pages[i].build());
+            runs[i] = Tracked<Introspector>(*built.back());
+        }
+    }
+};
+
+Pages headings(std::initializer_list<uint64_t> ns) {
+    Pages p;
+    for (uint64_t n : ns) {
+        p.elements.push_back(heading(n));
+        p.pages.push_back(1);
+    }
+    return p;
+}
+
+TEST(QueryRecords, SubjectFollowsTheLastTwoLengths) {
+    const Selector h = Selector::elem(HeadingElem::kElement);
+    const QueryIntrospection record(h, kCall);
+    const struct {
+        std::vector<Pages> runs;
+        const char* message; // null: settled
+    } rows[] = {
+        {{headings({0, 1, 2}), headings({0, 1, 2}), headings({0, 1, 2}), headings({0, 1, 2}), headings({0, 1, 2}),
+          headings({0, 1, 2, 3})},
+         "number of heading elements did not stabilize"},
+        {{headings({0, 1, 2}), headings({0, 1, 2}), headings({0, 1, 2}), headings({0, 1, 2}), headings({0, 1, 2}),
+          headings({0, 1, 3})},
+         "query for heading elements did not stabilize"},
+        {{headings({}), headings({0}), headings({0, 1, 2, 3}), headings({5}), headings({0, 1}), headings({0, 1})},
+         nullptr},
+    };
+    for (const auto& row : rows) {
+        const SixBuilt six(row.runs);
+        const std::optional<SourceDiagnostic> report = query_introspection_check(record, six.runs);
+        if (!row.message) {
+            EXPECT_FALSE(report);
+            continue;
+        }
+        ASSERT_TRUE(report) << row.message;
+        EXPECT_EQ(report->message.to_string(), row.message);
+        EXPECT_EQ(report->span, kCall);
+    }
+    // Different lengths list the counts of every run.
+    const SixBuilt grew(rows[0].runs);
+    EXPECT_EQ(hints_of(*record.diagnose(Tracked<World>(), grew.runs)),
+              "[the following numbers of elements were observed:\n- run 1: 3\n- run 2: 3\n- run 3: 3\n"
+              "- run 4: 3\n- run 5: 3\n- final: 4]");
+}
+
+TEST(QueryRecords, EveryTrackedQueryLogsItsOwnRecord) {
+    Reads r;
+    r.use(headings({0, 1}).build());
+    Engine engine{Tracked<World>(r.world), r.world.library(), Tracked<Introspector>(*r.intr),
+                  Tracked<Traced>(r.traced), TrackedSink(r.sink), route_root()};
+    const QueryIntrospection record(Selector::elem(HeadingElem::kElement), kCall);
+    EXPECT_EQ(tracked_introspector_query(engine, record).size(), 2u);
+    EXPECT_EQ(tracked_introspector_query(engine, record).size(), 2u);
+    ASSERT_EQ(r.logged(), (std::vector<std::string>{"QueryIntrospection", "QueryIntrospection"}));
+    EXPECT_TRUE(r.sink.introspections[0]->eq(record));
+    EXPECT_NE(r.sink.introspections[0].get(), r.sink.introspections[1].get());
+}
+
 TEST(Records, EqualityAndHashing) {
     const IntrospectionSite site{loc(1), kCall};
     const IntrospectPtr a = make_counted<PageIntrospection>(site);
@@ -417,7 +486,7 @@ TEST(Records, UniqueQueryReports) {
 
     const std::optional<SourceDiagnostic> all = QueryIntrospection(h, kCall).diagnose(host, Six(pages).runs);
     ASSERT_TRUE(all);
-    EXPECT_EQ(all->message, "query for heading elements did not stabilize");
+    EXPECT_EQ(all->message, "number of heading elements did not stabilize");
     EXPECT_EQ(hints_of(*all), "[the following numbers of elements were observed:\n- run 1: 0\n- run 2: 2\n"
                               "- run 3: 2\n- run 4: 2\n- run 5: 2\n- final: 1]");
 

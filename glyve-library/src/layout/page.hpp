@@ -39,6 +39,10 @@ SourceResult<std::optional<Smart<std::optional<Paint>>>> args_named_smart_fill(A
 using PageSize = Smart<Length>;
 using PageFill = Smart<std::optional<Paint>>;
 using PageMarginal = Smart<std::optional<Content>>; // header, footer, supplement
+// Its glue, which the outline's `title` (the same type) shares.
+Value field_into_value(const PageMarginal& v);
+void property_debug(DebugFormatter& f, const PageMarginal& v);
+void property_hash(Sip13Hasher128& h, const PageMarginal& v);
 using PageLayer = std::optional<Content>;           // background, foreground
 using PageNumbering = std::optional<Numbering>;
 // Never zero.

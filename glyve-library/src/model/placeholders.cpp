@@ -3,17 +3,13 @@
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
-#include "glyve-library/src/layout/repeat.hpp"
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(OutlineElem, "outline")
-GLYVE_PLACEHOLDER_ELEM_DEF(OutlineEntry, "entry")
 GLYVE_PLACEHOLDER_ELEM_DEF(CslLightElem, "csl-light")
 GLYVE_PLACEHOLDER_ELEM_DEF(CslIndentElem, "csl-indent")
-GLYVE_PLACEHOLDER_ELEM_DEF(PrefixInfo, "prefix-info")
 
 GLYVE_ELEMENT_IMPL(BibliographyElem, GLYVE_BIBLIOGRAPHY_FIELDS)
 
@@ -83,7 +79,5 @@ GLYVE_ELEMENT_IMPL(CiteGroup, GLYVE_CITE_GROUP_FIELDS)
     });
 GLYVE_GROUPED_ELEM(CiteGroup, "cite-group", "Citation Group")
 #undef GLYVE_GROUPED_ELEM
-
-Content outline_entry_fill_default() { return repeat_outline_leader(); }
 
 } // namespace glyve

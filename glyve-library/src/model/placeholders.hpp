@@ -1,5 +1,5 @@
 #pragma once
-// Placeholder descriptors of the document model elements (lists, links, figures, outlines, references, bibliographies, tables), for the table of
+// Placeholder descriptors of the document model elements (lists, links, figures, references, bibliographies, tables), for the table of
 // built-in show rules until their own work grows them in place
 // (glyve-library/src/foundations/placeholder_elem.hpp).
 
@@ -17,6 +17,7 @@
 #include "glyve-library/src/model/figure.hpp"
 #include "glyve-library/src/model/footnote.hpp"
 #include "glyve-library/src/model/list.hpp"
+#include "glyve-library/src/model/outline.hpp"
 #include "glyve-library/src/model/document.hpp"
 #include "glyve-library/src/model/terms.hpp"
 #include "glyve-library/src/model/title.hpp"
@@ -32,14 +33,8 @@ struct LinkMarker {
     };
     static const Element kElement;
 };
-GLYVE_PLACEHOLDER_ELEM_DECL(OutlineElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(OutlineEntry)
-// The default `fill` of an outline entry: a copy of the one leader built on
-// first use (a repeat of "." with a gap of 0.15em).
-Content outline_entry_fill_default();
 GLYVE_PLACEHOLDER_ELEM_DECL(CslLightElem)
 GLYVE_PLACEHOLDER_ELEM_DECL(CslIndentElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(PrefixInfo)
 
 // "direct-link": a link to a location, made by references, back-references
 // and footnote marks; none of its fields comes from markup.
