@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/visualize/line.hpp"
 
 // A namespace of its own: batched compiles share one translation unit.

@@ -9,6 +9,7 @@
 
 #include "glyve-library/src/foundations/frame.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/layout/regions.hpp"
 
 namespace glyve::testing {

@@ -80,7 +80,8 @@ TEST_F(ShapeLayout, EmptyShapesTakeTheirDefaultSize) {
 TEST_F(ShapeLayout, AutoStrokeOnlyWithoutFill) {
     RectElem::Fields filled;
     filled.fill = ShapeFill(red());
-    const std::vector<const Shape*> shapes = shapes_of(run(layout_rect, content_new<RectElem>(filled)).value());
+    const Frame frame = run(layout_rect, content_new<RectElem>(filled)).value();
+    const std::vector<const Shape*> shapes = shapes_of(frame);
     ASSERT_FALSE(shapes.empty());
     for (const Shape* s : shapes) EXPECT_FALSE(s->stroke);
     EXPECT_TRUE(shapes.front()->fill);
@@ -92,7 +93,7 @@ TEST_F(ShapeLayout, AutoStrokeOnlyWithoutFill) {
 
 TEST_F(ShapeLayout, EllipticBodiesArePaddedEvenWithoutInset) {
     EllipseElem::Fields f;
-    f.body = ShapeBody(Content::empty());
+    f.body = ShapeBody(content_empty_static());
     f.inset = Sides<Rel>::splat(Rel{});
     const Frame frame = run(layout_ellipse, content_new<EllipseElem>(f)).value();
     ASSERT_EQ(layout_stand_in().seen.size(), 1u);
@@ -112,7 +113,7 @@ TEST_F(ShapeLayout, EllipticBodiesArePaddedEvenWithoutInset) {
 
 TEST_F(ShapeLayout, RectWithoutInsetKeepsTheBodyFrame) {
     RectElem::Fields f;
-    f.body = ShapeBody(Content::empty());
+    f.body = ShapeBody(content_empty_static());
     f.inset = Sides<Rel>::splat(Rel{});
     layout_stand_in().baseline = Abs::pt(8);
     const Frame frame = run(layout_rect, content_new<RectElem>(f)).value();
@@ -125,7 +126,7 @@ TEST_F(ShapeLayout, RectWithoutInsetKeepsTheBodyFrame) {
 
 TEST_F(ShapeLayout, SquareMeasuresItsBodyFirst) {
     SquareElem::Fields f;
-    f.body = ShapeBody(Content::empty());
+    f.body = ShapeBody(content_empty_static());
     layout_stand_in().baseline = Abs::pt(8);
     const Frame frame = run(layout_square, content_new<SquareElem>(f)).value();
     const std::vector<LayoutRegion>& seen = layout_stand_in().seen;
@@ -145,7 +146,8 @@ TEST_F(ShapeLayout, CircleStrokesOnceRectPerSide) {
     Stroke blue;
     blue.thickness = Length{Abs::pt(2), Em::zero()};
     c.stroke = SmartOptionStroke::custom(blue);
-    const std::vector<const Shape*> circle = shapes_of(run(layout_circle, content_new<CircleElem>(c)).value());
+    const Frame circle_frame = run(layout_circle, content_new<CircleElem>(c)).value();
+    const std::vector<const Shape*> circle = shapes_of(circle_frame);
     ASSERT_EQ(circle.size(), 1u);
     EXPECT_EQ(circle[0]->stroke->thickness, Abs::pt(2));
 
@@ -182,7 +184,7 @@ TEST_F(ShapeLayout, OutsetEnlargesTheBackgroundNotTheFrame) {
 
 TEST_F(ShapeLayout, InsetRatiosMustLeaveRoom) {
     CircleElem::Fields c;
-    c.body = ShapeBody(Content::empty());
+    c.body = ShapeBody(content_empty_static());
     c.inset = Sides<Rel>::splat(ratio_rel(0.36));
     const SourceResult<Frame> circle = run(layout_circle, content_new<CircleElem>(c));
     EXPECT_EQ(testing::only_error(circle), "inset ratios must add up to less than 100% on each axis");
@@ -190,7 +192,7 @@ TEST_F(ShapeLayout, InsetRatiosMustLeaveRoom) {
     EXPECT_EQ(circle.error()[0].hints[0].text.view(), "ellipses and circles add 14.6% of inset on each side");
 
     RectElem::Fields r;
-    r.body = ShapeBody(Content::empty());
+    r.body = ShapeBody(content_empty_static());
     r.inset = Sides<Rel>{ratio_rel(0.5), std::nullopt, ratio_rel(0.5), std::nullopt};
     const SourceResult<Frame> rect = run(layout_rect, content_new<RectElem>(r));
     EXPECT_EQ(testing::only_error(rect), "inset ratios must add up to less than 100% on each axis");
@@ -205,7 +207,7 @@ TEST_F(ShapeLayout, InsetRatiosMustLeaveRoom) {
 TEST_F(ShapeLayout, BodiesNeedFlowLayout) {
     t.routines.layout_frame = nullptr;
     RectElem::Fields r;
-    r.body = ShapeBody(Content::empty());
+    r.body = ShapeBody(content_empty_static());
     EXPECT_EQ(testing::only_error(run(layout_rect, content_new<RectElem>(r))), "layout: not available yet");
 }
 

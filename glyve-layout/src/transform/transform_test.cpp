@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(TransformLayout, MoveShiftsTheItemsOnly) {
-    MoveElem::Fields f;
+    MoveElem::Fields f{.body = content_empty_static()};
     f.dx = len(10);
     f.dy = len(5);
     const Frame frame = run(layout_move, content_new<MoveElem>(f)).value();
@@ -69,7 +69,7 @@ TEST_F(TransformLayout, MoveShiftsTheItemsOnly) {
 }
 
 TEST_F(TransformLayout, RotateAboutTheCentre) {
-    RotateElem::Fields f;
+    RotateElem::Fields f{.body = content_empty_static()};
     f.angle = Angle::from_deg(90);
     const Frame turned = run(layout_rotate, content_new<RotateElem>(f)).value();
     expect_size(turned.size, 40, 10);
@@ -92,7 +92,7 @@ TEST_F(TransformLayout, RotateAboutTheCentre) {
 }
 
 TEST_F(TransformLayout, ScaleFactors) {
-    ScaleElem::Fields f;
+    ScaleElem::Fields f{.body = content_empty_static()};
     f.x = ratio(0.5);
     f.y = ScaleAxis::auto_();
     Transform ts = group_transform(run(layout_scale, content_new<ScaleElem>(f)).value());
@@ -126,7 +126,7 @@ TEST_F(TransformLayout, ScaleFactors) {
 }
 
 TEST_F(TransformLayout, ScaleReflowBaselines) {
-    ScaleElem::Fields f;
+    ScaleElem::Fields f{.body = content_empty_static()};
     f.reflow = true;
     f.y = ratio(-1);
     const Frame mirrored = run(layout_scale, content_new<ScaleElem>(f)).value();
@@ -148,7 +148,7 @@ TEST_F(TransformLayout, ScaleReflowBaselines) {
 }
 
 TEST_F(TransformLayout, SkewReflowKeepsTheSkewedBaseline) {
-    SkewElem::Fields f;
+    SkewElem::Fields f{.body = content_empty_static()};
     f.ay = Angle::from_deg(45);
     f.reflow = true;
     const Frame frame = run(layout_skew, content_new<SkewElem>(f)).value();
@@ -159,7 +159,7 @@ TEST_F(TransformLayout, SkewReflowKeepsTheSkewedBaseline) {
 }
 
 TEST_F(TransformLayout, UnboundedAndEmptyBodies) {
-    RotateElem::Fields f;
+    RotateElem::Fields f{.body = content_empty_static()};
     f.angle = Angle::from_deg(30);
     f.reflow = true;
     const LayoutRegion open{Size{Abs::from_raw(kInf), Abs::pt(100)}, {false, false}};
