@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
 
 // A namespace of its own: batched compiles share one translation unit.
 namespace glyve::image_layout_test {
@@ -120,6 +124,37 @@ TEST(ImageLayout, OverflowWithinTheToleranceIsNotClipped) {
     EXPECT_FALSE(placed(image_layout_loaded(wide, ImageFit::Cover, almost)).clipped);
     const LayoutRegion beyond{Size{Abs::from_raw(100), Abs::from_raw(50.001)}, {true, true}};
     EXPECT_TRUE(placed(image_layout_loaded(wide, ImageFit::Cover, beyond)).clipped);
+}
+
+// A 2 × 1 pixel PNG without a stated resolution.
+const std::string kPng = std::string(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x08\x02\x00"
+    "\x00\x00\x7b\x40\xe8\xdd\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x44\x00\x08\xfe\x01\xff"
+    "\xc6\x9e\x79\xf7\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    70);
+
+Content image_elem(const std::string& data, std::optional<ImageFit> fit) {
+    const Bytes bytes = Bytes::from_span({reinterpret_cast<const uint8_t*>(data.data()), data.size()});
+    LoadedSource loaded{Span::detached(), std::nullopt, bytes};
+    ImageElem::Fields f{.source = ImageSource{DataSource(loaded.data), loaded}};
+    f.fit = fit;
+    return content_new<ImageElem>(std::move(f));
+}
+
+TEST(ImageLayout, LaysOutTheElementsImage) {
+    testing::TestEngine t;
+    Locator locator;
+    const Frame frame = layout_image(image_elem(kPng, ImageFit::Contain), t.engine, locator, StyleChain(), kSquare).value();
+    const Placed p = placed(frame);
+    expect_size(p.size, 100, 50);
+    EXPECT_NEAR(p.at.y.to_pt(), 25, 1e-9);
+    EXPECT_EQ(std::get<ImageItem>(frame_items(frame)[0].second).image->width(), 2.0);
+
+    // Loading errors are the result, unchanged.
+    const SourceResult<Frame> bad = layout_image(image_elem("not an image", std::nullopt), t.engine, locator,
+                                                 StyleChain(), kSquare);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().size(), 1u);
 }
 
 } // namespace
