@@ -6,8 +6,7 @@
 
 #include <limits>
 
-#include "glyve-library/src/foundations/testing/test_engine.hpp"
-#include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-layout/src/shapes/layout_stand_in.hpp"
 #include "glyve-library/src/visualize/line.hpp"
 
 // A namespace of its own: batched compiles share one translation unit.
@@ -134,8 +133,7 @@ class CurveLayout : public ::testing::Test {
 protected:
     template <class Fn>
     SourceResult<Frame> run(Fn layouter, const Content& elem, const LayoutRegion& region = kLarge) {
-        Locator locator;
-        return layouter(elem, t.engine, locator, StyleChain(), region);
+        return testing::run_layouter(layouter, t, elem, region);
     }
     testing::TestEngine t;
 };

@@ -48,6 +48,13 @@ inline void install_layout_stand_in(TestEngine& t) {
     t.routines.layout_frame = &layout_stand_in_frame;
 }
 
+// Runs a block layouter with a fresh locator in an empty chain.
+template <class Fn>
+SourceResult<Frame> run_layouter(Fn layouter, TestEngine& t, const Content& elem, const LayoutRegion& region) {
+    Locator locator;
+    return layouter(elem, t.engine, locator, StyleChain(), region);
+}
+
 // Where the stand-in's marker ended up; none when it is gone.
 inline std::optional<Point> body_marker_at(const Frame& frame) {
     for (const PositionedItem& item : frame_items(frame)) {

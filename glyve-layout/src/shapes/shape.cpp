@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "glyve-layout/src/shapes/decoration.hpp"
@@ -133,38 +134,30 @@ Smart<Sides<SideStroke>> shape_splat_stroke(const SmartOptionStroke& s) {
     return Smart<Sides<SideStroke>>::custom(Sides<SideStroke>::splat(SideStroke(s.get())));
 }
 
+template <class E>
+constexpr bool shape_kind_is_elliptic_elem = std::is_same_v<E, EllipseElem> || std::is_same_v<E, CircleElem>;
+
 struct ShapeFieldIds {
     uint8_t body, fill, stroke, inset, outset, radius;
 };
 
+// Reads the element's inputs; rects and squares stroke per side and round
+// their corners, ellipses and circles have one stroke and no corners.
 template <class E>
-SourceResult<Frame> shape_layout_rect_like(const Content& elem, Engine& engine, Locator& locator,
-                                           const StyleChain& styles, const LayoutRegion& region, ShapeKind kind,
-                                           ShapeFieldIds ids) {
+SourceResult<Frame> shape_layout_elem(const Content& elem, Engine& engine, Locator& locator, const StyleChain& styles,
+                                      const LayoutRegion& region, ShapeKind kind, ShapeFieldIds ids) {
     const auto& f = content_fields<E>(elem);
     const Element& e = E::kElement;
     ShapeInputs in;
     in.body = field_read<ShapeBody>(f.body, styles, e, ids.body, std::nullopt);
     in.fill = field_read<ShapeFill>(f.fill, styles, e, ids.fill, std::nullopt);
-    in.stroke = field_read_folded<SmartSidesStroke>(f.stroke, styles, e, ids.stroke, SmartSidesStroke::auto_());
-    in.inset = resolve_sides_rel(field_read_folded<Sides<Rel>>(f.inset, styles, e, ids.inset, shape_default_inset()), styles);
-    in.outset = resolve_sides_rel(field_read_folded<Sides<Rel>>(f.outset, styles, e, ids.outset, {}), styles);
-    in.radius = resolve_corners_rel(field_read_folded<Corners<Rel>>(f.radius, styles, e, ids.radius, {}), styles);
-    in.span = elem.span();
-    return layout_shape(engine, locator, styles, region, kind, in);
-}
-
-template <class E>
-SourceResult<Frame> shape_layout_ellipse_like(const Content& elem, Engine& engine, Locator& locator,
-                                              const StyleChain& styles, const LayoutRegion& region, ShapeKind kind,
-                                              ShapeFieldIds ids) {
-    const auto& f = content_fields<E>(elem);
-    const Element& e = E::kElement;
-    ShapeInputs in;
-    in.body = field_read<ShapeBody>(f.body, styles, e, ids.body, std::nullopt);
-    in.fill = field_read<ShapeFill>(f.fill, styles, e, ids.fill, std::nullopt);
-    in.stroke = shape_splat_stroke(
-        field_read_folded<SmartOptionStroke>(f.stroke, styles, e, ids.stroke, SmartOptionStroke::auto_()));
+    if constexpr (shape_kind_is_elliptic_elem<E>) {
+        in.stroke = shape_splat_stroke(
+            field_read_folded<SmartOptionStroke>(f.stroke, styles, e, ids.stroke, SmartOptionStroke::auto_()));
+    } else {
+        in.stroke = field_read_folded<SmartSidesStroke>(f.stroke, styles, e, ids.stroke, SmartSidesStroke::auto_());
+        in.radius = resolve_corners_rel(field_read_folded<Corners<Rel>>(f.radius, styles, e, ids.radius, {}), styles);
+    }
     in.inset = resolve_sides_rel(field_read_folded<Sides<Rel>>(f.inset, styles, e, ids.inset, shape_default_inset()), styles);
     in.outset = resolve_sides_rel(field_read_folded<Sides<Rel>>(f.outset, styles, e, ids.outset, {}), styles);
     in.span = elem.span();
@@ -189,25 +182,25 @@ SourceResult<Frame> layout_shape(Engine& engine, Locator& locator, const StyleCh
 
 SourceResult<Frame> layout_rect(const Content& elem, Engine& engine, Locator& locator, const StyleChain& styles,
                                 const LayoutRegion& region) {
-    return shape_layout_rect_like<RectElem>(elem, engine, locator, styles, region, ShapeKind::Rect,
+    return shape_layout_elem<RectElem>(elem, engine, locator, styles, region, ShapeKind::Rect,
                                             {7, 2, kRectStrokeField, kRectInsetField, kRectOutsetField, kRectRadiusField});
 }
 
 SourceResult<Frame> layout_square(const Content& elem, Engine& engine, Locator& locator, const StyleChain& styles,
                                   const LayoutRegion& region) {
-    return shape_layout_rect_like<SquareElem>(elem, engine, locator, styles, region, ShapeKind::Square,
+    return shape_layout_elem<SquareElem>(elem, engine, locator, styles, region, ShapeKind::Square,
                                               {8, 3, kSquareStrokeField, 6, 7, 5});
 }
 
 SourceResult<Frame> layout_ellipse(const Content& elem, Engine& engine, Locator& locator, const StyleChain& styles,
                                    const LayoutRegion& region) {
-    return shape_layout_ellipse_like<EllipseElem>(elem, engine, locator, styles, region, ShapeKind::Ellipse,
+    return shape_layout_elem<EllipseElem>(elem, engine, locator, styles, region, ShapeKind::Ellipse,
                                                   {6, 2, kEllipseStrokeField, 4, 5, 0});
 }
 
 SourceResult<Frame> layout_circle(const Content& elem, Engine& engine, Locator& locator, const StyleChain& styles,
                                   const LayoutRegion& region) {
-    return shape_layout_ellipse_like<CircleElem>(elem, engine, locator, styles, region, ShapeKind::Circle,
+    return shape_layout_elem<CircleElem>(elem, engine, locator, styles, region, ShapeKind::Circle,
                                                  {7, 3, kCircleStrokeField, 5, 6, 0});
 }
 

@@ -52,8 +52,7 @@ protected:
     }
     template <class Fn>
     SourceResult<Frame> run(Fn layouter, const Content& elem, const LayoutRegion& region = kLarge) {
-        Locator locator;
-        return layouter(elem, t.engine, locator, StyleChain(), region);
+        return testing::run_layouter(layouter, t, elem, region);
     }
     testing::TestEngine t;
 };
