@@ -30,20 +30,13 @@ std::optional<RelAbs> deco_resolve_rel(const std::optional<Rel>& rel, const Styl
     return RelAbs{rel->rel, deco_resolve_length(rel->abs, chain).abs};
 }
 
-// ratio × whole (0 when not finite) + the absolute part; unset is 0.
-Abs deco_relative_to(const std::optional<RelAbs>& r, Abs whole) {
-    if (!r) return Abs::zero();
-    const double part = r->rel.get() * whole.to_raw();
-    return Abs::from_raw((std::isfinite(part) ? part : 0.0) + r->abs.to_raw());
-}
-
 struct DecoOutset {
     Abs left, top, right, bottom;
 };
 
 DecoOutset deco_outset(const Sides<RelAbs>& outset, Size size) {
-    return DecoOutset{deco_relative_to(outset.left, size.width), deco_relative_to(outset.top, size.height),
-                      deco_relative_to(outset.right, size.width), deco_relative_to(outset.bottom, size.height)};
+    return DecoOutset{rel_abs_relative_to(outset.left, size.width), rel_abs_relative_to(outset.top, size.height),
+                      rel_abs_relative_to(outset.right, size.width), rel_abs_relative_to(outset.bottom, size.height)};
 }
 
 Size deco_enlarge(Size size, const DecoOutset& o) {
@@ -110,6 +103,16 @@ Sides<Stroke> resolve_stroke_sides(Sides<SideStroke> sides, const StyleChain& ch
 Sides<FixedStroke> complete_stroke_sides(Sides<Stroke> sides) {
     return Sides<FixedStroke>{deco_complete(std::move(sides.left)), deco_complete(std::move(sides.top)),
                               deco_complete(std::move(sides.right)), deco_complete(std::move(sides.bottom))};
+}
+
+FixedStroke resolve_complete_stroke(Stroke stroke, const StyleChain& chain) {
+    return *deco_complete(deco_resolve_side(SideStroke(std::move(stroke)), chain));
+}
+
+Abs rel_abs_relative_to(const std::optional<RelAbs>& r, Abs whole) {
+    if (!r) return Abs::zero();
+    const double part = r->rel.get() * whole.to_raw();
+    return Abs::from_raw((std::isfinite(part) ? part : 0.0) + r->abs.to_raw());
 }
 
 bool sides_is_zero(const Sides<RelAbs>& sides) noexcept {

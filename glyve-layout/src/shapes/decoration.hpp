@@ -63,6 +63,14 @@ Corners<RelAbs> resolve_corners_rel(const Corners<Rel>& corners, const StyleChai
 Sides<Stroke> resolve_stroke_sides(Sides<SideStroke> sides, const StyleChain& chain);
 // Each stroke's auto parts from the default `FixedStroke`.
 Sides<FixedStroke> complete_stroke_sides(Sides<Stroke> sides);
+// One stroke made absolute as above and completed: the single strokes of
+// ellipses, curves and lines.
+FixedStroke resolve_complete_stroke(Stroke stroke, const StyleChain& chain);
+
+// ratio × whole + the absolute part, a product that is not finite counting
+// 0 (a relative length in an unbounded region keeps its absolute part);
+// unset is 0.
+Abs rel_abs_relative_to(const std::optional<RelAbs>& r, Abs whole);
 
 // All eight numbers exactly 0 (unset counts as 0).
 bool sides_is_zero(const Sides<RelAbs>& sides) noexcept;

@@ -8,6 +8,7 @@
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
+#include "glyve-library/src/layout/layout_routine.hpp"
 #include "glyve-library/src/layout/regions.hpp"
 #include "glyve/src/engine.hpp"
 
@@ -46,9 +47,7 @@ SourceResult<Value> measure_wrapper(Engine& engine, Tracked<Context> context, Ar
         Style(Property{&TargetElem::kElement, 0, PropertyValue::of(Target::Paged), Span::detached()})));
     const StyleChain chain = outer.chain(paged);
 
-    const LayoutFrameRoutine layout_frame = engine.routines().layout_frame;
-    if (!layout_frame) return err(hinted_error_at(span, hinted_from_message("layout: not available yet")));
-    const Frame frame = TRY(layout_frame(engine, content, locator, chain, region));
+    const Frame frame = TRY(layout_frame_routine(engine, content, locator, chain, region, span));
 
     Dict dict;
     OrderedMap<Value>& map = dict_make_mut(dict);

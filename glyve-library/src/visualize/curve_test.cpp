@@ -1,4 +1,5 @@
 #include "glyve-library/src/visualize/curve.hpp"
+#include "glyve-library/src/visualize/curve_bounds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,38 @@ TEST(Curve, RectangleCornersThenClose) {
     const Curve want{{CurveItem::move(pt(0, 0)), CurveItem::line(pt(3, 0)), CurveItem::line(pt(3, 4)),
                       CurveItem::line(pt(0, 4)), CurveItem::close()}};
     EXPECT_EQ(c, want);
+}
+
+void expect_bounds(const CurveBounds& got, Point min, Point max) {
+    expect_near(got.min, min);
+    expect_near(got.max, max);
+}
+
+TEST(CurveBounds, CubicsCountTheirBulgeNotTheirControls) {
+    // Both controls at 100pt high: the arc itself peaks at 75pt.
+    expect_bounds(cubic_bounds(pt(0, 0), pt(0, 100), pt(100, 100), pt(100, 0)), pt(0, 0), pt(100, 75));
+    // A quadratic in cubic form (the leading term vanishes): the peak at t = 1/2.
+    expect_bounds(cubic_bounds(pt(0, 0), pt(20, 40), pt(40, 40), pt(60, 0)), pt(0, 0), pt(60, 30));
+    // An S-curve turns twice in x, below and beyond its ends.
+    const CurveBounds s = cubic_bounds(pt(0, 0), pt(-30, 10), pt(60, 20), pt(30, 30));
+    EXPECT_LT(s.min.x.to_pt(), -5);
+    EXPECT_GT(s.max.x.to_pt(), 30);
+    // A straight cubic stays within its ends.
+    expect_bounds(cubic_bounds(pt(0, 0), pt(10, 10), pt(20, 20), pt(30, 30)), pt(0, 0), pt(30, 30));
+}
+
+TEST(CurveBounds, WholeCurves) {
+    EXPECT_EQ(curve_bounds(Curve{}), std::nullopt);
+    // The ellipse touches its box at the four segment ends.
+    const std::optional<CurveBounds> e = curve_bounds(ellipse_curve(pt_size(20, 10)));
+    ASSERT_TRUE(e);
+    expect_bounds(*e, pt(0, 0), pt(20, 10));
+    // Moves count; a cubic after a close starts from the closed path's start.
+    const Curve c{{CurveItem::move(pt(10, 10)), CurveItem::line(pt(20, 10)), CurveItem::close(),
+                   CurveItem::cubic(pt(10, -10), pt(10, -10), pt(10, 10))}};
+    const std::optional<CurveBounds> b = curve_bounds(c);
+    ASSERT_TRUE(b);
+    expect_bounds(*b, pt(10, -5), pt(20, 10));
 }
 
 } // namespace
