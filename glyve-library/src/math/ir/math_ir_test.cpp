@@ -9,6 +9,7 @@
 #include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/foundations/target.hpp"
+#include "glyve-html/src/placeholders.hpp"
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/math/ir/dump.hpp"
 #include "glyve-library/src/math/ir/multiline/process.hpp"
@@ -350,7 +351,7 @@ TEST(Symbols, DefaultIgnorableAgreesWithTheUnicodeData) {
 
 const PropertyValue* fake_mathml(const Content& content, StyleChain) {
     static const PropertyValue inner = PropertyValue::of<Content>(symbol_content_new(Str("y")));
-    return content_is<SymbolElem>(content) ? &inner : nullptr;
+    return content_is<HtmlElem>(content) ? &inner : nullptr;
 }
 
 TEST(MathMl, TheInnerContentIsResolvedForHtmlOnly) {
@@ -362,12 +363,14 @@ TEST(MathMl, TheInnerContentIsResolvedForHtmlOnly) {
     const HashSlot128 slot;
     Engine& e = t.session.engine();
     Engine engine{e.world, LibraryRef(library, slot), e.introspector, e.traced, e.sink, Route()};
-    const Content elem = symbol_content_new(Str("x"));
+    const Content elem = content_new<HtmlElem>({Str("mi")});
     EXPECT_FALSE(math_mathml_query(e, elem, t.chain()).is_mathml); // the landed routine knows no MathML yet
     MathMlQuery q = math_mathml_query(engine, elem, t.chain());
     ASSERT_TRUE(q.is_mathml);
     ASSERT_TRUE(q.inner);
-    EXPECT_FALSE(math_mathml_query(engine, text_content_new(Str("x")), t.chain()).is_mathml);
+    // Other HTML elements and other content are not MathML.
+    EXPECT_FALSE(math_mathml_query(engine, content_new<HtmlElem>({Str("span")}), t.chain()).is_mathml);
+    EXPECT_FALSE(math_mathml_query(engine, symbol_content_new(Str("x")), t.chain()).is_mathml);
     for (Target target : {Target::Paged, Target::Html}) {
         Styles& set = t.session.arenas().styles.emplace_back();
         set.push_back(StyleEntry(Property{&TargetElem::kElement, 0, PropertyValue::of(target), Span::detached()}));

@@ -8,6 +8,7 @@
 #include "glyve-library/src/foundations/lr.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-html/src/placeholders.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
@@ -334,11 +335,32 @@ MathItem resolve_text_run(MathResolver& r, std::string_view text, Span span, con
     return math_component(header, TextPayload{locator_next_for_span(r.locator, span), span, styled}, text_chain);
 }
 
+namespace {
+
+// The MathML element names (MathML Core and the presentation elements).
+bool is_mathml_tag(std::string_view tag) noexcept {
+    static constexpr std::string_view kTags[] = {
+        "annotation", "annotation-xml", "maction", "math",     "menclose",  "merror",      "mfrac",  "mi",
+        "mmultiscripts", "mn",          "mo",      "mover",    "mpadded",   "mphantom",    "mprescripts", "mroot",
+        "mrow",       "ms",             "mspace",  "msqrt",    "mstyle",    "msub",        "msubsup", "msup",
+        "mtable",     "mtd",            "mtext",   "mtr",      "munder",    "munderover",  "none",   "semantics",
+    };
+    for (std::string_view t : kTags) {
+        if (t == tag) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 MathMlQuery math_mathml_query(const Engine& engine, const Content& content, StyleChain styles) {
     // Routine 7 answers a style value for the HTML elements of its tag set;
-    // for MathML tags that value is the element's inner content, if any.
+    // of those, the ones with a MathML tag are MathML elements, and a value
+    // that is content is the element's inner content. Without the HTML
+    // target (no routine) nothing is.
     const HtmlElemTagInSetRoutine routine = engine.routines().html_elem_tag_in_set;
-    if (!routine) return {};
+    if (!routine || !content_is<HtmlElem>(content) || !is_mathml_tag(content_fields<HtmlElem>(content).tag.view()))
+        return {};
     const PropertyValue* answer = routine(content, styles);
     if (!answer) return {};
     MathMlQuery q;
