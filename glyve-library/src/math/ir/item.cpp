@@ -53,8 +53,19 @@ bool has_children(const MathComponent& c) noexcept {
     case MathKind::Box:
     case MathKind::External: return false;
     case MathKind::Group: return !c.get<GroupPayload>()->items.empty();
-    default: return true;
+    case MathKind::Rows:
+    case MathKind::Radical:
+    case MathKind::Delimited:
+    case MathKind::Fraction:
+    case MathKind::SkewedFraction:
+    case MathKind::Table:
+    case MathKind::Scripts:
+    case MathKind::Accent:
+    case MathKind::Cancel:
+    case MathKind::Line:
+    case MathKind::MathMlElement: return true;
     }
+    return true;
 }
 
 } // namespace
