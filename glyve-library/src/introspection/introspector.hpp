@@ -5,7 +5,7 @@
 // `EmptyIntrospector`, the answers of an empty document, which the first
 // pass and every module evaluation see.
 //
-// The operation numbers (0-15) identify the calls a memoised computation
+// The operation numbers (0 to 14, and 25) identify the calls a memoised computation
 // records; each answer is summarised by a 128-bit hash (the `*_answer_hash`
 // functions below): a list by its length and each element's hash, an
 // optional by its presence and then the value, an error by its text, a
@@ -61,8 +61,7 @@ public:
     virtual std::optional<Str> anchor(Location location) const = 0;                            // 13
     virtual std::optional<Str> document_path(Location location) const = 0;                     // 14
     // The location of the document element holding a location, in builds
-    // of several documents. Recorded as call 25: calls 16-24 are left to the
-    // other handles' numbering, so the answer kinds stay apart.
+    // of several documents; its call number is 25, not the next free one.
     virtual std::optional<Location> document_of(Location location) const = 0;                  // 25
 
     // The answer hash of `query` (`element_list_answer_hash`), which every
