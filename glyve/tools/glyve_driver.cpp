@@ -3,13 +3,16 @@
 //
 //   glyve-driver [--root DIR] [--stats] [--repeat N] FILE.glv
 //   glyve-driver --eval CODE
+//   glyve-driver --math MARKUP
 //   glyve-driver --check DIR
 //   glyve-driver --realize|--text|--meta|--grids FILE.glv
 //
 // Prints one line per diagnostic, "path:line:col: error|warning: message"
 // (a diagnostic without a place drops "path:line:col: "), each hint
 // indented below it. `--eval` evaluates CODE as the body of a code block
-// and prints the representation of its value. Exit status: 0 without
+// and prints the representation of its value. `--math` evaluates MARKUP
+// as markup and prints the item dump of every equation in it, or its
+// diagnostics (glyve-library/src/math/ir/testing/math_markup.hpp). Exit status: 0 without
 // errors, 1 with errors, 2 for a bad command line or an unreadable file.
 //
 // `--check` is the engine's markup-fixture runner: it compiles every
@@ -46,6 +49,7 @@
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
+#include "glyve-library/src/math/ir/testing/math_markup.hpp"
 #include "glyve-syntax/src/lines.hpp"
 #include "glyve-syntax/src/package.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
@@ -67,6 +71,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: glyve-driver [--root DIR] [--stats] [--repeat N] FILE.glv\n"
     "       glyve-driver --eval CODE\n"
+    "       glyve-driver --math MARKUP\n"
     "       glyve-driver --check DIR\n"
     "       glyve-driver --realize FILE.glv\n"
     "       glyve-driver --text FILE.glv\n"
@@ -181,6 +186,11 @@ int run(int argc, char** argv) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
         if (arg == "--eval" && has_value && argc == 3) return eval_code(argv[++i]);
+        if (arg == "--math" && has_value && argc == 3) {
+            const MathMarkupDump dump = math_markup_dump(argv[++i]);
+            std::cout << dump.text;
+            return dump.ok ? 0 : 1;
+        }
         if (arg == "--check" && has_value && argc == 3) return check_folder(argv[++i]);
         if (arg == "--realize" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Realize);
         if (arg == "--text" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Text);

@@ -132,7 +132,7 @@ public:
     std::optional<Content> page_supplement(Location) const override { return std::nullopt; }
     std::optional<Str> anchor(Location) const override { return std::nullopt; }
     std::optional<Str> document_path(Location) const override { return std::nullopt; }
-    std::optional<Hash128> document_of(Location) const override { return std::nullopt; }
+    std::optional<Location> document_of(Location) const override { return std::nullopt; }
 
 private:
     Content elem_;

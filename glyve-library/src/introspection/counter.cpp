@@ -380,8 +380,8 @@ Selector counter_update_selector(const CounterKey& key, Engine& engine, Location
         return Selector::or_(std::move(both));
     }
     if (key.is_page()) {
-        if (std::optional<Hash128> doc = tracked_document_of(engine.introspector, location)) {
-            return Selector::within(std::move(base), Selector::location(Location{doc->lo, doc->hi}));
+        if (std::optional<Location> doc = tracked_document_of(engine.introspector, location)) {
+            return Selector::within(std::move(base), Selector::location(*doc));
         }
     }
     return base;

@@ -28,7 +28,7 @@ std::optional<Numbering> EmptyIntrospector::page_numbering(Location) const { ret
 std::optional<Content> EmptyIntrospector::page_supplement(Location) const { return std::nullopt; }
 std::optional<Str> EmptyIntrospector::anchor(Location) const { return std::nullopt; }
 std::optional<Str> EmptyIntrospector::document_path(Location) const { return std::nullopt; }
-std::optional<Hash128> EmptyIntrospector::document_of(Location) const { return std::nullopt; }
+std::optional<Location> EmptyIntrospector::document_of(Location) const { return std::nullopt; }
 
 const EmptyIntrospector& empty_introspector() noexcept {
     static const EmptyIntrospector empty;
@@ -133,13 +133,6 @@ Hash128 optional_text_answer_hash(const std::optional<Str>& text) noexcept {
     return h.finish128();
 }
 
-Hash128 optional_hash_answer_hash(const std::optional<Hash128>& value) noexcept {
-    Sip13Hasher128 h;
-    h.write_u64(value ? 1 : 0);
-    if (value) h.write_hash128(*value);
-    return h.finish128();
-}
-
 // ---------------------------------------------------------------------------
 // Through a handle
 
@@ -202,8 +195,8 @@ std::optional<Str> tracked_anchor(Tracked<Introspector> i, Location loc) {
 std::optional<Str> tracked_document_path(Tracked<Introspector> i, Location loc) {
     return recorded(i, 14, loc, i->document_path(loc), optional_text_answer_hash);
 }
-std::optional<Hash128> tracked_document_of(Tracked<Introspector> i, Location loc) {
-    return recorded(i, 15, loc, i->document_of(loc), optional_hash_answer_hash);
+std::optional<Location> tracked_document_of(Tracked<Introspector> i, Location loc) {
+    return recorded(i, 25, loc, i->document_of(loc), optional_location_answer_hash);
 }
 std::optional<Content> tracked_element_at(Tracked<Introspector> i, Location loc) {
     return tracked_query_first(i, Selector::location(loc));

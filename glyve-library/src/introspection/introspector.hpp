@@ -5,7 +5,7 @@
 // `EmptyIntrospector`, the answers of an empty document, which the first
 // pass and every module evaluation see.
 //
-// The operation numbers (0-15) identify the calls a memoised computation
+// The operation numbers (0 to 14, and 25) identify the calls a memoised computation
 // records; each answer is summarised by a 128-bit hash (the `*_answer_hash`
 // functions below): a list by its length and each element's hash, an
 // optional by its presence and then the value, an error by its text, a
@@ -60,7 +60,9 @@ public:
     // document's path, the document a location belongs to.
     virtual std::optional<Str> anchor(Location location) const = 0;                            // 13
     virtual std::optional<Str> document_path(Location location) const = 0;                     // 14
-    virtual std::optional<Hash128> document_of(Location location) const = 0;                   // 15
+    // The location of the document element holding a location, in builds
+    // of several documents; its call number is 25, not the next free one.
+    virtual std::optional<Location> document_of(Location location) const = 0;                  // 25
 
     // The answer hash of `query` (`element_list_answer_hash`), which every
     // recorded query and every validation of one computes: introspectors
@@ -88,7 +90,7 @@ public:
     std::optional<Content> page_supplement(Location location) const override;
     std::optional<Str> anchor(Location location) const override;
     std::optional<Str> document_path(Location location) const override;
-    std::optional<Hash128> document_of(Location location) const override;
+    std::optional<Location> document_of(Location location) const override;
 };
 
 // One process-wide empty introspector.
@@ -110,7 +112,6 @@ Hash128 position_answer_hash(const std::optional<PagedPosition>& position) noexc
 Hash128 optional_value_answer_hash(const std::optional<Value>& value);
 Hash128 optional_numbering_answer_hash(const std::optional<Numbering>& numbering);
 Hash128 optional_text_answer_hash(const std::optional<Str>& text) noexcept;
-Hash128 optional_hash_answer_hash(const std::optional<Hash128>& value) noexcept;
 
 // The operations through a handle, each recorded with its answer hash.
 // `tracked_query_forward` is operation 0.
@@ -129,7 +130,7 @@ std::optional<Numbering> tracked_page_numbering(Tracked<Introspector> introspect
 std::optional<Content> tracked_page_supplement(Tracked<Introspector> introspector, Location location);
 std::optional<Str> tracked_anchor(Tracked<Introspector> introspector, Location location);
 std::optional<Str> tracked_document_path(Tracked<Introspector> introspector, Location location);
-std::optional<Hash128> tracked_document_of(Tracked<Introspector> introspector, Location location);
+std::optional<Location> tracked_document_of(Tracked<Introspector> introspector, Location location);
 // The element at a location: operation 1 with a location selector.
 std::optional<Content> tracked_element_at(Tracked<Introspector> introspector, Location location);
 

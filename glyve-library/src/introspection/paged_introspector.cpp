@@ -275,6 +275,6 @@ std::optional<Content> PagedIntrospector::page_supplement(Location location) con
 
 std::optional<Str> PagedIntrospector::anchor(Location) const { return std::nullopt; }
 std::optional<Str> PagedIntrospector::document_path(Location) const { return std::nullopt; }
-std::optional<Hash128> PagedIntrospector::document_of(Location) const { return std::nullopt; }
+std::optional<Location> PagedIntrospector::document_of(Location) const { return std::nullopt; }
 
 } // namespace glyve

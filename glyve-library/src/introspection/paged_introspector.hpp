@@ -156,7 +156,7 @@ public:
     std::optional<Content> page_supplement(Location location) const override;
     std::optional<Str> anchor(Location location) const override;
     std::optional<Str> document_path(Location location) const override;
-    std::optional<Hash128> document_of(Location location) const override;
+    std::optional<Location> document_of(Location location) const override;
 
     std::size_t page_count() const noexcept { return index_.pages; }
     const std::vector<PagedElement>& elements() const noexcept { return index_.elements; }

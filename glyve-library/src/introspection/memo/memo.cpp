@@ -193,7 +193,7 @@ Hash128 introspector_call_answer(const Introspector& i, const ReadCall& call) {
     case 12: return optional_element_answer_hash(i.page_supplement(std::get<Location>(a)));
     case 13: return optional_text_answer_hash(i.anchor(std::get<Location>(a)));
     case 14: return optional_text_answer_hash(i.document_path(std::get<Location>(a)));
-    case 15: return optional_hash_answer_hash(i.document_of(std::get<Location>(a)));
+    case 25: return optional_location_answer_hash(i.document_of(std::get<Location>(a)));
     }
     glyve_fault("recorded introspector call with an unknown operation");
 }

@@ -8,6 +8,7 @@
 
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/route.hpp"
+#include "glyve-library/src/introspection/testing/empty_backed.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve/src/tracked_world.hpp"
 #include "glyve/testing/memory_world.hpp"
@@ -175,7 +176,7 @@ public:
     std::optional<Content> page_supplement(Location) const override { return std::nullopt; }
     std::optional<Str> anchor(Location) const override { return std::nullopt; }
     std::optional<Str> document_path(Location) const override { return std::nullopt; }
-    std::optional<Hash128> document_of(Location) const override { return std::nullopt; }
+    std::optional<Location> document_of(Location) const override { return std::nullopt; }
 };
 
 TEST_F(Memo, PassRecordingAgainstTheEmptyIntrospector) {
@@ -191,7 +192,7 @@ TEST_F(Memo, PassRecordingAgainstTheEmptyIntrospector) {
     EXPECT_FALSE(tracked_document_path(intr, loc));
     EXPECT_FALSE(tracked_document_of(intr, loc));
     EXPECT_EQ(pass.read_count(), 6u);
-    // Ops 13-15 were recorded with the hash of absent.
+    // The HTML lookups were recorded with the hash of absent.
     for (const memo::ReadCall& c : pass.reads()) {
         if (c.op >= 13) {
             EXPECT_EQ(c.answer, optional_text_answer_hash(std::nullopt)) << int(c.op);
@@ -201,6 +202,65 @@ TEST_F(Memo, PassRecordingAgainstTheEmptyIntrospector) {
     EXPECT_TRUE(memo::memo_check_introspector_calls(OnePage(), pass.reads()));
     EXPECT_FALSE(tracked_pages(intr, loc));
     EXPECT_FALSE(memo::memo_check_introspector_calls(OnePage(), pass.reads()));
+}
+
+// An introspector of a bundle: every location lies in one document.
+class OneDocument final : public testing::EmptyBackedIntrospector {
+public:
+    explicit OneDocument(std::optional<Location> doc) : doc_(doc) {}
+    std::optional<Location> document_of(Location) const override { return doc_; }
+
+private:
+    std::optional<Location> doc_;
+};
+
+// The document a location lies in, memoised; counts its runs.
+int g_doc_runs = 0;
+std::optional<Location> doc_of(const Handles& h, Location loc) {
+    static memo::Cache<std::optional<Location>> cache("test.doc_of");
+    return memo::memoized(cache, key_of(loc.lo, loc.hi), h, [&](const Handles& t) {
+        ++g_doc_runs;
+        return tracked_document_of(t.introspector, loc);
+    });
+}
+
+TEST_F(Memo, DocumentOfIsCallTwentyFiveWithItsLocationAnswered) {
+    const Location loc{1, 2};
+    const OneDocument in_doc(Location{7, 9}), other_doc(Location{7, 10}), none(std::nullopt);
+    memo::Recording pass;
+    EXPECT_EQ(tracked_document_of(Tracked<Introspector>(in_doc, &pass), loc), (Location{7, 9}));
+    ASSERT_EQ(pass.read_count(), 1u);
+    const memo::ReadCall& call = pass.reads()[0];
+    EXPECT_EQ(call.op, 25);
+    Sip13Hasher128 h;
+    h.write_u64(1);
+    h.write_u64(7);
+    h.write_u64(9);
+    EXPECT_EQ(call.answer, h.finish128());
+    EXPECT_EQ(call.answer, optional_location_answer_hash(Location{7, 9}));
+    EXPECT_TRUE(memo::memo_check_introspector_calls(in_doc, pass.reads()));
+    EXPECT_FALSE(memo::memo_check_introspector_calls(other_doc, pass.reads()));
+    EXPECT_FALSE(memo::memo_check_introspector_calls(none, pass.reads()));
+
+    // Replay: a hit while the answer stands, a rerun once it moves; switched
+    // off, every call runs and the enclosing recording still gets the read.
+    for (bool on : {true, false}) {
+        memo::clear();
+        memo::set_enabled(on);
+        g_doc_runs = 0;
+        memo::Recording enclosing;
+        const Handles same{.introspector = Tracked<Introspector>(in_doc, &enclosing)};
+        EXPECT_EQ(doc_of(same, loc), (Location{7, 9}));
+        EXPECT_EQ(doc_of(same, loc), (Location{7, 9}));
+        EXPECT_EQ(g_doc_runs, on ? 1 : 2);
+        // Equal reads are kept once.
+        ASSERT_EQ(enclosing.read_count(), 1u) << on;
+        EXPECT_EQ(enclosing.reads()[0].op, 25);
+        EXPECT_TRUE(memo::memo_check_introspector_calls(in_doc, enclosing.reads()));
+        const Handles moved{.introspector = Tracked<Introspector>(other_doc)};
+        EXPECT_EQ(doc_of(moved, loc), (Location{7, 10}));
+        EXPECT_EQ(g_doc_runs, on ? 2 : 3);
+    }
 }
 
 TEST_F(Memo, SwitchedOffEverythingStillHappensAndIsRecorded) {

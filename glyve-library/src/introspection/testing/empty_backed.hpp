@@ -27,7 +27,7 @@ public:
     std::optional<Content> page_supplement(Location l) const override { return empty().page_supplement(l); }
     std::optional<Str> anchor(Location l) const override { return empty().anchor(l); }
     std::optional<Str> document_path(Location l) const override { return empty().document_path(l); }
-    std::optional<Hash128> document_of(Location l) const override { return empty().document_of(l); }
+    std::optional<Location> document_of(Location l) const override { return empty().document_of(l); }
 
 private:
     static const Introspector& empty() { return empty_introspector(); }

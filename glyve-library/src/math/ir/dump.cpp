@@ -1,0 +1,200 @@
+#include "glyve-library/src/math/ir/dump.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "glyve-library/src/math/op_class.hpp"
+#include "glyve-utils/src/stack.hpp"
+
+namespace glyve {
+
+namespace {
+
+// Shortest form, ".0" kept on whole ratios: "1.0", "0.5".
+std::string ratio_text(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", v);
+    std::string s(buf);
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
+}
+std::string num_text(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", std::abs(v) < 1e-12 ? 0.0 : v);
+    return buf;
+}
+std::string abs_text(Abs a) { return num_text(a.to_pt()) + "pt"; }
+std::string length_text(Length l) {
+    if (l.em.is_zero()) return abs_text(l.abs);
+    if (l.abs.is_zero()) return num_text(l.em.get()) + "em";
+    return abs_text(l.abs) + "+" + num_text(l.em.get()) + "em";
+}
+std::string rel_text(const Rel& r) {
+    std::string s = num_text(r.rel.get() * 100) + "%";
+    if (!r.abs.is_zero()) s += "+" + length_text(r.abs);
+    return s;
+}
+
+const char* size_name(MathSize s) {
+    switch (s) {
+    case MathSize::ScriptScript: return "script-script";
+    case MathSize::Script: return "script";
+    case MathSize::Text: return "text";
+    case MathSize::Display: return "display";
+    }
+    return "?";
+}
+
+std::string request_text(const StretchRequest& q) {
+    std::string target = "(" + ratio_text(q.target_ratio) + ", " + abs_text(q.target_abs) + ", " +
+                         num_text(q.short_fall.get()) + "em, " + (q.relative ? "rel" : "abs") + ")";
+    std::string s = q.scale ? "scaled((" + ratio_text(q.scale->ratio) + ", " + abs_text(q.scale->abs) + "), " +
+                                  target + ")"
+                            : target;
+    if (q.size_written) s += " written=" + rel_text(*q.size_written);
+    return s;
+}
+
+std::string quoted(const Str& s) { return "\"" + s.to_string() + "\""; }
+
+struct Dumper {
+    std::string out;
+
+    void line(int depth, std::string_view label, const std::string& text) {
+        out.append(static_cast<std::size_t>(depth) * 2, ' ');
+        if (!label.empty()) {
+            out += label;
+            out += ' ';
+        }
+        out += text;
+        out += '\n';
+    }
+
+    void slot(int depth, std::string_view label, const MathItemPtr& item) {
+        if (item) dump(depth, label, *item);
+    }
+    void list(int depth, const MathItemList& items) {
+        for (const MathItem& item : items) dump(depth, "", item);
+    }
+
+    void dump(int depth, std::string_view label, const MathItem& item) {
+        grow_stack([&] { dump_inner(depth, label, item); });
+    }
+
+    void dump_inner(int depth, std::string_view label, const MathItem& item) {
+        if (const MathSpacing* s = std::get_if<MathSpacing>(&item.value)) {
+            line(depth, label, "Spacing " + length_text(s->amount) + (s->weak ? " weak" : ""));
+            return;
+        }
+        if (item.is_space()) {
+            line(depth, label, "Space");
+            return;
+        }
+        if (const MathTag* t = std::get_if<MathTag>(&item.value)) {
+            line(depth, label,
+                 t->tag.kind == Tag::Kind::Start ? "Tag start " + std::string(t->tag.element->elem().name)
+                                                 : std::string("Tag end"));
+            return;
+        }
+        const MathComponent& c = *item.component();
+        std::string text(math_kind_name(c.kind()));
+        std::visit(
+            [&](const auto& p) {
+                using P = std::decay_t<decltype(p)>;
+                if constexpr (std::is_same_v<P, TextPayload> || std::is_same_v<P, NumberPayload> ||
+                              std::is_same_v<P, GlyphPayload>)
+                    text += " " + quoted(p.text);
+                else if constexpr (std::is_same_v<P, PrimesPayload>)
+                    text += " " + std::to_string(p.count);
+                else if constexpr (std::is_same_v<P, RowsPayload>)
+                    text += p.axis_centered ? " axis_centered" : "";
+                else if constexpr (std::is_same_v<P, BoxPayload> || std::is_same_v<P, ExternalPayload> ||
+                                   std::is_same_v<P, MathMlElementPayload>)
+                    text += " " + std::string(p.content.elem().name);
+            },
+            c.payload);
+        const MathHeader& h = c.header;
+        if (h.math_class != kMathClassNone)
+            text += " class=" + std::string(math_class_name(static_cast<MathClass>(h.math_class)));
+        if (h.size != MathSize::Text) text += std::string(" size=") + size_name(h.size);
+        if (h.cramped) text += " cramped";
+        if (h.ignorant) text += " ignorant";
+        if (h.spaced) text += " spaced";
+        if (h.after_align) text += " after_align";
+        if (h.limits != Limits::Never) text += h.limits == Limits::Display ? " limits=display" : " limits=always";
+        char buf[48];
+        if (h.lspace) {
+            std::snprintf(buf, sizeof buf, " lspace=%.4f", *h.lspace);
+            text += buf;
+        }
+        if (h.rspace) {
+            std::snprintf(buf, sizeof buf, " rspace=%.4f", *h.rspace);
+            text += buf;
+        }
+        if (const GlyphPayload* g = c.get<GlyphPayload>()) {
+            if (g->horizontal) text += " h=" + request_text(*g->horizontal);
+            if (g->vertical) text += " v=" + request_text(*g->vertical);
+            if (g->mid) text += *g->mid ? " mid=true" : " mid=false";
+        }
+        line(depth, label, text);
+        const int in = depth + 1;
+        std::visit(
+            [&](const auto& p) {
+                using P = std::decay_t<decltype(p)>;
+                if constexpr (std::is_same_v<P, GroupPayload>) {
+                    list(in, p.items);
+                } else if constexpr (std::is_same_v<P, RowsPayload>) {
+                    for (const MathItemList& row : p.rows) {
+                        line(in, "", "row");
+                        list(in + 1, row);
+                    }
+                } else if constexpr (std::is_same_v<P, RadicalPayload>) {
+                    slot(in, "radicand:", p.radicand);
+                    slot(in, "sign:", p.sign);
+                    slot(in, "index:", p.index);
+                } else if constexpr (std::is_same_v<P, DelimitedPayload>) {
+                    slot(in, "open:", p.open);
+                    if (const MathItemPtr* body = std::get_if<MathItemPtr>(&p.body)) slot(in, "body:", *body);
+                    else line(in, "body:", "segment " + std::to_string(std::get<LrShare>(p.body).segment));
+                    slot(in, "close:", p.close);
+                } else if constexpr (std::is_same_v<P, FractionPayload> || std::is_same_v<P, SkewedFractionPayload>) {
+                    slot(in, "num:", p.numerator);
+                    slot(in, "denom:", p.denominator);
+                } else if constexpr (std::is_same_v<P, TablePayload>) {
+                    for (const auto& row : p.rows) {
+                        line(in, "", "row");
+                        for (const MathItemList& cell : row) {
+                            line(in + 1, "", "cell");
+                            list(in + 2, cell);
+                        }
+                    }
+                } else if constexpr (std::is_same_v<P, ScriptsPayload>) {
+                    slot(in, "base:", p.base);
+                    slot(in, "t:", p.t);
+                    slot(in, "b:", p.b);
+                    slot(in, "tl:", p.tl);
+                    slot(in, "bl:", p.bl);
+                    slot(in, "tr:", p.tr);
+                    slot(in, "br:", p.br);
+                } else if constexpr (std::is_same_v<P, AccentPayload>) {
+                    slot(in, "base:", p.base);
+                    slot(in, "accent:", p.accent);
+                } else if constexpr (std::is_same_v<P, CancelPayload> || std::is_same_v<P, LinePayload>) {
+                    slot(in, "body:", p.body);
+                } else if constexpr (std::is_same_v<P, MathMlElementPayload>) {
+                    slot(in, "inner:", p.inner);
+                }
+            },
+            c.payload);
+    }
+};
+
+} // namespace
+
+std::string math_item_dump(const MathItem& item) {
+    Dumper d;
+    d.dump(0, "", item);
+    return std::move(d.out);
+}
+
+} // namespace glyve

@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "glyve-library/src/foundations/display.hpp"
+#include "glyve-library/src/foundations/symbol_elem.hpp"
+#include "glyve-library/src/foundations/target.hpp"
+#include "glyve-html/src/placeholders.hpp"
+#include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/math/ir/dump.hpp"
+#include "glyve-library/src/math/ir/multiline/process.hpp"
+#include "glyve-library/src/math/ir/resolve/modifiers.hpp"
+#include "glyve-library/src/math/ir/resolve/resolver.hpp"
+#include "glyve-library/src/math/ir/testing/math_markup.hpp"
+#include "glyve-library/src/math/op_class.hpp"
+#include "glyve/src/routines.hpp"
+
+namespace glyve {
+namespace {
+
+using C = MathClass;
+
+MathItem atom(std::optional<MathClass> cls, MathSize size = MathSize::Text, bool spaced = false) {
+    MathHeader h;
+    h.math_class = math_class_byte(cls);
+    h.size = size;
+    h.spaced = spaced;
+    return math_component(h, GlyphPayload{Str("x"), {}, {}, {}, cls.value_or(C::Normal)}, StyleChain());
+}
+
+// A `Delimited` without a class of its own, with the delimiters asked for.
+MathItem delimited(bool open, bool close) {
+    DelimitedPayload d;
+    if (open) d.open = math_item_box(atom(C::Opening));
+    if (close) d.close = math_item_box(atom(C::Closing));
+    d.body = math_item_box(atom(C::Normal));
+    return math_component(MathHeader{}, std::move(d), StyleChain());
+}
+
+MathItem spacing(Length amount, Abs font_size, bool weak) { return MathItem(MathSpacing{amount, font_size, weak}); }
+
+const MathHeader& header(const MathItem& item) { return item.component()->header; }
+const MathHeader& header(const MathPiece& piece) { return header(std::get<MathItem>(piece)); }
+
+TEST(AtomSpacing, TheRulesInOrder) {
+    const MathSize S = MathSize::Script, T = MathSize::Text;
+    struct Row {
+        int rule;
+        std::optional<MathClass> left;
+        MathSize left_size;
+        std::optional<MathClass> right;
+        MathSize right_size;
+        std::optional<double> rspace, lspace;
+    } rows[] = {
+        {1, C::Relation, T, C::Punctuation, T, {}, {}},
+        {2, C::Opening, T, C::Binary, T, {}, {}},
+        {3, C::Punctuation, T, C::Normal, T, kThinSpace, {}},
+        {3, C::Punctuation, S, C::Normal, T, {}, {}},
+        {4, C::Binary, S, C::Closing, T, {}, {}},
+        {5, C::Relation, T, C::Relation, T, {}, {}},
+        {6, C::Relation, T, C::Normal, T, kThickSpace, {}},
+        {6, C::Relation, S, C::Normal, T, {}, {}},
+        {7, C::Normal, T, C::Relation, T, {}, kThickSpace},
+        {7, C::Normal, T, C::Relation, S, {}, {}},
+        {8, C::Binary, T, C::Normal, T, kMediumSpace, {}},
+        {8, C::Binary, S, C::Normal, T, {}, {}},
+        {9, C::Normal, T, C::Binary, T, {}, kMediumSpace},
+        {9, C::Normal, T, C::Binary, S, {}, {}},
+        {10, C::Large, T, C::Opening, T, {}, {}},
+        {10, C::Large, T, C::Fence, T, {}, {}},
+        {11, C::Large, S, C::Normal, T, kThinSpace, {}},
+        {12, C::Normal, S, C::Large, T, {}, kThinSpace},
+        {14, C::Normal, T, std::nullopt, T, {}, {}},
+    };
+    for (const Row& row : rows) {
+        MathItem left = atom(row.left, row.left_size);
+        MathItem right = atom(row.right, row.right_size);
+        const std::optional<MathItem> back = atom_spacing(left, MathItem(MathSpace{}), right);
+        EXPECT_FALSE(back) << "rule " << row.rule;
+        EXPECT_EQ(header(left).rspace, row.rspace) << "rule " << row.rule;
+        EXPECT_EQ(header(right).lspace, row.lspace) << "rule " << row.rule;
+    }
+}
+
+TEST(AtomSpacing, WrittenSpaceKeptNextToFencesAndSpacedAtoms) {
+    for (bool fence_left : {true, false}) {
+        MathItem left = fence_left ? atom(C::Fence) : atom(C::Normal);
+        MathItem right = fence_left ? atom(C::Normal) : atom(C::Alphabetic, MathSize::Text, true);
+        EXPECT_TRUE(atom_spacing(left, MathItem(MathSpace{}), right));
+    }
+    MathItem a = atom(C::Normal), b = atom(C::Alphabetic);
+    EXPECT_FALSE(atom_spacing(a, MathItem(MathSpace{}), b));
+}
+
+TEST(AtomSpacing, DelimitedWithoutClassOpensOnTheRightOnly) {
+    // Large then opening: nothing; large then anything else: thin.
+    MathItem large = atom(C::Large);
+    MathItem opens = delimited(true, false);
+    (void)atom_spacing(large, std::nullopt, opens);
+    EXPECT_FALSE(header(large).rspace);
+    MathItem large2 = atom(C::Large);
+    MathItem closes = delimited(false, true);
+    (void)atom_spacing(large2, std::nullopt, closes);
+    EXPECT_EQ(header(large2).rspace, kThinSpace);
+    // On the left a closing delimiter does not count as opening: a binary
+    // to its right is spaced.
+    MathItem left = delimited(true, true);
+    MathItem bin = atom(C::Binary);
+    (void)atom_spacing(left, std::nullopt, bin);
+    EXPECT_EQ(header(bin).lspace, kMediumSpace);
+}
+
+TEST(ProcessItems, WeakSpacingCollapsesToTheWiderByItsFontSize) {
+    // 10pt against 0.5em at 30pt (15pt): the later is wider.
+    std::vector<MathPiece> in;
+    in.emplace_back(atom(C::Normal));
+    in.emplace_back(spacing(Length{Abs::pt(10), Em::zero()}, Abs::pt(10), true));
+    in.emplace_back(spacing(Length{Abs::zero(), Em::of(0.5)}, Abs::pt(30), true));
+    in.emplace_back(atom(C::Normal));
+    ProcessedItems out = process_items(std::move(in), Breaks::Allowed);
+    ASSERT_EQ(out.items.size(), 3u);
+    const MathSpacing& kept = std::get<MathSpacing>(std::get<MathItem>(out.items[1]).value);
+    EXPECT_EQ(kept.amount.em.get(), 0.5);
+    EXPECT_EQ(kept.font_size, Abs::pt(30));
+    // 1em at 10pt against 5pt: the earlier stays.
+    in.clear();
+    in.emplace_back(atom(C::Normal));
+    in.emplace_back(spacing(Length{Abs::zero(), Em::of(1)}, Abs::pt(10), true));
+    in.emplace_back(spacing(Length{Abs::pt(5), Em::zero()}, Abs::pt(100), true));
+    in.emplace_back(atom(C::Normal));
+    out = process_items(std::move(in), Breaks::Allowed);
+    ASSERT_EQ(out.items.size(), 3u);
+    EXPECT_EQ(std::get<MathSpacing>(std::get<MathItem>(out.items[1]).value).font_size, Abs::pt(10));
+}
+
+TEST(ProcessItems, ForbiddenBreaksAreDroppedAndOnlyReported) {
+    std::vector<MathPiece> in;
+    in.emplace_back(atom(C::Normal));
+    in.emplace_back(MathLinebreak{});
+    in.emplace_back(atom(C::Vary));
+    const ProcessedItems out = process_items(std::move(in), Breaks::Forbidden);
+    EXPECT_EQ(out.items.size(), 2u);
+    EXPECT_EQ(out.breaks, 0u);
+    EXPECT_TRUE(out.saw_break);
+    // The previous atom survived the dropped break: vary became binary.
+    EXPECT_TRUE(header(out.items[1]).has_class(C::Binary));
+}
+
+TEST(ProcessItems, AlignmentPointKeepsThePreviousAtomAndWeakSpacing) {
+    std::vector<MathPiece> in;
+    in.emplace_back(atom(C::Normal));
+    in.emplace_back(MathAlignPoint{});
+    in.emplace_back(atom(C::Vary));
+    in.emplace_back(MathAlignPoint{});
+    in.emplace_back(spacing(Length{Abs::pt(1), Em::zero()}, Abs::pt(10), true));
+    in.emplace_back(atom(C::Normal));
+    const ProcessedItems out = process_items(std::move(in), Breaks::Allowed);
+    ASSERT_EQ(out.items.size(), 6u);
+    EXPECT_TRUE(out.has_align);
+    EXPECT_TRUE(header(out.items[2]).has_class(C::Binary));
+    EXPECT_EQ(header(out.items[2]).lspace, kMediumSpace);
+    EXPECT_TRUE(std::get<MathItem>(out.items[4]).is_spacing());
+}
+
+TEST(ProcessItems, TrailingWeakSpacingAndLineBreakGo) {
+    std::vector<MathPiece> in;
+    in.emplace_back(atom(C::Normal));
+    in.emplace_back(MathLinebreak{});
+    in.emplace_back(spacing(Length{Abs::pt(1), Em::zero()}, Abs::pt(10), true));
+    const ProcessedItems out = process_items(std::move(in), Breaks::Allowed);
+    EXPECT_EQ(out.items.size(), 1u);
+    EXPECT_EQ(out.breaks, 0u);
+    EXPECT_TRUE(out.saw_break);
+}
+
+MathItem tag_item() { return MathItem(MathTag{Tag::end(Location{1, 2}, Hash128{})}); }
+MathItem ignorant(MathClass cls) {
+    MathItem item = atom(cls);
+    item.component()->header.ignorant = true;
+    return item;
+}
+
+TEST(SplitSegments, OnlyTheFirstOperatorOfEvenSegmentsIsMarked) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<MathPiece>()> row;
+        std::size_t segment;
+        bool marked;
+    } cases[] = {
+        {"tag and ignorant skipped",
+         [] {
+             std::vector<MathPiece> r;
+             r.emplace_back(atom(C::Normal));
+             r.emplace_back(MathAlignPoint{});
+             r.emplace_back(tag_item());
+             r.emplace_back(ignorant(C::Normal));
+             r.emplace_back(atom(C::Relation));
+             return r;
+         },
+         1, true},
+        {"spacing ends the search",
+         [] {
+             std::vector<MathPiece> r;
+             r.emplace_back(atom(C::Normal));
+             r.emplace_back(MathAlignPoint{});
+             r.emplace_back(spacing(Length{Abs::pt(1), Em::zero()}, Abs::pt(10), false));
+             r.emplace_back(atom(C::Relation));
+             return r;
+         },
+         1, false},
+        {"first segment never",
+         [] {
+             std::vector<MathPiece> r;
+             r.emplace_back(atom(C::Relation));
+             r.emplace_back(MathAlignPoint{});
+             r.emplace_back(atom(C::Normal));
+             return r;
+         },
+         0, false},
+        {"odd segment not",
+         [] {
+             std::vector<MathPiece> r;
+             r.emplace_back(MathAlignPoint{});
+             r.emplace_back(MathAlignPoint{});
+             r.emplace_back(atom(C::Binary));
+             return r;
+         },
+         2, false},
+    };
+    for (Case& c : cases) {
+        MathItemList segments = split_segments(c.row(), StyleChain());
+        ASSERT_GT(segments.size(), c.segment) << c.name;
+        const MathItem& seg = segments[c.segment];
+        const MathItem* op = &seg;
+        if (const GroupPayload* g = seg.component()->get<GroupPayload>()) op = &g->items.back();
+        EXPECT_EQ(header(*op).after_align, c.marked) << c.name;
+    }
+}
+
+// Runs the resolver over the first equation of `markup`.
+struct Resolving {
+    MathMarkupSession session;
+    MathResolver resolver;
+    explicit Resolving(std::string_view markup)
+        : session(markup), resolver(session.engine(), Locator{}, session.arenas()) {}
+    const Content& body() const { return content_fields<EquationElem>(session.equations().at(0).first).body; }
+    StyleChain chain() const { return session.equations().at(0).second; }
+};
+
+TEST(ResolveItem, LeavesTheWorkingListAsItFoundIt) {
+    for (const char* markup : {"$a + b \\ c$", "$a frac(1, 2) b$"}) {
+        Resolving t(markup);
+        t.resolver.working.emplace_back(MathItem(MathSpace{}));
+        const SourceResult<MathItem> item = resolve_item(t.resolver, t.body(), t.chain());
+        EXPECT_EQ(bool(item), std::string_view(markup).find("frac") == std::string_view::npos) << markup;
+        EXPECT_EQ(t.resolver.working.size(), 1u) << markup;
+        EXPECT_TRUE(std::get<MathItem>(t.resolver.working[0]).is_space());
+    }
+}
+
+TEST(ResolveItem, RowsArePaddedToOneLength) {
+    Resolving t("$a & b & c \\ d \\ e & f$");
+    const SourceResult<MathItem> item = resolve_item(t.resolver, t.body(), t.chain());
+    ASSERT_TRUE(item);
+    const RowsPayload* rows = item.value().component()->get<RowsPayload>();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rows.size(), 3u);
+    for (const MathItemList& row : rows->rows) EXPECT_EQ(row.size(), 3u);
+    const GroupPayload* pad = rows->rows[1][2].component()->get<GroupPayload>();
+    ASSERT_TRUE(pad);
+    EXPECT_TRUE(pad->items.empty());
+    EXPECT_EQ(rows->rows[1][2].component()->header.math_class, kMathClassNone);
+}
+
+TEST(ResolveItem, BoxesWithEqualSpansGetDistinctStableLocators) {
+    std::vector<Hash128> runs[2];
+    for (std::vector<Hash128>& run : runs) {
+        Resolving t("$#box[x]$");
+        const MathItem first = resolve_item(t.resolver, t.body(), t.chain()).value();
+        const Content box = first.component()->get<BoxPayload>()->content;
+        ContentList twice;
+        twice.push_back(box);
+        twice.push_back(box);
+        const Content& both = t.session.arenas().content.emplace_back(content_sequence_from_vec(std::move(twice)));
+        MathResolver fresh(t.session.engine(), Locator{}, t.session.arenas());
+        const MathItem item = resolve_item(fresh, both, t.chain()).value();
+        for (const MathItem& part : item.component()->get<GroupPayload>()->items)
+            if (const BoxPayload* b = part.component()->get<BoxPayload>()) run.push_back(b->locator.local);
+    }
+    ASSERT_EQ(runs[0].size(), 2u);
+    EXPECT_NE(runs[0][0], runs[0][1]);
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST(AttachmentChain, TakeAndInsertOverThreeLevels) {
+    auto sym = [](const char* s) { return symbol_content_new(Str(s)); };
+    auto text_of = [](const std::optional<Content>& c) {
+        return c ? content_fields<SymbolElem>(*c).text.to_string() : std::string("-");
+    };
+    AttachmentChain chain(3);
+    chain[0].slots[0] = sym("X"); // outermost t
+    chain[0].slots[1] = sym("Y"); // outermost b
+    chain[1].slots[1] = sym("Z"); // middle b
+    // The innermost level takes the nearest pending attachment of each
+    // position, which is then gone from the level that held it.
+    EXPECT_EQ(text_of(attachment_chain_take(chain, 2, AttachPos::T)), "X");
+    EXPECT_EQ(text_of(attachment_chain_take(chain, 2, AttachPos::B)), "Z");
+    EXPECT_FALSE(chain[0].slots[0]);
+    EXPECT_EQ(text_of(chain[0].slots[1]), "Y");
+    EXPECT_FALSE(attachment_chain_take(chain, 1, AttachPos::T)); // X lands once
+    EXPECT_FALSE(attachment_chain_take(chain, 2, AttachPos::Tr));
+    // Put back, it goes to the innermost free level and can be taken again.
+    EXPECT_TRUE(attachment_chain_insert(chain, 2, AttachPos::T, sym("X")));
+    EXPECT_EQ(text_of(chain[1].slots[0]), "X");
+    EXPECT_TRUE(attachment_chain_insert(chain, 2, AttachPos::T, sym("W")));
+    EXPECT_EQ(text_of(chain[0].slots[0]), "W");
+    EXPECT_FALSE(attachment_chain_insert(chain, 2, AttachPos::T, sym("V")));
+    EXPECT_EQ(text_of(attachment_chain_take(chain, 2, AttachPos::T)), "X");
+    // A chain of one level has nothing to hand down.
+    AttachmentChain one(1);
+    one[0].slots[0] = sym("X");
+    EXPECT_FALSE(attachment_chain_take(one, 0, AttachPos::T));
+    EXPECT_TRUE(one[0].slots[0]);
+}
+
+TEST(Symbols, DefaultIgnorableAgreesWithTheUnicodeData) {
+    std::ifstream in("/usr/share/unicode/DerivedCoreProperties.txt");
+    if (!in) GTEST_SKIP() << "no DerivedCoreProperties.txt";
+    std::vector<bool> expected(0x110000, false);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("; Default_Ignorable_Code_Point") == std::string::npos || line[0] == '#') continue;
+        const std::size_t dots = line.find("..");
+        const uint32_t lo = std::stoul(line.substr(0, line.find_first_of(". ;")), nullptr, 16);
+        const uint32_t hi = dots != std::string::npos && dots < line.find(';')
+                                ? std::stoul(line.substr(dots + 2), nullptr, 16)
+                                : lo;
+        for (uint32_t c = lo; c <= hi; ++c) expected[c] = true;
+    }
+    ASSERT_TRUE(expected[0x200B] && expected[0xE0FFF] && !expected['a']);
+    std::size_t mismatches = 0;
+    for (uint32_t c = 0; c < 0x110000; ++c) {
+        if (math_is_default_ignorable(c) != expected[c] && ++mismatches <= 5) ADD_FAILURE() << std::hex << c;
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+const PropertyValue* fake_mathml(const Content& content, StyleChain) {
+    static const PropertyValue inner = PropertyValue::of<Content>(symbol_content_new(Str("y")));
+    return content_is<HtmlElem>(content) ? &inner : nullptr;
+}
+
+TEST(MathMl, TheInnerContentIsResolvedForHtmlOnly) {
+    Resolving t("$x$");
+    Routines routines = t.session.engine().routines();
+    routines.html_elem_tag_in_set = &fake_mathml;
+    Library library = t.session.engine().library.get();
+    library.routines = &routines;
+    const HashSlot128 slot;
+    Engine& e = t.session.engine();
+    Engine engine{e.world, LibraryRef(library, slot), e.introspector, e.traced, e.sink, Route()};
+    const Content elem = content_new<HtmlElem>({Str("mi")});
+    EXPECT_FALSE(math_mathml_query(e, elem, t.chain()).is_mathml); // the landed routine knows no MathML yet
+    MathMlQuery q = math_mathml_query(engine, elem, t.chain());
+    ASSERT_TRUE(q.is_mathml);
+    ASSERT_TRUE(q.inner);
+    // Other HTML elements and other content are not MathML.
+    EXPECT_FALSE(math_mathml_query(engine, content_new<HtmlElem>({Str("span")}), t.chain()).is_mathml);
+    EXPECT_FALSE(math_mathml_query(engine, symbol_content_new(Str("x")), t.chain()).is_mathml);
+    for (Target target : {Target::Paged, Target::Html}) {
+        Styles& set = t.session.arenas().styles.emplace_back();
+        set.push_back(StyleEntry(Property{&TargetElem::kElement, 0, PropertyValue::of(target), Span::detached()}));
+        MathResolver r(engine, Locator{}, t.session.arenas());
+        ASSERT_TRUE(resolve_mathml_element(r, elem, q.inner, r.extend(t.chain(), set)));
+        ASSERT_EQ(r.working.size(), 1u);
+        const MathComponent* c = std::get<MathItem>(r.working[0]).component();
+        const MathMlElementPayload* p = c->get<MathMlElementPayload>();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(bool(p->inner), target == Target::Html);
+        if (p->inner) {
+            EXPECT_EQ(math_item_dump(*p->inner), "Glyph \"𝑦\" class=alphabetic\n");
+        }
+    }
+}
+
+TEST(ResolveItem, DeepClassNestingResolvesAndDropsOnAnOrdinaryThread) {
+    Resolving t("$x$");
+    Content body = symbol_content_new(Str("x"));
+    for (int i = 0; i < 10000; ++i) body = content_new<ClassElem>({MathClass::Normal, std::move(body)});
+    const Content& kept = t.session.arenas().content.emplace_back(std::move(body));
+    bool ok = false;
+    std::thread worker([&] {
+        SourceResult<MathItem> item = resolve_item(t.resolver, kept, t.chain());
+        ok = bool(item);
+    });
+    worker.join();
+    EXPECT_TRUE(ok);
+    // A deep chain of nested items, built directly, drops without recursion.
+    std::thread dropper([] {
+        MathItem item = atom(C::Normal);
+        for (int i = 0; i < 100000; ++i)
+            item = math_component(MathHeader{}, LinePayload{math_item_box(std::move(item)), false}, StyleChain());
+    });
+    dropper.join();
+}
+
+} // namespace
+} // namespace glyve
