@@ -75,6 +75,65 @@ describe("insert_typed_text", () => {
   });
 });
 
+describe("typing while the web view checks spelling", () => {
+  const key = (view, char) => view.someProp("handleKeyPress", (f) => f(view, { charCode: char.codePointAt(0) })) ?? false;
+
+  // The text block's page text and the document's agree after each key,
+  // whether the character went into the page's text node first or not.
+  it.each([
+    ["in plain text", `Some te${CARET}xt`, "xy", "Some texyxt\n", true],
+    ["inside bold", `Some **bo${CARET}ld**`, "xy", "Some **boxyld**\n", true],
+    ["at bold's end", `Some **bold**${CARET} end`, "xy", "Some **boldxy** end\n", true],
+    ["after an inline formula", `Some $x$${CARET} end`, "xy", "Some $x$xy end\n", false],
+  ])("types %s as the view shows it", (_name, text, typed, markdown, only_text) => {
+    const view = open_text(page.setup, page.pane, text);
+    view.dom.spellcheck = true;
+    try {
+      for (const char of typed) expect(key(view, char)).toBe(true);
+      const { $from } = view.state.selection;
+      const block = view.nodeDOM($from.before());
+      if (only_text) expect(block.textContent).toBe($from.parent.textContent);
+      expect(page.setup.editor_markdown(page.pane)).toBe(markdown);
+    } finally {
+      delete view.dom.spellcheck;
+    }
+  });
+
+  it("puts a letter into the page's text node instead of replacing its text", () => {
+    const view = open_text(page.setup, page.pane, `Some te${CARET}xt`);
+    view.dom.spellcheck = true;
+    try {
+      const node = view.domAtPos(view.state.selection.from).node;
+      let replaced = 0;
+      const own = Object.getOwnPropertyDescriptor(Node.prototype, "nodeValue");
+      Object.defineProperty(node, "nodeValue", {
+        configurable: true,
+        get: () => own.get.call(node),
+        set: (value) => {
+          replaced++;
+          own.set.call(node, value);
+        },
+      });
+      expect(key(view, "x")).toBe(true);
+      expect(node.data).toBe("Some texxt");
+      expect(replaced).toBe(0);
+    } finally {
+      delete view.dom.spellcheck;
+    }
+  });
+
+  it("leaves a character that ends a word to the browser, and only then", () => {
+    const view = open_text(page.setup, page.pane, `Some te${CARET}xt`);
+    expect(key(view, " ")).toBe(true);
+    view.dom.spellcheck = true;
+    try {
+      expect([" ", ",", "'", "x", "è", "3"].map((char) => key(view, char))).toEqual([false, false, false, true, true, true]);
+    } finally {
+      delete view.dom.spellcheck;
+    }
+  });
+});
+
 describe("the editor's modules", () => {
   it("import nothing from the workbench: it hears them through the pane's listener", async () => {
     const { readdirSync, readFileSync } = await import("node:fs");
