@@ -1,6 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { CARET, open_text, start_page } from "../test/editor.js";
 import { change_tracker } from "./changes.js";
+import { search_key } from "./find.js";
 import { opening_key } from "./large.js";
 import { insert_typed_text } from "./typing.js";
 
@@ -85,8 +86,11 @@ describe("typing while the web view checks spelling", () => {
     ["inside bold", `Some **bo${CARET}ld**`, "xy", "Some **boxyld**\n", true],
     ["at bold's end", `Some **bold**${CARET} end`, "xy", "Some **boldxy** end\n", true],
     ["after an inline formula", `Some $x$${CARET} end`, "xy", "Some $x$xy end\n", false],
-  ])("types %s as the view shows it", (_name, text, typed, markdown, only_text) => {
+    ["at a search highlight's end", `Some ab${CARET}cd ab`, "xy", "Some abxycd ab\n", true, "ab"],
+    ["inside a search highlight", `Some a${CARET}bcd ab`, "xy", "Some axybcd ab\n", true, "ab"],
+  ])("types %s as the view shows it", (_name, text, typed, markdown, only_text, query = "") => {
     const view = open_text(page.setup, page.pane, text);
+    view.dispatch(view.state.tr.setMeta(search_key, { query }));
     view.dom.spellcheck = true;
     try {
       for (const char of typed) expect(key(view, char)).toBe(true);
@@ -96,6 +100,7 @@ describe("typing while the web view checks spelling", () => {
       expect(page.setup.editor_markdown(page.pane)).toBe(markdown);
     } finally {
       delete view.dom.spellcheck;
+      view.dispatch(view.state.tr.setMeta(search_key, { query: "" }));
     }
   });
 
