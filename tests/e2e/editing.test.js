@@ -4,7 +4,8 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, inject, it } from "vitest";
 import { appsClosedAfterEach, waitFor, world } from "./lib/app.js";
-import { focusEditor, js, openText, pointerTo, press, startWorkbench, typeText, windowOfApp, xdotool } from "./lib/page.js";
+import { PNG } from "pngjs";
+import { focusEditor, js, openText, painted, pointerTo, press, startWorkbench, typeText, windowOfApp, xdotool } from "./lib/page.js";
 
 const display = inject("display");
 const apps = appsClosedAfterEach();
@@ -43,6 +44,26 @@ async function right_click_word(app, word) {
   await pointerTo(app, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
   await xdotool(app.display, "click", "3");
   await waitFor(() => js(app, `return !document.getElementById("context-menu").hidden`), { what: "the menu" });
+}
+
+// Red pixels of the web view's spelling marker in the lower part of the
+// word's box and just below it.
+async function red_under(app, word) {
+  await painted(app);
+  const box = await word_box(app, word);
+  const ratio = await js(app, "return devicePixelRatio");
+  const shot = PNG.sync.read(await app.session.screenshot());
+  let red = 0;
+  const top = Math.round((box.top + (box.bottom - box.top) * 0.6) * ratio);
+  const bottom = Math.round((box.bottom + 4) * ratio);
+  for (let y = top; y <= bottom && y < shot.height; y++) {
+    for (let x = Math.round(box.left * ratio); x <= Math.round(box.right * ratio) && x < shot.width; x++) {
+      const at = (shot.width * y + x) * 4;
+      const [r, g, b] = [shot.data[at], shot.data[at + 1], shot.data[at + 2]];
+      if (r > 150 && g < 110 && b < 110) red++;
+    }
+  }
+  return red;
 }
 
 const menu_titles = (app) => js(app, `return [...document.querySelectorAll("#context-menu .title")].map((t) => t.textContent)`);
@@ -140,12 +161,17 @@ describe("spelling and the editor's menu", () => {
     await press(app, "End");
     await typeText(app, " teh ");
     expect(await js(app, `const e = document.querySelector(".pane.active .pane-editor"); return [e.spellcheck, e.lang]`)).toEqual([true, "en"]);
-    // FIXME: the web view's own marker is not drawn under Xvfb here (its
-    // enchant checker answers nothing), so the red pixels are not asserted.
+    await waitFor(async () => (await red_under(app, "teh")) > 3, { what: "the spelling marker under teh" });
     if (process.env.VELMO_REPORTS) writeFileSync(join(process.env.VELMO_REPORTS, "spelling-typed.png"), await app.session.screenshot());
+    expect(await red_under(app, "start")).toBe(0);
+    // View ▸ Spellcheck ▸ Off takes the marker away; English again for the menu.
+    await menu_action(app, "spell_off");
+    await waitFor(async () => (await red_under(app, "teh")) === 0, { what: "no spelling marker in mode off" });
+    await menu_action(app, "spell_en");
 
     await right_click_word(app, "teh");
     expect(await menu_titles(app)).toContain("Suggestions");
+    if (process.env.VELMO_REPORTS) writeFileSync(join(process.env.VELMO_REPORTS, "editor-menu.png"), await app.session.screenshot());
     await menu_item(app, "the");
     await waitFor(async () => /^start the\b/.test(await markdown(app)), { what: "the replaced word" });
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "test_support.h"
@@ -246,17 +248,55 @@ TEST(SpellOracle, SystemDictionariesAnswerAsDebiansHunspell) {
   ASSERT_EQ(words.size(), 200u);
   DictionaryCache cache;
   std::vector<std::string> system{"/usr/share/hunspell"};
-  for (const char* code : {"en_US", "it_IT"}) {
-    auto dictionary = cache.load(code, system, system_dictionary_files());
-    ASSERT_NE(dictionary, nullptr) << code;
-    std::vector<SpellVerdict> expected = hunspell_cli(std::string("/usr/share/hunspell/") + code, words);
-    ASSERT_EQ(expected.size(), words.size()) << code;
+  const char* codes[] = {"en_US", "it_IT"};
+  // Both programs and both dictionaries' threads at once: the words take
+  // seconds each way.
+  std::vector<std::future<std::vector<SpellVerdict>>> expected;
+  for (const char* code : codes) {
+    expected.push_back(std::async(std::launch::async, hunspell_cli, std::string("/usr/share/hunspell/") + code, words));
+  }
+  std::vector<std::vector<std::future<SpellVerdict>>> answers(2);
+  for (std::size_t d = 0; d < 2; ++d) {
+    auto dictionary = cache.load(codes[d], system, system_dictionary_files());
+    ASSERT_NE(dictionary, nullptr) << codes[d];
+    for (const std::string& word : words) answers[d].push_back(dictionary->check(word));
+  }
+  for (std::size_t d = 0; d < 2; ++d) {
+    std::vector<SpellVerdict> oracle = expected[d].get();
+    ASSERT_EQ(oracle.size(), words.size()) << codes[d];
     for (std::size_t i = 0; i < words.size(); ++i) {
-      SpellVerdict got = dictionary->check(words[i]).get();
-      EXPECT_EQ(got.accepted, expected[i].accepted) << code << " " << words[i];
-      EXPECT_EQ(got.suggestions, expected[i].suggestions) << code << " " << words[i];
+      SpellVerdict got = answers[d][i].get();
+      EXPECT_EQ(got.accepted, oracle[i].accepted) << codes[d] << " " << words[i];
+      EXPECT_EQ(got.suggestions, oracle[i].suggestions) << codes[d] << " " << words[i];
     }
   }
+}
+
+// Eight requests at a time in mode both, on Debian's dictionaries shared by
+// all of them, answer as one request alone does.
+TEST(SpellQuery, OverlappingRequestsOnTheSystemDictionaries) {
+  DictionaryCache cache;
+  std::vector<std::string> system{"/usr/share/hunspell"};
+  Texts both{"it_IT", "en_US"};
+  Texts words{"teh", "perch\u00E8", "casa", "house"};
+  std::vector<Texts> alone;
+  for (const std::string& word : words) alone.push_back(spell_query(word, both, system, cache, system_dictionary_files()));
+  ASSERT_TRUE(std::count(alone[0].begin(), alone[0].end(), "the") == 1) << alone[0].size();
+  ASSERT_TRUE(std::count(alone[1].begin(), alone[1].end(), "perch\u00E9") == 1);
+  ASSERT_EQ(alone[2], Texts{});
+  ASSERT_EQ(alone[3], Texts{});
+  std::atomic<int> right{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&, i] {
+      for (std::size_t round = 0; round < words.size(); ++round) {
+        std::size_t w = (i + round) % words.size();
+        if (spell_query(words[w], both, system, cache, system_dictionary_files()) == alone[w]) ++right;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(right, 8 * static_cast<int>(words.size()));
 }
 
 }  // namespace velmo::spell_test

@@ -1,6 +1,7 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { CARET, open_text, start_page } from "../test/editor.js";
 import { change_tracker } from "./changes.js";
+import { search_key } from "./find.js";
 import { opening_key } from "./large.js";
 import { insert_typed_text } from "./typing.js";
 
@@ -72,6 +73,69 @@ describe("insert_typed_text", () => {
     ["not in a code block", `\`\`\`\nco${CARET}de\n\`\`\``, "x", false, "```\ncode\n```\n"],
   ])("inserts %s", (_name, text, char, handled, markdown) => {
     expect(type(text, char)).toEqual({ handled, markdown });
+  });
+});
+
+describe("typing while the web view checks spelling", () => {
+  const key = (view, char) => view.someProp("handleKeyPress", (f) => f(view, { charCode: char.codePointAt(0) })) ?? false;
+
+  // The text block's page text and the document's agree after each key,
+  // whether the character went into the page's text node first or not.
+  it.each([
+    ["in plain text", `Some te${CARET}xt`, "xy", "Some texyxt\n", true],
+    ["inside bold", `Some **bo${CARET}ld**`, "xy", "Some **boxyld**\n", true],
+    ["at bold's end", `Some **bold**${CARET} end`, "xy", "Some **boldxy** end\n", true],
+    ["after an inline formula", `Some $x$${CARET} end`, "xy", "Some $x$xy end\n", false],
+    ["at a search highlight's end", `Some ab${CARET}cd ab`, "xy", "Some abxycd ab\n", true, "ab"],
+    ["inside a search highlight", `Some a${CARET}bcd ab`, "xy", "Some axybcd ab\n", true, "ab"],
+  ])("types %s as the view shows it", (_name, text, typed, markdown, only_text, query = "") => {
+    const view = open_text(page.setup, page.pane, text);
+    view.dispatch(view.state.tr.setMeta(search_key, { query }));
+    view.dom.spellcheck = true;
+    try {
+      for (const char of typed) expect(key(view, char)).toBe(true);
+      const { $from } = view.state.selection;
+      const block = view.nodeDOM($from.before());
+      if (only_text) expect(block.textContent).toBe($from.parent.textContent);
+      expect(page.setup.editor_markdown(page.pane)).toBe(markdown);
+    } finally {
+      delete view.dom.spellcheck;
+      view.dispatch(view.state.tr.setMeta(search_key, { query: "" }));
+    }
+  });
+
+  it("puts a letter into the page's text node instead of replacing its text", () => {
+    const view = open_text(page.setup, page.pane, `Some te${CARET}xt`);
+    view.dom.spellcheck = true;
+    try {
+      const node = view.domAtPos(view.state.selection.from).node;
+      let replaced = 0;
+      const own = Object.getOwnPropertyDescriptor(Node.prototype, "nodeValue");
+      Object.defineProperty(node, "nodeValue", {
+        configurable: true,
+        get: () => own.get.call(node),
+        set: (value) => {
+          replaced++;
+          own.set.call(node, value);
+        },
+      });
+      expect(key(view, "x")).toBe(true);
+      expect(node.data).toBe("Some texxt");
+      expect(replaced).toBe(0);
+    } finally {
+      delete view.dom.spellcheck;
+    }
+  });
+
+  it("leaves a character that ends a word to the browser, and only then", () => {
+    const view = open_text(page.setup, page.pane, `Some te${CARET}xt`);
+    expect(key(view, " ")).toBe(true);
+    view.dom.spellcheck = true;
+    try {
+      expect([" ", ",", "'", "x", "è", "3"].map((char) => key(view, char))).toEqual([false, false, false, true, true, true]);
+    } finally {
+      delete view.dom.spellcheck;
+    }
   });
 });
 
