@@ -132,10 +132,9 @@ std::optional<std::size_t> find_safe_to_break(const ShapedText& text, std::size_
     return ltr ? i : i + 1;
 }
 
-uint8_t text_shift_class(const StyleChain&) {
-    // The shift settings (text field 41) are written by the sub and super
-    // rules, which do not store them yet: every text is unshifted until then.
-    return 2;
+uint8_t text_shift_class(const StyleChain& styles) {
+    const std::optional<ShiftSettings> shift = style_get_shift_settings(styles);
+    return shift ? static_cast<uint8_t>(shift->kind) : 2;
 }
 
 std::optional<ParagraphGlyph> ParagraphGlyphs::next() {
