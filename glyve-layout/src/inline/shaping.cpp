@@ -310,7 +310,10 @@ void shape_with(ShapingContext& ctx, std::size_t base, std::string_view text, co
         features = std::span<const FeatureSetting>(with_script.data(), with_script.size());
     }
     hb_script_t script = hb_buffer_get_script(buf);
-    if (script == HB_SCRIPT_INVALID) script = HB_SCRIPT_UNKNOWN;
+    if (script == HB_SCRIPT_INVALID) {
+        script = HB_SCRIPT_UNKNOWN;
+        hb_buffer_set_script(buf, script);
+    }
     ShapePlan plan = shape_plan_memoized(font, ctx.dir, script, ctx.lang.view(), features);
     const HbFeatures hb_features = hb_features_of(features);
     // A plan made for another face of the same identity cannot run here.

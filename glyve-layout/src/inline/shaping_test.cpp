@@ -14,10 +14,12 @@
 
 #include "glyve-layout/src/inline/coverage.hpp"
 #include "glyve-layout/src/inline/hyphen.hpp"
+#include "glyve-library/src/foundations/lr.hpp"
 #include "glyve-library/src/foundations/testing/test_chain.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/text/font/instance.hpp"
+#include "glyve-library/src/text/text_props.hpp"
 #include "glyve-library/src/text/text_style.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
@@ -217,7 +219,7 @@ TEST(Shaping, EmptyAndIgnorableTextGiveNoGlyphs) {
 }
 
 TEST(Shaping, UncoveredCharacterIsOneNotdefOfTheFirstFont) {
-    Host host;
+    Host host({kLibertinus, kCjk, kOpenSans}); // DejaVu Sans has the emoji
     auto s = shape(host, "\U0001F600", {fonts({family("libertinus serif")}), size_pt(10)});
     ASSERT_EQ(s->text.len(), 1u);
     const ShapedGlyph& g = s->text.glyphs()[0];
