@@ -14,6 +14,7 @@
 
 #include "glyve-layout/src/inline/coverage.hpp"
 #include "glyve-layout/src/inline/hyphen.hpp"
+#include "glyve-layout/src/inline/testing/font_host.hpp"
 #include "glyve-library/src/foundations/lr.hpp"
 #include "glyve-library/src/foundations/testing/test_chain.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
@@ -25,31 +26,11 @@
 
 namespace glyve::shaping_test {
 
-std::vector<uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 const std::string kStored = GLYVE_STORED_FONTS;
 const std::string kFixtures = GLYVE_TEST_FONTS;
 const std::string kTestdata = GLYVE_SHAPING_TESTDATA;
 
-// Loaded once per process, so that every host serves the same records.
-const Font& font_at(const std::string& path) {
-    static auto* fonts = new std::map<std::string, Font>();
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    auto it = fonts->find(path);
-    if (it == fonts->end()) {
-        auto loaded = font_load(Bytes::from_vector(read_file(path)), 0);
-        if (!loaded) {
-            std::fprintf(stderr, "cannot load %s\n", path.c_str());
-            std::abort();
-        }
-        it = fonts->emplace(path, std::move(loaded).value()).first;
-    }
-    return it->second;
-}
+const Font& font_at(const std::string& path) { return testing::font_from_file(path); }
 
 const std::string kLibertinus = kStored + "/LibertinusSerif-Regular.otf";
 const std::string kOpenSans = kStored + "/OpenSans-Regular.ttf";
@@ -60,45 +41,10 @@ const std::string kNoHyphen = kFixtures + "/StaticNoHyphen.ttf";
 const std::string kNoOs2 = kFixtures + "/StaticNoOs2.ttf";
 const std::string kVarAll = kFixtures + "/VarAll.ttf";
 
-// A host of fonts only, counting its book and font requests.
-class FontWorld final : public World {
-public:
-    explicit FontWorld(std::vector<std::string> paths) {
-        for (const std::string& p : paths) fonts_.push_back(font_at(p));
-        book_ = FontBook::from_fonts(fonts_);
-    }
-    LibraryRef library() const override { std::abort(); }
-    const FontBook& book() const override {
-        ++book_calls;
-        return book_;
-    }
-    FileId main() const override { std::abort(); }
-    FileResult source(FileId) const override { std::abort(); }
-    BytesResult file(FileId) const override { std::abort(); }
-    std::optional<Font> font(uint64_t index) const override {
-        ++font_calls;
-        if (index >= fonts_.size()) return std::nullopt;
-        return fonts_[index];
-    }
-    std::optional<Datetime> today(std::optional<int64_t>) const override { return std::nullopt; }
-
-    mutable std::atomic<int> book_calls{0};
-    mutable std::atomic<int> font_calls{0};
-
-private:
-    std::vector<Font> fonts_;
-    FontBook book_;
-};
-
 std::vector<std::string> all_fonts() { return {kLibertinus, kOpenSans, kDejaVu, kCjk, kWideNbsp, kNoHyphen, kNoOs2, kVarAll}; }
 
-struct Host {
-    testing::TestEngine test;
-    FontWorld world;
-    Engine engine;
-    explicit Host(std::vector<std::string> paths = all_fonts())
-        : world(std::move(paths)), engine{Tracked<World>(world), test.engine.library, test.engine.introspector,
-                                          test.engine.traced,    test.engine.sink,    Route()} {}
+struct Host : testing::FontHost {
+    explicit Host(const std::vector<std::string>& paths = all_fonts()) : FontHost(paths) {}
 };
 
 template <class T>
