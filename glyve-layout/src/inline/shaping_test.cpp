@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "glyve-layout/src/inline/coverage.hpp"
+#include "glyve-layout/src/inline/glyph_queries.hpp"
 #include "glyve-layout/src/inline/hyphen.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
 #include "glyve-library/src/foundations/lr.hpp"
@@ -295,6 +296,23 @@ TEST(Shaping, SuperscriptSynthesisedWhenOneCharacterIsNotCovered) {
     const auto& m = font_at(kLibertinus).metrics().superscript;
     ASSERT_TRUE(m.has_value());
     for (const ShapedGlyph& g : mixed->text.glyphs()) EXPECT_NEAR(g.size.to_pt(), 10 * m->height, 1e-9);
+}
+
+TEST(ShiftSettings, ShiftClassIsTheScriptKind) {
+    EXPECT_EQ(text_shift_class(StyleChain()), 2);
+    const testing::TestChain sup({{superscript(false)}});
+    EXPECT_EQ(text_shift_class(sup.get()), 1);
+    const testing::TestChain sub({{superscript(false)}, {text_prop(kTextShiftField, std::optional<ShiftSettings>(ShiftSettings{
+                                                                                      true, Smart<Em>::custom(Em::of(-0.3)), Smart<Em>::auto_(), ScriptKind::Sub}))}});
+    EXPECT_EQ(text_shift_class(sub.get()), 0);
+    // A custom shift moves synthesised glyphs by exactly that much.
+    Host host;
+    auto s = shape(host, "x", {fonts({family("glyve test no os2")}), size_pt(10),
+                               text_prop(kTextShiftField, std::optional<ShiftSettings>(ShiftSettings{
+                                                              false, Smart<Em>::custom(Em::of(-0.3)), Smart<Em>::custom(Em::of(0.5)), ScriptKind::Sub}))});
+    ASSERT_EQ(s->text.len(), 1u);
+    EXPECT_DOUBLE_EQ(s->text.glyphs()[0].y_offset.get(), -0.3);
+    EXPECT_NEAR(s->text.glyphs()[0].size.to_pt(), 5.0, 1e-9);
 }
 
 TEST(Shaping, VerticalDirectionIsAFault) {
