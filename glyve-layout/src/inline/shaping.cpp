@@ -28,14 +28,18 @@
 
 namespace glyve {
 
-ShapePlan::ShapePlan(const ShapePlan& o) noexcept : plan_(o.plan_), face_(o.face_) {
-    if (plan_) hb_shape_plan_reference(plan_);
-    if (face_) hb_face_reference(static_cast<hb_face_t*>(face_));
+ShapePlanRecord::~ShapePlanRecord() {
+    if (plan) hb_shape_plan_destroy(plan);
+    if (face) hb_face_destroy(static_cast<hb_face_t*>(face));
 }
 
-ShapePlan::~ShapePlan() {
-    if (plan_) hb_shape_plan_destroy(plan_);
-    if (face_) hb_face_destroy(static_cast<hb_face_t*>(face_));
+ShapePlan ShapePlan::adopt(hb_shape_plan_t* plan, void* face) {
+    auto record = make_counted<ShapePlanRecord>();
+    record->plan = plan;
+    record->face = face;
+    ShapePlan out;
+    out.record_ = IntrusivePtr<const ShapePlanRecord>(std::move(record));
+    return out;
 }
 
 namespace {

@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "glyve-layout/src/inline/shaped.hpp"
+#include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/feature_setting.hpp"
 
 struct hb_shape_plan_t;
@@ -37,37 +38,29 @@ namespace glyve {
 
 struct Engine;
 
-// A counted handle on a HarfBuzz shape plan (and on the face it was made
-// for, which the plan itself does not keep alive).
+// A HarfBuzz shape plan with the face it was made for, which the plan itself
+// does not keep alive; shared by one plain count, so a cache hit costs one
+// increment.
+struct ShapePlanRecord : Counted {
+    hb_shape_plan_t* plan = nullptr;
+    void* face = nullptr; // an `hb_face_t`
+    ShapePlanRecord() = default;
+    ShapePlanRecord(const ShapePlanRecord&) = delete;
+    ShapePlanRecord& operator=(const ShapePlanRecord&) = delete;
+    ~ShapePlanRecord();
+};
+
 class ShapePlan {
 public:
     ShapePlan() noexcept = default;
-    ShapePlan(const ShapePlan& o) noexcept;
-    ShapePlan(ShapePlan&& o) noexcept : plan_(o.plan_), face_(o.face_) {
-        o.plan_ = nullptr;
-        o.face_ = nullptr;
-    }
-    ShapePlan& operator=(ShapePlan o) noexcept {
-        std::swap(plan_, o.plan_);
-        std::swap(face_, o.face_);
-        return *this;
-    }
-    ~ShapePlan();
-
-    hb_shape_plan_t* get() const noexcept { return plan_; }
-    // The `hb_face_t` the plan was made for.
-    const void* face() const noexcept { return face_; }
     // Takes over one reference to each.
-    static ShapePlan adopt(hb_shape_plan_t* plan, void* face) noexcept {
-        ShapePlan p;
-        p.plan_ = plan;
-        p.face_ = face;
-        return p;
-    }
+    static ShapePlan adopt(hb_shape_plan_t* plan, void* face);
+
+    hb_shape_plan_t* get() const noexcept { return record_ ? record_->plan : nullptr; }
+    const void* face() const noexcept { return record_ ? record_->face : nullptr; }
 
 private:
-    hb_shape_plan_t* plan_ = nullptr;
-    void* face_ = nullptr;
+    IntrusivePtr<const ShapePlanRecord> record_;
 };
 
 // Shapes `text` (at byte `base` of the paragraph) under `styles`; `dir` is
