@@ -332,10 +332,10 @@ void shape_with(ShapingContext& ctx, std::size_t base, std::string_view text, co
     const bool ltr = ctx.ltr();
     const double size_raw = finite_or_zero(shift.scale * ctx.size.to_raw());
     auto cluster = [&](unsigned i) -> std::size_t { return infos[i].cluster; };
-    auto covered = [&](unsigned i) {
-        if (infos[i].codepoint == 0) return false;
-        return !covers || coverage_matches(*covers, char_at(text, cluster(i)));
+    auto covered_with = [&](unsigned i, char32_t c) {
+        return infos[i].codepoint != 0 && (!covers || coverage_matches(*covers, c));
     };
+    auto covered = [&](unsigned i) { return covered_with(i, char_at(text, cluster(i))); };
     // The end of glyph i's text: the cluster of its nearest logical
     // successor of another cluster.
     auto cluster_end = [&](unsigned i) -> std::size_t {
@@ -350,7 +350,8 @@ void shape_with(ShapingContext& ctx, std::size_t base, std::string_view text, co
     };
 
     for (unsigned i = 0; i < n;) {
-        if (covered(i)) {
+        const char32_t c = char_at(text, cluster(i));
+        if (covered_with(i, c)) {
             ShapedGlyph g;
             g.font = record;
             g.glyph_id = static_cast<uint16_t>(infos[i].codepoint);
@@ -360,7 +361,7 @@ void shape_with(ShapingContext& ctx, std::size_t base, std::string_view text, co
             g.size = Abs::from_raw(size_raw);
             g.range_start = static_cast<uint32_t>(base + cluster(i));
             g.range_end = static_cast<uint32_t>(base + cluster_end(i));
-            g.c = char_at(text, cluster(i));
+            g.c = c;
             g.safe_to_break = !(hb_glyph_info_get_glyph_flags(&infos[i]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK);
             finish_glyph(g);
             ctx.out.glyphs.push_back(g);
@@ -471,9 +472,19 @@ void apply_spacing_and_tracking(std::vector<ShapedGlyph>& glyphs, const StyleCha
 void apply_adjustability(std::vector<ShapedGlyph>& glyphs, const StyleChain& styles, Abs size, CjkPunctStyle style) {
     const ResolvedJustificationLimits limits = par_justification_limits_in(styles);
     const std::size_t n = glyphs.size();
+    // Without tracking limits a letter can neither stretch nor shrink: only
+    // spaces and CJK marks (all at U+2018 or above, but the middle dot) need
+    // the full rules.
+    const bool no_tracking = limits.tracking.min.is_zero() && limits.tracking.max.is_zero();
     for (std::size_t i = 0; i < n; ++i) {
-        const bool cluster_end = i + 1 == n || glyphs[i + 1].range_start != glyphs[i].range_start;
-        glyphs[i].adjustability = base_adjustability(glyphs[i], style, limits, size, cluster_end);
+        ShapedGlyph& g = glyphs[i];
+        if (no_tracking && g.c < U'\u2018' && g.c != U' ' && g.c != U'\u00A0' && g.c != U'\u00B7' &&
+            g.x_advance.get() >= 0) {
+            g.adjustability = Adjustability{};
+            continue;
+        }
+        const bool cluster_end = i + 1 == n || glyphs[i + 1].range_start != g.range_start;
+        g.adjustability = base_adjustability(g, style, limits, size, cluster_end);
     }
     for (std::size_t i = 0; i + 1 < n; ++i) {
         ShapedGlyph& g = glyphs[i];

@@ -20,6 +20,7 @@
 #include "glyve-library/src/foundations/testing/test_chain.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/text/font/instance.hpp"
 #include "glyve-library/src/text/text_props.hpp"
 #include "glyve-library/src/text/text_style.hpp"
@@ -260,6 +261,18 @@ TEST(Shaping, CjkPunctuationCompressedUnderGbOnly) {
     const double gb_total = gb->text.glyphs()[0].x_advance.get() + gb->text.glyphs()[1].x_advance.get();
     EXPECT_DOUBLE_EQ(gb_total, first + second - first / 2);
     EXPECT_TRUE(gb->text.glyphs()[1].is_justifiable);
+}
+
+TEST(Shaping, LettersAdjustOnlyWithTrackingLimits) {
+    Host host;
+    auto plain = shape(host, "Ax", {fonts({family("glyve test wide nbsp")}), size_pt(10)});
+    EXPECT_EQ(plain->text.glyphs()[1].adjustability, Adjustability{});
+    JustificationLimits limits;
+    limits.tracking = Limits<Length>{Length{Abs::zero(), Em::zero()}, Length{Abs::zero(), Em::of(0.05)}};
+    auto tracked = shape(host, "Ax", {fonts({family("glyve test wide nbsp")}), size_pt(10),
+                                      StyleEntry(Property{&ParElem::kElement, kParJustificationLimitsField,
+                                                          PropertyValue::of(limits), Span::detached()})});
+    for (const ShapedGlyph& g : tracked->text.glyphs()) EXPECT_DOUBLE_EQ(g.adjustability.stretchability[1].get(), 0.05);
 }
 
 StyleEntry superscript(bool typographic) {
