@@ -20,6 +20,7 @@
 #include "glyve-library/src/foundations/testing/test_chain.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/text/font/instance.hpp"
 #include "glyve-library/src/text/text_props.hpp"
@@ -348,6 +349,7 @@ TEST(Coverage, LatinInCjkEqualsItsExpression) {
 // ------------------------------------------------------------------- plans
 
 TEST(ShapePlans, SharedForEqualInputsOnly) {
+    if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
     const Font& font = font_at(kVarAll);
     const Font bold = font_instance_for(font, FontVariant{FontStyle::Normal, FontWeight{700}, FontStretch{}}, {},
                                         Abs::pt(11));
