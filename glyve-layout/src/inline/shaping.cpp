@@ -33,10 +33,7 @@ ShapePlanRecord::~ShapePlanRecord() {
     if (face) hb_face_destroy(static_cast<hb_face_t*>(face));
 }
 
-ShapePlan ShapePlan::adopt(hb_shape_plan_t* plan, void* face) {
-    auto record = make_counted<ShapePlanRecord>();
-    record->plan = plan;
-    record->face = face;
+ShapePlan ShapePlan::adopt(IntrusivePtr<ShapePlanRecord> record) noexcept {
     ShapePlan out;
     out.record_ = IntrusivePtr<const ShapePlanRecord>(std::move(record));
     return out;
@@ -136,9 +133,13 @@ ShapePlan shape_plan_build(hb_font_t* font, Dir dir, uint32_t script, std::optio
     unsigned coord_count = 0;
     const int* coords = hb_font_get_var_coords_normalized(font, &coord_count);
     const HbFeatures hb_features = hb_features_of(features);
-    hb_shape_plan_t* plan = hb_shape_plan_create2(face, &props, hb_features.data(),
-                                                  static_cast<unsigned>(hb_features.size()), coords, coord_count, nullptr);
-    return ShapePlan::adopt(plan, hb_face_reference(face));
+    // The record first, so that nothing can throw while it does not yet own
+    // the plan and the face.
+    auto record = make_counted<ShapePlanRecord>();
+    record->plan = hb_shape_plan_create2(face, &props, hb_features.data(), static_cast<unsigned>(hb_features.size()),
+                                         coords, coord_count, nullptr);
+    record->face = hb_face_reference(face);
+    return ShapePlan::adopt(std::move(record));
 }
 
 // ------------------------------------------------------------ the context

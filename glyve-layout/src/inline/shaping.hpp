@@ -53,8 +53,7 @@ struct ShapePlanRecord : Counted {
 class ShapePlan {
 public:
     ShapePlan() noexcept = default;
-    // Takes over one reference to each.
-    static ShapePlan adopt(hb_shape_plan_t* plan, void* face);
+    static ShapePlan adopt(IntrusivePtr<ShapePlanRecord> record) noexcept;
 
     hb_shape_plan_t* get() const noexcept { return record_ ? record_->plan : nullptr; }
     const void* face() const noexcept { return record_ ? record_->face : nullptr; }
