@@ -29,6 +29,20 @@ public:
         ++size_;
     }
 
+    // Removes the last item (there must be one); back under N items they
+    // return inline, where `data()` finds them.
+    void pop_back() {
+        --size_;
+        if (size_ < N) {
+            inline_[size_] = T();
+        } else if (size_ == N) {
+            for (std::size_t i = 0; i < N; ++i) inline_[i] = std::move(heap_[i]);
+            heap_.clear();
+        } else {
+            heap_.pop_back();
+        }
+    }
+
     const T* data() const noexcept { return size_ > N ? heap_.data() : inline_.data(); }
     const T* begin() const noexcept { return data(); }
     const T* end() const noexcept { return data() + size_; }

@@ -77,6 +77,18 @@ bool is_cjk_script(char32_t c) noexcept {
            script == USCRIPT_HANGUL;
 }
 
+static_assert(USCRIPT_COMMON == kScriptCommon && USCRIPT_INHERITED == kScriptInherited && USCRIPT_HAN == kScriptHan && USCRIPT_LATIN == kScriptLatin &&
+              USCRIPT_HIRAGANA == kScriptHiragana && USCRIPT_KATAKANA == kScriptKatakana &&
+              USCRIPT_UNKNOWN == kScriptUnknown && USCRIPT_CODE_LIMIT <= 256);
+
+uint8_t unicode_script(char32_t c) noexcept {
+    if (c < 0x80) return is_ascii_alpha(c) ? kScriptLatin : kScriptCommon;
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    if (U_FAILURE(status) || script < 0) return kScriptUnknown;
+    return static_cast<uint8_t>(script);
+}
+
 bool is_ident(std::string_view text) noexcept {
     std::size_t pos = 0;
     if (text.empty()) return false;

@@ -79,6 +79,18 @@ GeneralCategory general_category(char32_t c) noexcept;
 // Whether `c` belongs to the script Han, Hiragana, Katakana or Hangul.
 bool is_cjk_script(char32_t c) noexcept;
 
+// The Unicode script of a character as one byte (ICU's script codes, which
+// stay below 256): Common and Inherited are values of their own, and a
+// character of no script answers `kScriptUnknown`.
+inline constexpr uint8_t kScriptCommon = 0;
+inline constexpr uint8_t kScriptInherited = 1;
+inline constexpr uint8_t kScriptHan = 17;
+inline constexpr uint8_t kScriptLatin = 25;
+inline constexpr uint8_t kScriptHiragana = 20;
+inline constexpr uint8_t kScriptKatakana = 22;
+inline constexpr uint8_t kScriptUnknown = 103;
+uint8_t unicode_script(char32_t c) noexcept;
+
 // An identifier of the markup language: a first character that is an ASCII
 // letter, '_' or non-ASCII XID_Start, then ASCII letters, digits, '_', '-' or
 // non-ASCII XID_Continue characters. The empty text is none.

@@ -74,5 +74,15 @@ TEST(Unicode, GraphemeClusters) {
     EXPECT_EQ(grapheme_end("e\u0301x", 0), 3u);
 }
 
+TEST(UnicodeScript, OneByteOfTheScriptCode) {
+    const struct {
+        char32_t c;
+        uint8_t script;
+    } cases[] = {{U'a', kScriptLatin},      {U'1', kScriptCommon},        {U'\u00E9', kScriptLatin},
+                 {U'\u4E2D', kScriptHan},   {U'\u3042', kScriptHiragana}, {U'\u30AB', kScriptKatakana},
+                 {U'\u0301', kScriptInherited}, {U'\u3002', kScriptCommon}, {U'\U000E0080', kScriptUnknown}};
+    for (const auto& c : cases) EXPECT_EQ(unicode_script(c.c), c.script) << std::hex << uint32_t(c.c);
+}
+
 } // namespace
 } // namespace glyve

@@ -17,8 +17,13 @@ bool is_space(char32_t c) noexcept { return c == U' ' || c == U'\u00A0' || c == 
 
 } // namespace
 
+// Every mark of the classes lies at U+2018 or above but the middle dot:
+// Latin text leaves at the first comparison.
+constexpr char32_t kFirstCjkMark = U'\u2018';
+
 bool is_cjk_left_aligned_punctuation(const ShapedGlyph& g, CjkPunctStyle style) noexcept {
     const char32_t c = g.c;
+    if (c < kFirstCjkMark) return false;
     if ((c == U'\u201D' || c == U'\u2019') &&
         g.x_advance.get() + g.adjustability.stretchability[1].get() == 1.0)
         return true;
@@ -32,6 +37,7 @@ bool is_cjk_left_aligned_punctuation(const ShapedGlyph& g, CjkPunctStyle style) 
 
 bool is_cjk_right_aligned_punctuation(const ShapedGlyph& g) noexcept {
     const char32_t c = g.c;
+    if (c < kFirstCjkMark) return false;
     if ((c == U'\u201C' || c == U'\u2018') && g.x_advance.get() + g.adjustability.stretchability[0].get() == 1.0)
         return true;
     return any_of(c, {U'\uFF08', U'\uFF3B', U'\uFF5B', U'\u3008', U'\u300A', U'\u300C', U'\u300E', U'\u3010',
@@ -40,6 +46,7 @@ bool is_cjk_right_aligned_punctuation(const ShapedGlyph& g) noexcept {
 
 bool is_cjk_center_aligned_punctuation(const ShapedGlyph& g, CjkPunctStyle style) noexcept {
     const char32_t c = g.c;
+    if (c < kFirstCjkMark) return c == U'\u00B7';
     if (style == CjkPunctStyle::Cns &&
         any_of(c, {U'\uFF0C', U'\u3002', U'\uFF0E', U'\u3001', U'\uFF1A', U'\uFF1B'}))
         return true;
@@ -132,10 +139,9 @@ std::optional<std::size_t> find_safe_to_break(const ShapedText& text, std::size_
     return ltr ? i : i + 1;
 }
 
-uint8_t text_shift_class(const StyleChain&) {
-    // The shift settings (text field 41) are written by the sub and super
-    // rules, which do not store them yet: every text is unshifted until then.
-    return 2;
+uint8_t text_shift_class(const StyleChain& styles) {
+    const std::optional<ShiftSettings> shift = style_get_shift_settings(styles);
+    return shift ? static_cast<uint8_t>(shift->kind) : 2;
 }
 
 std::optional<ParagraphGlyph> ParagraphGlyphs::next() {

@@ -33,7 +33,8 @@ Adjustability base_adjustability(const ShapedGlyph& g, CjkPunctStyle style, cons
 // cut for the paragraph offset `text_index`, or none.
 std::optional<std::size_t> find_safe_to_break(const ShapedText& text, std::size_t text_index);
 
-// The text style's shift class: 2 without shift settings.
+// The text style's shift class: the script kind of its shift settings
+// (0 subscript, 1 superscript), 2 without them.
 uint8_t text_shift_class(const StyleChain& styles);
 
 // One element of `ParagraphGlyphs`: a glyph (writable) with its item's shift

@@ -94,6 +94,50 @@ void property_debug(DebugFormatter& f, const TextSize& v) {
 
 void property_hash(Sip13Hasher128& h, const TextSize& v) { v.length.hash(h); }
 
+namespace {
+void debug_smart_em(DebugFormatter& f, const Smart<Em>& v) {
+    if (v.is_auto()) {
+        f.write("Auto");
+        return;
+    }
+    f.write("Custom(");
+    f.write(std::to_string(v.get().get()));
+    f.write("em)");
+}
+void hash_smart_em(Sip13Hasher128& h, const Smart<Em>& v) {
+    h.write_bool(v.is_custom());
+    if (v.is_custom()) h.write_f64(v.get().get());
+}
+} // namespace
+
+void property_debug(DebugFormatter& f, const std::optional<ShiftSettings>& v) {
+    if (!v) {
+        f.write("None");
+        return;
+    }
+    f.write("ShiftSettings(typographic: ");
+    f.write(v->typographic ? "true" : "false");
+    f.write(", shift: ");
+    debug_smart_em(f, v->shift);
+    f.write(", size: ");
+    debug_smart_em(f, v->size);
+    f.write(v->kind == ScriptKind::Sub ? ", kind: Sub)" : ", kind: Super)");
+}
+
+void property_hash(Sip13Hasher128& h, const std::optional<ShiftSettings>& v) {
+    h.write_bool(v.has_value());
+    if (!v) return;
+    h.write_bool(v->typographic);
+    hash_smart_em(h, v->shift);
+    hash_smart_em(h, v->size);
+    h.write_u8(static_cast<uint8_t>(v->kind));
+}
+
+std::optional<ShiftSettings> style_get_shift_settings(const StyleChain& styles) {
+    const auto* found = style_chain_read<std::optional<ShiftSettings>>(styles, TextElem::kElement, kTextShiftField);
+    return found ? *found : std::nullopt;
+}
+
 void property_debug(DebugFormatter& f, TextSpanOffset v) {
     f.write("SpanOffset(");
     f.write(std::to_string(v.offset));

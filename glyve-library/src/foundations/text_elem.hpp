@@ -16,6 +16,7 @@
 #include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/length.hpp"
+#include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 
 namespace glyve {
@@ -109,6 +110,24 @@ struct ItalicToggle {
     bool on = false;
     friend bool operator==(ItalicToggle, ItalicToggle) = default;
 };
+
+// The sub- and superscript settings the sub and super rules store
+// (property 41, an optional `ShiftSettings`). `shift` is the baseline shift
+// of synthesised glyphs in em, positive upward; `size` their font size as a
+// factor of the text size; auto takes either from the font's metrics.
+enum class ScriptKind : uint8_t { Sub = 0, Super = 1 };
+struct ShiftSettings {
+    bool typographic = true;
+    Smart<Em> shift;
+    Smart<Em> size;
+    ScriptKind kind = ScriptKind::Sub;
+    friend bool operator==(const ShiftSettings&, const ShiftSettings&) = default;
+};
+
+void property_debug(DebugFormatter& f, const std::optional<ShiftSettings>& v);
+void property_hash(Sip13Hasher128& h, const std::optional<ShiftSettings>& v);
+// The innermost entry of property 41: none when unset or set to none.
+std::optional<ShiftSettings> style_get_shift_settings(const StyleChain& styles);
 
 void property_debug(DebugFormatter& f, TextSpanOffset v);
 void property_hash(Sip13Hasher128& h, TextSpanOffset v);

@@ -133,6 +133,12 @@ struct FontRecord : Counted {
     VariationCoords coords;
     mutable std::once_flag math_once;
     mutable FontMathConstants math;
+    // The glyphs the GSUB lookups of `subs` [0] and `sups` [1] take as input,
+    // sorted, and whether the table lists the feature at all: filled on
+    // first use by shaping's test for the font's own script glyphs.
+    mutable std::once_flag script_glyphs_once[2];
+    mutable std::vector<uint32_t> script_glyphs[2];
+    mutable bool script_feature[2] = {false, false};
 
     const FontRecord& root() const noexcept { return base ? *base : *this; }
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The parsed HarfBuzz font behind a `Font`, for the few .cpp files of this
-// folder that call HarfBuzz themselves (the glyph outlines). Internal: no
-// header outside this folder includes it, and it names HarfBuzz's type
-// without including HarfBuzz.
+// folder that call HarfBuzz themselves (the glyph outlines), and for text
+// shaping (glyve-layout/src/inline/shaping.cpp, hyphens). Internal: no
+// header includes it, and it names HarfBuzz's type without including
+// HarfBuzz.
 
 #include "glyve-library/src/text/font.hpp"
 
