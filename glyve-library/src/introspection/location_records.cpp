@@ -132,7 +132,7 @@ std::optional<SourceDiagnostic> QueryUniqueIntrospection::diagnose(Tracked<World
         hashes[i] = element_or_error_answer_hash(answer);
     }
     if (hashes[4] == hashes[5]) return std::nullopt;
-    return report_unique_query_nonconvergence(*this, found);
+    return report_unique_query_nonconvergence(selector_, span_, found);
 }
 
 void QueryIntrospection::debug(DebugFormatter& f) const {
@@ -166,12 +166,12 @@ SourceDiagnostic convergence_observed_report(Span span, std::string_view subject
     return warning;
 }
 
-SourceDiagnostic report_unique_query_nonconvergence(const QueryUniqueIntrospection& record,
+SourceDiagnostic report_unique_query_nonconvergence(const Selector& selector, Span span,
                                                     const std::array<bool, 6>& found) {
     std::array<std::size_t, 6> counts{};
     for (std::size_t i = 0; i < 6; ++i) counts[i] = found[i] ? 1 : 0;
-    const std::string subject = "query for a unique " + selector_description(record.selector(), "element");
-    return convergence_observed_report(record.span(), subject, counts);
+    const std::string subject = "query for a unique " + selector_description(selector, "element");
+    return convergence_observed_report(span, subject, counts);
 }
 
 } // namespace glyve

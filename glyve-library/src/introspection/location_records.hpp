@@ -63,8 +63,9 @@ public:
 // hint listing every run's number of elements.
 SourceDiagnostic convergence_observed_report(Span span, std::string_view subject,
                                              const std::array<std::size_t, 6>& counts);
-// The unique query's report: counts 1 (found) or 0 (failed).
-SourceDiagnostic report_unique_query_nonconvergence(const QueryUniqueIntrospection& record,
+// The report of a read that asks for one element (a unique query, a label
+// lookup) at `span`: per run, 1 when it found one, 0 when it failed.
+SourceDiagnostic report_unique_query_nonconvergence(const Selector& selector, Span span,
                                                     const std::array<bool, 6>& found);
 
 } // namespace glyve

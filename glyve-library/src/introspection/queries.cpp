@@ -24,6 +24,12 @@ std::string selector_description(const Selector& selector, std::string_view noun
     }
 }
 
+ElementList introspect_query(Engine& engine, Selector selector, Span span) {
+    ElementList found = tracked_query_forward(engine.introspector, selector);
+    memo::tracked_sink_call(engine.sink, memo::SinkCall::push(make_counted<QueryIntrospection>(std::move(selector), span)));
+    return found;
+}
+
 namespace {
 
 SourceResult<Value> query_wrapper(Engine& engine, Tracked<Context> context, Args& args) {
@@ -32,9 +38,7 @@ SourceResult<Value> query_wrapper(Engine& engine, Tracked<Context> context, Args
     TRY(args_finish(args));
     HintedResult<std::monostate> known = context_introspect_check(context);
     if (!known) return err(hinted_error_at(span, std::move(known).error()));
-    const ElementList found = tracked_query_forward(engine.introspector, target.selector);
-    memo::tracked_sink_call(engine.sink,
-                            memo::SinkCall::push(make_counted<QueryIntrospection>(std::move(target.selector), span)));
+    const ElementList found = introspect_query(engine, std::move(target.selector), span);
     Array items;
     items.reserve(found.size());
     for (const Content& c : found) items.push_back(Value(c));

@@ -7,10 +7,17 @@
 #include <string_view>
 
 #include "glyve-library/src/foundations/selector.hpp"
+#include "glyve-library/src/introspection/introspector.hpp"
 
 namespace glyve {
 
+struct Engine;
 struct NativeFunc;
+
+// The elements matching the selector in the last layout, in document
+// order, through the tracked introspector; logs a `QueryIntrospection` at
+// `span`.
+ElementList introspect_query(Engine& engine, Selector selector, Span span);
 
 // `query(target)`: the elements matching a locatable selector in the last
 // layout, in document order; needs a known context and logs a

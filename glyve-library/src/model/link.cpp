@@ -1,6 +1,8 @@
 #include "glyve-library/src/model/link.hpp"
 
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
@@ -9,8 +11,14 @@
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/location.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/foundations/plain_text.hpp"
+#include "glyve-library/src/introspection/counter.hpp"
 #include "glyve-library/src/introspection/locations.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
+#include "glyve-library/src/introspection/query_label.hpp"
+#include "glyve-library/src/layout/terms.hpp"
+#include "glyve-library/src/model/numbering.hpp"
+#include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
 
@@ -182,5 +190,120 @@ constinit const Element LinkElem::kElement = element_descriptor<LinkElem>({
     .hash = &link_hash,
     .debug = &link_debug,
 });
+
+// ---------------------------------------------------------------------------
+// Resolution and output URLs
+
+SourceResult<Destination> link_dest_resolve(const LinkDest& dest, Engine& engine, Span span) {
+    if (const Destination* given = std::get_if<Destination>(&dest)) return *given;
+    Result<Content, Str> found = introspect_query_label(engine, std::get<Label>(dest), span);
+    if (!found) return err(diagnostics_from_one(SourceDiagnostic::error(span, std::move(found).error())));
+    if (!found->header().location_present) glyve_fault("link target without a location");
+    return Destination(found->header().location);
+}
+
+std::string_view link_page_word(const StyleChain& styles) {
+    const Locale locale = style_get_lang_region(styles);
+    return local_name_lookup(locale.lang, locale.region, "page");
+}
+
+SourceResult<Str> link_page_reference_text(Engine& engine, Location location, Span span, const StyleChain& styles) {
+    const std::optional<Numbering> own = introspect_page_numbering(engine, location, span);
+    const Numbering& numbering = own ? *own : numbering_default_one();
+    const Content number =
+        TRY(counter_display_at_location(CounterKey::page(), engine, location, styles, numbering, span));
+    Str plain;
+    content_plain_text_into(number, plain);
+    std::string out(link_page_word(styles));
+    out += ' ';
+    out += plain.view();
+    return Str(out);
+}
+
+namespace {
+
+// The bytes a URL path keeps as they are.
+constexpr std::array<bool, 256> kUrlKept = [] {
+    std::array<bool, 256> kept{};
+    for (int c = '0'; c <= '9'; ++c) kept[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) kept[c] = true;
+    for (int c = 'a'; c <= 'z'; ++c) kept[c] = true;
+    for (char c : std::string_view("-._~/")) kept[static_cast<unsigned char>(c)] = true;
+    return kept;
+}();
+
+// The components of a rooted path: without the leading "/", split at every
+// "/"; the root has none.
+std::vector<std::string_view> path_components(std::string_view path) {
+    std::vector<std::string_view> out;
+    if (path.starts_with('/')) path.remove_prefix(1);
+    if (path.empty()) return out;
+    for (;;) {
+        const std::size_t slash = path.find('/');
+        out.push_back(path.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return out;
+}
+
+// The directory of a document's path: cut before its last "/", the root
+// kept when that is the only one; the root itself has none.
+std::optional<std::string_view> path_directory(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || path.size() <= 1) return std::nullopt;
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+// The target relative to the directory: the shared leading components
+// skipped, one ".." for each of the directory's others, then the target's.
+std::string relative_path(std::string_view directory, std::string_view target) {
+    const std::vector<std::string_view> base = path_components(directory);
+    const std::vector<std::string_view> to = path_components(target);
+    std::size_t shared = 0;
+    while (shared < base.size() && shared < to.size() && base[shared] == to[shared]) ++shared;
+    std::string out;
+    const auto push = [&out](std::string_view part) {
+        if (!out.empty()) out += '/';
+        out += part;
+    };
+    for (std::size_t i = shared; i < base.size(); ++i) push("..");
+    for (std::size_t i = shared; i < to.size(); ++i) push(to[i]);
+    return out;
+}
+
+} // namespace
+
+std::string url_percent_encode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (kUrlKept[byte]) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
+Result<std::string, Str> link_destination_url(const LinkUrlTarget& target) {
+    if (const auto* same = std::get_if<LinkUrlTarget::SameDocument>(&target.kind)) {
+        return "#" + std::string(same->anchor.view());
+    }
+    const auto& other = std::get<LinkUrlTarget::OtherDocument>(target.kind);
+    const std::optional<std::string_view> directory = path_directory(other.containing.view());
+    if (!directory) return err(Str("containing document has invalid path"));
+    std::string out = url_percent_encode(relative_path(*directory, other.target.view()));
+    if (!other.anchor.view().empty()) {
+        out += '#';
+        out += other.anchor.view();
+    }
+    return out;
+}
 
 } // namespace glyve
