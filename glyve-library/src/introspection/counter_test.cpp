@@ -37,6 +37,7 @@
 namespace glyve::counter_test {
 
 using testing::only_error;
+using testing::plain;
 
 constexpr Span kCall = Span::from_raw(0x0001'0000'0000'0042);
 constexpr Span kElemSpan = Span::from_raw(0x0001'0000'0000'0060);
@@ -501,12 +502,6 @@ Content numbered_heading(uint64_t n, int64_t level) {
     HeadingElem::Fields f{.level = heading_level_custom(static_cast<std::size_t>(level)), .numbering = std::optional<std::optional<Numbering>>(pattern("1.1")),
                           .body = text_content_new(Str("H"))};
     return located(content_new<HeadingElem>(std::move(f), kElemSpan), n);
-}
-
-std::string plain(const Content& c) {
-    Str out;
-    content_plain_text_into(c, out);
-    return out.to_string();
 }
 
 TEST(SharedServices, CounterDisplayAndPlainText) {

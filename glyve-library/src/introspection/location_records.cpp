@@ -124,15 +124,7 @@ void QueryUniqueIntrospection::debug(DebugFormatter& f) const {
 
 std::optional<SourceDiagnostic> QueryUniqueIntrospection::diagnose(Tracked<World>,
                                                                    const RunIntrospectors& runs) const {
-    std::array<bool, 6> found{};
-    std::array<Hash128, 6> hashes{};
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const Result<Content, Str> answer = tracked_query_unique(runs[i], selector_);
-        found[i] = static_cast<bool>(answer);
-        hashes[i] = element_or_error_answer_hash(answer);
-    }
-    if (hashes[4] == hashes[5]) return std::nullopt;
-    return report_unique_query_nonconvergence(selector_, span_, found);
+    return unique_read_report(selector_, span_, runs, &tracked_query_unique);
 }
 
 void QueryIntrospection::debug(DebugFormatter& f) const {
@@ -164,6 +156,19 @@ SourceDiagnostic convergence_observed_report(Span span, std::string_view subject
         warning.hints.push_back(detached_location_hint(std::move(observed)));
     }
     return warning;
+}
+
+std::optional<SourceDiagnostic> unique_read_report(const Selector& selector, Span span, const RunIntrospectors& runs,
+                                                   UniqueRead read) {
+    std::array<bool, 6> found{};
+    std::array<Hash128, 6> hashes{};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Result<Content, Str> answer = read(runs[i], selector);
+        found[i] = static_cast<bool>(answer);
+        hashes[i] = element_or_error_answer_hash(answer);
+    }
+    if (hashes[4] == hashes[5]) return std::nullopt;
+    return report_unique_query_nonconvergence(selector, span, found);
 }
 
 SourceDiagnostic report_unique_query_nonconvergence(const Selector& selector, Span span,

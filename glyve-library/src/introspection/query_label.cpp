@@ -1,6 +1,5 @@
 #include "glyve-library/src/introspection/query_label.hpp"
 
-#include <array>
 #include <cstdio>
 
 #include "glyve-library/src/foundations/debug.hpp"
@@ -38,15 +37,10 @@ void QueryLabelIntrospection::hash_fields(Sip13Hasher128& h) const {
 
 std::optional<SourceDiagnostic> QueryLabelIntrospection::diagnose(Tracked<World>, const RunIntrospectors& runs) const {
     // The plain introspector call: a report's reads leave no records.
-    std::array<bool, 6> found{};
-    std::array<Hash128, 6> hashes{};
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const Result<Content, Str> answer = tracked_query_label(runs[i], label_);
-        found[i] = static_cast<bool>(answer);
-        hashes[i] = element_or_error_answer_hash(answer);
-    }
-    if (hashes[4] == hashes[5]) return std::nullopt;
-    return report_unique_query_nonconvergence(Selector::label(label_), span_, found);
+    const auto read = [](Tracked<Introspector> introspector, const Selector& selector) {
+        return tracked_query_label(introspector, selector.lbl());
+    };
+    return unique_read_report(Selector::label(label_), span_, runs, read);
 }
 
 } // namespace glyve

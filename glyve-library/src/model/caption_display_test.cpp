@@ -71,9 +71,7 @@ TEST(FigureCaptionDisplay, SupplementNumberSeparatorBody) {
         Engine e = r.engine();
         const SourceResult<Content> shown = show_figure_caption(c.caption, kCaptionSpan, e, c.styles);
         ASSERT_TRUE(shown) << only_error(shown);
-        Str text;
-        content_plain_text_into(*shown, text);
-        EXPECT_EQ(text.view(), c.shown);
+        EXPECT_EQ(testing::plain(*shown), c.shown);
     }
     // The parts stand side by side: supplement, space, number, separator, body.
     Engine e = r.engine();

@@ -20,6 +20,7 @@
 namespace glyve::footnote_test {
 
 using testing::only_error;
+using testing::plain;
 using testing::PagedDoc;
 using testing::PagedReads;
 
@@ -38,12 +39,6 @@ Content text_note(uint64_t n, std::string_view label = {}, std::optional<Numberi
 }
 Content ref_note(uint64_t n, std::string_view target, std::string_view label = {}) {
     return note(n, FootnoteBody(Label::intern(target)), label);
-}
-
-std::string plain(const Content& c) {
-    Str out;
-    content_plain_text_into(c, out);
-    return out.to_string();
 }
 
 // "{number}|{alt}" of a marker, or its error.

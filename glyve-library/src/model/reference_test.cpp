@@ -22,6 +22,7 @@
 namespace glyve::reference_test {
 
 using testing::only_error;
+using testing::plain;
 using testing::PagedDoc;
 using testing::PagedReads;
 
@@ -55,12 +56,6 @@ Content synthesized(PagedReads& r, Content c) {
     Engine e = r.engine();
     EXPECT_TRUE(synth->synthesize(c, e, StyleChain()));
     return c;
-}
-
-std::string plain(const Content& c) {
-    Str out;
-    content_plain_text_into(c, out);
-    return out.to_string();
 }
 
 TEST(RefSynthesis, CitationAlwaysElementOnlyWithoutABibliographyKey) {
