@@ -26,6 +26,18 @@ inline Content located_at(Content c, Location at, std::string_view label = {}) {
     return c;
 }
 
+// The kinds of the records a sink logged, in order.
+inline std::vector<std::string> logged_kinds(const Sink& sink) {
+    std::vector<std::string> kinds;
+    for (const IntrospectPtr& record : sink.introspections) {
+        DebugFormatter f;
+        record->debug(f);
+        const std::string t = f.take();
+        kinds.push_back(t.substr(0, t.find('(')));
+    }
+    return kinds;
+}
+
 struct PagedDoc {
     std::vector<Content> elements;
     std::vector<std::size_t> pages;
@@ -66,17 +78,7 @@ struct PagedReads {
         return Engine{Tracked<World>(world), world.library(), Tracked<Introspector>(*intr), Tracked<Traced>(traced),
                       TrackedSink(sink),     route_root()};
     }
-    // The kinds of the records logged so far, in order.
-    std::vector<std::string> logged() const {
-        std::vector<std::string> kinds;
-        for (const IntrospectPtr& record : sink.introspections) {
-            DebugFormatter f;
-            record->debug(f);
-            const std::string t = f.take();
-            kinds.push_back(t.substr(0, t.find('(')));
-        }
-        return kinds;
-    }
+    std::vector<std::string> logged() const { return logged_kinds(sink); }
 };
 
 } // namespace glyve::testing
