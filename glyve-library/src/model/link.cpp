@@ -22,14 +22,6 @@
 
 namespace glyve {
 
-inline constexpr std::size_t kUrlMaxBytes = 8000;
-
-Result<Url, Str> url_new(Str text) {
-    if (text.view().size() > kUrlMaxBytes) return err(Str("URL is too long"));
-    if (text.view().empty()) return err(Str("URL must not be empty"));
-    return Url(std::move(text));
-}
-
 std::string_view link_display_text(std::string_view url) noexcept {
     for (std::string_view prefix : {std::string_view("mailto:"), std::string_view("tel:")}) {
         if (url.starts_with(prefix)) return url.substr(prefix.size());
@@ -45,7 +37,7 @@ bool link_dest_eq(const LinkDest& a, const LinkDest& b) {
     const Destination& da = std::get<Destination>(a);
     const Destination& db = std::get<Destination>(b);
     if (da.index() != db.index()) return false;
-    if (const Str* ua = std::get_if<Str>(&da)) return ua->view() == std::get<Str>(db).view();
+    if (const Url* ua = std::get_if<Url>(&da)) return ua->view() == std::get<Url>(db).view();
     if (const PagedPosition* pa = std::get_if<PagedPosition>(&da)) {
         const PagedPosition& pb = std::get<PagedPosition>(db);
         return pa->page == pb.page && pa->point == pb.point;
@@ -56,7 +48,7 @@ bool link_dest_eq(const LinkDest& a, const LinkDest& b) {
 Value link_dest_into_value(const LinkDest& dest) {
     if (const Label* label = std::get_if<Label>(&dest)) return Value(*label);
     const Destination& d = std::get<Destination>(dest);
-    if (const Str* url = std::get_if<Str>(&d)) return Value(*url);
+    if (const Url* url = std::get_if<Url>(&d)) return Value(url->str());
     if (const PagedPosition* pos = std::get_if<PagedPosition>(&d)) {
         Dict out;
         auto& map = out.make_mut();
@@ -85,7 +77,7 @@ void link_dest_hash(const LinkDest& dest, Sip13Hasher128& h) {
     }
     const Destination& d = std::get<Destination>(dest);
     h.write_u8(static_cast<uint8_t>(d.index()));
-    if (const Str* url = std::get_if<Str>(&d)) {
+    if (const Url* url = std::get_if<Url>(&d)) {
         h.write_str(url->view());
     } else if (const PagedPosition* pos = std::get_if<PagedPosition>(&d)) {
         h.write_u64(pos->page);
@@ -130,7 +122,7 @@ HintedResult<LinkDest> link_dest_from_value(Value value) {
         Str text = TRY(str_from_value(std::move(value)));
         Result<Url, Str> url = url_new(std::move(text));
         if (!url) return err(hinted_from_message(url.error().view()));
-        return LinkDest(Destination(url.value().str()));
+        return LinkDest(Destination(std::move(url).value()));
     }
     if (value.is(ValueKind::Dict)) return LinkDest(Destination(TRY(link_position_from_dict(value.dict()))));
     if (value.is(ValueKind::Label)) return LinkDest(value.label());
@@ -146,7 +138,7 @@ SourceResult<Content> link_construct(Engine&, Args& args) {
     std::optional<Content> body = TRY(args_eat_content(args));
     if (!body) {
         const Destination* d = std::get_if<Destination>(&dest);
-        const Str* url = d ? std::get_if<Str>(d) : nullptr;
+        const Url* url = d ? std::get_if<Url>(d) : nullptr;
         if (!url) return err(args_missing_error(args, "body"));
         body = link_display_content(url->view());
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Links: `LinkElem` ("link", "Link"), its destination `LinkDest`, and the
-// checked web address `Url`.
+// checked web address `Url` (foundations/url.hpp).
 //
 // A destination is a label (resolved when the link is shown) or a
 // `Destination`: a web address, a position on a page or a location. The
@@ -17,30 +17,12 @@
 #include "glyve-library/src/foundations/frame.hpp"
 #include "glyve-library/src/foundations/str.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/foundations/url.hpp"
 #include "glyve-utils/src/result.hpp"
 
 namespace glyve {
 
 struct Engine;
-
-// A web address of 1 to 8000 bytes, made only by `url_new`; copies share
-// the text.
-class Url {
-public:
-    const Str& str() const noexcept { return text_; }
-    std::string_view view() const noexcept { return text_.view(); }
-    friend bool operator==(const Url&, const Url&) = default;
-
-private:
-    friend Result<Url, Str> url_new(Str text);
-    explicit Url(Str text) : text_(std::move(text)) {}
-    Str text_;
-};
-
-// Checks an address, length first: "URL is too long" past 8000 bytes, "URL
-// must not be empty"; no syntax check and no normalisation (a `javascript:`
-// address passes: writers escape it where it lands).
-Result<Url, Str> url_new(Str text);
 
 // Where a link leads: a label of the document, or a destination.
 using LinkDest = std::variant<Label, Destination>;

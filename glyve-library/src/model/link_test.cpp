@@ -71,7 +71,7 @@ TEST(LinkDestResolve, LabelsThroughTheLookupDestinationsUnchanged) {
     }
     EXPECT_EQ(r.logged().size(), 3u);
 
-    const Str address("https://example.org");
+    const Url address = *url_new(Str("https://example.org"));
     const PagedPosition at{3, Point{Abs::pt(1), Abs::pt(2)}};
     for (const Destination& given : {Destination(address), Destination(at), Destination(loc(9))}) {
         const SourceResult<Destination> same = link_dest_resolve(LinkDest(given), e, kLinkSpan);

@@ -431,7 +431,7 @@ std::optional<Content> bibliography_title_resolve(const Content& bibliography, S
 // Link markers
 
 void property_debug(DebugFormatter& f, const LinkDestination& v) {
-    if (const Str* url = std::get_if<Str>(&v.repr)) {
+    if (const Url* url = std::get_if<Url>(&v.repr)) {
         f.tuple("Url").entry([&] { f.write(repr_string_literal(url->view()).view()); }).finish();
         return;
     }
@@ -444,7 +444,7 @@ void property_debug(DebugFormatter& f, const LinkDestination& v) {
 
 void property_hash(Sip13Hasher128& h, const LinkDestination& v) {
     h.write_u64(v.repr.index());
-    if (const Str* url = std::get_if<Str>(&v.repr)) {
+    if (const Url* url = std::get_if<Url>(&v.repr)) {
         h.write_str(url->view());
     } else {
         h.write_u64(std::get<Location>(v.repr).lo);

@@ -23,6 +23,7 @@
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/label.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/foundations/url.hpp"
 #include "glyve-library/src/introspection/counter.hpp"
 #include "glyve-library/src/introspection/query_label.hpp"
 #include "glyve-library/src/introspection/records.hpp"
@@ -102,7 +103,7 @@ std::optional<Content> bibliography_title_resolve(const Content& bibliography, S
 
 // Where a link points: a URL or a location in the document.
 struct LinkDestination {
-    std::variant<Str, Location> repr;
+    std::variant<Url, Location> repr;
 };
 void property_debug(DebugFormatter& f, const LinkDestination& v);
 void property_hash(Sip13Hasher128& h, const LinkDestination& v);
