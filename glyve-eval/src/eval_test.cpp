@@ -227,7 +227,7 @@ TEST(EvalMarkup, NodeFields) {
 
     const std::optional<Content> link = find_piece<LinkElem>(only("https://x.org"));
     ASSERT_TRUE(link);
-    EXPECT_TRUE(link_dest_eq(content_fields<LinkElem>(*link).dest, LinkDest(Destination(Str("https://x.org")))));
+    EXPECT_TRUE(link_dest_eq(content_fields<LinkElem>(*link).dest, LinkDest(Destination(*url_new(Str("https://x.org"))))));
     EXPECT_EQ(link_display_text("mailto:a@b.c"), "a@b.c");
     EXPECT_EQ(link_display_text("tel:123"), "123");
 

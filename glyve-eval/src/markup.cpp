@@ -412,7 +412,7 @@ Content eval_raw(const SyntaxNode& node) {
 SourceResult<Content> eval_link(const SyntaxNode& node) {
     Result<Url, Str> url = url_new(Str(node.text()));
     if (!url) return err(diagnostics_from_one(SourceDiagnostic::error(node.span(), std::move(url).error())));
-    return content_new<LinkElem>({LinkDest(Destination(url.value().str())), link_display_content(url.value().view())});
+    return content_new<LinkElem>({LinkDest(Destination(url.value())), link_display_content(url.value().view())});
 }
 
 Label eval_label(const SyntaxNode& node) {

@@ -5,8 +5,6 @@
 
 namespace glyve {
 
-GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteMarker, "footnote-marker")
-GLYVE_PLACEHOLDER_ELEM_DEF(FootnoteContainer, "footnote-container")
 GLYVE_PLACEHOLDER_ELEM_DEF(FrameElem, "frame")
 
 GLYVE_ELEMENT_IMPL(HtmlElem, GLYVE_HTML_ELEM_FIELDS)

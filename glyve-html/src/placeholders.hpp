@@ -16,8 +16,6 @@ namespace glyve {
 class PropertyValue;
 
 // Placeholder descriptors of the HTML target's elements.
-GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteMarker)
-GLYVE_PLACEHOLDER_ELEM_DECL(FootnoteContainer)
 GLYVE_PLACEHOLDER_ELEM_DECL(FrameElem)
 
 // `HtmlElem` ("html.elem"): only its tag so far; attributes and body come

@@ -12,7 +12,7 @@ namespace glyve {
 namespace {
 
 Destination destination_of(const LinkDestination& link) {
-    if (const auto* url = std::get_if<Str>(&link.repr)) return Destination(*url);
+    if (const auto* url = std::get_if<Url>(&link.repr)) return Destination(*url);
     return Destination(std::get<Location>(link.repr));
 }
 

@@ -22,7 +22,7 @@ StyleEntry prop(const Element& elem, uint8_t id, T value) {
 using Chain = testing::TestChain;
 
 StyleEntry link_to(const char* url) {
-    return prop(LinkElem::kElement, kLinkCurrentField, LinkDestination{Str(url)});
+    return prop(LinkElem::kElement, kLinkCurrentField, LinkDestination{*url_new(Str(url))});
 }
 StyleEntry concealed() { return prop(HideElem::kElement, kHideConcealedField, true); }
 
@@ -38,7 +38,7 @@ TEST(FrameModifiers, ReadTheInnermostLinkAndHiddenFlag) {
     const Chain c({{link_to("https://outer"), concealed()}, {link_to("https://inner")}});
     const FrameModifiers m = link_current_in(c.get());
     ASSERT_TRUE(m.dest.has_value());
-    EXPECT_EQ(std::get<Str>(*m.dest).view(), "https://inner");
+    EXPECT_EQ(std::get<Url>(*m.dest).view(), "https://inner");
     EXPECT_TRUE(m.hidden);
 }
 

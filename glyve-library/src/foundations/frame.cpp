@@ -307,7 +307,7 @@ void hash_item(const FrameItem& item, Sip13Hasher128& h) {
                 hash_size(v.size, h);
             } else if constexpr (std::is_same_v<T, LinkItem>) {
                 h.write_u8(static_cast<uint8_t>(v.destination.index()));
-                if (auto* url = std::get_if<Str>(&v.destination)) h.write_str(url->view());
+                if (auto* url = std::get_if<Url>(&v.destination)) h.write_str(url->view());
                 if (auto* pos = std::get_if<PagedPosition>(&v.destination)) {
                     h.write_len(pos->page);
                     hash_point(pos->point, h);
@@ -467,7 +467,7 @@ void debug_image(const Image& image, DebugFormatter& f) {
 }
 
 void debug_destination(const Destination& d, DebugFormatter& f) {
-    if (auto* url = std::get_if<Str>(&d)) {
+    if (auto* url = std::get_if<Url>(&d)) {
         auto t = f.tuple("Url");
         t.entry([&] { f.write_quoted(url->view()); });
         t.finish();

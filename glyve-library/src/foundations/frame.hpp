@@ -37,6 +37,7 @@
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-library/src/foundations/location.hpp"
 #include "glyve-library/src/foundations/stroke.hpp"
+#include "glyve-library/src/foundations/url.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/text/font.hpp"
 #include "glyve-library/src/visualize/curve.hpp"
@@ -150,7 +151,7 @@ struct ImageItem {
 };
 
 // Where a link leads: a URL, a position on a page, or an element.
-using Destination = std::variant<Str, PagedPosition, Location>;
+using Destination = std::variant<Url, PagedPosition, Location>;
 
 struct LinkItem {
     Destination destination;

@@ -171,7 +171,7 @@ TEST(Frames, HidingKeepsTagsOnly) {
     frame_push(f, Point::zero(), text("drawn"));
     frame_push(f, Point::zero(), FrameItem(GroupItem{text_group, Transform::identity(), {}, {}, {}}));
     frame_push(f, Point::zero(), FrameItem(GroupItem{tag_group, Transform::identity(), {}, {}, {}}));
-    frame_push(f, Point::zero(), FrameItem(LinkItem{Destination(Str("https://x")), size(1, 1)}));
+    frame_push(f, Point::zero(), FrameItem(LinkItem{Destination(*url_new(Str("https://x"))), size(1, 1)}));
     frame_push(f, Point::zero(), start_tag(2));
     EXPECT_EQ(debug(f), R"(Frame [Text("drawn"), Group Frame [Text("0"), Text("1")], Group Frame [Text("0"), Start(text, Location(9029))], Link(Url("https://x")), Start(text, Location(2))])");
     const Frame shared = f;

@@ -19,6 +19,7 @@
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/introspection/counter.hpp"
 #include "glyve-library/src/introspection/placeholders.hpp"
+#include "glyve-library/src/introspection/testing/paged_doc.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/model/reference.hpp"
@@ -36,6 +37,7 @@
 namespace glyve::counter_test {
 
 using testing::only_error;
+using testing::plain;
 
 constexpr Span kCall = Span::from_raw(0x0001'0000'0000'0042);
 constexpr Span kElemSpan = Span::from_raw(0x0001'0000'0000'0060);
@@ -43,11 +45,7 @@ constexpr Span kElemSpan = Span::from_raw(0x0001'0000'0000'0060);
 Location loc(uint64_t n) { return Location{n, 0x99}; }
 
 Content located(Content c, uint64_t n, std::string_view label = {}) {
-    BlockHeader& header = content_header_mut(c);
-    header.location_present = 1;
-    header.location = loc(n);
-    if (!label.empty()) header.label = Label::intern(label).raw();
-    return c;
+    return testing::located_at(std::move(c), loc(n), label);
 }
 
 Content update(CounterKey key, CounterUpdate u, uint64_t n) { return located(counter_update_new(std::move(key), std::move(u), kCall), n); }
@@ -66,46 +64,8 @@ std::string text(const CounterState& s) {
 }
 std::string text(const SourceResult<CounterState>& s) { return s ? text(*s) : "error: " + only_error(s); }
 
-// Element n on pages[n]; page numberings and supplements per page.
-struct Doc {
-    std::vector<Content> elements;
-    std::vector<std::size_t> pages;
-    std::size_t page_count = 0;
-    std::vector<std::optional<Numbering>> numberings;
-    std::vector<Content> supplements;
-
-    PagedIntrospectorPtr build() const {
-        IntrospectionIndexer indexer;
-        for (std::size_t n = 0; n < elements.size(); ++n) {
-            introspect_start(indexer, elements[n], pages[n], Point{Abs::pt(0), Abs::pt(double(n))});
-            introspect_end(indexer, elements[n].header().location, Hash128{n, 7});
-        }
-        std::size_t count = std::max<std::size_t>(page_count, 1);
-        for (std::size_t p : pages) count = std::max(count, p);
-        std::vector<std::optional<Numbering>> nums = numberings;
-        nums.resize(count);
-        std::vector<Content> sups = supplements;
-        sups.resize(count, content_empty_static());
-        return introspect_build(std::move(indexer), std::move(nums), std::move(sups));
-    }
-};
-
-struct Reads {
-    glyve::testing::MemoryWorld world;
-    Sink sink;
-    Traced traced;
-    PagedIntrospectorPtr paged;
-    const Introspector* intr = &empty_introspector();
-
-    void use(const Doc& doc) {
-        paged = doc.build();
-        intr = paged.get();
-    }
-    Engine engine() {
-        return Engine{Tracked<World>(world), world.library(), Tracked<Introspector>(*intr), Tracked<Traced>(traced),
-                      TrackedSink(sink),     route_root()};
-    }
-};
+using Doc = testing::PagedDoc;
+using Reads = testing::PagedReads;
 
 Numbering pattern(std::string_view text) { return Numbering(*numbering_pattern_parse(text)); }
 
@@ -370,14 +330,7 @@ TEST(References, PageFormAndFootnotes) {
     EXPECT_EQ(unnumbered.error()[0].message.view(), "cannot reference without page numbering");
     EXPECT_EQ(unnumbered.error()[0].hints[0].text.view(),
               "you can enable page numbering with `#set page(numbering: \"1\")`");
-    std::vector<std::string> kinds;
-    for (const IntrospectPtr& record : r.sink.introspections) {
-        DebugFormatter f;
-        record->debug(f);
-        const std::string t = f.take();
-        kinds.push_back(t.substr(0, t.find('(')));
-    }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"QueryLabelIntrospection", "PageNumberingIntrospection",
+    EXPECT_EQ(r.logged(), (std::vector<std::string>{"QueryLabelIntrospection", "PageNumberingIntrospection",
                                                "PageSupplementIntrospection", "CounterAtIntrospection",
                                                "QueryLabelIntrospection", "PageNumberingIntrospection"}));
 
@@ -549,12 +502,6 @@ Content numbered_heading(uint64_t n, int64_t level) {
     HeadingElem::Fields f{.level = heading_level_custom(static_cast<std::size_t>(level)), .numbering = std::optional<std::optional<Numbering>>(pattern("1.1")),
                           .body = text_content_new(Str("H"))};
     return located(content_new<HeadingElem>(std::move(f), kElemSpan), n);
-}
-
-std::string plain(const Content& c) {
-    Str out;
-    content_plain_text_into(c, out);
-    return out.to_string();
 }
 
 TEST(SharedServices, CounterDisplayAndPlainText) {

@@ -127,15 +127,7 @@ void QueryUniqueIntrospection::debug(DebugFormatter& f) const { debug_as(f, "Que
 
 std::optional<SourceDiagnostic> QueryUniqueIntrospection::diagnose(Tracked<World>,
                                                                    const RunIntrospectors& runs) const {
-    std::array<bool, 6> found{};
-    std::array<Hash128, 6> hashes{};
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const Result<Content, Str> answer = tracked_query_unique(runs[i], selector_);
-        found[i] = static_cast<bool>(answer);
-        hashes[i] = element_or_error_answer_hash(answer);
-    }
-    if (hashes[4] == hashes[5]) return std::nullopt;
-    return report_unique_query_nonconvergence(*this, found);
+    return unique_read_report(selector_, span_, runs, &tracked_query_unique);
 }
 
 SourceDiagnostic convergence_observed_report(Span span, std::string_view subject,
@@ -149,12 +141,25 @@ SourceDiagnostic convergence_observed_report(Span span, std::string_view subject
     return warning;
 }
 
-SourceDiagnostic report_unique_query_nonconvergence(const QueryUniqueIntrospection& record,
+std::optional<SourceDiagnostic> unique_read_report(const Selector& selector, Span span, const RunIntrospectors& runs,
+                                                   UniqueRead read) {
+    std::array<bool, 6> found{};
+    std::array<Hash128, 6> hashes{};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Result<Content, Str> answer = read(runs[i], selector);
+        found[i] = static_cast<bool>(answer);
+        hashes[i] = element_or_error_answer_hash(answer);
+    }
+    if (hashes[4] == hashes[5]) return std::nullopt;
+    return report_unique_query_nonconvergence(selector, span, found);
+}
+
+SourceDiagnostic report_unique_query_nonconvergence(const Selector& selector, Span span,
                                                     const std::array<bool, 6>& found) {
     std::array<std::size_t, 6> counts{};
     for (std::size_t i = 0; i < 6; ++i) counts[i] = found[i] ? 1 : 0;
-    const std::string subject = "query for a unique " + selector_description(record.selector(), "element");
-    return convergence_observed_report(record.span(), subject, counts);
+    const std::string subject = "query for a unique " + selector_description(selector, "element");
+    return convergence_observed_report(span, subject, counts);
 }
 
 } // namespace glyve

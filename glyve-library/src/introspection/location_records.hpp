@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "glyve-library/src/foundations/selector.hpp"
+#include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/records.hpp"
 
 namespace glyve {
@@ -55,8 +56,14 @@ public:
 // hint listing every run's number of elements.
 SourceDiagnostic convergence_observed_report(Span span, std::string_view subject,
                                              const std::array<std::size_t, 6>& counts);
-// The unique query's report: counts 1 (found) or 0 (failed).
-SourceDiagnostic report_unique_query_nonconvergence(const QueryUniqueIntrospection& record,
+// The report of a read that asks for one element (a unique query, a label
+// lookup) at `span`: per run, 1 when it found one, 0 when it failed.
+SourceDiagnostic report_unique_query_nonconvergence(const Selector& selector, Span span,
                                                     const std::array<bool, 6>& found);
+// Such a read asked again of the six runs: none when runs 5 and final
+// answered alike (by the answer's hash), else the report above.
+using UniqueRead = Result<Content, Str> (*)(Tracked<Introspector> introspector, const Selector& selector);
+std::optional<SourceDiagnostic> unique_read_report(const Selector& selector, Span span, const RunIntrospectors& runs,
+                                                   UniqueRead read);
 
 } // namespace glyve

@@ -7,9 +7,11 @@
 #include <string_view>
 
 #include "glyve-library/src/foundations/selector.hpp"
+#include "glyve-library/src/introspection/introspector.hpp"
 
 namespace glyve {
 
+struct Engine;
 struct NativeFunc;
 
 // `query(target)`: the elements matching a locatable selector in the last

@@ -19,6 +19,7 @@
 #include "glyve-library/src/introspection/queries.hpp"
 #include "glyve-library/src/introspection/query.hpp"
 #include "glyve-library/src/introspection/state.hpp"
+#include "glyve-library/src/introspection/testing/paged_doc.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve/testing/memory_world.hpp"
 
@@ -91,16 +92,7 @@ struct Reads {
         for (const Arg& a : more) args.items.push_back(a);
         return func_call(f, engine, Tracked<Context>(context), std::move(args));
     }
-    std::vector<std::string> logged() const {
-        std::vector<std::string> out;
-        for (const IntrospectPtr& r : sink.introspections) {
-            DebugFormatter f;
-            r->debug(f);
-            const std::string text = f.take();
-            out.push_back(text.substr(0, text.find('(')));
-        }
-        return out;
-    }
+    std::vector<std::string> logged() const { return testing::logged_kinds(sink); }
 };
 
 const Func& method(const Type& type, std::string_view name) { return type_scope(type).get(name)->value.func(); }

@@ -1,18 +1,26 @@
 #include "glyve-library/src/model/footnote.hpp"
 
+#include <unordered_set>
+
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/foundations/plain_text.hpp"
 #include "glyve-library/src/introspection/counter.hpp"
+#include "glyve-library/src/introspection/query_label.hpp"
+#include "glyve-library/src/layout/terms.hpp"
+#include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/text/shift/shift.hpp"
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/field_traits.hpp"
 #include "glyve-library/src/model/numbering_field.hpp"
 #include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/text/text_style.hpp"
 #include "glyve-library/src/visualize/line.hpp"
+#include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
 
@@ -234,5 +242,152 @@ constinit const Element FootnoteEntry::kElement = element_descriptor<FootnoteEnt
     .capability = &footnote_entry_capability,
     .debug = &footnote_entry_debug,
 });
+
+// ---------------------------------------------------------------------------
+// The two internal elements of HTML footnotes
+
+#define GLYVE_FOOTNOTE_NO_FIELDS(F)
+GLYVE_ELEMENT_IMPL(FootnoteContainer, GLYVE_FOOTNOTE_NO_FIELDS)
+GLYVE_ELEMENT_IMPL(FootnoteMarker, GLYVE_FOOTNOTE_NO_FIELDS)
+
+namespace {
+
+const void* footnote_internal_capability(CapabilityId id) {
+    if (id == capability_id<Locatable>()) return &kCapabilityMarker;
+    return nullptr;
+}
+
+template <class E>
+SourceResult<Content> fieldless_construct(Engine&, Args& args) {
+    return content_new<E>({}, args.span);
+}
+SourceResult<Styles> fieldless_set(Engine&, Args&) { return Styles(); }
+template <class E>
+void fieldless_debug(const Content&, DebugFormatter& f) {
+    f.write(E::kElement.type_name);
+}
+
+} // namespace
+
+constinit const Element FootnoteContainer::kElement = element_descriptor<FootnoteContainer>({
+    .name = "footnote-container",
+    .title = "Footnote Container",
+    .docs = "The footnote entries of an HTML document, at the end of its body.",
+    .definition_path = __FILE__,
+    .type_name = "FootnoteContainer",
+    .construct = &fieldless_construct<FootnoteContainer>,
+    .set = &fieldless_set,
+    .capability = &footnote_internal_capability,
+    .debug = &fieldless_debug<FootnoteContainer>,
+});
+
+constinit const Element FootnoteMarker::kElement = element_descriptor<FootnoteMarker>({
+    .name = "footnote-marker",
+    .title = "Footnote Marker",
+    .docs = "Marks an HTML footnote as shown by the built-in rule.",
+    .definition_path = __FILE__,
+    .type_name = "FootnoteMarker",
+    .construct = &fieldless_construct<FootnoteMarker>,
+    .set = &fieldless_set,
+    .capability = &footnote_internal_capability,
+    .debug = &fieldless_debug<FootnoteMarker>,
+});
+
+// ---------------------------------------------------------------------------
+// Display
+
+Location footnote_entry_location(Location note) noexcept {
+    Sip13Hasher128 h;
+    h.write_hash128(Hash128{note.lo, note.hi});
+    h.write_u64(1);
+    const Hash128 out = h.finish128();
+    return Location{out.lo, out.hi};
+}
+
+namespace {
+
+struct LocationHash {
+    std::size_t operator()(Location l) const noexcept { return Hash128Hasher{}(Hash128{l.lo, l.hi}); }
+};
+
+std::optional<Location> location_of(const Content& c) {
+    const BlockHeader& header = c.header();
+    return header.location_present ? std::optional<Location>(header.location) : std::nullopt;
+}
+
+const CounterKey& footnote_counter() {
+    static const CounterKey* key = new CounterKey{Selector::elem(FootnoteElem::kElement)};
+    return *key;
+}
+
+Str plain_text_of(const Content& c) {
+    Str out;
+    content_plain_text_into(c, out);
+    return out;
+}
+
+} // namespace
+
+Result<Location, Str> footnote_declaration_location(const Content& footnote, Engine& engine) {
+    // Each footnote of the chain is asked in turn: a cycle meets a location
+    // it has seen, and no step takes a frame of its own.
+    Content current = footnote;
+    std::unordered_set<Location, LocationHash> seen;
+    for (;;) {
+        const FootnoteElem::Fields& f = content_fields<FootnoteElem>(current);
+        const std::optional<Location> here = location_of(current);
+        if (std::holds_alternative<Content>(f.body)) {
+            if (!here) glyve_fault("footnote shown without a location");
+            return *here;
+        }
+        Result<Content, Str> found = introspect_query_label(engine, std::get<Label>(f.body), current.span());
+        if (!found) return err(std::move(found).error());
+        if (!content_is<FootnoteElem>(*found)) return err(Str("referenced element should be a footnote"));
+        const std::optional<Location> there = location_of(*found);
+        if (here) seen.insert(*here);
+        if (there == here || (there && seen.contains(*there))) return err(Str("footnote cannot reference itself"));
+        current = std::move(*found);
+    }
+}
+
+SourceResult<Content> show_footnote(const Content& footnote, Engine& engine, StyleChain styles) {
+    const Span span = footnote.span();
+    Result<Location, Str> declared = footnote_declaration_location(footnote, engine);
+    if (!declared) return err(diagnostics_from_one(SourceDiagnostic::error(span, std::move(declared).error())));
+    const FootnoteElem::Fields& f = content_fields<FootnoteElem>(footnote);
+    const Numbering numbering =
+        f.numbering ? *f.numbering
+                    : style_get<Numbering>(styles, FootnoteElem::kElement, kFootnoteNumberingField, numbering_default_one());
+    Content number = TRY(counter_display_at_location(footnote_counter(), engine, *declared, styles, numbering, span));
+    const Locale locale = style_get_lang_region(styles);
+    std::string alt(local_name_lookup(locale.lang, locale.region, "footnote"));
+    alt += ' ';
+    alt += plain_text_of(number).view();
+    return content_new<DirectLinkElem>(
+        DirectLinkElem::Fields{footnote_entry_location(*declared), std::move(number), Str(alt)}, span);
+}
+
+SourceResult<FootnoteEntryParts> show_footnote_entry(const Content& entry, Span span, Engine& engine,
+                                                     StyleChain styles) {
+    const Content& note = content_fields<FootnoteEntry>(entry).note;
+    const FootnoteElem::Fields& f = content_fields<FootnoteElem>(note);
+    const Numbering& numbering = f.numbering ? *f.numbering : numbering_default_one();
+    const std::optional<Location> at = location_of(note);
+    if (!at) {
+        HintedString hinted;
+        hinted.push_back(Str("footnote entry must have a location"));
+        hinted.push_back(Str("try using a query or a show rule to customize the footnote instead"));
+        return err(hinted_error_at(span, std::move(hinted)));
+    }
+    Content number = TRY(counter_display_at_location(footnote_counter(), engine, *at, styles, numbering, span));
+    Str alt = plain_text_of(number);
+    Content link = content_new<DirectLinkElem>(DirectLinkElem::Fields{*at, std::move(number), std::move(alt)}, span);
+    ShiftFields sup;
+    sup.body = std::move(link);
+    // An entry built by hand from a reference footnote has no note of its
+    // own to show.
+    const Content* body = std::get_if<Content>(&f.body);
+    return FootnoteEntryParts{content_new<SuperElem>(std::move(sup), span), body ? *body : content_empty_static()};
+}
 
 } // namespace glyve

@@ -199,20 +199,20 @@ TEST(LinkCompanions, RefuseConstructionAndKeepTheirForms) {
 TEST(LinkCompanions, CurrentIsNoneOutsideLinksAndTheRulesDestinationInside) {
     EXPECT_EQ(link_destination_in(StyleChain()), nullptr);
     const Content marked = rule_content_build(text_content_new(Str("x")), Value::none(),
-                                              LinkDestination{Str("https://a")}, Span::detached());
+                                              LinkDestination{*url_new(Str("https://a"))}, Span::detached());
     ASSERT_TRUE(content_is<StyledElem>(marked));
     const Styles& styles = content_fields<StyledElem>(marked).styles;
     const StyleChain root;
     const StyleChain inside = root.chain(styles);
     const LinkDestination* current = link_destination_in(inside);
     ASSERT_NE(current, nullptr);
-    EXPECT_EQ(std::get<Str>(current->repr).view(), "https://a");
+    EXPECT_EQ(std::get<Url>(current->repr).view(), "https://a");
 }
 
 TEST(LinkDests, EqualityAndAddresses) {
-    const LinkDest a(Destination(Str("https://a")));
-    EXPECT_TRUE(link_dest_eq(a, LinkDest(Destination(Str("https://a")))));
-    EXPECT_FALSE(link_dest_eq(a, LinkDest(Destination(Str("https://b")))));
+    const LinkDest a(Destination(*url_new(Str("https://a"))));
+    EXPECT_TRUE(link_dest_eq(a, LinkDest(Destination(*url_new(Str("https://a"))))));
+    EXPECT_FALSE(link_dest_eq(a, LinkDest(Destination(*url_new(Str("https://b"))))));
     EXPECT_TRUE(link_dest_eq(LinkDest(Label::intern("l")), LinkDest(Label::intern("l"))));
     EXPECT_FALSE(link_dest_eq(LinkDest(Label::intern("l")), a));
     const PagedPosition p{2, Point{Abs::pt(1), Abs::pt(2)}};

@@ -81,8 +81,11 @@ SourceResult<Styles> ref_set(Engine&, Args& args) {
     return out;
 }
 
+constinit const Synthesize kRefSynthesize{&ref_synthesize};
+
 const void* ref_capability(CapabilityId id) {
     if (id == capability_id<Locatable>() || id == capability_id<Tagged>()) return &kCapabilityMarker;
+    if (id == capability_id<Synthesize>()) return &kRefSynthesize;
     return nullptr;
 }
 

@@ -31,8 +31,8 @@ enum class RefForm : uint8_t { Normal, Page };
     F(RefElem, target, Label, kFieldPositional | kFieldRequired, "The target label that should be referenced.") \
     F(RefElem, supplement, std::optional<SupplementSetting>, kFieldSettable, "A supplement for the reference.") \
     F(RefElem, form, std::optional<RefForm>, kFieldSettable, "The kind of reference to produce.")  \
-    F(RefElem, citation, std::optional<std::optional<Content>>, 0, "The citation the reference becomes for a bibliography key.") \
-    F(RefElem, element, std::optional<std::optional<Content>>, 0, "The element the label marks, or none.")
+    F(RefElem, citation, std::optional<std::optional<Content>>, kFieldSynthesized, "The citation the reference becomes for a bibliography key.") \
+    F(RefElem, element, std::optional<std::optional<Content>>, kFieldSynthesized, "The element the label marks, or none.")
 struct RefElem {
     GLYVE_ELEMENT_FIELDS(GLYVE_REF_FIELDS)
     static const Element kElement;

@@ -1,5 +1,7 @@
 #include "glyve-library/src/model/placeholders.hpp"
 
+#include <algorithm>
+
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
@@ -12,6 +14,16 @@ GLYVE_PLACEHOLDER_ELEM_DEF(CslLightElem, "csl-light")
 GLYVE_PLACEHOLDER_ELEM_DEF(CslIndentElem, "csl-indent")
 
 GLYVE_ELEMENT_IMPL(BibliographyElem, GLYVE_BIBLIOGRAPHY_FIELDS)
+
+BibliographySources::BibliographySources(std::vector<Label> keys) : keys_(std::move(keys)) {
+    sorted_.reserve(keys_.size());
+    for (Label key : keys_) sorted_.push_back(key.raw());
+    std::sort(sorted_.begin(), sorted_.end());
+}
+
+bool BibliographySources::contains(Label key) const noexcept {
+    return std::binary_search(sorted_.begin(), sorted_.end(), key.raw());
+}
 
 SourceResult<std::monostate> bibliography_synthesize(Content& elem, Engine&, StyleChain styles) {
     const Locale locale = style_get_lang_region(styles);
@@ -26,6 +38,10 @@ namespace {
 Hash128 bibliography_hash(const Content& c) {
     const BibliographyElem::Fields& f = content_fields<BibliographyElem>(c);
     Sip13Hasher128 h;
+    h.write_u64(f.sources ? f.sources->keys().size() : 0);
+    if (f.sources) {
+        for (Label key : f.sources->keys()) h.write_u64(key.raw());
+    }
     h.write_u8(f.title ? (f.title->is_auto() ? 1 : f.title->get() ? 3 : 2) : 0);
     if (f.title && f.title->is_custom() && f.title->get()) content_hash(*f.title->get(), h);
     h.write_u8(f.lang ? 1 : 0);

@@ -3,6 +3,8 @@
 // built-in show rules until their own work grows them in place
 // (glyve-library/src/foundations/placeholder_elem.hpp).
 
+#include <vector>
+
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
@@ -21,6 +23,7 @@
 #include "glyve-library/src/model/document.hpp"
 #include "glyve-library/src/model/terms.hpp"
 #include "glyve-library/src/model/title.hpp"
+#include "glyve-utils/src/counted.hpp"
 
 namespace glyve {
 
@@ -63,6 +66,10 @@ struct CiteElem {
     static const Element kElement;
 };
 
+// Stores the text language and region of `styles` in the citation (its
+// synthesis step); never fails.
+void cite_synthesize(Content& cite, StyleChain styles);
+
 // The quote so far: its attribution (unset, none, a label or content).
 struct QuoteElem {
     struct Fields {
@@ -72,12 +79,29 @@ struct QuoteElem {
     static const Element kElement;
 };
 
-// The bibliography so far: only the language and region its synthesis
-// records from the chain in force (internal: no field-table entries, hashed
-// and in the Debug form); construction and set rules come with its own work.
+// The keys of a bibliography's loaded entries, in the order the sources
+// list them, shared by every copy of the element; the entries themselves
+// come with the bibliography's loading. Membership is a binary search.
+class BibliographySources final : public Counted {
+public:
+    explicit BibliographySources(std::vector<Label> keys);
+    const std::vector<Label>& keys() const noexcept { return keys_; }
+    bool contains(Label key) const noexcept;
+
+private:
+    std::vector<Label> keys_;
+    std::vector<uint64_t> sorted_;
+};
+using BibliographySourcesRef = IntrusivePtr<const BibliographySources>;
+
+// The bibliography so far: its loaded sources (null before loading), and the
+// language and region its synthesis records from the chain in force
+// (internal: no field-table entries, hashed and in the Debug form);
+// construction and set rules come with its own work.
 #define GLYVE_BIBLIOGRAPHY_FIELDS(F)
 struct BibliographyElem {
     struct Fields {
+        BibliographySourcesRef sources;
         // Unset, auto, or content or none.
         std::optional<Smart<std::optional<Content>>> title;
         std::optional<Lang> lang;

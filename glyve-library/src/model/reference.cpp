@@ -19,6 +19,8 @@
 #include "glyve-library/src/introspection/location_records.hpp"
 #include "glyve-library/src/introspection/locations.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/introspection/queries.hpp"
+#include "glyve-library/src/introspection/query.hpp"
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
@@ -94,6 +96,17 @@ void cite_debug(const Content& c, DebugFormatter& f) {
     s.finish();
 }
 
+SourceResult<std::monostate> cite_synthesize_op(Content& elem, Engine&, StyleChain styles) {
+    cite_synthesize(elem, styles);
+    return std::monostate{};
+}
+constinit const Synthesize kCiteSynthesize{&cite_synthesize_op};
+
+const void* cite_capability(CapabilityId id) {
+    if (id == capability_id<Synthesize>()) return &kCiteSynthesize;
+    return nullptr;
+}
+
 Hash128 quote_hash(const Content& c) {
     const QuoteElem::Fields& f = content_fields<QuoteElem>(c);
     Sip13Hasher128 h;
@@ -126,6 +139,7 @@ constinit const Element CiteElem::kElement = placeholder_element_descriptor<Cite
     .title = "Citation",
     .definition_path = __FILE__,
     .type_name = "CiteElem",
+    .capability = &cite_capability,
     .hash = &cite_hash,
     .debug = &cite_debug,
 });
@@ -137,6 +151,13 @@ constinit const Element QuoteElem::kElement = placeholder_element_descriptor<Quo
     .type_name = "QuoteElem",
     .hash = &quote_hash,
 });
+
+void cite_synthesize(Content& cite, StyleChain styles) {
+    const Locale locale = style_get_lang_region(styles);
+    CiteElem::Fields& f = content_fields_mut<CiteElem>(cite);
+    f.lang = locale.lang;
+    f.region = locale.region;
+}
 
 // ---------------------------------------------------------------------------
 // Lookups
@@ -155,13 +176,30 @@ std::string elem_name(const Content& elem) { return std::string(elem.elem().name
 
 } // namespace
 
-Result<Content, Str> ref_query_label(Engine& engine, Label label, Span span) {
-    Result<Content, Str> found = tracked_query_label(engine.introspector, label);
-    log(engine, make_counted<QueryLabelIntrospection>(label, span));
-    return found;
+bool bibliography_has_key(Engine& engine, Label key, Span span) {
+    const ElementList bibliographies = tracked_introspector_query(engine, QueryIntrospection(Selector::elem(BibliographyElem::kElement), span));
+    for (const Content& bibliography : bibliographies) {
+        const BibliographySourcesRef& sources = content_fields<BibliographyElem>(bibliography).sources;
+        if (sources && sources->contains(key)) return true;
+    }
+    return false;
 }
 
-bool bibliography_has_key(Engine&, Label, Span) { return false; }
+SourceResult<std::monostate> ref_synthesize(Content& ref, Engine& engine, StyleChain styles) {
+    Content citation = ref_as_citation(ref, styles);
+    const Label target = content_fields<RefElem>(ref).target;
+    const Span span = ref.span();
+    {
+        RefElem::Fields& f = content_fields_mut<RefElem>(ref);
+        f.citation = std::optional<Content>(std::move(citation));
+        f.element = std::optional<Content>();
+    }
+    if (bibliography_has_key(engine, target, span)) return std::monostate{};
+    Result<Content, Str> found = introspect_query_label(engine, target, span);
+    // A missing or repeated label is the display rule's to report.
+    if (found) content_fields_mut<RefElem>(ref).element = std::optional<Content>(std::move(*found));
+    return std::monostate{};
+}
 
 Content ref_as_citation(const Content& ref, StyleChain styles) {
     const RefElem::Fields& f = content_fields<RefElem>(ref);
@@ -172,10 +210,9 @@ Content ref_as_citation(const Content& ref, StyleChain styles) {
     cite.key = f.target;
     const Content* given = setting.is_custom() && setting.get() ? std::get_if<Content>(&*setting.get()) : nullptr;
     cite.supplement = given ? std::optional<Content>(*given) : std::optional<Content>();
-    const Locale locale = style_get_lang_region(styles);
-    cite.lang = locale.lang;
-    cite.region = locale.region;
-    return content_new<CiteElem>(std::move(cite), Span::detached());
+    Content out = content_new<CiteElem>(std::move(cite), Span::detached());
+    cite_synthesize(out, styles);
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -213,7 +250,7 @@ SourceResult<Content> numbered_ref_build(const Content& ref, Span span, Engine& 
 
 SourceResult<Content> ref_elem_realize(const Content& ref, Span span, Engine& engine, StyleChain styles) {
     const RefElem::Fields& f = content_fields<RefElem>(ref);
-    Result<Content, Str> found = ref_query_label(engine, f.target, span);
+    Result<Content, Str> found = introspect_query_label(engine, f.target, span);
     const RefForm form = f.form ? *f.form : style_get<RefForm>(styles, RefElem::kElement, kRefFormField, RefForm::Normal);
 
     if (form == RefForm::Page) {
@@ -307,33 +344,6 @@ std::optional<SourceDiagnostic> PageSupplementIntrospection::diagnose(Tracked<Wo
     return warning;
 }
 
-void QueryLabelIntrospection::debug(DebugFormatter& f) const {
-    f.write("QueryLabelIntrospection(" + repr_label(label_).to_string() + ", " + span_text(span_) + ")");
-}
-
-bool QueryLabelIntrospection::eq(const Introspect& other) const {
-    if (other.kind_id() != kKindId) return false;
-    const auto& o = static_cast<const QueryLabelIntrospection&>(other);
-    return o.label_ == label_ && o.span_ == span_;
-}
-
-void QueryLabelIntrospection::hash_fields(Sip13Hasher128& h) const {
-    h.write_u64(label_.raw());
-    span_.hash(h);
-}
-
-std::optional<SourceDiagnostic> QueryLabelIntrospection::diagnose(Tracked<World>, const RunIntrospectors& runs) const {
-    std::array<bool, 6> found{};
-    std::array<Hash128, 6> hashes{};
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const Result<Content, Str> answer = tracked_query_label(runs[i], label_);
-        found[i] = static_cast<bool>(answer);
-        hashes[i] = element_or_error_answer_hash(answer);
-    }
-    if (hashes[4] == hashes[5]) return std::nullopt;
-    return report_unique_query_nonconvergence(QueryUniqueIntrospection(Selector::label(label_), span_), found);
-}
-
 void BibliographyIntrospection::debug(DebugFormatter& f) const {
     f.write("BibliographyIntrospection(" + span_text(span_) + ")");
 }
@@ -422,7 +432,7 @@ std::optional<Content> bibliography_title_resolve(const Content& bibliography, S
 // Link markers
 
 void property_debug(DebugFormatter& f, const LinkDestination& v) {
-    if (const Str* url = std::get_if<Str>(&v.repr)) {
+    if (const Url* url = std::get_if<Url>(&v.repr)) {
         f.tuple("Url").entry([&] { f.write(repr_string_literal(url->view()).view()); }).finish();
         return;
     }
@@ -435,7 +445,7 @@ void property_debug(DebugFormatter& f, const LinkDestination& v) {
 
 void property_hash(Sip13Hasher128& h, const LinkDestination& v) {
     h.write_u64(v.repr.index());
-    if (const Str* url = std::get_if<Str>(&v.repr)) {
+    if (const Url* url = std::get_if<Url>(&v.repr)) {
         h.write_str(url->view());
     } else {
         h.write_u64(std::get<Location>(v.repr).lo);

@@ -5,7 +5,7 @@
 // 1"), the page form its page number, a bibliography key a citation, a
 // footnote another mark of the same footnote. Each page reference logs a
 // `PageSupplementIntrospection`, each label lookup a
-// `QueryLabelIntrospection`, so that a reference that never settles is
+// `QueryLabelIntrospection` (query_label.hpp), so that a reference that never settles is
 // reported with what every run saw.
 //
 // Also the capabilities a reference asks of elements, and the small builders
@@ -23,7 +23,9 @@
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/label.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/foundations/url.hpp"
 #include "glyve-library/src/introspection/counter.hpp"
+#include "glyve-library/src/introspection/query_label.hpp"
 #include "glyve-library/src/introspection/records.hpp"
 #include "glyve-library/src/model/numbering.hpp"
 
@@ -42,38 +44,28 @@ struct Referenceable {
 // automatic figure kind recognises it; one identity with `Figurable`.
 using FigureContent = Figurable;
 
-// The element with the label, through the tracked introspector; logs a
-// `QueryLabelIntrospection` whatever the answer.
-Result<Content, Str> ref_query_label(Engine& engine, Label label, Span span);
-
-// Whether a bibliography of the document holds the key. No bibliography
-// holds entries yet, so this is false.
+// Whether a bibliography of the document holds the key: every bibliography
+// through the tracked introspector (logged as a query at `span`), the first
+// in document order that holds it answers.
 bool bibliography_has_key(Engine& engine, Label key, Span span);
+
+// The synthesis step, before show rules: the citation reading always, the
+// element reading (the one element with the target label) only when no
+// bibliography holds the target; a failed lookup leaves `element` none, for
+// the display rule to report.
+SourceResult<std::monostate> ref_synthesize(Content& ref, Engine& engine, StyleChain styles);
 
 // The reference's built-in rule, for paged and HTML output.
 SourceResult<Content> ref_elem_realize(const Content& ref, Span span, Engine& engine, StyleChain styles);
 // A link to the element reading its supplement and its number.
 SourceResult<Content> numbered_ref_build(const Content& ref, Span span, Engine& engine, StyleChain styles,
                                          CounterKey counter, Numbering numbering, Content supplement, Content element);
-// The reference as a citation of its target.
+// The reference as a citation of its target: a content supplement is
+// passed on, auto, none and functions give none; the cite's own synthesis
+// has run.
 Content ref_as_citation(const Content& ref, StyleChain styles);
 
 GLYVE_SITE_INTROSPECTION(PageSupplementIntrospection, 0x70616765'73757070ULL, 0x6c6d'0009'0000'0005ULL)
-
-class QueryLabelIntrospection final : public Introspect {
-public:
-    static constexpr Hash128 kKindId{0x71756572'796c6162ULL, 0x656c'0009'0000'0006ULL};
-    QueryLabelIntrospection(Label label, Span span) noexcept : label_(label), span_(span) {}
-    Hash128 kind_id() const noexcept override { return kKindId; }
-    void debug(DebugFormatter& f) const override;
-    std::optional<SourceDiagnostic> diagnose(Tracked<World> world, const RunIntrospectors& runs) const override;
-    bool eq(const Introspect& other) const override;
-    void hash_fields(Sip13Hasher128& h) const override;
-
-private:
-    Label label_;
-    Span span_;
-};
 
 // The bibliography record: a place whose output depends on the citations.
 class BibliographyIntrospection final : public Introspect {
@@ -111,7 +103,7 @@ std::optional<Content> bibliography_title_resolve(const Content& bibliography, S
 
 // Where a link points: a URL or a location in the document.
 struct LinkDestination {
-    std::variant<Str, Location> repr;
+    std::variant<Url, Location> repr;
 };
 void property_debug(DebugFormatter& f, const LinkDestination& v);
 void property_hash(Sip13Hasher128& h, const LinkDestination& v);

@@ -13,6 +13,7 @@
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/module.hpp"
+#include "glyve-library/src/foundations/plain_text.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/sink.hpp"
@@ -77,6 +78,13 @@ std::string only_error(const SourceResult<T>& r) {
     if (r) return "<no error>";
     if (r.error().size() != 1) return "<" + std::to_string(r.error().size()) + " errors>";
     return r.error()[0].message.to_string();
+}
+
+// The plain text of content, as a string to compare.
+inline std::string plain(const Content& c) {
+    Str out;
+    content_plain_text_into(c, out);
+    return out.to_string();
 }
 
 } // namespace glyve::testing
