@@ -35,9 +35,11 @@ describe("the language list", () => {
 
   it("PHP colours code without an opening tag", async () => {
     const view = await code_view("PHP", "function f() { return 1; }");
-    const { syntaxTree } = await import("@codemirror/language");
+    const { ensureSyntaxTree } = await import("@codemirror/language");
     const names = [];
-    syntaxTree(view.state).iterate({ enter: (n) => void names.push(n.name) });
+    // The parser works in time slices: on a busy machine the first slice
+    // can end before the function, so the whole tree is asked for.
+    ensureSyntaxTree(view.state, view.state.doc.length, 10000).iterate({ enter: (n) => void names.push(n.name) });
     expect(names).toContain("FunctionDefinition");
     view.destroy();
   });
