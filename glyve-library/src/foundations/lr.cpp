@@ -62,6 +62,16 @@ const void* lr_capability(CapabilityId id) {
 
 } // namespace
 
+// `size` reads through set rules (100 % where none applies), for field
+// access, show rules and materialisation alike.
+template <>
+struct FieldStyle<&LrElem::Fields::size> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = 0;
+    static constexpr bool kFolded = false;
+    static Rel default_value() { return Rel{Ratio::one(), {}}; }
+};
+
 GLYVE_ELEMENT_IMPL(LrElem, GLYVE_LR_FIELDS)
 
 constinit const Element LrElem::kElement = element_descriptor<LrElem>({

@@ -391,6 +391,31 @@ TEST(StackedFraction, AnErrorInTheDenominatorPushesNothing) {
     }
 }
 
+TEST(LeftRight, RowsShareOneRecordOfEverySegment) {
+    Resolving t("$(a & b \\ c)$");
+    const SourceResult<MathItem> item = resolve_item(t.resolver, t.body(), t.chain());
+    ASSERT_TRUE(item);
+    const RowsPayload* rows = item.value().component()->get<RowsPayload>();
+    ASSERT_TRUE(rows);
+    std::vector<const DelimitedPayload*> parts;
+    for (const MathItemList& row : rows->rows)
+        for (const MathItem& cell : row)
+            if (const DelimitedPayload* d = cell.component()->get<DelimitedPayload>()) parts.push_back(d);
+    ASSERT_EQ(parts.size(), 3u);
+    const LrBody* shared = std::get<LrShare>(parts[0]->body).body.get();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->segments.size(), 3u);
+    EXPECT_FALSE(shared->extent);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const LrShare& share = std::get<LrShare>(parts[i]->body);
+        EXPECT_EQ(share.body.get(), shared);
+        EXPECT_EQ(share.segment, i);
+        EXPECT_EQ(bool(parts[i]->open), i == 0);
+        EXPECT_EQ(bool(parts[i]->close), i == 2);
+        EXPECT_TRUE(parts[i]->from_lr);
+    }
+}
+
 TEST(Symbols, DefaultIgnorableAgreesWithTheUnicodeData) {
     std::ifstream in("/usr/share/unicode/DerivedCoreProperties.txt");
     if (!in) GTEST_SKIP() << "no DerivedCoreProperties.txt";
