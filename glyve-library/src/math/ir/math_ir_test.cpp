@@ -7,11 +7,13 @@
 #include <thread>
 
 #include "glyve-library/src/foundations/display.hpp"
+#include "glyve-library/src/foundations/lr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/foundations/target.hpp"
 #include "glyve-html/src/placeholders.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/math/attach.hpp"
 #include "glyve-library/src/math/ir/dump.hpp"
 #include "glyve-library/src/math/ir/multiline/process.hpp"
 #include "glyve-library/src/math/ir/resolve/fraction.hpp"
@@ -19,6 +21,7 @@
 #include "glyve-library/src/math/ir/resolve/resolver.hpp"
 #include "glyve-library/src/math/ir/resolve/styles.hpp"
 #include "glyve-library/src/math/ir/testing/math_markup.hpp"
+#include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/op_class.hpp"
 #include "glyve/src/routines.hpp"
 
@@ -473,6 +476,32 @@ TEST(MathMl, TheInnerContentIsResolvedForHtmlOnly) {
         if (p->inner) {
             EXPECT_EQ(math_item_dump(*p->inner), "Glyph \"𝑦\" class=alphabetic\n");
         }
+    }
+}
+
+// Sized groups, `mid` and attachments resolve their bodies without passing
+// `resolve_item`; deep nesting of each still runs on an ordinary thread.
+TEST(ResolveItem, DeepGroupsMidsAndAttachmentsResolve) {
+    Resolving t("$x$");
+    const std::optional<Rel> half = Rel{Ratio::of(0.5), {}};
+    using Wrap = std::function<Content(Content)>;
+    const Wrap wraps[] = {
+        [&](Content c) { return content_new<LrElem>({half, std::move(c)}); },
+        [](Content c) { return content_new<MidElem>({std::move(c)}); },
+        [](Content c) {
+            AttachElem::Fields f{std::move(c), {}, {}, {}, {}, {}, {}};
+            f.t = std::optional<Content>(symbol_content_new(Str("1")));
+            return content_new<AttachElem>(std::move(f));
+        },
+    };
+    for (const Wrap& wrap : wraps) {
+        Content body = symbol_content_new(Str("x"));
+        for (int i = 0; i < 10000; ++i) body = wrap(std::move(body));
+        const Content& kept = t.session.arenas().content.emplace_back(std::move(body));
+        bool ok = false;
+        std::thread worker([&] { ok = bool(resolve_item(t.resolver, kept, t.chain())); });
+        worker.join();
+        EXPECT_TRUE(ok);
     }
 }
 

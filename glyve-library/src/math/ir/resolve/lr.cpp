@@ -2,6 +2,7 @@
 
 #include "glyve-library/src/foundations/lr.hpp"
 #include "glyve-library/src/math/ir/resolve/styles.hpp"
+#include "glyve-utils/src/stack.hpp"
 
 namespace glyve {
 
@@ -143,7 +144,8 @@ SourceResult<std::monostate> resolve_lr(MathResolver& r, const Content& elem, St
         body = &content_fields<LrElem>(*body).body;
 
     const std::size_t mark = r.working.size();
-    TRY(resolve_content(r, *body, styles));
+    // Nested groups recurse here without passing `resolve_item`.
+    TRY(grow_stack([&] { return resolve_content(r, *body, styles); }));
     std::vector<MathPiece>& w = r.working;
     std::size_t first = mark;
     while (first < w.size() && lr_ignorable(w[first])) ++first;

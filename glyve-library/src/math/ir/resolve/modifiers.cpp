@@ -6,6 +6,7 @@
 #include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/ir/resolve/styles.hpp"
 #include "glyve-library/src/math/stretch.hpp"
+#include "glyve-utils/src/stack.hpp"
 
 namespace glyve {
 
@@ -84,7 +85,8 @@ Done resolve_stretch(MathResolver& r, const Content& elem, StyleChain chain) {
 
 Done resolve_mid(MathResolver& r, const Content& elem, StyleChain chain) {
     const std::size_t mark = r.working.size();
-    TRY(resolve_content(r, content_fields<MidElem>(elem).body, chain));
+    // Nested `mid`s recurse here without passing `resolve_item`.
+    TRY(grow_stack([&] { return resolve_content(r, content_fields<MidElem>(elem).body, chain); }));
     for (std::size_t i = mark; i < r.working.size(); ++i) {
         MathItem* item = std::get_if<MathItem>(&r.working[i]);
         MathComponent* c = item ? item->component() : nullptr;
