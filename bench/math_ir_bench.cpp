@@ -1,6 +1,7 @@
 // Math IR resolution: 1,000 equations of the kinds a Markdown document
 // holds (inline and display formulas of symbols, text, operators, classes
-// and spacing, from a fixed list), evaluated once beforehand; each round
+// and spacing, scripts and limits, fractions, roots and parenthesised
+// groups, from a fixed list), evaluated once beforehand; each round
 // resolves every one with fresh arenas. The figure is 50 µs per equation on
 // one core (thread CPU time, median of 9 rounds).
 //
@@ -38,6 +39,16 @@ const char* const kFormulas[] = {
     "$mid(|) a$",
     "$\"text\" x$",
     "$a, b, c$",
+    "$x_1^2$",
+    "$ sum_(i=1)^n a_i $",
+    "$f'(x)^2$",
+    "$a/b + c$",
+    "$ frac(a + b, 2) $",
+    "$binom(n, k)$",
+    "$sqrt(x) + root(3, y)$",
+    "$(a + b) c$",
+    "$ lr([ x/2 ]) $",
+    "$|x| <= norm(y)$",
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
@@ -54,7 +55,22 @@ SourceResult<Styles> lr_set(Engine&, Args& args) {
     return styles;
 }
 
+// A math element: met outside a formula, realization wraps it in one.
+const void* lr_capability(CapabilityId id) {
+    return id == capability_id<MathOnly>() ? &kCapabilityMarker : nullptr;
+}
+
 } // namespace
+
+// `size` reads through set rules (100 % where none applies), for field
+// access, show rules and materialisation alike.
+template <>
+struct FieldStyle<&LrElem::Fields::size> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = 0;
+    static constexpr bool kFolded = false;
+    static Rel default_value() { return Rel{Ratio::one(), {}}; }
+};
 
 GLYVE_ELEMENT_IMPL(LrElem, GLYVE_LR_FIELDS)
 
@@ -66,6 +82,7 @@ constinit const Element LrElem::kElement = element_descriptor<LrElem>({
     .type_name = "LrElem",
     .construct = &lr_construct,
     .set = &lr_set,
+    .capability = &lr_capability,
 });
 
 Content lr_delimited_content(char32_t open, Content body, char32_t close, std::optional<Rel> size) {

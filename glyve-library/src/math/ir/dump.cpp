@@ -108,6 +108,10 @@ struct Dumper {
                     text += " " + std::to_string(p.count);
                 else if constexpr (std::is_same_v<P, RowsPayload>)
                     text += p.axis_centered ? " axis_centered" : "";
+                else if constexpr (std::is_same_v<P, FractionPayload>)
+                    text += p.line ? "" : " line=false";
+                else if constexpr (std::is_same_v<P, DelimitedPayload>)
+                    text += p.from_lr ? " from_lr" : "";
                 else if constexpr (std::is_same_v<P, BoxPayload> || std::is_same_v<P, ExternalPayload> ||
                                    std::is_same_v<P, MathMlElementPayload>)
                     text += " " + std::string(p.content.elem().name);
@@ -155,11 +159,18 @@ struct Dumper {
                 } else if constexpr (std::is_same_v<P, DelimitedPayload>) {
                     slot(in, "open:", p.open);
                     if (const MathItemPtr* body = std::get_if<MathItemPtr>(&p.body)) slot(in, "body:", *body);
-                    else line(in, "body:", "segment " + std::to_string(std::get<LrShare>(p.body).segment));
+                    else {
+                        // A shared body shows the one segment of this part.
+                        const LrShare& share = std::get<LrShare>(p.body);
+                        const std::size_t count = share.body ? share.body->segments.size() : 0;
+                        line(in, "body:", "segment " + std::to_string(share.segment) + " of " + std::to_string(count));
+                        if (share.segment < count) dump(in + 1, "", share.body->segments[share.segment]);
+                    }
                     slot(in, "close:", p.close);
                 } else if constexpr (std::is_same_v<P, FractionPayload> || std::is_same_v<P, SkewedFractionPayload>) {
                     slot(in, "num:", p.numerator);
                     slot(in, "denom:", p.denominator);
+                    if constexpr (std::is_same_v<P, SkewedFractionPayload>) slot(in, "slash:", p.slash);
                 } else if constexpr (std::is_same_v<P, TablePayload>) {
                     for (const auto& row : p.rows) {
                         line(in, "", "row");

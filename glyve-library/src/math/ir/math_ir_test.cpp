@@ -7,15 +7,21 @@
 #include <thread>
 
 #include "glyve-library/src/foundations/display.hpp"
+#include "glyve-library/src/foundations/lr.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/foundations/target.hpp"
 #include "glyve-html/src/placeholders.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/math/attach.hpp"
 #include "glyve-library/src/math/ir/dump.hpp"
 #include "glyve-library/src/math/ir/multiline/process.hpp"
+#include "glyve-library/src/math/ir/resolve/fraction.hpp"
 #include "glyve-library/src/math/ir/resolve/modifiers.hpp"
 #include "glyve-library/src/math/ir/resolve/resolver.hpp"
+#include "glyve-library/src/math/ir/resolve/styles.hpp"
 #include "glyve-library/src/math/ir/testing/math_markup.hpp"
+#include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/op_class.hpp"
 #include "glyve/src/routines.hpp"
 
@@ -252,11 +258,11 @@ struct Resolving {
 };
 
 TEST(ResolveItem, LeavesTheWorkingListAsItFoundIt) {
-    for (const char* markup : {"$a + b \\ c$", "$a frac(1, 2) b$"}) {
+    for (const char* markup : {"$a + b \\ c$", "$a underline(x) b$"}) {
         Resolving t(markup);
         t.resolver.working.emplace_back(MathItem(MathSpace{}));
         const SourceResult<MathItem> item = resolve_item(t.resolver, t.body(), t.chain());
-        EXPECT_EQ(bool(item), std::string_view(markup).find("frac") == std::string_view::npos) << markup;
+        EXPECT_EQ(bool(item), std::string_view(markup).find("underline") == std::string_view::npos) << markup;
         EXPECT_EQ(t.resolver.working.size(), 1u) << markup;
         EXPECT_TRUE(std::get<MathItem>(t.resolver.working[0]).is_space());
     }
@@ -327,6 +333,92 @@ TEST(AttachmentChain, TakeAndInsertOverThreeLevels) {
     EXPECT_TRUE(one[0].slots[0]);
 }
 
+TEST(SizeStyles, OneLevelSmallerAndScriptSize) {
+    using S = MathSize;
+    struct Row {
+        std::optional<MathSize> in_effect;
+        MathSize smaller, script;
+    } rows[] = {
+        {S::Display, S::Text, S::Script},
+        {S::Text, S::Script, S::Script},
+        {std::nullopt, S::Script, S::Script},
+        {S::Script, S::ScriptScript, S::ScriptScript},
+        {S::ScriptScript, S::ScriptScript, S::ScriptScript},
+    };
+    auto level = [](const StyleEntry& e) {
+        const Property& p = e.style.property();
+        EXPECT_EQ(p.element, &EquationElem::kElement);
+        EXPECT_EQ(p.field_id, kEquationSizeField);
+        EXPECT_TRUE(p.span.is_detached());
+        return *p.value.get_if<MathSize>();
+    };
+    for (const Row& row : rows) {
+        Styles list;
+        if (row.in_effect) list.push_back(StyleEntry(equation_style_property(kEquationSizeField, *row.in_effect)));
+        const StyleChain chain(list, nullptr);
+        EXPECT_EQ(level(math_size_smaller_style(chain)), row.smaller) << int(row.smaller);
+        EXPECT_EQ(level(math_size_script_style(chain)), row.script) << int(row.script);
+    }
+}
+
+TEST(StackedFraction, DenominatorsJoinedByCommasOfTheElementsSpan) {
+    const Span span = Span::from_raw(0x1234'0000'0002);
+    const Content a = symbol_content_new(Str("a")), b = symbol_content_new(Str("b"));
+    EXPECT_TRUE(math_join_denominators({}, span).shares_block_with(content_empty_static()));
+    const Content one[] = {a};
+    EXPECT_TRUE(math_join_denominators(one, span).shares_block_with(a));
+    const Content two[] = {a, b};
+    const Content joined = math_join_denominators(two, span);
+    ASSERT_TRUE(content_is<SequenceElem>(joined));
+    const ContentList& parts = content_fields<SequenceElem>(joined).children;
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_TRUE(parts[0].shares_block_with(a));
+    EXPECT_EQ(content_fields<SymbolElem>(parts[1]).text.view(), ",");
+    EXPECT_EQ(parts[1].span(), span);
+    EXPECT_TRUE(parts[2].shares_block_with(b));
+}
+
+TEST(StackedFraction, AnErrorInTheDenominatorPushesNothing) {
+    for (bool binom : {false, true}) {
+        // A rule that matches its own output fails the realization.
+        Resolving t("#show math.root: it => math.sqrt(it.radicand)\n$a$ $sqrt(b)$");
+        const Content& num = t.body();
+        const Content& denom = content_fields<EquationElem>(t.session.equations().at(1).first).body;
+        t.resolver.working.emplace_back(MathItem(MathSpace{}));
+        const SourceResult<std::monostate> done = resolve_stacked_fraction(
+            t.resolver, t.chain(), num, std::span<const Content>(&denom, 1), binom, Span::detached());
+        ASSERT_FALSE(done) << binom;
+        EXPECT_NE(done.error()[0].message.view().find("show rule depth"), std::string_view::npos)
+            << done.error()[0].message.view();
+        EXPECT_EQ(t.resolver.working.size(), 1u) << binom;
+    }
+}
+
+TEST(LeftRight, RowsShareOneRecordOfEverySegment) {
+    Resolving t("$(a & b \\ c)$");
+    const SourceResult<MathItem> item = resolve_item(t.resolver, t.body(), t.chain());
+    ASSERT_TRUE(item);
+    const RowsPayload* rows = item.value().component()->get<RowsPayload>();
+    ASSERT_TRUE(rows);
+    std::vector<const DelimitedPayload*> parts;
+    for (const MathItemList& row : rows->rows)
+        for (const MathItem& cell : row)
+            if (const DelimitedPayload* d = cell.component()->get<DelimitedPayload>()) parts.push_back(d);
+    ASSERT_EQ(parts.size(), 3u);
+    const LrBody* shared = std::get<LrShare>(parts[0]->body).body.get();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->segments.size(), 3u);
+    EXPECT_FALSE(shared->extent);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const LrShare& share = std::get<LrShare>(parts[i]->body);
+        EXPECT_EQ(share.body.get(), shared);
+        EXPECT_EQ(share.segment, i);
+        EXPECT_EQ(bool(parts[i]->open), i == 0);
+        EXPECT_EQ(bool(parts[i]->close), i == 2);
+        EXPECT_TRUE(parts[i]->from_lr);
+    }
+}
+
 TEST(Symbols, DefaultIgnorableAgreesWithTheUnicodeData) {
     std::ifstream in("/usr/share/unicode/DerivedCoreProperties.txt");
     if (!in) GTEST_SKIP() << "no DerivedCoreProperties.txt";
@@ -384,6 +476,32 @@ TEST(MathMl, TheInnerContentIsResolvedForHtmlOnly) {
         if (p->inner) {
             EXPECT_EQ(math_item_dump(*p->inner), "Glyph \"𝑦\" class=alphabetic\n");
         }
+    }
+}
+
+// Sized groups, `mid` and attachments resolve their bodies without passing
+// `resolve_item`; deep nesting of each still runs on an ordinary thread.
+TEST(ResolveItem, DeepGroupsMidsAndAttachmentsResolve) {
+    Resolving t("$x$");
+    const std::optional<Rel> half = Rel{Ratio::of(0.5), {}};
+    using Wrap = std::function<Content(Content)>;
+    const Wrap wraps[] = {
+        [&](Content c) { return content_new<LrElem>({half, std::move(c)}); },
+        [](Content c) { return content_new<MidElem>({std::move(c)}); },
+        [](Content c) {
+            AttachElem::Fields f{std::move(c), {}, {}, {}, {}, {}, {}};
+            f.t = std::optional<Content>(symbol_content_new(Str("1")));
+            return content_new<AttachElem>(std::move(f));
+        },
+    };
+    for (const Wrap& wrap : wraps) {
+        Content body = symbol_content_new(Str("x"));
+        for (int i = 0; i < 10000; ++i) body = wrap(std::move(body));
+        const Content& kept = t.session.arenas().content.emplace_back(std::move(body));
+        bool ok = false;
+        std::thread worker([&] { ok = bool(resolve_item(t.resolver, kept, t.chain())); });
+        worker.join();
+        EXPECT_TRUE(ok);
     }
 }
 

@@ -41,8 +41,27 @@ struct StretchRequest {
     }
 };
 
-// The request of a large operator in display size: (1.0, 0pt), no
-// short-fall, not relative.
-inline StretchRequest display_operator_request() { return StretchRequest::plain(1.0, Abs::zero(), 0.0, false); }
+// Every request the resolvers write (as opposed to the scaled ones of
+// `stretch`) is built here, so their values stand in one table:
+//
+//   use                                   ratio      absolute   short-fall  relative
+//   lr delimiters, sized mid glyphs       lr ratio   lr target  0.1         yes
+//   vector, matrix and case delimiters    1.1        0          0.1         yes
+//   binomial delimiters                   1.0        0          0.1         yes
+//   skewed-fraction slash                 1.0        0          0.1         yes
+//   radical sign                          1.0        0          0           yes
+//   large operator in display size        1.0        0          0           no
+//
+// `size` is the size as written, given only when it is not 100 %.
+inline StretchRequest delimiter_request(std::optional<Rel> size, double ratio, Abs abs, double short_fall,
+                                        bool relative) {
+    StretchRequest r = StretchRequest::plain(ratio, abs, short_fall, relative);
+    r.size_written = size;
+    return r;
+}
+inline StretchRequest binomial_delimiter_request() { return delimiter_request({}, 1.0, Abs::zero(), 0.1, true); }
+inline StretchRequest skewed_slash_request() { return delimiter_request({}, 1.0, Abs::zero(), 0.1, true); }
+inline StretchRequest radical_sign_request() { return delimiter_request({}, 1.0, Abs::zero(), 0.0, true); }
+inline StretchRequest display_operator_request() { return delimiter_request({}, 1.0, Abs::zero(), 0.0, false); }
 
 } // namespace glyve

@@ -91,7 +91,7 @@ std::optional<MathItem> atom_spacing(MathItem& left, std::optional<MathItem> pen
     return std::nullopt;
 }
 
-ProcessedItems process_items(std::vector<MathPiece> pieces, Breaks breaks) {
+ProcessedItems process_items(std::vector<MathPiece> pieces, Breaks breaks, TrailingBreak trailing) {
     ProcessedItems out;
     out.items.reserve(pieces.size());
     constexpr std::size_t kNoAtom = SIZE_MAX;
@@ -168,7 +168,7 @@ ProcessedItems process_items(std::vector<MathPiece> pieces, Breaks breaks) {
     if (std::optional<std::size_t> back = last_opaque(out.items); back && is_weak_spacing(out.items[*back]))
         out.items.erase(out.items.begin() + static_cast<std::ptrdiff_t>(*back));
     if (std::optional<std::size_t> back = last_opaque(out.items);
-        back && std::holds_alternative<MathLinebreak>(out.items[*back])) {
+        trailing == TrailingBreak::Drop && back && std::holds_alternative<MathLinebreak>(out.items[*back])) {
         out.items.erase(out.items.begin() + static_cast<std::ptrdiff_t>(*back));
         --out.breaks;
     }

@@ -26,6 +26,10 @@ inline constexpr double kMediumSpace = 2.0 / 9.0;
 inline constexpr double kThickSpace = 5.0 / 18.0;
 
 enum class Breaks : uint8_t { Allowed, Forbidden };
+// Whether a line break that ends the pieces goes (a body's last row is
+// never empty) or stays (before the closing delimiter of an `lr`, which
+// then starts a row of its own).
+enum class TrailingBreak : uint8_t { Drop, Keep };
 
 struct ProcessedItems {
     std::vector<MathPiece> items;
@@ -34,7 +38,8 @@ struct ProcessedItems {
     bool has_align = false; // an alignment point was kept
 };
 
-ProcessedItems process_items(std::vector<MathPiece> pieces, Breaks breaks);
+ProcessedItems process_items(std::vector<MathPiece> pieces, Breaks breaks,
+                             TrailingBreak trailing = TrailingBreak::Drop);
 
 // The space between two neighbouring atoms: set on their `rspace` or
 // `lspace`, or the pending written space handed back for insertion.

@@ -4,7 +4,9 @@
 #include "glyve-library/src/layout/font_size.hpp"
 #include "glyve-library/src/math/attach.hpp"
 #include "glyve-library/src/math/lr.hpp"
+#include "glyve-library/src/math/ir/resolve/styles.hpp"
 #include "glyve-library/src/math/stretch.hpp"
+#include "glyve-utils/src/stack.hpp"
 
 namespace glyve {
 
@@ -70,7 +72,7 @@ Done resolve_stretch(MathResolver& r, const Content& elem, StyleChain chain) {
     const StretchElem::Fields& f = content_fields<StretchElem>(elem);
     const Rel size = f.size ? *f.size : style_get<Rel>(chain, StretchElem::kElement, 1, Rel{Ratio::one(), {}});
     const double ratio = size.rel.get();
-    const Abs abs = Abs::from_raw(size.abs.abs.to_raw() + resolve_em(chain, size.abs.em).to_raw());
+    const Abs abs = math_absolute_part(chain, size.abs);
     const bool differs = ratio != 1.0 || !size.abs.abs.is_zero() || !size.abs.em.is_zero();
     const std::optional<Rel> written = differs ? std::optional<Rel>(size) : std::nullopt;
     return modify_body(r, f.body, chain, [&](MathComponent& c) {
@@ -83,7 +85,8 @@ Done resolve_stretch(MathResolver& r, const Content& elem, StyleChain chain) {
 
 Done resolve_mid(MathResolver& r, const Content& elem, StyleChain chain) {
     const std::size_t mark = r.working.size();
-    TRY(resolve_content(r, content_fields<MidElem>(elem).body, chain));
+    // Nested `mid`s recurse here without passing `resolve_item`.
+    TRY(grow_stack([&] { return resolve_content(r, content_fields<MidElem>(elem).body, chain); }));
     for (std::size_t i = mark; i < r.working.size(); ++i) {
         MathItem* item = std::get_if<MathItem>(&r.working[i]);
         MathComponent* c = item ? item->component() : nullptr;

@@ -16,6 +16,9 @@
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/math/attach.hpp"
 #include "glyve-library/src/math/edge_styles.hpp"
+#include "glyve-library/src/math/ir/resolve/attach.hpp"
+#include "glyve-library/src/math/ir/resolve/fraction.hpp"
+#include "glyve-library/src/math/ir/resolve/lr.hpp"
 #include "glyve-library/src/math/ir/resolve/modifiers.hpp"
 #include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
@@ -270,10 +273,14 @@ const std::unordered_map<const Element*, Resolve>& dispatch_table() {
             {&StretchElem::kElement, resolve_stretch},
             {&MidElem::kElement, resolve_mid},
             {&BoxElem::kElement, resolve_box},
+            {&AttachElem::kElement, resolve_attach},
+            {&LrElem::kElement, resolve_lr},
+            {&FracElem::kElement, resolve_fraction},
+            {&BinomElem::kElement, resolve_binom},
+            {&RootElem::kElement, resolve_root},
         };
         for (const Element* later :
-             {&AttachElem::kElement, &LrElem::kElement, &FracElem::kElement, &BinomElem::kElement,
-              &RootElem::kElement, &AccentElem::kElement, &MathUnderlineElem::kElement, &UnderbraceElem::kElement,
+             {&AccentElem::kElement, &MathUnderlineElem::kElement, &UnderbraceElem::kElement,
               &OverbraceElem::kElement, &UnderbracketElem::kElement, &OverbracketElem::kElement,
               &UnderparenElem::kElement, &OverparenElem::kElement, &UndershellElem::kElement,
               &OvershellElem::kElement, &CancelElem::kElement, &MatElem::kElement, &VecElem::kElement,
