@@ -25,7 +25,6 @@ Abs& along(Size& size, Axis axis) noexcept { return axis == Axis::X ? size.width
 Abs along(const Size& size, Axis axis) noexcept { return axis == Axis::X ? size.width : size.height; }
 Axis other(Axis axis) noexcept { return axis == Axis::X ? Axis::Y : Axis::X; }
 bool& along(Axes<bool>& flags, Axis axis) noexcept { return axis == Axis::X ? flags.x : flags.y; }
-bool along(const Axes<bool>& flags, Axis axis) noexcept { return axis == Axis::X ? flags.x : flags.y; }
 ResolvedAlignment along(const StackAlign& align, Axis axis) noexcept { return axis == Axis::X ? align.x : align.y; }
 
 Abs align_position(ResolvedAlignment align, Abs extent) noexcept {
