@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "glyve-layout/src/containers/child_frames.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/layout/align.hpp"
@@ -65,12 +66,6 @@ StackLayouter::StackLayouter(Span span_, Dir dir_, const Locator& locator_, Styl
 
 bool stack_region_is_full(const StackLayouter& s) noexcept {
     return s.regions.size.height.to_raw() <= 1e-4 && regions_can_progress(s.regions);
-}
-
-Hash128 stack_span_key(Span span) {
-    Sip13Hasher128 h;
-    span.hash(h);
-    return h.finish128();
 }
 
 void stack_push_spacing(StackLayouter& s, const Spacing& spacing) {
@@ -210,7 +205,7 @@ SourceResult<Fragment> layout_stack_with(const Content& elem, Engine& engine, Lo
         if (deferred) stack_push_spacing(s, *deferred);
         if (stack_region_is_full(s)) TRY(stack_finish_region(s));
         const StackAlign align = child_alignment(block, styles);
-        Locator child_locator = s.locator.child(stack_span_key(block.span()));
+        Locator child_locator = s.locator.child(child_span_key(block.span()));
         Fragment fragment = TRY(flow(engine, block, child_locator, styles, s.regions));
         TRY(stack_push_frames(s, std::move(fragment), align));
         deferred = spacing;

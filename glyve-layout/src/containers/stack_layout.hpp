@@ -74,9 +74,6 @@ SourceResult<std::monostate> stack_push_frames(StackLayouter& s, Fragment fragme
 SourceResult<std::monostate> stack_finish_region(StackLayouter& s);
 SourceResult<Fragment> stack_finish(StackLayouter&& s);
 
-// The key a child's locator is derived from: the hash of its span.
-Hash128 stack_span_key(Span span);
-
 // The block callback of the stack element (the signature of `BlockMultiFn`).
 SourceResult<Fragment> layout_stack(const Content& elem, Engine& engine, Locator& locator, const StyleChain& styles,
                                     const Regions& regions);

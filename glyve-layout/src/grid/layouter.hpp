@@ -192,9 +192,6 @@ GridLayouter grid_layouter_new(const CellGrid& grid, const Regions& regions, con
 // Runs the layouter and gives its finished frames.
 SourceResult<Fragment> grid_layouter_layout(GridLayouter layouter, Engine& engine);
 
-// Whether a frame holds nothing but introspection tags (in groups too).
-bool grid_frame_holds_only_tags(const Frame& frame);
-
 // Lays one cell's body out; a table or grid cell element gets a private copy
 // with its repeated flag and a location as its tag element, and the
 // fragment its start and end tags (both at the front of the first frame,

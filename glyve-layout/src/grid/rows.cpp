@@ -7,6 +7,7 @@
 // holding only tags (nothing of the cell fitted) moves the row whole.
 #include "glyve-layout/src/grid/layouter.hpp"
 
+#include "glyve-layout/src/containers/child_frames.hpp"
 #include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
@@ -218,9 +219,9 @@ SourceResult<std::optional<std::vector<Abs>>> GridLayouter::measure_auto_row(Eng
         }
         const Fragment fragment = TRY(grid_layout_cell(*cell, engine, cell_locator(x, y, disambiguator), styles,
                                                        cell_regions, row_state.is_being_repeated, layout_body));
-        if (can_skip && breakable && fragment.size() > 1 && grid_frame_holds_only_tags(fragment[0])) {
+        if (can_skip && breakable && fragment.size() > 1 && frame_holds_only_tags(fragment[0])) {
             for (std::size_t k = 1; k < fragment.size(); ++k) {
-                if (!grid_frame_holds_only_tags(fragment[k])) return std::optional<std::vector<Abs>>();
+                if (!frame_holds_only_tags(fragment[k])) return std::optional<std::vector<Abs>>();
             }
         }
         for (std::size_t k = 0; k < fragment.size(); ++k) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "glyve-layout/src/containers/child_frames.hpp"
 #include "glyve-layout/src/containers/stack_layout.hpp"
 #include "glyve-layout/src/shapes/field_read.hpp"
 #include "glyve-library/src/foundations/display.hpp"
@@ -34,21 +35,12 @@ const Abs kUnbounded = Abs::from_raw(HUGE_VAL);
 // The key of the item stack's own locator, apart from every span key.
 constexpr Hash128 kStackKey{0x6c697374u, 0x737461636bu};
 
-bool holds_only_tags(const Frame& frame) {
-    for (const PositionedItem& item : frame_items(frame)) {
-        if (std::holds_alternative<Tag>(item.second)) continue;
-        const GroupItem* group = std::get_if<GroupItem>(&item.second);
-        if (!group || !holds_only_tags(group->frame)) return false;
-    }
-    return true;
-}
-
 // The body frame that receives the label: the first, unless it holds only
 // tags and a later one holds anything else.
 std::size_t label_frame_index(const Fragment& body) {
-    if (body.size() < 2 || !holds_only_tags(body[0])) return 0;
+    if (body.size() < 2 || !frame_holds_only_tags(body[0])) return 0;
     for (std::size_t k = 1; k < body.size(); ++k) {
-        if (!holds_only_tags(body[k])) return 1;
+        if (!frame_holds_only_tags(body[k])) return 1;
     }
     return 0;
 }
@@ -99,8 +91,8 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
     std::vector<std::pair<Locator, Locator>> locators;
     locators.reserve(entries.size());
     for (const ListEntry& entry : entries) {
-        Locator label = split.child(stack_span_key(entry.label.span()));
-        Locator body = split.child(stack_span_key(entry.body.span()));
+        Locator label = split.child(child_span_key(entry.label.span()));
+        Locator body = split.child(child_span_key(entry.body.span()));
         locators.emplace_back(std::move(label), std::move(body));
     }
     const Locator stack_locator = split.child(kStackKey);
