@@ -211,3 +211,21 @@ TEST(ListLayout, RightToLeftMirrorsItems) {
 }
 
 } // namespace glyve::list_layout_test
+
+namespace glyve::list_layout_test {
+
+TEST(ListLayout, ErrorsOfTheFlowComeBackUnchanged) {
+    // Until the flow lands both entries answer with their own error, which
+    // the list returns as it stands.
+    testing::TestEngine t;
+    const Content elem = grid_test::eval("list([a])").content();
+    Locator locator;
+    const SourceResult<Fragment> out = layout_list_elem(elem, t.engine, locator, StyleChain(), region(pt(100), pt(100)));
+    EXPECT_EQ(testing::only_error(out), "layout: not available yet");
+    t.routines.layout_frame = &testing::stand_in_frame;
+    const SourceResult<Fragment> bodies = layout_enum_elem(grid_test::eval("enum([a])").content(), t.engine, locator,
+                                                           StyleChain(), region(pt(100), pt(100)));
+    EXPECT_EQ(testing::only_error(bodies), "layout: not available yet");
+}
+
+} // namespace glyve::list_layout_test
