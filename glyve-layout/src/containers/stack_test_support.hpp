@@ -11,7 +11,7 @@
 // and sequence wrappers are looked through (a sequence by its first child).
 // Where a region forces an axis the box is placed in it by the alignment
 // in effect. Every box is drawn as a rectangle of its size; the texts and
-// the regions asked for are recorded.
+// the regions asked for are recorded. `boxes` and `size_of` read results.
 
 #include <cmath>
 #include <cstdio>
@@ -159,5 +159,28 @@ inline SourceResult<Fragment> stand_in_fragment(Engine&, const Content& content,
 }
 
 inline void stand_in_reset() { stand_in_log() = StandInLog{}; }
+
+// "x,y" of every box drawn in the frame, in drawing order.
+inline std::vector<std::string> boxes(const Frame& frame, Point offset = Point::zero()) {
+    std::vector<std::string> out;
+    for (const PositionedItem& item : frame_items(frame)) {
+        const Point at{Abs::from_raw(offset.x.to_raw() + item.first.x.to_raw()),
+                       Abs::from_raw(offset.y.to_raw() + item.first.y.to_raw())};
+        if (const GroupItem* g = std::get_if<GroupItem>(&item.second)) {
+            for (std::string& s : boxes(g->frame, at)) out.push_back(std::move(s));
+        } else if (std::holds_alternative<Shape>(item.second)) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%g,%g", at.x.to_pt(), at.y.to_pt());
+            out.emplace_back(buf);
+        }
+    }
+    return out;
+}
+
+inline std::string size_of(const Frame& f) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%gx%g", f.size.width.to_pt(), f.size.height.to_pt());
+    return buf;
+}
 
 } // namespace glyve::testing

@@ -26,10 +26,6 @@ namespace glyve {
 
 namespace {
 
-Abs add(Abs a, Abs b) noexcept { return Abs::from_raw(a.to_raw() + b.to_raw()); }
-Abs sub(Abs a, Abs b) noexcept { return Abs::from_raw(a.to_raw() - b.to_raw()); }
-Abs min_abs(Abs a, Abs b) noexcept { return a.to_raw() <= b.to_raw() ? a : b; }
-Abs max_abs(Abs a, Abs b) noexcept { return a.to_raw() >= b.to_raw() ? a : b; }
 const Abs kUnbounded = Abs::from_raw(HUGE_VAL);
 
 // The key of the item stack's own locator, apart from every span key.
@@ -74,6 +70,28 @@ Content item_body(Content body, bool tight, void (*push)(Styles&, uint64_t), uin
     return styled_one(std::move(body), push, value);
 }
 
+struct ListFieldIds {
+    uint8_t indent;
+    uint8_t body_indent;
+    uint8_t spacing;
+};
+
+// The settings both kinds of list share; their fields have the same names.
+template <class Fields>
+ListLayoutSettings list_settings(const Fields& f, const Element& e, ListFieldIds ids, const StyleChain& styles,
+                                 Span span, bool tight, Alignment label_align) {
+    ListLayoutSettings settings;
+    settings.span = span;
+    settings.indent = resolve_length(styles, field_read(f.indent, styles, e, ids.indent, Length{}));
+    settings.body_indent =
+        resolve_length(styles, field_read(f.body_indent, styles, e, ids.body_indent, Length{Abs::zero(), Em::of(0.5)}));
+    settings.gutter =
+        item_gutter(field_read(f.spacing, styles, e, ids.spacing, TermsSpacing{Smart<Length>::auto_()}), tight, styles);
+    settings.baseline = label_align.kind() == Alignment::Kind::H;
+    settings.rtl = text_dir_in_chain(styles) == Dir::Rtl;
+    return settings;
+}
+
 ListEntry entry_of(Content label, Content body, Span span) {
     return ListEntry{pdf_marker_tag_new(std::move(label), PdfMarkerKind::of(PdfMarkerKind::Variant::ListItemLabel), span),
                      pdf_marker_tag_new(std::move(body), PdfMarkerKind::of(PdfMarkerKind::Variant::ListItemBody), span)};
@@ -85,7 +103,7 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
                                          Engine& engine, Locator& locator, const StyleChain& styles,
                                          const Regions& regions, FlowFragmentFn flow) {
     const Abs width = regions.size.width;
-    const Abs avail = sub(sub(width, settings.indent), settings.body_indent);
+    const Abs avail = stack_sub(stack_sub(width, settings.indent), settings.body_indent);
 
     SplitLocator split(locator);
     std::vector<std::pair<Locator, Locator>> locators;
@@ -101,22 +119,22 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
     Abs label_width;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Frame label = TRY(layout_one(engine, entries[i].label, locators[i].first, styles, measure, settings.span));
-        label_width = max_abs(label_width, label.size.width);
+        label_width = stack_max(label_width, label.size.width);
     }
-    label_width = min_abs(label_width, avail);
+    label_width = stack_min(label_width, avail);
     settings.label_width = label_width;
 
     if (!std::isfinite(width.to_raw()) || !regions.expand.x) {
         Abs widest;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const Frame body = TRY(layout_one(engine, entries[i].body, locators[i].second, styles, measure, settings.span));
-            widest = max_abs(widest, body.size.width);
+            widest = stack_max(widest, body.size.width);
         }
-        settings.body_width = min_abs(widest, sub(avail, label_width));
+        settings.body_width = stack_min(widest, stack_sub(avail, label_width));
     }
 
     StackLayouter stack(settings.span, Dir::Ttb, stack_locator, styles, regions);
-    const Abs x = add(add(settings.indent, label_width), settings.body_indent);
+    const Abs x = stack_add(stack_add(settings.indent, label_width), settings.body_indent);
     const StackAlign align = alignment_resolve(
         style_get_alignment(styles, AlignElem::kElement, kAlignAlignmentField, kDefaultAlignment), styles);
 
@@ -129,7 +147,7 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
             body_regions.size.width = *settings.body_width;
             body_regions.expand.x = true;
         } else {
-            body_regions.size.width = sub(width, x);
+            body_regions.size.width = stack_sub(width, x);
         }
 
         const LayoutRegion label_region{Size{label_width, stack.regions.full}, Axes<bool>{true, false}};
@@ -143,14 +161,14 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
         Abs body_offset;
         if (settings.baseline) {
             if (label.baseline && body[f].baseline) {
-                const Abs d = sub(*body[f].baseline, *label.baseline);
+                const Abs d = stack_sub(*body[f].baseline, *label.baseline);
                 if (d.to_raw() > 0.0) {
                     label_offset = d;
                 } else if (d.to_raw() < 0.0) {
                     // The marker sits lower than the body's first line:
                     // push the body down, into what is left of the region.
                     Regions shortened = body_regions;
-                    shortened.size.height = add(shortened.size.height, d);
+                    shortened.size.height = stack_add(shortened.size.height, d);
                     body_locator = locators[i].second;
                     body = TRY(flow(engine, entries[i].body, body_locator, styles, shortened));
                     if (body.empty()) body.push_back(frame_new(Size{}));
@@ -159,7 +177,7 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
                 }
             }
         } else {
-            const LayoutRegion aligned{Size{label_width, max_abs(label.size.height, body[f].size.height)},
+            const LayoutRegion aligned{Size{label_width, stack_max(label.size.height, body[f].size.height)},
                                        Axes<bool>{true, true}};
             label = TRY(layout_one(engine, entries[i].label, locators[i].first, styles, aligned, settings.span));
         }
@@ -168,11 +186,11 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
         items.reserve(body.size());
         for (std::size_t k = 0; k < body.size(); ++k) {
             Frame& part = body[k];
-            Size size{add(x, part.size.width), add(body_offset, part.size.height)};
-            if (k == f) size.height = max_abs(size.height, add(label_offset, label.size.height));
+            Size size{stack_add(x, part.size.width), stack_add(body_offset, part.size.height)};
+            if (k == f) size.height = stack_max(size.height, stack_add(label_offset, label.size.height));
             Frame item = frame_new(size);
             if (k == f) {
-                const Abs label_x = settings.rtl ? sub(sub(size.width, settings.indent), label_width) : settings.indent;
+                const Abs label_x = settings.rtl ? stack_sub(stack_sub(size.width, settings.indent), label_width) : settings.indent;
                 frame_push_frame(item, Point{label_x, label_offset}, std::move(label));
             }
             frame_push_frame(item, Point{settings.rtl ? Abs::zero() : x, body_offset}, std::move(part));
@@ -189,15 +207,8 @@ SourceResult<Fragment> layout_list_elem_with(const Content& elem, Engine& engine
     const Element& e = ListElem::kElement;
     const bool tight = field_read(f.tight, styles, e, kListTightField, true);
     const Alignment marker_align = field_read(f.marker_align, styles, e, kListMarkerAlignField, Alignment::h(HAlignment::End));
-    ListLayoutSettings settings;
-    settings.span = elem.span();
-    settings.indent = resolve_length(styles, field_read(f.indent, styles, e, kListIndentField, Length{}));
-    settings.body_indent =
-        resolve_length(styles, field_read(f.body_indent, styles, e, kListBodyIndentField, Length{Abs::zero(), Em::of(0.5)}));
-    settings.gutter = item_gutter(field_read(f.spacing, styles, e, kListSpacingField, TermsSpacing{Smart<Length>::auto_()}),
-                                  tight, styles);
-    settings.baseline = marker_align.kind() == Alignment::Kind::H;
-    settings.rtl = text_dir_in_chain(styles) == Dir::Rtl;
+    ListLayoutSettings settings = list_settings(f, e, ListFieldIds{kListIndentField, kListBodyIndentField, kListSpacingField},
+                                                styles, elem.span(), tight, marker_align);
 
     // One marker for the whole list, chosen by its depth.
     const Context context(std::nullopt, styles);
@@ -227,15 +238,8 @@ SourceResult<Fragment> layout_enum_elem_with(const Content& elem, Engine& engine
     const Smart<uint64_t> start = field_read(f.start, styles, e, kEnumStartField, Smart<uint64_t>::auto_());
     const Alignment number_align =
         field_read(f.number_align, styles, e, kEnumNumberAlignField, Alignment::h(HAlignment::End));
-    ListLayoutSettings settings;
-    settings.span = elem.span();
-    settings.indent = resolve_length(styles, field_read(f.indent, styles, e, kEnumIndentField, Length{}));
-    settings.body_indent =
-        resolve_length(styles, field_read(f.body_indent, styles, e, kEnumBodyIndentField, Length{Abs::zero(), Em::of(0.5)}));
-    settings.gutter = item_gutter(field_read(f.spacing, styles, e, kEnumSpacingField, TermsSpacing{Smart<Length>::auto_()}),
-                                  tight, styles);
-    settings.baseline = number_align.kind() == Alignment::Kind::H;
-    settings.rtl = text_dir_in_chain(styles) == Dir::Rtl;
+    ListLayoutSettings settings = list_settings(f, e, ListFieldIds{kEnumIndentField, kEnumBodyIndentField, kEnumSpacingField},
+                                                styles, elem.span(), tight, number_align);
 
     std::vector<std::optional<uint64_t>> own;
     own.reserve(f.children.size());

@@ -17,6 +17,8 @@
 
 namespace glyve::list_layout_test {
 
+using testing::boxes;
+using testing::size_of;
 using testing::stand_in_log;
 
 Abs pt(double v) { return Abs::pt(v); }
@@ -43,29 +45,6 @@ std::unique_ptr<ListRun> lay(std::string_view code, const Regions& regions, cons
                       ? layout_enum_elem_with(elem, run->t.engine, locator, chain, regions, &testing::stand_in_fragment)
                       : layout_list_elem_with(elem, run->t.engine, locator, chain, regions, &testing::stand_in_fragment);
     return run;
-}
-
-// "x,y" of every box drawn in the frame, in drawing order.
-std::vector<std::string> boxes(const Frame& frame, Point offset = Point::zero()) {
-    std::vector<std::string> out;
-    for (const PositionedItem& item : frame_items(frame)) {
-        const Point at{Abs::from_raw(offset.x.to_raw() + item.first.x.to_raw()),
-                       Abs::from_raw(offset.y.to_raw() + item.first.y.to_raw())};
-        if (const GroupItem* g = std::get_if<GroupItem>(&item.second)) {
-            for (std::string& s : boxes(g->frame, at)) out.push_back(std::move(s));
-        } else if (std::holds_alternative<Shape>(item.second)) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%g,%g", at.x.to_pt(), at.y.to_pt());
-            out.emplace_back(buf);
-        }
-    }
-    return out;
-}
-
-std::string size_of(const Frame& f) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%gx%g", f.size.width.to_pt(), f.size.height.to_pt());
-    return buf;
 }
 
 // The texts of the first `n` layouts: the label measurements.
