@@ -16,7 +16,6 @@ namespace glyve {
 
 namespace {
 
-bool finite(Abs a) noexcept { return std::isfinite(a.to_raw()); }
 
 Abs& along(Size& size, Axis axis) noexcept { return axis == Axis::X ? size.width : size.height; }
 Abs along(const Size& size, Axis axis) noexcept { return axis == Axis::X ? size.width : size.height; }
@@ -72,11 +71,11 @@ void stack_push_spacing(StackLayouter& s, const Spacing& spacing) {
     }
     const Rel& rel = spacing.rel;
     const Abs base = s.axis == Axis::X ? s.regions.size.width : s.regions.full;
-    const Abs resolved = stack_add(stack_add(rel.abs.abs, resolve_em(s.styles, rel.abs.em)), times_or_zero(rel.rel.get(), base));
+    const Abs resolved = abs_add(abs_add(rel.abs.abs, resolve_em(s.styles, rel.abs.em)), times_or_zero(rel.rel.get(), base));
     Abs& remaining = along(s.regions.size, s.axis);
-    const Abs limited = stack_min(resolved, remaining);
-    if (s.axis == Axis::Y) remaining = stack_sub(remaining, limited);
-    s.used_main = stack_add(s.used_main, limited);
+    const Abs limited = abs_min(resolved, remaining);
+    if (s.axis == Axis::Y) remaining = abs_sub(remaining, limited);
+    s.used_main = abs_add(s.used_main, limited);
     s.items.emplace_back(StackAbsItem{resolved});
 }
 
@@ -84,9 +83,9 @@ SourceResult<std::monostate> stack_push_frames(StackLayouter& s, Fragment fragme
     const Axis cross = other(s.axis);
     for (std::size_t i = 0; i < fragment.size(); ++i) {
         const Size size = fragment[i].size;
-        if (s.axis == Axis::Y) s.regions.size.height = stack_sub(s.regions.size.height, size.height);
-        s.used_main = stack_add(s.used_main, along(size, s.axis));
-        s.used_cross = stack_max(s.used_cross, along(size, cross));
+        if (s.axis == Axis::Y) s.regions.size.height = abs_sub(s.regions.size.height, size.height);
+        s.used_main = abs_add(s.used_main, along(size, s.axis));
+        s.used_cross = abs_max(s.used_cross, along(size, cross));
         s.items.emplace_back(StackFrameItem{std::move(fragment[i]), align});
         if (i + 1 < fragment.size()) TRY(stack_finish_region(s));
     }
@@ -97,17 +96,17 @@ SourceResult<std::monostate> stack_finish_region(StackLayouter& s) {
     const Axis main = s.axis;
     const Axis cross = other(main);
     Size size;
-    along(size, main) = stack_min(along(s.expand, main) ? along(s.initial, main) : s.used_main, along(s.initial, main));
+    along(size, main) = abs_min(along(s.expand, main) ? along(s.initial, main) : s.used_main, along(s.initial, main));
     along(size, cross) =
-        stack_min(along(s.expand, cross) ? along(s.initial, cross) : s.used_cross, along(s.initial, cross));
+        abs_min(along(s.expand, cross) ? along(s.initial, cross) : s.used_cross, along(s.initial, cross));
 
     const Abs full = along(s.initial, main);
-    const Abs remaining = stack_sub(full, s.used_main);
-    if (s.fr_sum > 0.0 && finite(full)) {
+    const Abs remaining = abs_sub(full, s.used_main);
+    if (s.fr_sum > 0.0 && abs_finite(full)) {
         s.used_main = full;
         along(size, main) = full;
     }
-    if (!finite(size.width) || !finite(size.height)) {
+    if (!abs_finite(size.width) || !abs_finite(size.height)) {
         return err(hinted_error_at(s.span, hinted_from_message("stack spacing is infinite")));
     }
 
@@ -117,24 +116,24 @@ SourceResult<std::monostate> stack_finish_region(StackLayouter& s) {
     ResolvedAlignment ruler = positive ? ResolvedAlignment::Start : ResolvedAlignment::End;
     for (StackItem& item : s.items) {
         if (const StackAbsItem* a = std::get_if<StackAbsItem>(&item)) {
-            cursor = stack_add(cursor, a->amount);
+            cursor = abs_add(cursor, a->amount);
         } else if (const StackFrItem* f = std::get_if<StackFrItem>(&item)) {
             const double ratio = f->fr.get() / s.fr_sum;
             double share = ratio * remaining.to_raw();
-            if (!std::isfinite(ratio) || !finite(remaining) || !std::isfinite(share)) share = 0.0;
-            cursor = stack_add(cursor, Abs::from_raw(share > 0.0 ? share : 0.0));
+            if (!std::isfinite(ratio) || !abs_finite(remaining) || !std::isfinite(share)) share = 0.0;
+            cursor = abs_add(cursor, Abs::from_raw(share > 0.0 ? share : 0.0));
         } else {
             StackFrameItem& child = std::get<StackFrameItem>(item);
             const ResolvedAlignment main_align = along(child.align, main);
             if (positive ? main_align > ruler : main_align < ruler) ruler = main_align;
             const Abs child_main = along(child.frame.size, main);
-            Abs main_pos = align_position(ruler, stack_sub(along(size, main), s.used_main));
-            main_pos = stack_add(main_pos, positive ? cursor : stack_sub(stack_sub(s.used_main, child_main), cursor));
+            Abs main_pos = align_position(ruler, abs_sub(along(size, main), s.used_main));
+            main_pos = abs_add(main_pos, positive ? cursor : abs_sub(abs_sub(s.used_main, child_main), cursor));
             const Abs cross_pos =
-                align_position(along(child.align, cross), stack_sub(along(size, cross), along(child.frame.size, cross)));
+                align_position(along(child.align, cross), abs_sub(along(size, cross), along(child.frame.size, cross)));
             const Point pos = main == Axis::X ? Point{main_pos, cross_pos} : Point{cross_pos, main_pos};
             frame_push_frame(output, pos, std::move(child.frame));
-            cursor = stack_add(cursor, child_main);
+            cursor = abs_add(cursor, child_main);
         }
     }
 

@@ -22,18 +22,13 @@
 #include <vector>
 
 #include "glyve-layout/src/containers/flow_entry.hpp"
+#include "glyve-layout/src/containers/layout_lengths.hpp"
 #include "glyve-library/src/foundations/alignment.hpp"
 #include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/layout/sides.hpp"
 
 namespace glyve {
-
-// Length arithmetic of the stack and the lists: `Abs` reads NaN as 0.
-inline Abs stack_add(Abs a, Abs b) noexcept { return Abs::from_raw(a.to_raw() + b.to_raw()); }
-inline Abs stack_sub(Abs a, Abs b) noexcept { return Abs::from_raw(a.to_raw() - b.to_raw()); }
-inline Abs stack_min(Abs a, Abs b) noexcept { return a.to_raw() <= b.to_raw() ? a : b; }
-inline Abs stack_max(Abs a, Abs b) noexcept { return a.to_raw() >= b.to_raw() ? a : b; }
 
 // A child's alignment, already resolved against the text direction.
 using StackAlign = Axes<ResolvedAlignment>;

@@ -32,12 +32,12 @@ Abs grid_resolve_rel(const Rel& rel, const StyleChain& styles, Abs base) {
 Abs GridLayouter::cell_width(std::size_t x, std::size_t colspan) const {
     const std::size_t end = std::min(rcols.size(), x + effective_span(colspan));
     Abs w;
-    for (std::size_t i = x; i < end; ++i) w = grid_add(w, rcols[i]);
+    for (std::size_t i = x; i < end; ++i) w = abs_add(w, rcols[i]);
     return w;
 }
 
 Abs GridLayouter::horizontal_position(Abs dx, Abs cell_w) const {
-    return is_rtl ? grid_sub(width, grid_add(dx, cell_w)) : dx;
+    return is_rtl ? abs_sub(width, abs_add(dx, cell_w)) : dx;
 }
 
 bool GridLayouter::may_progress_with_repeats() const {
@@ -92,7 +92,7 @@ SourceResult<std::monostate> GridLayouter::run(Engine& engine) {
     TRY(measure_columns(engine));
     if (grid->footer && grid->footer->repeated) {
         TRY(fit_footer(engine, 0));
-        regions.size.height = grid_sub(regions.size.height, footer_height);
+        regions.size.height = abs_sub(regions.size.height, footer_height);
         initial_after_repeats = regions.size.height;
     }
     // Header and footer rows are ordinary rows until they repeat.

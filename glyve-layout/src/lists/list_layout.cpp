@@ -26,7 +26,6 @@ namespace glyve {
 
 namespace {
 
-const Abs kUnbounded = Abs::from_raw(HUGE_VAL);
 
 // The key of the item stack's own locator, apart from every span key.
 constexpr Hash128 kStackKey{0x6c697374u, 0x737461636bu};
@@ -103,7 +102,7 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
                                          Engine& engine, Locator& locator, const StyleChain& styles,
                                          const Regions& regions, FlowFragmentFn flow) {
     const Abs width = regions.size.width;
-    const Abs avail = stack_sub(stack_sub(width, settings.indent), settings.body_indent);
+    const Abs avail = abs_sub(abs_sub(width, settings.indent), settings.body_indent);
 
     SplitLocator split(locator);
     std::vector<std::pair<Locator, Locator>> locators;
@@ -115,26 +114,26 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
     }
     const Locator stack_locator = split.child(kStackKey);
 
-    const LayoutRegion measure{Size{avail, kUnbounded}, Axes<bool>{false, false}};
+    const LayoutRegion measure{Size{avail, abs_inf()}, Axes<bool>{false, false}};
     Abs label_width;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Frame label = TRY(layout_one(engine, entries[i].label, locators[i].first, styles, measure, settings.span));
-        label_width = stack_max(label_width, label.size.width);
+        label_width = abs_max(label_width, label.size.width);
     }
-    label_width = stack_min(label_width, avail);
+    label_width = abs_min(label_width, avail);
     settings.label_width = label_width;
 
     if (!std::isfinite(width.to_raw()) || !regions.expand.x) {
         Abs widest;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const Frame body = TRY(layout_one(engine, entries[i].body, locators[i].second, styles, measure, settings.span));
-            widest = stack_max(widest, body.size.width);
+            widest = abs_max(widest, body.size.width);
         }
-        settings.body_width = stack_min(widest, stack_sub(avail, label_width));
+        settings.body_width = abs_min(widest, abs_sub(avail, label_width));
     }
 
     StackLayouter stack(settings.span, Dir::Ttb, stack_locator, styles, regions);
-    const Abs x = stack_add(stack_add(settings.indent, label_width), settings.body_indent);
+    const Abs x = abs_add(abs_add(settings.indent, label_width), settings.body_indent);
     const StackAlign align = alignment_resolve(
         style_get_alignment(styles, AlignElem::kElement, kAlignAlignmentField, kDefaultAlignment), styles);
 
@@ -147,7 +146,7 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
             body_regions.size.width = *settings.body_width;
             body_regions.expand.x = true;
         } else {
-            body_regions.size.width = stack_sub(width, x);
+            body_regions.size.width = abs_sub(width, x);
         }
 
         const LayoutRegion label_region{Size{label_width, stack.regions.full}, Axes<bool>{true, false}};
@@ -161,14 +160,14 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
         Abs body_offset;
         if (settings.baseline) {
             if (label.baseline && body[f].baseline) {
-                const Abs d = stack_sub(*body[f].baseline, *label.baseline);
+                const Abs d = abs_sub(*body[f].baseline, *label.baseline);
                 if (d.to_raw() > 0.0) {
                     label_offset = d;
                 } else if (d.to_raw() < 0.0) {
                     // The marker sits lower than the body's first line:
                     // push the body down, into what is left of the region.
                     Regions shortened = body_regions;
-                    shortened.size.height = stack_add(shortened.size.height, d);
+                    shortened.size.height = abs_add(shortened.size.height, d);
                     body_locator = locators[i].second;
                     body = TRY(flow(engine, entries[i].body, body_locator, styles, shortened));
                     if (body.empty()) body.push_back(frame_new(Size{}));
@@ -177,7 +176,7 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
                 }
             }
         } else {
-            const LayoutRegion aligned{Size{label_width, stack_max(label.size.height, body[f].size.height)},
+            const LayoutRegion aligned{Size{label_width, abs_max(label.size.height, body[f].size.height)},
                                        Axes<bool>{true, true}};
             label = TRY(layout_one(engine, entries[i].label, locators[i].first, styles, aligned, settings.span));
         }
@@ -186,11 +185,11 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
         items.reserve(body.size());
         for (std::size_t k = 0; k < body.size(); ++k) {
             Frame& part = body[k];
-            Size size{stack_add(x, part.size.width), stack_add(body_offset, part.size.height)};
-            if (k == f) size.height = stack_max(size.height, stack_add(label_offset, label.size.height));
+            Size size{abs_add(x, part.size.width), abs_add(body_offset, part.size.height)};
+            if (k == f) size.height = abs_max(size.height, abs_add(label_offset, label.size.height));
             Frame item = frame_new(size);
             if (k == f) {
-                const Abs label_x = settings.rtl ? stack_sub(stack_sub(size.width, settings.indent), label_width) : settings.indent;
+                const Abs label_x = settings.rtl ? abs_sub(abs_sub(size.width, settings.indent), label_width) : settings.indent;
                 frame_push_frame(item, Point{label_x, label_offset}, std::move(label));
             }
             frame_push_frame(item, Point{settings.rtl ? Abs::zero() : x, body_offset}, std::move(part));
