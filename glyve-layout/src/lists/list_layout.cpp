@@ -212,7 +212,12 @@ SourceResult<Fragment> layout_list_elem_with(const Content& elem, Engine& engine
     // One marker for the whole list, chosen by its depth.
     const Context context(std::nullopt, styles);
     const BulletMarker markers = field_read(f.marker, styles, e, kListMarkerField, list_default_marker());
-    Content marker = TRY(list_marker_for_depth(markers, list_depth_in(styles), engine, Tracked<Context>(context)));
+    const uint64_t depth = list_depth_in(styles);
+    // A marker function may answer any value: it is shown as it displays.
+    Content marker = std::holds_alternative<Func>(markers)
+                         ? value_display(TRY(call_func_with_usize(engine, Tracked<Context>(context),
+                                                                  std::get<Func>(markers), depth)))
+                         : TRY(list_marker_for_depth(markers, depth, engine, Tracked<Context>(context)));
     Styles marker_styles;
     style_push(marker_styles, AlignElem::kElement, kAlignAlignmentField, marker_align);
     marker = content_styled_with_map(std::move(marker), std::move(marker_styles));

@@ -14,6 +14,7 @@
 #include "glyve-library/src/model/enum.hpp"
 #include "glyve-library/src/model/list.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
+#include "glyve/src/engine_routines.hpp"
 
 namespace glyve::list_layout_test {
 
@@ -35,6 +36,7 @@ struct ListRun {
 
 std::unique_ptr<ListRun> lay(std::string_view code, const Regions& regions, const Styles& styles = Styles()) {
     auto run = std::make_unique<ListRun>();
+    run->t.routines = engine_routines();
     run->t.routines.layout_frame = &testing::stand_in_frame;
     testing::stand_in_reset();
     const Content elem = grid_test::eval(code).content();
@@ -70,6 +72,10 @@ TEST(ListLayout, MarkersByDepth) {
         EXPECT_EQ(labels(1), std::vector<std::string>{expected[depth]}) << depth;
         lay("list(marker: ([x],), [b10x10])", region(pt(200), pt(300)), styles);
         EXPECT_EQ(labels(1), std::vector<std::string>{"x"}) << depth;
+        // A function gets the depth; what it answers is displayed.
+        const auto run = lay("list(marker: d => d * 10, [b10x10])", region(pt(200), pt(300)), styles);
+        ASSERT_TRUE(run->result) << testing::only_error(run->result);
+        EXPECT_EQ(labels(1), std::vector<std::string>{std::to_string(depth * 10)}) << depth;
     }
 }
 
@@ -87,6 +93,8 @@ TEST(ListLayout, EnumerationLabels) {
         {"enum(numbering: \"1.a)\", full: true, [a], [b])", {2}, {"2.a)", "2.b)"}},
         {"enum(numbering: \"1.a)\", [a], [b])", {2}, {"a)", "b)"}},
         {"enum(numbering: \"(i)\", start: 3, [a])", {}, {"(iii)"}},
+        {"enum(numbering: n => n * 2, [a], [b])", {7}, {"2", "4"}},
+        {"enum(numbering: (..ns) => ns.pos().len(), full: true, [a])", {7, 8}, {"3"}},
     };
     for (const Case& c : cases) {
         Styles styles;
