@@ -1,6 +1,5 @@
 #include "glyve-layout/src/lists/list_layout.hpp"
 
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -25,7 +24,6 @@
 namespace glyve {
 
 namespace {
-
 
 // The key of the item stack's own locator, apart from every span key.
 constexpr Hash128 kStackKey{0x6c697374u, 0x737461636bu};
@@ -123,7 +121,7 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
     label_width = abs_min(label_width, avail);
     settings.label_width = label_width;
 
-    if (!std::isfinite(width.to_raw()) || !regions.expand.x) {
+    if (!abs_finite(width) || !regions.expand.x) {
         Abs widest;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const Frame body = TRY(layout_one(engine, entries[i].body, locators[i].second, styles, measure, settings.span));
