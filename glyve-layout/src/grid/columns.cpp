@@ -24,7 +24,7 @@ SourceResult<AutoColumns> measure_auto_columns(GridLayouter& g, Engine& engine, 
     const CellGrid& grid = *g.grid;
     bool any_fr = false;
     for (const Sizing& s : grid.cols) any_fr = any_fr || is_fr(s);
-    const bool finite_width = grid_finite(g.regions.size.width);
+    const bool finite_width = abs_finite(g.regions.size.width);
 
     AutoColumns out;
     for (std::size_t x = 0; x < grid.cols.size(); ++x) {
@@ -59,28 +59,28 @@ SourceResult<AutoColumns> measure_auto_columns(GridLayouter& g, Engine& engine, 
                     all_rel = false;
                     break;
                 }
-                height = grid_add(height, grid_resolve_rel(row.rel, g.styles, g.regions.full));
+                height = abs_add(height, grid_resolve_rel(row.rel, g.styles, g.regions.full));
             }
             if (!all_rel) height = g.regions.full;
 
             Abs covered;
-            for (std::size_t i = parent->x; i < parent->x + colspan; ++i) covered = grid_add(covered, g.rcols[i]);
+            for (std::size_t i = parent->x; i < parent->x + colspan; ++i) covered = abs_add(covered, g.rcols[i]);
 
             const Regions one = Regions::one(Size{available, height}, Axes<bool>{false, false});
             const Fragment fragment = TRY(grid_layout_cell(*cell, engine, g.cell_locator(parent->x, parent->y, 0),
                                                            g.styles, one, false, g.layout_body));
             if (fragment.size() != 1) glyve_fault("a measured grid cell gave other than one frame");
-            w = grid_max(w, grid_sub(fragment[0].size.width, covered));
+            w = abs_max(w, abs_sub(fragment[0].size.width, covered));
         }
         g.rcols[x] = w;
-        out.total = grid_add(out.total, w);
+        out.total = abs_add(out.total, w);
         ++out.count;
     }
     return out;
 }
 
 void grow_fractional_columns(GridLayouter& g, Abs remaining, double fr_total) {
-    if (!grid_finite(remaining)) return;
+    if (!abs_finite(remaining)) return;
     for (std::size_t x = 0; x < g.grid->cols.size(); ++x) {
         const Sizing& s = g.grid->cols[x];
         if (!is_fr(s)) continue;
@@ -127,16 +127,16 @@ SourceResult<std::monostate> GridLayouter::measure_columns(Engine& engine) {
         const Sizing& s = grid->cols[x];
         if (s.kind == Sizing::Kind::Rel) {
             rcols[x] = grid_resolve_rel(s.rel, styles, regions.size.width);
-            rel_total = grid_add(rel_total, rcols[x]);
+            rel_total = abs_add(rel_total, rcols[x]);
         } else if (is_fr(s)) {
             fr_total += s.fr.get();
         }
     }
 
-    const Abs available = grid_sub(regions.size.width, rel_total);
+    const Abs available = abs_sub(regions.size.width, rel_total);
     if (available.to_raw() >= 0.0) {
         const AutoColumns autos = TRY(measure_auto_columns(*this, engine, available));
-        const Abs remaining = grid_sub(available, autos.total);
+        const Abs remaining = abs_sub(available, autos.total);
         if (remaining.to_raw() >= 0.0) {
             if (fr_total != 0.0) grow_fractional_columns(*this, remaining, fr_total);
         } else {
@@ -145,7 +145,7 @@ SourceResult<std::monostate> GridLayouter::measure_columns(Engine& engine) {
     }
 
     width = Abs::zero();
-    for (Abs w : rcols) width = grid_add(width, w);
+    for (Abs w : rcols) width = abs_add(width, w);
     return std::monostate{};
 }
 

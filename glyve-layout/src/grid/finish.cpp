@@ -33,20 +33,20 @@ SourceResult<std::monostate> GridLayouter::finish_region(Engine& engine, bool la
     double fr = 0.0;
     for (const LaidRow& row : lrows) {
         if (const LaidFrameRow* frame_row = std::get_if<LaidFrameRow>(&row)) {
-            used = grid_add(used, frame_row->frame.size.height);
+            used = abs_add(used, frame_row->frame.size.height);
         } else {
             fr += std::get<LaidFractionalRow>(row).fr.get();
         }
     }
 
-    Size size{grid_min(width, initial.width), Abs::zero()};
-    size.height = fr > 0.0 && grid_finite(initial.height) ? initial.height : grid_min(initial.height, used);
+    Size size{abs_min(width, initial.width), Abs::zero()};
+    size.height = fr > 0.0 && abs_finite(initial.height) ? initial.height : abs_min(initial.height, used);
     // Rows already refuse infinite sizes; a grid without rows can still get
     // here with an infinite width in an unbounded region.
-    if (!grid_finite(size.width)) {
+    if (!abs_finite(size.width)) {
         return err(hinted_error_at(span, hinted_from_message("cannot create grid with infinite width")));
     }
-    if (!grid_finite(size.height)) {
+    if (!abs_finite(size.height)) {
         return err(hinted_error_at(span, hinted_from_message("cannot create grid with infinite height")));
     }
     Frame output = frame_new(size);
@@ -54,7 +54,7 @@ SourceResult<std::monostate> GridLayouter::finish_region(Engine& engine, bool la
     std::vector<LaidRow> rows = std::exchange(lrows, {});
     std::vector<PlacedRow> placed;
     placed.reserve(rows.size());
-    const Abs remaining = grid_sub(regions.full, used);
+    const Abs remaining = abs_sub(regions.full, used);
     Abs pos;
     Abs header_height;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -71,10 +71,10 @@ SourceResult<std::monostate> GridLayouter::finish_region(Engine& engine, bool la
             frame = TRY(layout_single_row(engine, fr_row.disambiguator, Abs::from_raw(h), y));
         }
         const Abs height = frame.size.height;
-        if (i < current_repeated_header_rows) header_height = grid_add(header_height, height);
+        if (i < current_repeated_header_rows) header_height = abs_add(header_height, height);
         frame_push_frame(output, Point{Abs::zero(), pos}, std::move(frame));
         placed.push_back(PlacedRow{height, y});
-        pos = grid_add(pos, height);
+        pos = abs_add(pos, height);
     }
 
     push_finished_region(std::move(output), std::move(placed),
@@ -87,7 +87,7 @@ SourceResult<std::monostate> GridLayouter::finish_region(Engine& engine, bool la
         current_last_repeated_header_end = 0;
         if (grid->footer && grid->footer->repeated) {
             TRY(fit_footer(engine, finished.size()));
-            regions.size.height = grid_sub(regions.size.height, footer_height);
+            regions.size.height = abs_sub(regions.size.height, footer_height);
             initial_after_repeats = regions.size.height;
         }
         if (!repeating_headers.empty() || !pending_headers.empty()) TRY(layout_active_headers(engine));

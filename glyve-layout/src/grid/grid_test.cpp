@@ -20,7 +20,7 @@ namespace glyve::grid_layout_test {
 
 using grid_test::eval;
 
-const Abs kInf = grid_inf();
+const Abs kInf = abs_inf();
 Abs pt(double v) { return Abs::pt(v); }
 double to_pt(Abs a) { return a.to_pt(); }
 
@@ -55,8 +55,8 @@ BodyCode body_code(const Content& content) {
 
 Frame boxed(const Regions& r, Abs region_height, double w, double h) {
     // Like the flow, an axis expands only where the region is bounded.
-    const Abs width = r.expand.x && grid_finite(r.size.width) ? r.size.width : pt(w);
-    const Abs height = r.expand.y && grid_finite(region_height) ? region_height : pt(h);
+    const Abs width = r.expand.x && abs_finite(r.size.width) ? r.size.width : pt(w);
+    const Abs height = r.expand.y && abs_finite(region_height) ? region_height : pt(h);
     Frame f = frame_new(Size{width, height});
     if (w > 0 || h > 0) frame_push(f, Point::zero(), Shape{Size{pt(w), pt(h)}, std::nullopt, {}, std::nullopt, {}});
     return f;
@@ -341,7 +341,7 @@ struct Found {
 
 void walk(const Frame& frame, Abs dx, Found& out) {
     for (const PositionedItem& item : frame_items(frame)) {
-        const Abs x = grid_add(dx, item.first.x);
+        const Abs x = abs_add(dx, item.first.x);
         if (const Shape* shape = std::get_if<Shape>(&item.second)) {
             (void)shape;
             out.rect_x.push_back(to_pt(x));
@@ -352,7 +352,7 @@ void walk(const Frame& frame, Abs dx, Found& out) {
                 out.items.push_back(group->parent->flag ? "group@1" : "group@0");
                 out.parents.push_back(group->parent->location);
             }
-            walk(group->frame, grid_add(x, group->transform.tx), out);
+            walk(group->frame, abs_add(x, group->transform.tx), out);
         }
     }
 }

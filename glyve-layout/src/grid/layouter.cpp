@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "glyve-layout/src/containers/child_frames.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/layout/dir.hpp"
@@ -13,12 +14,6 @@
 namespace glyve {
 
 namespace {
-
-Hash128 span_key(Span span) {
-    Sip13Hasher128 h;
-    span.hash(h);
-    return h.finish128();
-}
 
 std::size_t slot_index(const CellGrid& grid, std::size_t x, std::size_t y) {
     if (grid.has_gutter) return (y / 2) * (grid.cols.size() / 2 + 1) + x / 2;
@@ -37,12 +32,12 @@ Abs grid_resolve_rel(const Rel& rel, const StyleChain& styles, Abs base) {
 Abs GridLayouter::cell_width(std::size_t x, std::size_t colspan) const {
     const std::size_t end = std::min(rcols.size(), x + effective_span(colspan));
     Abs w;
-    for (std::size_t i = x; i < end; ++i) w = grid_add(w, rcols[i]);
+    for (std::size_t i = x; i < end; ++i) w = abs_add(w, rcols[i]);
     return w;
 }
 
 Abs GridLayouter::horizontal_position(Abs dx, Abs cell_w) const {
-    return is_rtl ? grid_sub(width, grid_add(dx, cell_w)) : dx;
+    return is_rtl ? abs_sub(width, abs_add(dx, cell_w)) : dx;
 }
 
 bool GridLayouter::may_progress_with_repeats() const {
@@ -64,7 +59,7 @@ GridLayouter grid_layouter_new(const CellGrid& grid, const Regions& regions, con
         for (std::size_t x = 0; x < grid.cols.size(); ++x) {
             const Cell* cell = cell_grid_cell(grid, x, y);
             if (!cell) continue;
-            g.locators[slot_index(grid, x, y)] = split.child(span_key(cell->body.span()));
+            g.locators[slot_index(grid, x, y)] = split.child(child_span_key(cell->body.span()));
         }
     }
 
@@ -97,7 +92,7 @@ SourceResult<std::monostate> GridLayouter::run(Engine& engine) {
     TRY(measure_columns(engine));
     if (grid->footer && grid->footer->repeated) {
         TRY(fit_footer(engine, 0));
-        regions.size.height = grid_sub(regions.size.height, footer_height);
+        regions.size.height = abs_sub(regions.size.height, footer_height);
         initial_after_repeats = regions.size.height;
     }
     // Header and footer rows are ordinary rows until they repeat.
@@ -151,21 +146,6 @@ SourceResult<std::monostate> GridLayouter::record_pending_rowspans(std::size_t y
 
 namespace {
 
-bool holds_only_tags(const Frame& frame);
-
-bool item_is_tag_only(const FrameItem& item) {
-    if (std::holds_alternative<Tag>(item)) return true;
-    if (const GroupItem* group = std::get_if<GroupItem>(&item)) return holds_only_tags(group->frame);
-    return false;
-}
-
-bool holds_only_tags(const Frame& frame) {
-    for (const PositionedItem& item : frame_items(frame)) {
-        if (!item_is_tag_only(item.second)) return false;
-    }
-    return true;
-}
-
 // The private copy of a cell element with its repeated flag; none for a
 // body that is not a cell element.
 std::optional<Content> tag_element_of(const Content& body, bool repeated) {
@@ -184,8 +164,6 @@ std::optional<Content> tag_element_of(const Content& body, bool repeated) {
 
 } // namespace
 
-bool grid_frame_holds_only_tags(const Frame& frame) { return holds_only_tags(frame); }
-
 SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const Locator& locator, StyleChain styles,
                                         const Regions& regions, bool repeated, FlowFragmentFn layout_body) {
     SplitLocator split(locator);
@@ -199,7 +177,7 @@ SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const 
         header.location_present = 1;
         header.location = location;
     }
-    Locator child = split.child(span_key(cell.body.span()));
+    Locator child = split.child(child_span_key(cell.body.span()));
     Fragment fragment = TRY(layout_body(engine, cell.body, child, styles, regions));
     if (!tag_elem || fragment.empty()) return fragment;
 

@@ -13,7 +13,7 @@
 // n content tracks spans 2n − 1 tracks.
 //
 // Lengths never become NaN (the `Abs` arithmetic gives 0 instead), and every
-// fit goes through `grid_fits` with the tolerance of 1e-4 raw units, so a
+// fit goes through `abs_fits` with the tolerance of 1e-4 raw units, so a
 // row that fits up to rounding is never moved on.
 //
 // Repeated headers and footers, rowspans and grid lines come later: their
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "glyve-layout/src/containers/flow_entry.hpp"
+#include "glyve-layout/src/containers/layout_lengths.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/layout/grid/cell_grid.hpp"
 
@@ -36,14 +37,6 @@ namespace glyve {
 
 // ------------------------------------------------------------ lengths
 
-inline Abs grid_add(Abs a, Abs b) noexcept { return Abs::from_raw(a.to_raw() + b.to_raw()); }
-inline Abs grid_sub(Abs a, Abs b) noexcept { return Abs::from_raw(a.to_raw() - b.to_raw()); }
-inline Abs grid_min(Abs a, Abs b) noexcept { return a.to_raw() <= b.to_raw() ? a : b; }
-inline Abs grid_max(Abs a, Abs b) noexcept { return a.to_raw() >= b.to_raw() ? a : b; }
-inline Abs grid_inf() noexcept { return Abs::from_raw(HUGE_VAL); }
-inline bool grid_finite(Abs a) noexcept { return std::isfinite(a.to_raw()); }
-// Whether `a` fits into `b`, up to the tolerance.
-inline bool grid_fits(Abs a, Abs b) noexcept { return Abs::from_raw(b.to_raw() + 1e-4).to_raw() >= a.to_raw(); }
 // A relative length resolved against the styles and `base`: a ratio product
 // or an em product that is not finite counts as 0, the absolute part stays.
 Abs grid_resolve_rel(const Rel& rel, const StyleChain& styles, Abs base);
@@ -191,9 +184,6 @@ GridLayouter grid_layouter_new(const CellGrid& grid, const Regions& regions, con
                                StyleChain styles, Span span);
 // Runs the layouter and gives its finished frames.
 SourceResult<Fragment> grid_layouter_layout(GridLayouter layouter, Engine& engine);
-
-// Whether a frame holds nothing but introspection tags (in groups too).
-bool grid_frame_holds_only_tags(const Frame& frame);
 
 // Lays one cell's body out; a table or grid cell element gets a private copy
 // with its repeated flag and a location as its tag element, and the

@@ -7,6 +7,7 @@
 // holding only tags (nothing of the cell fitted) moves the row whole.
 #include "glyve-layout/src/grid/layouter.hpp"
 
+#include "glyve-layout/src/containers/child_frames.hpp"
 #include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
@@ -55,7 +56,7 @@ SourceResult<std::monostate> GridLayouter::layout_row(std::size_t y, Engine& eng
                 amount = grid->rows.size() - grid->footer->inner.start;
             }
             const UnbreakableGroup group = TRY(simulate_unbreakable_group(y, amount, regions.full, engine, 0));
-            while (!grid_fits(group.height, regions.size.height) && may_progress_with_repeats()) {
+            while (!abs_fits(group.height, regions.size.height) && may_progress_with_repeats()) {
                 TRY(finish_region(engine, false));
             }
             unbreakable_rows_left = group.rows.size();
@@ -77,7 +78,7 @@ SourceResult<std::monostate> GridLayouter::layout_row(std::size_t y, Engine& eng
             const Abs h = heights->front();
             Frame frame = TRY(layout_single_row(engine, disambiguator, h, y));
             push_row(std::move(frame), y, true);
-            if (row_state.current_row_height) *row_state.current_row_height = grid_add(*row_state.current_row_height, h);
+            if (row_state.current_row_height) *row_state.current_row_height = abs_add(*row_state.current_row_height, h);
         } else {
             TRY(layout_multi_row(engine, disambiguator, std::move(*heights), y));
         }
@@ -86,8 +87,8 @@ SourceResult<std::monostate> GridLayouter::layout_row(std::size_t y, Engine& eng
     case Sizing::Kind::Rel: {
         const Abs h = grid_resolve_rel(sizing.rel, styles, regions.full);
         Frame frame = TRY(layout_single_row(engine, disambiguator, h, y));
-        if (row_state.current_row_height) *row_state.current_row_height = grid_add(*row_state.current_row_height, h);
-        while (unbreakable_rows_left == 0 && !grid_fits(h, regions.size.height) && may_progress_with_repeats()) {
+        if (row_state.current_row_height) *row_state.current_row_height = abs_add(*row_state.current_row_height, h);
+        while (unbreakable_rows_left == 0 && !abs_fits(h, regions.size.height) && may_progress_with_repeats()) {
             TRY(finish_region(engine, false));
             // A gutter row never opens a region.
             if (gutter) return done();
@@ -105,14 +106,14 @@ SourceResult<std::monostate> GridLayouter::layout_row(std::size_t y, Engine& eng
 
 void GridLayouter::push_row(Frame frame, std::size_t y, bool is_last) {
     if (!row_state.in_active_repeatable) flush_orphans();
-    regions.size.height = grid_sub(regions.size.height, frame.size.height);
+    regions.size.height = abs_sub(regions.size.height, frame.size.height);
     lrows.emplace_back(LaidFrameRow{std::move(frame), y, is_last});
 }
 
 SourceResult<Frame> GridLayouter::layout_single_row(Engine& engine, std::size_t disambiguator, Abs height,
                                                     std::size_t y) {
-    if (!grid_finite(width)) return err(infinite(span, "cannot create grid with infinite width"));
-    if (!grid_finite(height)) return err(infinite(span, "cannot create grid with infinite height"));
+    if (!abs_finite(width)) return err(infinite(span, "cannot create grid with infinite width"));
+    if (!abs_finite(height)) return err(infinite(span, "cannot create grid with infinite height"));
     Frame output = frame_new(Size{width, height});
     const bool auto_full = grid->rows[y].kind == Sizing::Kind::Auto && unbreakable_rows_left == 0;
     // The cells first, so the row's item list grows once.
@@ -131,7 +132,7 @@ SourceResult<Frame> GridLayouter::layout_single_row(Engine& engine, std::size_t 
             items += frame_items(fragment[0]).size();
             cells.emplace_back(Point{horizontal_position(dx, w), Abs::zero()}, std::move(fragment[0]));
         }
-        dx = grid_add(dx, rcols[x]);
+        dx = abs_add(dx, rcols[x]);
     }
     if (items > 0) frame_items_make_mut(output).reserve(items);
     for (auto& [pos, frame] : cells) frame_push_frame(output, pos, std::move(frame));
@@ -140,19 +141,19 @@ SourceResult<Frame> GridLayouter::layout_single_row(Engine& engine, std::size_t 
 
 SourceResult<std::monostate> GridLayouter::layout_multi_row(Engine& engine, std::size_t disambiguator,
                                                             std::vector<Abs> heights, std::size_t y) {
-    if (!grid_finite(width)) return err(infinite(span, "cannot create grid with infinite width"));
+    if (!abs_finite(width)) return err(infinite(span, "cannot create grid with infinite width"));
     bool fractional_laid = false;
     for (const LaidRow& row : lrows) fractional_laid = fractional_laid || std::holds_alternative<LaidFractionalRow>(row);
-    const Abs repeats = grid_add(repeating_header_height, footer_height);
+    const Abs repeats = abs_add(repeating_header_height, footer_height);
     for (std::size_t i = 0; i + 1 < heights.size(); ++i) {
         if (i == 0 && fractional_laid) continue;
         const std::optional<Abs> region = region_height_at(regions, i);
         if (!region) break;
-        const Abs usable = i == 0 ? *region : grid_sub(*region, repeats);
-        heights[i] = grid_max(heights[i], usable);
+        const Abs usable = i == 0 ? *region : abs_sub(*region, repeats);
+        heights[i] = abs_max(heights[i], usable);
     }
     for (Abs h : heights) {
-        if (!grid_finite(h)) return err(infinite(span, "cannot create grid with infinite height"));
+        if (!abs_finite(h)) return err(infinite(span, "cannot create grid with infinite height"));
     }
 
     std::vector<Frame> frames;
@@ -174,7 +175,7 @@ SourceResult<std::monostate> GridLayouter::layout_multi_row(Engine& engine, std:
                 frame_push_frame(frames[k], pos, std::move(fragment[k]));
             }
         }
-        dx = grid_add(dx, rcols[x]);
+        dx = abs_add(dx, rcols[x]);
     }
 
     for (std::size_t k = 0; k < frames.size(); ++k) {
@@ -194,7 +195,7 @@ SourceResult<std::optional<std::vector<Abs>>> GridLayouter::measure_auto_row(Eng
     std::vector<Abs> result;
     const bool reserve_repeats = !repeating_headers.empty() || !pending_headers.empty() ||
                                  (grid->footer && grid->footer->repeated);
-    const Abs repeats = grid_add(repeating_header_height, footer_height);
+    const Abs repeats = abs_add(repeating_header_height, footer_height);
     for (std::size_t x = 0; x < grid->cols.size(); ++x) {
         if (is_gutter_track(x)) continue;
         const std::optional<GridPos> parent = cell_grid_parent_of(*grid, x, y);
@@ -210,22 +211,22 @@ SourceResult<std::optional<std::vector<Abs>>> GridLayouter::measure_auto_row(Eng
             cell_regions.size = Size{w, regions.size.height};
             cell_regions.expand = Axes<bool>{true, false};
             if (reserve_repeats) {
-                for (Abs& h : cell_regions.backlog) h = grid_sub(h, repeats);
-                if (cell_regions.last) *cell_regions.last = grid_sub(*cell_regions.last, repeats);
+                for (Abs& h : cell_regions.backlog) h = abs_sub(h, repeats);
+                if (cell_regions.last) *cell_regions.last = abs_sub(*cell_regions.last, repeats);
             }
         } else {
-            cell_regions = Regions{Size{w, grid_inf()}, grid_inf(), {}, std::nullopt, Axes<bool>{true, false}};
+            cell_regions = Regions{Size{w, abs_inf()}, abs_inf(), {}, std::nullopt, Axes<bool>{true, false}};
         }
         const Fragment fragment = TRY(grid_layout_cell(*cell, engine, cell_locator(x, y, disambiguator), styles,
                                                        cell_regions, row_state.is_being_repeated, layout_body));
-        if (can_skip && breakable && fragment.size() > 1 && grid_frame_holds_only_tags(fragment[0])) {
+        if (can_skip && breakable && fragment.size() > 1 && frame_holds_only_tags(fragment[0])) {
             for (std::size_t k = 1; k < fragment.size(); ++k) {
-                if (!grid_frame_holds_only_tags(fragment[k])) return std::optional<std::vector<Abs>>();
+                if (!frame_holds_only_tags(fragment[k])) return std::optional<std::vector<Abs>>();
             }
         }
         for (std::size_t k = 0; k < fragment.size(); ++k) {
             const Abs h = fragment[k].size.height;
-            if (k < result.size()) result[k] = grid_max(result[k], h);
+            if (k < result.size()) result[k] = abs_max(result[k], h);
             else result.push_back(h);
         }
     }
@@ -257,7 +258,7 @@ SourceResult<UnbreakableGroup> GridLayouter::simulate_unbreakable_group(std::siz
             if (!heights->empty()) height = heights->front();
         }
         group.rows.push_back(UnbreakableGroup::Row{y, height});
-        group.height = grid_add(group.height, height);
+        group.height = abs_add(group.height, height);
         if (--rows_left == 0) break;
     }
     return group;
