@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 
 namespace glyve {
@@ -185,6 +186,28 @@ TEST(ContentStyleListInPlace, OuterEntriesWrapAndEmptyList) {
     EXPECT_FALSE(c.shares_block_with(other));
     EXPECT_EQ(tenths_of(content_fields<StyledElem>(c).styles), (std::vector<int>{7, 1, 2}));
     EXPECT_EQ(tenths_of(content_fields<StyledElem>(other).styles), (std::vector<int>{1, 2}));
+}
+
+TEST(ContentStyledWithRecipe, SelectorRecipeIsTheOutermostEntry) {
+    testing::TestEngine t;
+    Content styled = content_styled_with_map(text_content_new(Str("x")), list({1}));
+    const Content other = styled;
+    const Recipe rule{Selector::elem(kText), Transformation(content_empty_static()), Span::detached()};
+    SourceResult<Content> out = content_styled_with_recipe(t.engine, t.context(), styled, rule);
+    ASSERT_TRUE(out);
+    const Styles& entries = content_fields<StyledElem>(*out).styles;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].style.kind(), StyleKind::Recipe);
+    EXPECT_EQ(content_fields<StyledElem>(other).styles.size(), 1u);
+
+    // Without a selector the recipe runs at once; a detached result takes
+    // the recipe's span.
+    const Span at = span_from_range(*FileId::from_raw(2), 3, 8);
+    const Recipe now{std::nullopt, Transformation(text_content_new(Str("y"))), at};
+    SourceResult<Content> ran = content_styled_with_recipe(t.engine, t.context(), styled, now);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(content_is<TextElem>(*ran));
+    EXPECT_EQ(ran->span(), at);
 }
 
 TEST(Locations, DerivedAndSet) {

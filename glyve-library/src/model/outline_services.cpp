@@ -1,5 +1,6 @@
 #include "glyve-library/src/model/outline_services.hpp"
 
+#include <limits>
 #include <utility>
 
 #include "glyve-library/src/foundations/capability.hpp"
@@ -23,7 +24,8 @@ Content outline_term(const StyleChain& styles) {
 std::optional<Content> OutlineEntries::take_next() {
     if (cursor >= elements.size()) return std::nullopt;
     const std::size_t at = cursor++;
-    if (elements.is_unique()) return std::move(elements.make_mut()[at]);
+    // The taken slot keeps the shared empty content, so the list stays whole.
+    if (elements.is_unique()) return std::exchange(elements.make_mut()[at], content_empty_static());
     return elements[at];
 }
 
@@ -40,14 +42,12 @@ std::optional<OutlineEntryItem> OutlineEntries::next(std::optional<Diagnostics>&
 OutlineEntries outline_entries_collect(const Content& outline, Engine& engine, StyleChain styles) {
     const OutlineElem::Fields& f = content_fields<OutlineElem>(outline);
     LocatableSelector target = f.target ? *f.target : outline_target_get(styles);
-    OutlineEntries out;
-    out.outline = outline;
-    out.span = outline.span();
-    out.elements = tracked_introspector_query(engine, QueryIntrospection(std::move(target.selector), out.span));
+    const Span span = outline.span();
+    ElementList found = tracked_introspector_query(engine, QueryIntrospection(std::move(target.selector), span));
     const OutlineDepth depth =
         f.depth ? *f.depth : style_get<OutlineDepth>(styles, OutlineElem::kElement, kOutlineDepthField, std::nullopt);
-    if (depth) out.depth = depth->value;
-    return out;
+    const uint64_t limit = depth ? depth->value : std::numeric_limits<uint64_t>::max();
+    return OutlineEntries{outline, limit, span, std::move(found)};
 }
 
 SourceResult<OutlineEntryItem> outlinable_or_error(const OutlineEntries& entries, Content element) {

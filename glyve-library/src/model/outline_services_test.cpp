@@ -13,7 +13,7 @@
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
-#include "glyve-library/src/layout/field_traits.hpp"
+#include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/model/heading.hpp"
 #include "glyve-library/src/model/outline.hpp"
 #include "glyve-library/src/model/strong.hpp"
@@ -46,6 +46,12 @@ struct OutlineServices : ::testing::Test {
         }
         built = introspect_build(std::move(indexer), {std::nullopt}, {content_empty_static()});
         t.engine.introspector = Tracked<Introspector>(*built);
+    }
+    Styles set_rule(std::initializer_list<Arg> items) {
+        Args args = testing::args_of(items);
+        SourceResult<Styles> styles = OutlineElem::kElement.set(t.engine, args);
+        EXPECT_TRUE(styles);
+        return std::move(styles).value();
     }
     OutlineEntries collect(OutlineElem::Fields f, const Styles& styles = Styles()) {
         const Content outline = content_new<OutlineElem>(std::move(f), kOutlineSpan);
@@ -83,10 +89,8 @@ TEST_F(OutlineServices, DepthLimitAndOutlinedFlag) {
 
     // The chain's depth and target when the outline sets neither; its own
     // win over the chain's.
-    Styles styles;
-    style_push(styles, OutlineElem::kElement, kOutlineDepthField, OutlineDepth(PositiveUsize{1}));
-    style_push(styles, OutlineElem::kElement, kOutlineTargetField,
-               LocatableSelector{Selector::elem(StrongElem::kElement)});
+    const Styles styles = set_rule({arg_named("depth", Value::integer(1)),
+                                    arg_named("target", Value(Func::element(StrongElem::kElement)))});
     knowing({heading(1), heading(2), content_new<StrongElem>({.body = text("s")})});
     const OutlineEntries chained = collect({}, styles);
     EXPECT_EQ(chained.depth, 1u);
@@ -127,7 +131,7 @@ TEST_F(OutlineServices, HtmlWalkKeepsTheFirstErrorAndEnds) {
     EXPECT_EQ((*first_error)[0].message.to_string(), "cannot outline strong");
 }
 
-TEST(OutlineTitle, AutoNoneContentAndTheChain) {
+TEST_F(OutlineServices, TitleAutoNoneContentAndTheChain) {
     const auto resolve = [](OutlineElem::Fields f, const Styles& styles = Styles()) {
         return outline_title_resolve(content_new<OutlineElem>(std::move(f), kOutlineSpan), kTitleSpan,
                                      StyleChain(styles, nullptr));
@@ -149,8 +153,7 @@ TEST(OutlineTitle, AutoNoneContentAndTheChain) {
     ASSERT_TRUE(given);
     EXPECT_TRUE(content_fields<HeadingElem>(*given).body.shares_block_with(own));
 
-    Styles none;
-    style_push(none, OutlineElem::kElement, kOutlineTitleField, OutlineTitle::custom(std::nullopt));
+    const Styles none = set_rule({arg_named("title", Value::none())});
     EXPECT_FALSE(resolve({}, none));
     EXPECT_TRUE(resolve({.title = OutlineTitle::auto_()}, none)); // its own title wins
 }

@@ -96,9 +96,9 @@ TEST(FontVariationHelpers, RegisteredAxesAndTheVariationsHash) {
     EXPECT_NE(hash(explicit_wght(1)), hash(explicit_wght(2)));
     EXPECT_NE(hash({}), hash(explicit_wght(0)));
     FontVariations both = explicit_wght(400);
-    both.items.push_back(FontVariation{font_tag("wdth"), 100});
+    both.items.push_back(FontVariation{FontTag{{'w', 'd', 't', 'h'}}, 100});
     FontVariations wdth;
-    wdth.items.push_back(FontVariation{font_tag("wdth"), 400});
+    wdth.items.push_back(FontVariation{FontTag{{'w', 'd', 't', 'h'}}, 400});
     EXPECT_NE(hash(explicit_wght(400)), hash(both));
     EXPECT_NE(hash(explicit_wght(400)), hash(wdth));
 }
