@@ -196,12 +196,15 @@ TEST(CompileLibrary, ShowRuleTracePointsAndResultSpans) {
     });
     ASSERT_TRUE(shown.ok()) << rendered(shown.errors()).front();
     std::optional<Span> span;
-    for (const Pair& pair : shown.document().realized()) {
-        if (content_is<TextElem>(*pair.content) && content_fields<TextElem>(*pair.content).text.view() == "shown") {
-            span = pair.content->span();
-        }
-    }
-    ASSERT_TRUE(span);
+    std::function<void(const Content&)> find = [&](const Content& c) {
+        if (content_is<TextElem>(c) && content_fields<TextElem>(c).text.view() == "shown") span = c.span();
+        else if (content_is<SequenceElem>(c)) {
+            for (const Content& child : content_fields<SequenceElem>(c).children) find(child);
+        } else if (content_is<StyledElem>(c)) find(content_fields<StyledElem>(c).child);
+        else if (content_is<ParElem>(c)) find(content_fields<ParElem>(c).body);
+    };
+    for (const Pair& pair : shown.document().realized()) find(*pair.content);
+    ASSERT_TRUE(span) << texts(shown.document());
     const std::optional<ByteRange> range = span_byte_range(world, *span, SpanDetail::none());
     ASSERT_TRUE(range);
     EXPECT_NE(main.substr(range->start, range->end - range->start).find("it => \"shown\""), std::string::npos)

@@ -2,8 +2,8 @@
 // What the outline rules of the paged and HTML targets share: the elements
 // an outline lists with its depth limit (`outline_entries_collect`), one
 // element turned into an entry (`outlinable_or_error`), the HTML rule's
-// iteration that stops at the first failure (`OutlineEntries::next`, the
-// HTML entry walk), and the outline's own heading (`outline_title_resolve`).
+// iteration that stops at the first failure (`OutlineEntries::next`, also
+// known as `outline_html_entries`), and the outline's own heading (`outline_title_resolve`).
 //
 // An entry is always built; whether it is shown is the element's outlined
 // flag and its level against the limit, so a rule can still place what it
