@@ -289,9 +289,10 @@ T style_get_folded(const StyleChain& chain, const Element& elem, uint8_t field_i
 // The entries of the chain's links except the `outer_links` outermost, in
 // application order (outermost taken link first, each in its own order);
 // empty when that leaves no link.
+// `styles_from_chain(chain, 0)` flattens the whole chain (also known as
+// `style_chain_collect`).
 Styles styles_from_chain(const StyleChain& chain, std::size_t outer_links);
 
-// `styles_from_chain(chain, 0)` is the whole chain flattened.
 // How many outer links two chains share: links are equal when they are the
 // same list (entries, length) under the same outer link, counted from the
 // outermost.
