@@ -208,6 +208,8 @@ const SyntaxNode& callee_of(const SyntaxNode& call) {
     return ast_default_expr();
 }
 
+// Also known as `args_prepend_positional`: a method's receiver becomes the
+// first positional argument, unnamed, with the whole list's span as its own.
 void insert_target(Args& args, Value target, Span target_span) {
     CowVec<Arg> items;
     items.reserve(args.items.size() + 1);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "glyve-library/src/foundations/equality.hpp"
@@ -13,6 +16,7 @@
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
+#include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/model/terms.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
@@ -426,6 +430,33 @@ TEST(EvalCode, Errors) {
     ASSERT_EQ(keys.errors.size(), 2u);
     EXPECT_EQ(keys.errors[0], "expected string, found integer @1");
     EXPECT_EQ(keys.errors[1], "expected string, found integer @3");
+}
+
+// The four shared pieces: one instance each, whoever asks first, and what a
+// reader keeps is a handle on that one block.
+TEST(EvalSharedPieces, OneInstanceUnderConcurrentFirstReaders) {
+    constexpr std::size_t kThreads = 8;
+    std::array<std::array<const BlockHeader*, 4>, kThreads> seen{};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+            const Content kept[4] = {shared_space(), shared_linebreak(), shared_align_point(), shared_weak_h()};
+            for (std::size_t k = 0; k < 4; ++k) seen[i][k] = &kept[k].header();
+        });
+    }
+    go.store(true, std::memory_order_release);
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 1; i < kThreads; ++i) EXPECT_EQ(seen[i], seen[0]);
+    EXPECT_EQ(seen[0][3], &shared_weak_h().header());
+
+    const Content h = shared_weak_h();
+    EXPECT_TRUE(h.span().is_detached());
+    const HElem::Fields& f = content_fields<HElem>(h);
+    EXPECT_EQ(f.weak, std::optional<bool>(true));
+    EXPECT_TRUE(field_eq(f.amount, Spacing::of_rel(Rel{})));
+    EXPECT_FALSE(content_fields<LinebreakElem>(shared_linebreak()).justify);
 }
 
 // ------------------------------------------------------------ bindings and scopes

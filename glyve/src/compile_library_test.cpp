@@ -15,6 +15,7 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/introspection/state.hpp"
+#include "glyve/src/span_byte_range.hpp"
 #include "glyve/testing/memory_world.hpp"
 
 namespace glyve {
@@ -157,6 +158,57 @@ TEST(CompileLibrary, ContextErrorsAndEval) {
     const Outcome ok = compile_main("#eval(\"1 + 1\")");
     ASSERT_TRUE(ok.warned.ok());
     EXPECT_EQ(texts(ok.warned.document()), "2");
+}
+
+// A show rule's function failing in another file: the error carries the
+// show-rule trace point naming the matched element; one failing within the
+// rule's own text does not. A returned string becomes text at the rule.
+TEST(CompileLibrary, ShowRuleTracePointsAndResultSpans) {
+    const auto show_traces = [](const SourceDiagnostic& d) {
+        std::vector<std::string> out;
+        for (const Tracepoint& t : d.trace) {
+            if (t.kind == TracepointKind::Show) out.push_back(t.text.to_string());
+        }
+        return out;
+    };
+    const auto run = [](std::string_view main, std::string_view lib) {
+        testing::MemoryWorld world(main);
+        world.set_file("/lib.glv", lib);
+        return detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
+            return layout_document_with(engine, content, styles, StandInPages{});
+        });
+    };
+    const Warned elsewhere =
+        run("#import \"lib.glv\": f\n#show heading: it => f(it)\n= A", "#let f(it) = panic(\"far\")");
+    ASSERT_FALSE(elsewhere.ok());
+    EXPECT_EQ(rendered(elsewhere.errors().front()), "panicked with: far");
+    EXPECT_EQ(show_traces(elsewhere.errors().front()), (std::vector<std::string>{"heading"}));
+
+    const Warned inside = run("#show heading: it => panic(\"near\")\n= A", "");
+    ASSERT_FALSE(inside.ok());
+    EXPECT_EQ(rendered(inside.errors().front()), "panicked with: near");
+    EXPECT_TRUE(show_traces(inside.errors().front()).empty());
+
+    const std::string main = "#show heading: it => \"shown\"\n= A";
+    testing::MemoryWorld world(main);
+    const Warned shown = detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
+        return layout_document_with(engine, content, styles, StandInPages{});
+    });
+    ASSERT_TRUE(shown.ok()) << rendered(shown.errors()).front();
+    std::optional<Span> span;
+    std::function<void(const Content&)> find = [&](const Content& c) {
+        if (content_is<TextElem>(c) && content_fields<TextElem>(c).text.view() == "shown") span = c.span();
+        else if (content_is<SequenceElem>(c)) {
+            for (const Content& child : content_fields<SequenceElem>(c).children) find(child);
+        } else if (content_is<StyledElem>(c)) find(content_fields<StyledElem>(c).child);
+        else if (content_is<ParElem>(c)) find(content_fields<ParElem>(c).body);
+    };
+    for (const Pair& pair : shown.document().realized()) find(*pair.content);
+    ASSERT_TRUE(span) << texts(shown.document());
+    const std::optional<ByteRange> range = span_byte_range(world, *span, SpanDetail::none());
+    ASSERT_TRUE(range);
+    EXPECT_NE(main.substr(range->start, range->end - range->start).find("it => \"shown\""), std::string::npos)
+        << main.substr(range->start, range->end - range->start);
 }
 
 TEST(CompileLibrary, TargetAndTheTopLevelNatives) {

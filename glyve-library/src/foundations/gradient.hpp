@@ -50,6 +50,8 @@ public:
 
     GradientKind kind() const noexcept { return kind_; }
     const GradientBody& body() const noexcept { return *body_; }
+    // The body for writing, cloned first when another holder shares it.
+    GradientBody& body_mut() { return body_.make_unique(); }
     bool shares_body_with(const Gradient& o) const noexcept { return body_ == o.body_; }
 
 private:
@@ -74,6 +76,8 @@ public:
     explicit Tiling(IntrusivePtr<TilingBody> body) noexcept : body_(std::move(body)) {}
 
     const TilingBody& body() const noexcept { return *body_; }
+    // The body for writing, cloned first when another holder shares it.
+    TilingBody& body_mut() { return body_.make_unique(); }
     bool shares_body_with(const Tiling& o) const noexcept { return body_ == o.body_; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/foundations/value.hpp"
@@ -31,5 +32,21 @@ void LocationObj::hash(Sip13Hasher128& h) const {
 const Type& LocationObj::type() const { return kLocationType; }
 
 Value location_value(Location loc) { return Value(IntrusivePtr<DynObj>(make_counted<LocationObj>(loc))); }
+
+Location location_derive(Location loc) {
+    Sip13Hasher128 h;
+    h.write_u64(loc.lo);
+    h.write_u64(loc.hi);
+    h.write_u64(1);
+    const Hash128 digest = h.finish128();
+    return Location{digest.lo, digest.hi};
+}
+
+Content content_set_location(Content content, Location loc) {
+    BlockHeader& header = content_header_mut(content);
+    header.location = loc;
+    header.location_present = 1;
+    return content;
+}
 
 } // namespace glyve

@@ -34,4 +34,14 @@ private:
 
 Value location_value(Location loc);
 
+class Content;
+
+// A location drawn from another one, the same for the same input: SipHash-1-3
+// (zero key, 128-bit) over its sixteen little-endian bytes, then the u64 1.
+// A footnote entry takes its footnote's location through it.
+Location location_derive(Location loc);
+// The content with `loc` as its present location; made unique first, so
+// other holders keep theirs.
+Content content_set_location(Content content, Location loc);
+
 } // namespace glyve

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "glyve-library/src/foundations/cast.hpp"
+#include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve/src/engine.hpp"
+#include "glyve/src/span_byte_range.hpp"
 
 namespace glyve {
 
@@ -194,18 +197,28 @@ void property_type_mismatch(const Element& elem, uint8_t field_id, const Propert
 
 SourceResult<Content> recipe_apply(Engine& engine, Tracked<Context> context, const Recipe& recipe, Content content) {
     const Transformation& t = recipe.transformation;
-    switch (t.kind()) {
-    case TransformationKind::Content: return t.content();
-    case TransformationKind::Styles: return content_styled_with_map(std::move(content), t.styles());
-    case TransformationKind::Func: break;
-    }
-    const Span span = content.span();
-    Value result = TRY(func_call_with_value(t.func(), engine, context, Value(std::move(content))));
-    // FIXME(value-display): a function's result becomes content through the
-    // value display of the evaluator; until then only castable values pass.
-    HintedResult<Content> shown = content_from_value(std::move(result));
-    if (!shown) return err(hinted_error_at(span, std::move(shown).error()));
-    return std::move(shown).value();
+    Content output = TRY([&]() -> SourceResult<Content> {
+        switch (t.kind()) {
+        case TransformationKind::Content: return t.content();
+        case TransformationKind::Styles: return content_styled_with_map(std::move(content), t.styles());
+        case TransformationKind::Func: break;
+        }
+        const Str matched(content.elem().name);
+        SourceResult<Value> result = func_call_with_value(t.func(), engine, context, Value(std::move(content)));
+        if (!result) {
+            Diagnostics errors = std::move(result).error();
+            // A failure inside the rule's own text needs no pointer back to
+            // the rule; one raised elsewhere (another file, another place)
+            // is traced to the show rule that led there.
+            if (recipe.selector) {
+                diagnostics_trace_tracked(errors, engine.world, TracepointKind::Show, matched, recipe.span);
+            }
+            return err(std::move(errors));
+        }
+        return value_display(std::move(result).value());
+    }());
+    if (output.span().is_detached()) output.set_span(recipe.span);
+    return output;
 }
 
 SourceResult<Content> content_styled_with_recipe(Engine& engine, Tracked<Context> context, Content content,

@@ -289,6 +289,8 @@ T style_get_folded(const StyleChain& chain, const Element& elem, uint8_t field_i
 // The entries of the chain's links except the `outer_links` outermost, in
 // application order (outermost taken link first, each in its own order);
 // empty when that leaves no link.
+// `styles_from_chain(chain, 0)` flattens the whole chain (also known as
+// `style_chain_collect`).
 Styles styles_from_chain(const StyleChain& chain, std::size_t outer_links);
 
 // How many outer links two chains share: links are equal when they are the
@@ -300,6 +302,14 @@ std::size_t style_chain_shared_prefix(const StyleChain& a, const StyleChain& b) 
 // list is empty.
 Content content_styled_one(Content content, const Styles& styles);
 
+// Styles content in place with a list: an empty list changes nothing; a
+// styled element (made unique, hash cleared) gets the list as its outer
+// entries; other content is wrapped in a new styled element (detached span).
+inline void content_style_list_in_place(Content& content, Styles styles) {
+    if (styles.empty()) return;
+    content = content_styled_with_map(std::move(content), std::move(styles));
+}
+
 // The program fault of a failed equality check in style handling.
 [[noreturn]] void styles_assert_fail();
 
@@ -307,7 +317,11 @@ Content content_styled_one(Content content, const Styles& styles);
 // otherwise it becomes the first entry of the content's styles.
 SourceResult<Content> content_styled_with_recipe(Engine& engine, Tracked<Context> context, Content content,
                                                  Recipe recipe);
-// Applies a recipe's transformation to content its selector matched.
+// Applies a recipe's transformation to content its selector matched: the
+// recipe's content, the content styled with its list, or the function's
+// result shown as content. A result with a detached span takes the recipe's.
+// With a selector, a function's errors lying outside the recipe's source
+// range get a show-rule trace point naming the matched element.
 SourceResult<Content> recipe_apply(Engine& engine, Tracked<Context> context, const Recipe& recipe, Content content);
 
 } // namespace glyve

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "glyve-library/src/foundations/sequence.hpp"
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 
 namespace glyve {
@@ -142,6 +143,92 @@ TEST(StyleChain, TypeMismatchIsAFault) {
     } catch (const EngineFault& fault) {
         EXPECT_EQ(fault.text(), "attempted to read a value of a different type than was written text.label: On");
     }
+}
+
+TEST(StylesMarkAll, SharedListIsCopiedFirst) {
+    Styles styles = list({1});
+    styles.push_back(recipe());
+    const Styles other = styles;
+    styles_mark_all(styles);
+    EXPECT_TRUE(styles[0].style.property().outside);
+    EXPECT_FALSE(other[0].style.property().outside);
+    EXPECT_FALSE(other[1].style.recipe().outside);
+}
+
+TEST(SharedPrefix, LinksCountedFromTheOutside) {
+    const Styles parent = list({1}), left = list({2}), right = list({3}), deeper = list({4});
+    const StyleChain root(parent, nullptr);
+    const StyleChain a = root.chain(left);
+    const StyleChain b = root.chain(right);
+    const StyleChain c = a.chain(deeper);
+    EXPECT_EQ(style_chain_shared_prefix(a, b), 1u); // branching off one parent
+    EXPECT_EQ(style_chain_shared_prefix(c, a), 2u); // the deeper one cut to the shorter
+    EXPECT_EQ(style_chain_shared_prefix(c, b), 1u);
+    const Styles elsewhere = list({1});
+    EXPECT_EQ(style_chain_shared_prefix(a, StyleChain(elsewhere, nullptr)), 0u); // no common link
+}
+
+TEST(ContentStyleListInPlace, OuterEntriesWrapAndEmptyList) {
+    Content c = text_content_new(Str("x"));
+    const Content plain = c;
+    content_style_list_in_place(c, Styles());
+    EXPECT_TRUE(c.shares_block_with(plain));
+
+    content_style_list_in_place(c, list({1, 2}));
+    ASSERT_TRUE(content_is<StyledElem>(c));
+    EXPECT_TRUE(c.span().is_detached());
+    EXPECT_TRUE(content_fields<StyledElem>(c).child.shares_block_with(plain));
+
+    // A styled element shared with another holder: L, then its own entries,
+    // and the other holder keeps its list.
+    const Content other = c;
+    content_style_list_in_place(c, list({7}));
+    EXPECT_FALSE(c.shares_block_with(other));
+    EXPECT_EQ(tenths_of(content_fields<StyledElem>(c).styles), (std::vector<int>{7, 1, 2}));
+    EXPECT_EQ(tenths_of(content_fields<StyledElem>(other).styles), (std::vector<int>{1, 2}));
+}
+
+TEST(ContentStyledWithRecipe, SelectorRecipeIsTheOutermostEntry) {
+    testing::TestEngine t;
+    Content styled = content_styled_with_map(text_content_new(Str("x")), list({1}));
+    const Content other = styled;
+    const Recipe rule{Selector::elem(kText), Transformation(content_empty_static()), Span::detached()};
+    SourceResult<Content> out = content_styled_with_recipe(t.engine, t.context(), styled, rule);
+    ASSERT_TRUE(out);
+    const Styles& entries = content_fields<StyledElem>(*out).styles;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].style.kind(), StyleKind::Recipe);
+    EXPECT_EQ(content_fields<StyledElem>(other).styles.size(), 1u);
+
+    // Without a selector the recipe runs at once; a detached result takes
+    // the recipe's span.
+    const Span at = span_from_range(*FileId::from_raw(2), 3, 8);
+    const Recipe now{std::nullopt, Transformation(text_content_new(Str("y"))), at};
+    SourceResult<Content> ran = content_styled_with_recipe(t.engine, t.context(), styled, now);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(content_is<TextElem>(*ran));
+    EXPECT_EQ(ran->span(), at);
+}
+
+TEST(Locations, DerivedAndSet) {
+    const Location a{1, 2};
+    const Location b{2, 1};
+    EXPECT_EQ(location_derive(a), location_derive(a));
+    EXPECT_NE(location_derive(a), location_derive(b));
+    EXPECT_NE(location_derive(a), a);
+    // The digest over (lo, hi, 1) as little-endian words.
+    Sip13Hasher128 h;
+    h.write_u64(1);
+    h.write_u64(2);
+    h.write_u64(1);
+    const Hash128 expected = h.finish128();
+    EXPECT_EQ(location_derive(a), (Location{expected.lo, expected.hi}));
+
+    const Content original = text_content_new(Str("x"));
+    const Content located = content_set_location(original, a);
+    EXPECT_TRUE(located.header().location_present);
+    EXPECT_EQ(located.header().location, a);
+    EXPECT_FALSE(original.header().location_present);
 }
 
 } // namespace

@@ -131,4 +131,9 @@ Content h_em(double em, std::optional<bool> weak) {
         {.amount = Spacing::of_rel(Rel{Ratio::zero(), Length{Abs::zero(), Em::of(em)}}), .weak = weak});
 }
 
+const Content& shared_weak_h() {
+    static const Content kWeakH = content_new<HElem>({.amount = Spacing::of_rel(Rel{}), .weak = true});
+    return kWeakH;
+}
+
 } // namespace glyve

@@ -51,4 +51,8 @@ inline constexpr uint8_t kVAttachProperty = 2;
 // Spacing of `em` em, `weak` unset unless given.
 Content h_em(double em, std::optional<bool> weak = std::nullopt);
 
+// The one weak spacing of amount zero that the quote rules insert, built on
+// first use (detached span) and then shared by reference count.
+const Content& shared_weak_h();
+
 } // namespace glyve

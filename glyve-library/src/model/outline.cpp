@@ -513,17 +513,17 @@ constinit const Element PrefixInfo::kElement = element_descriptor<PrefixInfo>({
 // ---------------------------------------------------------------------------
 // Entry operations
 
-namespace {
-
-HintedResult<StyleChain> entry_styles(Tracked<Context> context) { return context_styles(context); }
-
 const Outlinable* outlinable_of(const Content& element) {
     return static_cast<const Outlinable*>(element.elem().capability(capability_id<Outlinable>()));
 }
 
-HintedString cannot_outline(const Content& element) {
+HintedString outline_cannot_outline(const Content& element) {
     return hinted_from_message(Str("cannot outline " + std::string(element.elem().name)));
 }
+
+namespace {
+
+HintedResult<StyleChain> entry_styles(Tracked<Context> context) { return context_styles(context); }
 
 Content text_piece(std::string_view text) { return text_content_new(Str(text)); }
 
@@ -552,7 +552,7 @@ SourceResult<Content> outline_entry_self_arg(Args& args) {
 HintedResult<Location> outline_entry_element_location(const Content& entry) {
     const Content& element = content_fields<OutlineEntry>(entry).element;
     if (element.header().location_present) return element.header().location;
-    if (!outlinable_of(element)) return err(cannot_outline(element));
+    if (!outlinable_of(element)) return err(outline_cannot_outline(element));
     HintedString message = hinted_from_message(Str(std::string(element.elem().name) + " must have a location"));
     message.push_back(Str("try using a show rule to customize the outline.entry instead"));
     return err(std::move(message));
@@ -561,7 +561,7 @@ HintedResult<Location> outline_entry_element_location(const Content& entry) {
 SourceResult<Content> outline_entry_body(const Content& entry, Span span) {
     const Content& element = content_fields<OutlineEntry>(entry).element;
     const Outlinable* outlinable = outlinable_of(element);
-    if (!outlinable) return err(hinted_error_at(span, cannot_outline(element)));
+    if (!outlinable) return err(hinted_error_at(span, outline_cannot_outline(element)));
     return outlinable->body(element);
 }
 
@@ -569,7 +569,7 @@ SourceResult<std::optional<Content>> outline_entry_prefix(const Content& entry, 
                                                           Tracked<Context> context, Span span) {
     const Content& element = content_fields<OutlineEntry>(entry).element;
     const Outlinable* outlinable = outlinable_of(element);
-    if (!outlinable) return err(hinted_error_at(span, cannot_outline(element)));
+    if (!outlinable) return err(hinted_error_at(span, outline_cannot_outline(element)));
     const std::optional<Numbering> numbering = outlinable->numbering(element);
     if (!numbering) return std::optional<Content>();
     const Location location = TRY(hinted_result_at_span(outline_entry_element_location(entry), span));

@@ -38,6 +38,7 @@ namespace glyve {
 
 class Context;
 struct Engine;
+struct Outlinable;
 
 // A fixed indent per level (`Rel`), or a function of the level (`Func`).
 using OutlineIndentValue = std::variant<Rel, Func>;
@@ -101,6 +102,10 @@ std::optional<Content> outline_entry_fill_get(const StyleChain& styles);
 const Content& outline_entry_fill_default();
 
 // --- Entry operations, shared by the methods and the entries' show rules.
+// The element's outline capability, or null.
+const Outlinable* outlinable_of(const Content& element);
+// "cannot outline {}" with the element's markup name.
+HintedString outline_cannot_outline(const Content& element);
 // `self` of a method: an outline entry, else "expected outline entry".
 SourceResult<Content> outline_entry_self_arg(Args& args);
 HintedResult<Location> outline_entry_element_location(const Content& entry);

@@ -206,6 +206,7 @@ TEST(FontNames, RecordsDecodeAndTheWalkStops) {
     const std::vector<uint8_t> utf16 = {0, 'C', 0, 'a', 0xD8, 0x3D, 0xDE, 0x00};
     EXPECT_EQ(mac_roman_decode(name_table({{3, 1, 6, utf16}}), 6), "Ca\U0001F600");
     EXPECT_EQ(mac_roman_decode(name_table({{1, 0, 1, {'C', 'a', 'f', 0x8E}}}), 1), "Caf\u00E9");
+    EXPECT_EQ(mac_roman_decode(name_table({{1, 0, 1, {0x8A, 0xDB, 0xF0, 0xCA}}}), 1), "\u00E4\u20AC\uF8FF\u00A0");
     // A lone surrogate does not decode: the next record with the id answers.
     EXPECT_EQ(mac_roman_decode(name_table({{0, 3, 1, {0xDC, 0x00}}, {1, 0, 1, {'x'}}}), 1), "x");
     EXPECT_EQ(mac_roman_decode(name_table({{1, 0, 2, {'x'}}}), 1), std::nullopt);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/gradient.hpp"
 #include "glyve-library/src/visualize/color_cmyk.hpp"
 
 namespace glyve {
@@ -548,6 +549,20 @@ ProcessColor spot_color_process(const SpotColorant& colorant, Scalar tint) {
     double factor = std::isnan(t) ? 1.0 : 1.0 - t;
     if (std::isnan(factor)) factor = 0.0;
     return color_lighten_or_darken(colorant.fallback(), factor);
+}
+
+std::array<float, 4> color_to_rgba_tinted(const Color& color) {
+    return color_to_rgba(color.is_spot() ? spot_color_process(color.colorant(), color.tint()) : color.process());
+}
+
+Gradient gradient_relative_to_parent(Gradient gradient) {
+    gradient.body_mut().relative = RelativeTo::Parent;
+    return gradient;
+}
+
+Tiling tiling_relative_to_parent(Tiling tiling) {
+    tiling.body_mut().relative = RelativeTo::Parent;
+    return tiling;
 }
 
 HintedResult<Color> color_to_space(const Color& color, const MixingSpace& target) {

@@ -23,6 +23,11 @@
 #include "glyve-library/src/foundations/color.hpp"
 
 namespace glyve {
+class Gradient;
+class Tiling;
+} // namespace glyve
+
+namespace glyve {
 
 // What each conversion target stands for: its process-space tag and the
 // name of its constructor in the colour type's scope (`luma`, `oklab`,
@@ -56,6 +61,15 @@ ProcessColor color_lighten_or_darken(const ProcessColor& c, double factor);
 
 // A spot colour's process form: its fallback lightened by 1 - tint.
 ProcessColor spot_color_process(const SpotColorant& colorant, Scalar tint);
+// Any colour as sRGB red, green, blue and alpha: a spot colour through its
+// process form (tint 1 keeps the fallback, tint 0 is white).
+std::array<float, 4> color_to_rgba_tinted(const Color& color);
+
+// The paint placed relative to its parent container (text frames and
+// formulas span a gradient or tiling over the container, not each glyph);
+// the body is written in place when this is its only holder, else cloned.
+Gradient gradient_relative_to_parent(Gradient gradient);
+Tiling tiling_relative_to_parent(Tiling tiling);
 
 // `color` in `target`: a process space, or a colorant space (which only a
 // spot colour of an equal colorant is in). The errors carry their hints.

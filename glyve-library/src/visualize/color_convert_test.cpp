@@ -9,6 +9,7 @@
 #include "glyve-library/src/foundations/color_debug.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
+#include "glyve-library/src/foundations/gradient.hpp"
 #include "glyve-library/src/foundations/value.hpp"
 
 // A namespace of its own: the helpers below share their names with other
@@ -187,6 +188,36 @@ TEST(ColorToSpace, SpotColoursToProcessSpaces) {
     HintedResult<Color> part = color_to_space(Color::spot(cmyk, Scalar(0.4)), process_space(ColorSpace::Cmyk));
     ASSERT_TRUE(part);
     expect_near(part->process(), ProcessColor::of(P::Cmyk, 0.08f, 0.16f, 0.24f, 0.32f), 1e-6f, "40 % of the inks");
+}
+
+TEST(ColorToRgba, SpotColoursByTint) {
+    const ProcessColor teal = ProcessColor::rgb(0, 0.5f, 0.5f);
+    auto ink = colorant(SpotNameKind::Custom, "teal", teal);
+    const auto rgba = [](const ProcessColor& p) { return color_to_rgba(p); };
+    EXPECT_EQ(color_to_rgba_tinted(Color(teal)), rgba(teal));
+    EXPECT_EQ(color_to_rgba_tinted(Color::spot(ink, Scalar(1.0))), rgba(teal));
+    EXPECT_EQ(color_to_rgba_tinted(Color::spot(ink, Scalar(0.5))), rgba(color_lighten_or_darken(teal, 0.5)));
+    EXPECT_EQ(color_to_rgba_tinted(Color::spot(ink, Scalar(0.0))), (std::array<float, 4>{1, 1, 1, 1}));
+}
+
+TEST(RelativeToParent, SharedBodiesAreClonedUniqueOnesWritten) {
+    Gradient shared(GradientKind::Linear, make_counted<GradientBody>());
+    const Gradient other = shared;
+    const Gradient parent = gradient_relative_to_parent(shared);
+    EXPECT_EQ(parent.body().relative, RelativeTo::Parent);
+    EXPECT_EQ(other.body().relative, RelativeTo::Auto);
+    EXPECT_EQ(parent.kind(), GradientKind::Linear);
+
+    Gradient unique(GradientKind::Radial, make_counted<GradientBody>());
+    const GradientBody* record = &unique.body();
+    const Gradient written = gradient_relative_to_parent(std::move(unique));
+    EXPECT_EQ(&written.body(), record);
+    EXPECT_EQ(written.body().relative, RelativeTo::Parent);
+
+    Tiling tile(make_counted<TilingBody>());
+    const Tiling kept = tile;
+    EXPECT_EQ(tiling_relative_to_parent(std::move(tile)).body().relative, RelativeTo::Parent);
+    EXPECT_EQ(kept.body().relative, RelativeTo::Auto);
 }
 
 TEST(ColorToSpace, ColorantSpaces) {

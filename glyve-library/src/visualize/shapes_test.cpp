@@ -121,6 +121,51 @@ TEST(RectFolds, AnOuterAutoGivesWayAndAnInnerAutoWins) {
               repr(stroke_of_parts({}, 1)));
 }
 
+const ElementField& square_field(std::string_view name) {
+    return SquareElem::kElement.fields[*SquareElem::kElement.field_id(name)];
+}
+
+TEST(SquareFields, DefaultsFoldsAndMaterialising) {
+    const StyleChain none;
+    const Content plain = make(SquareElem::kElement, {});
+    // Four equal sides read as one value; no side set reads as no entry.
+    EXPECT_EQ(read(SquareElem::kElement, "inset", plain, none), repr(test::rel(0, 5)));
+    EXPECT_EQ(read(SquareElem::kElement, "outset", plain, none), "(:)");
+    EXPECT_EQ(read(SquareElem::kElement, "radius", plain, none), "(:)");
+    EXPECT_EQ(read(SquareElem::kElement, "fill", plain, none), "none");
+    EXPECT_EQ(read(SquareElem::kElement, "stroke", plain, none), "auto");
+    EXPECT_EQ(repr(*square_field("body").get_with_styles(plain, none)), "none");
+    EXPECT_FALSE(square_field("outset").has(plain));
+    EXPECT_FALSE(square_field("radius").get(plain));
+
+    // A rule naming the left side keeps 5pt elsewhere; an own top side wins
+    // over the rule's top and leaves the rest to the chain.
+    const Styles rule = set(SquareElem::kElement, {{"inset", dict({{"left", pt(10)}, {"top", pt(1)}})}});
+    const StyleChain chain(rule, nullptr);
+    EXPECT_EQ(repr(*square_field("inset").get_from_styles(chain)),
+              repr(dict({{"left", test::rel(0, 10)},
+                         {"top", test::rel(0, 1)},
+                         {"right", test::rel(0, 5)},
+                         {"bottom", test::rel(0, 5)}})));
+    const Content own_top = make(SquareElem::kElement, {{"inset", dict({{"top", pt(3)}})}});
+    EXPECT_EQ(read(SquareElem::kElement, "inset", own_top, chain),
+              repr(dict({{"left", test::rel(0, 10)},
+                         {"top", test::rel(0, 3)},
+                         {"right", test::rel(0, 5)},
+                         {"bottom", test::rel(0, 5)}})));
+
+    // Materialising: an own value stays; a shared element is copied first.
+    Content set_own = own_top;
+    square_field("inset").materialize(set_own, chain);
+    EXPECT_TRUE(set_own.shares_block_with(own_top));
+    Content shared = plain;
+    square_field("inset").materialize(shared, chain);
+    EXPECT_FALSE(shared.shares_block_with(plain));
+    EXPECT_TRUE(square_field("inset").has(shared));
+    EXPECT_FALSE(square_field("inset").has(plain));
+    EXPECT_EQ(repr(*square_field("inset").get(shared)), repr(*square_field("inset").get_from_styles(chain)));
+}
+
 TEST(SquareDebug, ListsTheStoredFieldsOnly) {
     const Content sq = make(SquareElem::kElement, {{"size", pt(1)}});
     DebugFormatter f;

@@ -95,6 +95,12 @@ TEST(FontVariationHelpers, RegisteredAxesAndTheVariationsHash) {
     };
     EXPECT_NE(hash(explicit_wght(1)), hash(explicit_wght(2)));
     EXPECT_NE(hash({}), hash(explicit_wght(0)));
+    FontVariations both = explicit_wght(400);
+    both.items.push_back(FontVariation{FontTag{{'w', 'd', 't', 'h'}}, 100});
+    FontVariations wdth;
+    wdth.items.push_back(FontVariation{FontTag{{'w', 'd', 't', 'h'}}, 400});
+    EXPECT_NE(hash(explicit_wght(400)), hash(both));
+    EXPECT_NE(hash(explicit_wght(400)), hash(wdth));
 }
 
 TEST(FontInstance, EqualCoordinatesShareOneInstance) {
