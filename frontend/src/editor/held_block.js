@@ -69,8 +69,10 @@ export function block_holder(view) {
   };
   // The block at its own height first; what its text then measures is kept
   // beside it, so that a held block that would be lower is seen.
+  // Its height unrounded: a block held a fraction lower than its text would
+  // be measured again at every keystroke.
   const hold = (element, block) => {
-    const height = element.offsetHeight;
+    const height = element.getBoundingClientRect().height;
     const slack = height - drawn_text_height(element);
     write(() => {
       element.style.height = `${height}px`;
@@ -80,7 +82,8 @@ export function block_holder(view) {
   };
   const fits = () => {
     const { element, height, slack } = held;
-    if (element.scrollHeight > element.clientHeight) return false;
+    // Both are whole pixels, rounded each its own way.
+    if (element.scrollHeight - element.clientHeight > 1) return false;
     return Math.abs(drawn_text_height(element) + slack - height) < 0.5;
   };
   const resized = typeof ResizeObserver === "function" ? new ResizeObserver(() => release()) : null;

@@ -10,7 +10,6 @@ let page;
 let natural = 24;
 const held_height = (element) => (element.classList.contains(HELD_CLASS) ? Number.parseFloat(element.style.height) : natural);
 const stubs = [
-  [HTMLElement.prototype, "offsetHeight", function () { return held_height(this); }],
   [HTMLElement.prototype, "clientHeight", function () { return held_height(this); }],
   [HTMLElement.prototype, "scrollHeight", () => natural],
 ];
@@ -18,6 +17,9 @@ const stubs = [
 beforeAll(async () => {
   page = await start_page();
   for (const [target, name, get] of stubs) Object.defineProperty(target, name, { get, configurable: true });
+  HTMLElement.prototype.getBoundingClientRect = function () {
+    return { height: held_height(this) };
+  };
   Range.prototype.getBoundingClientRect = () => ({ height: natural - 4 });
   vi.spyOn(page.view(), "hasFocus").mockReturnValue(true);
 });
@@ -25,6 +27,7 @@ beforeAll(async () => {
 afterAll(() => {
   for (const [target, name] of stubs) delete target[name];
   delete Range.prototype.getBoundingClientRect;
+  delete HTMLElement.prototype.getBoundingClientRect;
   vi.restoreAllMocks();
 });
 
