@@ -11,10 +11,11 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { mixed_document } from "../test/documents.js";
 import { start_page } from "../test/editor.js";
 
-// A quarter of the 1 MB that the typing benchmark types into: the counts do
-// not depend on the length, while building the document and writing it
-// whole the first time grow faster than it (about 10 s here, minutes at 1 MB).
-const BYTES = 256 * 1024;
+// The length the typing benchmark types into.
+const BYTES = 1024 * 1024;
+// The writer's first write of a document grows faster than its length; it is
+// given the document in pieces of about this many blocks, as an opening does.
+const WARM_BLOCKS = 200;
 // Far below any walk of the whole document, which meets hundreds of
 // thousands of nodes.
 const LOCAL_LIMIT = 200;
@@ -59,6 +60,22 @@ function document_of(view, bytes) {
   return view.state.doc.copy(Fragment.from(blocks));
 }
 
+// Writes the document's blocks in pieces, so that the writer holds the text
+// of each (it keeps what it wrote per block); pieces are cut before blocks
+// that are no list, which the writer never joins to what precedes them.
+function write_in_pieces(serialize, doc) {
+  let piece = [];
+  doc.forEach((block) => {
+    const list = /_list$/.test(block.type.name);
+    if (piece.length >= WARM_BLOCKS && !list) {
+      serialize(doc.copy(Fragment.from(piece)));
+      piece = [];
+    }
+    piece.push(block);
+  });
+  return serialize(doc);
+}
+
 // The editor's own state with all its plugins, without drawing it: the
 // steps are counted, not the page's rendering.
 async function keystroke_steps(bytes) {
@@ -66,8 +83,8 @@ async function keystroke_steps(bytes) {
   const view = page.view();
   const serialize = page.pane.editor.ctx.get(serializerCtx);
   const doc = document_of(view, bytes);
+  const before = write_in_pieces(serialize, doc);
   let state = EditorState.create({ doc, plugins: view.state.plugins });
-  const before = serialize(doc);
   text_counts(doc, 0, doc.content.size);
   expect(before.length).toBeGreaterThan(bytes * 0.9);
   let middle = null;

@@ -14,7 +14,8 @@
 // decorations: presets, the alert blockquote that takes the preset's place,
 // history and listener, the framework's components, our editing plugins,
 // the gap cursor, formulas, find, and last the trailing paragraph. Typed
-// characters enter as transactions (typing.js). The mends
+// characters enter as transactions (typing.js), and the block typed into is
+// laid out on its own (held_block.js). The mends
 // of markdown.js follow the plugin each one amends; the preset's upkeep that
 // walked the whole document on every change gives way to local_sync.js, and
 // large.js parses long texts in parts and writes each document once.
@@ -63,6 +64,7 @@ import {
 import { math_plugins } from "./math.js";
 import { set_source_mode } from "./source.js";
 import { spellcheck_dictionaries } from "./spell.js";
+import { held_block } from "./held_block.js";
 import { typed_text } from "./typing.js";
 
 const UNDO_GROUP_DELAY_MS = 250;
@@ -148,6 +150,7 @@ export async function create_pane_editor(pane, listener) {
     .use(paste_plugin)
     .use(composition_inline_code)
     .use(typed_text)
+    .use(held_block)
     .use(gap_cursor)
     .use(math_plugins)
     .use(search_plugin)
