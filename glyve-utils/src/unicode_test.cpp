@@ -188,7 +188,9 @@ TEST(Bidi, PlainLeftToRightAgreesWithTheAlgorithm) {
         ASSERT_TRUE(bidi_is_plain_ltr(c.text)) << c.text;
         const BidiInfo info = bidi_analyse(c.text, 0);
         for (std::size_t i = 0; i < c.levels.size(); ++i) {
-            if (c.levels[i] >= 0) EXPECT_EQ(c.levels[i], 0);
+            if (c.levels[i] >= 0) {
+                EXPECT_EQ(c.levels[i], 0);
+            }
             EXPECT_EQ(info.levels[c.starts[i]], 0) << c.text;
         }
     }

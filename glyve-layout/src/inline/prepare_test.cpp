@@ -62,12 +62,12 @@ struct Par {
 
 const TextRun& text_run(const PreparedParagraph& p, std::size_t i) { return std::get<TextRun>(p.items.at(i).item); }
 
-struct Run {
+struct TextPiece {
     std::string text;
     Dir dir;
 };
-std::vector<Run> text_runs(const PreparedParagraph& p) {
-    std::vector<Run> out;
+std::vector<TextPiece> text_runs(const PreparedParagraph& p) {
+    std::vector<TextPiece> out;
     for (const ParItemEntry& e : p.items)
         if (const auto* r = std::get_if<TextRun>(&e.item)) out.push_back({std::string(r->shaped.text), r->shaped.dir});
     return out;
@@ -99,7 +99,7 @@ TEST(Prepare, LatinSegmentsStayWholeWithoutBidi) {
     EXPECT_EQ(bidi_analyses_for_testing(), analyses); // the plain path
     EXPECT_FALSE(p.bidi);
     ASSERT_EQ(p.items.size(), 3u);
-    for (const Run& r : text_runs(p)) EXPECT_EQ(r.dir, Dir::Ltr);
+    for (const TextPiece& r : text_runs(p)) EXPECT_EQ(r.dir, Dir::Ltr);
     EXPECT_EQ(p.config, &par.config);
     expect_covering_index(p);
 }
@@ -109,7 +109,7 @@ TEST(Prepare, ArabicWordInLatinTextGetsItsOwnRightToLeftRun) {
     par.run(std::string("say ") + kArabicWord + " now");
     const PreparedParagraph p = par.prepare();
     ASSERT_TRUE(p.bidi);
-    const std::vector<Run> runs = text_runs(p);
+    const std::vector<TextPiece> runs = text_runs(p);
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].text, "say ");
     EXPECT_EQ(runs[1].text, kArabicWord);
@@ -150,7 +150,7 @@ TEST(Prepare, RunsSplitOnlyBetweenSpecificScripts) {
         par.run(c.text, std::move(extra));
         const PreparedParagraph p = par.prepare();
         std::vector<std::string> got;
-        for (const Run& r : text_runs(p)) got.push_back(r.text);
+        for (const TextPiece& r : text_runs(p)) got.push_back(r.text);
         EXPECT_EQ(got, c.runs) << c.text;
         expect_covering_index(p);
     }
