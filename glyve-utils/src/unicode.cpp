@@ -157,7 +157,7 @@ std::atomic<std::size_t> bidi_analyses{0};
 
 [[noreturn]] void bidi_failed(UErrorCode status) {
     if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
-    glyve_fault("the bidirectional algorithm failed");
+    glyve_fault(std::string("the bidirectional algorithm failed: ") + u_errorName(status));
 }
 
 UBiDi* bidi_open(int32_t length) {
@@ -193,7 +193,10 @@ BidiInfo bidi_analyse(std::string_view utf8, uint8_t base_level) {
 
     handle->para = bidi_open(units);
     UErrorCode status = U_ZERO_ERROR;
-    ubidi_setPara(handle->para, handle->text.data(), units, static_cast<UBiDiLevel>(base_level & 1), nullptr, &status);
+    // ICU refuses a null text, even an empty one.
+    static const UChar empty = 0;
+    ubidi_setPara(handle->para, units > 0 ? handle->text.data() : &empty, units, static_cast<UBiDiLevel>(base_level & 1),
+                  nullptr, &status);
     if (U_FAILURE(status)) bidi_failed(status);
 
     BidiInfo info;

@@ -101,6 +101,7 @@ struct BidiCase {
     std::vector<int> levels;
     std::vector<std::size_t> order;
     bool has_separator = false;
+    std::string line;
 };
 
 std::vector<std::string> split(const std::string& s, char sep) {
@@ -120,6 +121,7 @@ std::vector<BidiCase> read_bidi_cases(const std::string& path) {
         const std::vector<std::string> fields = split(line, ';');
         if (fields.size() < 5) continue;
         BidiCase c;
+        c.line = line;
         std::stringstream chars(fields[0]);
         std::string hex;
         while (chars >> hex) {
@@ -162,8 +164,13 @@ std::vector<std::size_t> visual_order(const BidiCase& c, const BidiInfo& info) {
 TEST(Bidi, ConformanceOfLevelsAndVisualOrder) {
     const std::vector<BidiCase> cases = read_bidi_cases("/usr/share/unicode/BidiCharacterTest.txt");
     ASSERT_GT(cases.size(), 90'000u);
+    std::vector<std::string> deviations;
+    for (const BidiCase& c : read_bidi_cases(std::string(GLYVE_UTILS_TESTDATA) + "/icu-bidi-deviations.txt"))
+        deviations.push_back(c.line);
+    ASSERT_FALSE(deviations.empty());
     std::size_t checked = 0;
     std::size_t failures = 0;
+    std::size_t deviating = 0;
     for (const BidiCase& c : cases) {
         if (c.direction > 1) continue;
         ++checked;
@@ -175,9 +182,15 @@ TEST(Bidi, ConformanceOfLevelsAndVisualOrder) {
             for (uint32_t b = c.starts[i]; b < c.starts[i + 1]; ++b) ok = ok && info.levels[b] == c.levels[i];
         }
         if (!c.has_separator) ok = ok && visual_order(c, info) == c.order;
-        if (!ok && ++failures <= 5) ADD_FAILURE() << "case with text bytes " << c.text.size() << ", direction " << c.direction;
+        if (std::find(deviations.begin(), deviations.end(), c.line) != deviations.end()) {
+            EXPECT_FALSE(ok) << "ICU now agrees on " << c.line;
+            ++deviating;
+        } else if (!ok && ++failures <= 5) {
+            ADD_FAILURE() << c.line;
+        }
     }
     EXPECT_EQ(failures, 0u);
+    EXPECT_EQ(deviating, deviations.size());
     EXPECT_GT(checked, 60'000u);
 }
 
