@@ -73,12 +73,20 @@ int main(int argc, char** argv) {
     keep(prepare(latin, prose));
     keep(prepare(dejavu, alternating));
 
-    const double shape_ns = median_thread_ns_per_op(rounds, calls, [&](long n) {
-        for (long i = 0; i < n; ++i) keep(shape_range(host.engine, 0, prose, latin.get(), Dir::Ltr, Lang{}, std::nullopt));
-    });
+    // Shaping alone and preparation take turns within each round, so that
+    // the load of a shared machine weighs on both alike.
     const std::size_t analyses = bidi_analyses_for_testing();
-    const double latin_ns = median_thread_ns_per_op(rounds, calls, [&](long n) {
-        for (long i = 0; i < n; ++i) keep(prepare(latin, prose));
+    double shape_ns = 0;
+    const double overhead = median(rounds, [&] {
+        const double alone = median_thread_ns_per_op(1, calls, [&](long n) {
+            for (long i = 0; i < n; ++i)
+                keep(shape_range(host.engine, 0, prose, latin.get(), Dir::Ltr, Lang{}, std::nullopt));
+        });
+        const double prepared = median_thread_ns_per_op(1, calls, [&](long n) {
+            for (long i = 0; i < n; ++i) keep(prepare(latin, prose));
+        });
+        shape_ns = alone;
+        return (prepared / alone - 1) * 100;
     });
     const double latin_analyses = static_cast<double>(bidi_analyses_for_testing() - analyses);
     const double mixed_ns = median_thread_ns_per_op(rounds, calls, [&](long n) {
@@ -87,7 +95,7 @@ int main(int argc, char** argv) {
 
     const bool ok = print_figures({
         {"1 KB Latin, shaping alone", shape_ns / 1e3, -1, "us"},
-        {"1 KB Latin, preparation over shaping", (latin_ns / shape_ns - 1) * 100, 10, "%"},
+        {"1 KB Latin, preparation over shaping", overhead, 10, "%"},
         {"bidi analyses preparing Latin", latin_analyses, 0, ""},
         {"alternating Latin and Arabic words", alternating.size() / mixed_ns * 1e3, 3, "MB/s", true},
     });

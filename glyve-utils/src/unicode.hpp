@@ -1,5 +1,6 @@
 #pragma once
-// Unicode character data and segmentation for the whole engine.
+// Unicode character data, segmentation and the bidirectional algorithm for
+// the whole engine.
 //
 // This module is the only place that talks to ICU (libicu 72, Unicode 15.0),
 // and only in its .cpp file, so no ICU header reaches a public header. ASCII

@@ -42,8 +42,14 @@ struct RunShaper {
         for (std::size_t i = start; i < end;) {
             const std::size_t at = i;
             const uint8_t level = levels ? levels[at] : 0;
-            const char32_t c = decode_utf8(text.substr(0, end), i);
-            const uint8_t script = by_script ? unicode_script(c) : kScriptUnknown;
+            uint8_t script = kScriptUnknown;
+            if (const auto byte = static_cast<unsigned char>(text[at]); byte < 0x80) {
+                ++i;
+                if (by_script) script = is_ascii_alpha(byte) ? kScriptLatin : kScriptCommon;
+            } else {
+                const char32_t c = decode_utf8(text.substr(0, end), i);
+                if (by_script) script = unicode_script(c);
+            }
             const bool compatible = is_generic_script(prev_script) || is_generic_script(script) || prev_script == script;
             if (level != prev_level || !compatible) {
                 if (run_start < at) shape(run_start, at, prev_level, styles, lang, region);
@@ -57,6 +63,12 @@ struct RunShaper {
         shape(run_start, end, prev_level, styles, lang, region);
     }
 };
+
+// Han, Hiragana and Katakana all lie at U+2E80 or above, so their UTF-8
+// starts with a byte of at least 0xE2: text without one has no CJ glyph.
+bool may_hold_cj(std::string_view text) noexcept {
+    return std::any_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xe2; });
+}
 
 bool is_cj(const ShapedGlyph& g) noexcept {
     return g.script == kScriptHan || g.script == kScriptHiragana || g.script == kScriptKatakana || g.c == U'\u30FC';
@@ -164,7 +176,7 @@ PreparedParagraph prepare_paragraph(Engine& engine, const ParConfig& config, std
                                 [&](uint8_t level) { return level % 2 == base_level; }))
         out.bidi.reset();
 
-    if (config.cjk_latin_spacing) add_cjk_latin_spacing(out.items);
+    if (config.cjk_latin_spacing && may_hold_cj(text)) add_cjk_latin_spacing(out.items);
     return out;
 }
 
