@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "glyve-layout/bench/text_fixtures.hpp"
 #include "glyve-layout/src/inline/prepare.hpp"
 #include "glyve-layout/src/inline/shaping.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
@@ -26,23 +27,6 @@ using namespace glyve::bench;
 
 namespace {
 
-template <class T>
-StyleEntry text_prop(uint8_t id, T value) {
-    return StyleEntry(Property{&TextElem::kElement, id, PropertyValue::of(std::move(value)), Span::detached()});
-}
-
-// Whole words of `source` repeated up to `bytes`.
-std::string repeated(std::string_view source, std::size_t bytes) {
-    std::string out;
-    while (out.size() < bytes) out.append(source);
-    out.resize(bytes);
-    while (!out.empty() && out.back() != ' ') out.pop_back();
-    return out;
-}
-
-const char* kProse = "The quick brown fox jumps over the lazy dog, and then it runs off into the woods where "
-                     "nobody will ever find it again. Typesetting is the composition of text by means of "
-                     "arranging physical type or its digital equivalents. ";
 const char* kMixed = "hello \u0645\u0631\u062D\u0628\u0627 world \u0633\u0644\u0627\u0645 and \u0643\u062A\u0627\u0628 ";
 
 testing::TestChain chain_of(const char* family) {
