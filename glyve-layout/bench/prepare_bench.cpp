@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "glyve-layout/bench/text_fixtures.hpp"
+#include "glyve-layout/bench/inline_bench.hpp"
 #include "glyve-layout/src/inline/prepare.hpp"
 #include "glyve-layout/src/inline/shaping.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
@@ -37,9 +37,7 @@ testing::TestChain chain_of(const char* family) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
-    const int rounds = smoke ? 3 : 15;
-    const long calls = smoke ? 20 : 2'000;
+    const auto [smoke, rounds, calls] = bench_mode(argc, argv);
 
     testing::FontHost host({std::string(GLYVE_STORED_FONTS) + "/OpenSans-Regular.ttf",
                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "glyve-layout/bench/text_fixtures.hpp"
+#include "glyve-layout/bench/inline_bench.hpp"
 #include "glyve-layout/src/inline/shaping.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
@@ -35,9 +35,7 @@ const char* kMixed = "Latin \xE4\xB8\xAD\xE6\x96\x87 words \xE5\xAD\x97\xE4\xBD\
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
-    const int rounds = smoke ? 3 : 15;
-    const long calls = smoke ? 20 : 2'000;
+    const auto [smoke, rounds, calls] = bench_mode(argc, argv);
 
     testing::FontHost host({std::string(GLYVE_STORED_FONTS) + "/OpenSans-Regular.ttf",
                             std::string(GLYVE_SHAPING_TESTDATA) + "/fonts/NotoSansCJKsc-Subset.otf"});

@@ -1,9 +1,11 @@
 #pragma once
-// What the inline layout benchmarks set text with: a text style entry, a
-// sample of English prose and whole words of a sample repeated to a length.
+// What the inline layout benchmarks share: their mode (`--smoke` runs a few
+// rounds and checks nothing), a text style entry, a sample of English prose
+// and whole words of a sample repeated to a length.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +14,16 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 
 namespace glyve::bench {
+
+struct BenchMode {
+    bool smoke = false;
+    int rounds = 15;
+    long calls = 2'000;
+};
+inline BenchMode bench_mode(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--smoke") == 0) return {true, 3, 20};
+    return {};
+}
 
 template <class T>
 StyleEntry text_prop(uint8_t id, T value) {
