@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -236,6 +237,12 @@ TEST(Bidi, ParagraphsAndBytes) {
     EXPECT_EQ(runs[1].start, 0u);
     EXPECT_EQ(runs[1].end, 2u);
     EXPECT_EQ(runs[1].level, 2);
+    // A line across both paragraphs gets each one's runs in turn.
+    bidi_line_runs(info, 0, static_cast<uint32_t>(text.size()), runs);
+    std::vector<std::array<uint32_t, 3>> got;
+    for (const VisualRun& r : runs) got.push_back({r.start, r.end, r.level});
+    const std::vector<std::array<uint32_t, 3>> want = {{2, 8, 1}, {0, 2, 2}, {9, 13, 1}, {8, 9, 2}};
+    EXPECT_EQ(got, want);
     bidi_line_runs(info, 4, 4, runs);
     EXPECT_TRUE(runs.empty());
     const BidiInfo empty = bidi_analyse("", 0);
