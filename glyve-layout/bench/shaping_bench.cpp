@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "glyve-layout/bench/inline_bench.hpp"
 #include "glyve-layout/src/inline/shaping.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
@@ -28,32 +29,13 @@ using namespace glyve::bench;
 
 namespace {
 
-template <class T>
-StyleEntry text_prop(uint8_t id, T value) {
-    return StyleEntry(Property{&TextElem::kElement, id, PropertyValue::of(std::move(value)), Span::detached()});
-}
-
-// Whole words of `source` repeated up to `bytes`.
-std::string repeated(std::string_view source, std::size_t bytes) {
-    std::string out;
-    while (out.size() < bytes) out.append(source);
-    out.resize(bytes);
-    while (!out.empty() && out.back() != ' ') out.pop_back();
-    return out;
-}
-
-const char* kProse = "The quick brown fox jumps over the lazy dog, and then it runs off into the woods where "
-                     "nobody will ever find it again. Typesetting is the composition of text by means of "
-                     "arranging physical type or its digital equivalents. ";
 const char* kMixed = "Latin \xE4\xB8\xAD\xE6\x96\x87 words \xE5\xAD\x97\xE4\xBD\x93 and \xE3\x81\x82\xE3\x81\x84 "
                      "kana \xE3\x82\xAB\xE3\x82\xBF ";
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
-    const int rounds = smoke ? 3 : 15;
-    const long calls = smoke ? 20 : 2'000;
+    const auto [smoke, rounds, calls] = bench_mode(argc, argv);
 
     testing::FontHost host({std::string(GLYVE_STORED_FONTS) + "/OpenSans-Regular.ttf",
                             std::string(GLYVE_SHAPING_TESTDATA) + "/fonts/NotoSansCJKsc-Subset.otf"});

@@ -1,5 +1,6 @@
 #include "glyve-utils/src/unicode.hpp"
 
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/ubrk.h>
@@ -9,6 +10,8 @@
 #include <unicode/ucasemap.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <memory>
 #include <new>
 #include <string>
@@ -79,6 +82,7 @@ bool is_cjk_script(char32_t c) noexcept {
 
 static_assert(USCRIPT_COMMON == kScriptCommon && USCRIPT_INHERITED == kScriptInherited && USCRIPT_HAN == kScriptHan && USCRIPT_LATIN == kScriptLatin &&
               USCRIPT_HIRAGANA == kScriptHiragana && USCRIPT_KATAKANA == kScriptKatakana &&
+              USCRIPT_ARABIC == kScriptArabic && USCRIPT_CYRILLIC == kScriptCyrillic && USCRIPT_GREEK == kScriptGreek &&
               USCRIPT_UNKNOWN == kScriptUnknown && USCRIPT_CODE_LIMIT <= 256);
 
 uint8_t unicode_script(char32_t c) noexcept {
@@ -87,6 +91,168 @@ uint8_t unicode_script(char32_t c) noexcept {
     const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
     if (U_FAILURE(status) || script < 0) return kScriptUnknown;
     return static_cast<uint8_t>(script);
+}
+
+// ------------------------------------------------------------------ bidi
+
+static_assert(U_LEFT_TO_RIGHT == static_cast<int>(BidiClass::L) && U_RIGHT_TO_LEFT == static_cast<int>(BidiClass::R) &&
+              U_RIGHT_TO_LEFT_ARABIC == static_cast<int>(BidiClass::AL) &&
+              U_ARABIC_NUMBER == static_cast<int>(BidiClass::AN) &&
+              U_BLOCK_SEPARATOR == static_cast<int>(BidiClass::B) &&
+              U_BOUNDARY_NEUTRAL == static_cast<int>(BidiClass::BN) &&
+              U_POP_DIRECTIONAL_ISOLATE == static_cast<int>(BidiClass::PDI) && U_CHAR_DIRECTION_COUNT == 23);
+
+BidiClass bidi_class(char32_t c) noexcept {
+    return static_cast<BidiClass>(u_charDirection(static_cast<UChar32>(c)));
+}
+
+bool bidi_is_plain_ltr(std::string_view utf8) noexcept {
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const char32_t c = decode_utf8(utf8, pos);
+        // Nothing before the Hebrew block is right to left, an Arabic
+        // number or an explicit formatting character.
+        if (c < 0x0590) continue;
+        switch (bidi_class(c)) {
+        case BidiClass::R: case BidiClass::AL: case BidiClass::AN:
+        case BidiClass::LRE: case BidiClass::LRO: case BidiClass::RLE: case BidiClass::RLO: case BidiClass::PDF:
+        case BidiClass::LRI: case BidiClass::RLI: case BidiClass::FSI: case BidiClass::PDI:
+            return false;
+        default: break;
+        }
+    }
+    return true;
+}
+
+// The ICU paragraph object reads its UTF-16 text in place, so the text lives
+// beside it, with the byte offset of every code unit (and of the end) to map
+// ICU's indices back.
+struct BidiHandle {
+    UBiDi* para = nullptr;
+    std::vector<UChar> text;
+    std::vector<uint32_t> byte_of; // text.size() + 1 entries
+
+    BidiHandle() = default;
+    BidiHandle(const BidiHandle&) = delete;
+    BidiHandle& operator=(const BidiHandle&) = delete;
+    ~BidiHandle() {
+        if (para) ubidi_close(para);
+    }
+
+    // The code unit that starts at byte `byte` (a character boundary).
+    int32_t unit_at(uint32_t byte) const noexcept {
+        return static_cast<int32_t>(std::lower_bound(byte_of.begin(), byte_of.end(), byte) - byte_of.begin());
+    }
+};
+
+void BidiHandleDeleter::operator()(BidiHandle* handle) const noexcept { delete handle; }
+
+namespace {
+
+std::atomic<std::size_t> bidi_analyses{0};
+
+[[noreturn]] void bidi_failed(UErrorCode status) {
+    if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
+    glyve_fault(std::string("the bidirectional algorithm failed: ") + u_errorName(status));
+}
+
+UBiDi* bidi_open(int32_t length) {
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(length, 0, &status);
+    if (U_FAILURE(status)) bidi_failed(status);
+    return bidi;
+}
+
+} // namespace
+
+BidiInfo bidi_analyse(std::string_view utf8, uint8_t base_level) {
+    // ICU counts in 32-bit signed code units.
+    if (utf8.size() >= static_cast<std::size_t>(INT32_MAX)) throw std::bad_alloc();
+    bidi_analyses.fetch_add(1, std::memory_order_relaxed);
+    auto handle = std::unique_ptr<BidiHandle, BidiHandleDeleter>(new BidiHandle());
+    handle->text.reserve(utf8.size());
+    handle->byte_of.reserve(utf8.size() + 1);
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const auto at = static_cast<uint32_t>(pos);
+        const char32_t c = decode_utf8(utf8, pos);
+        if (c > 0xffff) {
+            handle->text.push_back(static_cast<UChar>(0xd7c0 + (c >> 10)));
+            handle->text.push_back(static_cast<UChar>(0xdc00 | (c & 0x3ff)));
+            handle->byte_of.push_back(at);
+        } else {
+            handle->text.push_back(static_cast<UChar>(c));
+        }
+        handle->byte_of.push_back(at);
+    }
+    handle->byte_of.push_back(static_cast<uint32_t>(utf8.size()));
+    const auto units = static_cast<int32_t>(handle->text.size());
+
+    handle->para = bidi_open(units);
+    UErrorCode status = U_ZERO_ERROR;
+    // ICU refuses a null text, even an empty one.
+    static const UChar empty = 0;
+    ubidi_setPara(handle->para, units > 0 ? handle->text.data() : &empty, units, static_cast<UBiDiLevel>(base_level & 1),
+                  nullptr, &status);
+    if (U_FAILURE(status)) bidi_failed(status);
+
+    BidiInfo info;
+    info.levels.resize(utf8.size());
+    if (units > 0) {
+        const UBiDiLevel* levels = ubidi_getLevels(handle->para, &status);
+        if (U_FAILURE(status)) bidi_failed(status);
+        // Every byte of a character carries the level of its first unit.
+        for (int32_t u = 0; u < units; ++u) {
+            const uint32_t from = handle->byte_of[static_cast<std::size_t>(u)];
+            const uint32_t to = handle->byte_of[static_cast<std::size_t>(u) + 1];
+            std::fill(info.levels.begin() + from, info.levels.begin() + to, levels[u]);
+        }
+    }
+    const int32_t count = ubidi_countParagraphs(handle->para);
+    info.paragraphs.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t start = 0;
+        int32_t limit = 0;
+        UBiDiLevel level = 0;
+        ubidi_getParagraphByIndex(handle->para, i, &start, &limit, &level, &status);
+        if (U_FAILURE(status)) bidi_failed(status);
+        info.paragraphs.push_back(BidiParagraph{handle->byte_of[static_cast<std::size_t>(start)],
+                                                handle->byte_of[static_cast<std::size_t>(limit)], level});
+    }
+    info.handle = std::move(handle);
+    return info;
+}
+
+std::size_t bidi_analyses_for_testing() noexcept { return bidi_analyses.load(std::memory_order_relaxed); }
+
+void bidi_line_runs(const BidiInfo& info, uint32_t start, uint32_t end, SmallVec<VisualRun, 8>& out) {
+    out = SmallVec<VisualRun, 8>();
+    if (!info.handle || start >= end) return;
+    const BidiHandle& handle = *info.handle;
+    for (const BidiParagraph& par : info.paragraphs) {
+        const uint32_t from = std::max(start, par.start);
+        const uint32_t to = std::min(end, par.end);
+        if (from >= to) continue;
+        const int32_t first = handle.unit_at(from);
+        const int32_t limit = handle.unit_at(to);
+        std::unique_ptr<UBiDi, void (*)(UBiDi*)> line(bidi_open(limit - first), ubidi_close);
+        UErrorCode status = U_ZERO_ERROR;
+        ubidi_setLine(handle.para, first, limit, line.get(), &status);
+        if (U_FAILURE(status)) bidi_failed(status);
+        const int32_t runs = ubidi_countRuns(line.get(), &status);
+        if (U_FAILURE(status)) bidi_failed(status);
+        for (int32_t i = 0; i < runs; ++i) {
+            int32_t logical = 0;
+            int32_t length = 0;
+            ubidi_getVisualRun(line.get(), i, &logical, &length);
+            const UBiDiLevel level = ubidi_getLevelAt(line.get(), logical);
+            out.push_back(VisualRun{handle.byte_of[static_cast<std::size_t>(first + logical)],
+                                    handle.byte_of[static_cast<std::size_t>(first + logical + length)], level});
+        }
+    }
 }
 
 bool is_ident(std::string_view text) noexcept {

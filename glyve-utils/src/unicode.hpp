@@ -1,5 +1,6 @@
 #pragma once
-// Unicode character data and segmentation for the whole engine.
+// Unicode character data, segmentation and the bidirectional algorithm for
+// the whole engine.
 //
 // This module is the only place that talks to ICU (libicu 72, Unicode 15.0),
 // and only in its .cpp file, so no ICU header reaches a public header. ASCII
@@ -12,11 +13,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 #include <type_traits>
 
+#include "glyve-utils/src/small_vec.hpp"
 #include "glyve-utils/src/str.hpp"
 
 namespace glyve {
@@ -84,12 +87,81 @@ bool is_cjk_script(char32_t c) noexcept;
 // character of no script answers `kScriptUnknown`.
 inline constexpr uint8_t kScriptCommon = 0;
 inline constexpr uint8_t kScriptInherited = 1;
+inline constexpr uint8_t kScriptArabic = 2;
+inline constexpr uint8_t kScriptCyrillic = 8;
+inline constexpr uint8_t kScriptGreek = 14;
 inline constexpr uint8_t kScriptHan = 17;
 inline constexpr uint8_t kScriptLatin = 25;
 inline constexpr uint8_t kScriptHiragana = 20;
 inline constexpr uint8_t kScriptKatakana = 22;
 inline constexpr uint8_t kScriptUnknown = 103;
 uint8_t unicode_script(char32_t c) noexcept;
+// Common, Inherited and Unknown: scripts that join any neighbour's run.
+constexpr bool is_generic_script(uint8_t script) noexcept {
+    return script == kScriptCommon || script == kScriptInherited || script == kScriptUnknown;
+}
+
+// ------------------------------------------------------------------ bidi
+//
+// The Unicode Bidirectional Algorithm (UAX #9) over UTF-8 text. The text is
+// converted to UTF-16 once and handed to ICU with the base level imposed on
+// every bidi paragraph (a paragraph ends after each character of class B);
+// levels come back per byte, every byte of a character carrying its level.
+// The ICU paragraph object stays alive behind an opaque handle, with the
+// text and the initial classes inside it, so that lines can be reordered
+// later without analysing the paragraph again.
+
+// The bidi classes, numbered as ICU numbers them.
+enum class BidiClass : uint8_t {
+    L, R, EN, ES, ET, AN, CS, B, S, WS, ON, LRE, LRO, AL, RLE, RLO, PDF, NSM, BN, FSI, LRI, RLI, PDI,
+};
+BidiClass bidi_class(char32_t c) noexcept;
+
+// Whether the algorithm with base level 0 resolves every character of
+// `utf8` to level 0 without running it: no character is of class R, AL or
+// AN, or an explicit embedding, override, isolate or their terminator.
+// Then only L, European-number and neutral classes remain, and with an L
+// start of sequence rules W7 and N1 leave them all at level 0. ASCII and
+// everything below the Hebrew block skip the class lookup.
+bool bidi_is_plain_ltr(std::string_view utf8) noexcept;
+
+struct BidiParagraph {
+    uint32_t start = 0; // bytes, half-open
+    uint32_t end = 0;
+    uint8_t level = 0;
+};
+
+struct BidiHandle;
+struct BidiHandleDeleter {
+    void operator()(BidiHandle* handle) const noexcept;
+};
+
+struct BidiInfo {
+    std::vector<uint8_t> levels; // one per byte
+    std::vector<BidiParagraph> paragraphs;
+    std::unique_ptr<BidiHandle, BidiHandleDeleter> handle;
+};
+
+// Analyses `utf8` (malformed bytes read as U+FFFD each) with `base_level`
+// (0 or 1) imposed. The analysis borrows nothing: it keeps its own copy of
+// the text for the line queries.
+BidiInfo bidi_analyse(std::string_view utf8, uint8_t base_level);
+// How many analyses this process has run, so tests and benchmarks can tell
+// that the plain path stayed away from the algorithm.
+std::size_t bidi_analyses_for_testing() noexcept;
+
+// One visual run of a line: a byte range of the paragraph text and its
+// level; odd levels run right to left.
+struct VisualRun {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint8_t level = 0;
+};
+
+// Replaces `out` with the runs of the line [start, end) (bytes, on
+// character boundaries) in visual order. A line across several bidi
+// paragraphs gets each paragraph's part in turn; an empty line gets none.
+void bidi_line_runs(const BidiInfo& info, uint32_t start, uint32_t end, SmallVec<VisualRun, 8>& out);
 
 // An identifier of the markup language: a first character that is an ASCII
 // letter, '_' or non-ASCII XID_Start, then ASCII letters, digits, '_', '-' or

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace glyve {
 namespace {
 
@@ -82,6 +89,164 @@ TEST(UnicodeScript, OneByteOfTheScriptCode) {
                  {U'\u4E2D', kScriptHan},   {U'\u3042', kScriptHiragana}, {U'\u30AB', kScriptKatakana},
                  {U'\u0301', kScriptInherited}, {U'\u3002', kScriptCommon}, {U'\U000E0080', kScriptUnknown}};
     for (const auto& c : cases) EXPECT_EQ(unicode_script(c.c), c.script) << std::hex << uint32_t(c.c);
+}
+
+// One line of Unicode's BidiCharacterTest.txt: the text as UTF-8 with the
+// byte offset of every character, the paragraph direction, the resolved
+// levels (-1 for the characters marked x) and the visual order.
+struct BidiCase {
+    std::string text;
+    std::vector<uint32_t> starts; // one per character, then the text's end
+    int direction = 0;
+    int paragraph_level = 0;
+    std::vector<int> levels;
+    std::vector<std::size_t> order;
+    bool has_separator = false;
+    std::string line;
+};
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    std::string part;
+    while (std::getline(in, part, sep)) out.push_back(part);
+    return out;
+}
+
+std::vector<BidiCase> read_bidi_cases(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<BidiCase> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string> fields = split(line, ';');
+        if (fields.size() < 5) continue;
+        BidiCase c;
+        c.line = line;
+        std::stringstream chars(fields[0]);
+        std::string hex;
+        while (chars >> hex) {
+            const auto cp = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
+            char buf[4];
+            c.starts.push_back(static_cast<uint32_t>(c.text.size()));
+            c.text.append(buf, encode_utf8(cp, buf));
+            c.has_separator = c.has_separator || bidi_class(cp) == BidiClass::B;
+        }
+        c.starts.push_back(static_cast<uint32_t>(c.text.size()));
+        c.direction = std::stoi(fields[1]);
+        c.paragraph_level = std::stoi(fields[2]);
+        std::stringstream levels(fields[3]);
+        std::string level;
+        while (levels >> level) c.levels.push_back(level == "x" ? -1 : std::stoi(level));
+        std::stringstream order(fields[4]);
+        std::size_t index = 0;
+        while (order >> index) c.order.push_back(index);
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+// The character indices of the line [0, end) in visual order, left to
+// right, without those marked x.
+std::vector<std::size_t> visual_order(const BidiCase& c, const BidiInfo& info) {
+    SmallVec<VisualRun, 8> runs;
+    bidi_line_runs(info, 0, c.starts.back(), runs);
+    std::vector<std::size_t> out;
+    for (const VisualRun& run : runs) {
+        std::vector<std::size_t> chars;
+        for (std::size_t i = 0; i + 1 < c.starts.size(); ++i)
+            if (c.starts[i] >= run.start && c.starts[i] < run.end && c.levels[i] >= 0) chars.push_back(i);
+        if (run.level % 2 == 1) std::reverse(chars.begin(), chars.end());
+        out.insert(out.end(), chars.begin(), chars.end());
+    }
+    return out;
+}
+
+TEST(Bidi, ConformanceOfLevelsAndVisualOrder) {
+    const std::vector<BidiCase> cases = read_bidi_cases("/usr/share/unicode/BidiCharacterTest.txt");
+    ASSERT_GT(cases.size(), 90'000u);
+    std::vector<std::string> deviations;
+    for (const BidiCase& c : read_bidi_cases(std::string(GLYVE_UTILS_TESTDATA) + "/icu-bidi-deviations.txt"))
+        deviations.push_back(c.line);
+    ASSERT_FALSE(deviations.empty());
+    std::size_t checked = 0;
+    std::size_t failures = 0;
+    std::size_t deviating = 0;
+    for (const BidiCase& c : cases) {
+        if (c.direction > 1) continue;
+        ++checked;
+        const BidiInfo info = bidi_analyse(c.text, static_cast<uint8_t>(c.direction));
+        ASSERT_EQ(info.levels.size(), c.text.size());
+        bool ok = !info.paragraphs.empty() && info.paragraphs.front().level == c.paragraph_level;
+        for (std::size_t i = 0; i < c.levels.size(); ++i) {
+            if (c.levels[i] < 0) continue;
+            for (uint32_t b = c.starts[i]; b < c.starts[i + 1]; ++b) ok = ok && info.levels[b] == c.levels[i];
+        }
+        if (!c.has_separator) ok = ok && visual_order(c, info) == c.order;
+        if (std::find(deviations.begin(), deviations.end(), c.line) != deviations.end()) {
+            EXPECT_FALSE(ok) << "ICU now agrees on " << c.line;
+            ++deviating;
+        } else if (!ok && ++failures <= 5) {
+            ADD_FAILURE() << c.line;
+        }
+    }
+    EXPECT_EQ(failures, 0u);
+    EXPECT_EQ(deviating, deviations.size());
+    EXPECT_GT(checked, 60'000u);
+}
+
+TEST(Bidi, PlainLeftToRightAgreesWithTheAlgorithm) {
+    const std::vector<BidiCase> cases = read_bidi_cases(std::string(GLYVE_UTILS_TESTDATA) + "/bidi-plain-ltr-sample.txt");
+    ASSERT_EQ(cases.size(), 1000u);
+    for (const BidiCase& c : cases) {
+        ASSERT_TRUE(bidi_is_plain_ltr(c.text)) << c.text;
+        const BidiInfo info = bidi_analyse(c.text, 0);
+        for (std::size_t i = 0; i < c.levels.size(); ++i) {
+            if (c.levels[i] >= 0) {
+                EXPECT_EQ(c.levels[i], 0);
+            }
+            EXPECT_EQ(info.levels[c.starts[i]], 0) << c.text;
+        }
+    }
+    // Each class that needs the algorithm is caught, also behind ASCII.
+    for (const char* text : {"abc \u05d0", "x\u0627", "1\u0660", "a\u202bb", "a\u2067b\u2069", "a\u202c", "a\u2069"})
+        EXPECT_FALSE(bidi_is_plain_ltr(text)) << text;
+    EXPECT_TRUE(bidi_is_plain_ltr("caf\u00e9 123 \u6f22\u5b57 \u00bd\u0301"));
+}
+
+TEST(Bidi, ParagraphsAndBytes) {
+    // An Arabic word in Latin text, then a paragraph separator: both bidi
+    // paragraphs take the imposed level, and each byte its character's.
+    const std::string text = "ab \u0627\u0644\nc\U0001F600";
+    const BidiInfo info = bidi_analyse(text, 1);
+    ASSERT_EQ(info.paragraphs.size(), 2u);
+    EXPECT_EQ(info.paragraphs[0].start, 0u);
+    EXPECT_EQ(info.paragraphs[0].end, 8u); // after the line feed
+    EXPECT_EQ(info.paragraphs[1].start, 8u);
+    EXPECT_EQ(info.paragraphs[1].end, text.size());
+    EXPECT_EQ(info.paragraphs[1].level, 1);
+    const std::vector<uint8_t> expected = {2, 2, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1};
+    EXPECT_EQ(info.levels, expected);
+    SmallVec<VisualRun, 8> runs;
+    bidi_line_runs(info, 0, 7, runs);
+    ASSERT_EQ(runs.size(), 2u);
+    // Right to left: the space and the Arabic word first, then "ab".
+    EXPECT_EQ(runs[0].start, 2u);
+    EXPECT_EQ(runs[0].end, 7u);
+    EXPECT_EQ(runs[0].level, 1);
+    EXPECT_EQ(runs[1].start, 0u);
+    EXPECT_EQ(runs[1].end, 2u);
+    EXPECT_EQ(runs[1].level, 2);
+    // A line across both paragraphs gets each one's runs in turn.
+    bidi_line_runs(info, 0, static_cast<uint32_t>(text.size()), runs);
+    std::vector<std::array<uint32_t, 3>> got;
+    for (const VisualRun& r : runs) got.push_back({r.start, r.end, r.level});
+    const std::vector<std::array<uint32_t, 3>> want = {{2, 8, 1}, {0, 2, 2}, {9, 13, 1}, {8, 9, 2}};
+    EXPECT_EQ(got, want);
+    bidi_line_runs(info, 4, 4, runs);
+    EXPECT_TRUE(runs.empty());
+    const BidiInfo empty = bidi_analyse("", 0);
+    EXPECT_TRUE(empty.levels.empty());
 }
 
 } // namespace
