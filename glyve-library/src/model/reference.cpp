@@ -426,6 +426,13 @@ void property_debug(DebugFormatter& f, const LinkDestination& v) {
         f.tuple("Url").entry([&] { f.write(repr_string_literal(url->view()).view()); }).finish();
         return;
     }
+    if (const PagedPosition* at = std::get_if<PagedPosition>(&v.repr)) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "Position(%zu, %gpt, %gpt)", at->page, at->point.x.to_raw() / Abs::kRawPerPt,
+                      at->point.y.to_raw() / Abs::kRawPerPt);
+        f.write(buf);
+        return;
+    }
     const Location at = std::get<Location>(v.repr);
     char buf[48];
     std::snprintf(buf, sizeof buf, "Location(%016llx%016llx)", static_cast<unsigned long long>(at.hi),
@@ -437,6 +444,10 @@ void property_hash(Sip13Hasher128& h, const LinkDestination& v) {
     h.write_u64(v.repr.index());
     if (const Str* url = std::get_if<Str>(&v.repr)) {
         h.write_str(url->view());
+    } else if (const PagedPosition* at = std::get_if<PagedPosition>(&v.repr)) {
+        h.write_u64(at->page);
+        at->point.x.hash(h);
+        at->point.y.hash(h);
     } else {
         h.write_u64(std::get<Location>(v.repr).lo);
         h.write_u64(std::get<Location>(v.repr).hi);
