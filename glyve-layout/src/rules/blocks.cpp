@@ -2,7 +2,6 @@
 
 #include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
-#include "glyve-library/src/text/markup_elems.hpp"
 
 namespace glyve {
 
@@ -34,11 +33,6 @@ Content callback_block(const Content& elem, BlockSingleFn fn, Span span) {
 Content weak_zero_h() {
     static const Content shared = content_new<HElem>(
         {.amount = Spacing::of_rel(Rel{Ratio::zero(), Length{}}), .weak = true});
-    return shared;
-}
-
-Content shared_linebreak() {
-    static const Content shared = content_new<LinebreakElem>({});
     return shared;
 }
 

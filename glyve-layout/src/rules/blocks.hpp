@@ -32,7 +32,7 @@ Content callback_block(const Content& elem, BlockSingleFn fn, Span span);
 
 // A weak `h(0pt)`, which swallows a space in front of it.
 Content weak_zero_h();
-// A line break.
-Content shared_linebreak();
+// The line break markup makes (built once by evaluation).
+const Content& shared_linebreak();
 
 } // namespace glyve

@@ -26,6 +26,7 @@
 #include "glyve-library/src/model/strong.hpp"
 #include "glyve-library/src/model/title.hpp"
 #include "glyve-library/src/pdf/accessibility/marker_tag.hpp"
+#include "glyve-library/src/text/lang/lang.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 #include "glyve-library/src/text/text_props.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
@@ -190,7 +191,7 @@ TEST(SimpleRules, DirectLinkIsLinkedToItsLocation) {
     ASSERT_TRUE(content_is<LinkMarker>(marker));
     EXPECT_EQ(marker.span(), at);
     EXPECT_EQ(content_repr(content_fields<LinkMarker>(marker).body).to_string(), "[x]");
-    EXPECT_EQ(content_fields<LinkMarker>(marker).alt.cast<Str>().value().view(), "Section 1");
+    EXPECT_EQ(content_fields<LinkMarker>(marker).alt.str().view(), "Section 1");
     const LinkDestination* dest = link_destination_in(c.at());
     ASSERT_NE(dest, nullptr);
     EXPECT_EQ(std::get<Location>(dest->repr), target);
@@ -337,7 +338,7 @@ TEST(TermsRule, WideListsHangingIndentAndDirections) {
     const Content tight = content_new<TermsElem>({.indent = pt(3), .hanging_indent = pt(4), .children = {term_item("A", "a")}});
     std::vector<Dirs> cases;
     cases.push_back({"arabic", prop(TextElem::kElement, kTextLangField, Lang{{'a', 'r', 0}, 2}), nullptr});
-    cases.push_back({"top to bottom", prop(TextElem::kElement, kTextDirField, Smart<Dir>::custom(Dir::Ttb)), nullptr});
+    cases.push_back({"top to bottom", prop(TextElem::kElement, kTextDirField, TextDir{Dir::Ttb}), nullptr});
     for (Dirs& d : cases) {
         Chains chains;
         chains.push(Styles{d.entry});
@@ -396,7 +397,7 @@ struct LinkRun {
     PagedIntrospectorPtr paged;
     Engine engine() {
         return Engine{Tracked<World>(world), world.library(),
-                      Tracked<Introspector>(paged ? *paged : empty_introspector()), Tracked<Traced>(traced),
+                      paged ? Tracked<Introspector>(*paged) : Tracked<Introspector>(empty_introspector()), Tracked<Traced>(traced),
                       TrackedSink(sink), Route()};
     }
     // The alternative text of the shown link, or its first error.
@@ -406,7 +407,7 @@ struct LinkRun {
         if (!shown) return "error: " + shown.error()[0].message.to_string();
         Chains c;
         const Content marker = c.enter(*shown);
-        return content_fields<LinkMarker>(marker).alt.cast<Str>().value().to_string();
+        return content_fields<LinkMarker>(marker).alt.str().to_string();
     }
 };
 
@@ -465,17 +466,21 @@ TEST(TitleRule, BodyOrTheDocumentsTitle) {
 // ------------------------------------------------------------- headings
 
 struct HeadingRun {
-    Content shown;
+    Content shown = content_empty_static();
     std::vector<Content> body;
     const BlockElem::Fields& block() const { return content_fields<BlockElem>(shown); }
 };
 
 // The rule's result for a heading located at 1, the only heading of its
-// document, under `styles`; the engine's flow is the stand-in unless
+// document, under `styles`; the engine's flow is the stand-in (every
+// number 5pt wide) unless
 // `flow` is false.
 SourceResult<Content> heading_shown(HeadingElem::Fields f, const Styles& styles, bool flow) {
     TestEngine t;
-    if (flow) testing::install_layout_stand_in(t);
+    if (flow) {
+        testing::install_layout_stand_in(t);
+        testing::layout_stand_in().body.width = Abs::pt(5);
+    }
     const Content elem = located(content_new<HeadingElem>(std::move(f)), 1);
     Doc doc;
     doc.elements = {elem};
@@ -503,15 +508,16 @@ HeadingElem::Fields numbered() {
 }
 
 TEST(HeadingRule, NumberedHeadingsHang) {
-    // The stand-in number is 40pt wide; the gap 0.3em of 11pt.
+    // The number is 5pt wide, the gap 0.3em of 11pt: 8.3pt.
     const HeadingRun h = show_heading(numbered());
     ASSERT_EQ(h.body.size(), 4u);
-    EXPECT_EQ(content_repr(h.body[0]).to_string(), "h(amount: -43.3pt)");
+    EXPECT_EQ(content_repr(h.body[0]).to_string(), "h(amount: -8.3pt)");
     EXPECT_EQ(content_repr(h.body[1]).to_string(), "[1]");
     EXPECT_EQ(content_repr(h.body[2]).to_string(), "h(amount: 0.3em, weak: true)");
     EXPECT_EQ(content_repr(h.body[3]).to_string(), "[Text]");
     ASSERT_TRUE(h.block().inset);
-    EXPECT_EQ(h.block().inset->left, rel(pt(43.3)));
+    ASSERT_TRUE(h.block().inset->left);
+    EXPECT_NEAR(h.block().inset->left->abs.abs.to_pt(), 8.3, 1e-9);
     EXPECT_FALSE(h.block().inset->right || h.block().inset->top || h.block().inset->bottom);
     // Measured without expansion in an unbounded region.
     ASSERT_EQ(testing::layout_stand_in().seen.size(), 1u);
@@ -529,7 +535,7 @@ TEST(HeadingRule, IndentCases) {
         double indent_pt;
     };
     const StyleEntry center = prop(AlignElem::kElement, 0, Alignment::h(HAlignment::Center));
-    const StyleEntry rtl = prop(TextElem::kElement, kTextDirField, Smart<Dir>::custom(Dir::Rtl));
+    const StyleEntry rtl = prop(TextElem::kElement, kTextDirField, TextDir{Dir::Rtl});
     const std::vector<Case> cases = {
         {"explicit zero", true, Smart<Length>::custom(pt(0)), {}, std::nullopt, 0},
         {"centred", true, std::nullopt, {center}, std::nullopt, 0},
