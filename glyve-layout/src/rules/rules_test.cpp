@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "glyve-html/src/shared_rules.hpp"
-#include "glyve-layout/src/introspect/introspect.hpp"
+#include "glyve-layout/src/introspect/testing_doc.hpp"
 #include "glyve-layout/src/lists/layouters.hpp"
 #include "glyve-layout/src/placeholders.hpp"
 #include "glyve-layout/src/shapes/layout_stand_in.hpp"
@@ -352,32 +352,9 @@ TEST(TermsRule, WideListsHangingIndentAndDirections) {
 
 // --------------------------------------------------------------- links
 
-// An introspector over located elements, each on its page.
-struct Doc {
-    std::vector<Content> elements;
-    std::vector<std::size_t> pages;
-    PagedIntrospectorPtr build() const {
-        IntrospectionIndexer indexer;
-        for (std::size_t n = 0; n < elements.size(); ++n) {
-            introspect_start(indexer, elements[n], pages[n], Point{Abs::pt(0), Abs::pt(double(n))});
-            introspect_end(indexer, elements[n].header().location, Hash128{n, 7});
-        }
-        std::size_t count = 1;
-        for (std::size_t p : pages) count = std::max(count, p);
-        return introspect_build(std::move(indexer), std::vector<std::optional<Numbering>>(count),
-                                std::vector<Content>(count, content_empty_static()));
-    }
-};
-
-Location loc(uint64_t n) { return Location{n, 0x99}; }
-
-Content located(Content c, uint64_t n, std::string_view label = {}) {
-    BlockHeader& header = content_header_mut(c);
-    header.location_present = 1;
-    header.location = loc(n);
-    if (!label.empty()) header.label = Label::intern(label).raw();
-    return c;
-}
+using testing::Doc;
+using testing::loc;
+using testing::located;
 
 Content heading(uint64_t n, std::size_t level, std::optional<Numbering> numbering, std::string_view label = {}) {
     HeadingElem::Fields f{.level = heading_level_custom(level),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "glyve-layout/src/introspect/introspect.hpp"
+#include "glyve-layout/src/introspect/testing_doc.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
@@ -40,15 +41,8 @@ using testing::only_error;
 constexpr Span kCall = Span::from_raw(0x0001'0000'0000'0042);
 constexpr Span kElemSpan = Span::from_raw(0x0001'0000'0000'0060);
 
-Location loc(uint64_t n) { return Location{n, 0x99}; }
-
-Content located(Content c, uint64_t n, std::string_view label = {}) {
-    BlockHeader& header = content_header_mut(c);
-    header.location_present = 1;
-    header.location = loc(n);
-    if (!label.empty()) header.label = Label::intern(label).raw();
-    return c;
-}
+using testing::loc;
+using testing::located;
 
 Content update(CounterKey key, CounterUpdate u, uint64_t n) { return located(counter_update_new(std::move(key), std::move(u), kCall), n); }
 Content marker(uint64_t n, std::string_view label = {}) {
@@ -66,29 +60,7 @@ std::string text(const CounterState& s) {
 }
 std::string text(const SourceResult<CounterState>& s) { return s ? text(*s) : "error: " + only_error(s); }
 
-// Element n on pages[n]; page numberings and supplements per page.
-struct Doc {
-    std::vector<Content> elements;
-    std::vector<std::size_t> pages;
-    std::size_t page_count = 0;
-    std::vector<std::optional<Numbering>> numberings;
-    std::vector<Content> supplements;
-
-    PagedIntrospectorPtr build() const {
-        IntrospectionIndexer indexer;
-        for (std::size_t n = 0; n < elements.size(); ++n) {
-            introspect_start(indexer, elements[n], pages[n], Point{Abs::pt(0), Abs::pt(double(n))});
-            introspect_end(indexer, elements[n].header().location, Hash128{n, 7});
-        }
-        std::size_t count = std::max<std::size_t>(page_count, 1);
-        for (std::size_t p : pages) count = std::max(count, p);
-        std::vector<std::optional<Numbering>> nums = numberings;
-        nums.resize(count);
-        std::vector<Content> sups = supplements;
-        sups.resize(count, content_empty_static());
-        return introspect_build(std::move(indexer), std::move(nums), std::move(sups));
-    }
-};
+using testing::Doc;
 
 struct Reads {
     glyve::testing::MemoryWorld world;
