@@ -56,9 +56,7 @@ struct Chains {
     StyleChain at() const { return links.empty() ? StyleChain() : links.back(); }
     StyleChain push(Styles styles) {
         lists.push_back(std::move(styles));
-        const StyleChain outer = at();
         links.push_back(links.empty() ? StyleChain(lists.back(), nullptr) : StyleChain(lists.back(), &links.back()));
-        (void)outer;
         return links.back();
     }
     // Steps into styled content, its styles becoming the innermost link.
@@ -450,8 +448,7 @@ struct HeadingRun {
 
 // The rule's result for a heading located at 1, the only heading of its
 // document, under `styles`; the engine's flow is the stand-in (every
-// number 5pt wide) unless
-// `flow` is false.
+// number 5pt wide) unless `flow` is false.
 SourceResult<Content> heading_shown(HeadingElem::Fields f, const Styles& styles, bool flow) {
     TestEngine t;
     if (flow) {
