@@ -15,6 +15,7 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/introspection/selector_matches.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/hide.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
@@ -51,6 +52,12 @@ std::string describe(const Content& c) {
         return out + ")";
     }
     if (content_is<HElem>(c)) return content_fields<HElem>(c).weak.value_or(false) ? "h(weak)" : "h";
+    if (content_is<VElem>(c)) return content_fields<VElem>(c).attach.value_or(false) ? "v(attached)" : "v";
+    // A block shows its body, or what its layout callback captured.
+    if (content_is<BlockElem>(c)) {
+        const BlockBody* body = content_fields<BlockElem>(c).body ? &*content_fields<BlockElem>(c).body : nullptr;
+        return body && *body ? "block(" + describe((*body)->content) + ")" : "block";
+    }
     return std::string(c.elem().name);
 }
 
@@ -114,10 +121,16 @@ TEST(Realize, GroupsAndSpaces) {
         {"outer and doubled spaces go", " #[a]  #[b] ", {"tag start par", "par([a] + [ ] + [b])", "tag end"}},
         // Lists and their items are tagged: the first item's start tag
         // stands before the group, the tags inside it move after it.
-        {"a wide list", "- a\n\n- b", {"tag start item", "tag start list", "list(wide, [a], [b])", "tag end", "tag end", "tag start item", "tag end"}},
-        {"a tight list", "- a\n- b", {"tag start item", "tag start list", "list(tight, [a], [b])", "tag end", "tag end", "tag start item", "tag end"}},
+        {"a wide list", "- a\n\n- b", {"tag start item", "tag start list", "block(list(wide, [a], [b]))", "tag end", "tag end", "tag start item", "tag end"}},
+        // A tight list after text: its attached spacing stays with it.
+        {"a tight list after text", "a\n- b", {"tag start par", "par([a])", "tag end", "tag start item", "tag start list", "v(attached)", "block(list(tight, [b]))", "tag end", "tag end"}},
+        {"a tight list", "- a\n- b", {"tag start item", "tag start list", "block(list(tight, [a], [b]))", "tag end", "tag end", "tag start item", "tag end"}},
         {"two paragraphs", "a\n\nb", {"tag start par", "par([a])", "tag end", "tag start par", "par([b])", "tag end"}},
-        {"a heading ends the paragraph", "a\n= B\nc", {"tag start par", "par([a])", "tag end", "tag start heading", "heading", "tag end", "tag start par", "par([c])", "tag end"}},
+        // Converted Markdown: emphasis and strong text stay in their paragraphs.
+        {"emphasis stays inline", "x #emph[a]\n\ny #strong[b]",
+         {"tag start par", "par([x] + [ ] + tag + styled([a]) + tag)", "tag end", "tag start par",
+          "par([y] + [ ] + tag + styled([b]) + tag)", "tag end"}},
+        {"a heading ends the paragraph", "a\n= B\nc", {"tag start par", "par([a])", "tag end", "tag start heading", "block([B])", "tag end", "tag start par", "par([c])", "tag end"}},
     };
     for (const Case& c : cases) {
         const Outcome out = realize_main(c.main);
@@ -136,7 +149,7 @@ TEST(Realize, ShowRules) {
         {"text rule", "#show \"x\": \"y\"\nxax", {"tag start par", "par(styled([y]) + [a] + styled([y]))", "tag end"}},
         {"a replacement holding its pattern ends", "#show \"x\": \"xx\"\nx", {"tag start par", "par([xx])", "tag end"}},
         {"a function rule applies once", "#show heading: it => [X#it]\n= A",
-         {"tag start heading", "tag start par", "par([X])", "tag end", "heading", "tag end"}},
+         {"tag start heading", "tag start par", "par([X])", "tag end", "block([A])", "tag end"}},
         {"show-set never blocks a later rule", "#show heading: set align(center)\n#show heading: it => [Y]\n= A",
          {"tag start heading", "tag start par", "par([Y])", "tag end", "tag end"}},
         {"an outer rule still applies to a guarded output",
@@ -167,7 +180,7 @@ TEST(Realize, TagsAtGroupBorders) {
     // Tags inside a list move after it.
     const Outcome list = realize_main("- a\n#context none\n- b");
     EXPECT_EQ(list.errors, Lines{});
-    EXPECT_EQ(list.lines, (Lines{"tag start item", "tag start list", "list(tight, [a], [b])", "tag end", "tag end",
+    EXPECT_EQ(list.lines, (Lines{"tag start item", "tag start list", "block(list(tight, [a], [b]))", "tag end", "tag end",
                                  "tag start context", "tag end", "tag start item", "tag end"}));
 }
 

@@ -88,7 +88,7 @@ TEST(CompileLibrary, StatesAndLocationsThroughThePasses) {
     };
     const std::vector<Case> cases = {
         // Only realized text shows (no element bodies are laid out yet).
-        {"static content", "= Heading\nSome *text*", 1, "Some", {}},
+        {"static content", "= Heading\nSome *text*", 1, "Some text", {}},
         {"a state that feeds on itself", "#let s = state(\"s\", 0)\n#context s.update(s.final() + 1)", 5, "",
          {kSummary, "value of `state(\"s\")` did not converge | the following values were observed:\n- run 1: `0`\n"
                     "- run 2: `1`\n- run 3: `2`\n- run 4: `3`\n- run 5: `4`\n- final: `5` | " +

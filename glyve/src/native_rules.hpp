@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "glyve-library/src/diag/diag.hpp"
@@ -16,6 +17,7 @@
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/target.hpp"
+#include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
 
@@ -116,6 +118,20 @@ inline std::optional<NativeShowRule> native_rules_register_paged(NativeRuleMap& 
 inline std::optional<NativeShowRule> native_rules_register_html(NativeRuleMap& map, const Element& elem,
                                                                 Target target, NativeRuleFn fn) {
     return map.insert(elem, target, NativeShowRule{&elem, fn});
+}
+
+// Stops with "duplicate native show rule for `{name}` on {target} target"
+// when a registration replaced a rule: only a defect of the built-in lists
+// can cause it.
+inline void native_rule_fresh_or_fault(const std::optional<NativeShowRule>& previous, const Element& elem,
+                                       Target target) {
+    if (!previous) return;
+    std::string text = "duplicate native show rule for `";
+    text += elem.name;
+    text += "` on ";
+    text += target_debug_name(target);
+    text += " target";
+    glyve_fault(text);
 }
 
 } // namespace glyve

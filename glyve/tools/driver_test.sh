@@ -42,9 +42,9 @@ done
 # Realization: each pair's plain text, then text properties, then the depth
 # limit of show rules.
 out=$("$driver" --text "$data/realize/rules.glv"); code=$?
-# The heading's plain text holds its synthesized supplement.
+# The heading shows as the block of its body.
 expected='X
-SectionA
+A
 yay
 zz'
 [[ $code == 0 && "$out" == "$expected" ]] || { printf 'text: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
@@ -67,13 +67,14 @@ expected='depth.glv:1:23: error: maximum show rule depth exceeded
 out=$("$driver" --text "$data/realize/terms.glv"); code=$?
 [[ $code == 0 && "$out" == "false" ]] || { printf 'terms: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
-# A converted Markdown body under the export preamble: one list, one
-# numbered list with its markup numbers, one link.
+# A converted Markdown body under the export preamble: one list and one
+# numbered list, each a block its layout callback fills, and one link,
+# whose text stays in its paragraph.
 out=$("$driver" --realize "$data/realize/lists.glv"); code=$?
-shape=$(grep -cE '^(list|enum|link)\(' <<<"$out")
-[[ $code == 0 && $shape == 3 && $(grep -c '^list(' <<<"$out") == 1 && $(grep -c '^enum(' <<<"$out") == 1 &&
-   "$out" == *'item(number: 1, body: [x])'*'item(number: 2, body: [y])'* &&
-   "$out" == *'link(dest: "https://example.org", body: [site])'* && "$out" == *'indent: 0.4em'* ]] ||
+[[ $code == 0 && $(grep -c '^block(body: auto)' <<<"$out") == 2 &&
+   $(grep -c '^tag start list' <<<"$out") == 1 && $(grep -c '^tag start enum' <<<"$out") == 1 &&
+   "$out" == *'tag start list'$'\n''block(body: auto)'* && "$out" == *'tag start enum'$'\n''block(body: auto)'* &&
+   "$out" == *'body: sequence(tag(), tag(), [site], tag(), tag()),'* && "$out" != *'link('* ]] ||
   { printf 'lists: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 # The metadata record of the last pass: filled by top-level rules, the

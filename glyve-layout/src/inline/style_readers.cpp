@@ -13,6 +13,7 @@ namespace {
 
 Destination destination_of(const LinkDestination& link) {
     if (const auto* url = std::get_if<Url>(&link.repr)) return Destination(*url);
+    if (const auto* at = std::get_if<PagedPosition>(&link.repr)) return Destination(*at);
     return Destination(std::get<Location>(link.repr));
 }
 

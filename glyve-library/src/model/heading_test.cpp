@@ -17,6 +17,7 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/introspection/counter.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/model/footnote.hpp"
 #include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/model/reference.hpp"
@@ -38,7 +39,9 @@ std::string heading_test_debug(const Content& c) {
 
 Content heading_test_new(HeadingElem::Fields f) { return content_new<HeadingElem>(std::move(f)); }
 
-// The realized elements of one kind of a whole compilation.
+// The realized elements of one kind of a whole compilation: the pairs
+// themselves, or for an element its show rule turned into other content,
+// its start tags.
 struct Compiled {
     Warned warned;
     std::vector<Content> found;
@@ -53,13 +56,20 @@ Compiled heading_test_compile(std::string_view main, const Element& elem) {
                  {}};
     if (!out.warned.ok()) return out;
     for (const Pair& pair : out.warned.document().realized()) {
-        if (&pair.content->elem() == &elem) out.found.push_back(*pair.content);
+        const Content* c = &*pair.content;
+        if (content_is<TagElem>(*c)) {
+            const Tag& tag = content_fields<TagElem>(*c).tag;
+            if (tag.kind != Tag::Kind::Start || !tag.element) continue;
+            c = &*tag.element;
+        }
+        if (&c->elem() == &elem) out.found.push_back(*c);
     }
     return out;
 }
 
 TEST(Heading, SynthesisStoresTheDisplayedNumbersText) {
-    const Compiled c = heading_test_compile("#set heading(numbering: \"1.1\")\n= A\n== B\n== C\n", HeadingElem::kElement);
+    const Compiled c = heading_test_compile(
+        "#set heading(numbering: \"1.1\", hanging-indent: 0pt)\n= A\n== B\n== C\n", HeadingElem::kElement);
     ASSERT_TRUE(c.warned.ok()) << c.warned.errors()[0].message.view();
     ASSERT_EQ(c.found.size(), 3u);
     const HeadingElem::Fields& second = content_fields<HeadingElem>(c.found[2]);

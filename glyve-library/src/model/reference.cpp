@@ -436,6 +436,13 @@ void property_debug(DebugFormatter& f, const LinkDestination& v) {
         f.tuple("Url").entry([&] { f.write(repr_string_literal(url->view()).view()); }).finish();
         return;
     }
+    if (const PagedPosition* at = std::get_if<PagedPosition>(&v.repr)) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "Position(%zu, %gpt, %gpt)", at->page, at->point.x.to_raw() / Abs::kRawPerPt,
+                      at->point.y.to_raw() / Abs::kRawPerPt);
+        f.write(buf);
+        return;
+    }
     const Location at = std::get<Location>(v.repr);
     char buf[48];
     std::snprintf(buf, sizeof buf, "Location(%016llx%016llx)", static_cast<unsigned long long>(at.hi),
@@ -447,6 +454,10 @@ void property_hash(Sip13Hasher128& h, const LinkDestination& v) {
     h.write_u64(v.repr.index());
     if (const Url* url = std::get_if<Url>(&v.repr)) {
         h.write_str(url->view());
+    } else if (const PagedPosition* at = std::get_if<PagedPosition>(&v.repr)) {
+        h.write_u64(at->page);
+        at->point.x.hash(h);
+        at->point.y.hash(h);
     } else {
         h.write_u64(std::get<Location>(v.repr).lo);
         h.write_u64(std::get<Location>(v.repr).hi);

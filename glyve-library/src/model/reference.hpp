@@ -26,6 +26,7 @@
 #include "glyve-library/src/foundations/url.hpp"
 #include "glyve-library/src/introspection/counter.hpp"
 #include "glyve-library/src/introspection/query_label.hpp"
+#include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/records.hpp"
 #include "glyve-library/src/model/numbering.hpp"
 
@@ -101,9 +102,10 @@ SourceResult<Content> cite_group_resolve(std::optional<Location> location, Span 
 // bibliography's span.
 std::optional<Content> bibliography_title_resolve(const Content& bibliography, Span span, StyleChain styles);
 
-// Where a link points: a URL or a location in the document.
+// Where a link points: a URL, a location in the document or a position
+// on a page.
 struct LinkDestination {
-    std::variant<Url, Location> repr;
+    std::variant<Url, Location, PagedPosition> repr;
 };
 void property_debug(DebugFormatter& f, const LinkDestination& v);
 void property_hash(Sip13Hasher128& h, const LinkDestination& v);

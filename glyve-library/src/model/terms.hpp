@@ -59,6 +59,9 @@ inline constexpr uint8_t kTermsSeparatorField = 1;
 inline constexpr uint8_t kTermsIndentField = 2;
 inline constexpr uint8_t kTermsHangingIndentField = 3;
 inline constexpr uint8_t kTermsSpacingField = 4;
+// Internal, after `children`: set to true on the content the term-list
+// rule produces.
+inline constexpr uint8_t kTermsWithinProperty = 6;
 
 // The shared default separator: `h(0.6em, weak: true)`.
 const Content& terms_default_separator();

@@ -1,0 +1,102 @@
+// The paged target's layout rules, in the order the rule table fixes: the
+// map keeps registration order, and realization and the tests read it so.
+
+#include "glyve-html/src/shared_rules.hpp"
+#include "glyve-layout/src/placeholders.hpp"
+#include "glyve-layout/src/rules/rules.hpp"
+#include "glyve-library/src/foundations/raw_elem.hpp"
+#include "glyve-library/src/layout/align.hpp"
+#include "glyve-library/src/layout/hide.hpp"
+#include "glyve-library/src/layout/placeholders.hpp"
+#include "glyve-library/src/math/placeholders.hpp"
+#include "glyve-library/src/model/emph.hpp"
+#include "glyve-library/src/model/heading.hpp"
+#include "glyve-library/src/model/link.hpp"
+#include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/model/reference.hpp"
+#include "glyve-library/src/model/strong.hpp"
+#include "glyve-library/src/text/placeholders.hpp"
+#include "glyve-library/src/visualize/curve_elem.hpp"
+#include "glyve-library/src/visualize/image/image_elem.hpp"
+#include "glyve-library/src/visualize/line.hpp"
+#include "glyve-library/src/visualize/polygon.hpp"
+#include "glyve-library/src/visualize/shape.hpp"
+#include "glyve-pdf/src/placeholders.hpp"
+
+namespace glyve {
+
+void native_rules_register_layout(NativeRuleMap& map) {
+    const NativeRuleFn later = &layout_rule_placeholder;
+    const struct {
+        const Element& elem;
+        NativeRuleFn fn;
+    } table[] = {
+        {StrongElem::kElement, &strong_rule_paged},
+        {EmphElem::kElement, &emph_rule_paged},
+        {ListElem::kElement, &list_rule_paged},
+        {EnumElem::kElement, &enum_rule_paged},
+        {TermsElem::kElement, &terms_rule_paged},
+        {LinkMarker::kElement, &link_marker_rule_paged},
+        {LinkElem::kElement, &link_rule_paged},
+        {DirectLinkElem::kElement, &direct_link_rule_paged},
+        {DividerElem::kElement, &divider_rule_paged},
+        {TitleElem::kElement, &title_rule_paged},
+        {HeadingElem::kElement, &heading_rule_paged},
+        {FigureElem::kElement, later},
+        {FigureCaption::kElement, later},
+        {QuoteElem::kElement, later},
+        {FootnoteElem::kElement, later},
+        {FootnoteEntry::kElement, later},
+        {OutlineElem::kElement, later},
+        {OutlineEntry::kElement, later},
+        {RefElem::kElement, &ref_rule_shared},
+        {CiteGroup::kElement, &cite_group_rule_paged},
+        {BibliographyElem::kElement, later},
+        // The light and indented citation parts have no fields until the
+        // bibliography grows them: nothing can make one yet.
+        {CslLightElem::kElement, later},
+        {CslIndentElem::kElement, later},
+        {TableElem::kElement, later},
+        {TableCell::kElement, later},
+        {SubElem::kElement, later},
+        {SuperElem::kElement, later},
+        {UnderlineElem::kElement, later},
+        {OverlineElem::kElement, later},
+        {StrikeElem::kElement, later},
+        {HighlightElem::kElement, later},
+        {SmallcapsElem::kElement, later},
+        {RawElem::kElement, &raw_rule_paged},
+        {RawLine::kElement, &show_body_rule},
+        {AlignElem::kElement, &align_rule_paged},
+        {PadElem::kElement, later},
+        {ColumnsElem::kElement, later},
+        {StackElem::kElement, later},
+        {GridElem::kElement, later},
+        {GridCell::kElement, later},
+        {MoveElem::kElement, later},
+        {ScaleElem::kElement, later},
+        {RotateElem::kElement, later},
+        {SkewElem::kElement, later},
+        {RepeatElem::kElement, later},
+        {HideElem::kElement, &hide_rule},
+        {LayoutElem::kElement, later},
+        {ImageElem::kElement, later},
+        {LineElem::kElement, later},
+        {RectElem::kElement, later},
+        {SquareElem::kElement, later},
+        {EllipseElem::kElement, later},
+        {CircleElem::kElement, later},
+        {PolygonElem::kElement, later},
+        {CurveElem::kElement, later},
+        {EquationElem::kElement, later},
+        {PdfAttachElem::kElement, &show_nothing_rule},
+        {ArtifactElem::kElement, &show_body_rule},
+        {PdfMarkerTag::kElement, &show_body_rule},
+    };
+    static_assert(std::size(table) == 59);
+    for (const auto& entry : table) {
+        native_rule_fresh_or_fault(native_rules_register_paged(map, entry.elem, entry.fn), entry.elem, Target::Paged);
+    }
+}
+
+} // namespace glyve

@@ -1,0 +1,30 @@
+#pragma once
+// The paged target's built-in show rules of text emphasis, links, lists,
+// term lists, titles and headings, and `native_rules_register_layout`,
+// which registers every layout rule of the paged target in its fixed order
+// (a rule not built yet keeps the layout placeholder at its place).
+
+#include "glyve/src/native_rules.hpp"
+
+namespace glyve {
+
+void native_rules_register_layout(NativeRuleMap& map);
+
+SourceResult<Content> strong_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> emph_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> link_marker_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> direct_link_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> divider_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> cite_group_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+
+SourceResult<Content> list_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> enum_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> terms_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+
+SourceResult<Content> link_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> title_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> heading_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+
+SourceResult<Content> raw_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+
+} // namespace glyve
