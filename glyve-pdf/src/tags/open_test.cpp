@@ -184,11 +184,11 @@ TEST(ContainsContext, LooksIntoContentAndArraysOnly) {
     EXPECT_FALSE(contains_context(grid_test::eval("metadata((a: context [x]))").content()));
     EXPECT_FALSE(contains_context(grid_test::eval("[a #strong[b]]").content()));
 
-    Value deep = Value(Array());
+    Value deep = Value::from_array(Array());
     for (int i = 0; i < 100000; ++i) {
         Array outer;
         outer.push_back(std::move(deep));
-        deep = Value(std::move(outer));
+        deep = Value::from_array(std::move(outer));
     }
     const Content meta = content_new<MetadataElem>(MetadataElem::Fields{deep});
     EXPECT_FALSE(contains_context(meta));

@@ -134,9 +134,9 @@ namespace {
 
 // A background artifact in PDF 1.7 carries the page box; without a known
 // page it cannot, and is an artifact of no particular type instead.
-void give_background_box(ArtifactSection& section, const ExportContext& ctx, const WalkState& walk) {
+void give_background_box(ArtifactSection& section, const pdfw::Surface& surface, const WalkState& walk) {
     if (section.type != pdfw::ArtifactType::Background) return;
-    if (ctx.document.settings().version != pdfw::Version::Pdf17) return;
+    if (surface.doc().settings().version != pdfw::Version::Pdf17) return;
     if (!walk.page) {
         section.type = pdfw::ArtifactType::Other;
         return;
@@ -185,7 +185,7 @@ void enter_groups(ExportContext& ctx, const WalkState& walk, pdfw::Surface& surf
         id = group.parent;
     }
     if (artifact && !content.artifact) {
-        give_background_box(*artifact, ctx, walk);
+        give_background_box(*artifact, surface, walk);
         content.artifact = artifact;
         surface.start_artifact(artifact->type, artifact->bbox);
     }
