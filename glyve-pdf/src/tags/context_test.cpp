@@ -22,17 +22,8 @@ namespace {
 
 using tags_test::child_groups;
 using tags_test::fault_of;
+using tags_test::resolved;
 using tags_test::record_of;
-
-Content resolved(const std::string& code) {
-    testing::TestEngine t;
-    t.routines = engine_routines();
-    Content elem = grid_test::eval(code).content();
-    const bool ok = content_is<TableElem>(elem) ? resolve_table_cell_grid(elem, t.engine, StyleChain()).is_ok()
-                                                : resolve_grid_cell_grid(elem, t.engine, StyleChain()).is_ok();
-    EXPECT_TRUE(ok) << code;
-    return elem;
-}
 
 // The resolved cell anchored at content column x, row y.
 Content cell_at(const Content& elem, std::size_t x, std::size_t y) {

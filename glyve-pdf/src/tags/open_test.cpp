@@ -23,6 +23,7 @@ namespace {
 
 using tags_test::elem;
 using tags_test::fault_of;
+using tags_test::resolved;
 using tags_test::kind_of;
 using tags_test::located;
 using tags_test::record_of;
@@ -33,16 +34,6 @@ constexpr std::size_t kKind = kind_index<K>;
 // The raw line of a raw element, as highlighting makes it.
 Content raw_line() {
     return located(content_new<RawLine>(RawLine::Fields{1, 1, Str("a"), content_empty_static()}));
-}
-
-Content resolved(const std::string& code) {
-    testing::TestEngine t;
-    t.routines = engine_routines();
-    Content table = grid_test::eval(code).content();
-    const bool is_table = content_is<TableElem>(table);
-    EXPECT_TRUE(is_table ? resolve_table_cell_grid(table, t.engine, StyleChain())
-                         : resolve_grid_cell_grid(table, t.engine, StyleChain()));
-    return located(table);
 }
 
 TEST(OpenElementGroup, KindsByElementAndPlace) {

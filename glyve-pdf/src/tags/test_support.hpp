@@ -8,9 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/layout/grid/grid_test_support.hpp"
+#include "glyve-library/src/layout/grid/resolve.hpp"
+#include "glyve-library/src/model/table.hpp"
 #include "glyve-pdf/src/tags/tree.hpp"
 #include "glyve-utils/src/fault.hpp"
+#include "glyve/src/engine_routines.hpp"
 
 namespace glyve::tags::tags_test {
 
@@ -24,6 +28,17 @@ inline Content located(Content c) {
 
 // The element that `code` evaluates to, located.
 inline Content elem(std::string_view code) { return located(grid_test::eval(code).content()); }
+
+// A table or grid from `code` with its resolved cell grid, located.
+inline Content resolved(const std::string& code) {
+    testing::TestEngine t;
+    t.routines = engine_routines();
+    Content elem = grid_test::eval(code).content();
+    const bool ok = content_is<TableElem>(elem) ? resolve_table_cell_grid(elem, t.engine, StyleChain()).is_ok()
+                                                : resolve_grid_cell_grid(elem, t.engine, StyleChain()).is_ok();
+    EXPECT_TRUE(ok) << code;
+    return located(elem);
+}
 
 inline std::string fault_of(const std::function<void()>& f) {
     try {
