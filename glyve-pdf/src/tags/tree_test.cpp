@@ -122,6 +122,18 @@ TEST(TagBuilderKinds, CurrentKindAndLogicalChildren) {
               "elem to have a location");
 }
 
+TEST(AnnotationsByGroup, GroupsInTheOrderTheyFirstGotOne) {
+    AnnotationsByGroup<int> map;
+    map.push(GroupId{5}, 1);
+    map.push(GroupId{2}, 2);
+    map.push(GroupId{5}, 3);
+    std::vector<std::pair<uint32_t, std::vector<int>>> seen;
+    for (const auto& [group, list] : map) seen.emplace_back(group.index, list);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, std::vector<int>>>{{5, {1, 3}}, {2, {2}}}));
+    EXPECT_EQ(map.get(GroupId{7}), nullptr);
+    EXPECT_EQ(*map.get(GroupId{2}), std::vector<int>{2});
+}
+
 // --- enter_groups ---------------------------------------------------------------
 
 std::vector<GroupId> closed;
