@@ -22,18 +22,12 @@ uint32_t content_tracks(std::size_t tracks, bool gutter) {
     return saturate(gutter ? tracks / 2 + 1 : tracks);
 }
 
-struct CellPlace {
-    uint32_t x = 0;
-    uint32_t y = 0;
-    uint32_t colspan = 1;
-    uint32_t rowspan = 1;
-};
-
 template <class E>
-CellPlace cell_place(const Content& cell) {
+PlacedCell cell_place(const Content& cell, GroupId group) {
     const typename E::Fields& f = content_fields<E>(cell);
     if (!f.x || f.x->is_auto() || !f.y || f.y->is_auto()) glyve_fault("cell to have a resolved position");
-    CellPlace p;
+    PlacedCell p;
+    p.group = group;
     p.x = saturate(f.x->get());
     p.y = saturate(f.y->get());
     p.colspan = std::max<uint32_t>(1, f.colspan ? saturate(f.colspan->value) : 1);
@@ -44,7 +38,7 @@ CellPlace cell_place(const Content& cell) {
 // Marks every entry the cell covers as spanned by its anchor; the anchor is
 // then overwritten by the caller. Returns the anchor's index.
 template <class Entry>
-uint32_t cover(std::vector<Entry>& entries, uint32_t cols, uint32_t rows, const CellPlace& p) {
+uint32_t cover(std::vector<Entry>& entries, uint32_t cols, uint32_t rows, const PlacedCell& p) {
     const std::size_t anchor = std::size_t{p.y} * cols + p.x;
     if (p.x >= cols || p.y >= rows || anchor >= entries.size()) glyve_fault("cell inside its grid");
     if (!std::holds_alternative<std::monostate>(entries[anchor])) {
@@ -98,7 +92,7 @@ GridContext new_grid_context(GroupId group, const CellGrid& grid) {
 }
 
 void place_table_cell(TableContext& table, const Content& cell, TagId tag, GroupId group) {
-    const CellPlace p = cell_place<TableCell>(cell);
+    const PlacedCell p = cell_place<TableCell>(cell, group);
     const CellGrid& grid = *content_fields<TableElem>(table.table).grid;
     const std::size_t step = grid.has_gutter ? 2 : 1;
     const Cell* resolved = cell_grid_cell(grid, std::size_t{p.x} * step, std::size_t{p.y} * step);
@@ -108,13 +102,13 @@ void place_table_cell(TableContext& table, const Content& cell, TagId tag, Group
     const uint32_t anchor = cover(table.entries, table.cols, table.rows, p);
     const std::optional<Smart<CellKind>>& own = content_fields<TableCell>(cell).kind;
     const CellKind kind = own && own->is_custom() ? own->get() : table.row_kinds[p.y];
-    table.entries[anchor] = TableCellEntry{kind, strokes, flags, {}, tag, p.rowspan, p.colspan, p.x, p.y, group};
+    table.entries[anchor] = TableCellEntry{kind, strokes, flags, {}, tag, p};
 }
 
 void place_grid_cell(GridContext& grid, const Content& cell, GroupId group) {
-    const CellPlace p = cell_place<GridCell>(cell);
+    const PlacedCell p = cell_place<GridCell>(cell, group);
     const uint32_t anchor = cover(grid.entries, grid.cols, grid.rows, p);
-    grid.entries[anchor] = GridCellEntry{p.rowspan, p.colspan, p.x, p.y, group};
+    grid.entries[anchor] = p;
 }
 
 namespace {

@@ -52,14 +52,15 @@ struct SpannedEntry {
     friend bool operator==(const SpannedEntry&, const SpannedEntry&) = default;
 };
 
-struct GridCellEntry {
+// Where a placed cell lies and the group it opened; a grid cell's entry.
+struct PlacedCell {
     uint32_t rowspan = 1;
     uint32_t colspan = 1;
     uint32_t x = 0;
     uint32_t y = 0;
     GroupId group;
 };
-using GridEntry = std::variant<std::monostate, SpannedEntry, GridCellEntry>;
+using GridEntry = std::variant<std::monostate, SpannedEntry, PlacedCell>;
 
 struct GridContext {
     uint32_t cols = 0;
@@ -76,11 +77,7 @@ struct TableCellEntry {
     // Filled by table tagging.
     std::vector<Str> headers;
     TagId tag;
-    uint32_t rowspan = 1;
-    uint32_t colspan = 1;
-    uint32_t x = 0;
-    uint32_t y = 0;
-    GroupId group;
+    PlacedCell place;
 };
 using TableEntry = std::variant<std::monostate, SpannedEntry, TableCellEntry>;
 

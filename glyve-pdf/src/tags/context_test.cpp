@@ -71,11 +71,11 @@ TEST(TableContext, PlacesCellsBySpanKindAndStroke) {
     ASSERT_TRUE(std::holds_alternative<SpannedEntry>(t.entries[2]));
     EXPECT_EQ(std::get<SpannedEntry>(t.entries[2]).parent, 1u);
     const auto& spanning = std::get<TableCellEntry>(t.entries[1]);
-    EXPECT_EQ(spanning.colspan, 2u);
-    EXPECT_EQ(spanning.rowspan, 1u);
-    EXPECT_EQ(spanning.x, 1u);
+    EXPECT_EQ(spanning.place.colspan, 2u);
+    EXPECT_EQ(spanning.place.rowspan, 1u);
+    EXPECT_EQ(spanning.place.x, 1u);
     EXPECT_EQ(spanning.tag, TagId{7});
-    EXPECT_EQ(spanning.group, GroupId{3});
+    EXPECT_EQ(spanning.place.group, GroupId{3});
     EXPECT_EQ(spanning.kind, CellKind::header(1, HeaderScope::Column));
     EXPECT_TRUE(spanning.strokes.top);
     EXPECT_TRUE(spanning.headers.empty());
@@ -106,7 +106,7 @@ TEST(GridContext, PlacesCellsOverSpans) {
     GridContext g = new_grid_context(GroupId{1}, *element_cell_grid(grid));
     place_grid_cell(g, cell_at(grid, 0, 0), GroupId{2});
     EXPECT_EQ(std::get<SpannedEntry>(g.entries[2]).parent, 0u);
-    const auto& cell = std::get<GridCellEntry>(g.entries[0]);
+    const auto& cell = std::get<PlacedCell>(g.entries[0]);
     EXPECT_EQ(cell.rowspan, 2u);
     EXPECT_EQ(cell.group, GroupId{2});
     EXPECT_EQ(fault_of([&] { place_grid_cell(g, cell_at(grid, 0, 0), GroupId{2}); }),
