@@ -14,6 +14,7 @@
 #include "glyve-library/src/layout/grid/resolve.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/model/table.hpp"
+#include "glyve-pdf/src/placeholders.hpp"
 #include "glyve-pdf/src/tags/test_support.hpp"
 #include "glyve-pdf/src/tags/util.hpp"
 #include "glyve/src/engine_routines.hpp"
@@ -101,6 +102,21 @@ TEST(OpenElementGroup, PayloadsAndRegistration) {
         TagBuilder t;
         open_element_group(t, elem(c.code));
         EXPECT_EQ(std::get<kinds::Artifact>(t.groups[t.current()].kind).type, c.type) << c.code;
+    }
+
+    // Artifact kinds map by name: the element lists "page" before
+    // "pagination-other", the writer the other way round.
+    struct Kind {
+        std::optional<uint8_t> kind;
+        pdfw::ArtifactType type;
+    };
+    for (const Kind& k : {Kind{7, pdfw::ArtifactType::Page}, Kind{8, pdfw::ArtifactType::Pagination},
+                          Kind{0, pdfw::ArtifactType::Header}, Kind{std::nullopt, pdfw::ArtifactType::Other}}) {
+        TagBuilder t;
+        std::optional<ArtifactKind> kind;
+        if (k.kind) kind = static_cast<ArtifactKind>(*k.kind);
+        open_element_group(t, located(content_new<ArtifactElem>(ArtifactElem::Fields{kind, content_empty_static()})));
+        EXPECT_EQ(std::get<kinds::Artifact>(t.groups[t.current()].kind).type, k.type);
     }
 
     TagBuilder p;
