@@ -63,7 +63,6 @@ public:
         if (id.index >= items_.size()) id_out_of_range();
         return items_[id.index];
     }
-    T& back() { return (*this)[Id{static_cast<uint32_t>(items_.size() - 1)}]; }
 
     auto begin() noexcept { return items_.begin(); }
     auto end() noexcept { return items_.end(); }
