@@ -5,7 +5,9 @@
 namespace glyve {
 
 ExportContext::ExportContext(pdfw::Document& document, ExportOptions options)
-    : document(document), options(options) {}
+    : document(document), options(options) {
+    tags.options = options;
+}
 
 ExportContext::~ExportContext() = default;
 

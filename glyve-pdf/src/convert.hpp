@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "glyve-pdf/src/tags/context.hpp"
+#include "glyve-pdf/src/options.hpp"
 #include "glyve-pdf/src/tags/tree.hpp"
 #include "glyve-pdf/src/writer/document.hpp"
 #include "glyve-syntax/src/span.hpp"
@@ -15,11 +15,6 @@
 namespace glyve {
 
 class SvgDrawHost;
-
-struct ExportOptions {
-    bool tagged = true;
-    bool ua1 = false;
-};
 
 struct ExportContext {
     explicit ExportContext(pdfw::Document& document, ExportOptions options = {});

@@ -336,23 +336,24 @@ TEST(ConvertImage, TaggedSpanCarriesTheAltTextUnlessAnArtifactIsOpen) {
         const std::string bytes = pdfw::pdfw_testing::finish_ok(p.doc);
         EXPECT_EQ(bytes.find("/Span") != std::string::npos, c.span);
         EXPECT_EQ(bytes.find("A red and blue photo") != std::string::npos, c.span);
-        EXPECT_EQ(p.ctx.tags.groups[0].children.size(), c.span ? 1u : 0u);
+        EXPECT_EQ(p.ctx.tags.group(tags::GroupId{}).children.size(), c.span ? 1u : 0u);
     }
 }
 
 TEST(ImageBBox, ExtendsByTheTurnedCornersAndKeepsToOnePage) {
     pdfw::Document doc;
     ExportContext ctx(doc, ExportOptions{true, true});
-    ctx.tags.bboxes.resize(2);
-    ctx.contexts.back().bbox_ids = {0, 1};
+    ctx.tags.bboxes.push({});
+    ctx.tags.bboxes.push({});
+    ctx.contexts.back().bbox_ids = {tags::BBoxId{0}, tags::BBoxId{1}};
     WalkState walk;
     walk.page = WalkPage{3, size_pt(200, 200)};
     const double a = std::numbers::pi / 6;
     walk.transform = {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 100 * 127, 0};
     extend_image_bbox(ctx, walk, size_pt(20, 10));
-    ASSERT_TRUE(ctx.tags.bboxes[1].box);
-    EXPECT_FALSE(ctx.tags.bboxes[0].box);  // only the innermost
-    const auto& box = *ctx.tags.bboxes[1].box;
+    ASSERT_TRUE(ctx.tags.bboxes[tags::BBoxId{1}].box);
+    EXPECT_FALSE(ctx.tags.bboxes[tags::BBoxId{0}].box);  // only the innermost
+    const auto& box = *ctx.tags.bboxes[tags::BBoxId{1}].box;
     EXPECT_EQ(box.page, 3u);
     EXPECT_NEAR(box.x0.to_pt(), 100 - 10 * std::sin(a), 1e-9);
     EXPECT_NEAR(box.x1.to_pt(), 100 + 20 * std::cos(a), 1e-9);
@@ -361,11 +362,11 @@ TEST(ImageBBox, ExtendsByTheTurnedCornersAndKeepsToOnePage) {
 
     walk.page->index = 4;
     extend_image_bbox(ctx, walk, size_pt(20, 10));
-    EXPECT_FALSE(ctx.tags.bboxes[1].box);
-    EXPECT_TRUE(ctx.tags.bboxes[1].multi_page);
+    EXPECT_FALSE(ctx.tags.bboxes[tags::BBoxId{1}].box);
+    EXPECT_TRUE(ctx.tags.bboxes[tags::BBoxId{1}].multi_page);
     walk.page->index = 3;
     extend_image_bbox(ctx, walk, size_pt(20, 10));
-    EXPECT_FALSE(ctx.tags.bboxes[1].box);
+    EXPECT_FALSE(ctx.tags.bboxes[tags::BBoxId{1}].box);
 }
 
 TEST(CustomRasterImage, EightThreadsFillEachChannelOnce) {
