@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/plain_text.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
