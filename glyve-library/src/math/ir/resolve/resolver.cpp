@@ -19,6 +19,7 @@
 #include "glyve-library/src/math/ir/resolve/attach.hpp"
 #include "glyve-library/src/math/ir/resolve/fraction.hpp"
 #include "glyve-library/src/math/ir/resolve/lr.hpp"
+#include "glyve-library/src/math/ir/resolve/matrix.hpp"
 #include "glyve-library/src/math/ir/resolve/modifiers.hpp"
 #include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
@@ -278,13 +279,15 @@ const std::unordered_map<const Element*, Resolve>& dispatch_table() {
             {&FracElem::kElement, resolve_fraction},
             {&BinomElem::kElement, resolve_binom},
             {&RootElem::kElement, resolve_root},
+            {&MatElem::kElement, resolve_matrix},
+            {&VecElem::kElement, resolve_vector},
+            {&CasesElem::kElement, resolve_cases},
         };
         for (const Element* later :
              {&AccentElem::kElement, &MathUnderlineElem::kElement, &UnderbraceElem::kElement,
               &OverbraceElem::kElement, &UnderbracketElem::kElement, &OverbracketElem::kElement,
               &UnderparenElem::kElement, &OverparenElem::kElement, &UndershellElem::kElement,
-              &OvershellElem::kElement, &CancelElem::kElement, &MatElem::kElement, &VecElem::kElement,
-              &CasesElem::kElement})
+              &OvershellElem::kElement, &CancelElem::kElement})
             t->emplace(later, resolve_not_yet);
         table = t;
     });
