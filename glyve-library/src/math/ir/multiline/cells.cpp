@@ -23,9 +23,7 @@ SourceResult<MathItemList> resolve_cell(MathResolver& r, const Content& cell, co
                                         std::string_view noun) {
     const std::size_t mark = r.working.size();
     SourceResult<std::monostate> done = resolve_content(r, cell, cell_styles);
-    std::vector<MathPiece> pieces(std::make_move_iterator(r.working.begin() + static_cast<std::ptrdiff_t>(mark)),
-                                  std::make_move_iterator(r.working.end()));
-    r.working.erase(r.working.begin() + static_cast<std::ptrdiff_t>(mark), r.working.end());
+    std::vector<MathPiece> pieces = math_take_pieces(r, mark);
     if (!done) return err(std::move(done).error());
     ProcessedItems processed = process_items(std::move(pieces), Breaks::Forbidden);
     if (processed.saw_break) warn_linebreaks(r, cell.span(), noun);

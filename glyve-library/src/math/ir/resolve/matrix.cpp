@@ -69,13 +69,6 @@ Done resolve_table(MathResolver& r, const StyleChain& styles, TableCellsInput in
     return resolve_delimited(r, styles, std::move(table), delim.open, delim.close, span);
 }
 
-std::vector<std::vector<const Content*>> single_cell_rows(const ContentList& children) {
-    std::vector<std::vector<const Content*>> rows;
-    rows.reserve(children.size());
-    for (const Content& child : children) rows.push_back({&child});
-    return rows;
-}
-
 } // namespace
 
 Done resolve_delimited(MathResolver& r, const StyleChain& styles, MathItem body, std::optional<char32_t> open,
@@ -114,31 +107,39 @@ Done resolve_matrix(MathResolver& r, const Content& elem, StyleChain styles) {
     return resolve_table(r, styles, std::move(input), mat_delim(elem, styles));
 }
 
-Done resolve_vector(MathResolver& r, const Content& elem, StyleChain styles) {
-    const VecElem::Fields& f = content_fields<VecElem>(elem);
+namespace {
+
+// A vector or cases element: one cell per child, stacked with a row gap.
+Done resolve_column(MathResolver& r, const Content& elem, const StyleChain& styles, const ContentList& children,
+                    uint8_t align, uint8_t alternation, const Rel& gap, std::string_view noun,
+                    const DelimiterPair& delim) {
     TableCellsInput input;
     input.span = elem.span();
-    input.rows = single_cell_rows(f.children);
-    input.align = alignment_byte(halignment_resolve(vec_align(elem, styles), styles));
-    input.alternation = 2;
-    input.row_gap = rel_abs(styles, vec_gap(elem, styles));
-    input.noun = "elements";
-    return resolve_table(r, styles, std::move(input), vec_delim(elem, styles));
+    input.rows.reserve(children.size());
+    for (const Content& child : children) input.rows.push_back({&child});
+    input.align = align;
+    input.alternation = alternation;
+    input.row_gap = rel_abs(styles, gap);
+    input.noun = noun;
+    return resolve_table(r, styles, std::move(input), delim);
 }
 
+} // namespace
+
+Done resolve_vector(MathResolver& r, const Content& elem, StyleChain styles) {
+    const uint8_t align = alignment_byte(halignment_resolve(vec_align(elem, styles), styles));
+    return resolve_column(r, elem, styles, content_fields<VecElem>(elem).children, align, 2, vec_gap(elem, styles),
+                          "elements", vec_delim(elem, styles));
+}
+
+// Cases keep one side: the opening delimiter, or the closing one when
+// reversed.
 Done resolve_cases(MathResolver& r, const Content& elem, StyleChain styles) {
-    const CasesElem::Fields& f = content_fields<CasesElem>(elem);
-    TableCellsInput input;
-    input.span = elem.span();
-    input.rows = single_cell_rows(f.children);
-    input.align = 0;
-    input.alternation = 0;
-    input.row_gap = rel_abs(styles, cases_gap(elem, styles));
-    input.noun = "branches";
     DelimiterPair delim = cases_delim(elem, styles);
     if (cases_reverse(elem, styles)) delim.open.reset();
     else delim.close.reset();
-    return resolve_table(r, styles, std::move(input), delim);
+    return resolve_column(r, elem, styles, content_fields<CasesElem>(elem).children, 0, 0, cases_gap(elem, styles),
+                          "branches", delim);
 }
 
 } // namespace glyve

@@ -48,6 +48,13 @@ StyleChain MathResolver::extend(const StyleChain& outer, Style style) {
     return extend(outer, list);
 }
 
+std::vector<MathPiece> math_take_pieces(MathResolver& r, std::size_t mark) {
+    std::vector<MathPiece> pieces(std::make_move_iterator(r.working.begin() + static_cast<std::ptrdiff_t>(mark)),
+                                  std::make_move_iterator(r.working.end()));
+    r.working.erase(r.working.begin() + static_cast<std::ptrdiff_t>(mark), r.working.end());
+    return pieces;
+}
+
 Locator locator_next_for_span(SplitLocator& locator, Span span) {
     Sip13Hasher128 h;
     h.write_u64(span.raw());
@@ -294,13 +301,6 @@ const std::unordered_map<const Element*, Resolve>& dispatch_table() {
     return *table;
 }
 
-// The pieces from `mark` on, taken off the working list.
-std::vector<MathPiece> take_from(MathResolver& r, std::size_t mark) {
-    std::vector<MathPiece> pieces(std::make_move_iterator(r.working.begin() + static_cast<std::ptrdiff_t>(mark)),
-                                  std::make_move_iterator(r.working.end()));
-    r.working.erase(r.working.begin() + static_cast<std::ptrdiff_t>(mark), r.working.end());
-    return pieces;
-}
 
 MathItem finish(std::vector<MathPiece> pieces, const StyleChain& styles) {
     ProcessedItems done = process_items(std::move(pieces), Breaks::Allowed);
@@ -398,7 +398,7 @@ SourceResult<MathItem> resolve_item(MathResolver& r, const Content& content, Sty
         const std::size_t mark = r.working.size();
         Done done = resolve_content(r, content, styles);
         if (!done) {
-            take_from(r, mark);
+            math_take_pieces(r, mark);
             return err(std::move(done.error()));
         }
         if (r.working.size() == mark + 1 && std::holds_alternative<MathItem>(r.working.back())) {
@@ -406,7 +406,7 @@ SourceResult<MathItem> resolve_item(MathResolver& r, const Content& content, Sty
             r.working.pop_back();
             return item;
         }
-        return finish(take_from(r, mark), styles);
+        return finish(math_take_pieces(r, mark), styles);
     });
 }
 
