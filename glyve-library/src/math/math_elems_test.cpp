@@ -24,12 +24,14 @@
 #include "glyve-library/src/math/equation_elem.hpp"
 #include "glyve-library/src/text/font/edges.hpp"
 #include "glyve-library/src/math/lr.hpp"
+#include "glyve-library/src/math/matrix.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/math/op_class.hpp"
 #include "glyve-library/src/math/stretch.hpp"
 #include "glyve-library/src/math/underover.hpp"
 #include "glyve/src/library_build.hpp"
 #include "glyve/testing/memory_world.hpp"
+#include "glyve-utils/src/testing/alloc_counter.hpp"
 
 namespace glyve::math_elems_test {
 namespace {
@@ -455,6 +457,23 @@ TEST(MathAlignPoint, AmpersandsShareOneElement) {
     ASSERT_EQ(points.size(), 2u);
     EXPECT_TRUE(points[0].shares_block_with(points[1]));
     EXPECT_FALSE(points[0].is_unique());
+}
+
+// A few long rows among many short ones must not make the padding build
+// billions of empty cells: the size is checked before anything is padded.
+TEST(MathMatrix, RowsOverTheItemCapFailBeforePadding) {
+    glyve::testing::TestEngine t;
+    Array row;
+    for (int64_t i = 0; i < 3000; ++i) row.push_back(Value::integer(i));
+    const Value shared = Value::from_array(std::move(row));
+    Args args;
+    args.span = Span::detached();
+    for (int i = 0; i < 3000; ++i) args.items.push_back(arg_positional(shared));
+    const glyve::testing::AllocationCount count;
+    const SourceResult<Value> out = func_call(Func::element(MatElem::kElement), t.engine, t.context(), args);
+    EXPECT_LT(count.since(), 100u);
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error().front().message.view(), "matrix would exceed the size limit of 8388608 items");
 }
 
 } // namespace
