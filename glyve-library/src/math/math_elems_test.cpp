@@ -459,6 +459,25 @@ TEST(MathAlignPoint, AmpersandsShareOneElement) {
     EXPECT_FALSE(points[0].is_unique());
 }
 
+TEST(MathMatrix, PairAndAugmentDebugAndEquality) {
+    DebugFormatter pair;
+    property_debug(pair, DelimiterPair{U'[', std::nullopt});
+    EXPECT_EQ(pair.text(), "DelimiterPair { open: Some('['), close: None }");
+    Augment a;
+    a.vline.push_back(2);
+    DebugFormatter aug;
+    property_debug(aug, OptAugment(a));
+    EXPECT_EQ(aug.text(), "Augment { hline: AugmentOffsets([]), vline: AugmentOffsets([2]), stroke: Auto }");
+    Augment b = a;
+    EXPECT_TRUE(a == b);
+    b.stroke = Smart<Stroke>::custom(Stroke{});
+    EXPECT_FALSE(a == b);
+    // The smallest offset is stored as given.
+    const HintedResult<AugmentOffsets> low = augment_offsets_from_value(Value::integer(INT64_MIN));
+    ASSERT_TRUE(low);
+    EXPECT_EQ((*low)[0], INT64_MIN);
+}
+
 // A few long rows among many short ones must not make the padding build
 // billions of empty cells: the size is checked before anything is padded.
 TEST(MathMatrix, RowsOverTheItemCapFailBeforePadding) {
