@@ -49,6 +49,10 @@ const char* const kFormulas[] = {
     "$(a + b) c$",
     "$ lr([ x/2 ]) $",
     "$|x| <= norm(y)$",
+    "$mat(1, 2; 3, 4)$",
+    "$ vec(x, y, z) $",
+    "$f(x) = cases(1 &\"if\" x > 0, 0 &\"else\")$",
+    "$mat(a, b; c, d, augment: #(hline: 1, vline: 1))$",
 };
 
 }  // namespace

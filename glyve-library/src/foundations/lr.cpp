@@ -242,6 +242,16 @@ const NativeFunc* delimiter_function(char32_t open) {
     return nullptr;
 }
 
+std::optional<char32_t> lr_delimiter_partner(char32_t c) {
+    for (const DelimiterPair& pair : kDelimiterPairs) {
+        if (pair.open == c) return pair.close;
+    }
+    for (const DelimiterPair& pair : kDelimiterPairs) {
+        if (pair.close == c) return pair.open;
+    }
+    return std::nullopt;
+}
+
 const NativeFunc* accent_function(std::string_view accent) {
     const std::optional<char32_t> combining = accent_combining_char(accent);
     if (!combining) return nullptr;

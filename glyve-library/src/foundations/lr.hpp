@@ -57,6 +57,10 @@ const NativeFunc& ceil_native();
 const NativeFunc* symbol_function(std::string_view text);
 // The generated function of the delimiter pair that `open` starts.
 const NativeFunc* delimiter_function(char32_t open);
+// The other side of a pair in the delimiter table, looked up by either
+// side (an opening character gives its closing one and back); none for a
+// character outside the table.
+std::optional<char32_t> lr_delimiter_partner(char32_t c);
 // The generated function of an accent given as a one-character string.
 const NativeFunc* accent_function(std::string_view accent);
 

@@ -24,12 +24,14 @@
 #include "glyve-library/src/math/equation_elem.hpp"
 #include "glyve-library/src/text/font/edges.hpp"
 #include "glyve-library/src/math/lr.hpp"
+#include "glyve-library/src/math/matrix.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/math/op_class.hpp"
 #include "glyve-library/src/math/stretch.hpp"
 #include "glyve-library/src/math/underover.hpp"
 #include "glyve/src/library_build.hpp"
 #include "glyve/testing/memory_world.hpp"
+#include "glyve-utils/src/testing/alloc_counter.hpp"
 
 namespace glyve::math_elems_test {
 namespace {
@@ -455,6 +457,42 @@ TEST(MathAlignPoint, AmpersandsShareOneElement) {
     ASSERT_EQ(points.size(), 2u);
     EXPECT_TRUE(points[0].shares_block_with(points[1]));
     EXPECT_FALSE(points[0].is_unique());
+}
+
+TEST(MathMatrix, PairAndAugmentDebugAndEquality) {
+    DebugFormatter pair;
+    property_debug(pair, DelimiterPair{U'[', std::nullopt});
+    EXPECT_EQ(pair.text(), "DelimiterPair { open: Some('['), close: None }");
+    Augment a;
+    a.vline.push_back(2);
+    DebugFormatter aug;
+    property_debug(aug, OptAugment(a));
+    EXPECT_EQ(aug.text(), "Augment { hline: AugmentOffsets([]), vline: AugmentOffsets([2]), stroke: Auto }");
+    Augment b = a;
+    EXPECT_TRUE(a == b);
+    b.stroke = Smart<Stroke>::custom(Stroke{});
+    EXPECT_FALSE(a == b);
+    // The smallest offset is stored as given.
+    const HintedResult<AugmentOffsets> low = augment_offsets_from_value(Value::integer(INT64_MIN));
+    ASSERT_TRUE(low);
+    EXPECT_EQ((*low)[0], INT64_MIN);
+}
+
+// A few long rows among many short ones must not make the padding build
+// billions of empty cells: the size is checked before anything is padded.
+TEST(MathMatrix, RowsOverTheItemCapFailBeforePadding) {
+    glyve::testing::TestEngine t;
+    Array row;
+    for (int64_t i = 0; i < 3000; ++i) row.push_back(Value::integer(i));
+    const Value shared = Value::from_array(std::move(row));
+    Args args;
+    args.span = Span::detached();
+    for (int i = 0; i < 3000; ++i) args.items.push_back(arg_positional(shared));
+    const glyve::testing::AllocationCount count;
+    const SourceResult<Value> out = func_call(Func::element(MatElem::kElement), t.engine, t.context(), args);
+    EXPECT_LT(count.since(), 100u);
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error().front().message.view(), "matrix would exceed the size limit of 8388608 items");
 }
 
 } // namespace

@@ -3,9 +3,6 @@
 namespace glyve {
 
 GLYVE_PLACEHOLDER_ELEM_DEF(CancelElem, "cancel")
-GLYVE_PLACEHOLDER_ELEM_DEF(VecElem, "vec")
-GLYVE_PLACEHOLDER_ELEM_DEF(MatElem, "mat")
-GLYVE_PLACEHOLDER_ELEM_DEF(CasesElem, "cases")
 
 
 } // namespace glyve

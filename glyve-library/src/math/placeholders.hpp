@@ -6,13 +6,11 @@
 
 #include "glyve-library/src/foundations/placeholder_elem.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
+#include "glyve-library/src/math/matrix.hpp"
 
 namespace glyve {
 
 GLYVE_PLACEHOLDER_ELEM_DECL(CancelElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(VecElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(MatElem)
-GLYVE_PLACEHOLDER_ELEM_DECL(CasesElem)
 
 
 } // namespace glyve

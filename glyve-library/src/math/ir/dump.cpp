@@ -57,6 +57,29 @@ std::string request_text(const StretchRequest& q) {
 
 std::string quoted(const Str& s) { return "\"" + s.to_string() + "\""; }
 
+std::string rel_abs_text(const RelAbs& r) {
+    if (r.rel.get() == 0.0) return abs_text(r.abs);
+    return num_text(r.rel.get() * 100) + "%+" + abs_text(r.abs);
+}
+
+std::string offsets_text(const std::vector<int64_t>& offsets) {
+    std::string s = "(";
+    for (std::size_t i = 0; i < offsets.size(); ++i) s += (i ? ", " : "") + std::to_string(offsets[i]);
+    return s + ")";
+}
+
+// The table's settings: gap (columns, rows), alignment and alternation
+// bytes, and the augmentation lines when there are any.
+std::string table_text(const TablePayload& p) {
+    std::string s = " gap=(" + rel_abs_text(p.column_gap) + ", " + rel_abs_text(p.row_gap) +
+                    ") align=" + std::to_string(p.align) + " alternation=" + std::to_string(p.alternation);
+    if (p.augment) {
+        s += " hline=" + offsets_text(p.augment->hline) + " vline=" + offsets_text(p.augment->vline) +
+             " thickness=" + abs_text(p.augment->stroke.thickness);
+    }
+    return s;
+}
+
 struct Dumper {
     std::string out;
 
@@ -112,6 +135,8 @@ struct Dumper {
                     text += p.line ? "" : " line=false";
                 else if constexpr (std::is_same_v<P, DelimitedPayload>)
                     text += p.from_lr ? " from_lr" : "";
+                else if constexpr (std::is_same_v<P, TablePayload>)
+                    text += table_text(p);
                 else if constexpr (std::is_same_v<P, BoxPayload> || std::is_same_v<P, ExternalPayload> ||
                                    std::is_same_v<P, MathMlElementPayload>)
                     text += " " + std::string(p.content.elem().name);

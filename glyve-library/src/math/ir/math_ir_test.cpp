@@ -17,6 +17,7 @@
 #include "glyve-library/src/math/ir/dump.hpp"
 #include "glyve-library/src/math/ir/multiline/process.hpp"
 #include "glyve-library/src/math/ir/resolve/fraction.hpp"
+#include "glyve-library/src/math/ir/resolve/matrix.hpp"
 #include "glyve-library/src/math/ir/resolve/modifiers.hpp"
 #include "glyve-library/src/math/ir/resolve/resolver.hpp"
 #include "glyve-library/src/math/ir/resolve/styles.hpp"
@@ -391,6 +392,26 @@ TEST(StackedFraction, AnErrorInTheDenominatorPushesNothing) {
         EXPECT_NE(done.error()[0].message.view().find("show rule depth"), std::string_view::npos)
             << done.error()[0].message.view();
         EXPECT_EQ(t.resolver.working.size(), 1u) << binom;
+    }
+}
+
+TEST(Tables, AnErrorInACellPushesNothing) {
+    using Resolve = SourceResult<std::monostate> (*)(MathResolver&, const Content&, StyleChain);
+    const struct {
+        const char* markup;
+        Resolve resolve;
+    } cases[] = {{"$mat(a, underline(x))$", resolve_matrix},
+                 {"$vec(a, underline(x))$", resolve_vector},
+                 {"$cases(a, underline(x))$", resolve_cases}};
+    for (const auto& c : cases) {
+        Resolving t(c.markup);
+        ASSERT_TRUE(std::string_view(c.markup).substr(1).starts_with(t.body().elem().name)) << c.markup;
+        t.resolver.working.emplace_back(MathItem(MathSpace{}));
+        const SourceResult<std::monostate> done = c.resolve(t.resolver, t.body(), t.chain());
+        ASSERT_FALSE(done) << c.markup;
+        EXPECT_EQ(done.error()[0].message.view(), "underline: not available yet") << c.markup;
+        ASSERT_EQ(t.resolver.working.size(), 1u) << c.markup;
+        EXPECT_TRUE(std::get<MathItem>(t.resolver.working[0]).is_space()) << c.markup;
     }
 }
 

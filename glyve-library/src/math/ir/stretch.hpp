@@ -59,6 +59,7 @@ inline StretchRequest delimiter_request(std::optional<Rel> size, double ratio, A
     r.size_written = size;
     return r;
 }
+inline StretchRequest matrix_delimiter_request() { return delimiter_request({}, 1.1, Abs::zero(), 0.1, true); }
 inline StretchRequest binomial_delimiter_request() { return delimiter_request({}, 1.0, Abs::zero(), 0.1, true); }
 inline StretchRequest skewed_slash_request() { return delimiter_request({}, 1.0, Abs::zero(), 0.1, true); }
 inline StretchRequest radical_sign_request() { return delimiter_request({}, 1.0, Abs::zero(), 0.0, true); }

@@ -19,14 +19,6 @@ const Content& fraction_sign(MathResolver& r, char32_t c, Span span) {
     return sign;
 }
 
-// A sign resolved under the element's chain and stretched like a delimiter.
-SourceResult<MathItem> resolve_sign(MathResolver& r, char32_t c, Span span, const StyleChain& styles,
-                                    const StretchRequest& request) {
-    MathItem item = TRY(resolve_item(r, fraction_sign(r, c, span), styles));
-    math_glyph_stretch_vertically(item, request);
-    return item;
-}
-
 MathHeader construct_header(const StyleChain& styles, Span span) {
     return math_header_new(styles, kMathClassNone, span);
 }
@@ -63,7 +55,7 @@ Done resolve_skewed(MathResolver& r, const Content& elem, const StyleChain& styl
     const FracElem::Fields& f = content_fields<FracElem>(elem);
     MathItem num = TRY(resolve_item(r, f.num, math_numerator_chain(r, styles)));
     MathItem denom = TRY(resolve_item(r, f.denom, math_denominator_chain(r, styles)));
-    MathItem slash = TRY(resolve_sign(r, U'\u2044', elem.span(), styles, skewed_slash_request()));
+    MathItem slash = TRY(math_resolve_stretched_sign(r, U'\u2044', elem.span(), styles, skewed_slash_request()));
     r.working.emplace_back(math_component(construct_header(styles, elem.span()),
                                           SkewedFractionPayload{math_item_box(std::move(num)),
                                                                 math_item_box(std::move(denom)),
@@ -73,6 +65,13 @@ Done resolve_skewed(MathResolver& r, const Content& elem, const StyleChain& styl
 }
 
 } // namespace
+
+SourceResult<MathItem> math_resolve_stretched_sign(MathResolver& r, char32_t c, Span span, const StyleChain& styles,
+                                                   const StretchRequest& request) {
+    MathItem item = TRY(resolve_item(r, fraction_sign(r, c, span), styles));
+    math_glyph_stretch_vertically(item, request);
+    return item;
+}
 
 Content math_join_denominators(std::span<const Content> denoms, Span span) {
     if (denoms.size() == 1) return denoms[0];
@@ -102,8 +101,8 @@ Done resolve_stacked_fraction(MathResolver& r, const StyleChain& styles, const C
         r.working.emplace_back(std::move(fraction));
         return std::monostate{};
     }
-    MathItem open = TRY(resolve_sign(r, U'(', span, styles, binomial_delimiter_request()));
-    MathItem close = TRY(resolve_sign(r, U')', span, styles, binomial_delimiter_request()));
+    MathItem open = TRY(math_resolve_stretched_sign(r, U'(', span, styles, binomial_delimiter_request()));
+    MathItem close = TRY(math_resolve_stretched_sign(r, U')', span, styles, binomial_delimiter_request()));
     DelimitedPayload delimited;
     delimited.open = math_item_box(std::move(open));
     delimited.close = math_item_box(std::move(close));
@@ -144,7 +143,7 @@ Done resolve_root(MathResolver& r, const Content& elem, StyleChain styles) {
         const StyleChain index_chain = r.extend(styles, math_size_style(MathSize::ScriptScript).style);
         index_item = math_item_box(TRY(resolve_item(r, **index, index_chain)));
     }
-    MathItem sign = TRY(resolve_sign(r, U'\u221A', elem.span(), styles, radical_sign_request()));
+    MathItem sign = TRY(math_resolve_stretched_sign(r, U'\u221A', elem.span(), styles, radical_sign_request()));
     r.working.emplace_back(math_component(construct_header(styles, elem.span()),
                                           RadicalPayload{math_item_box(std::move(radicand)),
                                                          math_item_box(std::move(sign)), std::move(index_item)},

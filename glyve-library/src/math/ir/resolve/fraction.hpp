@@ -14,6 +14,7 @@
 #include <span>
 
 #include "glyve-library/src/math/ir/resolve/resolver.hpp"
+#include "glyve-library/src/math/ir/stretch.hpp"
 
 namespace glyve {
 
@@ -28,6 +29,10 @@ SourceResult<std::monostate> resolve_stacked_fraction(MathResolver& r, const Sty
 
 // One denominator as it is, several in a sequence with a "," symbol of
 // `span` between each two, none the empty content.
+// A symbol of `c` at `span`, resolved under `styles` and, when it is a
+// glyph, stretched vertically by `request` (delimiters, signs).
+SourceResult<MathItem> math_resolve_stretched_sign(MathResolver& r, char32_t c, Span span, const StyleChain& styles,
+                                                   const StretchRequest& request);
 Content math_join_denominators(std::span<const Content> denoms, Span span);
 
 } // namespace glyve

@@ -19,6 +19,7 @@
 #include "glyve-library/src/math/ir/resolve/attach.hpp"
 #include "glyve-library/src/math/ir/resolve/fraction.hpp"
 #include "glyve-library/src/math/ir/resolve/lr.hpp"
+#include "glyve-library/src/math/ir/resolve/matrix.hpp"
 #include "glyve-library/src/math/ir/resolve/modifiers.hpp"
 #include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
@@ -45,6 +46,13 @@ StyleChain MathResolver::extend(const StyleChain& outer, Style style) {
     Styles& list = arenas.styles.emplace_back();
     list.push_back(StyleEntry(std::move(style)));
     return extend(outer, list);
+}
+
+std::vector<MathPiece> math_take_pieces(MathResolver& r, std::size_t mark) {
+    std::vector<MathPiece> pieces(std::make_move_iterator(r.working.begin() + static_cast<std::ptrdiff_t>(mark)),
+                                  std::make_move_iterator(r.working.end()));
+    r.working.erase(r.working.begin() + static_cast<std::ptrdiff_t>(mark), r.working.end());
+    return pieces;
 }
 
 Locator locator_next_for_span(SplitLocator& locator, Span span) {
@@ -278,26 +286,21 @@ const std::unordered_map<const Element*, Resolve>& dispatch_table() {
             {&FracElem::kElement, resolve_fraction},
             {&BinomElem::kElement, resolve_binom},
             {&RootElem::kElement, resolve_root},
+            {&MatElem::kElement, resolve_matrix},
+            {&VecElem::kElement, resolve_vector},
+            {&CasesElem::kElement, resolve_cases},
         };
         for (const Element* later :
              {&AccentElem::kElement, &MathUnderlineElem::kElement, &UnderbraceElem::kElement,
               &OverbraceElem::kElement, &UnderbracketElem::kElement, &OverbracketElem::kElement,
               &UnderparenElem::kElement, &OverparenElem::kElement, &UndershellElem::kElement,
-              &OvershellElem::kElement, &CancelElem::kElement, &MatElem::kElement, &VecElem::kElement,
-              &CasesElem::kElement})
+              &OvershellElem::kElement, &CancelElem::kElement})
             t->emplace(later, resolve_not_yet);
         table = t;
     });
     return *table;
 }
 
-// The pieces from `mark` on, taken off the working list.
-std::vector<MathPiece> take_from(MathResolver& r, std::size_t mark) {
-    std::vector<MathPiece> pieces(std::make_move_iterator(r.working.begin() + static_cast<std::ptrdiff_t>(mark)),
-                                  std::make_move_iterator(r.working.end()));
-    r.working.erase(r.working.begin() + static_cast<std::ptrdiff_t>(mark), r.working.end());
-    return pieces;
-}
 
 MathItem finish(std::vector<MathPiece> pieces, const StyleChain& styles) {
     ProcessedItems done = process_items(std::move(pieces), Breaks::Allowed);
@@ -395,7 +398,7 @@ SourceResult<MathItem> resolve_item(MathResolver& r, const Content& content, Sty
         const std::size_t mark = r.working.size();
         Done done = resolve_content(r, content, styles);
         if (!done) {
-            take_from(r, mark);
+            math_take_pieces(r, mark);
             return err(std::move(done.error()));
         }
         if (r.working.size() == mark + 1 && std::holds_alternative<MathItem>(r.working.back())) {
@@ -403,7 +406,7 @@ SourceResult<MathItem> resolve_item(MathResolver& r, const Content& content, Sty
             r.working.pop_back();
             return item;
         }
-        return finish(take_from(r, mark), styles);
+        return finish(math_take_pieces(r, mark), styles);
     });
 }
 

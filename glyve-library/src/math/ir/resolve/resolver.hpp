@@ -48,6 +48,9 @@ SourceResult<MathItem> resolve_item(MathResolver& r, const Content& content, Sty
 // The content realized and its pieces pushed onto the working list.
 SourceResult<std::monostate> resolve_content(MathResolver& r, const Content& content, StyleChain styles);
 
+// The pieces from `mark` on, taken off the working list.
+std::vector<MathPiece> math_take_pieces(MathResolver& r, std::size_t mark);
+
 // The child locator of the element at `span`: the span's bits hashed with
 // the engine's keyed hash, then the split locator's next child for it.
 Locator locator_next_for_span(SplitLocator& locator, Span span);
