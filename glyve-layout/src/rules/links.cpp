@@ -84,17 +84,17 @@ Str url_alt(std::string_view url, StyleChain styles) {
 SourceResult<Content> link_rule_paged(const Content& elem, Engine& engine, StyleChain styles) {
     const LinkElem::Fields& f = content_fields<LinkElem>(elem);
     const Span span = elem.span();
-    LinkDestination destination;
+    LinkDestination destination{Location{}};
     Str alt;
     if (const Label* label = std::get_if<Label>(&f.dest)) {
-        Result<Content, Str> found = ref_query_label(engine, *label, span);
+        Result<Content, Str> found = introspect_query_label(engine, *label, span);
         if (!found) return err(diagnostics_from_one(SourceDiagnostic::error(span, found.error())));
         const Location location = found->header().location;
         destination.repr = location;
         alt = TRY(location_alt(engine, location, styles, span));
     } else {
         const Destination& dest = std::get<Destination>(f.dest);
-        if (const Str* url = std::get_if<Str>(&dest)) {
+        if (const Url* url = std::get_if<Url>(&dest)) {
             destination.repr = *url;
             alt = url_alt(url->view(), styles);
         } else if (const PagedPosition* at = std::get_if<PagedPosition>(&dest)) {

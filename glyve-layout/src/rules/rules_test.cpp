@@ -399,7 +399,7 @@ TEST(LinkRule, AlternativeTexts) {
         {"mailto:a@b.c", "Email a@b.c"}, {"mailto:", "Email "},         {"tel:+123", "Telephone +123"},
         {"tel:", "Telephone "},          {"https://a.org", "https://a.org"},
     };
-    for (const Case& c : urls) EXPECT_EQ(run.alt(Destination(Str(c.url))), c.alt) << c.url;
+    for (const Case& c : urls) EXPECT_EQ(run.alt(Destination(*url_new(Str(c.url)))), c.alt) << c.url;
     EXPECT_EQ(run.alt(Destination(PagedPosition{3, Point{}})), "page 3");
 
     Doc doc;
