@@ -15,6 +15,7 @@
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/layout/align.hpp"
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/pad.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/layout/stack.hpp"
