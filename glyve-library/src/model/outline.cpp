@@ -497,13 +497,12 @@ constinit const Element OutlineEntry::kElement = element_descriptor<OutlineEntry
     .debug = &entry_debug,
 });
 
-constinit const Element PrefixInfo::kElement = element_descriptor<PrefixInfo>({
+constinit const Element PrefixInfo::kElement = internal_element_descriptor<PrefixInfo>({
     .name = "prefix-info",
     .title = "Prefix Info",
     .docs = "The width of an outline entry's prefix.",
     .definition_path = __FILE__,
     .type_name = "PrefixInfo",
-    .construct = &element_construct_internal,
     .set = &prefix_info_set,
     .capability = &prefix_info_capability,
     .debug = &prefix_info_debug,

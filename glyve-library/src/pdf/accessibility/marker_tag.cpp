@@ -49,13 +49,12 @@ void marker_tag_debug(const Content& c, DebugFormatter& f) {
 
 } // namespace
 
-constinit const Element PdfMarkerTag::kElement = element_descriptor<PdfMarkerTag>({
+constinit const Element PdfMarkerTag::kElement = internal_element_descriptor<PdfMarkerTag>({
     .name = "pdf-marker-tag",
     .title = "Pdf Marker Tag",
     .docs = "Delimits engine-made content for tagged PDF export.",
     .definition_path = __FILE__,
     .type_name = "PdfMarkerTag",
-    .construct = &element_construct_internal,
     .set = &marker_tag_set,
     .capability = &marker_tag_capability,
     .debug = &marker_tag_debug,
