@@ -41,7 +41,9 @@ constexpr int kHeadings = 5000;
 // `display` false: the same document with a context of plain text in place
 // of each display, the pass's cost without counters (printed beside).
 std::string document(bool display) {
-    std::string out = "#set heading(numbering: \"1.\")\n";
+    // A fixed hanging indent: the automatic one measures each number through
+    // the layout routine, which the null layout here does not provide.
+    std::string out = "#set heading(numbering: \"1.\", hanging-indent: 0pt)\n";
     for (int i = 0; i < kHeadings; ++i) {
         out += "= Heading " + std::to_string(i) + "\n";
         out += display ? "#context counter(heading).display()\n\n" : "#context [1.]\n\n";
