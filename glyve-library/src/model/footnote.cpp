@@ -267,6 +267,17 @@ void fieldless_debug(const Content&, DebugFormatter& f) {
     f.write(E::kElement.type_name);
 }
 
+// One plain function per element: a null check on a template's address is
+// not a constant expression in sanitizer builds.
+SourceResult<Content> footnote_container_construct(Engine& engine, Args& args) {
+    return fieldless_construct<FootnoteContainer>(engine, args);
+}
+void footnote_container_debug(const Content& c, DebugFormatter& f) { fieldless_debug<FootnoteContainer>(c, f); }
+SourceResult<Content> footnote_marker_construct(Engine& engine, Args& args) {
+    return fieldless_construct<FootnoteMarker>(engine, args);
+}
+void footnote_marker_debug(const Content& c, DebugFormatter& f) { fieldless_debug<FootnoteMarker>(c, f); }
+
 } // namespace
 
 constinit const Element FootnoteContainer::kElement = element_descriptor<FootnoteContainer>({
@@ -275,10 +286,10 @@ constinit const Element FootnoteContainer::kElement = element_descriptor<Footnot
     .docs = "The footnote entries of an HTML document, at the end of its body.",
     .definition_path = __FILE__,
     .type_name = "FootnoteContainer",
-    .construct = &fieldless_construct<FootnoteContainer>,
+    .construct = &footnote_container_construct,
     .set = &fieldless_set,
     .capability = &footnote_internal_capability,
-    .debug = &fieldless_debug<FootnoteContainer>,
+    .debug = &footnote_container_debug,
 });
 
 constinit const Element FootnoteMarker::kElement = element_descriptor<FootnoteMarker>({
@@ -287,10 +298,10 @@ constinit const Element FootnoteMarker::kElement = element_descriptor<FootnoteMa
     .docs = "Marks an HTML footnote as shown by the built-in rule.",
     .definition_path = __FILE__,
     .type_name = "FootnoteMarker",
-    .construct = &fieldless_construct<FootnoteMarker>,
+    .construct = &footnote_marker_construct,
     .set = &fieldless_set,
     .capability = &footnote_internal_capability,
-    .debug = &fieldless_debug<FootnoteMarker>,
+    .debug = &footnote_marker_debug,
 });
 
 // ---------------------------------------------------------------------------
