@@ -179,7 +179,9 @@ SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChai
             header.location = loc;
         }
         Styles builtin;
-        if (const ShowSet* ss = capability<ShowSet>(input)) builtin = ss->show_set(input, styles);
+        // The located copy: a show-set may keep the element itself (an outline
+        // hands itself to its entries), which must carry its location.
+        if (const ShowSet* ss = capability<ShowSet>(input)) builtin = ss->show_set(elem, styles);
         show_set = join_show_sets(show_sets, std::move(builtin));
         r.arenas.styles.push_back(show_set);
         const StyleChain extended = chain_extend(r, styles, r.arenas.styles.back());

@@ -207,10 +207,12 @@ TEST(SimpleRules, ReferenceAndCitationErrorsPassUnchanged) {
     EXPECT_EQ(testing::only_error(shown), testing::only_error(direct));
     EXPECT_EQ(shown.error()[0].span, at);
 
-    const Content group = content_new<CiteGroup>({}, at);
+    // Realization shows only located citation groups.
+    const Location where{5, 0x99};
+    const Content group = testing::located_at(content_new<CiteGroup>({}, at), where);
     const SourceResult<Content> cites = cite_group_rule_paged(group, t.engine, StyleChain());
     ASSERT_FALSE(cites);
-    EXPECT_EQ(testing::only_error(cites), testing::only_error(cite_group_resolve(std::nullopt, at, t.engine)));
+    EXPECT_EQ(testing::only_error(cites), testing::only_error(cite_group_resolve(where, at, t.engine)));
 }
 
 // ------------------------------------------------------ lists and terms
