@@ -39,24 +39,11 @@ Str term_then(StyleChain styles, std::string_view key, std::string_view rest) {
     return out;
 }
 
-// The "page" term and the page number as the page numbering writes it
-// (decimal when the page has none).
-SourceResult<Str> page_reference_text(Engine& engine, Location location, StyleChain styles, Span span) {
-    std::optional<Numbering> numbering = introspect_page_numbering(engine, location, span);
-    if (!numbering) numbering = Numbering(numbering_pattern_parse("1").value());
-    const Content number =
-        TRY(counter_display_at_location(CounterKey::page(), engine, location, styles, *numbering, span));
-    Str out = term(styles, "page");
-    out.append(" ");
-    content_plain_text_into(number, out);
-    return out;
-}
-
 SourceResult<Str> location_alt(Engine& engine, Location location, StyleChain styles, Span span) {
     const std::optional<Content> target = introspect_query_first(engine, Selector::location(location), span);
     const Referenceable* referenceable =
         target ? static_cast<const Referenceable*>(target->elem().capability(capability_id<Referenceable>())) : nullptr;
-    if (!referenceable) return page_reference_text(engine, location, styles, span);
+    if (!referenceable) return link_page_reference_text(engine, location, span, styles);
     Str out;
     content_plain_text_into(referenceable->supplement(*target), out);
     if (const std::optional<Numbering> numbering = referenceable->numbering(*target)) {
@@ -67,7 +54,7 @@ SourceResult<Str> location_alt(Engine& engine, Location location, StyleChain sty
         return out;
     }
     out.append(", ");
-    const Str page = TRY(page_reference_text(engine, location, styles, span));
+    const Str page = TRY(link_page_reference_text(engine, location, span, styles));
     out.append(page.view());
     return out;
 }
