@@ -72,6 +72,11 @@ GeneralCategory general_category(char32_t c) noexcept {
     }
 }
 
+uint8_t canonical_combining_class(char32_t c) noexcept {
+    if (c < 0x300) return 0;
+    return u_getCombiningClass(static_cast<UChar32>(c));
+}
+
 bool is_cjk_script(char32_t c) noexcept {
     UErrorCode status = U_ZERO_ERROR;
     const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);

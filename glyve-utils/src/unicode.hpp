@@ -79,6 +79,8 @@ inline bool is_alphabetic(char32_t c) noexcept { return c < 0x80 ? is_ascii_alph
 bool is_grapheme_extend(char32_t c) noexcept;
 bool is_default_ignorable(char32_t c) noexcept;
 GeneralCategory general_category(char32_t c) noexcept;
+// The canonical combining class (0 for starters; 220 marks below, 230 above).
+uint8_t canonical_combining_class(char32_t c) noexcept;
 // Whether `c` belongs to the script Han, Hiragana, Katakana or Hangul.
 bool is_cjk_script(char32_t c) noexcept;
 

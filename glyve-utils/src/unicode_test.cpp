@@ -30,6 +30,30 @@ TEST(Unicode, Properties) {
     EXPECT_EQ(general_category(U'\uE000'), GeneralCategory::PrivateUse);
 }
 
+TEST(Unicode, CombiningClassAgreesWithTheUnicodeData) {
+    std::ifstream in("/usr/share/unicode/UnicodeData.txt");
+    if (!in) GTEST_SKIP() << "no UnicodeData.txt";
+    std::vector<uint8_t> expected(0x110000, 0);
+    std::string line;
+    std::size_t listed = 0;
+    while (std::getline(in, line)) {
+        // code;name;category;class;...
+        const std::size_t a = line.find(';'), b = line.find(';', a + 1), c = line.find(';', b + 1);
+        const std::size_t d = line.find(';', c + 1);
+        if (d == std::string::npos) continue;
+        expected[std::stoul(line.substr(0, a), nullptr, 16)] = static_cast<uint8_t>(std::stoul(line.substr(c + 1, d - c - 1)));
+        ++listed;
+    }
+    ASSERT_GT(listed, 30000u);
+    ASSERT_EQ(expected[0x0332], 220);
+    std::size_t mismatches = 0;
+    for (uint32_t c = 0; c < 0x110000; ++c) {
+        if (canonical_combining_class(c) != expected[c] && ++mismatches <= 5) ADD_FAILURE() << std::hex << c;
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(canonical_combining_class(0x110000), 0);
+}
+
 TEST(Unicode, Identifiers) {
     struct Case {
         std::string_view text;

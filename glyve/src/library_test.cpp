@@ -213,7 +213,6 @@ TEST(Library, PlaceholdersFailWhenUsed) {
     } rows[] = {
         {"#pdf.attach()", "attach: not available yet"},
         {"#set pdf.attach(x: 1pt)", "attach: not available yet"},
-        {"$cancel(x)$", "cancel: not available yet"},
     };
     for (const auto& row : rows) EXPECT_EQ(first_error(row.text), row.error) << row.text;
     // Selectors, scopes and field lookups treat them as elements without fields.

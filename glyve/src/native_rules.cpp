@@ -25,7 +25,7 @@
 #include "glyve-library/src/introspection/context_elem.hpp"
 #include "glyve-library/src/introspection/placeholders.hpp"
 #include "glyve-library/src/layout/placeholders.hpp"
-#include "glyve-library/src/math/placeholders.hpp"
+#include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/text/placeholders.hpp"

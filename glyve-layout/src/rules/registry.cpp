@@ -8,7 +8,7 @@
 #include "glyve-library/src/layout/align.hpp"
 #include "glyve-library/src/layout/hide.hpp"
 #include "glyve-library/src/layout/placeholders.hpp"
-#include "glyve-library/src/math/placeholders.hpp"
+#include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/model/emph.hpp"
 #include "glyve-library/src/model/heading.hpp"
 #include "glyve-library/src/model/link.hpp"

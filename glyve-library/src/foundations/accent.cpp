@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element_def.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/lr.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
@@ -143,7 +145,50 @@ SourceResult<Styles> accent_set(Engine&, Args& args) {
     return styles;
 }
 
+// A math element: met outside a formula, realization wraps it in one.
+const void* accent_capability(CapabilityId id) {
+    return id == capability_id<MathOnly>() ? &kCapabilityMarker : nullptr;
+}
+
+// "AccentElem { base: .., accent: Accent('̂'), size: None, dotless: Some(false) }".
+void accent_debug(const Content& c, DebugFormatter& f) {
+    const AccentElem::Fields& x = content_fields<AccentElem>(c);
+    auto s = f.struct_("AccentElem");
+    s.field("base", [&] { debug_content(x.base, f); });
+    s.field("accent", [&] {
+        f.write("Accent('");
+        f.write(accent_char_text(x.accent.c).view());
+        f.write("')");
+    });
+    s.field("size", [&] {
+        if (!x.size) return f.write("None");
+        f.tuple("Some").entry([&] { debug_relative(*x.size, f); }).finish();
+    });
+    s.field("dotless", [&] {
+        if (!x.dotless) return f.write("None");
+        f.tuple("Some").entry([&] { f.write(*x.dotless ? "true" : "false"); }).finish();
+    });
+    s.finish();
+}
+
 } // namespace
+
+// Both settable fields read through set rules, for field access, show rules
+// and materialisation alike.
+template <>
+struct FieldStyle<&AccentElem::Fields::size> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = 2;
+    static constexpr bool kFolded = false;
+    static Rel default_value() { return Rel{Ratio::one(), {}}; }
+};
+template <>
+struct FieldStyle<&AccentElem::Fields::dotless> {
+    static constexpr bool kEnabled = true;
+    static constexpr uint8_t kId = 3;
+    static constexpr bool kFolded = false;
+    static bool default_value() { return true; }
+};
 
 GLYVE_ELEMENT_IMPL(AccentElem, GLYVE_ACCENT_FIELDS)
 
@@ -155,6 +200,8 @@ constinit const Element AccentElem::kElement = element_descriptor<AccentElem>({
     .type_name = "AccentElem",
     .construct = &accent_construct,
     .set = &accent_set,
+    .capability = &accent_capability,
+    .debug = &accent_debug,
 });
 
 // ---------------------------------------------------------------------------

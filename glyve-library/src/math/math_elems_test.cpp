@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "glyve-eval/src/eval.hpp"
+#include "glyve-library/src/foundations/accent.hpp"
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
@@ -20,6 +21,7 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/math/cancel.hpp"
 #include "glyve-library/src/math/edge_styles.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
 #include "glyve-library/src/text/font/edges.hpp"
@@ -29,6 +31,7 @@
 #include "glyve-library/src/math/op_class.hpp"
 #include "glyve-library/src/math/stretch.hpp"
 #include "glyve-library/src/math/underover.hpp"
+#include "glyve-library/src/visualize/line.hpp"
 #include "glyve/src/library_build.hpp"
 #include "glyve/testing/memory_world.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
@@ -347,10 +350,90 @@ TEST(MathDebug, EveryFieldWithUnsetOnesAsNone) {
         {content_new<UnderparenElem>({text("x"), std::nullopt}),
          "UnderparenElem { body: " + x + ", annotation: None }"},
         {content_new<MathOverlineElem>({text("x")}), "OverlineElem { body: " + x + " }"},
+        {content_new<AccentElem>({text("x"), Accent{0x302}, std::nullopt, false}),
+         "AccentElem { base: " + x + ", accent: Accent('\u0302'), size: None, dotless: Some(false) }"},
+        {content_new<CancelElem>({text("x"), std::nullopt, true, std::nullopt, CancelAngleSetting::auto_(), std::nullopt}),
+         "CancelElem { body: " + x + ", length: None, inverted: Some(true), cross: None, angle: Some(Auto), stroke: None }"},
     };
     for (const auto& row : rows) EXPECT_EQ(debug_text(row.content), row.expected);
 }
 
+// The set state of `size` and `dotless` takes part in the hash: an unset
+// field and one set to its default are different elements.
+TEST(MathAccent, HashSeesTheSetStates) {
+    const Content unset = content_new<AccentElem>({text("x"), Accent{0x302}, std::nullopt, std::nullopt});
+    const Content set = content_new<AccentElem>({text("x"), Accent{0x302}, Rel{Ratio::one(), {}}, true});
+    const Content other = content_new<AccentElem>({text("x"), Accent{0x303}, std::nullopt, std::nullopt});
+    EXPECT_NE(hash_of(unset), hash_of(set));
+    EXPECT_NE(hash_of(unset), hash_of(other));
+    EXPECT_EQ(hash_of(unset), hash_of(content_new<AccentElem>({text("x"), Accent{0x302}, std::nullopt, std::nullopt})));
+}
+
+// The stroke folds part by part: the own stroke over the set rules over a
+// thickness of 0.05em; materialising leaves an own partial stroke partial.
+TEST(MathCancel, StrokeFoldsOverSetRulesAndTheDefault) {
+    const Content blue = content_of("#let r = math.cancel([x], stroke: blue)");
+    ASSERT_TRUE(content_is<CancelElem>(blue));
+    testing::TestEngine t;
+    Args args = testing::args_of({arg_named("stroke", Value(Length{Abs::pt(1.0), {}}))});
+    const Styles styles = CancelElem::kElement.set(t.engine, args).value();
+    const StyleChain chain(styles, nullptr);
+    const Paint blue_paint = *content_fields<CancelElem>(blue).stroke->paint;
+
+    const struct {
+        const char* name;
+        const StyleChain* chain;
+        Length thickness;
+    } rows[] = {
+        {"colour alone", nullptr, Length{Abs::zero(), Em::of(0.05)}},
+        {"under a thickness rule", &chain, Length{Abs::pt(1.0), {}}},
+    };
+    const ElementField& field = CancelElem::kElement.fields[kCancelStrokeField];
+    for (const auto& row : rows) {
+        const StyleChain in = row.chain ? *row.chain : StyleChain();
+        const Stroke read = cancel_stroke_in(blue, in);
+        EXPECT_TRUE(read.paint && *read.paint == blue_paint) << row.name;
+        EXPECT_EQ(read.thickness, std::optional<Length>(row.thickness)) << row.name;
+        EXPECT_FALSE(read.cap || read.join || read.dash || read.miter_limit) << row.name;
+        // Field access reads the same fold.
+        const std::optional<Value> value = field.get_with_styles(blue, in);
+        ASSERT_TRUE(value && stroke_of(*value)) << row.name;
+        EXPECT_EQ(*stroke_of(*value), read) << row.name;
+    }
+    // A set rule alone, and nothing at all.
+    const Content plain = content_of("#let r = math.cancel([x])");
+    EXPECT_EQ(cancel_stroke_in(plain, chain).thickness, std::optional<Length>(Length{Abs::pt(1.0), {}}));
+    EXPECT_EQ(cancel_stroke_in(plain, StyleChain()), cancel_default_stroke());
+
+    Content materialized = blue;
+    for (const ElementField& f : CancelElem::kElement.fields) f.materialize(materialized, chain);
+    const CancelElem::Fields& m = content_fields<CancelElem>(materialized);
+    ASSERT_TRUE(m.stroke);
+    EXPECT_TRUE(m.stroke->paint && !m.stroke->thickness);
+    EXPECT_EQ(m.length, std::optional<Rel>(cancel_default_length()));
+    EXPECT_EQ(m.inverted, std::optional<bool>(false));
+    EXPECT_EQ(m.angle, std::optional<CancelAngleSetting>(CancelAngleSetting::auto_()));
+    EXPECT_FALSE(content_fields<CancelElem>(blue).length);
+    Content unstroked = plain;
+    CancelElem::kElement.fields[kCancelStrokeField].materialize(unstroked, chain);
+    EXPECT_EQ(content_fields<CancelElem>(unstroked).stroke, std::optional<Stroke>(cancel_stroke_in(plain, chain)));
+}
+
+// The set rule yields its properties in field order, and none at all when
+// any argument fails.
+TEST(MathCancel, SetRuleInOrderAndWhole) {
+    testing::TestEngine t;
+    Args args = testing::args_of({arg_named("stroke", Value(Length{Abs::pt(1.0), {}})),
+                                  arg_named("angle", Value(Angle::from_deg(10))), arg_named("cross", Value::boolean(true)),
+                                  arg_named("length", Value(Rel{Ratio::of(0.5), {}}))});
+    const SourceResult<Styles> styles = CancelElem::kElement.set(t.engine, args);
+    ASSERT_TRUE(styles);
+    std::vector<uint8_t> ids;
+    for (const StyleEntry& e : *styles) ids.push_back(e.style.property().field_id);
+    EXPECT_EQ(ids, (std::vector<uint8_t>{kCancelLengthField, kCancelCrossField, kCancelAngleField, kCancelStrokeField}));
+    Args bad = testing::args_of({arg_named("length", Value(Rel{Ratio::of(0.5), {}})), arg_named("stroke", Value::auto_())});
+    EXPECT_FALSE(CancelElem::kElement.set(t.engine, bad));
+}
 
 // --- The equation's settings
 

@@ -80,6 +80,36 @@ std::string table_text(const TablePayload& p) {
     return s;
 }
 
+// "luma(0%) 0.55pt", the cap, join and dash where they are not the
+// defaults of a completed stroke, then the miter limit.
+std::string fixed_stroke_text(const FixedStroke& stroke) {
+    Str paint;
+    paint_repr(stroke.paint, paint);
+    std::string s = paint.to_string() + " " + abs_text(stroke.thickness);
+    if (stroke.cap != LineCap::Butt) s += " cap=" + std::string(line_cap_name(stroke.cap));
+    if (stroke.join != LineJoin::Miter) s += " join=" + std::string(line_join_name(stroke.join));
+    if (stroke.dash) {
+        s += " dash=(";
+        for (std::size_t i = 0; i < stroke.dash->array.size(); ++i)
+            s += (i ? ", " : "") + abs_text(stroke.dash->array[i].length);
+        s += ") phase=" + abs_text(stroke.dash->phase);
+    }
+    return s + " miter=" + num_text(stroke.miter_limit.get());
+}
+
+// The length, the angle (auto, degrees or a function), the stroke, and the
+// two switches when set.
+std::string cancel_text(const CancelPayload& p) {
+    std::string s = " length=" + rel_abs_text(p.length) + " angle=";
+    if (const Angle* a = std::get_if<Angle>(&p.angle)) s += num_text(a->to_deg()) + "deg";
+    else if (std::holds_alternative<Value>(p.angle)) s += "func";
+    else s += "auto";
+    s += " stroke=(" + fixed_stroke_text(p.stroke) + ")";
+    if (p.cross) s += " cross";
+    if (p.inverted) s += " inverted";
+    return s;
+}
+
 struct Dumper {
     std::string out;
 
@@ -137,6 +167,13 @@ struct Dumper {
                     text += p.from_lr ? " from_lr" : "";
                 else if constexpr (std::is_same_v<P, TablePayload>)
                     text += table_text(p);
+                else if constexpr (std::is_same_v<P, AccentPayload>)
+                    text += std::string(p.below ? " below" : "") + (p.dotless ? " dotless" : "") +
+                            (p.exact ? " exact" : "");
+                else if constexpr (std::is_same_v<P, LinePayload>)
+                    text += p.under ? " under" : "";
+                else if constexpr (std::is_same_v<P, CancelPayload>)
+                    text += cancel_text(p);
                 else if constexpr (std::is_same_v<P, BoxPayload> || std::is_same_v<P, ExternalPayload> ||
                                    std::is_same_v<P, MathMlElementPayload>)
                     text += " " + std::string(p.content.elem().name);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "glyve-library/src/foundations/accent.hpp"
 #include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/src/foundations/lr.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
@@ -16,6 +19,8 @@
 #include "glyve-library/src/math/attach.hpp"
 #include "glyve-library/src/math/ir/dump.hpp"
 #include "glyve-library/src/math/ir/multiline/process.hpp"
+#include "glyve-library/src/math/ir/resolve/accent.hpp"
+#include "glyve-library/src/math/ir/resolve/decoration.hpp"
 #include "glyve-library/src/math/ir/resolve/fraction.hpp"
 #include "glyve-library/src/math/ir/resolve/matrix.hpp"
 #include "glyve-library/src/math/ir/resolve/modifiers.hpp"
@@ -24,6 +29,7 @@
 #include "glyve-library/src/math/ir/testing/math_markup.hpp"
 #include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/op_class.hpp"
+#include "glyve-library/src/text/text_style.hpp"
 #include "glyve/src/routines.hpp"
 
 namespace glyve {
@@ -258,12 +264,15 @@ struct Resolving {
     StyleChain chain() const { return session.equations().at(0).second; }
 };
 
+// A rule that matches its own output fails the realization of a root.
+constexpr std::string_view kFailingRoot = "#show math.root: it => math.sqrt(it.radicand)\n";
+
 TEST(ResolveItem, LeavesTheWorkingListAsItFoundIt) {
-    for (const char* markup : {"$a + b \\ c$", "$a underline(x) b$"}) {
-        Resolving t(markup);
+    for (const char* markup : {"$a + b \\ c$", "$a sqrt(x) b$"}) {
+        Resolving t(std::string(kFailingRoot) + markup);
         t.resolver.working.emplace_back(MathItem(MathSpace{}));
         const SourceResult<MathItem> item = resolve_item(t.resolver, t.body(), t.chain());
-        EXPECT_EQ(bool(item), std::string_view(markup).find("underline") == std::string_view::npos) << markup;
+        EXPECT_EQ(bool(item), std::string_view(markup).find("sqrt") == std::string_view::npos) << markup;
         EXPECT_EQ(t.resolver.working.size(), 1u) << markup;
         EXPECT_TRUE(std::get<MathItem>(t.resolver.working[0]).is_space());
     }
@@ -400,16 +409,16 @@ TEST(Tables, AnErrorInACellPushesNothing) {
     const struct {
         const char* markup;
         Resolve resolve;
-    } cases[] = {{"$mat(a, underline(x))$", resolve_matrix},
-                 {"$vec(a, underline(x))$", resolve_vector},
-                 {"$cases(a, underline(x))$", resolve_cases}};
+    } cases[] = {{"$mat(a, sqrt(x))$", resolve_matrix},
+                 {"$vec(a, sqrt(x))$", resolve_vector},
+                 {"$cases(a, sqrt(x))$", resolve_cases}};
     for (const auto& c : cases) {
-        Resolving t(c.markup);
+        Resolving t(std::string(kFailingRoot) + c.markup);
         ASSERT_TRUE(std::string_view(c.markup).substr(1).starts_with(t.body().elem().name)) << c.markup;
         t.resolver.working.emplace_back(MathItem(MathSpace{}));
         const SourceResult<std::monostate> done = c.resolve(t.resolver, t.body(), t.chain());
         ASSERT_FALSE(done) << c.markup;
-        EXPECT_EQ(done.error()[0].message.view(), "underline: not available yet") << c.markup;
+        EXPECT_NE(done.error()[0].message.view().find("show rule depth"), std::string_view::npos) << c.markup;
         ASSERT_EQ(t.resolver.working.size(), 1u) << c.markup;
         EXPECT_TRUE(std::get<MathItem>(t.resolver.working[0]).is_space()) << c.markup;
     }
@@ -460,6 +469,115 @@ TEST(Symbols, DefaultIgnorableAgreesWithTheUnicodeData) {
         if (math_is_default_ignorable(c) != expected[c] && ++mismatches <= 5) ADD_FAILURE() << std::hex << c;
     }
     EXPECT_EQ(mismatches, 0u);
+}
+
+TEST(Accents, BelowRuleAgreesWithTheUnicodeData) {
+    std::ifstream in("/usr/share/unicode/UnicodeData.txt");
+    if (!in) GTEST_SKIP() << "no UnicodeData.txt";
+    std::vector<char32_t> marks(accent_table_chars().begin(), accent_table_chars().end());
+    marks.push_back(0x0323);
+    marks.push_back(0x0332);
+    std::map<char32_t, int> classes;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t a = line.find(';'), b = line.find(';', a + 1), c = line.find(';', b + 1);
+        const char32_t code = static_cast<char32_t>(std::stoul(line.substr(0, a), nullptr, 16));
+        if (std::find(marks.begin(), marks.end(), code) != marks.end())
+            classes[code] = std::stoi(line.substr(c + 1, line.find(';', c + 1) - c - 1));
+    }
+    ASSERT_EQ(classes.size(), marks.size());
+    for (const auto& [code, cls] : classes)
+        EXPECT_EQ(math_accent_is_below(code), cls == 220) << std::hex << uint32_t(code) << " " << std::dec << cls;
+    EXPECT_TRUE(math_accent_is_below(0x0332));
+    // The bottom brackets have class 0 but go below all the same; the top
+    // ones do not.
+    for (char32_t c : {0x23B5, 0x23DD, 0x23DF, 0x23E1}) EXPECT_TRUE(math_accent_is_below(c)) << std::hex << uint32_t(c);
+    for (char32_t c : {0x23B4, 0x23DC, 0x23DE, 0x23E0}) EXPECT_FALSE(math_accent_is_below(c)) << std::hex << uint32_t(c);
+}
+
+// The "dtls" feature in effect where the base was resolved.
+bool base_has_dtls(const MathItem& accent) {
+    const MathItem& base = *accent.component()->get<AccentPayload>()->base;
+    bool found = false;
+    style_for_each_font_feature(base.component()->styles, [&](const FontFeature& f) {
+        if (f.tag.view() == "dtls" && f.value == 1) found = true;
+    });
+    return found;
+}
+
+TEST(Accents, TopAccentBaseIsCrampedAndDotlessByDefault) {
+    const struct {
+        const char* markup;
+        bool cramped;
+        bool dtls;
+    } cases[] = {
+        {"$hat(i)$", true, true},
+        {"$accent(i, \"^\", dotless: #true)$", true, true},
+        {"$accent(i, \"^\", dotless: #false)$", true, false},
+        {"#set math.accent(dotless: false)\n$hat(i)$", true, false},
+        {"#set math.accent(dotless: false)\n$hat(i, dotless: #true)$", true, true},
+        {"$accent(i, \"\\u{332}\")$", false, false},
+        {"$accent(i, \"\\u{23DF}\")$", false, false},
+    };
+    for (const auto& c : cases) {
+        Resolving t(c.markup);
+        const SourceResult<MathItem> item = resolve_item(t.resolver, t.body(), t.chain());
+        ASSERT_TRUE(item) << c.markup;
+        const AccentPayload* accent = item.value().component()->get<AccentPayload>();
+        ASSERT_TRUE(accent) << c.markup;
+        EXPECT_EQ(accent->below, !c.cramped) << c.markup;
+        EXPECT_EQ(accent->base->component()->header.cramped, c.cramped) << c.markup;
+        EXPECT_EQ(base_has_dtls(item.value()), c.dtls) << c.markup;
+        // The mark itself is resolved under the element's own chain.
+        EXPECT_FALSE(accent->accent->component()->header.cramped) << c.markup;
+    }
+    // Both base lists are built once.
+    EXPECT_EQ(&math_top_accent_base_styles(true), &math_top_accent_base_styles(true));
+    EXPECT_EQ(math_top_accent_base_styles(false).size(), 1u);
+    EXPECT_EQ(math_top_accent_base_styles(true).size(), 2u);
+}
+
+TEST(Decorations, AnErrorInAnyPartPushesNothing) {
+    using Resolve = SourceResult<std::monostate> (*)(MathResolver&, const Content&, StyleChain);
+    const struct {
+        const char* markup;
+        Resolve resolve;
+    } cases[] = {
+        {"$underbrace(a, sqrt(b))$", resolve_annotation}, {"$overshell(sqrt(a), b)$", resolve_annotation},
+        {"$hat(sqrt(a))$", resolve_accent},               {"$accent(sqrt(a), \"\\u{332}\")$", resolve_accent},
+        {"$underline(sqrt(a))$", resolve_underline},      {"$cancel(sqrt(a))$", resolve_cancel},
+    };
+    for (const auto& c : cases) {
+        Resolving t(std::string(kFailingRoot) + c.markup);
+        t.resolver.working.emplace_back(MathItem(MathSpace{}));
+        const SourceResult<std::monostate> done = c.resolve(t.resolver, t.body(), t.chain());
+        ASSERT_FALSE(done) << c.markup;
+        EXPECT_NE(done.error()[0].message.view().find("show rule depth"), std::string_view::npos) << c.markup;
+        ASSERT_EQ(t.resolver.working.size(), 1u) << c.markup;
+        EXPECT_TRUE(std::get<MathItem>(t.resolver.working[0]).is_space()) << c.markup;
+    }
+}
+
+// The completed stroke: the fold made absolute at the text size, then the
+// parts left from the text fill at 1pt with a miter limit of 4.
+TEST(Decorations, CancelStrokeIsCompletedFromTheTextFill) {
+    Resolving t("#set text(size: 10pt, fill: blue)\n"
+                "#set math.cancel(stroke: (dash: (1pt, 0.5em), cap: \"round\"))\n$#math.cancel([x], stroke: (miter-limit: 2))$");
+    const SourceResult<MathItem> item = resolve_item(t.resolver, t.body(), t.chain());
+    ASSERT_TRUE(item);
+    const CancelPayload* cancel = item.value().component()->get<CancelPayload>();
+    ASSERT_TRUE(cancel);
+    const FixedStroke& s = cancel->stroke;
+    EXPECT_EQ(s.paint, style_get_fill(t.chain()));
+    EXPECT_NEAR(s.thickness.to_pt(), 0.5, 1e-9);
+    EXPECT_EQ(s.cap, LineCap::Round);
+    EXPECT_EQ(s.join, LineJoin::Miter);
+    EXPECT_EQ(s.miter_limit.get(), 2.0);
+    ASSERT_TRUE(s.dash);
+    ASSERT_EQ(s.dash->array.size(), 2u);
+    EXPECT_NEAR(s.dash->array[0].length.to_pt(), 1.0, 1e-9);
+    EXPECT_NEAR(s.dash->array[1].length.to_pt(), 5.0, 1e-9);
+    EXPECT_NEAR(cancel->length.abs.to_pt(), 3.0, 1e-9);
 }
 
 const PropertyValue* fake_mathml(const Content& content, StyleChain) {

@@ -16,7 +16,9 @@
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/math/attach.hpp"
 #include "glyve-library/src/math/edge_styles.hpp"
+#include "glyve-library/src/math/ir/resolve/accent.hpp"
 #include "glyve-library/src/math/ir/resolve/attach.hpp"
+#include "glyve-library/src/math/ir/resolve/decoration.hpp"
 #include "glyve-library/src/math/ir/resolve/fraction.hpp"
 #include "glyve-library/src/math/ir/resolve/lr.hpp"
 #include "glyve-library/src/math/ir/resolve/matrix.hpp"
@@ -24,7 +26,8 @@
 #include "glyve-library/src/math/lr.hpp"
 #include "glyve-library/src/math/markup_elems.hpp"
 #include "glyve-library/src/math/op_class.hpp"
-#include "glyve-library/src/math/placeholders.hpp"
+#include "glyve-library/src/math/cancel.hpp"
+#include "glyve-library/src/math/matrix.hpp"
 #include "glyve-library/src/math/stretch.hpp"
 #include "glyve-library/src/math/underover.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
@@ -252,12 +255,6 @@ Done resolve_other(MathResolver& r, const Content& elem, StyleChain chain) {
     return std::monostate{};
 }
 
-// The constructs whose resolvers come later.
-Done resolve_not_yet(MathResolver&, const Content& elem, StyleChain) {
-    return err(Diagnostics{SourceDiagnostic::error(elem.span(), Str(std::string(elem.elem().name) +
-                                                                      ": not available yet"))});
-}
-
 using Resolve = Done (*)(MathResolver&, const Content&, StyleChain);
 
 const std::unordered_map<const Element*, Resolve>& dispatch_table() {
@@ -289,13 +286,11 @@ const std::unordered_map<const Element*, Resolve>& dispatch_table() {
             {&MatElem::kElement, resolve_matrix},
             {&VecElem::kElement, resolve_vector},
             {&CasesElem::kElement, resolve_cases},
+            {&AccentElem::kElement, resolve_accent},
+            {&MathUnderlineElem::kElement, resolve_underline},
+            {&CancelElem::kElement, resolve_cancel},
         };
-        for (const Element* later :
-             {&AccentElem::kElement, &MathUnderlineElem::kElement, &UnderbraceElem::kElement,
-              &OverbraceElem::kElement, &UnderbracketElem::kElement, &OverbracketElem::kElement,
-              &UnderparenElem::kElement, &OverparenElem::kElement, &UndershellElem::kElement,
-              &OvershellElem::kElement, &CancelElem::kElement})
-            t->emplace(later, resolve_not_yet);
+        for (const Element* annotated : math_annotation_elements()) t->emplace(annotated, resolve_annotation);
         table = t;
     });
     return *table;
