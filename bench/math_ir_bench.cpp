@@ -1,8 +1,9 @@
 // Math IR resolution: 1,000 equations of the kinds a Markdown document
 // holds (inline and display formulas of symbols, text, operators, classes
 // and spacing, scripts and limits, fractions, roots and parenthesised
-// groups, from a fixed list), evaluated once beforehand; each round
-// resolves every one with fresh arenas. The figure is 50 µs per equation on
+// groups, matrices, accents, annotations and cancel lines, from a fixed
+// list), evaluated once beforehand; each round resolves every one with
+// fresh arenas. The figure is 50 µs per equation on
 // one core (thread CPU time, median of 9 rounds).
 //
 // `--smoke` runs one round and checks nothing.
@@ -53,6 +54,11 @@ const char* const kFormulas[] = {
     "$ vec(x, y, z) $",
     "$f(x) = cases(1 &\"if\" x > 0, 0 &\"else\")$",
     "$mat(a, b; c, d, augment: #(hline: 1, vline: 1))$",
+    "$hat(x) + arrow(v) = tilde(i)$",
+    "$accent(x, \"\\u{332}\") dot(y)$",
+    "$ underbrace(a + b, n) = overbrace(c, m) $",
+    "$underline(x) + overparen(y)$",
+    "$cancel(x) y / cancel(x, cross: #true)$",
 };
 
 }  // namespace
