@@ -419,6 +419,25 @@ TEST(MathCancel, StrokeFoldsOverSetRulesAndTheDefault) {
     EXPECT_EQ(content_fields<CancelElem>(unstroked).stroke, std::optional<Stroke>(cancel_stroke_in(plain, chain)));
 }
 
+// What each field reports it accepts, in the field order.
+TEST(MathCancel, FieldsReportWhatTheyAccept) {
+    const char* const expected[] = {
+        "expected content, found float",
+        "expected relative length, found float",
+        "expected boolean, found float",
+        "expected boolean, found float",
+        "expected angle, function, or auto, found float",
+        "expected length, color, gradient, tiling, dictionary, or stroke, found float",
+    };
+    const std::span<const ElementField> fields = CancelElem::kElement.fields;
+    ASSERT_EQ(fields.size(), std::size(expected));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(cast_info_error(fields[i].input(), Value::float64(1.5)).front().to_string(), expected[i])
+            << fields[i].name;
+        EXPECT_EQ(CancelElem::kElement.field_id(fields[i].name), std::optional<uint8_t>(i)) << fields[i].name;
+    }
+}
+
 // The set rule yields its properties in field order, and none at all when
 // any argument fails.
 TEST(MathCancel, SetRuleInOrderAndWhole) {

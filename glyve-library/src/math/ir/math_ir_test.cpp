@@ -558,6 +558,22 @@ TEST(Decorations, AnErrorInAnyPartPushesNothing) {
     }
 }
 
+// Lines and cancels carry the element's span; accents and annotations,
+// whose items the element does not make alone, a detached one.
+TEST(Decorations, HeaderSpans) {
+    Resolving t("$underline(x) cancel(y) hat(z) overbrace(w, v) underbrace(u)$");
+    const SourceResult<MathItem> item = resolve_item(t.resolver, t.body(), t.chain());
+    ASSERT_TRUE(item);
+    const MathItemList& items = item.value().component()->get<GroupPayload>()->items;
+    ASSERT_EQ(items.size(), 5u);
+    const MathKind kinds[] = {MathKind::Line, MathKind::Cancel, MathKind::Accent, MathKind::Scripts, MathKind::Accent};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const MathComponent& c = *items[i].component();
+        EXPECT_EQ(c.kind(), kinds[i]) << i;
+        EXPECT_EQ(c.header.span.is_detached(), i >= 2) << i;
+    }
+}
+
 // The completed stroke: the fold made absolute at the text size, then the
 // parts left from the text fill at 1pt with a miter limit of 4.
 TEST(Decorations, CancelStrokeIsCompletedFromTheTextFill) {
