@@ -419,6 +419,30 @@ TEST(MathCancel, StrokeFoldsOverSetRulesAndTheDefault) {
     EXPECT_EQ(content_fields<CancelElem>(unstroked).stroke, std::optional<Stroke>(cancel_stroke_in(plain, chain)));
 }
 
+// An own value, auto included, hides the set rules; an unset field reads
+// the innermost rule.
+TEST(MathCancel, OwnValuesHideSetRules) {
+    testing::TestEngine t;
+    Args args = testing::args_of({arg_named("length", Value(Rel{Ratio::of(0.5), {}})),
+                                  arg_named("inverted", Value::boolean(true)), arg_named("cross", Value::boolean(true)),
+                                  arg_named("angle", Value(Angle::from_deg(30)))});
+    const Styles styles = CancelElem::kElement.set(t.engine, args).value();
+    const StyleChain chain(styles, nullptr);
+    const Content unset = content_of("#let r = math.cancel([x])");
+    EXPECT_EQ(cancel_length_in(unset, chain), (Rel{Ratio::of(0.5), {}}));
+    EXPECT_TRUE(cancel_inverted_in(unset, chain) && cancel_cross_in(unset, chain));
+    EXPECT_EQ(cancel_angle_in(unset, chain), CancelAngleSetting::custom(CancelLineAngle{Angle::from_deg(30)}));
+    EXPECT_EQ(cancel_length_in(unset, StyleChain()), cancel_default_length());
+    EXPECT_TRUE(cancel_angle_in(unset, StyleChain()).is_auto());
+
+    const Content own = content_of("#let r = math.cancel([x], length: 1pt, inverted: false, cross: false, angle: auto)");
+    EXPECT_EQ(cancel_length_in(own, chain), (Rel{Ratio::zero(), Length{Abs::pt(1.0), {}}}));
+    EXPECT_FALSE(cancel_inverted_in(own, chain) || cancel_cross_in(own, chain));
+    EXPECT_TRUE(cancel_angle_in(own, chain).is_auto());
+    EXPECT_EQ(repr_of(CancelElem::kElement.fields[kCancelAngleField].get_with_styles(own, chain)), "auto");
+    EXPECT_EQ(repr_of(CancelElem::kElement.fields[kCancelAngleField].get_with_styles(unset, chain)), "30deg");
+}
+
 // What each field reports it accepts, in the field order.
 TEST(MathCancel, FieldsReportWhatTheyAccept) {
     const char* const expected[] = {
