@@ -9,6 +9,7 @@
 // malformed line or file stops the build with a message naming it.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -82,7 +82,13 @@ void hyphenate_in(std::string_view word, const HyphPatternSet& set, const WordBu
     for (std::size_t pos = 0; pos < word.size();) {
         b.word_at[n] = static_cast<uint32_t>(pos);
         b.lower_at[n] = static_cast<uint32_t>(len - 1);
-        len += encode_utf8(simple_lowercase(decode_utf8(word, pos)), b.lower + len);
+        const auto byte = static_cast<unsigned char>(word[pos]);
+        if (byte < 0x80) {
+            b.lower[len++] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
+            ++pos;
+        } else {
+            len += encode_utf8(simple_lowercase(decode_utf8(word, pos)), b.lower + len);
+        }
         ++n;
     }
     b.word_at[n] = static_cast<uint32_t>(word.size());
@@ -138,8 +144,12 @@ void hyphenate_in(std::string_view word, const HyphPatternSet& set, const WordBu
 void hyphenate_word(std::string_view word, HyphLang lang, void (*fn)(void* ctx, std::size_t byte, std::size_t chars),
                     void* ctx) {
     if (!lang.set || word.empty()) return;
-    std::size_t chars = 0;
-    for (std::size_t pos = 0; pos < word.size(); ++chars) decode_utf8(word, pos);
+    // A word has at most one character per byte.
+    std::size_t chars = word.size();
+    if (chars > kStackChars) {
+        chars = 0;
+        for (std::size_t pos = 0; pos < word.size(); ++chars) decode_utf8(word, pos);
+    }
     if (chars <= kStackChars) {
         char lower[4 * kStackChars + 2];
         uint8_t levels[4 * kStackChars + 3];
