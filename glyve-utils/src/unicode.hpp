@@ -242,9 +242,9 @@ char32_t simple_lowercase(char32_t c) noexcept;
 // ------------------------------------------------------------------ lines
 //
 // Line break opportunities (UAX #14) come from two segmenters kept for the
-// whole process: the default one, which also breaks Thai, Lao, Khmer and
-// Burmese between words through ICU's dictionaries, and the Chinese and
-// Japanese one. Each prototype is built on its first use, under one-time
+// whole process, the default one and the Chinese/Japanese one, both on the
+// neutral root rules (ICU's "ja" would let small kana start lines) with the
+// dictionaries of Thai, Lao, Khmer and Burmese. Each prototype is built on its first use, under one-time
 // initialisation, and never dropped. Iterating clones a prototype once per
 // thread and reuses the clone for every text (a clone costs microseconds,
 // a text a few pointer writes); an iteration that starts while the

@@ -159,6 +159,26 @@ TEST(Breakpoints, SegmenterOpportunities) {
     EXPECT_EQ(offsets_after(opportunities(run), 4), (std::vector<std::size_t>{plain_link.size()}));
 }
 
+TEST(Breakpoints, OnlyChineseAndJapaneseParagraphsTakeTheSecondSegmenter) {
+    // Under ctest each test runs in a process of its own, so the second
+    // segmenter is built here first or not at all.
+    const std::size_t before = line_segmenter_builds_for_testing(LineSegmenter::ChineseJapanese);
+    for (std::optional<std::string_view> lang : {std::optional<std::string_view>("jv"), std::optional<std::string_view>("en"),
+                                                 std::optional<std::string_view>()}) {
+        Par par;
+        par.run("one two").lang(lang).hyphenate(false);
+        EXPECT_EQ(opportunities(par), (std::vector<Opp>{{4, N}, {7, M}}));
+    }
+    EXPECT_EQ(line_segmenter_builds_for_testing(LineSegmenter::ChineseJapanese), before);
+    for (std::string_view lang : {"ja", "zh"}) {
+        Par par;
+        par.run("あぁあ x").lang(lang).hyphenate(false);
+        // The small kana never starts a line.
+        EXPECT_EQ(opportunities(par), (std::vector<Opp>{{6, N}, {10, N}, {11, M}}));
+    }
+    EXPECT_EQ(line_segmenter_builds_for_testing(LineSegmenter::ChineseJapanese), 1u);
+}
+
 TEST(Breakpoints, IsolateBeforeAnInlineFrameNeverStandsAlone) {
     // "a " then U+2066 then a frame: the opportunity after the isolate is
     // dropped, so the isolate stays with the frame.
