@@ -135,12 +135,13 @@ void add_patterns(Trie& trie, const std::string& path) {
         }
         if (letters.empty() || letters.size() > 255) fail(path + ": malformed pattern \"" + token + "\"");
         Node& node = trie.nodes[static_cast<std::size_t>(trie.walk(letters))];
-        for (const auto& [pos, digit] : values) {
-            auto it = std::find_if(node.values.begin(), node.values.end(), [&](const auto& v) { return v.first == pos; });
+        for (const std::pair<uint8_t, uint8_t>& value : values) {
+            const uint8_t pos = value.first;
+            auto it = std::find_if(node.values.begin(), node.values.end(), [pos](const auto& v) { return v.first == pos; });
             if (it == node.values.end()) {
-                node.values.emplace_back(pos, digit);
+                node.values.push_back(value);
             } else {
-                it->second = std::max(it->second, digit);
+                it->second = std::max(it->second, value.second);
             }
         }
         std::sort(node.values.begin(), node.values.end());
