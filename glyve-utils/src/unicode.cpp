@@ -13,6 +13,7 @@
 #include <atomic>
 #include <climits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -630,6 +631,146 @@ std::vector<std::string_view> word_segments(std::string_view text) {
         if (has_alnum(segment)) words.push_back(segment);
     });
     return words;
+}
+
+} // namespace glyve
+
+namespace glyve {
+
+static_assert(U_LB_COMBINING_MARK == static_cast<int>(LineBreakClass::CM) &&
+              U_LB_GLUE == static_cast<int>(LineBreakClass::GL) &&
+              U_LB_NEXT_LINE == static_cast<int>(LineBreakClass::NL) &&
+              U_LB_WORD_JOINER == static_cast<int>(LineBreakClass::WJ) &&
+              U_LB_CONDITIONAL_JAPANESE_STARTER == static_cast<int>(LineBreakClass::CJ) &&
+              U_LB_ZWJ == static_cast<int>(LineBreakClass::ZWJ) && U_LB_COUNT == 43);
+
+LineBreakClass line_break_class(char32_t c) noexcept {
+    const int32_t value = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK);
+    return value >= 0 && value < U_LB_COUNT ? static_cast<LineBreakClass>(value) : LineBreakClass::XX;
+}
+
+char32_t simple_lowercase(char32_t c) noexcept {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+}
+
+void for_each_word_piece(std::string_view text, void (*fn)(void* ctx, std::size_t start, std::size_t end), void* ctx) {
+    if (text.empty()) return;
+    thread_local WordBreaker breaker;
+    breaker.each(text, [&](std::size_t start, std::size_t end) { fn(ctx, start, end); });
+}
+
+// ------------------------------------------------------------------ lines
+
+namespace {
+
+struct LinePrototype {
+    std::once_flag once;
+    UBreakIterator* iter = nullptr;
+    std::atomic<std::size_t> builds{0};
+};
+
+LinePrototype& line_prototype_cell(LineSegmenter segmenter) noexcept {
+    // Constant-initialised and trivially destroyed: no start-up cost, and
+    // valid while other threads end.
+    static constinit LinePrototype cells[2];
+    return cells[segmenter == LineSegmenter::Default ? 0 : 1];
+}
+
+const UBreakIterator* line_prototype(LineSegmenter segmenter) {
+    LinePrototype& cell = line_prototype_cell(segmenter);
+    std::call_once(cell.once, [&] {
+        // Both take the neutral rules of the root locale, with conditional
+        // Japanese starters as nonstarters: ICU's "ja" would apply its
+        // looser Japanese tailoring instead. The root rules bring the
+        // dictionaries of the scripts written without spaces along.
+        UErrorCode status = U_ZERO_ERROR;
+        UBreakIterator* iter = ubrk_open(UBRK_LINE, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) glyve_fault("cannot open the line break iterator");
+        cell.iter = iter;
+        cell.builds.fetch_add(1, std::memory_order_relaxed);
+    });
+    return cell.iter;
+}
+
+} // namespace
+
+struct LineBreakState {
+    UBreakIterator* iter = nullptr;
+    UText text = UTEXT_INITIALIZER;
+    bool busy = false;
+    bool started = false;
+
+    explicit LineBreakState(LineSegmenter segmenter) {
+        UErrorCode status = U_ZERO_ERROR;
+        iter = ubrk_clone(line_prototype(segmenter), &status);
+        if (U_FAILURE(status)) {
+            iter = nullptr;
+            if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
+            glyve_fault("cannot open the line break iterator");
+        }
+    }
+    ~LineBreakState() {
+        if (iter) ubrk_close(iter);
+        utext_close(&text);
+    }
+    LineBreakState(const LineBreakState&) = delete;
+    LineBreakState& operator=(const LineBreakState&) = delete;
+};
+
+namespace {
+
+struct ThreadLineStates {
+    std::unique_ptr<LineBreakState> states[2];
+};
+
+} // namespace
+
+LineBreakIter::LineBreakIter(std::string_view text, LineSegmenter segmenter) : state_(nullptr), owned_(false) {
+    if (text.size() > INT32_MAX) throw std::bad_alloc();
+    thread_local ThreadLineStates mine;
+    std::unique_ptr<LineBreakState>& slot = mine.states[segmenter == LineSegmenter::Default ? 0 : 1];
+    if (!slot) slot = std::make_unique<LineBreakState>(segmenter);
+    if (!slot->busy) {
+        state_ = slot.get();
+    } else {
+        state_ = new LineBreakState(segmenter);
+        owned_ = true;
+    }
+    state_->busy = true;
+    state_->started = false;
+    UErrorCode status = U_ZERO_ERROR;
+    utext_openUTF8(&state_->text, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_SUCCESS(status)) ubrk_setUText(state_->iter, &state_->text, &status);
+    if (U_FAILURE(status)) {
+        state_->busy = false;
+        if (owned_) delete state_;
+        glyve_fault("cannot find the line breaks of a text");
+    }
+}
+
+LineBreakIter::~LineBreakIter() {
+    if (owned_) {
+        delete state_;
+    } else {
+        state_->busy = false;
+    }
+}
+
+std::optional<std::size_t> LineBreakIter::next() {
+    int32_t at;
+    if (!state_->started) {
+        state_->started = true;
+        at = ubrk_first(state_->iter);
+    } else {
+        at = ubrk_next(state_->iter);
+    }
+    if (at == UBRK_DONE) return std::nullopt;
+    return static_cast<std::size_t>(at);
+}
+
+std::size_t line_segmenter_builds_for_testing(LineSegmenter segmenter) noexcept {
+    return line_prototype_cell(segmenter).builds.load(std::memory_order_relaxed);
 }
 
 } // namespace glyve

@@ -219,6 +219,72 @@ void for_each_grapheme(std::string_view text, GraphemeOrder order, F&& fn) {
 // take a fast path with the same result.
 std::vector<std::string_view> word_segments(std::string_view text);
 
+// Calls `fn(start, end)` for every piece of `text` between two word
+// boundaries (UAX #29), first to last, words and everything between them
+// alike; the pieces cover the text. The callback must not segment text
+// itself.
+void for_each_word_piece(std::string_view text, void (*fn)(void* ctx, std::size_t start, std::size_t end), void* ctx);
+template <class F>
+void word_boundaries(std::string_view text, F&& fn) {
+    for_each_word_piece(text, [](void* ctx, std::size_t start, std::size_t end) {
+        (*static_cast<std::remove_reference_t<F>*>(ctx))(start, end);
+    }, static_cast<void*>(&fn));
+}
+
+// The line break classes of UAX #14, numbered as ICU numbers them.
+enum class LineBreakClass : uint8_t {
+    XX, AI, AL, B2, BA, BB, BK, CB, CL, CM, CR, EX, GL, HY, ID, IN, IS, LF, NS, NU, OP, PO, PR, QU, SA, SG, SP,
+    SY, ZW, NL, WJ, H2, H3, JL, JT, JV, CP, CJ, HL, RI, EB, EM, ZWJ,
+};
+LineBreakClass line_break_class(char32_t c) noexcept;
+
+// The simple (one to one) lower-case mapping of a character.
+char32_t simple_lowercase(char32_t c) noexcept;
+
+// ------------------------------------------------------------------ lines
+//
+// Line break opportunities (UAX #14) come from two segmenters kept for the
+// whole process, the default one and the Chinese/Japanese one, both on the
+// neutral root rules (ICU's "ja" would let small kana start lines) with the
+// dictionaries of Thai, Lao, Khmer and Burmese. Each prototype is built on its first use, under one-time
+// initialisation, and never dropped. Iterating clones a prototype once per
+// thread and reuses the clone for every text (a clone costs microseconds,
+// a text a few pointer writes); an iteration that starts while the
+// thread's clone is busy, inside another one's callback, takes a clone of
+// its own.
+
+enum class LineSegmenter : uint8_t { Default, ChineseJapanese };
+
+// The Chinese/Japanese segmenter serves exactly the language codes "zh" and
+// "ja"; every other code, and no language, takes the default one.
+constexpr LineSegmenter line_segmenter_for(std::optional<std::string_view> lang) noexcept {
+    return lang && (*lang == "zh" || *lang == "ja") ? LineSegmenter::ChineseJapanese : LineSegmenter::Default;
+}
+
+struct LineBreakState;
+
+// The opportunities of one text in ascending byte order, 0 and the text's
+// end included. The text must outlive the iterator; an iterator stays on
+// the thread that made it.
+class LineBreakIter {
+public:
+    LineBreakIter(std::string_view text, LineSegmenter segmenter);
+    ~LineBreakIter();
+    LineBreakIter(const LineBreakIter&) = delete;
+    LineBreakIter& operator=(const LineBreakIter&) = delete;
+
+    // The next opportunity; none after the end.
+    std::optional<std::size_t> next();
+
+private:
+    LineBreakState* state_;
+    bool owned_;
+};
+
+// How many times the prototype of `segmenter` has been built in this
+// process (at most once).
+std::size_t line_segmenter_builds_for_testing(LineSegmenter segmenter) noexcept;
+
 // Full case mapping in the root locale: one character may become several
 // (ß upper-cases to SS) and a final sigma lower-cases to ς. None when the
 // result would be longer than `max_bytes`, measured before it is built.

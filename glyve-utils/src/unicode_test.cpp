@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace glyve {
@@ -271,6 +273,165 @@ TEST(Bidi, ParagraphsAndBytes) {
     EXPECT_TRUE(runs.empty());
     const BidiInfo empty = bidi_analyse("", 0);
     EXPECT_TRUE(empty.levels.empty());
+}
+
+
+std::vector<std::size_t> line_breaks(std::string_view text, LineSegmenter segmenter) {
+    std::vector<std::size_t> out;
+    LineBreakIter iter(text, segmenter);
+    while (const std::optional<std::size_t> at = iter.next()) out.push_back(*at);
+    return out;
+}
+
+// One line of Unicode's LineBreakTest.txt: the text and the byte offsets of
+// its breaks after the start (the end included).
+struct LineBreakCase {
+    std::string sequence; // the line up to its comment, trimmed
+    std::string text;
+    std::vector<std::size_t> breaks;
+};
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    std::size_t start = 0;
+    while (start < s.size() && (s[start] == ' ' || s[start] == '\t')) ++start;
+    return s.substr(start);
+}
+
+std::vector<LineBreakCase> read_line_break_cases(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<LineBreakCase> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string sequence = trimmed(line.substr(0, line.find('#')));
+        if (sequence.empty()) continue;
+        LineBreakCase c;
+        c.sequence = sequence;
+        std::stringstream tokens(sequence);
+        std::string token;
+        while (tokens >> token) {
+            if (token == "\u00f7") {
+                if (!c.text.empty()) c.breaks.push_back(c.text.size());
+            } else if (token != "\u00d7") {
+                char buf[4];
+                c.text.append(buf, encode_utf8(static_cast<char32_t>(std::stoul(token, nullptr, 16)), buf));
+            }
+        }
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+TEST(LineSegmenter, BothAgreeWithTheConformanceTestSaveTheirDeviations) {
+    const std::vector<LineBreakCase> cases = read_line_break_cases("/usr/share/unicode/auxiliary/LineBreakTest.txt");
+    ASSERT_GT(cases.size(), 7'000u);
+    std::vector<std::string> deviations;
+    for (const LineBreakCase& c :
+         read_line_break_cases(std::string(GLYVE_UTILS_TESTDATA) + "/icu-line-break-deviations.txt"))
+        deviations.push_back(c.sequence);
+    // The deviations stay a small share of the test.
+    EXPECT_LE(deviations.size() * 100, cases.size());
+    for (LineSegmenter segmenter : {LineSegmenter::Default, LineSegmenter::ChineseJapanese}) {
+    std::size_t failures = 0;
+    std::size_t deviating = 0;
+    for (const LineBreakCase& c : cases) {
+        std::vector<std::size_t> got = line_breaks(c.text, segmenter);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front(), 0u);
+        got.erase(got.begin());
+        const bool ok = got == c.breaks;
+        if (std::find(deviations.begin(), deviations.end(), c.sequence) != deviations.end()) {
+            EXPECT_FALSE(ok) << "ICU now agrees on " << c.sequence;
+            ++deviating;
+        } else if (!ok && ++failures <= 5) {
+            ADD_FAILURE() << c.sequence;
+        }
+    }
+    EXPECT_EQ(failures, 0u);
+    EXPECT_EQ(deviating, deviations.size());
+    }
+}
+
+TEST(LineSegmenter, ThaiBreaksBetweenWordsWithoutSpaces) {
+    // "I like to eat Thai food": five words, no spaces.
+    const std::string text = "\u0e09\u0e31\u0e19\u0e0a\u0e2d\u0e1a\u0e01\u0e34\u0e19\u0e2d\u0e32\u0e2b\u0e32\u0e23"
+                             "\u0e44\u0e17\u0e22";
+    const std::vector<std::size_t> breaks = line_breaks(text, LineSegmenter::Default);
+    EXPECT_GT(breaks.size(), 3u); // 0, the end and at least two between words
+    for (std::size_t b : breaks) EXPECT_TRUE(b % 3 == 0) << b; // on character boundaries
+    EXPECT_EQ(breaks.back(), text.size());
+}
+
+TEST(LineSegmenter, ChoiceAndIterationBasics) {
+    const struct {
+        std::optional<std::string_view> lang;
+        LineSegmenter want;
+    } cases[] = {{"ja", LineSegmenter::ChineseJapanese}, {"zh", LineSegmenter::ChineseJapanese},
+                 {"jv", LineSegmenter::Default},         {std::nullopt, LineSegmenter::Default},
+                 {"en", LineSegmenter::Default},         {"zho", LineSegmenter::Default}};
+    for (const auto& c : cases) EXPECT_EQ(line_segmenter_for(c.lang), c.want) << (c.lang ? *c.lang : "none");
+    EXPECT_EQ(line_breaks("", LineSegmenter::Default), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(line_breaks("ab cd", LineSegmenter::ChineseJapanese), (std::vector<std::size_t>{0, 3, 5}));
+    // The conditional Japanese starter (small ka) never starts a line with
+    // the Chinese/Japanese segmenter.
+    const std::string kana = "\u3042\u3041\u3042";
+    EXPECT_EQ(line_breaks(kana, LineSegmenter::ChineseJapanese), (std::vector<std::size_t>{0, 6, 9}));
+    // An iteration inside another one's walk takes its own iterator.
+    LineBreakIter outer("a b c", LineSegmenter::Default);
+    std::vector<std::size_t> got;
+    while (const std::optional<std::size_t> at = outer.next()) {
+        got.push_back(*at);
+        EXPECT_EQ(line_breaks("x y", LineSegmenter::Default), (std::vector<std::size_t>{0, 2, 3}));
+    }
+    EXPECT_EQ(got, (std::vector<std::size_t>{0, 2, 4, 5}));
+}
+
+TEST(LineSegmenter, EachPrototypeIsBuiltOnceUnderConcurrentFirstUsers) {
+    // Under ctest every test runs in a process of its own, so these threads
+    // are the first users.
+    for (LineSegmenter segmenter : {LineSegmenter::Default, LineSegmenter::ChineseJapanese}) {
+        std::vector<std::thread> threads;
+        std::atomic<int> ready{0};
+        std::atomic<std::size_t> total{0};
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([&] {
+                ready.fetch_add(1);
+                while (ready.load() < 8) {
+                }
+                total.fetch_add(line_breaks("one two three", segmenter).size());
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(total.load(), 8u * 4u);
+        EXPECT_EQ(line_segmenter_builds_for_testing(segmenter), 1u);
+    }
+}
+
+TEST(Unicode, LineBreakClassesCaseAndWordPieces) {
+    const struct {
+        char32_t c;
+        LineBreakClass cls;
+    } classes[] = {{U'\n', LineBreakClass::LF},      {U'\r', LineBreakClass::CR},     {U'\u2028', LineBreakClass::BK},
+                   {U'\u0085', LineBreakClass::NL},  {U'\u00a0', LineBreakClass::GL}, {U'\u2060', LineBreakClass::WJ},
+                   {U'\u200d', LineBreakClass::ZWJ}, {U'\u0301', LineBreakClass::CM}, {U'\u2066', LineBreakClass::CM},
+                   {U'a', LineBreakClass::AL},       {U'\u3041', LineBreakClass::CJ}};
+    for (const auto& c : classes)
+        EXPECT_EQ(line_break_class(c.c), c.cls) << std::hex << static_cast<uint32_t>(c.c);
+    EXPECT_EQ(simple_lowercase(U'A'), U'a');
+    EXPECT_EQ(simple_lowercase(U'\u00c9'), U'\u00e9');
+    EXPECT_EQ(simple_lowercase(U'\u0130'), U'i'); // simple, not the full two-character form
+    EXPECT_EQ(simple_lowercase(U'\u00df'), U'\u00df');
+    EXPECT_TRUE(is_alphabetic(U'\u00e9'));
+    EXPECT_FALSE(is_alphabetic(U'\''));
+
+    std::vector<std::string_view> pieces;
+    const std::string_view text = "don't stop, x1y2 caf\u00e9";
+    word_boundaries(text, [&](std::size_t a, std::size_t b) { pieces.push_back(text.substr(a, b - a)); });
+    const std::vector<std::string_view> want = {"don't", " ", "stop", ",", " ", "x1y2", " ", "caf\u00e9"};
+    EXPECT_EQ(pieces, want);
+    pieces.clear();
+    word_boundaries("", [&](std::size_t a, std::size_t b) { pieces.push_back(text.substr(a, b - a)); });
+    EXPECT_TRUE(pieces.empty());
 }
 
 } // namespace

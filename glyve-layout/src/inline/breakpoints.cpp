@@ -1,0 +1,154 @@
+#include "glyve-layout/src/inline/breakpoints.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/text/font/features.hpp"
+#include "glyve-syntax/src/lexer.hpp"
+#include "glyve-utils/src/small_vec.hpp"
+
+namespace glyve {
+
+bool hyphenate_at_offset(const PreparedParagraph& p, std::size_t offset) {
+    if (p.config->hyphenate) return *p.config->hyphenate;
+    if (p.items.empty()) return false;
+    const auto* run = std::get_if<TextRun>(&p.items[p.item_at(offset)].item);
+    if (!run) return false;
+    const Smart<bool> setting =
+        style_get<Smart<bool>>(run->shaped.styles, TextElem::kElement, kTextHyphenateField, Smart<bool>::auto_());
+    return setting.is_custom() ? setting.get() : p.config->justify;
+}
+
+std::optional<HyphLang> hyphenation_lang_at(const PreparedParagraph& p, std::size_t offset) {
+    if (p.config->lang) return hyph_lang_for_code(p.config->lang->view());
+    if (p.items.empty()) return std::nullopt;
+    const auto* run = std::get_if<TextRun>(&p.items[p.item_at(offset)].item);
+    if (!run) return std::nullopt;
+    return hyph_lang_for_code(run->shaped.lang.view());
+}
+
+namespace detail {
+
+namespace {
+
+enum class LinkClass : uint8_t { Alphabetic, Digit, OpenBracket, Other };
+
+LinkClass link_class(char32_t c) noexcept {
+    if (c == '(' || c == '[') return LinkClass::OpenBracket;
+    if (is_alphabetic(c)) return LinkClass::Alphabetic;
+    if (c < 0x80) return is_ascii_digit(c) ? LinkClass::Digit : LinkClass::Other;
+    switch (general_category(c)) {
+    case GeneralCategory::DecimalNumber:
+    case GeneralCategory::LetterNumber:
+    case GeneralCategory::OtherNumber: return LinkClass::Digit;
+    default: return LinkClass::Other;
+    }
+}
+
+} // namespace
+
+std::size_t link_breakpoints(std::string_view text, std::size_t last, BreakEmit emit, void* step) {
+    const std::string_view link = text.substr(0, last + link_char_scan(text.substr(last)).first).substr(last);
+    if (link.empty()) return last;
+    LinkClass prev = LinkClass::Other;
+    std::size_t piece = 0; // where the piece since the last reported opportunity starts
+    for (std::size_t e = 0; e < link.size();) {
+        std::size_t next = e;
+        const LinkClass cur = link_class(decode_utf8(link, next));
+        const bool opportunity = e > 0 && prev != LinkClass::OpenBracket &&
+                                 ((cur == LinkClass::Other && prev == LinkClass::Other) ||
+                                  (cur != LinkClass::Other && cur != prev));
+        if (opportunity) {
+            if (e - piece < 16) {
+                emit(step, last + e, BreakOpportunity::normal());
+            } else {
+                // A long run, such as a hash, may break anywhere.
+                for (std::size_t at = piece; at < e;) {
+                    decode_utf8(link, at);
+                    emit(step, last + at, BreakOpportunity::normal());
+                }
+            }
+            piece = e;
+        }
+        prev = cur;
+        e = next;
+    }
+    return last + link.size();
+}
+
+namespace {
+
+bool all_alphabetic(std::string_view s) noexcept {
+    for (std::size_t pos = 0; pos < s.size();) {
+        const auto b = static_cast<unsigned char>(s[pos]);
+        if (b < 0x80) {
+            if (!is_ascii_alpha(b)) return false;
+            ++pos;
+        } else if (!is_alphabetic(decode_utf8(s, pos))) {
+            return false;
+        }
+    }
+    return !s.empty();
+}
+
+bool has_alphabetic(std::string_view s) noexcept {
+    for (std::size_t pos = 0; pos < s.size();) {
+        const auto b = static_cast<unsigned char>(s[pos]);
+        if (b < 0x80) {
+            if (is_ascii_alpha(b)) return true;
+            ++pos;
+        } else if (is_alphabetic(decode_utf8(s, pos))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Glue, word joiner and zero-width joiner hold the syllables on either
+// side together.
+bool ends_in_joiner(std::string_view syllable) noexcept {
+    std::size_t start = syllable.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(syllable[start]) & 0xc0) == 0x80) --start;
+    if (static_cast<unsigned char>(syllable[start]) < 0x80) return false;
+    std::size_t pos = start;
+    const LineBreakClass cls = line_break_class(decode_utf8(syllable, pos));
+    return cls == LineBreakClass::GL || cls == LineBreakClass::WJ || cls == LineBreakClass::ZWJ;
+}
+
+struct WordWalk {
+    const PreparedParagraph& p;
+    BreakEmit emit;
+    void* step;
+
+    void word(std::size_t start, std::string_view w) const {
+        const std::optional<HyphLang> lang = hyphenation_lang_at(p, start);
+        if (!lang) return;
+        std::size_t chars = 0;
+        for (std::size_t pos = 0; pos < w.size(); ++chars) decode_utf8(w, pos);
+        for_each_hyphen_point(w, *lang, [&](std::size_t byte, std::size_t before) {
+            const std::size_t offset = start + byte;
+            if (!hyphenate_at_offset(p, offset)) return;
+            if (ends_in_joiner(w.substr(0, byte))) return;
+            emit(step, offset, BreakOpportunity::hyphen(before, chars - before));
+        });
+    }
+};
+
+} // namespace
+
+void hyphenate_stretch(const PreparedParagraph& p, std::size_t from, std::size_t to, BreakEmit emit, void* step) {
+    const std::string_view stretch = p.text.substr(from, to - from);
+    if (!has_alphabetic(stretch)) return;
+    // The words are gathered first: the step may segment text itself.
+    SmallVec<std::pair<std::size_t, std::size_t>, 16> words;
+    word_boundaries(stretch, [&](std::size_t a, std::size_t b) {
+        if (all_alphabetic(stretch.substr(a, b - a))) words.push_back({from + a, b - a});
+    });
+    const WordWalk walk{p, emit, step};
+    for (const auto& [start, len] : words) walk.word(start, p.text.substr(start, len));
+}
+
+} // namespace detail
+
+} // namespace glyve
