@@ -658,6 +658,9 @@ TEST(GridLines, SegmentsStrokesAndPriorities) {
          " table.cell(fill: blue)[], [], [], [])",
          pages(pt(100), pt(20), pt(20)), 0, "fill",
          {"fill 0,0 50x10 rgb(\"#ff4136\")", "fill 0,10 20x10 rgb(\"#0074d9\")"}},
+        {"a filled cell broken over regions is filled in each of them",
+         "table(columns: (10pt,), stroke: none, fill: red, [s500])", pages(pt(100), pt(200), pt(200)), 1, "",
+         {"fill 0,0 10x200 rgb(\"#ff4136\")"}},
     };
     for (const Case& c : cases) {
         const auto run = lay(c.code, c.regions);
@@ -674,8 +677,8 @@ TEST(GridLines, SegmentsStrokesAndPriorities) {
 TEST(GridLines, DrawingOrder) {
     // Fills first, then lines by (thickness, priority) with horizontal ones
     // after vertical ones otherwise; the cells' own items come last.
-    const auto run = lay("table(columns: (20pt, 20pt), rows: 10pt, stroke: 2pt, fill: red, table.vline(x: 1, stroke: 2pt),"
-                         " table.cell(stroke: (bottom: 1pt))[b5x5], [b5x5])",
+    const auto run = lay("table(columns: (20pt, 20pt), rows: 10pt, stroke: 2pt, fill: red,"
+                         " table.vline(x: 1, stroke: 2pt), table.cell(stroke: (bottom: 1pt))[b5x5], [b5x5])",
                          pages(pt(40), pt(100)));
     ASSERT_EQ(run->error(), "ok");
     const Frame& frame = run->g->finished[0];

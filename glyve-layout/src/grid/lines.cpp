@@ -194,8 +194,8 @@ void GridLayouter::render_lines_and_fills() {
                 pos.x = abs_sub(pos.x, half);
                 to = Point{length, Abs::zero()};
             }
-            lines.push_back(LineItem{t, segment.priority, pos,
-                                     Shape{LineGeometry{to}, std::nullopt, FillRule::NonZero, std::move(stroke), span}});
+            Shape shape{LineGeometry{to}, std::nullopt, FillRule::NonZero, std::move(stroke), span};
+            lines.push_back(LineItem{t, segment.priority, pos, std::move(shape)});
         };
 
         // Vertical lines before every column and after the last.

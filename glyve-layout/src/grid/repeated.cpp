@@ -27,7 +27,8 @@ namespace glyve {
 
 SourceResult<Abs> GridLayouter::simulate_rows(std::size_t start, std::size_t end, Engine& engine,
                                               std::size_t disambiguator) {
-    const UnbreakableGroup group = TRY(simulate_unbreakable_group(start, end - start, regions.full, engine, disambiguator));
+    const UnbreakableGroup group =
+        TRY(simulate_unbreakable_group(start, end - start, regions.full, engine, disambiguator));
     return group.height;
 }
 
@@ -156,7 +157,8 @@ SourceResult<std::monostate> GridLayouter::layout_active_headers(Engine& engine)
     for (std::size_t index : pending_headers) {
         unbreakable_rows_left += headers[index].inner.range.end - headers[index].inner.range.start;
     }
-    current_last_repeated_header_end = repeating_headers.empty() ? 0 : headers[repeating_headers.back()].inner.range.end;
+    current_last_repeated_header_end =
+        repeating_headers.empty() ? 0 : headers[repeating_headers.back()].inner.range.end;
     repeating_header_height = Abs::zero();
     repeating_header_heights.clear();
 
