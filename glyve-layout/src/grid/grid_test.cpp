@@ -643,6 +643,10 @@ TEST(GridLines, SegmentsStrokesAndPriorities) {
          "table(columns: (10pt,), rows: 10pt, table.header(table.cell(stroke: (bottom: 2pt))[]), [], [],"
          " table.cell(stroke: (top: 3pt))[])",
          pages(pt(100), pt(30), pt(30)), 1, "h10", {"h10: -1 +12 2pt luma(0%)"}},
+        {"a line under the header is drawn again under its repeated copy",
+         "table(columns: (10pt,), rows: 10pt, stroke: none, table.header([]), table.hline(y: 1, stroke: 2pt),"
+         " [], [], [])",
+         pages(pt(100), pt(30), pt(30)), 1, "h", {"h10: -1 +12 2pt luma(0%)"}},
         {"the bottom of a region that is not the last takes the last row's bottom",
          "table(columns: (10pt,), rows: 10pt, [], [], [], table.cell(stroke: (bottom: 2pt))[])",
          pages(pt(100), pt(20), pt(20)), 0, "h20", {"h20: -1 +12 2pt luma(0%)"}},
