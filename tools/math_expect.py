@@ -103,8 +103,8 @@ def font_facts(path, chars):
     return out
 
 
-# The fixture: "A" and "B" with kern tables, "P" with a vertical assembly
-# of a bottom, an extender and a top piece whose kerns differ.
+# The fixture: "A" and "B" with kern tables, "P" with an assembly (on both
+# axes) of a bottom, an extender and a top piece whose kerns differ.
 KERNS = {
     "A": {"top_right": [[100, 300], [50, 20, -10]], "bottom_left": [[0], [5, 15]]},
     "B": {"top_left": [[200], [30, 60]], "top_right": [[], [7]]},
@@ -192,7 +192,8 @@ def make_fixture(path):
     variants = ot.MathVariants()
     variants.MinConnectorOverlap = 20
     variants.VertGlyphCoverage = coverage(["P"])
-    variants.HorizGlyphCoverage = None
+    # "P" stretches both ways, which no sound font does.
+    variants.HorizGlyphCoverage = coverage(["P"])
     cons = ot.MathGlyphConstruction()
     assembly = ot.GlyphAssembly()
     assembly.ItalicsCorrection = value_record(0)
@@ -212,8 +213,8 @@ def make_fixture(path):
     cons.VariantCount = 0
     variants.VertGlyphConstruction = [cons]
     variants.VertGlyphCount = 1
-    variants.HorizGlyphConstruction = []
-    variants.HorizGlyphCount = 0
+    variants.HorizGlyphConstruction = [cons]
+    variants.HorizGlyphCount = 1
     math.MathVariants = variants
 
     from fontTools.ttLib import newTable

@@ -6,17 +6,16 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/text/font_math.hpp"
 
-namespace glyve {
-namespace {
+namespace glyve::glyph_test {
 
 using testing::expect_glyph;
 using testing::font_family;
 using testing::MathHost;
 using testing::TextChain;
+using testing::kTol;
+using testing::pt;
 
-constexpr double kTol = 1e-4;
 
-double pt(Abs a) { return a.to_pt(); }
 
 std::vector<FontFamily> math_only() { return testing::math_families(); }
 
@@ -186,5 +185,4 @@ TEST(FontMath, RecordsOfTheStoredFonts) {
     EXPECT_FALSE(font_glyph_construction(math, paren.at("id").get<uint16_t>(), MathAxis::Horizontal));
 }
 
-} // namespace
-} // namespace glyve
+} // namespace glyve::glyph_test

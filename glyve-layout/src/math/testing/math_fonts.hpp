@@ -16,6 +16,9 @@
 
 namespace glyve::testing {
 
+inline constexpr double kTol = 1e-4; // pt
+inline double pt(Abs a) { return a.to_pt(); }
+
 inline const std::string kMathStored = GLYVE_STORED_FONTS;
 inline const std::string kMathTestdata = GLYVE_MATH_TESTDATA;
 inline const std::string kNewCMMath = kMathStored + "/NewCMMath-Regular.otf";
