@@ -21,7 +21,6 @@ struct MathContext {
     std::vector<MathFragment> fragments;
 
     const Font& font() const noexcept { return fonts.back(); }
-    void push(MathFragment fragment) { fragments.push_back(std::move(fragment)); }
 };
 
 } // namespace glyve

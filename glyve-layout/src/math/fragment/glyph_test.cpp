@@ -71,9 +71,9 @@ TEST(GlyphFragment, UncoveredTextEndsInNotdefsOfTheFirstTriedFont) {
     const std::vector<Case> cases = {
         {"missing everywhere", math_only(), "\U0010FFFF", 1, true},
         {"two missing", math_only(), "\U0010FFFF\U0010FFFF", 2, true},
-        {"restricted family not tried", {font_family("new computer modern", Covers(digits)), font_family("new computer modern math")},
+        {"restricted family not tried", {font_family("newcomputermodern10", Covers(digits)), font_family("new computer modern math")},
          "\U0010FFFF", 1, true},
-        {"restricted family passes the text on", {font_family("new computer modern", Covers(digits)), font_family("new computer modern math")},
+        {"restricted family passes the text on", {font_family("newcomputermodern10", Covers(digits)), font_family("new computer modern math")},
          "x", 1, false},
     };
     const double notdef = testing::math_expect().at("NewCMMath-Regular").at("notdef_advance").get<double>() / 1000;
