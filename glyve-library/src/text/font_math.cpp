@@ -30,6 +30,7 @@ struct FontMathTable {
 
     struct GlyphRecord {
         MathGlyphInfo info;
+        std::optional<GlyphBox> box;
         std::array<std::optional<GlyphConstruction>, 2> constructions;
     };
     mutable std::shared_mutex mutex;
@@ -211,6 +212,7 @@ const FontMathTable::GlyphRecord& glyph_record(const Font& font, const FontMathT
         record->info.italics_correction = hb_ot_math_get_glyph_italics_correction(hb, glyph);
         record->info.extended_shape = hb_ot_math_is_glyph_extended_shape(hb_font_get_face(hb), glyph);
     }
+    record->box = font.glyph_box(glyph);
     record->info.top_accent = top_accent_of(table, hb, glyph);
     record->info.kerns = kerns_of(table, hb, glyph);
     record->constructions[0] = construction_of(table, hb, glyph, MathAxis::Horizontal);
@@ -233,6 +235,10 @@ const GlyphConstruction* font_glyph_construction(const Font& font, uint16_t glyp
     if (!table.variants) return nullptr;
     const std::optional<GlyphConstruction>& c = glyph_record(font, table, glyph).constructions[static_cast<uint8_t>(axis)];
     return c ? &*c : nullptr;
+}
+
+std::optional<GlyphBox> font_glyph_box_cached(const Font& font, uint16_t glyph) {
+    return glyph_record(font, table_of(font), glyph).box;
 }
 
 int32_t font_min_connector_overlap(const Font& font) { return table_of(font).min_overlap; }

@@ -23,9 +23,9 @@
 #include <optional>
 #include <vector>
 
-namespace glyve {
+#include "glyve-library/src/text/font.hpp"
 
-class Font;
+namespace glyve {
 
 enum class MathAxis : uint8_t { Horizontal = 0, Vertical = 1 };
 
@@ -92,6 +92,10 @@ const MathGlyphInfo* font_math_glyph_info(const Font& font, uint16_t glyph);
 // The glyph's construction on the axis; null when the axis's coverage does
 // not list it or its construction cannot be read.
 const GlyphConstruction* font_glyph_construction(const Font& font, uint16_t glyph, MathAxis axis);
+// The glyph's outline box (`Font::glyph_box`), kept with its math records:
+// math layout asks for the same few boxes over and over, and a CFF outline
+// costs an interpretation each time.
+std::optional<GlyphBox> font_glyph_box_cached(const Font& font, uint16_t glyph);
 // 0 without a MATH variants table.
 int32_t font_min_connector_overlap(const Font& font);
 // Whether the font's GSUB feature list holds the tag (four letters,

@@ -177,7 +177,7 @@ std::optional<GlyphFragment> glyph_fragment_compute(Engine& engine, const StyleC
 
 void set_math_shaper_for_testing(MathShaperFn shaper) { g_shaper.store(shaper, std::memory_order_relaxed); }
 
-std::optional<GlyphBox> math_glyph_box(const Font& font, uint16_t glyph) { return font.glyph_box(glyph); }
+std::optional<GlyphBox> math_glyph_box(const Font& font, uint16_t glyph) { return font_glyph_box_cached(font, glyph); }
 
 MathShaped shape_math_text(Engine& engine, const MathShapeRequest& r) {
     const FontBook& book = world_book(engine.world);

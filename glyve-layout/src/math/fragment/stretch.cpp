@@ -7,6 +7,7 @@
 
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-utils/src/small_vec.hpp"
 
 namespace glyve {
 
@@ -108,6 +109,24 @@ void apply_assembly(GlyphFragment& f, const GlyphAssembly& assembly, const Assem
     double widest = 0;
     double a = -std::numeric_limits<double>::infinity();
     double d = -std::numeric_limits<double>::infinity();
+    // The parts' boxes and advances, once each.
+    struct PartMetrics {
+        std::optional<GlyphBox> box;
+        std::optional<int32_t> advance;
+    };
+    SmallVec<PartMetrics, 8> metrics;
+    for (const GlyphPart& p : assembly.parts)
+        metrics.push_back(PartMetrics{math_glyph_box(font, p.glyph), glyph_advance_units(font, p.glyph)});
+    for (std::size_t k = 0; k < metrics.size(); ++k) {
+        // Extenders repeated no time are not among the glyphs.
+        if (assembly.parts[k].is_extender() && plan.repeats == 0) continue;
+        const PartMetrics& m = metrics[k];
+        if (axis == MathAxis::Horizontal && m.box) {
+            a = std::max(a, math_finite(m.box->y_max / u));
+            d = std::max(d, math_finite(-m.box->y_min / u));
+        }
+        if (axis == MathAxis::Vertical && m.advance) widest = std::max(widest, math_finite(s * *m.advance / u));
+    }
     for (const AssemblyGlyph& part : plan.glyphs) {
         Glyph g;
         g.id = part.glyph;
@@ -115,18 +134,12 @@ void apply_assembly(GlyphFragment& f, const GlyphAssembly& assembly, const Assem
         g.range_end = old.range_end;
         g.span = old.span;
         g.span_offset = old.span_offset;
-        const std::optional<GlyphBox> box = math_glyph_box(font, part.glyph);
+        const PartMetrics& m = metrics[part.part];
         if (axis == MathAxis::Horizontal) {
             g.x_advance = Em::of(math_finite(part.advance / s));
-            if (box) {
-                a = std::max(a, math_finite(box->y_max / u));
-                d = std::max(d, math_finite(-box->y_min / u));
-            }
         } else {
             g.y_advance = Em::of(math_finite(part.advance / s));
-            g.y_offset = Em::of(box ? math_finite(-box->y_min / u) : 0.0);
-            if (const std::optional<int32_t> h = glyph_advance_units(font, part.glyph))
-                widest = std::max(widest, math_finite(s * *h / u));
+            g.y_offset = Em::of(m.box ? math_finite(-m.box->y_min / u) : 0.0);
         }
         glyphs.push_back(g);
     }
@@ -249,20 +262,16 @@ AssemblyPlan plan_assembly(const GlyphAssembly& assembly, double s, double u, in
     plan.repeats = r;
     // The glyphs: the overlap to the next glyph, shrunk by the ratio towards
     // the minimum (here not clamped: a font below the minimum has warned).
-    std::vector<const GlyphPart*> sequence;
-    for (const GlyphPart& p : assembly.parts) {
+    for (std::size_t k = 0; k < assembly.parts.size(); ++k) {
+        const GlyphPart& p = assembly.parts[k];
         const std::size_t count = p.is_extender() ? r : 1;
-        for (std::size_t i = 0; i < count; ++i) sequence.push_back(&p);
+        for (std::size_t i = 0; i < count; ++i)
+            plan.glyphs.push_back(AssemblyGlyph{p.glyph, math_finite(s * p.full_advance / u), static_cast<uint16_t>(k)});
     }
-    plan.glyphs.reserve(sequence.size());
-    for (std::size_t i = 0; i < sequence.size(); ++i) {
-        const GlyphPart& p = *sequence[i];
-        double advance = math_finite(s * p.full_advance / u);
-        if (i + 1 < sequence.size()) {
-            const double m = overlap(p, *sequence[i + 1]);
-            advance = math_finite(advance - m + ratio * (m - o));
-        }
-        plan.glyphs.push_back(AssemblyGlyph{p.glyph, advance});
+    for (std::size_t i = 0; i + 1 < plan.glyphs.size(); ++i) {
+        AssemblyGlyph& g = plan.glyphs[i];
+        const double m = overlap(assembly.parts[g.part], assembly.parts[plan.glyphs[i + 1].part]);
+        g.advance = math_finite(g.advance - m + ratio * (m - o));
     }
     return plan;
 }

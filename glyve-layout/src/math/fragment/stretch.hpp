@@ -69,6 +69,7 @@ VariantChoice choose_variant(const GlyphConstruction& construction, uint16_t gly
 struct AssemblyGlyph {
     uint16_t glyph = 0;
     double advance = 0;
+    uint16_t part = 0; // its index in the assembly's parts
 };
 struct AssemblyPlan {
     std::vector<AssemblyGlyph> glyphs;
