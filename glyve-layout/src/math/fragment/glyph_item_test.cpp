@@ -87,6 +87,23 @@ TEST(GlyphItem, CentringAndClass) {
     EXPECT_NEAR(pt(*g->baseline), (pt(g->size.height) + 2 * axis) / 2, kTol);
 }
 
+// A font with constructions on both axes is warned about; the glyph stays.
+TEST(GlyphItem, BothConstructionsWarn) {
+    ItemRun run("math kern fixture", testing::kKernFixture);
+    GlyphPayload p = payload("P");
+    p.horizontal = StretchRequest::plain(3.0, Abs::zero(), 0, true);
+    p.vertical = StretchRequest::plain(3.0, Abs::zero(), 0, true);
+    const GlyphFragment* g = run.lay(p);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->item.glyphs.size(), 1u);
+    ASSERT_EQ(run.host.test.sink.warnings.size(), 1u);
+    const SourceDiagnostic& w = run.host.test.sink.warnings[0];
+    EXPECT_EQ(w.message.to_string(), "glyph has both vertical and horizontal constructions");
+    ASSERT_EQ(w.hints.size(), 2u);
+    EXPECT_EQ(w.hints[0].text.to_string(), "this is probably a font bug");
+    EXPECT_EQ(w.hints[1].text.to_string(), "please report this problem to the makers of Velmo, naming the font");
+}
+
 // The retries after "flac" on and "ssty" 2 gave a glyph too small without
 // construction, in their order; the first that fits wins.
 TEST(GlyphItem, ScriptFormRetryLadder) {

@@ -133,6 +133,27 @@ TEST(Stretch, HandBuiltConstructions) {
                     " | please report this problem to the makers of Velmo, naming the font");
 }
 
+// A horizontal assembly: as wide as the first repeat count that reaches the
+// target makes it (three extenders: 5 × 70 − 4 × 10 = 310 units), as tall as
+// its parts, its accents over the middle.
+TEST(Stretch, HorizontalAssemblyMetrics) {
+    Fixture t;
+    TextChain fixture({testing::font_family("math kern fixture")}, 10);
+    std::optional<GlyphFragment> p =
+        glyph_fragment_new(t.host.engine, fixture.chain, {}, "P", MathClass::Normal, MathSize::Text);
+    ASSERT_TRUE(p);
+    stretch_fragment(*p, TrackedSink(t.sink), MathAxis::Horizontal, Abs::pt(30), Abs::zero());
+    EXPECT_EQ(p->item.glyphs.size(), 5u);
+    EXPECT_NEAR(pt(p->size.width), 31, kTol);
+    // Every part of the fixture spans -100 to 600 units.
+    EXPECT_NEAR(pt(*p->baseline), 6, kTol);
+    EXPECT_NEAR(pt(p->size.height), 7, kTol);
+    EXPECT_NEAR(pt(p->accent_attach.top), 15.5, kTol);
+    EXPECT_NEAR(pt(p->accent_attach.bottom), 15.5, kTol);
+    EXPECT_TRUE(p->extended_shape);
+    for (const Glyph& g : p->item.glyphs) EXPECT_EQ(g.y_advance.get(), 0);
+}
+
 TEST(Stretch, AssemblyPlans) {
     // s = u: lengths in font units.
     const GlyphPart end{1, 100, 100, 500, 0};
