@@ -128,6 +128,24 @@ TEST(GlyphFragment, ShapingWithoutGlyphGivesNone) {
     EXPECT_FALSE(f);
 }
 
+// A hit gives a copy: changing one fragment leaves the next one as made.
+TEST(GlyphFragment, CacheHitsAreCopies) {
+    MathHost host;
+    TextChain styles(math_only(), 10);
+    std::optional<GlyphFragment> first = glyph_fragment_new(host.engine, styles.chain, {}, "(", MathClass::Opening,
+                                                            MathSize::Text);
+    ASSERT_TRUE(first);
+    const uint16_t id = first->item.glyphs[0].id;
+    const Size size = first->size;
+    first->item.glyphs[0].id = 0;
+    first->size = Size{};
+    const std::optional<GlyphFragment> second =
+        glyph_fragment_new(host.engine, styles.chain, {}, "(", MathClass::Opening, MathSize::Text);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->item.glyphs[0].id, id);
+    EXPECT_EQ(second->size, size);
+}
+
 TEST(GlyphFragment, CenteringOnTheAxisIsIdempotent) {
     MathHost host;
     TextChain styles(math_only(), 10);
