@@ -104,6 +104,7 @@ struct GlyphBox {
 };
 
 struct FontFace; // font.cpp
+struct FontMathTable; // font_math.cpp
 
 // One variation coordinate of an instance: an axis tag and its user-space
 // value. An instance keeps them sorted by tag, one per tag.
@@ -133,6 +134,10 @@ struct FontRecord : Counted {
     VariationCoords coords;
     mutable std::once_flag math_once;
     mutable FontMathConstants math;
+    // The MATH table's glyph records and constructions (font_math.hpp),
+    // read on first use.
+    mutable std::once_flag math_table_once;
+    mutable std::shared_ptr<FontMathTable> math_table;
     // The glyphs the GSUB lookups of `subs` [0] and `sups` [1] take as input,
     // sorted, and whether the table lists the feature at all: filled on
     // first use by shaping's test for the font's own script glyphs.

@@ -180,6 +180,9 @@ struct GlyphPayload {
     std::optional<StretchRequest> vertical;
     std::optional<bool> mid;
     MathClass math_class = MathClass::Normal;
+    // Set by math layout on its own copy (an accent over a tall base): the
+    // glyph is shaped in its flattened form.
+    bool flattened_accent = false;
 };
 struct BoxPayload {
     Locator locator;
