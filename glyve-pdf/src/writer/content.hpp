@@ -145,15 +145,11 @@ struct ContentStream {
     void use(ResourceKind kind, Ref ref) { resources.emplace_back(kind, ref.num); }
 };
 
-struct EncodedContent {
-    std::string text;
-    LimitHit hit = LimitHit::None;
-};
-
-// The stream's text; `check_limits` watches the PDF 1.4 limits. Two-byte
-// codes go through their font's CID map (glyph id → CID).
-EncodedContent encode_content(const ContentStream& stream, bool check_limits,
-                              std::span<const std::vector<uint16_t>> cid_maps = {});
+// Appends the stream's text to `out` and returns the first PDF 1.4 limit it
+// met when `check_limits` asks for them. Two-byte codes go through their
+// font's CID map (glyph id → CID).
+LimitHit encode_content(const ContentStream& stream, bool check_limits,
+                        std::span<const std::vector<uint16_t>> cid_maps, std::string& out);
 // The stream's resource dictionary (sorted, each resource once).
 void write_resources(ObjWriter& w, const ContentStream& stream);
 

@@ -500,9 +500,25 @@ namespace {
 
 struct EncodedStream {
     std::string data;
-    Hash128 text_hash;
+    Hash128 hash;
     LimitHit hit = LimitHit::None;
 };
+
+// A stream's bytes as written: its text, deflated unless `pretty`. The text
+// goes through a buffer each worker keeps, so that only the compressed bytes
+// are allocated per stream.
+LimitHit document_encode(const ContentStream& content, bool check, std::span<const std::vector<uint16_t>> cid_maps,
+                         bool pretty, std::string& data) {
+    if (pretty) return encode_content(content, check, cid_maps, data);
+    // Streams far larger than pages (a huge glyph procedure) keep no buffer.
+    constexpr std::size_t kKeptText = std::size_t{16} << 20;
+    thread_local std::string text;
+    text.clear();
+    const LimitHit hit = encode_content(content, check, cid_maps, text);
+    data = zlib_compress(text, Deflate::Fast);
+    if (text.capacity() > kKeptText) std::string().swap(text);
+    return hit;
+}
 
 LimitHit document_first_hit(LimitHit a, LimitHit b) { return a != LimitHit::None ? a : b; }
 
@@ -638,20 +654,25 @@ Result<std::string, WriterError> Document::finish() {
     std::vector<std::vector<uint16_t>> cid_maps(subsets.size());
     for (std::size_t i = 0; i < subsets.size(); ++i) cid_maps[i] = std::move(subsets[i].cid_of);
 
-    // Encode every stream and prepare every image, one task each.
+    // Encode every stream and prepare every image, one task each. Without a
+    // given identifier the first `/ID` value hashes the page streams.
     const std::size_t stream_count = d.streams_.size();
+    std::vector<bool> hashed(stream_count, false);
+    if (!metadata_.ident) {
+        for (const auto& page : d.pages_) hashed[page.stream] = true;
+    }
     auto encoded = run_in_order(stream_count + d.images_.size(), [&](std::size_t i) -> EncodedStream {
         if (i >= stream_count) {
             (void)d.images_[i - stream_count].handle->prepared(pretty);
             return {};
         }
-        EncodedContent text = encode_content(d.streams_[i]->content, check, cid_maps);
-        Sip13Hasher128 h;
-        h.write(text.text.data(), text.text.size());
         EncodedStream out;
-        out.text_hash = h.finish128();
-        out.hit = text.hit;
-        out.data = pretty ? std::move(text.text) : zlib_compress(text.text);
+        out.hit = document_encode(d.streams_[i]->content, check, cid_maps, pretty, out.data);
+        if (hashed[i]) {
+            Sip13Hasher128 h;
+            h.write(out.data.data(), out.data.size());
+            out.hash = h.finish128();
+        }
         return out;
     });
     if (d.hit_ != LimitHit::None) return err(document_limit_error(d.hit_));
@@ -685,7 +706,7 @@ Result<std::string, WriterError> Document::finish() {
             h.write_str(*meta.ident);
         } else {
             h.write_str(meta.title.value_or(""));
-            for (const auto& page : d.pages_) h.write_hash128(encoded[page.stream].text_hash);
+            for (const auto& page : d.pages_) h.write_hash128(encoded[page.stream].hash);
         }
         id0 = h.finish128();
     }
