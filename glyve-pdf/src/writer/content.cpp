@@ -38,8 +38,8 @@ Rect transform_rect(const Transform& t, const Rect& r) {
 void Path::move_to(Point p) {
     // A move straight after a move would leave an empty subpath: the later
     // point replaces the earlier.
-    if (!verbs_.empty() && verbs_.back() == Verb::Move) {
-        points_.back() = p;
+    if (!verbs_.empty() && verbs_[verbs_.size() - 1] == Verb::Move) {
+        points_[points_.size() - 1] = p;
         return;
     }
     verbs_.push_back(Verb::Move);
@@ -59,7 +59,7 @@ void Path::cubic_to(Point c1, Point c2, Point p) {
 }
 
 void Path::close() {
-    if (!verbs_.empty() && verbs_.back() == Verb::Close) return;
+    if (!verbs_.empty() && verbs_[verbs_.size() - 1] == Verb::Close) return;
     verbs_.push_back(Verb::Close);
 }
 

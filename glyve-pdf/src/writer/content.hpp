@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "glyve-pdf/src/writer/object.hpp"
+#include "glyve-utils/src/small_vec.hpp"
 
 namespace glyve::pdfw {
 
@@ -79,12 +80,14 @@ public:
     std::optional<Rect> bounds() const;
     Path transformed(const Transform& t) const;
 
-    const std::vector<Verb>& verbs() const { return verbs_; }
-    const std::vector<Point>& points() const { return points_; }
+    std::span<const Verb> verbs() const { return {verbs_.data(), verbs_.size()}; }
+    std::span<const Point> points() const { return {points_.data(), points_.size()}; }
 
 private:
-    std::vector<Verb> verbs_;
-    std::vector<Point> points_;
+    // Most paths drawn are rectangles, lines and short outlines: those need
+    // no heap block, which would cost more than recording them.
+    SmallVec<Verb, 8> verbs_;
+    SmallVec<Point, 14> points_;
 };
 
 enum class Op : uint8_t {

@@ -76,23 +76,19 @@ int64_t object_round(double x) {
 } // namespace
 
 char* write_uint(char* p, uint64_t v) {
-    char buf[20];
-    char* const end = buf + sizeof buf;
-    char* b = end;
+    // The length first, so that the digits go straight to their places.
+    int n = 1;
+    for (uint64_t t = v; t >= 10; t /= 10) ++n;
+    char* const end = p + n;
+    char* q = end;
     while (v >= 100) {
-        b -= 2;
-        std::memcpy(b, object_digit_pairs + 2 * (v % 100), 2);
+        q -= 2;
+        std::memcpy(q, object_digit_pairs + 2 * (v % 100), 2);
         v /= 100;
     }
-    if (v >= 10) {
-        b -= 2;
-        std::memcpy(b, object_digit_pairs + 2 * v, 2);
-    } else {
-        *--b = static_cast<char>('0' + v);
-    }
-    const auto n = static_cast<std::size_t>(end - b);
-    std::memcpy(p, b, n);
-    return p + n;
+    if (v >= 10) std::memcpy(q - 2, object_digit_pairs + 2 * v, 2);
+    else q[-1] = static_cast<char>('0' + v);
+    return end;
 }
 
 void append_int(std::string& out, int64_t v) {
