@@ -1,6 +1,7 @@
 #include "glyve-pdf/src/writer/content.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -110,6 +111,29 @@ Path Path::transformed(const Transform& t) const {
 
 namespace {
 
+// The spellings of the thousandths 0 to 1000 ("0", "0.001" … "0.5" … "1").
+struct ComponentText {
+    char text[5];
+    uint8_t len;
+};
+
+constexpr std::array<ComponentText, 1001> kComponentTexts = [] {
+    std::array<ComponentText, 1001> out{};
+    out[0] = {{'0'}, 1};
+    for (unsigned m = 1; m < 1000; ++m) {
+        ComponentText& t = out[m];
+        t.text[0] = '0';
+        t.text[1] = '.';
+        t.text[2] = static_cast<char>('0' + m / 100);
+        t.text[3] = static_cast<char>('0' + m / 10 % 10);
+        t.text[4] = static_cast<char>('0' + m % 10);
+        t.len = 5;
+        while (t.text[t.len - 1] == '0') --t.len;
+    }
+    out[1000] = {{'1'}, 1};
+    return out;
+}();
+
 // Writes into a buffer that grows by whole ops: each op asks once for room
 // for its longest spelling, so the bytes themselves are stored without a
 // capacity check each.
@@ -158,23 +182,17 @@ struct ContentEncoder {
     // A colour component in [0, 1]: three digits tell 256 levels apart.
     void component() {
         const double v = double(s.nums[ni++]) * 1000;
-        if (!(v >= 0.5)) {
-            *p++ = '0';
-        } else if (v >= 999.5) {
-            *p++ = '1';
-        } else {
+        unsigned m = 0;
+        if (v >= 999.5) {
+            m = 1000;
+        } else if (v >= 0.5) {
             // Rounded half up, as `lround` does for these values.
-            auto m = static_cast<unsigned>(v);
+            m = static_cast<unsigned>(v);
             if (v - m >= 0.5) ++m;
-            p[0] = '0';
-            p[1] = '.';
-            p[2] = static_cast<char>('0' + m / 100);
-            p[3] = static_cast<char>('0' + m / 10 % 10);
-            p[4] = static_cast<char>('0' + m % 10);
-            int n = 5;
-            while (p[n - 1] == '0') --n;
-            p += n;
         }
+        const ComponentText& t = kComponentTexts[m];
+        std::memcpy(p, t.text, sizeof t.text);
+        p += t.len;
         *p++ = ' ';
     }
     void components(int n) {

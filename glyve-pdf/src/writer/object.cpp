@@ -76,9 +76,28 @@ int64_t object_round(double x) {
 } // namespace
 
 char* write_uint(char* p, uint64_t v) {
-    // The length first, so that the digits go straight to their places.
-    int n = 1;
-    for (uint64_t t = v; t >= 10; t /= 10) ++n;
+    // Most numbers of a page are below 10,000: their digits go straight to
+    // their places; longer ones count their length first.
+    if (v < 10) {
+        *p = static_cast<char>('0' + v);
+        return p + 1;
+    }
+    if (v < 100) {
+        std::memcpy(p, object_digit_pairs + 2 * v, 2);
+        return p + 2;
+    }
+    if (v < 1000) {
+        *p = static_cast<char>('0' + v / 100);
+        std::memcpy(p + 1, object_digit_pairs + 2 * (v % 100), 2);
+        return p + 3;
+    }
+    if (v < 10000) {
+        std::memcpy(p, object_digit_pairs + 2 * (v / 100), 2);
+        std::memcpy(p + 2, object_digit_pairs + 2 * (v % 100), 2);
+        return p + 4;
+    }
+    int n = 5;
+    for (uint64_t t = v / 100000; t > 0; t /= 10) ++n;
     char* const end = p + n;
     char* q = end;
     while (v >= 100) {
@@ -121,9 +140,9 @@ char* write_real(char* p, double v) {
             p[1] = static_cast<char>('0' + frac / 10000);
             std::memcpy(p + 2, object_digit_pairs + 2 * (frac / 100 % 100), 2);
             std::memcpy(p + 4, object_digit_pairs + 2 * (frac % 100), 2);
-            int n = 6;
-            while (p[n - 1] == '0') --n;
-            p += n;
+            // Trailing zeros counted without a loop: coordinates mix their
+            // lengths too freely for a branch to guess.
+            p += 6 - (frac % 10 == 0) - (frac % 100 == 0) - (frac % 1000 == 0) - (frac % 10000 == 0);
         }
         return p;
     }
