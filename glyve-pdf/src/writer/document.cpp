@@ -520,6 +520,16 @@ LimitHit document_encode(const ContentStream& content, bool check, std::span<con
     return hit;
 }
 
+// Room for the metadata in `/Info` and XMP: each text twice, escaped as
+// UTF-16 hex or XML character references at worst.
+std::size_t document_metadata_room(const Metadata& m) {
+    std::size_t n = 0;
+    for (const auto* text : {&m.title, &m.description, &m.language, &m.creator}) n += text->value_or("").size();
+    for (const auto& item : m.authors) n += item.size() + 2;
+    for (const auto& item : m.keywords) n += item.size() + 2;
+    return 8192 + n * 24;
+}
+
 LimitHit document_first_hit(LimitHit a, LimitHit b) { return a != LimitHit::None ? a : b; }
 
 WriterError document_limit_error(LimitHit hit) {
@@ -933,9 +943,13 @@ Result<std::string, WriterError> Document::finish() {
     };
 
     static constexpr const char* versions[] = {"1.4", "1.5", "1.6", "1.7", "2.0"};
-    std::size_t total = 4096 + d.slots_.size() * 64;
-    for (const auto& e : encoded) total += e.data.size();
+    // An upper bound of the file, so that it is never copied while growing:
+    // the bytes known, a dictionary and a cross-reference line per object, a
+    // resource entry per use.
+    std::size_t total = 16384 + d.slots_.size() * 320 + document_metadata_room(metadata_);
+    for (const auto& e : encoded) total += e.data.size() * (pretty ? 3 : 1);
     for (const auto& slot : d.slots_) total += slot.bytes.size();
+    for (const auto& stream : d.streams_) total += stream->content.resources.size() * 32;
     std::string file;
     file.reserve(total);
     file.append("%PDF-").append(versions[static_cast<int>(settings_.version)]).push_back('\n');
