@@ -511,7 +511,7 @@ LimitHit document_encode(const ContentStream& content, bool check, std::span<con
                          bool pretty, std::string& data) {
     if (pretty) return encode_content(content, check, cid_maps, data);
     // Streams far larger than pages (a huge glyph procedure) keep no buffer.
-    constexpr std::size_t kKeptText = std::size_t{16} << 20;
+    constexpr std::size_t kKeptText = std::size_t{4} << 20;
     thread_local std::string text;
     text.clear();
     const LimitHit hit = encode_content(content, check, cid_maps, text);
