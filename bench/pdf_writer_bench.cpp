@@ -31,7 +31,11 @@ using namespace glyve;
 
 namespace {
 
+// The time of the last document's drawing, before its finish.
+double recorded_ms = 0;
+
 std::string write_document(int pages, int paths, bool pretty = false) {
+    const auto start = std::chrono::steady_clock::now();
     pdfw::Settings settings;
     settings.pretty = pretty;
     pdfw::Document doc(settings);
@@ -56,6 +60,7 @@ std::string write_document(int pages, int paths, bool pretty = false) {
             s.draw_path(path);
         }
     }
+    recorded_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     auto bytes = doc.finish();
     if (!bytes) {
         std::fprintf(stderr, "finish failed: %s\n", pdfw::describe_writer_error(bytes.error()).c_str());
@@ -83,14 +88,21 @@ std::vector<std::string_view> page_streams(std::string_view file) {
 struct Timing {
     double median = 0;
     double min = 0;
+    double recording = 0;  // the median of the drawing's share
+    double cpu = 0;        // processor time of the last round, every thread
 };
 
 template <class F>
 Timing rounds(int n, F&& run) {
     std::vector<double> samples;
-    for (int r = 0; r < n; ++r) samples.push_back(run());
+    std::vector<double> recordings;
+    for (int r = 0; r < n; ++r) {
+        samples.push_back(run());
+        recordings.push_back(recorded_ms);
+    }
     std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples.front()};
+    std::sort(recordings.begin(), recordings.end());
+    return {samples[samples.size() / 2], samples.front(), recordings[recordings.size() / 2], 0};
 }
 
 double ms_since(std::chrono::steady_clock::time_point start) {
@@ -107,11 +119,11 @@ int main(int argc, char** argv) {
         return bytes.empty() ? 1 : 0;
     }
     std::size_t size = 0;
-    double cpu = 0;
     auto timed = [&](std::size_t threads) {
         set_layout_threads_for_testing(threads);
         (void)write_document(100, 1500);  // warm the pool and the compressors
-        return rounds(9, [&] {
+        double cpu = 0;
+        Timing t = rounds(9, [&] {
             const auto start = std::chrono::steady_clock::now();
             const std::clock_t cpu_start = std::clock();
             const std::string bytes = write_document(100, 1500);
@@ -121,6 +133,8 @@ int main(int argc, char** argv) {
             bench::keep(bytes);
             return wall;
         });
+        t.cpu = cpu;
+        return t;
     };
     const Timing parallel = timed(8);
     const Timing single = timed(1);
@@ -145,13 +159,16 @@ int main(int argc, char** argv) {
 
     double load[1] = {0};
     getloadavg(load, 1);
-    // On a loaded machine the processor time of the one-thread run (its
-    // last round) tells what the wall time would be on an idle core.
+    // On a loaded machine the processor times tell what the wall times would
+    // be on idle cores: the one-thread run's, and the drawing on the exporting
+    // thread beside the compressor's floor for the run over the pool.
     std::printf("pdf writer, 100 pages of 3,000 operations, %zu bytes, %u hardware threads, load %.2f\n", size,
                 std::thread::hardware_concurrency(), load[0]);
-    std::printf("  8 threads: %.2f ms (min %.2f; figure 35 ms)\n", parallel.median, parallel.min);
-    std::printf("  one thread: %.2f ms (min %.2f; figure 150 ms; %.2f ms of processor time)\n", single.median,
-                single.min, cpu);
+    std::printf("  8 threads: %.2f ms (min %.2f; figure 35 ms; drawing %.2f ms of it; %.2f ms of processor time "
+                "over all threads)\n",
+                parallel.median, parallel.min, parallel.recording, parallel.cpu);
+    std::printf("  one thread: %.2f ms (min %.2f; figure 150 ms; drawing %.2f ms of it; %.2f ms of processor time)\n",
+                single.median, single.min, single.recording, single.cpu);
     std::printf("  floor: the compressor alone over the same %zu page streams (%zu bytes): %.2f ms on 8 threads "
                 "(min %.2f), %.2f ms on one (min %.2f)\n",
                 streams.size(), plain_bytes, floor_parallel.median, floor_parallel.min, floor_single.median,
