@@ -500,21 +500,34 @@ namespace {
 
 struct EncodedStream {
     std::string data;
-    Hash128 hash;
+    Hash128 text_hash;
     LimitHit hit = LimitHit::None;
 };
 
-// A stream's bytes as written: its text, deflated unless `pretty`. The text
-// goes through a buffer each worker keeps, so that only the compressed bytes
-// are allocated per stream.
+// A stream's bytes as written: its text, deflated unless `pretty`, and the
+// hash of that text when `hash` asks for it (so the first `/ID` value is the
+// same whether the file is compressed or not). The text goes through a
+// buffer each worker keeps, so that only the compressed bytes are allocated
+// per stream.
 LimitHit document_encode(const ContentStream& content, bool check, std::span<const std::vector<uint16_t>> cid_maps,
-                         bool pretty, std::string& data) {
-    if (pretty) return encode_content(content, check, cid_maps, data);
+                         bool pretty, std::string& data, Hash128* hash) {
+    auto hash_of = [&](std::string_view text) {
+        if (!hash) return;
+        Sip13Hasher128 h;
+        h.write(text.data(), text.size());
+        *hash = h.finish128();
+    };
+    if (pretty) {
+        const LimitHit hit = encode_content(content, check, cid_maps, data);
+        hash_of(data);
+        return hit;
+    }
     // Streams far larger than pages (a huge glyph procedure) keep no buffer.
     constexpr std::size_t kKeptText = std::size_t{4} << 20;
     thread_local std::string text;
     text.clear();
     const LimitHit hit = encode_content(content, check, cid_maps, text);
+    hash_of(text);
     data = zlib_compress(text, Deflate::Fast);
     if (text.capacity() > kKeptText) std::string().swap(text);
     return hit;
@@ -665,7 +678,7 @@ Result<std::string, WriterError> Document::finish() {
     for (std::size_t i = 0; i < subsets.size(); ++i) cid_maps[i] = std::move(subsets[i].cid_of);
 
     // Encode every stream and prepare every image, one task each. Without a
-    // given identifier the first `/ID` value hashes the page streams.
+    // given identifier the first `/ID` value hashes the page streams' text.
     const std::size_t stream_count = d.streams_.size();
     std::vector<bool> hashed(stream_count, false);
     if (!metadata_.ident) {
@@ -677,12 +690,8 @@ Result<std::string, WriterError> Document::finish() {
             return {};
         }
         EncodedStream out;
-        out.hit = document_encode(d.streams_[i]->content, check, cid_maps, pretty, out.data);
-        if (hashed[i]) {
-            Sip13Hasher128 h;
-            h.write(out.data.data(), out.data.size());
-            out.hash = h.finish128();
-        }
+        out.hit = document_encode(d.streams_[i]->content, check, cid_maps, pretty, out.data,
+                                  hashed[i] ? &out.text_hash : nullptr);
         return out;
     });
     if (d.hit_ != LimitHit::None) return err(document_limit_error(d.hit_));
@@ -716,7 +725,7 @@ Result<std::string, WriterError> Document::finish() {
             h.write_str(*meta.ident);
         } else {
             h.write_str(meta.title.value_or(""));
-            for (const auto& page : d.pages_) h.write_hash128(encoded[page.stream].hash);
+            for (const auto& page : d.pages_) h.write_hash128(encoded[page.stream].text_hash);
         }
         id0 = h.finish128();
     }
