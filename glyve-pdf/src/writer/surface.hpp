@@ -124,11 +124,7 @@ private:
     template <class... T>
     void nums(T... v) {
         auto& n = out().nums;
-        const std::size_t at = n.size();
-        if (n.capacity() - at < sizeof...(T)) n.reserve(std::max(2 * n.capacity(), at + 256));
-        n.resize(at + sizeof...(T));
-        float* d = n.data() + at;
-        ((*d++ = static_cast<float>(v)), ...);
+        (n.push_back(static_cast<float>(v)), ...);
     }
     void write_path(const Path& path);
     // Sets the colour or pattern of a fill (or stroke) paint; `bbox` is the
