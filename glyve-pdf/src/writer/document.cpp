@@ -959,6 +959,11 @@ Result<std::string, WriterError> Document::finish() {
     for (const auto& e : encoded) total += e.data.size() * (pretty ? 3 : 1);
     for (const auto& slot : d.slots_) total += slot.bytes.size();
     for (const auto& stream : d.streams_) total += stream->content.resources.size() * 32;
+    for (const auto& img : d.images_) {
+        const PreparedImage& p = img.handle->prepared(pretty);
+        const std::size_t bytes = p.color.size() + (p.alpha ? p.alpha->size() : 0) + (p.icc ? p.icc->size() : 0);
+        total += bytes * (pretty ? 3 : 1);
+    }
     std::string file;
     file.reserve(total);
     file.append("%PDF-").append(versions[static_cast<int>(settings_.version)]).push_back('\n');
