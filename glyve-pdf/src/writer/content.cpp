@@ -3,9 +3,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace glyve::pdfw {
+
+namespace detail {
+
+void flat_list_grow(void*& data, std::size_t& capacity, std::size_t size, std::size_t need) {
+    const std::size_t grown = std::max({need, capacity * 2, std::size_t{64}});
+    void* moved = std::realloc(data, grown * size);
+    if (!moved) throw std::bad_alloc();
+    data = moved;
+    capacity = grown;
+}
+
+void flat_list_free(void* data) noexcept { std::free(data); }
+
+} // namespace detail
 
 std::optional<Transform> Transform::invert() const {
     const double det = double(sx) * sy - double(kx) * ky;

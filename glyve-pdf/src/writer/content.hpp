@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "glyve-pdf/src/writer/flat_list.hpp"
 #include "glyve-pdf/src/writer/object.hpp"
 #include "glyve-utils/src/small_vec.hpp"
 
@@ -138,9 +139,9 @@ inline constexpr uint32_t kTextAdjust = 0x10000;
 enum class ResourceKind : uint8_t { ExtGState, ColorSpace, Pattern, XObject, Shading, Font };
 
 struct ContentStream {
-    std::vector<Op> ops;
-    std::vector<float> nums;
-    std::vector<uint32_t> idx;
+    FlatList<Op> ops;
+    FlatList<float> nums;
+    FlatList<uint32_t> idx;
     std::vector<std::string> properties;  // inline property dictionaries
     std::vector<std::pair<ResourceKind, uint32_t>> resources;
 

@@ -10,9 +10,9 @@ namespace {
 
 struct EncodeCase {
     const char* name;
-    std::vector<Op> ops;
-    std::vector<float> nums;
-    std::vector<uint32_t> idx;
+    FlatList<Op> ops;
+    FlatList<float> nums;
+    FlatList<uint32_t> idx;
     const char* text;
 };
 

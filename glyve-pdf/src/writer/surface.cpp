@@ -252,7 +252,7 @@ void Surface::set_line(const Stroke& st) {
     if (dashed) {
         s.op(Op::Dash);
         s.idx.push_back(static_cast<uint32_t>(st.dash->array.size()));
-        s.nums.insert(s.nums.end(), st.dash->array.begin(), st.dash->array.end());
+        s.nums.append(st.dash->array.data(), st.dash->array.data() + st.dash->array.size());
         s.nums.push_back(st.dash->phase);
     } else {
         s.op(Op::SolidDash);
