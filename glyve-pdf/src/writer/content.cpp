@@ -157,7 +157,7 @@ struct ContentEncoder {
     const ContentStream& s;
     bool check;
     std::span<const std::vector<uint16_t>> cid_maps;
-    std::string& buf;
+    FlatList<char>& buf;
     const std::vector<uint16_t>* cid_map = nullptr;
     bool two_byte = false;
     LimitHit hit = LimitHit::None;
@@ -174,7 +174,7 @@ struct ContentEncoder {
     }
     void grow(std::size_t n) {
         const auto used = static_cast<std::size_t>(p - buf.data());
-        buf.resize(std::max(buf.size() * 2, used + n + 4096));
+        buf.resize_for_overwrite(std::max(buf.size() * 2, used + n + 4096));
         p = buf.data() + used;
         limit = buf.data() + buf.size();
     }
@@ -263,7 +263,7 @@ struct ContentEncoder {
     void run() {
         const auto start = buf.size();
         // Most ops of a page are short: a guess that spares most growth.
-        buf.resize(start + s.ops.size() * 6 + s.nums.size() * 7 + 256);
+        buf.resize_for_overwrite(start + s.ops.size() * 6 + s.nums.size() * 7 + 256);
         p = buf.data() + start;
         limit = buf.data() + buf.size();
         for (Op op : s.ops) {
@@ -347,14 +347,14 @@ struct ContentEncoder {
             case Op::GlyphWidth: num(), lit("0 0 d0\n"); break;
             }
         }
-        buf.resize(static_cast<std::size_t>(p - buf.data()));
+        buf.resize_for_overwrite(static_cast<std::size_t>(p - buf.data()));
     }
 };
 
 } // namespace
 
 LimitHit encode_content(const ContentStream& stream, bool check_limits,
-                        std::span<const std::vector<uint16_t>> cid_maps, std::string& out) {
+                        std::span<const std::vector<uint16_t>> cid_maps, FlatList<char>& out) {
     ContentEncoder e{stream, check_limits, cid_maps, out};
     e.run();
     return e.hit;

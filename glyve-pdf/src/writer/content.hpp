@@ -153,7 +153,7 @@ struct ContentStream {
 // met when `check_limits` asks for them. Two-byte codes go through their
 // font's CID map (glyph id → CID).
 LimitHit encode_content(const ContentStream& stream, bool check_limits,
-                        std::span<const std::vector<uint16_t>> cid_maps, std::string& out);
+                        std::span<const std::vector<uint16_t>> cid_maps, FlatList<char>& out);
 // The stream's resource dictionary (sorted, each resource once).
 void write_resources(ObjWriter& w, const ContentStream& stream);
 

@@ -21,10 +21,10 @@ std::string encoded(const EncodeCase& c, LimitHit* hit = nullptr) {
     s.ops = c.ops;
     s.nums = c.nums;
     s.idx = c.idx;
-    std::string out;
+    FlatList<char> out;
     const LimitHit h = encode_content(s, true, {}, out);
     if (hit) *hit = h;
-    return out;
+    return std::string(out.begin(), out.end());
 }
 
 TEST(ContentTest, OpsAreSpelledWithTheirOperands) {
@@ -81,9 +81,11 @@ TEST(ContentTest, LongStreamsAndLongNumbersGrowTheBuffer) {
     // The text is appended to what the buffer holds.
     ContentStream s;
     s.ops = {Op::Save, Op::Restore};
-    std::string out = "kept ";
+    const std::string kept = "kept ";
+    FlatList<char> out;
+    out.append(kept.data(), kept.data() + kept.size());
     (void)encode_content(s, false, {}, out);
-    EXPECT_EQ(out, "kept q\nQ\n");
+    EXPECT_EQ(std::string(out.begin(), out.end()), "kept q\nQ\n");
 }
 
 } // namespace

@@ -511,25 +511,19 @@ struct EncodedStream {
 // per stream.
 LimitHit document_encode(const ContentStream& content, bool check, std::span<const std::vector<uint16_t>> cid_maps,
                          bool pretty, std::string& data, Hash128* hash) {
-    auto hash_of = [&](std::string_view text) {
-        if (!hash) return;
-        Sip13Hasher128 h;
-        h.write(text.data(), text.size());
-        *hash = h.finish128();
-    };
-    if (pretty) {
-        const LimitHit hit = encode_content(content, check, cid_maps, data);
-        hash_of(data);
-        return hit;
-    }
     // Streams far larger than pages (a huge glyph procedure) keep no buffer.
     constexpr std::size_t kKeptText = std::size_t{4} << 20;
-    thread_local std::string text;
+    thread_local FlatList<char> text;
     text.clear();
     const LimitHit hit = encode_content(content, check, cid_maps, text);
-    hash_of(text);
-    data = zlib_compress(text, Deflate::Fast);
-    if (text.capacity() > kKeptText) std::string().swap(text);
+    const std::string_view view(text.data(), text.size());
+    if (hash) {
+        Sip13Hasher128 h;
+        h.write(view.data(), view.size());
+        *hash = h.finish128();
+    }
+    data = pretty ? std::string(view) : zlib_compress(view, Deflate::Fast);
+    if (text.capacity() > kKeptText) text = FlatList<char>();
     return hit;
 }
 

@@ -42,6 +42,9 @@ public:
     ~FlatList() { detail::flat_list_free(data_); }
 
     std::size_t size() const noexcept { return size_; }
+    std::size_t capacity() const noexcept { return capacity_; }
+    T* data() noexcept { return data_; }
+    const T* data() const noexcept { return data_; }
     bool empty() const noexcept { return size_ == 0; }
     const T* begin() const noexcept { return data_; }
     const T* end() const noexcept { return data_ + size_; }
@@ -61,6 +64,12 @@ public:
         void* raw = data_;
         detail::flat_list_grow(raw, capacity_, sizeof(T), n);
         data_ = static_cast<T*>(raw);
+    }
+    // Sets the size; items past the old size are left for the caller to
+    // write (nothing clears them first).
+    void resize_for_overwrite(std::size_t n) {
+        reserve(n);
+        size_ = n;
     }
     void append(const T* first, const T* last) {
         const auto n = static_cast<std::size_t>(last - first);
