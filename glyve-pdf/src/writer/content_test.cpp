@@ -88,5 +88,26 @@ TEST(ContentTest, LongStreamsAndLongNumbersGrowTheBuffer) {
     EXPECT_EQ(std::string(out.begin(), out.end()), "kept q\nQ\n");
 }
 
+TEST(ContentTest, FlatListsGrowCopyAndMoveTheirItems) {
+    FlatList<uint32_t> list;
+    for (uint32_t i = 0; i < 1000; ++i) list.push_back(i * 3);
+    FlatList<uint32_t> copy = list;
+    list.pop_back();
+    list.push_back(7);
+    ASSERT_EQ(copy.size(), 1000u);
+    EXPECT_EQ(copy.back(), 2997u);
+    EXPECT_EQ(list.back(), 7u);
+    FlatList<uint32_t> moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());
+    const uint32_t more[] = {1, 2, 3};
+    moved.append(more, more + 3);
+    ASSERT_EQ(moved.size(), 1003u);
+    for (uint32_t i = 0; i < 1000; ++i) ASSERT_EQ(moved[i], i * 3) << i;
+    EXPECT_EQ(moved[1002], 3u);
+    list = moved;
+    EXPECT_EQ(list.size(), 1003u);
+    EXPECT_EQ(moved.size(), 1003u);
+}
+
 } // namespace
 } // namespace glyve::pdfw
