@@ -106,8 +106,9 @@ TEST(CurveToPath, PointsAndBuilderRules) {
     pdfw::Path path;
     curve_to_path(curve, path);
     using V = pdfw::Path::Verb;
-    EXPECT_EQ(path.verbs(), (std::vector<V>{V::Move, V::Line, V::Cubic, V::Close, V::Line}));
-    const std::vector<pdfw::Point>& p = path.points();
+    EXPECT_EQ(std::vector<V>(path.verbs().begin(), path.verbs().end()),
+              (std::vector<V>{V::Move, V::Line, V::Cubic, V::Close, V::Line}));
+    const std::span<const pdfw::Point> p = path.points();
     ASSERT_EQ(p.size(), 6u);
     EXPECT_EQ(p[0].x, 1.0f);
     EXPECT_EQ(p[0].y, 2.0f);

@@ -1,9 +1,27 @@
 #include "glyve-pdf/src/writer/content.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace glyve::pdfw {
+
+namespace detail {
+
+void flat_list_grow(void*& data, std::size_t& capacity, std::size_t size, std::size_t need) {
+    const std::size_t grown = std::max({need, capacity * 2, std::size_t{64}});
+    void* moved = std::realloc(data, grown * size);
+    if (!moved) throw std::bad_alloc();
+    data = moved;
+    capacity = grown;
+}
+
+void flat_list_free(void* data) noexcept { std::free(data); }
+
+} // namespace detail
 
 std::optional<Transform> Transform::invert() const {
     const double det = double(sx) * sy - double(kx) * ky;
@@ -37,8 +55,8 @@ Rect transform_rect(const Transform& t, const Rect& r) {
 void Path::move_to(Point p) {
     // A move straight after a move would leave an empty subpath: the later
     // point replaces the earlier.
-    if (!verbs_.empty() && verbs_.back() == Verb::Move) {
-        points_.back() = p;
+    if (!verbs_.empty() && verbs_[verbs_.size() - 1] == Verb::Move) {
+        points_[points_.size() - 1] = p;
         return;
     }
     verbs_.push_back(Verb::Move);
@@ -58,7 +76,7 @@ void Path::cubic_to(Point c1, Point c2, Point p) {
 }
 
 void Path::close() {
-    if (!verbs_.empty() && verbs_.back() == Verb::Close) return;
+    if (!verbs_.empty() && verbs_[verbs_.size() - 1] == Verb::Close) return;
     verbs_.push_back(Verb::Close);
 }
 
@@ -109,171 +127,237 @@ Path Path::transformed(const Transform& t) const {
 
 namespace {
 
+// The spellings of the thousandths 0 to 1000 ("0", "0.001" … "0.5" … "1").
+struct ComponentText {
+    char text[5];
+    uint8_t len;
+};
+
+constexpr std::array<ComponentText, 1001> kComponentTexts = [] {
+    std::array<ComponentText, 1001> out{};
+    out[0] = {{'0'}, 1};
+    for (unsigned m = 1; m < 1000; ++m) {
+        ComponentText& t = out[m];
+        t.text[0] = '0';
+        t.text[1] = '.';
+        t.text[2] = static_cast<char>('0' + m / 100);
+        t.text[3] = static_cast<char>('0' + m / 10 % 10);
+        t.text[4] = static_cast<char>('0' + m % 10);
+        t.len = 5;
+        while (t.text[t.len - 1] == '0') --t.len;
+    }
+    out[1000] = {{'1'}, 1};
+    return out;
+}();
+
+// Writes into a buffer that grows by whole ops: each op asks once for room
+// for its longest spelling, so the bytes themselves are stored without a
+// capacity check each.
 struct ContentEncoder {
     const ContentStream& s;
     bool check;
     std::span<const std::vector<uint16_t>> cid_maps;
+    FlatList<char>& buf;
     const std::vector<uint16_t>* cid_map = nullptr;
     bool two_byte = false;
-    std::string out;
     LimitHit hit = LimitHit::None;
     std::size_t ni = 0;
     std::size_t ii = 0;
+    char* p = nullptr;
+    char* limit = nullptr;
 
-    void limit(LimitHit h) {
+    // Longest spellings: an op's numbers and its operator.
+    static constexpr std::size_t kOpRoom = 6 * (kMaxFloatChars + 1) + 32;
+
+    void room(std::size_t n) {
+        if (static_cast<std::size_t>(limit - p) < n) grow(n);
+    }
+    void grow(std::size_t n) {
+        const auto used = static_cast<std::size_t>(p - buf.data());
+        buf.resize_for_overwrite(std::max(buf.size() * 2, used + n + 4096));
+        p = buf.data() + used;
+        limit = buf.data() + buf.size();
+    }
+    void note(LimitHit h) {
         if (hit == LimitHit::None) hit = h;
+    }
+    template <std::size_t N>
+    void lit(const char (&text)[N]) {
+        std::memcpy(p, text, N - 1);
+        p += N - 1;
     }
     void num() {
         const float v = s.nums[ni++];
-        if (check && std::fabs(v) > kPdf14MaxReal) limit(LimitHit::Float);
-        append_real(out, v);
-        out.push_back(' ');
+        if (check && std::fabs(v) > kPdf14MaxReal) note(LimitHit::Float);
+        p = write_real(p, v);
+        *p++ = ' ';
     }
     void nums(int n) {
         for (int k = 0; k < n; ++k) num();
     }
     // A colour component in [0, 1]: three digits tell 256 levels apart.
     void component() {
-        const float v = s.nums[ni++];
-        const int64_t milli = std::lround(double(v) * 1000);
-        if (milli <= 0) out.push_back('0');
-        else if (milli >= 1000) out.push_back('1');
-        else {
-            char d[4] = {'.', char('0' + milli / 100), char('0' + milli / 10 % 10), char('0' + milli % 10)};
-            int n = 4;
-            while (d[n - 1] == '0') --n;
-            out.push_back('0');
-            out.append(d, static_cast<std::size_t>(n));
+        const double v = double(s.nums[ni++]) * 1000;
+        unsigned m = 0;
+        if (v >= 999.5) {
+            m = 1000;
+        } else if (v >= 0.5) {
+            // Rounded half up, as `lround` does for these values.
+            m = static_cast<unsigned>(v);
+            if (v - m >= 0.5) ++m;
         }
-        out.push_back(' ');
+        const ComponentText& t = kComponentTexts[m];
+        std::memcpy(p, t.text, sizeof t.text);
+        p += t.len;
+        *p++ = ' ';
     }
     void components(int n) {
         for (int k = 0; k < n; ++k) component();
     }
     uint32_t index() { return s.idx[ii++]; }
     void resource(char prefix) {
-        out.push_back('/');
-        out.push_back(prefix);
-        append_int(out, index());
-        out.push_back(' ');
+        *p++ = '/';
+        *p++ = prefix;
+        p = write_uint(p, index());
+        *p++ = ' ';
     }
-    void word(std::string_view w) {
-        out.append(w);
-        out.push_back('\n');
+    void small_int() {
+        p = write_uint(p, index());
+        *p++ = ' ';
     }
 
     void show_text() {
         static constexpr char digits[] = "0123456789ABCDEF";
         const uint32_t n = index();
-        if (check && n > kPdf14MaxArray) limit(LimitHit::Array);
-        out.push_back('[');
+        if (check && n > kPdf14MaxArray) note(LimitHit::Array);
+        // Each item: four hex digits, or a number and a bracket.
+        room(std::size_t{n} * (kMaxFloatChars + 3) + 16);
+        char* const open = p;
+        *p++ = '[';
         bool in_string = false;
         for (uint32_t k = 0; k < n; ++k) {
             uint32_t item = index();
             if (item == kTextAdjust) {
-                if (in_string) out.push_back('>'), in_string = false;
-                else if (out.back() != '[') out.push_back(' ');
-                const float v = s.nums[ni++];
-                append_real(out, v);
+                if (in_string) *p++ = '>', in_string = false;
+                else if (p - 1 != open) *p++ = ' ';
+                p = write_real(p, s.nums[ni++]);
                 continue;
             }
             if (!in_string) {
-                if (out.back() != '[') out.push_back(' ');
-                out.push_back('<');
+                if (p - 1 != open) *p++ = ' ';
+                *p++ = '<';
                 in_string = true;
             }
             if (two_byte) {
                 if (cid_map) item = item < cid_map->size() ? (*cid_map)[item] : 0;
-                out.push_back(digits[item >> 12 & 15]);
-                out.push_back(digits[item >> 8 & 15]);
+                *p++ = digits[item >> 12 & 15];
+                *p++ = digits[item >> 8 & 15];
             }
-            out.push_back(digits[item >> 4 & 15]);
-            out.push_back(digits[item & 15]);
+            *p++ = digits[item >> 4 & 15];
+            *p++ = digits[item & 15];
         }
-        if (in_string) out.push_back('>');
-        out.append("] ");
-        word("TJ");
+        if (in_string) *p++ = '>';
+        lit("] TJ\n");
     }
 
     void run() {
-        out.reserve(s.ops.size() * 14 + 64);
+        const auto start = buf.size();
+        // Most ops of a page are short: a guess that spares most growth.
+        buf.resize_for_overwrite(start + s.ops.size() * 6 + s.nums.size() * 7 + 256);
+        p = buf.data() + start;
+        limit = buf.data() + buf.size();
         for (Op op : s.ops) {
+            room(kOpRoom);
             switch (op) {
-            case Op::Save: word("q"); break;
-            case Op::Restore: word("Q"); break;
-            case Op::Concat: nums(6), word("cm"); break;
-            case Op::Move: nums(2), word("m"); break;
-            case Op::Line: nums(2), word("l"); break;
-            case Op::Cubic: nums(6), word("c"); break;
-            case Op::Close: word("h"); break;
-            case Op::Rectangle: nums(4), word("re"); break;
-            case Op::Fill: word(index() == 0 ? "f" : "f*"); break;
-            case Op::Stroke: word("S"); break;
-            case Op::FillStroke: word(index() == 0 ? "B" : "B*"); break;
-            case Op::Clip: word(index() == 0 ? "W n" : "W* n"); break;
-            case Op::FillGray: component(), word("g"); break;
-            case Op::FillRgb: components(3), word("rg"); break;
-            case Op::FillCmyk: components(4), word("k"); break;
-            case Op::StrokeGray: component(), word("G"); break;
-            case Op::StrokeRgb: components(3), word("RG"); break;
-            case Op::StrokeCmyk: components(4), word("K"); break;
-            case Op::FillSpace: resource('C'), out.append("cs "), component(), word("scn"); break;
-            case Op::StrokeSpace: resource('C'), out.append("CS "), component(), word("SCN"); break;
-            case Op::FillPattern: out.append("/Pattern cs "), resource('P'), word("scn"); break;
-            case Op::StrokePattern: out.append("/Pattern CS "), resource('P'), word("SCN"); break;
-            case Op::GState: resource('G'), word("gs"); break;
-            case Op::LineWidth: num(), word("w"); break;
-            case Op::MiterLimit: num(), word("M"); break;
-            case Op::LineCap: append_int(out, index()), out.push_back(' '), word("J"); break;
-            case Op::LineJoin: append_int(out, index()), out.push_back(' '), word("j"); break;
+            case Op::Save: lit("q\n"); break;
+            case Op::Restore: lit("Q\n"); break;
+            case Op::Concat: nums(6), lit("cm\n"); break;
+            case Op::Move: nums(2), lit("m\n"); break;
+            case Op::Line: nums(2), lit("l\n"); break;
+            case Op::Cubic: nums(6), lit("c\n"); break;
+            case Op::Close: lit("h\n"); break;
+            case Op::Rectangle: nums(4), lit("re\n"); break;
+            case Op::Fill:
+                if (index() == 0) lit("f\n");
+                else lit("f*\n");
+                break;
+            case Op::Stroke: lit("S\n"); break;
+            case Op::FillStroke:
+                if (index() == 0) lit("B\n");
+                else lit("B*\n");
+                break;
+            case Op::Clip:
+                if (index() == 0) lit("W n\n");
+                else lit("W* n\n");
+                break;
+            case Op::FillGray: component(), lit("g\n"); break;
+            case Op::FillRgb: components(3), lit("rg\n"); break;
+            case Op::FillCmyk: components(4), lit("k\n"); break;
+            case Op::StrokeGray: component(), lit("G\n"); break;
+            case Op::StrokeRgb: components(3), lit("RG\n"); break;
+            case Op::StrokeCmyk: components(4), lit("K\n"); break;
+            case Op::FillSpace: resource('C'), lit("cs "), component(), lit("scn\n"); break;
+            case Op::StrokeSpace: resource('C'), lit("CS "), component(), lit("SCN\n"); break;
+            case Op::FillPattern: lit("/Pattern cs "), resource('P'), lit("scn\n"); break;
+            case Op::StrokePattern: lit("/Pattern CS "), resource('P'), lit("SCN\n"); break;
+            case Op::GState: resource('G'), lit("gs\n"); break;
+            case Op::LineWidth: num(), lit("w\n"); break;
+            case Op::MiterLimit: num(), lit("M\n"); break;
+            case Op::LineCap: small_int(), lit("J\n"); break;
+            case Op::LineJoin: small_int(), lit("j\n"); break;
             case Op::Dash: {
                 const uint32_t n = index();
-                if (check && n > kPdf14MaxArray) limit(LimitHit::Array);
-                out.push_back('[');
+                if (check && n > kPdf14MaxArray) note(LimitHit::Array);
+                room((std::size_t{n} + 1) * (kMaxFloatChars + 1) + 16);
+                *p++ = '[';
                 for (uint32_t k = 0; k < n; ++k) num();
-                if (n > 0) out.pop_back();
-                out.append("] ");
+                if (n > 0) --p;
+                lit("] ");
                 num();
-                word("d");
+                lit("d\n");
                 break;
             }
-            case Op::SolidDash: word("[] 0 d"); break;
-            case Op::XObject: resource('X'), word("Do"); break;
+            case Op::SolidDash: lit("[] 0 d\n"); break;
+            case Op::XObject: resource('X'), lit("Do\n"); break;
             case Op::BeginMarked: {
-                out.append(index() == 0 ? "/Span " : "/Artifact ");
-                out.append(s.properties[index()]);
-                out.push_back(' ');
-                word("BDC");
+                if (index() == 0) lit("/Span ");
+                else lit("/Artifact ");
+                const std::string& props = s.properties[index()];
+                room(props.size() + 8);
+                std::memcpy(p, props.data(), props.size());
+                p += props.size();
+                lit(" BDC\n");
                 break;
             }
-            case Op::EndMarked: word("EMC"); break;
-            case Op::BeginText: word("BT"); break;
-            case Op::EndText: word("ET"); break;
+            case Op::EndMarked: lit("EMC\n"); break;
+            case Op::BeginText: lit("BT\n"); break;
+            case Op::EndText: lit("ET\n"); break;
             case Op::SetFont: {
                 resource('F');
                 const uint32_t map = index();
                 two_byte = map != 0;
                 cid_map = map != 0 && map <= cid_maps.size() ? &cid_maps[map - 1] : nullptr;
                 num();
-                word("Tf");
+                lit("Tf\n");
                 break;
             }
-            case Op::TextMatrix: nums(6), word("Tm"); break;
-            case Op::TextRender: append_int(out, index()), out.push_back(' '), word("Tr"); break;
+            case Op::TextMatrix: nums(6), lit("Tm\n"); break;
+            case Op::TextRender: small_int(), lit("Tr\n"); break;
             case Op::ShowText: show_text(); break;
-            case Op::GlyphWidth: num(), word("0 0 d0"); break;
+            case Op::GlyphWidth: num(), lit("0 0 d0\n"); break;
             }
         }
+        buf.resize_for_overwrite(static_cast<std::size_t>(p - buf.data()));
     }
 };
 
 } // namespace
 
-EncodedContent encode_content(const ContentStream& stream, bool check_limits,
-                              std::span<const std::vector<uint16_t>> cid_maps) {
-    ContentEncoder e{stream, check_limits, cid_maps};
+LimitHit encode_content(const ContentStream& stream, bool check_limits,
+                        std::span<const std::vector<uint16_t>> cid_maps, FlatList<char>& out) {
+    ContentEncoder e{stream, check_limits, cid_maps, out};
     e.run();
-    return {std::move(e.out), e.hit};
+    return e.hit;
 }
 
 void write_resources(ObjWriter& w, const ContentStream& stream) {

@@ -17,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "glyve-pdf/src/writer/flat_list.hpp"
 #include "glyve-pdf/src/writer/object.hpp"
+#include "glyve-utils/src/small_vec.hpp"
 
 namespace glyve::pdfw {
 
@@ -79,12 +81,14 @@ public:
     std::optional<Rect> bounds() const;
     Path transformed(const Transform& t) const;
 
-    const std::vector<Verb>& verbs() const { return verbs_; }
-    const std::vector<Point>& points() const { return points_; }
+    std::span<const Verb> verbs() const { return {verbs_.data(), verbs_.size()}; }
+    std::span<const Point> points() const { return {points_.data(), points_.size()}; }
 
 private:
-    std::vector<Verb> verbs_;
-    std::vector<Point> points_;
+    // Most paths drawn are rectangles, lines and short outlines: those need
+    // no heap block, which would cost more than recording them.
+    SmallVec<Verb, 8> verbs_;
+    SmallVec<Point, 14> points_;
 };
 
 enum class Op : uint8_t {
@@ -135,9 +139,9 @@ inline constexpr uint32_t kTextAdjust = 0x10000;
 enum class ResourceKind : uint8_t { ExtGState, ColorSpace, Pattern, XObject, Shading, Font };
 
 struct ContentStream {
-    std::vector<Op> ops;
-    std::vector<float> nums;
-    std::vector<uint32_t> idx;
+    FlatList<Op> ops;
+    FlatList<float> nums;
+    FlatList<uint32_t> idx;
     std::vector<std::string> properties;  // inline property dictionaries
     std::vector<std::pair<ResourceKind, uint32_t>> resources;
 
@@ -145,15 +149,11 @@ struct ContentStream {
     void use(ResourceKind kind, Ref ref) { resources.emplace_back(kind, ref.num); }
 };
 
-struct EncodedContent {
-    std::string text;
-    LimitHit hit = LimitHit::None;
-};
-
-// The stream's text; `check_limits` watches the PDF 1.4 limits. Two-byte
-// codes go through their font's CID map (glyph id → CID).
-EncodedContent encode_content(const ContentStream& stream, bool check_limits,
-                              std::span<const std::vector<uint16_t>> cid_maps = {});
+// Appends the stream's text to `out` and returns the first PDF 1.4 limit it
+// met when `check_limits` asks for them. Two-byte codes go through their
+// font's CID map (glyph id → CID).
+LimitHit encode_content(const ContentStream& stream, bool check_limits,
+                        std::span<const std::vector<uint16_t>> cid_maps, FlatList<char>& out);
 // The stream's resource dictionary (sorted, each resource once).
 void write_resources(ObjWriter& w, const ContentStream& stream);
 

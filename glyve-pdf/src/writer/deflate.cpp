@@ -18,12 +18,14 @@ struct DeflateFree {
 };
 } // namespace
 
-std::string zlib_compress(std::string_view data) {
+std::string zlib_compress(std::string_view data, Deflate level) {
     // Streams are complete in memory, so the one-shot call fits; a worker
-    // keeps its compressor (about 300 KiB of tables) for every later stream.
-    thread_local std::unique_ptr<libdeflate_compressor, DeflateFree> compressor;
+    // keeps its compressors (about 300 KiB of tables each) for every later
+    // stream.
+    thread_local std::unique_ptr<libdeflate_compressor, DeflateFree> compressors[2];
+    auto& compressor = compressors[level == Deflate::Fast ? 0 : 1];
     if (!compressor) {
-        compressor.reset(libdeflate_alloc_compressor(6));
+        compressor.reset(libdeflate_alloc_compressor(level == Deflate::Fast ? 4 : 6));
         if (!compressor) throw std::bad_alloc();
     }
     // The scratch buffer is kept too, so the bound is never cleared first.

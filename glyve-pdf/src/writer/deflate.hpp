@@ -1,14 +1,26 @@
 #pragma once
-// Whole-buffer zlib compression (level 6), one compressor per thread, and
+// Whole-buffer zlib compression, one compressor per level and thread, and
 // the matching decompression of a stream whose inflated size is known.
+//
+// Two levels: content streams are written anew at every export and are most
+// of the bytes a page costs, so they take a level chosen for speed (about
+// half the time of the default for a few per cent more bytes); fonts, images
+// and imported pages keep the default level 6, since an image handle
+// compresses its channels once for every later export.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace glyve::pdfw {
 
-std::string zlib_compress(std::string_view data);
+enum class Deflate : uint8_t {
+    Fast,     // level 4: content streams
+    Compact,  // level 6
+};
+
+std::string zlib_compress(std::string_view data, Deflate level = Deflate::Compact);
 // Exactly `size` bytes, or none when the data is damaged or inflates to
 // another size.
 std::optional<std::string> zlib_decompress(std::string_view data, std::size_t size);

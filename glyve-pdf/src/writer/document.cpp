@@ -504,6 +504,39 @@ struct EncodedStream {
     LimitHit hit = LimitHit::None;
 };
 
+// A stream's bytes as written: its text, deflated unless `pretty`, and the
+// hash of that text when `hash` asks for it (so the first `/ID` value is the
+// same whether the file is compressed or not). The text goes through a
+// buffer each worker keeps, so that only the compressed bytes are allocated
+// per stream.
+LimitHit document_encode(const ContentStream& content, bool check, std::span<const std::vector<uint16_t>> cid_maps,
+                         bool pretty, std::string& data, Hash128* hash) {
+    // Streams far larger than pages (a huge glyph procedure) keep no buffer.
+    constexpr std::size_t kKeptText = std::size_t{4} << 20;
+    thread_local FlatList<char> text;
+    text.clear();
+    const LimitHit hit = encode_content(content, check, cid_maps, text);
+    const std::string_view view(text.data(), text.size());
+    if (hash) {
+        Sip13Hasher128 h;
+        h.write(view.data(), view.size());
+        *hash = h.finish128();
+    }
+    data = pretty ? std::string(view) : zlib_compress(view, Deflate::Fast);
+    if (text.capacity() > kKeptText) text = FlatList<char>();
+    return hit;
+}
+
+// Room for the metadata in `/Info` and XMP: each text twice, escaped as
+// UTF-16 hex or XML character references at worst.
+std::size_t document_metadata_room(const Metadata& m) {
+    std::size_t n = 0;
+    for (const auto* text : {&m.title, &m.description, &m.language, &m.creator}) n += text->value_or("").size();
+    for (const auto& item : m.authors) n += item.size() + 2;
+    for (const auto& item : m.keywords) n += item.size() + 2;
+    return 8192 + n * 24;
+}
+
 LimitHit document_first_hit(LimitHit a, LimitHit b) { return a != LimitHit::None ? a : b; }
 
 WriterError document_limit_error(LimitHit hit) {
@@ -638,20 +671,21 @@ Result<std::string, WriterError> Document::finish() {
     std::vector<std::vector<uint16_t>> cid_maps(subsets.size());
     for (std::size_t i = 0; i < subsets.size(); ++i) cid_maps[i] = std::move(subsets[i].cid_of);
 
-    // Encode every stream and prepare every image, one task each.
+    // Encode every stream and prepare every image, one task each. Without a
+    // given identifier the first `/ID` value hashes the page streams' text.
     const std::size_t stream_count = d.streams_.size();
+    std::vector<bool> hashed(stream_count, false);
+    if (!metadata_.ident) {
+        for (const auto& page : d.pages_) hashed[page.stream] = true;
+    }
     auto encoded = run_in_order(stream_count + d.images_.size(), [&](std::size_t i) -> EncodedStream {
         if (i >= stream_count) {
             (void)d.images_[i - stream_count].handle->prepared(pretty);
             return {};
         }
-        EncodedContent text = encode_content(d.streams_[i]->content, check, cid_maps);
-        Sip13Hasher128 h;
-        h.write(text.text.data(), text.text.size());
         EncodedStream out;
-        out.text_hash = h.finish128();
-        out.hit = text.hit;
-        out.data = pretty ? std::move(text.text) : zlib_compress(text.text);
+        out.hit = document_encode(d.streams_[i]->content, check, cid_maps, pretty, out.data,
+                                  hashed[i] ? &out.text_hash : nullptr);
         return out;
     });
     if (d.hit_ != LimitHit::None) return err(document_limit_error(d.hit_));
@@ -912,9 +946,18 @@ Result<std::string, WriterError> Document::finish() {
     };
 
     static constexpr const char* versions[] = {"1.4", "1.5", "1.6", "1.7", "2.0"};
-    std::size_t total = 4096 + d.slots_.size() * 64;
-    for (const auto& e : encoded) total += e.data.size();
+    // An upper bound of the file, so that it is never copied while growing:
+    // the bytes known, a dictionary and a cross-reference line per object, a
+    // resource entry per use.
+    std::size_t total = 16384 + d.slots_.size() * 320 + document_metadata_room(metadata_);
+    for (const auto& e : encoded) total += e.data.size() * (pretty ? 3 : 1);
     for (const auto& slot : d.slots_) total += slot.bytes.size();
+    for (const auto& stream : d.streams_) total += stream->content.resources.size() * 32;
+    for (const auto& img : d.images_) {
+        const PreparedImage& p = img.handle->prepared(pretty);
+        const std::size_t bytes = p.color.size() + (p.alpha ? p.alpha->size() : 0) + (p.icc ? p.icc->size() : 0);
+        total += bytes * (pretty ? 3 : 1);
+    }
     std::string file;
     file.reserve(total);
     file.append("%PDF-").append(versions[static_cast<int>(settings_.version)]).push_back('\n');

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace glyve::pdfw {
 
@@ -55,51 +56,109 @@ char32_t object_next_utf8(std::string_view s, std::size_t& i) {
 
 } // namespace
 
+namespace {
+
+constexpr char object_digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// `std::llround` for |x| < 2^62 without the library call: x minus its
+// truncation is exact, so halves round away from zero exactly as there.
+int64_t object_round(double x) {
+    auto i = static_cast<int64_t>(x);
+    const double f = x - static_cast<double>(i);
+    if (f >= 0.5) ++i;
+    else if (f <= -0.5) --i;
+    return i;
+}
+
+} // namespace
+
+char* write_uint(char* p, uint64_t v) {
+    // Most numbers of a page are below 10,000: their digits go straight to
+    // their places; longer ones count their length first.
+    if (v < 10) {
+        *p = static_cast<char>('0' + v);
+        return p + 1;
+    }
+    if (v < 100) {
+        std::memcpy(p, object_digit_pairs + 2 * v, 2);
+        return p + 2;
+    }
+    if (v < 1000) {
+        *p = static_cast<char>('0' + v / 100);
+        std::memcpy(p + 1, object_digit_pairs + 2 * (v % 100), 2);
+        return p + 3;
+    }
+    if (v < 10000) {
+        std::memcpy(p, object_digit_pairs + 2 * (v / 100), 2);
+        std::memcpy(p + 2, object_digit_pairs + 2 * (v % 100), 2);
+        return p + 4;
+    }
+    int n = 5;
+    for (uint64_t t = v / 100000; t > 0; t /= 10) ++n;
+    char* const end = p + n;
+    char* q = end;
+    while (v >= 100) {
+        q -= 2;
+        std::memcpy(q, object_digit_pairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) std::memcpy(q - 2, object_digit_pairs + 2 * v, 2);
+    else q[-1] = static_cast<char>('0' + v);
+    return end;
+}
+
 void append_int(std::string& out, int64_t v) {
     char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    char* p = buf;
+    if (v < 0) *p++ = '-';
+    p = write_uint(p, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
+    out.append(buf, p);
+}
+
+char* write_real(char* p, double v) {
+    if (!std::isfinite(v)) {
+        *p = '0';
+        return p + 1;
+    }
+    if (std::fabs(v) < 1e12) {
+        // Fixed point in hundred-thousandths: the integer digits, then five
+        // fractional ones with their trailing zeros dropped.
+        const int64_t scaled = object_round(v * 100000.0);
+        if (scaled == 0) {
+            *p = '0';
+            return p + 1;
+        }
+        const uint64_t mag = scaled < 0 ? static_cast<uint64_t>(-scaled) : static_cast<uint64_t>(scaled);
+        if (scaled < 0) *p++ = '-';
+        p = write_uint(p, mag / 100000);
+        const auto frac = static_cast<uint32_t>(mag % 100000);
+        if (frac != 0) {
+            p[0] = '.';
+            p[1] = static_cast<char>('0' + frac / 10000);
+            std::memcpy(p + 2, object_digit_pairs + 2 * (frac / 100 % 100), 2);
+            std::memcpy(p + 4, object_digit_pairs + 2 * (frac % 100), 2);
+            // Trailing zeros counted without a loop: coordinates mix their
+            // lengths too freely for a branch to guess.
+            p += 6 - (frac % 10 == 0) - (frac % 100 == 0) - (frac % 1000 == 0) - (frac % 10000 == 0);
+        }
+        return p;
+    }
+    char buf[kMaxRealChars];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
     (void)ec;
-    out.append(buf, end);
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    const auto n = static_cast<std::size_t>(end - buf);
+    std::memcpy(p, buf, n);
+    return p + n;
 }
 
 void append_real(std::string& out, double v) {
-    if (!std::isfinite(v)) {
-        out.push_back('0');
-        return;
-    }
-    if (std::fabs(v) < 1e12) {
-        const int64_t scaled = std::llround(v * 100000.0);
-        if (scaled == 0) {
-            out.push_back('0');
-            return;
-        }
-        uint64_t mag = scaled < 0 ? static_cast<uint64_t>(-scaled) : static_cast<uint64_t>(scaled);
-        if (scaled < 0) out.push_back('-');
-        char buf[24];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, mag / 100000);
-        (void)ec;
-        out.append(buf, end);
-        uint64_t frac = mag % 100000;
-        if (frac != 0) {
-            char digits[5];
-            for (int k = 4; k >= 0; --k) {
-                digits[k] = static_cast<char>('0' + frac % 10);
-                frac /= 10;
-            }
-            int n = 5;
-            while (digits[n - 1] == '0') --n;
-            out.push_back('.');
-            out.append(digits, static_cast<std::size_t>(n));
-        }
-        return;
-    }
-    char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
-    (void)ec;
-    std::string_view s(buf, static_cast<std::size_t>(end - buf));
-    while (s.back() == '0') s.remove_suffix(1);
-    if (s.back() == '.') s.remove_suffix(1);
-    out.append(s);
+    char buf[kMaxRealChars];
+    out.append(buf, write_real(buf, v));
 }
 
 void append_name(std::string& out, std::string_view name) {

@@ -36,6 +36,14 @@ inline constexpr uint32_t kPdf14MaxDict = 4095;
 
 // Token spellings, shared with the content encoder.
 void append_real(std::string& out, double v);
+// The spelling of `append_real` written at `p`; returns its end. A value that
+// came from a float takes at most `kMaxFloatChars`, any double at most
+// `kMaxRealChars`.
+inline constexpr std::size_t kMaxFloatChars = 48;
+inline constexpr std::size_t kMaxRealChars = 330;
+char* write_real(char* p, double v);
+// A non-negative integer at `p` (at most 20 digits); returns its end.
+char* write_uint(char* p, uint64_t v);
 void append_int(std::string& out, int64_t v);
 void append_name(std::string& out, std::string_view name);  // with the slash
 void append_literal_string(std::string& out, std::string_view bytes);

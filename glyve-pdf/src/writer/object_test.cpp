@@ -18,11 +18,30 @@ TEST(ObjectTest, RealsHaveFiveDigitsAtMostAndNoExponent) {
         {595.28, "595.28"}, {1e-7, "0"},         {-1e-7, "0"},
         {1e20, "100000000000000000000"},         {123456.000004, "123456"},
         {0.000015, "0.00002"}, {std::nan(""), "0"},
+        {12.3456789, "12.34568"}, {-100.01, "-100.01"}, {999999.999996, "1000000"},
+        {0.999995, "1"},
     };
     for (const Case& c : cases) {
         std::string out;
         append_real(out, c.v);
         EXPECT_EQ(out, c.text) << c.v;
+    }
+}
+
+TEST(ObjectTest, IntegersOfEveryLength) {
+    struct Case {
+        int64_t v;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0"},     {7, "7"},         {10, "10"},    {99, "99"},
+        {100, "100"}, {10203, "10203"}, {-42, "-42"},  {9223372036854775807, "9223372036854775807"},
+        {-9223372036854775807 - 1, "-9223372036854775808"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "x";
+        append_int(out, c.v);
+        EXPECT_EQ(out, std::string("x") + c.text) << c.v;
     }
 }
 

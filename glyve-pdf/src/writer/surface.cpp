@@ -60,7 +60,7 @@ Surface::Surface(DocState& doc, Rc<RecordedStream> stream, Transform base, float
     : doc_(&doc), stream_(std::move(stream)), base_(base), height_(height) {
     if (!base_.is_identity()) {
         out().op(Op::Concat);
-        nums({base_.sx, base_.ky, base_.kx, base_.sy, base_.tx, base_.ty});
+        nums(base_.sx, base_.ky, base_.kx, base_.sy, base_.tx, base_.ty);
     }
 }
 
@@ -70,7 +70,7 @@ void Surface::push_transform(const Transform& t) {
     out().op(Op::Save);
     stack_.push_back(state_);
     out().op(Op::Concat);
-    nums({t.sx, t.ky, t.kx, t.sy, t.tx, t.ty});
+    nums(t.sx, t.ky, t.kx, t.sy, t.tx, t.ty);
     state_.ctm = concat(state_.ctm, t);
 }
 
@@ -98,23 +98,23 @@ void Surface::write_path(const Path& path) {
         switch (v) {
         case Path::Verb::Move:
             s.op(Op::Move);
-            nums({pts[k].x, pts[k].y});
+            nums(pts[k].x, pts[k].y);
             k += 1;
             break;
         case Path::Verb::Line:
             s.op(Op::Line);
-            nums({pts[k].x, pts[k].y});
+            nums(pts[k].x, pts[k].y);
             k += 1;
             break;
         case Path::Verb::Cubic:
             s.op(Op::Cubic);
-            nums({pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y, pts[k + 2].x, pts[k + 2].y});
+            nums(pts[k].x, pts[k].y, pts[k + 1].x, pts[k + 1].y, pts[k + 2].x, pts[k + 2].y);
             k += 3;
             break;
         case Path::Verb::Close: s.op(Op::Close); break;
         case Path::Verb::Rect:
             s.op(Op::Rectangle);
-            nums({pts[k].x, pts[k].y, pts[k + 1].x - pts[k].x, pts[k + 1].y - pts[k].y});
+            nums(pts[k].x, pts[k].y, pts[k + 1].x - pts[k].x, pts[k + 1].y - pts[k].y);
             k += 2;
             break;
         }
@@ -130,18 +130,18 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
             key = (uint64_t{1} << 56) | g->v;
             if (key == current) return;
             s.op(stroke ? Op::StrokeGray : Op::FillGray);
-            nums({surface_unit(g->v)});
+            nums(surface_unit(g->v));
         } else if (auto* r = std::get_if<Rgb>(&c)) {
             key = (uint64_t{2} << 56) | (uint64_t{r->r} << 16) | (uint64_t{r->g} << 8) | r->b;
             if (key == current) return;
             s.op(stroke ? Op::StrokeRgb : Op::FillRgb);
-            nums({surface_unit(r->r), surface_unit(r->g), surface_unit(r->b)});
+            nums(surface_unit(r->r), surface_unit(r->g), surface_unit(r->b));
         } else {
             const auto& k = std::get<Cmyk>(c);
             key = (uint64_t{3} << 56) | (uint64_t{k.c} << 24) | (uint64_t{k.m} << 16) | (uint64_t{k.y} << 8) | k.k;
             if (key == current) return;
             s.op(stroke ? Op::StrokeCmyk : Op::FillCmyk);
-            nums({surface_unit(k.c), surface_unit(k.m), surface_unit(k.y), surface_unit(k.k)});
+            nums(surface_unit(k.c), surface_unit(k.m), surface_unit(k.y), surface_unit(k.k));
         }
         current = key;
     };
@@ -153,7 +153,6 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
         s.use(ResourceKind::Pattern, ref);
         current = key;
     };
-    const Transform matrix_base = concat(base_, state_.ctm);
     if (auto* color = std::get_if<Color>(&paint)) {
         if (auto* spot = std::get_if<SpotColor>(color)) {
             if (spot->colorant.kind == Colorant::Kind::Unnamed) {
@@ -165,7 +164,7 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
             if (key == current) return;
             s.op(stroke ? Op::StrokeSpace : Op::FillSpace);
             s.idx.push_back(space.num);
-            nums({surface_unit(spot->tint)});
+            nums(surface_unit(spot->tint));
             s.use(ResourceKind::ColorSpace, space);
             current = key;
             return;
@@ -178,7 +177,7 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
         return;
     }
     if (auto* tiling = std::get_if<TilingPattern>(&paint)) {
-        pattern(doc_->tiling_pattern(*tiling, concat(matrix_base, tiling->transform)));
+        pattern(doc_->tiling_pattern(*tiling, concat(concat(base_, state_.ctm), tiling->transform)));
         return;
     }
     const Transform& own = std::visit(
@@ -192,7 +191,7 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
         paint);
     Rect area = bbox;
     if (auto inv = own.invert()) area = transform_rect(*inv, bbox);
-    pattern(doc_->gradient_pattern(paint, concat(matrix_base, own), area));
+    pattern(doc_->gradient_pattern(paint, concat(concat(base_, state_.ctm), own), area));
 }
 
 void Surface::set_opacity(float fill, float stroke) {
@@ -211,14 +210,14 @@ void Surface::set_line(const Stroke& st) {
     ContentStream& s = out();
     if (st.width != state_.line_width) {
         s.op(Op::LineWidth);
-        nums({st.width});
+        nums(st.width);
         state_.line_width = st.width;
     }
     // PDF has no miter limit below 1.
     const float miter = std::isfinite(st.miter_limit) ? std::max(1.0f, st.miter_limit) : 10.0f;
     if (miter != state_.miter) {
         s.op(Op::MiterLimit);
-        nums({miter});
+        nums(miter);
         state_.miter = miter;
     }
     const auto cap = static_cast<uint8_t>(st.cap);
@@ -253,7 +252,7 @@ void Surface::set_line(const Stroke& st) {
     if (dashed) {
         s.op(Op::Dash);
         s.idx.push_back(static_cast<uint32_t>(st.dash->array.size()));
-        s.nums.insert(s.nums.end(), st.dash->array.begin(), st.dash->array.end());
+        s.nums.append(st.dash->array.data(), st.dash->array.data() + st.dash->array.size());
         s.nums.push_back(st.dash->phase);
     } else {
         s.op(Op::SolidDash);
@@ -280,8 +279,7 @@ std::optional<Ref> Surface::soft_mask(const Path& path, const Paint& paint, bool
     return doc_->soft_mask_state(doc_->form_ref(form));
 }
 
-void Surface::draw_one(const Path& path, const Fill* fill, const Stroke* stroke) {
-    const Rect bounds = *path.bounds();
+void Surface::draw_one(const Path& path, const Rect& bounds, const Fill* fill, const Stroke* stroke) {
     Rect stroke_box = bounds;
     if (stroke) {
         const float grow = stroke->width * std::max(1.0f, std::min(stroke->miter_limit, 10.0f)) / 2 + 1;
@@ -323,14 +321,16 @@ void Surface::draw_path(const Path& path) {
     // Callers drop strokes without width; one that slips through is not
     // written, since PDF reads a zero width as the thinnest line.
     const Stroke* stroke = stroke_ && std::isfinite(stroke_->width) && stroke_->width > 0 ? &*stroke_ : nullptr;
-    if ((!fill && !stroke) || path.is_empty() || !path.bounds()) return;
+    if (!fill && !stroke) return;
+    const std::optional<Rect> bounds = path.bounds();
+    if (!bounds) return;
     const bool separate = (fill && stroke) && (surface_has_translucent_stops(fill->paint) ||
                                                surface_has_translucent_stops(stroke->paint));
     if (separate) {
-        draw_one(path, fill, nullptr);
-        draw_one(path, nullptr, stroke);
+        draw_one(path, *bounds, fill, nullptr);
+        draw_one(path, *bounds, nullptr, stroke);
     } else {
-        draw_one(path, fill, stroke);
+        draw_one(path, *bounds, fill, stroke);
     }
 }
 
@@ -341,7 +341,7 @@ void Surface::draw_image(const ImageHandle& image, float width, float height) {
     s.op(Op::Save);
     // Image space is y-up: undo the page's flip inside the box.
     s.op(Op::Concat);
-    nums({width, 0, 0, -height, 0, height});
+    nums(width, 0, 0, -height, 0, height);
     s.op(Op::XObject);
     s.idx.push_back(ref.num);
     s.use(ResourceKind::XObject, ref);

@@ -119,7 +119,13 @@ private:
     };
 
     ContentStream& out() { return stream_->content; }
-    void nums(std::initializer_list<float> v) { out().nums.insert(out().nums.end(), v); }
+    // One push each, inlined: a range insert of two to six numbers costs a
+    // library copy per op.
+    template <class... T>
+    void nums(T... v) {
+        auto& n = out().nums;
+        (n.push_back(static_cast<float>(v)), ...);
+    }
     void write_path(const Path& path);
     // Sets the colour or pattern of a fill (or stroke) paint; `bbox` is the
     // painted area in drawing coordinates (for sweeps and soft masks).
@@ -129,7 +135,7 @@ private:
     // The soft mask of a gradient whose stops are not all opaque, or none.
     std::optional<Ref> soft_mask(const Path& path, const Paint& paint, bool stroke, const Stroke* style,
                                  const Rect& bbox);
-    void draw_one(const Path& path, const Fill* fill, const Stroke* stroke);
+    void draw_one(const Path& path, const Rect& bounds, const Fill* fill, const Stroke* stroke);
     void begin_actual_text(std::string_view text);
 
     DocState* doc_;

@@ -204,7 +204,7 @@ void Surface::draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs
         if (!positioned || std::fabs(ty - cur_y) > 1e-4) {
             close_tj();
             s.op(Op::TextMatrix);
-            s.nums.insert(s.nums.end(), {1, 0, 0, -1, float(tx), float(ty)});
+            for (float v : {1.0f, 0.0f, 0.0f, -1.0f, float(tx), float(ty)}) s.nums.push_back(v);
             cur_x = tx, cur_y = ty;
             positioned = true;
         }
