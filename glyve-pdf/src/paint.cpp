@@ -366,7 +366,7 @@ SourceResult<WriterPaint> tiling_paint(ExportContext& ctx, const Tiling& tiling,
 
 WriterColor color_to_writer(const Color& color) {
     if (color.is_spot()) {
-        const uint8_t tint = color_channel_byte(static_cast<float>(color.tint().get()));
+        const uint8_t tint = color_channel_byte(f32_or_zero(color.tint().get()));
         return WriterColor{pdfw::SpotColor{colorant_to_writer(color.colorant()), tint}, 255};
     }
     const DeviceColorOpacity d = device_color_of(color);
