@@ -17,6 +17,7 @@
 
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-pdf/src/convert.hpp"
+#include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
 #include "glyve-utils/src/parallel.hpp"
 
@@ -72,6 +73,31 @@ std::string export_bytes(const PagedDocument& doc) {
     return std::move(bytes).value();
 }
 
+// The conversion alone (the walk of every page on the calling thread, the
+// writer recording), without the writer's finish.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Thread time, which a loaded machine disturbs less than wall time.
+double convert_only_ms(const PagedDocument& doc) {
+    const double start = thread_cpu_ms();
+    pdfw::Document writer;
+    ExportContext ctx(writer, ExportOptions{false, false, PdfVersion::Pdf17});
+    for (std::size_t i = 0; i < doc.pages().size(); ++i) {
+        const Page& page = doc.pages()[i];
+        pdfw::Surface& surface = writer.start_page({595.28f, 841.89f});
+        FrameWalk walk = FrameWalk::for_page(i, page.frame.size);
+        if (!convert_frame(walk, page.frame, page.bleed, std::nullopt, surface, ctx)) std::exit(2);
+        writer.finish_page();
+    }
+    const double ms = thread_cpu_ms() - start;
+    bench::keep(writer);
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +126,7 @@ int main(int argc, char** argv) {
     };
     const double parallel = timed(8);
     const double single = timed(1);
+    const double converting = bench::median(9, [&] { return convert_only_ms(*doc); });
     double load[1] = {0};
     getloadavg(load, 1);
     // On a loaded machine the processor time of the one-thread run (its
@@ -107,5 +134,7 @@ int main(int argc, char** argv) {
     std::printf("pdf export, 100 pages of 2,000 shapes and 50 groups: %.2f ms on 8 threads (figure 40 ms), %.2f ms "
                 "on one (figure 120 ms; %.2f ms of processor time), %zu bytes, %u hardware threads, load %.2f\n",
                 parallel, single, cpu, size, std::thread::hardware_concurrency(), load[0]);
+    std::printf("  of which the conversion on the calling thread (the finish left out): %.2f ms of thread time\n",
+                converting);
     return parallel <= 40 && single <= 120 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "glyve-library/src/visualize/curve_bounds.hpp"
+#include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/paint.hpp"
 #include "glyve-pdf/src/path.hpp"
@@ -65,8 +66,8 @@ pdfw::Path offset_path(const pdfw::Path& path, float dx, float dy) {
 
 // The shape's path in points, moved by `offset` (points); an empty path
 // when it cannot be drawn.
-pdfw::Path shape_path(const Geometry& geometry, pdfw::Point offset) {
-    pdfw::Path path;
+void shape_path(const Geometry& geometry, pdfw::Point offset, pdfw::Path& path) {
+    path.clear();
     const float dx = offset.x, dy = offset.y;
     switch (geometry.index()) {
     case 0: {
@@ -98,7 +99,13 @@ pdfw::Path shape_path(const Geometry& geometry, pdfw::Point offset) {
         if (dx != 0 || dy != 0) path = offset_path(path, dx, dy);
         break;
     }
-    return path;
+}
+
+// A solid paint as the writer's.
+pdfw::Paint solid_paint(ExportContext& ctx, const Paint& paint, uint8_t& opacity) {
+    const WriterColor c = solid_to_writer(ctx, paint.value().color());
+    opacity = c.opacity;
+    return c.color;
 }
 
 } // namespace
@@ -126,20 +133,27 @@ SourceResult<void> draw_shape(FrameWalk& walk, const Shape& shape, pdfw::Surface
         surface.set_location(0);
     };
     const pdfw::Point offset = moved ? pdfw::Point{writer_pt(t.tx.to_raw()), writer_pt(t.ty.to_raw())} : pdfw::Point{};
-    const pdfw::Path path = shape_path(shape.geometry, offset);
+    // Colours draw nothing else meanwhile, so their shapes share one path.
+    pdfw::Path own;
+    pdfw::Path& path = moved ? ctx.scratch_path : own;
+    shape_path(shape.geometry, offset, path);
     if (path_command_count(path) < 2 || !path.bounds()) {
         finish();
         return {};
     }
+    const pdfw::FillRule rule = shape.fill_rule == FillRule::NonZero ? pdfw::FillRule::NonZero : pdfw::FillRule::EvenOdd;
     std::optional<pdfw::Fill> fill;
-    if (shape.fill) {
+    if (shape.fill && moved) {
+        uint8_t opacity = 255;
+        fill.emplace(pdfw::Fill{solid_paint(ctx, *shape.fill, opacity), 1, rule});
+        fill->opacity = opacity / 255.0f;
+    } else if (shape.fill) {
         SourceResult<WriterPaint> paint = convert_paint(ctx, *shape.fill, false, surface, walk.top(), &shape, false);
         if (!paint) {
             finish();
             return err(std::move(paint).error());
         }
-        fill = pdfw::Fill{std::move(paint.value().paint), paint.value().opacity / 255.0f,
-                          shape.fill_rule == FillRule::NonZero ? pdfw::FillRule::NonZero : pdfw::FillRule::EvenOdd};
+        fill = pdfw::Fill{std::move(paint.value().paint), paint.value().opacity / 255.0f, rule};
     }
     std::optional<pdfw::Stroke> stroke;
     if (shape.stroke && writer_pt(shape.stroke->thickness.to_raw()) > 0) {
