@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "glyve-library/src/diag/diag.hpp"
+#include "glyve-library/src/foundations/color.hpp"
 #include "glyve-pdf/src/options.hpp"
 #include "glyve-pdf/src/page.hpp"
 #include "glyve-pdf/src/tags/tree.hpp"
@@ -69,6 +70,16 @@ struct ExportContext {
     const PdfOptions* pdf_options = nullptr;
     PageSelection pages;
     const LinkResolver* link_resolver = nullptr;
+    // The path of the shape being drawn when nothing can draw another
+    // meanwhile (its paints are colours), reused to spare the allocations.
+    pdfw::Path scratch_path;
+    // The last process colour converted, as documents repeat their colours.
+    struct {
+        ProcessColor color;
+        pdfw::Color writer;
+        uint8_t opacity = 0;
+        bool set = false;
+    } last_color;
 };
 
 // The writer's settings for the options: version, pretty output, and the

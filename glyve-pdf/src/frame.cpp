@@ -79,15 +79,16 @@ SourceResult<void> convert_frame(FrameWalk& walk, const Frame& frame, const Page
     }
     walk.push();
     if (!bleed.left.is_zero() || !bleed.top.is_zero()) {
-        walk.top().transform = pre_concat(walk.top().transform, Transform::translate(bleed.left, bleed.top));
+        walk.top().transform = pre_translate(walk.top().transform, bleed.left, bleed.top);
     }
     for (const PositionedItem& entry : frame_items(frame)) {
-        walk.push();
-        if (!entry.first.is_zero()) {
-            walk.top().transform = pre_concat(walk.top().transform, Transform::translate(entry.first.x, entry.first.y));
-        }
+        // An item's state differs from its frame's by the translation alone,
+        // so the transform is moved and put back rather than a whole state
+        // pushed; a group pushes its own.
+        const Transform frame_transform = walk.top().transform;
+        if (!entry.first.is_zero()) walk.top().transform = pre_translate(frame_transform, entry.first.x, entry.first.y);
         TRY(convert_item(walk, entry.second, surface, ctx));
-        walk.pop();
+        walk.top().transform = frame_transform;
     }
     walk.pop();
     walk.pop();

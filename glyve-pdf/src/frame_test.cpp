@@ -104,12 +104,16 @@ TEST(PdfFrameTest, RectanglesWithNegativeSides) {
 
 TEST(PdfFrameTest, WhatDrawsNothing) {
     // A stroke of no thickness without fill, a line to itself without
-    // caps, and a curve of one move: nothing reaches the page.
+    // caps, a curve of one move, a shape with neither fill nor stroke and a
+    // curve out of range: nothing reaches the page.
     FrameBuilder f(100, 100);
     f.shape(10, 10, rect(30, 30, std::nullopt, stroke_of(rgb(255, 0, 0), 0)));
     f.shape(50, 50, line(0, 0, stroke_of(rgb(255, 0, 0), 4)));
     f.shape(60, 10, curve_shape(Curve{{CurveItem::move(point_pt(0, 0))}}, rgb(255, 0, 0)));
     f.shape(10, 60, rect(30, 30, std::nullopt));
+    // Beyond the float range the path has no bounds.
+    f.shape(0, 0, curve_shape(Curve{{CurveItem::move(point_pt(0, 0)), CurveItem::line(Point{Abs::from_raw(1e300), Abs{}})}},
+                              rgb(255, 0, 0), stroke_of(rgb(255, 0, 0), 2)));
     PagedBuilder doc;
     doc.page(f.frame());
     const Pixels px = draw(doc);

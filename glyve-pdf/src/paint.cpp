@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -366,7 +367,7 @@ SourceResult<WriterPaint> tiling_paint(ExportContext& ctx, const Tiling& tiling,
 
 WriterColor color_to_writer(const Color& color) {
     if (color.is_spot()) {
-        const uint8_t tint = color_channel_byte(static_cast<float>(color.tint().get()));
+        const uint8_t tint = color_channel_byte(f32_or_zero(color.tint().get()));
         return WriterColor{pdfw::SpotColor{colorant_to_writer(color.colorant()), tint}, 255};
     }
     const DeviceColorOpacity d = device_color_of(color);
@@ -385,8 +386,23 @@ SourceResult<WriterPaint> convert_paint(ExportContext& ctx, const Paint& paint, 
     case ValueKind::Tiling: return tiling_paint(ctx, v.tiling(), on_text, surface, state);
     default: break;
     }
-    const WriterColor c = color_to_writer(v.color());
+    const WriterColor c = solid_to_writer(ctx, v.color());
     return WriterPaint{c.color, c.opacity};
+}
+
+WriterColor solid_to_writer(ExportContext& ctx, const Color& color) {
+    if (color.is_spot()) return color_to_writer(color);
+    const ProcessColor p = color.process();
+    auto& last = ctx.last_color;
+    if (last.set && last.color.space == p.space && std::memcmp(&last.color.c, &p.c, sizeof p.c) == 0) {
+        return WriterColor{last.writer, last.opacity};
+    }
+    WriterColor out = color_to_writer(color);
+    last.color = p;
+    last.writer = out.color;
+    last.opacity = out.opacity;
+    last.set = true;
+    return out;
 }
 
 SourceResult<pdfw::Stroke> stroke_to_writer(ExportContext& ctx, const FixedStroke& stroke, bool on_text,

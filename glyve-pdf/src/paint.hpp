@@ -45,6 +45,9 @@ struct WriterColor {
 // always opaque.
 WriterColor color_to_writer(const Color& color);
 
+// `color_to_writer` remembering the export's last process colour.
+WriterColor solid_to_writer(ExportContext& ctx, const Color& color);
+
 struct WriterPaint {
     pdfw::Paint paint;
     uint8_t opacity = 255;

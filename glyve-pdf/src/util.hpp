@@ -30,6 +30,18 @@ inline Transform pre_concat(const Transform& current, const Transform& t) noexce
     return transform_compose(t, current);
 }
 
+// `pre_concat(current, translate(x, y))` without the general product: the
+// same rules, for the walk's most common step.
+inline Transform pre_translate(const Transform& current, Abs x, Abs y) noexcept {
+    const auto product = [](double a, double b) { const double v = a * b; return std::isfinite(v) ? v : 0.0; };
+    Transform out = current;
+    const double dx = product(x.to_raw(), current.sx.get()) + product(y.to_raw(), current.kx.get());
+    const double dy = product(x.to_raw(), current.ky.get()) + product(y.to_raw(), current.sy.get());
+    out.tx = Abs{current.tx.raw + Scalar(dx)};
+    out.ty = Abs{current.ty.raw + Scalar(dy)};
+    return out;
+}
+
 // The rotation by `angle` about (x, y) (raw units): translate(x, y) ·
 // rotate(angle) · translate(−x, −y); a NaN sine or cosine counts as 0.
 Transform transform_rotate_about(Angle angle, Abs x, Abs y) noexcept;
