@@ -1,6 +1,6 @@
 // What the layouters give exports cleanly: a heading rule as the export
-// preamble draws it and a 144 dpi image, laid out and placed on a
-// hand-built page, read back with qpdf and poppler.
+// preamble draws it, a 144 dpi image and a clipped cover fit, laid out and
+// placed on a hand-built page, read back with qpdf and poppler.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,7 +31,9 @@ Content image_from_file(const std::string& path) {
     return content_new<ImageElem>(ImageElem::Fields{.source = ImageSource{DataSource(loaded.data), loaded}});
 }
 
-TEST(LayoutExport, HeadingRuleAndImage) {
+const char* const kPng = GLYVE_LAYOUT_IMAGE_TESTDATA "/red-blue-144dpi.png";
+
+TEST(LayoutExport, HeadingRuleAndImages) {
     testing::TestEngine t;
     Locator locator;
     const LayoutRegion region{Size{Abs::pt(200), Abs::pt(1000)}, {false, false}};
@@ -44,14 +46,16 @@ TEST(LayoutExport, HeadingRuleAndImage) {
     EXPECT_EQ(rule.size.width, Abs::pt(200));
 
     // 60 × 30 pixels, red then blue, at 144 dpi (5669 pixels a metre).
-    const Frame image = layout_image(image_from_file(GLYVE_LAYOUT_IMAGE_TESTDATA "/red-blue-144dpi.png"), t.engine,
-                                     locator, StyleChain(), region)
-                            .value();
+    const Frame image = layout_image(image_from_file(kPng), t.engine, locator, StyleChain(), region).value();
     EXPECT_NEAR(image.size.width.to_pt(), 30, 0.01);
     EXPECT_NEAR(image.size.height.to_pt(), 15, 0.01);
 
+    // Covering a forced 20pt square: 40 × 20 pt from −10pt, clipped.
+    const LayoutRegion square{Size{Abs::pt(20), Abs::pt(20)}, {true, true}};
+    const Frame cover = layout_image(image_from_file(kPng), t.engine, locator, StyleChain(), square).value();
+
     pdf_testing::PagedBuilder doc;
-    doc.page(pdf_testing::FrameBuilder(200, 40).group(0, 5, rule).group(0, 10, image).frame());
+    doc.page(pdf_testing::FrameBuilder(200, 40).group(0, 5, rule).group(0, 10, image).group(100, 10, cover).frame());
     PdfOptions options;
     options.tagged = false;
     const SourceResult<std::string> bytes = pdf_from_document(*doc.build(), options);
@@ -72,6 +76,8 @@ TEST(LayoutExport, HeadingRuleAndImage) {
     EXPECT_EQ(px.at(30, 70), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(px.at(90, 70), (std::array<int, 3>{0, 0, 255}));
     EXPECT_EQ(px.at(150, 70), (std::array<int, 3>{255, 255, 255}));
+    const std::array<int, 3> cover_row[] = {{255, 255, 255}, {255, 0, 0}, {0, 0, 255}, {255, 255, 255}};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(px.at(390 + i * 35, 60), cover_row[i]) << i;
 }
 
 } // namespace
