@@ -381,6 +381,18 @@ TEST(PdfPaintTest, TilingBodiesDrawOnceIntoTheirCell) {
     EXPECT_EQ(patterns, 2u);
 }
 
+TEST(PdfPaintTest, ATilingBodyThatFailsFailsTheExport) {
+    const Frame body = FrameBuilder(20, 20).item(0, 0, FrameItem(LinkItem{Destination(Location{}), size_pt(5, 5)})).frame();
+    PagedBuilder doc;
+    doc.page(FrameBuilder(100, 100).shape(0, 0, rect(50, 50, tiling(body, size_pt(20, 20)))).frame());
+    PdfOptions o;
+    o.tagged = false;
+    const SourceResult<std::string> r = pdf_from_document(*doc.build(), o);
+    ASSERT_FALSE(r);
+    ASSERT_EQ(r.error().size(), 1u);
+    EXPECT_EQ(r.error()[0].message.view(), "link export: not available yet");
+}
+
 TEST(PdfPaintTest, StrokesForTheWriter) {
     Canvas c;
     FixedStroke s = stroke_of(rgb(0, 0, 255, 51), 3, LineCap::Round, LineJoin::Bevel);
