@@ -269,6 +269,32 @@ TEST_F(ShapeLayout, SetRulesReachTheLayouters) {
     EXPECT_EQ(outline[0]->stroke->thickness, Abs::pt(2));
     EXPECT_TRUE(outline[0]->stroke->dash);
 
+    // The elliptic kinds read fill, stroke, inset and outset from their own
+    // set rules: no inset of their own, yet padded by their share.
+    for (const bool round : {false, true}) {
+        SCOPED_TRACE(round ? "circle" : "ellipse");
+        const Element& elem = round ? CircleElem::kElement : EllipseElem::kElement;
+        Args args = named_args({{"stroke", "2pt"}, {"fill", "luma(0)"}, {"outset", "5pt"}, {"inset", "0pt"}});
+        const Styles styles = elem.set(t.engine, args).value();
+        const auto layouter = round ? layout_circle : layout_ellipse;
+        const Frame frame = layouter(eval(round ? "circle[x]" : "ellipse[x]").content(), t.engine, locator,
+                                     StyleChain(styles, nullptr), kLarge)
+                                .value();
+        const double w = 40 / 0.7071067811865476, h = (round ? 40 : 10) / 0.7071067811865476;
+        expect_size(frame.size, w, h);
+        const Point body = body_marker_at(frame).value();
+        EXPECT_NEAR(body.x.to_pt(), 0.1464466094067262 * w, 1e-6);
+        EXPECT_NEAR(body.y.to_pt(), 0.1464466094067262 * h, 1e-6);
+        ASSERT_EQ(shapes_of(frame).size(), 1u);
+        const Shape& shape = *shapes_of(frame)[0];
+        EXPECT_EQ(frame_items(frame)[0].first, (Point{Abs::pt(-5), Abs::pt(-5)}));
+        EXPECT_EQ(std::get<Curve>(shape.geometry),
+                  ellipse_curve(Size{Abs::from_raw(frame.size.width.to_raw() + Abs::pt(10).to_raw()),
+                                     Abs::from_raw(frame.size.height.to_raw() + Abs::pt(10).to_raw())}));
+        EXPECT_TRUE(shape.fill);
+        EXPECT_EQ(shape.stroke->thickness, Abs::pt(2));
+    }
+
     // A set inset pads the body: a square around 40 × 10 pt with 10pt on
     // every side is 60pt wide; an ellipse adds its share on top.
     Args inset_set = named_args({{"inset", "10pt"}});
