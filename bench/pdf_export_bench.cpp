@@ -5,7 +5,10 @@
 // finished bytes. Figures: 40 ms with the pool on 8 threads, 120 ms on one.
 //
 // Prints both medians, the file size and the load of the run; exits non-zero
-// when a median is above its figure. `--smoke` exports three small pages and
+// when a median is above its figure. Beside them it prints the conversion's
+// own share (the walk and the writer's recording, on the calling thread) and
+// the floor that compression sets: zlib at the writer's level alone over the
+// same document written uncompressed, on one thread. `--smoke` exports three small pages and
 // checks nothing.
 
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
+#include "glyve-pdf/src/writer/deflate.hpp"
 #include "glyve-utils/src/parallel.hpp"
 
 using namespace glyve;
@@ -127,6 +131,15 @@ int main(int argc, char** argv) {
     const double parallel = timed(8);
     const double single = timed(1);
     const double converting = bench::median(9, [&] { return convert_only_ms(*doc); });
+    PdfOptions pretty;
+    pretty.tagged = false;
+    pretty.pretty = true;
+    const std::string plain = pdf_from_document(*doc, pretty).value();
+    const double deflate_floor = bench::median(9, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        bench::keep(pdfw::zlib_compress(plain));
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    });
     double load[1] = {0};
     getloadavg(load, 1);
     // On a loaded machine the processor time of the one-thread run (its
@@ -136,5 +149,7 @@ int main(int argc, char** argv) {
                 parallel, single, cpu, size, std::thread::hardware_concurrency(), load[0]);
     std::printf("  of which the conversion on the calling thread (the finish left out): %.2f ms of thread time\n",
                 converting);
+    std::printf("  floor: zlib alone over the same document uncompressed (%zu bytes), one thread: %.2f ms\n",
+                plain.size(), deflate_floor);
     return parallel <= 40 && single <= 120 ? 0 : 1;
 }
