@@ -14,7 +14,7 @@ const char* const kWeightsNotPositive = "sum of weights must be positive";
 // The four components of `color` in the space it was converted to; a
 // colour of a colorant space gives its tint first.
 std::array<float, 4> components_of(const Color& color) {
-    if (color.is_spot()) return {static_cast<float>(color.tint().get()), 0, 0, 0};
+    if (color.is_spot()) return {f32_saturating(color.tint().get()), 0, 0, 0};
     return color_to_components(color.process());
 }
 

@@ -1,8 +1,48 @@
 #include "glyve-pdf/src/convert.hpp"
 
+#include "glyve-layout/src/pages/paged_document.hpp"
+#include "glyve-pdf/src/frame.hpp"
+#include "glyve-pdf/src/image/convert.hpp"
 #include "glyve-pdf/src/image/svg_draw.hpp"
 
 namespace glyve {
+
+namespace {
+
+pdfw::Version writer_version(PdfVersion v) {
+    switch (v) {
+    case PdfVersion::Pdf14: return pdfw::Version::Pdf14;
+    case PdfVersion::Pdf15: return pdfw::Version::Pdf15;
+    case PdfVersion::Pdf16: return pdfw::Version::Pdf16;
+    case PdfVersion::Pdf17: return pdfw::Version::Pdf17;
+    case PdfVersion::Pdf20: break;
+    }
+    return pdfw::Version::Pdf20;
+}
+
+Diagnostics error_at_detached(std::string_view message) {
+    return Diagnostics{SourceDiagnostic::error(Span::detached(), Str(message))};
+}
+
+std::optional<Paint> page_fill(const Page& page) {
+    if (page.fill.is_auto()) return std::nullopt;
+    return page.fill.get();
+}
+
+// Step 7 for one page.
+SourceResult<void> convert_page(ExportContext& ctx, const Page& page, std::size_t index, uint32_t pdf_index) {
+    const pdfw::PageSettings settings = TRY(page_settings(page, index, ctx.pages));
+    pdfw::Surface& surface = ctx.document.start_page(settings);
+    const Size full{Abs{page.frame.size.width.raw + page.bleed.left.raw + page.bleed.right.raw},
+                    Abs{page.frame.size.height.raw + page.bleed.top.raw + page.bleed.bottom.raw}};
+    FrameWalk walk = FrameWalk::for_page(pdf_index, full);
+    TRY(convert_frame(walk, page.frame, page.bleed, page_fill(page), surface, ctx));
+    ctx.document.finish_page();
+    // The link annotations the walk collected join the finished page here.
+    return {};
+}
+
+} // namespace
 
 ExportContext::ExportContext(pdfw::Document& document, ExportOptions options)
     : document(document), options(options) {
@@ -10,5 +50,58 @@ ExportContext::ExportContext(pdfw::Document& document, ExportOptions options)
 }
 
 ExportContext::~ExportContext() = default;
+
+pdfw::Settings writer_settings(const PdfOptions& options) {
+    pdfw::Settings s;
+    s.version = writer_version(options.version);
+    s.pretty = options.pretty;
+    s.tagged = writer_tagging(options);
+    return s;
+}
+
+SourceResult<std::string> pdf_from_document(const PagedDocument& document, const PdfOptions& options,
+                                            const LinkResolver* link_resolver) {
+    // 1. The writer's document; its colour glyphs are drawn through the
+    // export's SVG host, which the context owns.
+    pdfw::Document doc(writer_settings(options));
+    ExportContext ctx(doc, export_options_of(options));
+    doc.set_svg_glyph_drawer(svg_glyph_drawer(export_svg_host(ctx)));
+
+    // 2. Page selection.
+    const CowVec<Page>& pages = document.pages();
+    PageSelection selection = select_pages(pages.size(), options.page_ranges);
+
+    // 3. Named destinations: registered with the link conversion.
+
+    // 4. The option check looks at `tagged` alone: a standard that switches
+    // the writer's tagging on does not build the tag tree from the pages.
+    if (options.tagged && !options.page_ranges.empty()) {
+        return err(error_at_detached("cannot enable tagged PDF and export a page range"));
+    }
+
+    // 5. The tag tree over every page, selected or not, with its checks:
+    // the tag walk's work.
+
+    // 6. The context for the steps that follow.
+    ctx.paged = &document;
+    ctx.pdf_options = &options;
+    ctx.pages = std::move(selection);
+    ctx.link_resolver = link_resolver;
+
+    // 7. Pages.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::optional<uint32_t> pdf_index = ctx.pages.index_of(i);
+        if (!pdf_index) continue;
+        TRY(convert_page(ctx, pages[i], i, *pdf_index));
+    }
+
+    // 8 to 13: embedded files, the tag checks and resolution, the outline,
+    // the metadata and the tag tree, each with the work that builds it.
+
+    // 14. The writer's finish.
+    Result<std::string, pdfw::WriterError> bytes = doc.finish();
+    if (!bytes) return err(error_at_detached(pdfw::describe_writer_error(bytes.error())));
+    return std::move(bytes).value();
+}
 
 } // namespace glyve

@@ -1,20 +1,48 @@
 #pragma once
-// The conversion state of one PDF export, shared by every page it draws.
+// The PDF export's entry, `pdf_from_document`, and the conversion state of
+// one export, shared by every page it draws.
+//
+// One call owns one writer document and one `ExportContext` and runs these
+// steps in order on the calling thread; the first that fails ends the
+// export with its diagnostics, and nothing built so far survives:
+//
+//    1 writer settings and document     8 embedded files
+//    2 page selection                   9 tag traversal check
+//    3 named destinations              10 tag tree resolution
+//    4 option check                    11 outline
+//    5 tag tree                        12 metadata
+//    6 the export context              13 the tag tree to the writer
+//    7 pages: setup, frame, links      14 the writer's finish
+//
+// Steps 3, 5 and 8 to 13 are the tagging, link, attachment, outline and
+// metadata work, which hooks in here; until each lands its step does
+// nothing, so a tagged export is a correct untagged file. What is parallel
+// is the writer's finish (encoding, deflating, subsetting), where the time
+// goes; conversion itself runs in page order, since fonts, images and the
+// tag replay are shared document-wide.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "glyve-library/src/diag/diag.hpp"
+#include "glyve-library/src/foundations/color.hpp"
 #include "glyve-pdf/src/options.hpp"
+#include "glyve-pdf/src/page.hpp"
 #include "glyve-pdf/src/tags/tree.hpp"
 #include "glyve-pdf/src/writer/document.hpp"
 #include "glyve-syntax/src/span.hpp"
 
 namespace glyve {
 
+class PagedDocument;
 class SvgDrawHost;
+// Answers where a link to a location leads; the export's caller may pass
+// one (the link conversion defines what it asks).
+class LinkResolver;
 
 struct ExportContext {
     explicit ExportContext(pdfw::Document& document, ExportOptions options = {});
@@ -24,7 +52,8 @@ struct ExportContext {
 
     pdfw::Document& document;
     ExportOptions options;
-    // Content that must not be tagged (set while such content is drawn).
+    // Set while the body of a tiling is drawn (it is drawn once for every
+    // use, so it is never tagged).
     bool tagging_suspended = false;
     // Raw spans of every image drawn.
     std::unordered_set<uint64_t> image_spans;
@@ -36,6 +65,29 @@ struct ExportContext {
     std::vector<tags::ContentContext> contexts{tags::ContentContext{}};
     // Draws SVG images: fonts and rasters of the export. Made on first use.
     std::unique_ptr<SvgDrawHost> svg_host;
+    // Null outside `pdf_from_document` (tests that draw items alone).
+    const PagedDocument* paged = nullptr;
+    const PdfOptions* pdf_options = nullptr;
+    PageSelection pages;
+    const LinkResolver* link_resolver = nullptr;
+    // The path of the shape being drawn when nothing can draw another
+    // meanwhile (its paints are colours), reused to spare the allocations.
+    pdfw::Path scratch_path;
+    // The last process colour converted, as documents repeat their colours.
+    struct {
+        ProcessColor color;
+        pdfw::Color writer;
+        uint8_t opacity = 0;
+        bool set = false;
+    } last_color;
 };
+
+// The writer's settings for the options: version, pretty output, and the
+// tagging switch (`writer_tagging`).
+pdfw::Settings writer_settings(const PdfOptions& options);
+
+// The whole PDF file, or at least one error; the document is only read.
+SourceResult<std::string> pdf_from_document(const PagedDocument& document, const PdfOptions& options,
+                                            const LinkResolver* link_resolver = nullptr);
 
 } // namespace glyve

@@ -4,7 +4,8 @@ namespace glyve {
 
 namespace {
 
-pdfw::Point to_pt(const Point& p) { return {static_cast<float>(p.x.to_pt()), static_cast<float>(p.y.to_pt())}; }
+// Beyond the float range a coordinate is infinite, and the path invalid.
+pdfw::Point to_pt(const Point& p) { return {f32_saturating(p.x.to_pt()), f32_saturating(p.y.to_pt())}; }
 
 } // namespace
 

@@ -5,7 +5,7 @@
 # .expected files say passes; an edited expected line fails and shows both.
 # Then what realization gives (--text, --realize), the metadata (--meta),
 # the cell grids (--grids);
-# last, the memoised theme parses that --stats counts.
+# the memoised theme parses that --stats counts; last, the PDF test mode.
 set -u
 driver=$1
 data=$(dirname "$0")/testdata
@@ -124,5 +124,24 @@ out=$("$driver" --grids "$data/grids/header.glv"); code=$?
 out=$("$driver" --stats "$data/themes/equal-bytes.glv" 2>&1 >/dev/null); code=$?
 [[ $code == 0 && "$out" == *"cache raw_theme_load: 1 hits, 1 misses, 1 entries"* ]] ||
   { printf 'equal themes: exit %s, stats:\n%s\n' "$code" "$out"; fail=1; }
+
+# The PDF test mode: the clean fixture exports to a file qpdf accepts (one
+# page: the stand-in layout lays nothing out yet); a bad flag value prints
+# the usage and exits 2; a page range with tagging on is the export's error.
+pdf="$scratch/out.pdf"
+out=$("$driver" --pdf "$pdf" --pdf-untagged --pdf-pages 1- --pdf-version 2.0 --pdf-standard a-2b \
+  --pdf-creator none --pdf-timestamp 2024-05-01T10:00:00+02:00 "$data/clean.glv"); code=$?
+[[ $code == 0 && -z "$out" && $(head -c 8 "$pdf") == "%PDF-2.0" ]] || { printf 'pdf: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+qpdf --check "$pdf" >/dev/null 2>&1 || { echo "pdf: qpdf rejects the file"; fail=1; }
+[[ $(pdfinfo "$pdf" 2>/dev/null | grep -c '^Pages: *1$') == 1 ]] || { echo "pdf: not one page"; fail=1; }
+for bad in "--pdf-version 3.1" "--pdf-pages 0-2" "--pdf-pages 2-x" "--pdf-standard a-9z" "--pdf-timestamp 2024-13-01T10:00:00" \
+           "--pdf-standard a-2b --pdf-standard a-3b"; do
+  # shellcheck disable=SC2086
+  err=$("$driver" --pdf "$pdf" $bad "$data/clean.glv" 2>&1 >/dev/null); code=$?
+  [[ $code == 2 && "$err" == usage:* ]] || { printf 'pdf flag %s: exit %s, printed:\n%s\n' "$bad" "$code" "$err"; fail=1; }
+done
+out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
+[[ $code == 1 && "$out" == "error: cannot enable tagged PDF and export a page range" ]] ||
+  { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 exit $fail

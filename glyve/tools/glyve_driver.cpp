@@ -6,6 +6,7 @@
 //   glyve-driver --math MARKUP
 //   glyve-driver --check DIR
 //   glyve-driver --realize|--text|--meta|--grids FILE.glv
+//   glyve-driver --pdf OUT.pdf [PDF FLAGS] [--root DIR] FILE.glv
 //
 // Prints one line per diagnostic, "path:line:col: error|warning: message"
 // (a diagnostic without a place drops "path:line:col: "), each hint
@@ -31,6 +32,14 @@
 // "keywords: ...", "date: ...", "locale: ..."; absent fields as none).
 // `--grids` prints the resolved cell grid of every table and grid among
 // the realized pairs, in their order (the form is cell_grid.hpp's).
+//
+// `--pdf` is a test mode of the PDF export (the editor calls the export
+// itself): after the compile it exports with the application's options and
+// writes OUT.pdf, or prints the diagnostics and exits 1. Each PDF flag
+// overrides one option: `--pdf-pages 2-3,5-`, `--pdf-version 1.4|1.5|1.6|
+// 1.7|2.0`, `--pdf-standard ua-1|a-1a|…|a-4e` (repeatable, one PDF/A level
+// at most), `--pdf-untagged`, `--pdf-pretty`, `--pdf-ident TEXT`,
+// `--pdf-creator TEXT|none`, `--pdf-timestamp 2024-05-01T10:00:00+02:00`.
 
 #include <algorithm>
 #include <chrono>
@@ -53,6 +62,7 @@
 #include "glyve-syntax/src/lines.hpp"
 #include "glyve-syntax/src/package.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
+#include "glyve-pdf/src/convert.hpp"
 #include "glyve-library/src/foundations/plain_text.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/layout/grid/resolve.hpp"
@@ -62,6 +72,7 @@
 #include "glyve/src/library_build.hpp"
 #include "glyve/testing/memory_world.hpp"
 #include "glyve/tools/file_world.hpp"
+#include "glyve/tools/pdf_flags.hpp"
 
 namespace fs = std::filesystem;
 
@@ -76,7 +87,10 @@ constexpr std::string_view kUsage =
     "       glyve-driver --realize FILE.glv\n"
     "       glyve-driver --text FILE.glv\n"
     "       glyve-driver --meta FILE.glv\n"
-    "       glyve-driver --grids FILE.glv\n";
+    "       glyve-driver --grids FILE.glv\n"
+    "       glyve-driver --pdf OUT.pdf [--pdf-pages RANGES] [--pdf-version V] [--pdf-standard S]...\n"
+    "                    [--pdf-untagged] [--pdf-pretty] [--pdf-ident TEXT] [--pdf-creator TEXT|none]\n"
+    "                    [--pdf-timestamp YYYY-MM-DDTHH:MM:SS[Z|+HH:MM]] [--root DIR] FILE.glv\n";
 
 LibraryRef driver_library() { return library(); }
 
@@ -172,6 +186,10 @@ void print_stats(std::size_t passes, double millis) {
 }
 
 int compile_file(std::ostream& out, const fs::path& base, const fs::path& main, long repeat, bool stats);
+int export_pdf_file(const fs::path& base, const fs::path& main, const fs::path& out, const PdfOptions& options);
+// Takes one PDF flag at argv[i] (and its value); false for a flag it does
+// not know or a value the flag does not take.
+bool take_pdf_flag(int argc, char** argv, int& i, PdfOptions& options);
 int check_folder(const fs::path& folder);
 // What `realize_file` prints of the last pass.
 enum class Inspect : uint8_t { Realize, Text, Meta, Grids };
@@ -182,9 +200,24 @@ int run(int argc, char** argv) {
     std::optional<fs::path> file;
     bool stats = false;
     long repeat = 1;
+    std::optional<fs::path> pdf_out;
+    bool pdf_flags = false;
+    PdfOptions pdf_options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
+        if (arg == "--pdf" && has_value) {
+            pdf_out = argv[++i];
+            continue;
+        }
+        if (arg.starts_with("--pdf-")) {
+            if (!take_pdf_flag(argc, argv, i, pdf_options)) {
+                std::cerr << kUsage;
+                return 2;
+            }
+            pdf_flags = true;
+            continue;
+        }
         if (arg == "--eval" && has_value && argc == 3) return eval_code(argv[++i]);
         if (arg == "--math" && has_value && argc == 3) {
             const MathMarkupDump dump = math_markup_dump(argv[++i]);
@@ -211,7 +244,7 @@ int run(int argc, char** argv) {
             return 2;
         }
     }
-    if (!file) {
+    if (!file || (pdf_flags && !pdf_out) || (pdf_out && (stats || repeat != 1))) {
         std::cerr << kUsage;
         return 2;
     }
@@ -227,7 +260,80 @@ int run(int argc, char** argv) {
         std::cerr << "glyve-driver: " << (root ? root->string() : base.string()) << " is not a folder\n";
         return 2;
     }
+    if (pdf_out) return export_pdf_file(base, main, *pdf_out, pdf_options);
     return compile_file(std::cout, base, main, repeat, stats);
+}
+
+bool take_pdf_flag(int argc, char** argv, int& i, PdfOptions& options) {
+    const std::string_view flag = argv[i];
+    if (flag == "--pdf-untagged") {
+        options.tagged = false;
+        return true;
+    }
+    if (flag == "--pdf-pretty") {
+        options.pretty = true;
+        return true;
+    }
+    if (i + 1 >= argc) return false;
+    const std::string_view value = argv[++i];
+    if (flag == "--pdf-pages") {
+        std::optional<std::vector<PageRange>> ranges = tools::parse_pdf_pages(value);
+        if (!ranges) return false;
+        options.page_ranges = std::move(*ranges);
+        return true;
+    }
+    if (flag == "--pdf-version") {
+        const std::optional<PdfVersion> version = tools::parse_pdf_version(value);
+        if (!version) return false;
+        options.version = *version;
+        return true;
+    }
+    if (flag == "--pdf-standard") return tools::add_pdf_standard(value, options.standards);
+    if (flag == "--pdf-ident") {
+        options.ident = Str(value);
+        return true;
+    }
+    if (flag == "--pdf-creator") {
+        options.creator = Smart<std::optional<Str>>::custom(value == "none" ? std::nullopt : std::optional(Str(value)));
+        return true;
+    }
+    if (flag == "--pdf-timestamp") {
+        std::optional<PdfTimestamp> timestamp = tools::parse_pdf_timestamp(value);
+        if (!timestamp) return false;
+        options.timestamp = std::move(timestamp);
+        return true;
+    }
+    return false;
+}
+
+// Compiles `main` under `base`, exports the document and writes `out`; the
+// compile's and the export's diagnostics are printed as `compile_file`
+// prints them.
+int export_pdf_file(const fs::path& base, const fs::path& main, const fs::path& out, const PdfOptions& options) {
+    const std::optional<FileId> id = tools::file_id_under(base, main);
+    if (!id) {
+        std::cerr << "glyve-driver: " << main.string() << " is not under the root " << base.string() << '\n';
+        return 2;
+    }
+    tools::FileWorld world(base, library_for(main), *id);
+    const Warned warned = detail::compile_with(
+        world, [](Engine& engine, const Content& content, StyleChain styles) { return layout_document(engine, content, styles); });
+    if (!warned.ok()) print(std::cout, world, warned.errors());
+    print(std::cout, world, warned.warnings);
+    if (!warned.ok()) return 1;
+    const SourceResult<std::string> bytes = pdf_from_document(warned.document(), options);
+    if (!bytes) {
+        print(std::cout, world, bytes.error());
+        return 1;
+    }
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    file.write(bytes.value().data(), static_cast<std::streamsize>(bytes.value().size()));
+    file.close();
+    if (!file) {
+        std::cerr << "glyve-driver: cannot write " << out.string() << '\n';
+        return 2;
+    }
+    return 0;
 }
 
 // Compiles `main` under `base` (both resolved) `repeat` times and prints

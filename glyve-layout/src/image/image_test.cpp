@@ -9,6 +9,7 @@
 
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/layout/grid/grid_test_support.hpp"
 
 // A namespace of its own: batched compiles share one translation unit.
 namespace glyve::image_layout_test {
@@ -149,6 +150,14 @@ TEST(ImageLayout, LaysOutTheElementsImage) {
     expect_size(p.size, 100, 50);
     EXPECT_NEAR(p.at.y.to_pt(), 25, 1e-9);
     EXPECT_EQ(std::get<ImageItem>(frame_items(frame)[0].second).image->width(), 2.0);
+
+    // The fit of a set rule; the default would cover and clip.
+    Args args = grid_test::named_args({{"fit", "\"contain\""}});
+    const Styles set = ImageElem::kElement.set(t.engine, args).value();
+    const Placed styled =
+        placed(layout_image(image_elem(kPng, std::nullopt), t.engine, locator, StyleChain(set, nullptr), kSquare).value());
+    EXPECT_FALSE(styled.clipped);
+    expect_size(styled.size, 100, 50);
 
     // Loading errors are the result, unchanged.
     const SourceResult<Frame> bad = layout_image(image_elem("not an image", std::nullopt), t.engine, locator,

@@ -7,8 +7,9 @@
 //
 // A `Page` carries the numbering in effect on it (none when the page is
 // unnumbered) and its supplement. The document's metadata (`DocumentMeta`)
-// comes from the layout's chain and the top-level set rules. Frames join when page layout lands; until
-// then the document keeps the realized pairs the stand-in layout made.
+// comes from the layout's chain and the top-level set rules. Each page holds
+// its frame, bleed and fill, which the PDF export draws; the stand-in layout
+// leaves them empty and keeps the realized pairs it made instead.
 
 #include <cstddef>
 #include <memory>
@@ -18,6 +19,9 @@
 #include <vector>
 
 #include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/foundations/frame.hpp"
+#include "glyve-library/src/foundations/smart.hpp"
+#include "glyve-library/src/foundations/stroke.hpp"
 #include "glyve-library/src/introspection/paged_introspector.hpp"
 #include "glyve-library/src/model/numbering.hpp"
 #include "glyve-realize/src/arenas.hpp"
@@ -26,7 +30,23 @@
 
 namespace glyve {
 
+// The bleed of a page: how far its paper reaches beyond the frame on each
+// side.
+struct PageBleedSides {
+    Abs left;
+    Abs top;
+    Abs right;
+    Abs bottom;
+    bool is_zero() const noexcept { return left.is_zero() && top.is_zero() && right.is_zero() && bottom.is_zero(); }
+    friend bool operator==(const PageBleedSides&, const PageBleedSides&) = default;
+};
+
 struct Page {
+    // The page's content; its size is the trimmed page.
+    Frame frame;
+    PageBleedSides bleed;
+    // Auto, none, or the paint under the frame and its bleed.
+    Smart<std::optional<Paint>> fill = Smart<std::optional<Paint>>::auto_();
     std::optional<Numbering> numbering;
     Content supplement = content_empty_static();
     // The logical page number.

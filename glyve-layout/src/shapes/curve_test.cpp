@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "glyve-layout/src/shapes/layout_stand_in.hpp"
+#include "glyve-library/src/layout/grid/grid_test_support.hpp"
+#include "glyve-library/src/visualize/polygon.hpp"
 #include "glyve-library/src/visualize/line.hpp"
 
 // A namespace of its own: batched compiles share one translation unit.
@@ -42,6 +44,8 @@ std::vector<CurveItemKind> kinds(const Curve& c) {
 }
 
 using K = CurveItemKind;
+
+Span error_span(const SourceResult<Frame>& r) { return r ? Span::detached() : r.error()[0].span; }
 
 TEST(CurveBuilder, ALineStartsAtTheOrigin) {
     const StyleChain styles;
@@ -164,7 +168,9 @@ TEST_F(CurveLayout, CurveFrames) {
 
     const RelPoint far{Rel{Ratio::zero(), Length{Abs::from_raw(kInf), Em::zero()}}, len(0)};
     for (const Content& c : {curve_of({line_to(far)}), curve_of({move_to(far)})}) {
-        EXPECT_EQ(testing::only_error(run(layout_curve, c)), "cannot create curve with infinite size");
+        const SourceResult<Frame> r = run(layout_curve, c.spanned_copy(Span::from_raw(9)));
+        EXPECT_EQ(testing::only_error(r), "cannot create curve with infinite size");
+        EXPECT_EQ(error_span(r), Span::from_raw(9));
     }
 }
 
@@ -187,8 +193,9 @@ TEST_F(CurveLayout, Polygons) {
     EXPECT_TRUE(frame_is_empty(none));
 
     f.vertices = {RelPoint{len(0), Rel{Ratio::zero(), Length{Abs::from_raw(kInf), Em::zero()}}}};
-    EXPECT_EQ(testing::only_error(run(layout_polygon, content_new<PolygonElem>(f))),
-              "cannot create polygon with infinite size");
+    const SourceResult<Frame> endless = run(layout_polygon, content_new<PolygonElem>(f).spanned(Span::from_raw(9)));
+    EXPECT_EQ(testing::only_error(endless), "cannot create polygon with infinite size");
+    EXPECT_EQ(error_span(endless), Span::from_raw(9));
 }
 
 TEST_F(CurveLayout, Lines) {
@@ -216,8 +223,50 @@ TEST_F(CurveLayout, Lines) {
 
     LineElem::Fields endless;
     endless.length = Rel{Ratio::zero(), Length{Abs::from_raw(kInf), Em::zero()}};
-    EXPECT_EQ(testing::only_error(run(layout_line_elem, content_new<LineElem>(endless))),
-              "cannot create line with infinite length");
+    const SourceResult<Frame> r = run(layout_line_elem, content_new<LineElem>(endless).spanned(Span::from_raw(9)));
+    EXPECT_EQ(testing::only_error(r), "cannot create line with infinite length");
+    EXPECT_EQ(error_span(r), Span::from_raw(9));
+}
+
+// What the markup's set rules store reaches the layouters.
+TEST_F(CurveLayout, SetRulesReachTheLayouters) {
+    using grid_test::eval;
+    using grid_test::named_args;
+    const auto lay = [&](const Element& elem, std::initializer_list<std::pair<std::string_view, std::string_view>> set,
+                         std::string_view own, auto layouter) {
+        Args args = named_args(set);
+        const Styles styles = elem.set(t.engine, args).value();
+        Locator locator;
+        return layouter(eval(own).content(), t.engine, locator, StyleChain(styles, nullptr), kLarge).value();
+    };
+    const auto shape = [](const Frame& f) -> const Shape& { return std::get<Shape>(frame_items(f)[0].second); };
+
+    // A line's stroke folds part by part; a set length resolves against the
+    // region.
+    const Frame dotted = lay(LineElem::kElement, {{"stroke", "2pt"}}, "line(stroke: (dash: \"dotted\"))",
+                             layout_line_elem);
+    EXPECT_EQ(shape(dotted).stroke->thickness, Abs::pt(2));
+    EXPECT_TRUE(shape(dotted).stroke->dash);
+    expect_size(lay(LineElem::kElement, {{"length", "50%"}}, "line()", layout_line_elem).size, 100, 0);
+
+    const Frame filled = lay(PolygonElem::kElement, {{"fill", "luma(0)"}}, "polygon((0pt, 0pt), (10pt, 10pt))",
+                             layout_polygon);
+    EXPECT_TRUE(shape(filled).fill);
+    EXPECT_FALSE(shape(filled).stroke);
+
+    const Frame odd = lay(CurveElem::kElement, {{"fill-rule", "\"even-odd\""}, {"stroke", "none"}},
+                          "curve(curve.line((10pt, 10pt)))", layout_curve);
+    EXPECT_EQ(shape(odd).fill_rule, FillRule::EvenOdd);
+    EXPECT_FALSE(shape(odd).stroke);
+    EXPECT_FALSE(shape(odd).fill);
+
+    const Frame straight = lay(CurveClose::kElement, {{"mode", "\"straight\""}},
+                               "curve(curve.cubic((0pt, 10pt), (10pt, 10pt), (10pt, 0pt)), curve.close())", layout_curve);
+    EXPECT_EQ(kinds(std::get<Curve>(shape(straight).geometry)), (std::vector<K>{K::Move, K::Cubic, K::Close}));
+
+    const Frame relative = lay(CurveLine::kElement, {{"relative", "true"}},
+                               "curve(curve.move((10pt, 10pt)), curve.line((5pt, 5pt)))", layout_curve);
+    EXPECT_EQ(std::get<Curve>(shape(relative).geometry).items.back(), CurveItem::line(pt(15, 15)));
 }
 
 } // namespace

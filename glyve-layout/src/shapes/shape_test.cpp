@@ -9,6 +9,7 @@
 #include "glyve-layout/src/shapes/decoration.hpp"
 #include "glyve-layout/src/shapes/layout_stand_in.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
+#include "glyve-library/src/layout/grid/grid_test_support.hpp"
 #include "glyve-library/src/visualize/curve.hpp"
 #include "glyve-library/src/visualize/shape.hpp"
 
@@ -201,6 +202,108 @@ TEST_F(ShapeLayout, InsetRatiosMustLeaveRoom) {
     // Just under the limit lays out.
     r.inset = Sides<Rel>{ratio_rel(0.45), std::nullopt, ratio_rel(0.5), std::nullopt};
     EXPECT_TRUE(run(layout_rect, content_new<RectElem>(r)));
+}
+
+// What the markup's set rules store reaches the layouters: folded per side
+// (rect), part by part (the one stroke of a circle), and plain for inset,
+// outset, radius and fill.
+TEST_F(ShapeLayout, SetRulesReachTheLayouters) {
+    using grid_test::eval;
+    using grid_test::named_args;
+    FixedStroke two, three;
+    two.thickness = Abs::pt(2);
+    three.thickness = Abs::pt(3);
+    const auto background = [](Size size, const std::optional<Paint>& fill, Sides<FixedStroke> strokes,
+                               Sides<RelAbs> outset, Corners<RelAbs> radius) {
+        Frame want = frame_new(size);
+        fill_and_stroke_frame(want, fill, strokes, outset, radius, Span::detached());
+        return items_hash(want);
+    };
+    Sides<FixedStroke> top_and_left;
+    top_and_left.top = two;
+    top_and_left.left = three;
+    const RelAbs five{Ratio::zero(), Abs::pt(5)};
+
+    struct Case {
+        const char* name;
+        const Element& elem;
+        std::initializer_list<std::pair<std::string_view, std::string_view>> set;
+        const char* own;
+        Size size;
+        Hash128 items;
+    } cases[] = {
+        {"rect strokes fold side by side", RectElem::kElement, {{"stroke", "(top: 2pt)"}}, "rect(stroke: (left: 3pt))",
+         Size{Abs::pt(45), Abs::pt(30)},
+         background(Size{Abs::pt(45), Abs::pt(30)}, std::nullopt, top_and_left, {}, {})},
+        {"rect radius and outset", RectElem::kElement, {{"radius", "5pt"}, {"outset", "5pt"}}, "rect()",
+         Size{Abs::pt(45), Abs::pt(30)},
+         background(Size{Abs::pt(45), Abs::pt(30)}, std::nullopt, Sides<FixedStroke>::splat(FixedStroke{}),
+                    Sides<RelAbs>::splat(five), Corners<RelAbs>::splat(five))},
+        {"square fill drops the auto stroke", SquareElem::kElement, {{"fill", "luma(0)"}}, "square()",
+         Size{Abs::pt(30), Abs::pt(30)},
+         background(Size{Abs::pt(30), Abs::pt(30)}, Paint::black(), {}, {}, {})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Args args = named_args(c.set);
+        const Styles set = c.elem.set(t.engine, args).value();
+        const StyleChain chain(set, nullptr);
+        Locator locator;
+        const Content elem = eval(c.own).content();
+        const auto layouter = &c.elem == &RectElem::kElement ? layout_rect : layout_square;
+        const Frame frame = layouter(elem, t.engine, locator, chain, kLarge).value();
+        expect_size(frame.size, c.size.width.to_pt(), c.size.height.to_pt());
+        EXPECT_EQ(items_hash(frame), c.items);
+    }
+
+    // A circle's one stroke folds part by part: the set thickness with its
+    // own dash.
+    Args circle_set = named_args({{"stroke", "2pt"}});
+    const Styles circle_styles = CircleElem::kElement.set(t.engine, circle_set).value();
+    Locator locator;
+    const Frame circle = layout_circle(eval("circle(stroke: (dash: \"dashed\"))").content(), t.engine, locator,
+                                       StyleChain(circle_styles, nullptr), kLarge)
+                             .value();
+    const std::vector<const Shape*> outline = shapes_of(circle);
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(outline[0]->stroke->thickness, Abs::pt(2));
+    EXPECT_TRUE(outline[0]->stroke->dash);
+
+    // The elliptic kinds read fill, stroke, inset and outset from their own
+    // set rules: no inset of their own, yet padded by their share.
+    for (const bool round : {false, true}) {
+        SCOPED_TRACE(round ? "circle" : "ellipse");
+        const Element& elem = round ? CircleElem::kElement : EllipseElem::kElement;
+        Args args = named_args({{"stroke", "2pt"}, {"fill", "luma(0)"}, {"outset", "5pt"}, {"inset", "0pt"}});
+        const Styles styles = elem.set(t.engine, args).value();
+        const auto layouter = round ? layout_circle : layout_ellipse;
+        const Frame frame = layouter(eval(round ? "circle[x]" : "ellipse[x]").content(), t.engine, locator,
+                                     StyleChain(styles, nullptr), kLarge)
+                                .value();
+        const double w = 40 / 0.7071067811865476, h = (round ? 40 : 10) / 0.7071067811865476;
+        expect_size(frame.size, w, h);
+        const Point body = body_marker_at(frame).value();
+        EXPECT_NEAR(body.x.to_pt(), 0.1464466094067262 * w, 1e-6);
+        EXPECT_NEAR(body.y.to_pt(), 0.1464466094067262 * h, 1e-6);
+        ASSERT_EQ(shapes_of(frame).size(), 1u);
+        const Shape& shape = *shapes_of(frame)[0];
+        EXPECT_EQ(frame_items(frame)[0].first, (Point{Abs::pt(-5), Abs::pt(-5)}));
+        EXPECT_EQ(std::get<Curve>(shape.geometry),
+                  ellipse_curve(Size{Abs::from_raw(frame.size.width.to_raw() + Abs::pt(10).to_raw()),
+                                     Abs::from_raw(frame.size.height.to_raw() + Abs::pt(10).to_raw())}));
+        EXPECT_TRUE(shape.fill);
+        EXPECT_EQ(shape.stroke->thickness, Abs::pt(2));
+    }
+
+    // A set inset pads the body: a square around 40 × 10 pt with 10pt on
+    // every side is 60pt wide; an ellipse adds its share on top.
+    Args inset_set = named_args({{"inset", "10pt"}});
+    const Styles square_styles = SquareElem::kElement.set(t.engine, inset_set).value();
+    const Frame padded = layout_square(eval("square[x]").content(), t.engine, locator,
+                                       StyleChain(square_styles, nullptr), kLarge)
+                             .value();
+    expect_size(padded.size, 60, 60);
+    EXPECT_EQ(body_marker_at(padded), std::optional<Point>(Point{Abs::pt(10), Abs::pt(10)}));
 }
 
 TEST_F(ShapeLayout, BodiesNeedFlowLayout) {

@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "glyve-layout/src/shapes/layout_stand_in.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/layout/grid/grid_test_support.hpp"
 #include "glyve-library/src/layout/transform_elems.hpp"
 
 // A namespace of its own: batched compiles share one translation unit.
@@ -169,6 +171,38 @@ TEST_F(TransformLayout, UnboundedAndEmptyBodies) {
     layout_stand_in().body = Size{};
     const Frame empty = run(layout_rotate, content_new<RotateElem>(f)).value();
     expect_size(empty.size, 0, 0);
+}
+
+// What the markup's set rules store reaches the layouters; the origin folds
+// axis by axis and `start` follows the text direction.
+TEST_F(TransformLayout, SetRulesReachTheLayouters) {
+    using grid_test::eval;
+    using grid_test::named_args;
+    const auto lay = [&](const Element& elem, std::initializer_list<std::pair<std::string_view, std::string_view>> set,
+                         std::string_view own, auto layouter) {
+        Args args = named_args(set);
+        const Styles styles = elem.set(t.engine, args).value();
+        Locator locator;
+        return layouter(eval(own).content(), t.engine, locator, StyleChain(styles, nullptr), kLarge).value();
+    };
+    // The point a rotation keeps in place is its origin.
+    const auto keeps = [](const Frame& frame, double x, double y) {
+        const Point p = group_transform(frame).apply(Point{Abs::pt(x), Abs::pt(y)});
+        EXPECT_NEAR(p.x.to_pt(), x, 1e-9);
+        EXPECT_NEAR(p.y.to_pt(), y, 1e-9);
+    };
+
+    keeps(lay(RotateElem::kElement, {{"origin", "left"}}, "rotate(90deg)[x]", layout_rotate), 0, 5);
+    keeps(lay(RotateElem::kElement, {{"origin", "left"}}, "rotate(90deg, origin: bottom)[x]", layout_rotate), 0, 10);
+    keeps(lay(TextElem::kElement, {{"dir", "rtl"}}, "rotate(90deg, origin: start + top)[x]", layout_rotate), 40, 0);
+
+    const Frame reflowed = lay(ScaleElem::kElement, {{"reflow", "true"}}, "scale(x: 50%)[x]", layout_scale);
+    expect_size(reflowed.size, 20, 10);
+    const Frame skewed = lay(SkewElem::kElement, {{"ay", "45deg"}, {"reflow", "true"}}, "skew[x]", layout_skew);
+    expect_size(skewed.size, 40, 50);
+
+    const Frame moved = lay(MoveElem::kElement, {{"dx", "10pt"}}, "move(dy: 5pt)[x]", layout_move);
+    EXPECT_EQ(testing::body_marker_at(moved), std::optional<Point>(Point{Abs::pt(10), Abs::pt(5)}));
 }
 
 } // namespace

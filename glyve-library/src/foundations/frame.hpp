@@ -148,6 +148,8 @@ private:
 struct ImageItem {
     IntrusivePtr<Image> image;
     Size size;
+    // The image element's; not hashed, like a shape's.
+    Span span = Span::detached();
 };
 
 // Where a link leads: a URL, a position on a page, or an element.

@@ -16,6 +16,7 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/visualize/image/svg.hpp"
 #include "glyve-pdf/src/image/svg_draw.hpp"
+#include "glyve-pdf/src/util.hpp"
 #include "glyve-pdf/src/writer/deflate.hpp"
 
 namespace glyve {
@@ -411,16 +412,21 @@ bool positive_finite(float w, float h) { return std::isfinite(w) && std::isfinit
 
 // --- Image items -----------------------------------------------------------------
 
+SvgDrawHost& export_svg_host(ExportContext& ctx) {
+    if (!ctx.svg_host) ctx.svg_host = std::make_unique<ExportSvgHost>(ctx.document);
+    return *ctx.svg_host;
+}
+
 void extend_image_bbox(ExportContext& ctx, const WalkState& walk, Size size) {
     if (!walk.page || ctx.contexts.empty() || ctx.contexts.back().bbox_ids.empty()) return;
     tags::BBoxRecord& record = ctx.tags.bboxes[ctx.contexts.back().bbox_ids.back()];
-    const auto& t = walk.transform;
+    const Transform& t = walk.transform;
     const double w = size.width.to_raw();
     const double h = size.height.to_raw();
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (auto [x, y] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
-        const double px = t[0] * x + t[2] * y + t[4];
-        const double py = t[1] * x + t[3] * y + t[5];
+        const double px = t.sx.get() * x + t.kx.get() * y + t.tx.to_raw();
+        const double py = t.ky.get() * x + t.sy.get() * y + t.ty.to_raw();
         x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
     }
     record.extend(walk.page->index, Abs::from_raw(x0), Abs::from_raw(y0), Abs::from_raw(x1), Abs::from_raw(y1));
@@ -428,10 +434,7 @@ void extend_image_bbox(ExportContext& ctx, const WalkState& walk, Size size) {
 
 SourceResult<void> convert_image(ExportContext& ctx, const WalkState& walk, const Image& image, Size size,
                                  pdfw::Surface& surface, Span span) {
-    const auto& t = walk.transform;
-    surface.push_transform({static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2]),
-                            static_cast<float>(t[3]), static_cast<float>(t[4] / Abs::kRawPerPt),
-                            static_cast<float>(t[5] / Abs::kRawPerPt)});
+    surface.push_transform(writer_transform(walk.transform));
     surface.set_location(span.raw());
     const bool interpolate = image.scaling == ImageScaling::Smooth;
     ctx.image_spans.insert(span.raw());
@@ -479,9 +482,8 @@ SourceResult<void> convert_image(ExportContext& ctx, const WalkState& walk, cons
         const auto sw = static_cast<float>(svg->width());
         const auto sh = static_cast<float>(svg->height());
         if (!positive_finite(sw, sh)) break;
-        if (!ctx.svg_host) ctx.svg_host = std::make_unique<ExportSvgHost>(ctx.document);
         surface.push_transform(pdfw::Transform::scale(w / sw, h / sh));
-        draw_svg_tree(surface, svg, *ctx.svg_host);
+        draw_svg_tree(surface, svg, export_svg_host(ctx));
         surface.pop();
         break;
     }

@@ -75,6 +75,11 @@ class PdfImport;
 using PdfImportHandle = Rc<PdfImport>;
 PdfImportHandle convert_pdf_document(const PdfDocument& document);
 
+// The export's host for SVG drawing (fonts and rasters of the export's
+// writer document), made on first use; colour glyphs are drawn through it
+// too.
+SvgDrawHost& export_svg_host(ExportContext& ctx);
+
 // Draws one image item into the box (0, 0)–`size` of the current space.
 // The only error is "failed to process image ({})" at `span`.
 SourceResult<void> convert_image(ExportContext& ctx, const WalkState& walk, const Image& image, Size size,

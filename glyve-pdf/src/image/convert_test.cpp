@@ -349,7 +349,7 @@ TEST(ImageBBox, ExtendsByTheTurnedCornersAndKeepsToOnePage) {
     WalkState walk;
     walk.page = WalkPage{3, size_pt(200, 200)};
     const double a = std::numbers::pi / 6;
-    walk.transform = {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), 100 * 127, 0};
+    walk.transform = transform_compose(Transform::rotate(Angle::from_rad(a)), Transform::translate(Abs::pt(100), Abs{}));
     extend_image_bbox(ctx, walk, size_pt(20, 10));
     ASSERT_TRUE(ctx.tags.bboxes[tags::BBoxId{1}].box);
     EXPECT_FALSE(ctx.tags.bboxes[tags::BBoxId{0}].box);  // only the innermost

@@ -73,6 +73,11 @@ public:
     void cubic_to(Point c1, Point c2, Point p);
     void close();
     void rect(Rect r);
+    // Empty again, keeping the room (a path reused for many shapes).
+    void clear() {
+        verbs_.clear();
+        points_.clear();
+    }
 
     std::size_t len() const { return verbs_.size(); }
     bool is_empty() const { return verbs_.empty(); }

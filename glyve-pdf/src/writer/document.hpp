@@ -44,6 +44,9 @@ enum class Version : uint8_t { Pdf14, Pdf15, Pdf16, Pdf17, Pdf20 };
 struct Settings {
     Version version = Version::Pdf17;
     bool pretty = false;  // uncompressed, indented, ASCII
+    // The tagging switch: the structure tree handed over is written only
+    // with it on.
+    bool tagged = false;
 };
 
 // The document's state that surfaces register resources with.

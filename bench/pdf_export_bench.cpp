@@ -1,0 +1,155 @@
+// PDF export of a laid-out document: 100 generated pages of 2,000 shapes and
+// 50 groups each (rectangles filled from a palette of eight colours, stroked
+// lines, every twentieth a stroked cubic outline; groups translated, every
+// fifth turned, every tenth clipped), from `pdf_from_document` to the
+// finished bytes. Figures: 40 ms with the pool on 8 threads, 120 ms on one.
+//
+// Prints both medians, the file size and the load of the run; exits non-zero
+// when a median is above its figure. Beside them it prints the conversion's
+// own share (the walk and the writer's recording, on the calling thread) and
+// the floor that compression sets: zlib at the writer's level alone over the
+// same document written uncompressed, on one thread. `--smoke` exports three small pages and
+// checks nothing.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "glyve-library/bench/bench_figures.hpp"
+#include "glyve-pdf/src/convert.hpp"
+#include "glyve-pdf/src/frame.hpp"
+#include "glyve-pdf/src/testing/paged_builder.hpp"
+#include "glyve-pdf/src/writer/deflate.hpp"
+#include "glyve-utils/src/parallel.hpp"
+
+using namespace glyve;
+using namespace glyve::pdf_testing;
+
+namespace {
+
+PagedDocumentRef make_document(int pages, int groups, int shapes_per_group) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    // Documents draw with a handful of colours: cell fills, rules, accents.
+    const Paint palette[] = {rgb(230, 230, 230), rgb(200, 30, 40), rgb(20, 60, 160), rgb(0, 0, 0),
+                             rgb(250, 200, 0),   rgb(40, 150, 60), rgb(120, 120, 120), rgb(255, 255, 255)};
+    PagedBuilder doc;
+    for (int p = 0; p < pages; ++p) {
+        FrameBuilder page(595.28, 841.89);
+        for (int g = 0; g < groups; ++g) {
+            FrameBuilder group(100, 60);
+            for (int i = 0; i < shapes_per_group; ++i) {
+                const uint32_t r = next();
+                const double x = double(r % 90), y = double((r >> 8) % 50);
+                const Paint& colour = palette[(r >> 13) % std::size(palette)];
+                if (i % 20 == 0) {
+                    Curve c{{CurveItem::move(point_pt(0, 0)), CurveItem::cubic(point_pt(10, -5), point_pt(20, 15), point_pt(30, 0)),
+                             CurveItem::line(point_pt(15, 25)), CurveItem::close()}};
+                    group.shape(x, y, curve_shape(std::move(c), colour, stroke_of(luma(0), 0.5)));
+                } else if (i % 4 == 0) {
+                    group.shape(x, y, line(double(r % 13), double((r >> 4) % 7), stroke_of(colour, 0.75)));
+                } else {
+                    group.shape(x, y, rect(3.5 + double(r % 11), 2.25 + double((r >> 5) % 7), colour));
+                }
+            }
+            Transform t = Transform::identity();
+            if (g % 5 == 0) t = Transform::rotate(Angle::from_deg(double(g)));
+            std::optional<Curve> clip;
+            if (g % 10 == 0) clip = rect_curve(size_pt(100, 60));
+            page.group(double((g % 5) * 100), double((g / 5) * 80), group.frame(), t, std::move(clip));
+        }
+        doc.page(page.frame());
+    }
+    return doc.build();
+}
+
+std::string export_bytes(const PagedDocument& doc) {
+    PdfOptions options;
+    options.tagged = false;
+    SourceResult<std::string> bytes = pdf_from_document(doc, options);
+    if (!bytes) {
+        std::fprintf(stderr, "pdf_export_bench: %s\n", std::string(bytes.error()[0].message.view()).c_str());
+        std::exit(2);
+    }
+    return std::move(bytes).value();
+}
+
+// The conversion alone (the walk of every page on the calling thread, the
+// writer recording), without the writer's finish.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Thread time, which a loaded machine disturbs less than wall time.
+double convert_only_ms(const PagedDocument& doc) {
+    const double start = thread_cpu_ms();
+    pdfw::Document writer;
+    ExportContext ctx(writer, ExportOptions{false, false, PdfVersion::Pdf17});
+    for (std::size_t i = 0; i < doc.pages().size(); ++i) {
+        const Page& page = doc.pages()[i];
+        pdfw::Surface& surface = writer.start_page({595.28f, 841.89f});
+        FrameWalk walk = FrameWalk::for_page(i, page.frame.size);
+        if (!convert_frame(walk, page.frame, page.bleed, std::nullopt, surface, ctx)) std::exit(2);
+        writer.finish_page();
+    }
+    const double ms = thread_cpu_ms() - start;
+    bench::keep(writer);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    if (smoke) {
+        const std::string bytes = export_bytes(*make_document(3, 5, 40));
+        std::printf("pdf export smoke: %zu bytes\n", bytes.size());
+        return bytes.empty() ? 1 : 0;
+    }
+    const PagedDocumentRef doc = make_document(100, 50, 40);
+    std::size_t size = 0;
+    double cpu = 0;
+    auto timed = [&](std::size_t threads) {
+        set_layout_threads_for_testing(threads);
+        (void)export_bytes(*doc);  // warm the pool and the compressors
+        return bench::median(9, [&] {
+            const auto start = std::chrono::steady_clock::now();
+            const std::clock_t cpu_start = std::clock();
+            const std::string bytes = export_bytes(*doc);
+            const auto end = std::chrono::steady_clock::now();
+            cpu = double(std::clock() - cpu_start) * 1000.0 / CLOCKS_PER_SEC;
+            size = bytes.size();
+            bench::keep(bytes);
+            return std::chrono::duration<double, std::milli>(end - start).count();
+        });
+    };
+    const double parallel = timed(8);
+    const double single = timed(1);
+    const double converting = bench::median(9, [&] { return convert_only_ms(*doc); });
+    PdfOptions pretty;
+    pretty.tagged = false;
+    pretty.pretty = true;
+    const std::string plain = pdf_from_document(*doc, pretty).value();
+    const double deflate_floor = bench::median(9, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        bench::keep(pdfw::zlib_compress(plain));
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    });
+    double load[1] = {0};
+    getloadavg(load, 1);
+    // On a loaded machine the processor time of the one-thread run (its
+    // last round) tells what the wall time would be on an idle core.
+    std::printf("pdf export, 100 pages of 2,000 shapes and 50 groups: %.2f ms on 8 threads (figure 40 ms), %.2f ms "
+                "on one (figure 120 ms; %.2f ms of processor time), %zu bytes, %u hardware threads, load %.2f\n",
+                parallel, single, cpu, size, std::thread::hardware_concurrency(), load[0]);
+    std::printf("  of which the conversion on the calling thread (the finish left out): %.2f ms of thread time\n",
+                converting);
+    std::printf("  floor: zlib alone over the same document uncompressed (%zu bytes), one thread: %.2f ms\n",
+                plain.size(), deflate_floor);
+    return parallel <= 40 && single <= 120 ? 0 : 1;
+}

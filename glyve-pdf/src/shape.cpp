@@ -1,0 +1,219 @@
+#include "glyve-pdf/src/shape.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "glyve-library/src/visualize/curve_bounds.hpp"
+#include "glyve-pdf/src/convert.hpp"
+#include "glyve-pdf/src/frame.hpp"
+#include "glyve-pdf/src/paint.hpp"
+#include "glyve-pdf/src/path.hpp"
+#include "glyve-pdf/src/stroke_bounds.hpp"
+#include "glyve-pdf/src/util.hpp"
+
+namespace glyve {
+
+namespace {
+
+// Stroke outlines are bounded to a hundredth of a raw unit.
+constexpr double kStrokeTolerance = 0.01;
+
+double zero_nan(double v) { return std::isnan(v) ? 0.0 : v; }
+
+ShapeBox box_of(const CurveBounds& b) {
+    return {b.min.x.to_raw(), b.min.y.to_raw(), b.max.x.to_raw(), b.max.y.to_raw()};
+}
+
+bool is_solid(const Paint& paint) {
+    const ValueKind k = paint.value().kind();
+    return k != ValueKind::Gradient && k != ValueKind::Tiling;
+}
+
+// Whether the shape may be drawn by moving its path rather than the space:
+// under a plain translation, with paints that are colours (gradients and
+// tilings are placed by the space). Turned paths would spell every corner
+// out, which costs more than the matrix.
+bool placed_by_path(const Transform& t, const Shape& shape) {
+    if (t.sx.get() != 1 || t.sy.get() != 1 || !t.kx.is_zero() || !t.ky.is_zero()) return false;
+    return (!shape.fill || is_solid(*shape.fill)) && (!shape.stroke || is_solid(shape.stroke->paint));
+}
+
+// The path moved by (dx, dy), rectangles kept as rectangles.
+pdfw::Path offset_path(const pdfw::Path& path, float dx, float dy) {
+    pdfw::Path out;
+    const std::vector<pdfw::Point>& pts = path.points();
+    auto at = [&](std::size_t k) { return pdfw::Point{pts[k].x + dx, pts[k].y + dy}; };
+    std::size_t k = 0;
+    for (pdfw::Path::Verb v : path.verbs()) {
+        switch (v) {
+        case pdfw::Path::Verb::Move: out.move_to(at(k++)); break;
+        case pdfw::Path::Verb::Line: out.line_to(at(k++)); break;
+        case pdfw::Path::Verb::Cubic:
+            out.cubic_to(at(k), at(k + 1), at(k + 2));
+            k += 3;
+            break;
+        case pdfw::Path::Verb::Close: out.close(); break;
+        case pdfw::Path::Verb::Rect: {
+            const pdfw::Point a = at(k), b = at(k + 1);
+            out.rect({a.x, a.y, b.x, b.y});
+            k += 2;
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+// The shape's path in points, moved by `offset` (points); an empty path
+// when it cannot be drawn.
+void shape_path(const Geometry& geometry, pdfw::Point offset, pdfw::Path& path) {
+    path.clear();
+    const float dx = offset.x, dy = offset.y;
+    switch (geometry.index()) {
+    case 0: {
+        const Point to = std::get<LineGeometry>(geometry).to;
+        path.move_to({dx, dy});
+        path.line_to({dx + writer_pt(to.x.to_raw()), dy + writer_pt(to.y.to_raw())});
+        break;
+    }
+    case 1: {
+        const Size size = std::get<Size>(geometry);
+        const float w = writer_pt(size.width.to_raw());
+        const float h = writer_pt(size.height.to_raw());
+        if (!std::isfinite(w) || !std::isfinite(h)) break;
+        if (w < 0 || h < 0) {
+            // Drawn from the origin towards its negative sides, so a paint's
+            // box can start at the rectangle's own corner.
+            pdfw::Path positive;
+            positive.rect({0, 0, std::fabs(w), std::fabs(h)});
+            const pdfw::Transform flip{w < 0 ? -1.0f : 1.0f, 0, 0, h < 0 ? -1.0f : 1.0f, dx, dy};
+            pdfw::Path flipped = positive.transformed(flip);
+            if (flipped.bounds()) path = std::move(flipped);
+        } else {
+            path.rect({dx, dy, dx + w, dy + h});
+        }
+        break;
+    }
+    default:
+        curve_to_path(std::get<Curve>(geometry), path);
+        if (dx != 0 || dy != 0) path = offset_path(path, dx, dy);
+        break;
+    }
+}
+
+// A solid paint as the writer's.
+pdfw::Paint solid_paint(ExportContext& ctx, const Paint& paint, uint8_t& opacity) {
+    const WriterColor c = solid_to_writer(ctx, paint.value().color());
+    opacity = c.opacity;
+    return c.color;
+}
+
+} // namespace
+
+std::size_t path_command_count(const pdfw::Path& path) noexcept {
+    std::size_t n = 0;
+    for (pdfw::Path::Verb v : path.verbs()) n += v == pdfw::Path::Verb::Rect ? 5 : 1;
+    return n;
+}
+
+SourceResult<void> draw_shape(FrameWalk& walk, const Shape& shape, pdfw::Surface& surface, ExportContext& ctx,
+                              Span span, [[maybe_unused]] pdfw::ArtifactType artifact) {
+    // Tagged output marks the drawing as an artifact of `artifact` and
+    // widens the open bounding boxes here, once the tag replay lands.
+    surface.set_location(span.raw());
+    // Most shapes sit under a plain translation and are painted with
+    // colours, which do not depend on the space they are drawn in: their
+    // path is moved instead, which spares the content stream a save, a
+    // matrix and a restore per shape.
+    const Transform& t = walk.top().transform;
+    const bool moved = placed_by_path(t, shape);
+    if (!moved) surface.push_transform(writer_transform(t));
+    auto finish = [&] {
+        if (!moved) surface.pop();
+        surface.set_location(0);
+    };
+    const pdfw::Point offset = moved ? pdfw::Point{writer_pt(t.tx.to_raw()), writer_pt(t.ty.to_raw())} : pdfw::Point{};
+    // Colours draw nothing else meanwhile, so their shapes share one path.
+    pdfw::Path own;
+    pdfw::Path& path = moved ? ctx.scratch_path : own;
+    shape_path(shape.geometry, offset, path);
+    if (path_command_count(path) < 2 || !path.bounds()) {
+        finish();
+        return {};
+    }
+    const pdfw::FillRule rule = shape.fill_rule == FillRule::NonZero ? pdfw::FillRule::NonZero : pdfw::FillRule::EvenOdd;
+    std::optional<pdfw::Fill> fill;
+    if (shape.fill && moved) {
+        uint8_t opacity = 255;
+        fill.emplace(pdfw::Fill{solid_paint(ctx, *shape.fill, opacity), 1, rule});
+        fill->opacity = opacity / 255.0f;
+    } else if (shape.fill) {
+        SourceResult<WriterPaint> paint = convert_paint(ctx, *shape.fill, false, surface, walk.top(), &shape, false);
+        if (!paint) {
+            finish();
+            return err(std::move(paint).error());
+        }
+        fill = pdfw::Fill{std::move(paint.value().paint), paint.value().opacity / 255.0f, rule};
+    }
+    std::optional<pdfw::Stroke> stroke;
+    if (shape.stroke && writer_pt(shape.stroke->thickness.to_raw()) > 0) {
+        SourceResult<pdfw::Stroke> s = stroke_to_writer(ctx, *shape.stroke, false, surface, walk.top(), &shape);
+        if (!s) {
+            finish();
+            return err(std::move(s).error());
+        }
+        stroke = std::move(s).value();
+    }
+    if (fill || stroke) {
+        surface.set_fill(std::move(fill));
+        surface.set_stroke(std::move(stroke));
+        surface.draw_path(path);
+    }
+    finish();
+    return {};
+}
+
+ShapeBox shape_bounding_box(const Shape& shape, bool with_stroke) {
+    const FixedStroke* stroke = with_stroke && shape.stroke ? &*shape.stroke : nullptr;
+    const double t = stroke ? stroke->thickness.to_raw() : 0.0;
+    ShapeBox box;
+    switch (shape.geometry.index()) {
+    case 0: {
+        const Point to = std::get<LineGeometry>(shape.geometry).to;
+        const double x = to.x.to_raw();
+        const double y = to.y.to_raw();
+        box = {std::min(0.0, x), std::min(0.0, y), std::max(0.0, x), std::max(0.0, y)};
+        if (stroke) {
+            const Curve segment{{CurveItem::move(Point::zero()), CurveItem::line(to)}};
+            const StrokeStyle style{t, stroke->cap, LineJoin::Round, 4.0, nullptr};
+            if (std::optional<CurveBounds> b = stroke_bounds(segment, style, kStrokeTolerance)) box = box_of(*b);
+        }
+        break;
+    }
+    case 1: {
+        const Size size = std::get<Size>(shape.geometry);
+        const double w = size.width.to_raw();
+        const double h = size.height.to_raw();
+        box.x0 = std::min(w, 0.0) - t / 2;
+        box.y0 = std::min(h, 0.0) - t / 2;
+        box.x1 = box.x0 + std::fabs(w) + t;
+        box.y1 = box.y0 + std::fabs(h) + t;
+        break;
+    }
+    default: {
+        const Curve& curve = std::get<Curve>(shape.geometry);
+        std::optional<CurveBounds> b;
+        if (stroke) {
+            const FixedDashPattern* dash = stroke->dash ? &*stroke->dash : nullptr;
+            const StrokeStyle style{t, stroke->cap, stroke->join, stroke->miter_limit.get(), dash};
+            b = stroke_bounds(curve, style, kStrokeTolerance);
+        }
+        if (!b) b = curve_bounds(curve);
+        if (b) box = box_of(*b);
+        break;
+    }
+    }
+    return {zero_nan(box.x0), zero_nan(box.y0), zero_nan(box.x1), zero_nan(box.y1)};
+}
+
+} // namespace glyve
