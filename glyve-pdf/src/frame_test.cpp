@@ -88,18 +88,21 @@ TEST(PdfFrameTest, GroupTransformsPlaceTheirContent) {
     const Pixels px = draw(doc);
     // The bar covers x 35…45 (its 10 pt shifted down by 5, then turned to
     // the left) and y 50…70.
-    expect_pixels(px, {{40, 52, kRed}, {40, 68, kRed}, {43, 60, kRed}, {47, 60, kWhite}, {40, 72, kWhite},
-                       {55, 55, kWhite}},
-                  "turned group");
+    expect_pixels(
+        px, {{40, 52, kRed}, {40, 68, kRed}, {43, 60, kRed}, {47, 60, kWhite}, {40, 72, kWhite}, {55, 55, kWhite}},
+        "turned group");
 }
 
 TEST(PdfFrameTest, RectanglesWithNegativeSides) {
     PagedBuilder doc;
-    doc.page(FrameBuilder(100, 100).shape(50, 20, rect(-20, 10, rgb(255, 0, 0))).shape(50, 70, rect(20, -10, rgb(255, 0, 0))).frame());
+    doc.page(FrameBuilder(100, 100)
+                 .shape(50, 20, rect(-20, 10, rgb(255, 0, 0)))
+                 .shape(50, 70, rect(20, -10, rgb(255, 0, 0)))
+                 .frame());
     const Pixels px = draw(doc);
-    expect_pixels(px, {{31, 25, kRed}, {49, 25, kRed}, {52, 25, kWhite}, {28, 25, kWhite}, {60, 65, kRed},
-                       {60, 72, kWhite}},
-                  "negative sides");
+    expect_pixels(
+        px, {{31, 25, kRed}, {49, 25, kRed}, {52, 25, kWhite}, {28, 25, kWhite}, {60, 65, kRed}, {60, 72, kWhite}},
+        "negative sides");
 }
 
 TEST(PdfFrameTest, WhatDrawsNothing) {
@@ -112,8 +115,9 @@ TEST(PdfFrameTest, WhatDrawsNothing) {
     f.shape(60, 10, curve_shape(Curve{{CurveItem::move(point_pt(0, 0))}}, rgb(255, 0, 0)));
     f.shape(10, 60, rect(30, 30, std::nullopt));
     // Beyond the float range the path has no bounds.
-    f.shape(0, 0, curve_shape(Curve{{CurveItem::move(point_pt(0, 0)), CurveItem::line(Point{Abs::from_raw(1e300), Abs{}})}},
-                              rgb(255, 0, 0), stroke_of(rgb(255, 0, 0), 2)));
+    f.shape(0, 0,
+            curve_shape(Curve{{CurveItem::move(point_pt(0, 0)), CurveItem::line(Point{Abs::from_raw(1e300), Abs{}})}},
+                        rgb(255, 0, 0), stroke_of(rgb(255, 0, 0), 2)));
     PagedBuilder doc;
     doc.page(f.frame());
     const Pixels px = draw(doc);
@@ -129,8 +133,14 @@ TEST(PdfFrameTest, StrokesAndFillsTogether) {
                  .shape(10, 90, line(80, 0, stroke_of(rgb(255, 0, 0), 4, LineCap::Square)))
                  .frame());
     const Pixels px = draw(doc);
-    expect_pixels(px, {{40, 40, kGray}, {18, 40, kRed}, {40, 62, kRed}, {15, 40, kWhite}, {9, 90, kRed},
-                       {91, 90, kRed}, {50, 94, kWhite}},
+    expect_pixels(px,
+                  {{40, 40, kGray},
+                   {18, 40, kRed},
+                   {40, 62, kRed},
+                   {15, 40, kWhite},
+                   {9, 90, kRed},
+                   {91, 90, kRed},
+                   {50, 94, kWhite}},
                   "fill and stroke");
 }
 

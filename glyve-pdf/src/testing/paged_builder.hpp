@@ -113,7 +113,7 @@ struct PageSpec {
     PageBleedSides bleed;
     std::optional<Paint> fill;
     std::optional<Numbering> numbering;
-    std::size_t number = 0;  // 0: the page's position
+    std::size_t number = 0; // 0: the page's position
 };
 
 inline PageBleedSides bleed_all(double v) { return PageBleedSides{pt(v), pt(v), pt(v), pt(v)}; }
@@ -139,7 +139,8 @@ public:
         index.pages = pages_.empty() ? 1 : pages_.size();
         CowVec<Page> pages;
         for (const Page& p : pages_) pages.push_back(p);
-        return make_counted<const PagedDocument>(std::move(pages), make_counted<const PagedIntrospector>(std::move(index)));
+        return make_counted<const PagedDocument>(std::move(pages),
+                                                 make_counted<const PagedIntrospector>(std::move(index)));
     }
 
 private:
