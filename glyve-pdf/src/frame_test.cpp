@@ -23,7 +23,7 @@ constexpr std::array<int, 3> kRed{255, 0, 0};
 constexpr std::array<int, 3> kWhite{255, 255, 255};
 constexpr std::array<int, 3> kGray{128, 128, 128};
 
-Pixels draw(const PagedBuilder& doc, const std::string& name = "out.pdf") {
+Pixels draw(const PagedBuilder& doc, const std::string& name = "out.pdf", Renderer renderer = Renderer::Poppler) {
     PdfOptions o;
     o.tagged = false;
     SourceResult<std::string> bytes = pdf_from_document(*doc.build(), o);
@@ -31,7 +31,7 @@ Pixels draw(const PagedBuilder& doc, const std::string& name = "out.pdf") {
         ADD_FAILURE() << bytes.error()[0].message.view();
         return {};
     }
-    return render(save(bytes.value(), false, name), Renderer::Poppler);
+    return render(save(bytes.value(), false, name), renderer);
 }
 
 struct Probe {
@@ -70,11 +70,15 @@ TEST(PdfFrameTest, GroupClips) {
         {"one move", Curve{{CurveItem::move(point_pt(5, 5))}}, kRed},
         {"none", std::nullopt, kRed},
     };
+    // Every renderer agrees on where a clip cuts.
     for (const Case& c : cases) {
         PagedBuilder doc;
         doc.page(FrameBuilder(100, 100).group(10, 10, red_square(40), Transform::identity(), c.clip).frame());
-        const Pixels px = draw(doc, "clip.pdf");
-        expect_pixels(px, {{30, 30, kRed}, {12, 12, c.corner}, {48, 12, c.corner}, {60, 30, kWhite}}, c.name);
+        for (Renderer r : pdfw::pdfw_testing::kRenderers) {
+            const Pixels px = draw(doc, "clip.pdf", r);
+            expect_pixels(px, {{30, 30, kRed}, {12, 12, c.corner}, {48, 12, c.corner}, {60, 30, kWhite}},
+                          c.name + " (" + pdfw::pdfw_testing::renderer_name(r) + ")");
+        }
     }
 }
 
