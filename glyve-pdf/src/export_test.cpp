@@ -162,7 +162,7 @@ TEST(PdfExportTest, PageSizesAndTrimBoxes) {
     };
     for (const Case& c : cases) {
         PagedBuilder b;
-        b.page(frame_new(c.frame), PageSpec{c.bleed});
+        b.page(frame_new(c.frame), PageSetup{c.bleed});
         const std::string path = export_ok(*b.build(), untagged());
         const std::string out = info(path, "-box");
         EXPECT_NE(out.find(c.size), std::string::npos) << out;
@@ -176,7 +176,7 @@ TEST(PdfExportTest, PageSizesAndTrimBoxes) {
 
 TEST(PdfExportTest, AnInfinitePageSizeIsAnInternalError) {
     PagedBuilder b;
-    b.page(frame_new(size_pt(100, 100)), PageSpec{PageBleedSides{Abs::from_raw(1e300), {}, {}, {}}});
+    b.page(frame_new(size_pt(100, 100)), PageSetup{PageBleedSides{Abs::from_raw(1e300), {}, {}, {}}});
     const SourceResult<std::string> r = pdf_from_document(*b.build(), untagged());
     ASSERT_FALSE(r);
     ASSERT_EQ(r.error().size(), 1u);

@@ -51,7 +51,7 @@ Frame red_square(double side) { return FrameBuilder(side, side).shape(0, 0, rect
 TEST(PdfFrameTest, BleedShiftsItemsAndTheFillCoversIt) {
     PagedBuilder doc;
     doc.page(FrameBuilder(90, 90).shape(0, 0, rect(10, 10, rgb(255, 0, 0))).frame(),
-             PageSpec{bleed_all(5), luma(128 / 255.0f)});
+             PageSetup{bleed_all(5), luma(128 / 255.0f)});
     const Pixels px = draw(doc);
     ASSERT_EQ(px.width, 100);
     ASSERT_EQ(px.height, 100);

@@ -109,7 +109,7 @@ private:
     Frame frame_;
 };
 
-struct PageSpec {
+struct PageSetup {
     PageBleedSides bleed;
     std::optional<Paint> fill;
     std::optional<Numbering> numbering;
@@ -120,13 +120,13 @@ inline PageBleedSides bleed_all(double v) { return PageBleedSides{pt(v), pt(v), 
 
 class PagedBuilder {
 public:
-    PagedBuilder& page(Frame frame, PageSpec spec = {}) {
+    PagedBuilder& page(Frame frame, PageSetup setup = {}) {
         Page p;
         p.frame = std::move(frame);
-        p.bleed = spec.bleed;
-        if (spec.fill) p.fill = Smart<std::optional<Paint>>::custom(std::move(spec.fill));
-        p.numbering = std::move(spec.numbering);
-        p.number = spec.number ? spec.number : pages_.size() + 1;
+        p.bleed = setup.bleed;
+        if (setup.fill) p.fill = Smart<std::optional<Paint>>::custom(std::move(setup.fill));
+        p.numbering = std::move(setup.numbering);
+        p.number = setup.number ? setup.number : pages_.size() + 1;
         pages_.push_back(std::move(p));
         return *this;
     }
