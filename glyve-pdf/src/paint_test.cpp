@@ -363,6 +363,23 @@ TEST(PdfPaintTest, GradientPixels) {
     expect_near(px.at(89, 70), {6, 0, 249}, 10, "positive, right edge");
 }
 
+TEST(PdfPaintTest, ParentRelativeGradientsSpanTheInnermostHardFrame) {
+    // The hard frame at (20, 10) is 40 pt wide; its soft child at (5, 0)
+    // does not count as a container. A parent-relative gradient on a shape
+    // inside spans the hard frame, not the page or the shape.
+    const Paint parent = red_to_blue(ColorSpace::Srgb, 0, RelativeTo::Parent);
+    const Frame soft = FrameBuilder(30, 20).shape(0, 0, rect(30, 20, parent)).frame();
+    const Frame hard = FrameBuilder(40, 20, FrameKind::Hard).group(5, 0, soft).frame();
+    PagedBuilder doc;
+    doc.page(FrameBuilder(100, 100).group(20, 10, hard).frame());
+    PdfOptions o;
+    o.tagged = false;
+    const Pixels px = render(save(pdf_from_document(*doc.build(), o).value(), false), Renderer::Poppler);
+    // At x = 26 the gradient is 6 / 40 of the way; at x = 54, 34 / 40.
+    expect_near(px.at(26, 20), {217, 0, 38}, 12, "near the hard frame's start");
+    expect_near(px.at(54, 20), {38, 0, 217}, 12, "near the hard frame's end");
+}
+
 TEST(PdfPaintTest, TilingBodiesDrawOnceIntoTheirCell) {
     const Frame body = FrameBuilder(20, 20).shape(0, 0, rect(10, 10, rgb(255, 0, 0))).frame();
     PagedBuilder doc;
