@@ -34,7 +34,7 @@ PagedDocumentRef make_document(int pages, int groups, int shapes_per_group) {
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
     // Documents draw with a handful of colours: cell fills, rules, accents.
-    const Paint palette[] = {rgb(230, 230, 230), rgb(200, 30, 40), rgb(20, 60, 160), rgb(0, 0, 0),
+    const Paint palette[] = {rgb(230, 230, 230), rgb(200, 30, 40), rgb(20, 60, 160),   rgb(0, 0, 0),
                              rgb(250, 200, 0),   rgb(40, 150, 60), rgb(120, 120, 120), rgb(255, 255, 255)};
     PagedBuilder doc;
     for (int p = 0; p < pages; ++p) {
@@ -46,7 +46,8 @@ PagedDocumentRef make_document(int pages, int groups, int shapes_per_group) {
                 const double x = double(r % 90), y = double((r >> 8) % 50);
                 const Paint& colour = palette[(r >> 13) % std::size(palette)];
                 if (i % 20 == 0) {
-                    Curve c{{CurveItem::move(point_pt(0, 0)), CurveItem::cubic(point_pt(10, -5), point_pt(20, 15), point_pt(30, 0)),
+                    Curve c{{CurveItem::move(point_pt(0, 0)),
+                             CurveItem::cubic(point_pt(10, -5), point_pt(20, 15), point_pt(30, 0)),
                              CurveItem::line(point_pt(15, 25)), CurveItem::close()}};
                     group.shape(x, y, curve_shape(std::move(c), colour, stroke_of(luma(0), 0.5)));
                 } else if (i % 4 == 0) {
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     double cpu = 0;
     auto timed = [&](std::size_t threads) {
         set_layout_threads_for_testing(threads);
-        (void)export_bytes(*doc);  // warm the pool and the compressors
+        (void)export_bytes(*doc); // warm the pool and the compressors
         return bench::median(9, [&] {
             const auto start = std::chrono::steady_clock::now();
             const std::clock_t cpu_start = std::clock();

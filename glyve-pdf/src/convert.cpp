@@ -44,8 +44,7 @@ SourceResult<void> convert_page(ExportContext& ctx, const Page& page, std::size_
 
 } // namespace
 
-ExportContext::ExportContext(pdfw::Document& document, ExportOptions options)
-    : document(document), options(options) {
+ExportContext::ExportContext(pdfw::Document& document, ExportOptions options) : document(document), options(options) {
     tags.options = options;
 }
 

@@ -65,10 +65,10 @@ TEST(PdfExportTest, TaggingSwitchOfTheWriter) {
         bool writer;
     };
     const Case cases[] = {
-        {true, false, PdfALevel::None, true},   {false, false, PdfALevel::None, false},
-        {false, true, PdfALevel::None, true},   {false, false, PdfALevel::A2a, true},
-        {false, false, PdfALevel::A1a, true},   {false, false, PdfALevel::A3a, true},
-        {false, false, PdfALevel::A2b, false},  {false, false, PdfALevel::A4, false},
+        {true, false, PdfALevel::None, true},  {false, false, PdfALevel::None, false},
+        {false, true, PdfALevel::None, true},  {false, false, PdfALevel::A2a, true},
+        {false, false, PdfALevel::A1a, true},  {false, false, PdfALevel::A3a, true},
+        {false, false, PdfALevel::A2b, false}, {false, false, PdfALevel::A4, false},
     };
     for (const Case& c : cases) {
         PdfOptions o;
@@ -113,7 +113,7 @@ TEST(PdfExportTest, AnErrorOnAPageEndsTheExportWithThatErrorAlone) {
 TEST(PdfExportTest, PageSelection) {
     struct Case {
         std::vector<PageRange> ranges;
-        std::vector<std::size_t> pages;  // document pages from 1
+        std::vector<std::size_t> pages; // document pages from 1
     };
     const Case cases[] = {
         {{}, {1, 2, 3, 4, 5}},
@@ -153,7 +153,7 @@ TEST(PdfExportTest, PageSizesAndTrimBoxes) {
         Size frame;
         PageBleedSides bleed;
         std::string size;
-        std::string trim;  // empty: no trim box, the media box
+        std::string trim; // empty: no trim box, the media box
     };
     const Case cases[] = {
         {a4, {}, "MediaBox: 0.00 0.00 595.28 841.89", ""},
@@ -162,7 +162,7 @@ TEST(PdfExportTest, PageSizesAndTrimBoxes) {
     };
     for (const Case& c : cases) {
         PagedBuilder b;
-        b.page(frame_new(c.frame), PageSpec{c.bleed});
+        b.page(frame_new(c.frame), PageSetup{c.bleed});
         const std::string path = export_ok(*b.build(), untagged());
         const std::string out = info(path, "-box");
         EXPECT_NE(out.find(c.size), std::string::npos) << out;
@@ -176,13 +176,14 @@ TEST(PdfExportTest, PageSizesAndTrimBoxes) {
 
 TEST(PdfExportTest, AnInfinitePageSizeIsAnInternalError) {
     PagedBuilder b;
-    b.page(frame_new(size_pt(100, 100)), PageSpec{PageBleedSides{Abs::from_raw(1e300), {}, {}, {}}});
+    b.page(frame_new(size_pt(100, 100)), PageSetup{PageBleedSides{Abs::from_raw(1e300), {}, {}, {}}});
     const SourceResult<std::string> r = pdf_from_document(*b.build(), untagged());
     ASSERT_FALSE(r);
     ASSERT_EQ(r.error().size(), 1u);
     const SourceDiagnostic& d = r.error()[0];
-    EXPECT_TRUE(std::regex_match(std::string(d.message.view()),
-                                 std::regex("internal error: invalid page size \\(occurred at .*page\\.cpp:[0-9]+:[0-9]+\\)")))
+    EXPECT_TRUE(
+        std::regex_match(std::string(d.message.view()),
+                         std::regex("internal error: invalid page size \\(occurred at .*page\\.cpp:[0-9]+:[0-9]+\\)")))
         << d.message.view();
     ASSERT_EQ(d.hints.size(), 1u);
     EXPECT_EQ(d.hints[0].text.view(), "please report this as a bug");
@@ -234,7 +235,8 @@ TEST(PdfExportTest, PageLabels) {
         page.number = c.number;
         if (c.numbering) page.numbering = pattern(*c.numbering);
         // Document page 3 of 4; with pages left out, the first one is.
-        const PageSelection selection = select_pages(4, c.left_out ? std::vector{PageRange{2, 4}} : std::vector<PageRange>{});
+        const PageSelection selection =
+            select_pages(4, c.left_out ? std::vector{PageRange{2, 4}} : std::vector<PageRange>{});
         EXPECT_EQ(page_label(page, 2, selection), c.label) << (c.numbering ? *c.numbering : "none") << " " << c.number;
     }
 }

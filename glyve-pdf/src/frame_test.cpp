@@ -23,7 +23,7 @@ constexpr std::array<int, 3> kRed{255, 0, 0};
 constexpr std::array<int, 3> kWhite{255, 255, 255};
 constexpr std::array<int, 3> kGray{128, 128, 128};
 
-Pixels draw(const PagedBuilder& doc, const std::string& name = "out.pdf") {
+Pixels draw(const PagedBuilder& doc, const std::string& name = "out.pdf", Renderer renderer = Renderer::Poppler) {
     PdfOptions o;
     o.tagged = false;
     SourceResult<std::string> bytes = pdf_from_document(*doc.build(), o);
@@ -31,7 +31,7 @@ Pixels draw(const PagedBuilder& doc, const std::string& name = "out.pdf") {
         ADD_FAILURE() << bytes.error()[0].message.view();
         return {};
     }
-    return render(save(bytes.value(), false, name), Renderer::Poppler);
+    return render(save(bytes.value(), false, name), renderer);
 }
 
 struct Probe {
@@ -51,7 +51,7 @@ Frame red_square(double side) { return FrameBuilder(side, side).shape(0, 0, rect
 TEST(PdfFrameTest, BleedShiftsItemsAndTheFillCoversIt) {
     PagedBuilder doc;
     doc.page(FrameBuilder(90, 90).shape(0, 0, rect(10, 10, rgb(255, 0, 0))).frame(),
-             PageSpec{bleed_all(5), luma(128 / 255.0f)});
+             PageSetup{bleed_all(5), luma(128 / 255.0f)});
     const Pixels px = draw(doc);
     ASSERT_EQ(px.width, 100);
     ASSERT_EQ(px.height, 100);
@@ -70,11 +70,15 @@ TEST(PdfFrameTest, GroupClips) {
         {"one move", Curve{{CurveItem::move(point_pt(5, 5))}}, kRed},
         {"none", std::nullopt, kRed},
     };
+    // Every renderer agrees on where a clip cuts.
     for (const Case& c : cases) {
         PagedBuilder doc;
         doc.page(FrameBuilder(100, 100).group(10, 10, red_square(40), Transform::identity(), c.clip).frame());
-        const Pixels px = draw(doc, "clip.pdf");
-        expect_pixels(px, {{30, 30, kRed}, {12, 12, c.corner}, {48, 12, c.corner}, {60, 30, kWhite}}, c.name);
+        for (Renderer r : pdfw::pdfw_testing::kRenderers) {
+            const Pixels px = draw(doc, "clip.pdf", r);
+            expect_pixels(px, {{30, 30, kRed}, {12, 12, c.corner}, {48, 12, c.corner}, {60, 30, kWhite}},
+                          c.name + " (" + pdfw::pdfw_testing::renderer_name(r) + ")");
+        }
     }
 }
 
@@ -88,18 +92,21 @@ TEST(PdfFrameTest, GroupTransformsPlaceTheirContent) {
     const Pixels px = draw(doc);
     // The bar covers x 35…45 (its 10 pt shifted down by 5, then turned to
     // the left) and y 50…70.
-    expect_pixels(px, {{40, 52, kRed}, {40, 68, kRed}, {43, 60, kRed}, {47, 60, kWhite}, {40, 72, kWhite},
-                       {55, 55, kWhite}},
-                  "turned group");
+    expect_pixels(
+        px, {{40, 52, kRed}, {40, 68, kRed}, {43, 60, kRed}, {47, 60, kWhite}, {40, 72, kWhite}, {55, 55, kWhite}},
+        "turned group");
 }
 
 TEST(PdfFrameTest, RectanglesWithNegativeSides) {
     PagedBuilder doc;
-    doc.page(FrameBuilder(100, 100).shape(50, 20, rect(-20, 10, rgb(255, 0, 0))).shape(50, 70, rect(20, -10, rgb(255, 0, 0))).frame());
+    doc.page(FrameBuilder(100, 100)
+                 .shape(50, 20, rect(-20, 10, rgb(255, 0, 0)))
+                 .shape(50, 70, rect(20, -10, rgb(255, 0, 0)))
+                 .frame());
     const Pixels px = draw(doc);
-    expect_pixels(px, {{31, 25, kRed}, {49, 25, kRed}, {52, 25, kWhite}, {28, 25, kWhite}, {60, 65, kRed},
-                       {60, 72, kWhite}},
-                  "negative sides");
+    expect_pixels(
+        px, {{31, 25, kRed}, {49, 25, kRed}, {52, 25, kWhite}, {28, 25, kWhite}, {60, 65, kRed}, {60, 72, kWhite}},
+        "negative sides");
 }
 
 TEST(PdfFrameTest, WhatDrawsNothing) {
@@ -112,8 +119,9 @@ TEST(PdfFrameTest, WhatDrawsNothing) {
     f.shape(60, 10, curve_shape(Curve{{CurveItem::move(point_pt(0, 0))}}, rgb(255, 0, 0)));
     f.shape(10, 60, rect(30, 30, std::nullopt));
     // Beyond the float range the path has no bounds.
-    f.shape(0, 0, curve_shape(Curve{{CurveItem::move(point_pt(0, 0)), CurveItem::line(Point{Abs::from_raw(1e300), Abs{}})}},
-                              rgb(255, 0, 0), stroke_of(rgb(255, 0, 0), 2)));
+    f.shape(0, 0,
+            curve_shape(Curve{{CurveItem::move(point_pt(0, 0)), CurveItem::line(Point{Abs::from_raw(1e300), Abs{}})}},
+                        rgb(255, 0, 0), stroke_of(rgb(255, 0, 0), 2)));
     PagedBuilder doc;
     doc.page(f.frame());
     const Pixels px = draw(doc);
@@ -129,8 +137,14 @@ TEST(PdfFrameTest, StrokesAndFillsTogether) {
                  .shape(10, 90, line(80, 0, stroke_of(rgb(255, 0, 0), 4, LineCap::Square)))
                  .frame());
     const Pixels px = draw(doc);
-    expect_pixels(px, {{40, 40, kGray}, {18, 40, kRed}, {40, 62, kRed}, {15, 40, kWhite}, {9, 90, kRed},
-                       {91, 90, kRed}, {50, 94, kWhite}},
+    expect_pixels(px,
+                  {{40, 40, kGray},
+                   {18, 40, kRed},
+                   {40, 62, kRed},
+                   {15, 40, kWhite},
+                   {9, 90, kRed},
+                   {91, 90, kRed},
+                   {50, 94, kWhite}},
                   "fill and stroke");
 }
 

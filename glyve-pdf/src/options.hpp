@@ -35,9 +35,7 @@ struct PdfStandards {
 struct PageRange {
     std::optional<uint64_t> start;
     std::optional<uint64_t> end;
-    bool contains(uint64_t number) const noexcept {
-        return (!start || *start <= number) && (!end || number <= *end);
-    }
+    bool contains(uint64_t number) const noexcept { return (!start || *start <= number) && (!end || number <= *end); }
     friend bool operator==(const PageRange&, const PageRange&) = default;
 };
 
@@ -72,8 +70,7 @@ struct PdfOptions {
 // the standards that require one (PDF/UA-1, PDF/A-1a, A-2a, A-3a).
 inline bool writer_tagging(const PdfOptions& options) noexcept {
     const PdfALevel a = options.standards.pdfa;
-    return options.tagged || options.standards.ua1 || a == PdfALevel::A1a || a == PdfALevel::A2a ||
-           a == PdfALevel::A3a;
+    return options.tagged || options.standards.ua1 || a == PdfALevel::A1a || a == PdfALevel::A2a || a == PdfALevel::A3a;
 }
 
 // What drawing and tagging read of the options: whether the tag tree is

@@ -232,7 +232,8 @@ std::vector<pdfw::Stop> unify(const std::vector<RawStop>& raw) {
             one_colorant = false;
             break;
         }
-        if (!colorant) colorant = s.color.colorant_ptr();
+        if (!colorant)
+            colorant = s.color.colorant_ptr();
         else if (!same_colorant(*colorant, s.color.colorant())) {
             one_colorant = false;
             break;
@@ -252,7 +253,8 @@ std::vector<pdfw::Stop> unify(const std::vector<RawStop>& raw) {
     process.reserve(raw.size());
     bool gray = false, rgb = false, cmyk = false;
     for (const RawStop& s : raw) {
-        const ProcessColor p = s.color.is_spot() ? spot_color_process(s.color.colorant(), s.color.tint()) : s.color.process();
+        const ProcessColor p =
+            s.color.is_spot() ? spot_color_process(s.color.colorant(), s.color.tint()) : s.color.process();
         process.push_back(p);
         switch (stop_space(p)) {
         case StopSpace::Gray: gray = true; break;
@@ -305,10 +307,14 @@ WriterPaint gradient_paint(const Gradient& gradient, bool on_text, const WalkSta
         corrected = wrap(corrected, kTwoPi);
         const double factor = std::fabs(std::sin(corrected)) + std::fabs(std::cos(corrected));
         const double deg = wrap(corrected * 180 / std::numbers::pi, 360);
-        pdfw::Point start = deg <= 90 ? pdfw::Point{0, 0} : deg <= 180 ? pdfw::Point{1, 0} : deg <= 270 ? pdfw::Point{1, 1} : pdfw::Point{0, 1};
+        pdfw::Point start = deg <= 90    ? pdfw::Point{0, 0}
+                            : deg <= 180 ? pdfw::Point{1, 0}
+                            : deg <= 270 ? pdfw::Point{1, 1}
+                                         : pdfw::Point{0, 1};
         pdfw::LinearGradient g;
         g.start = start;
-        g.end = {start.x + f32_or_zero(std::cos(corrected) * factor), start.y + f32_or_zero(std::sin(corrected) * factor)};
+        g.end = {start.x + f32_or_zero(std::cos(corrected) * factor),
+                 start.y + f32_or_zero(std::sin(corrected) * factor)};
         g.transform = writer_transform(unit);
         g.stops = unify(linear_stops(gradient));
         g.anti_alias = body.anti_alias;
@@ -327,7 +333,8 @@ WriterPaint gradient_paint(const Gradient& gradient, bool on_text, const WalkSta
     }
     case GradientKind::Conic: break;
     }
-    const pdfw::Point center{f32_or_zero(double(wp) * body.center.x.get()), f32_or_zero(double(hp) * body.center.y.get())};
+    const pdfw::Point center{f32_or_zero(double(wp) * body.center.x.get()),
+                             f32_or_zero(double(hp) * body.center.y.get())};
     const Transform turn = transform_rotate_about(Angle::from_rad(body.angle.to_rad() + std::numbers::pi),
                                                   Abs::from_raw(double(center.x) * Abs::kRawPerPt),
                                                   Abs::from_raw(double(center.y) * Abs::kRawPerPt));
@@ -413,10 +420,10 @@ SourceResult<pdfw::Stroke> stroke_to_writer(ExportContext& ctx, const FixedStrok
     out.opacity = paint.opacity / 255.0f;
     out.width = writer_pt(stroke.thickness.to_raw());
     out.miter_limit = f32_or_zero(stroke.miter_limit.get());
-    out.cap = stroke.cap == LineCap::Butt ? pdfw::LineCap::Butt
+    out.cap = stroke.cap == LineCap::Butt    ? pdfw::LineCap::Butt
               : stroke.cap == LineCap::Round ? pdfw::LineCap::Round
                                              : pdfw::LineCap::Square;
-    out.join = stroke.join == LineJoin::Miter ? pdfw::LineJoin::Miter
+    out.join = stroke.join == LineJoin::Miter   ? pdfw::LineJoin::Miter
                : stroke.join == LineJoin::Round ? pdfw::LineJoin::Round
                                                 : pdfw::LineJoin::Bevel;
     if (stroke.dash) {

@@ -38,7 +38,8 @@ void expect_box(const ShapeBox& got, const ShapeBox& want, double tolerance_pt, 
 
 Curve polyline(std::initializer_list<std::pair<double, double>> points, bool closed = false) {
     Curve c;
-    for (auto [x, y] : points) c.items.push_back(c.items.empty() ? CurveItem::move(point_pt(x, y)) : CurveItem::line(point_pt(x, y)));
+    for (auto [x, y] : points)
+        c.items.push_back(c.items.empty() ? CurveItem::move(point_pt(x, y)) : CurveItem::line(point_pt(x, y)));
     if (closed) c.items.push_back(CurveItem::close());
     return c;
 }
@@ -49,8 +50,8 @@ TEST(PdfShapeBoundsTest, Boxes) {
     dashed.dash = FixedDashPattern{DashArray<Abs>{{false, pt(10)}, {false, pt(10)}}, pt(0)};
     FixedStroke phased = dashed;
     phased.dash->phase = pt(15);
-    const Curve arch{{CurveItem::move(point_pt(0, 0)),
-                      CurveItem::cubic(point_pt(0, 100), point_pt(100, 100), point_pt(100, 0))}};
+    const Curve arch{
+        {CurveItem::move(point_pt(0, 0)), CurveItem::cubic(point_pt(0, 100), point_pt(100, 100), point_pt(100, 0))}};
     // Nearly reversing at (100, 0): a miter within the limit reaches far
     // out, beyond it the join is bevelled.
     const Curve spike = polyline({{0, 0}, {100, 0}, {0, 10}});
@@ -64,23 +65,28 @@ TEST(PdfShapeBoundsTest, Boxes) {
     };
     const Case cases[] = {
         {"negative rectangle", rect(-20, 10, black, stroke_of(black, 2)), true, box_pt(-21, -1, 1, 11)},
-        {"negative rectangle, stroke not counted", rect(-20, 10, black, stroke_of(black, 2)), false, box_pt(-20, 0, 0, 10)},
+        {"negative rectangle, stroke not counted", rect(-20, 10, black, stroke_of(black, 2)), false,
+         box_pt(-20, 0, 0, 10)},
         {"line, square caps", line(30, 0, stroke_of(black, 4, LineCap::Square)), true, box_pt(-2, -2, 32, 2)},
         {"line, butt caps", line(30, 0, stroke_of(black, 4)), true, box_pt(0, -2, 30, 2)},
         {"line, round caps", line(30, 40, stroke_of(black, 4, LineCap::Round)), true, box_pt(-2, -2, 32, 42)},
         {"line without stroke", line(-30, 40, stroke_of(black, 4)), false, box_pt(-30, 0, 0, 40)},
         {"cubic, exact", curve_shape(arch, black), false, box_pt(0, 0, 100, 75)},
         {"cubic, stroked", curve_shape(arch, black, stroke_of(black, 4, LineCap::Butt)), true, box_pt(-2, 0, 102, 77)},
-        {"closed square, miter", curve_shape(polyline({{0, 0}, {50, 0}, {50, 50}, {0, 50}}, true), black, stroke_of(black, 10)),
+        {"closed square, miter",
+         curve_shape(polyline({{0, 0}, {50, 0}, {50, 50}, {0, 50}}, true), black, stroke_of(black, 10)), true,
+         box_pt(-5, -5, 55, 55)},
+        {"closed square, round",
+         curve_shape(polyline({{0, 0}, {50, 0}, {50, 50}, {0, 50}}, true), black,
+                     stroke_of(black, 10, LineCap::Butt, LineJoin::Round)),
          true, box_pt(-5, -5, 55, 55)},
-        {"closed square, round", curve_shape(polyline({{0, 0}, {50, 0}, {50, 50}, {0, 50}}, true), black,
-                                             stroke_of(black, 10, LineCap::Butt, LineJoin::Round)),
-         true, box_pt(-5, -5, 55, 55)},
-        {"spike, bevelled", curve_shape(spike, std::nullopt, stroke_of(black, 2)), true, box_pt(-0.0995, -1, 100.0995, 10.995)},
+        {"spike, bevelled", curve_shape(spike, std::nullopt, stroke_of(black, 2)), true,
+         box_pt(-0.0995, -1, 100.0995, 10.995)},
         {"spike, round", curve_shape(spike, std::nullopt, stroke_of(black, 2, LineCap::Butt, LineJoin::Round)), true,
          box_pt(-0.0995, -1, 101, 10.995)},
         {"dashes", curve_shape(polyline({{0, 0}, {100, 0}}), std::nullopt, dashed), true, box_pt(-1, -1, 91, 1)},
-        {"dashes with a phase", curve_shape(polyline({{0, 0}, {100, 0}}), std::nullopt, phased), true, box_pt(4, -1, 96, 1)},
+        {"dashes with a phase", curve_shape(polyline({{0, 0}, {100, 0}}), std::nullopt, phased), true,
+         box_pt(4, -1, 96, 1)},
     };
     for (const Case& c : cases) expect_box(shape_bounding_box(c.shape, c.with_stroke), c.want, 0.01, c.name);
 
@@ -178,11 +184,13 @@ TEST(PdfPaintTest, SingularStatesPaintRelativeToTheItem) {
     // `scale(x: 0%)` under a turn has no inverse: the gradient is placed as
     // if relative to the item, which covers no area anyway.
     Canvas c;
-    c.state.transform = transform_compose(Transform::scale(Ratio::zero(), Ratio::one()), Transform::rotate(Angle::from_deg(30)));
+    c.state.transform =
+        transform_compose(Transform::scale(Ratio::zero(), Ratio::one()), Transform::rotate(Angle::from_deg(30)));
     ASSERT_FALSE(transform_invert(c.state.transform));
     const Shape shape = rect(20, 20, red_to_blue(ColorSpace::Srgb, 0, RelativeTo::Parent));
     const auto lin = std::get<pdfw::LinearGradient>(c.paint(*shape.fill, &shape).paint);
-    for (float v : {lin.transform.sx, lin.transform.ky, lin.transform.kx, lin.transform.sy, lin.transform.tx, lin.transform.ty}) {
+    for (float v :
+         {lin.transform.sx, lin.transform.ky, lin.transform.kx, lin.transform.sy, lin.transform.tx, lin.transform.ty}) {
         EXPECT_TRUE(std::isfinite(v));
     }
     EXPECT_FLOAT_EQ(lin.transform.sx, 200);
@@ -213,7 +221,7 @@ TEST(PdfPaintTest, LinearAngleIsCorrectedForTheBoxRatio) {
         pdfw::Point start;
     };
     const Case cases[] = {
-        {45, 40, 20, {0, 0}}, {0, 40, 20, {0, 0}}, {90, 20, 20, {0, 0}}, {135, 40, 40, {1, 0}},
+        {45, 40, 20, {0, 0}},  {0, 40, 20, {0, 0}},   {90, 20, 20, {0, 0}},  {135, 40, 40, {1, 0}},
         {180, 40, 20, {1, 0}}, {225, 20, 20, {1, 1}}, {300, 20, 20, {0, 1}},
     };
     for (const Case& k : cases) {
@@ -298,7 +306,8 @@ TEST(PdfPaintTest, StopsShareOneSpace) {
     EXPECT_EQ(cr[1].color, pdfw::Color(pdfw::Rgb{255, 0, 0}));
     // Two tints of one colorant stay a separation; beside a process colour
     // the tint becomes its lightened fallback.
-    const IntrusivePtr<SpotColorant> ink = make_counted<SpotColorant>(SpotNameKind::Custom, Str("Gold"), ProcessColor::rgb(1, 0.8f, 0));
+    const IntrusivePtr<SpotColorant> ink =
+        make_counted<SpotColorant>(SpotNameKind::Custom, Str("Gold"), ProcessColor::rgb(1, 0.8f, 0));
     const Color gold = Color::spot(ink, Scalar(1));
     const Color pale = Color::spot(ink, Scalar(0.25));
     const std::vector<pdfw::Stop> tints = stops_of({{gold, 0}, {pale, 1}});
@@ -354,6 +363,23 @@ TEST(PdfPaintTest, GradientPixels) {
     expect_near(px.at(89, 70), {6, 0, 249}, 10, "positive, right edge");
 }
 
+TEST(PdfPaintTest, ParentRelativeGradientsSpanTheInnermostHardFrame) {
+    // The hard frame at (20, 10) is 40 pt wide; its soft child at (5, 0)
+    // does not count as a container. A parent-relative gradient on a shape
+    // inside spans the hard frame, not the page or the shape.
+    const Paint parent = red_to_blue(ColorSpace::Srgb, 0, RelativeTo::Parent);
+    const Frame soft = FrameBuilder(30, 20).shape(0, 0, rect(30, 20, parent)).frame();
+    const Frame hard = FrameBuilder(40, 20, FrameKind::Hard).group(5, 0, soft).frame();
+    PagedBuilder doc;
+    doc.page(FrameBuilder(100, 100).group(20, 10, hard).frame());
+    PdfOptions o;
+    o.tagged = false;
+    const Pixels px = render(save(pdf_from_document(*doc.build(), o).value(), false), Renderer::Poppler);
+    // At x = 26 the gradient is 6 / 40 of the way; at x = 54, 34 / 40.
+    expect_near(px.at(26, 20), {217, 0, 38}, 12, "near the hard frame's start");
+    expect_near(px.at(54, 20), {38, 0, 217}, 12, "near the hard frame's end");
+}
+
 TEST(PdfPaintTest, TilingBodiesDrawOnceIntoTheirCell) {
     const Frame body = FrameBuilder(20, 20).shape(0, 0, rect(10, 10, rgb(255, 0, 0))).frame();
     PagedBuilder doc;
@@ -382,7 +408,8 @@ TEST(PdfPaintTest, TilingBodiesDrawOnceIntoTheirCell) {
 }
 
 TEST(PdfPaintTest, ATilingBodyThatFailsFailsTheExport) {
-    const Frame body = FrameBuilder(20, 20).item(0, 0, FrameItem(LinkItem{Destination(Location{}), size_pt(5, 5)})).frame();
+    const Frame body =
+        FrameBuilder(20, 20).item(0, 0, FrameItem(LinkItem{Destination(Location{}), size_pt(5, 5)})).frame();
     PagedBuilder doc;
     doc.page(FrameBuilder(100, 100).shape(0, 0, rect(50, 50, tiling(body, size_pt(20, 20)))).frame());
     PdfOptions o;

@@ -141,7 +141,8 @@ SourceResult<void> draw_shape(FrameWalk& walk, const Shape& shape, pdfw::Surface
         finish();
         return {};
     }
-    const pdfw::FillRule rule = shape.fill_rule == FillRule::NonZero ? pdfw::FillRule::NonZero : pdfw::FillRule::EvenOdd;
+    const pdfw::FillRule rule =
+        shape.fill_rule == FillRule::NonZero ? pdfw::FillRule::NonZero : pdfw::FillRule::EvenOdd;
     std::optional<pdfw::Fill> fill;
     if (shape.fill && moved) {
         uint8_t opacity = 255;

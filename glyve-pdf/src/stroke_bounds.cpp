@@ -140,8 +140,9 @@ void stroke_polyline(Box& box, const std::vector<P>& raw, bool closed, const Str
     }
     if (pts.empty()) return;
     if (pts.size() == 1) {
-        if (style.cap == LineCap::Round) box.circle(pts[0], h);
-        else if (style.cap == LineCap::Square) {
+        if (style.cap == LineCap::Round) {
+            box.circle(pts[0], h);
+        } else if (style.cap == LineCap::Square) {
             box.across(pts[0] - dot_dir * h, dot_dir, h);
             box.across(pts[0] + dot_dir * h, dot_dir, h);
         }
@@ -300,8 +301,10 @@ std::optional<CurveBounds> stroke_bounds(const Curve& curve, const StrokeStyle& 
     Box box;
     for (const Polyline& line : flatten(curve, tolerance)) {
         if (line.points.size() == 1 && !line.drawn) continue;
-        if (dashes) stroke_dashed(box, line, style, *dashes);
-        else stroke_polyline(box, line.points, line.closed && line.points.size() > 1, style, P{1, 0});
+        if (dashes)
+            stroke_dashed(box, line, style, *dashes);
+        else
+            stroke_polyline(box, line.points, line.closed && line.points.size() > 1, style, P{1, 0});
     }
     return box.result();
 }

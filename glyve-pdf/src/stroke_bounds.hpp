@@ -14,7 +14,7 @@
 namespace glyve {
 
 struct StrokeStyle {
-    double width = 0;  // raw units
+    double width = 0; // raw units
     LineCap cap = LineCap::Butt;
     LineJoin join = LineJoin::Miter;
     double miter_limit = 4;

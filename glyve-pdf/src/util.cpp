@@ -3,8 +3,8 @@
 namespace glyve {
 
 pdfw::Transform writer_transform(const Transform& t) noexcept {
-    return {f32_or_zero(t.sx.get()),        f32_or_zero(t.ky.get()),        f32_or_zero(t.kx.get()),
-            f32_or_zero(t.sy.get()),        writer_pt(t.tx.to_raw()),       writer_pt(t.ty.to_raw())};
+    return {f32_or_zero(t.sx.get()), f32_or_zero(t.ky.get()),  f32_or_zero(t.kx.get()),
+            f32_or_zero(t.sy.get()), writer_pt(t.tx.to_raw()), writer_pt(t.ty.to_raw())};
 }
 
 Transform transform_rotate_about(Angle angle, Abs x, Abs y) noexcept {

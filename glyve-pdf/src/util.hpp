@@ -33,7 +33,10 @@ inline Transform pre_concat(const Transform& current, const Transform& t) noexce
 // `pre_concat(current, translate(x, y))` without the general product: the
 // same rules, for the walk's most common step.
 inline Transform pre_translate(const Transform& current, Abs x, Abs y) noexcept {
-    const auto product = [](double a, double b) { const double v = a * b; return std::isfinite(v) ? v : 0.0; };
+    const auto product = [](double a, double b) {
+        const double v = a * b;
+        return std::isfinite(v) ? v : 0.0;
+    };
     Transform out = current;
     const double dx = product(x.to_raw(), current.sx.get()) + product(y.to_raw(), current.kx.get());
     const double dy = product(x.to_raw(), current.ky.get()) + product(y.to_raw(), current.sy.get());

@@ -76,8 +76,7 @@ bool add_pdf_standard(std::string_view text, PdfStandards& standards) {
 
 std::optional<PdfTimestamp> parse_pdf_timestamp(std::string_view text) {
     // YYYY-MM-DDTHH:MM:SS, 19 characters, then the offset.
-    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-        text[16] != ':') {
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':') {
         return std::nullopt;
     }
     const auto year = digits<int32_t>(text.substr(0, 4));
@@ -87,8 +86,8 @@ std::optional<PdfTimestamp> parse_pdf_timestamp(std::string_view text) {
     const auto minute = digits<unsigned>(text.substr(14, 2));
     const auto second = digits<unsigned>(text.substr(17, 2));
     if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
-    const std::optional<Datetime> when = Datetime::datetime(*year, uint8_t(*month), uint8_t(*day), uint8_t(*hour),
-                                                            uint8_t(*minute), uint8_t(*second));
+    const std::optional<Datetime> when =
+        Datetime::datetime(*year, uint8_t(*month), uint8_t(*day), uint8_t(*hour), uint8_t(*minute), uint8_t(*second));
     if (!when || *month > 12 || *day > 31 || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
     const std::string_view rest = text.substr(19);
     std::optional<UtcOffset> offset;

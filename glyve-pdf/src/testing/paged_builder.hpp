@@ -109,24 +109,24 @@ private:
     Frame frame_;
 };
 
-struct PageSpec {
+struct PageSetup {
     PageBleedSides bleed;
     std::optional<Paint> fill;
     std::optional<Numbering> numbering;
-    std::size_t number = 0;  // 0: the page's position
+    std::size_t number = 0; // 0: the page's position
 };
 
 inline PageBleedSides bleed_all(double v) { return PageBleedSides{pt(v), pt(v), pt(v), pt(v)}; }
 
 class PagedBuilder {
 public:
-    PagedBuilder& page(Frame frame, PageSpec spec = {}) {
+    PagedBuilder& page(Frame frame, PageSetup setup = {}) {
         Page p;
         p.frame = std::move(frame);
-        p.bleed = spec.bleed;
-        if (spec.fill) p.fill = Smart<std::optional<Paint>>::custom(std::move(spec.fill));
-        p.numbering = std::move(spec.numbering);
-        p.number = spec.number ? spec.number : pages_.size() + 1;
+        p.bleed = setup.bleed;
+        if (setup.fill) p.fill = Smart<std::optional<Paint>>::custom(std::move(setup.fill));
+        p.numbering = std::move(setup.numbering);
+        p.number = setup.number ? setup.number : pages_.size() + 1;
         pages_.push_back(std::move(p));
         return *this;
     }
@@ -139,7 +139,8 @@ public:
         index.pages = pages_.empty() ? 1 : pages_.size();
         CowVec<Page> pages;
         for (const Page& p : pages_) pages.push_back(p);
-        return make_counted<const PagedDocument>(std::move(pages), make_counted<const PagedIntrospector>(std::move(index)));
+        return make_counted<const PagedDocument>(std::move(pages),
+                                                 make_counted<const PagedIntrospector>(std::move(index)));
     }
 
 private:
