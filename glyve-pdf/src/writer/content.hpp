@@ -73,10 +73,11 @@ public:
     void cubic_to(Point c1, Point c2, Point p);
     void close();
     void rect(Rect r);
-    // Empty again, keeping the room (a path reused for many shapes).
+    // Empty again, for a path reused for many shapes; most outlines fit
+    // the inline room, so nothing is allocated again.
     void clear() {
-        verbs_.clear();
-        points_.clear();
+        verbs_ = {};
+        points_ = {};
     }
 
     std::size_t len() const { return verbs_.size(); }
