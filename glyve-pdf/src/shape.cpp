@@ -41,7 +41,7 @@ bool placed_by_path(const Transform& t, const Shape& shape) {
 // The path moved by (dx, dy), rectangles kept as rectangles.
 pdfw::Path offset_path(const pdfw::Path& path, float dx, float dy) {
     pdfw::Path out;
-    const std::vector<pdfw::Point>& pts = path.points();
+    std::span<const pdfw::Point> pts = path.points();
     auto at = [&](std::size_t k) { return pdfw::Point{pts[k].x + dx, pts[k].y + dy}; };
     std::size_t k = 0;
     for (pdfw::Path::Verb v : path.verbs()) {
