@@ -30,6 +30,7 @@
 
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/color.hpp"
+#include "glyve-library/src/text/font.hpp"
 #include "glyve-pdf/src/options.hpp"
 #include "glyve-pdf/src/page.hpp"
 #include "glyve-pdf/src/tags/tree.hpp"
@@ -60,6 +61,10 @@ struct ExportContext {
     // Writer image (by its hash) to the raw span of its first drawing, so a
     // writer error about the image points at the source.
     std::unordered_map<Hash128, uint64_t, Hash128Hasher> image_to_span;
+    // Engine font (by identity) to its writer font, and back by the writer
+    // font's index: error messages name the fonts the writer reports.
+    std::unordered_map<Hash128, pdfw::FontId, Hash128Hasher> fonts;
+    std::vector<std::optional<Font>> font_sources;
     tags::TagBuilder tags;
     // One per open content stream, the innermost last.
     std::vector<tags::ContentContext> contexts{tags::ContentContext{}};
