@@ -1,6 +1,7 @@
 #include "glyve-pdf/src/convert.hpp"
 
 #include "glyve-layout/src/pages/paged_document.hpp"
+#include "glyve-pdf/src/errors.hpp"
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/image/convert.hpp"
 #include "glyve-pdf/src/image/svg_draw.hpp"
@@ -105,7 +106,11 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
 
     // 14. The writer's finish.
     Result<std::string, pdfw::WriterError> bytes = doc.finish();
-    if (!bytes) return err(error_at_detached(pdfw::describe_writer_error(bytes.error())));
+    if (!bytes) {
+        const ExportErrorState state{ctx.font_sources, &ctx.image_spans, &ctx.image_to_span, options.standards,
+                                     options.version};
+        return err(map_writer_error(state, bytes.error()));
+    }
     return std::move(bytes).value();
 }
 
