@@ -9,11 +9,15 @@
 #include <hb.h>
 
 #include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/visualize/image/load.hpp"
+#include "glyve-library/src/visualize/image/svg.hpp"
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
 #include "glyve-pdf/src/text.hpp"
 #include "glyve-pdf/src/writer/test_support.hpp"
+#include "glyve/src/tracked_world.hpp"
+#include "glyve/testing/memory_world.hpp"
 
 namespace glyve {
 namespace {
@@ -169,6 +173,30 @@ TEST(PdfTextTest, OneFontOnThreePagesIsOneWriterFont) {
     EXPECT_EQ(ctx.fonts.size(), 1u);
     ASSERT_GT(ctx.font_sources.size(), a.value().index);
     EXPECT_EQ(ctx.font_sources[a.value().index]->info().family, "Libertinus Serif");
+}
+
+TEST(PdfTextTest, DiagramLabelsShareTheBodyTextSubset) {
+    const Font sans = stored_font("OpenSans-Regular.ttf");
+    testing::MemoryWorld world;
+    world.add_font(sans);
+    const std::string svg = read_file(GLYVE_SVG_TESTDATA "/flowchart.svg");
+    Result<SvgImage, LoadError> loaded =
+        load_svg_image(Bytes::from_span({reinterpret_cast<const uint8_t*>(svg.data()), svg.size()}),
+                       Tracked<World>(world), {Str("open sans")}, std::nullopt);
+    ASSERT_TRUE(loaded);
+    const Rc<Image> image = image_new(loaded.value(), std::nullopt, ImageScaling::Auto);
+    PagedBuilder b;
+    b.page(FrameBuilder(300, 400)
+               .item(10, 20, FrameItem(shaped(sans, "Body text", 11)))
+               .item(10, 40, FrameItem(ImageItem{image, size_pt(240, 300), Span::detached()}))
+               .frame());
+    const std::string path = export_file(*b.build(), "shared.pdf");
+    const std::vector<std::string> rows = font_rows(path);
+    ASSERT_EQ(rows.size(), 1u) << shell("pdffonts '" + path + "'");
+    EXPECT_NE(rows[0].find("+OpenSans "), std::string::npos) << rows[0];
+    const std::string text = words(shell("pdftotext '" + path + "' -"));
+    for (const char* label : {"Body text", "Start", "Decide"})
+        EXPECT_NE(text.find(label), std::string::npos) << label << ": " << text;
 }
 
 TEST(PdfTextTest, RefusedFontFailsOnceAndIsRemembered) {
