@@ -14,9 +14,10 @@
 //    6 the export context              13 the tag tree to the writer
 //    7 pages: setup, frame, links      14 the writer's finish
 //
-// Steps 3, 5 and 8 to 13 are the tagging, link, attachment, outline and
-// metadata work, which hooks in here; until each lands its step does
-// nothing, so a tagged export is a correct untagged file. What is parallel
+// Steps 3, 5, 8 to 11 and 13 are the tagging, link, attachment and outline
+// work, which hooks in here; until each lands its step does nothing, so a
+// tagged export is a correct untagged file. A failed finish comes back as
+// the diagnostics of errors.hpp. What is parallel
 // is the writer's finish (encoding, deflating, subsetting), where the time
 // goes; conversion itself runs in page order, since fonts, images and the
 // tag replay are shared document-wide.
