@@ -2,6 +2,8 @@
 // files.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/metadata.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
@@ -67,6 +69,32 @@ TEST(PdfMetadataTest, EntriesOfTheDocumentInformation) {
     const std::string bare = pdfinfo_of(export_meta(empty, no_creator).path);
     EXPECT_EQ(bare.find("Title:"), std::string::npos) << bare;
     EXPECT_EQ(bare.find("Creator:"), std::string::npos) << bare;
+}
+
+TEST(PdfMetadataTest, XmpAndIdentifier) {
+    DocumentMeta meta;
+    meta.title = Str("A b");
+    meta.author = CowVec<Str>{Str("X")};
+    const std::string xmp = shell("pdfinfo -meta '" + export_meta(meta).path + "'");
+    EXPECT_NE(xmp.find("A b"), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find("Glyve " + std::string(compiler_version().text)), std::string::npos) << xmp;
+
+    // A string identifier gives the file's first identifier whatever else
+    // changes; without one it follows the content.
+    auto first_id = [&](const char* title, std::optional<Str> ident) {
+        DocumentMeta m;
+        m.title = Str(title);
+        PdfOptions options = plain_options();
+        options.pretty = true;
+        options.ident = std::move(ident);
+        const std::string bytes = export_meta(m, options).bytes;
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(bytes, match, std::regex("/ID \\[\\s*<([0-9A-Fa-f]+)>")));
+        return match.size() > 1 ? match[1].str() : std::string();
+    };
+    EXPECT_EQ(first_id("one", Str("doc-1")), first_id("two", Str("doc-1")));
+    EXPECT_NE(first_id("one", Str("doc-1")), first_id("one", Str("doc-2")));
+    EXPECT_NE(first_id("one", std::nullopt), first_id("two", std::nullopt));
 }
 
 TEST(PdfMetadataTest, CreationDates) {
