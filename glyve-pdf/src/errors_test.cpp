@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/errors.hpp"
+#include "glyve-pdf/src/testing/paged_builder.hpp"
 #include "glyve-pdf/src/standards.hpp"
 
 namespace glyve {
@@ -276,6 +278,22 @@ TEST(PdfErrorsTest, OtherWriterErrors) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].message.view(), "PDF/UA-1 error: missing document title");
     EXPECT_EQ(list[1].message.view(), "PDF/A-2b error: missing document language");
+}
+
+TEST(PdfErrorsTest, TheExportReturnsTheMappedError) {
+    using namespace pdf_testing;
+    PagedBuilder b;
+    b.page(FrameBuilder(100, 100).shape(40000, 0, rect(10, 10, luma(0))).frame());
+    PdfOptions options;
+    options.tagged = false;
+    options.version = PdfVersion::Pdf14;
+    const SourceResult<std::string> refused = pdf_from_document(*b.build(), options);
+    ASSERT_FALSE(refused);
+    ASSERT_EQ(refused.error().size(), 1u);
+    expect_diag(refused.error()[0],
+                {"a PDF floating point number is larger than the allowed limit", 0,
+                 {"set the PDF version to PDF 1.5 or later"}},
+                "far shape at PDF 1.4");
 }
 
 } // namespace errors_test
