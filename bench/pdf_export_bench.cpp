@@ -3,6 +3,9 @@
 // lines, every twentieth a stroked cubic outline; groups translated, every
 // fifth turned, every tenth clipped), from `pdf_from_document` to the
 // finished bytes. Figures: 40 ms with the pool on 8 threads, 120 ms on one.
+// Then 100 generated pages of text (45 lines of 80 glyphs each, the lines
+// taking turns among three fonts): 60 ms on 8 threads and 150 ms on one with
+// the font memo emptied before every export, 45 ms on 8 threads with it warm.
 //
 // Prints both medians, the file size and the load of the run; exits non-zero
 // when a median is above its figure. Beside them it prints the conversion's
@@ -15,10 +18,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "glyve-library/bench/bench_figures.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/text/font.hpp"
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
@@ -61,6 +68,53 @@ PagedDocumentRef make_document(int pages, int groups, int shapes_per_group) {
             std::optional<Curve> clip;
             if (g % 10 == 0) clip = rect_curve(size_pt(100, 60));
             page.group(double((g % 5) * 100), double((g / 5) * 80), group.frame(), t, std::move(clip));
+        }
+        doc.page(page.frame());
+    }
+    return doc.build();
+}
+
+Font load_stored(const char* file) {
+    std::ifstream in(std::string(GLYVE_STORED_FONTS) + "/" + file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string data = ss.str();
+    Result<Font, std::string> font =
+        font_load(Bytes::from_span({reinterpret_cast<const uint8_t*>(data.data()), data.size()}), 0);
+    if (!font) {
+        std::fprintf(stderr, "pdf_export_bench: cannot load %s\n", file);
+        std::exit(2);
+    }
+    return font.value();
+}
+
+PagedDocumentRef make_text_document(int pages, int lines, int glyphs) {
+    const Font fonts[] = {load_stored("LibertinusSerif-Regular.otf"), load_stored("LibertinusSerif-Bold.otf"),
+                          load_stored("DejaVuSansMono.ttf")};
+    uint32_t seed = 777;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    PagedBuilder doc;
+    for (int p = 0; p < pages; ++p) {
+        FrameBuilder page(595.28, 841.89);
+        for (int l = 0; l < lines; ++l) {
+            const Font& font = fonts[l % 3];
+            std::string text;
+            for (int i = 0; i < glyphs; ++i) {
+                const uint32_t r = next();
+                text.push_back(r % 6 == 0 ? ' ' : char('a' + (r >> 8) % 26));
+            }
+            TextItem item{font, Abs::pt(10), luma(0), std::nullopt, Lang(), std::nullopt, Str(text), {}};
+            item.glyphs.reserve(text.size());
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const uint32_t id = font.glyph(static_cast<unsigned char>(text[i])).value_or(0);
+                Glyph g;
+                g.id = static_cast<uint16_t>(id);
+                g.x_advance = Em::of(glyph_advance_units(font, id).value_or(0) / font.units_per_em());
+                g.range_start = static_cast<uint16_t>(i);
+                g.range_end = static_cast<uint16_t>(i + 1);
+                item.glyphs.push_back(g);
+            }
+            page.item(50, 60 + 16.0 * l, FrameItem(std::move(item)));
         }
         doc.page(page.frame());
     }
@@ -152,5 +206,29 @@ int main(int argc, char** argv) {
                 converting);
     std::printf("  floor: zlib alone over the same document uncompressed (%zu bytes), one thread: %.2f ms\n",
                 plain.size(), deflate_floor);
-    return parallel <= 40 && single <= 120 ? 0 : 1;
+
+    // Text: the font memo emptied before every export (cold), then kept.
+    const PagedDocumentRef text = make_text_document(100, 45, 80);
+    auto timed_text = [&](std::size_t threads, bool cold) {
+        set_layout_threads_for_testing(threads);
+        (void)export_bytes(*text);
+        return bench::median(9, [&] {
+            if (cold) memo::clear();
+            const auto start = std::chrono::steady_clock::now();
+            const std::string bytes = export_bytes(*text);
+            const auto end = std::chrono::steady_clock::now();
+            size = bytes.size();
+            bench::keep(bytes);
+            return std::chrono::duration<double, std::milli>(end - start).count();
+        });
+    };
+    const double text_parallel = timed_text(8, true);
+    const double text_single = timed_text(1, true);
+    const double text_warm = timed_text(8, false);
+    getloadavg(load, 1);
+    std::printf("pdf export, 100 pages of 45 lines of 80 glyphs in three fonts: %.2f ms on 8 threads (figure 60 ms), "
+                "%.2f ms on one (figure 150 ms), %.2f ms on 8 threads with the font memo warm (figure 45 ms), %zu "
+                "bytes, load %.2f\n",
+                text_parallel, text_single, text_warm, size, load[0]);
+    return parallel <= 40 && single <= 120 && text_parallel <= 60 && text_single <= 150 && text_warm <= 45 ? 0 : 1;
 }

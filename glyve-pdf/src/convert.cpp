@@ -1,9 +1,11 @@
 #include "glyve-pdf/src/convert.hpp"
 
 #include "glyve-layout/src/pages/paged_document.hpp"
+#include "glyve-pdf/src/errors.hpp"
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/image/convert.hpp"
 #include "glyve-pdf/src/image/svg_draw.hpp"
+#include "glyve-pdf/src/metadata.hpp"
 
 namespace glyve {
 
@@ -94,12 +96,21 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
         TRY(convert_page(ctx, pages[i], i, *pdf_index));
     }
 
-    // 8 to 13: embedded files, the tag checks and resolution, the outline,
-    // the metadata and the tag tree, each with the work that builds it.
+    // 8 to 11: embedded files, the tag checks and resolution and the
+    // outline, each with the work that builds it.
+
+    // 12. Metadata.
+    doc.set_metadata(document_metadata(document.meta(), options));
+
+    // 13. The tag tree: the tag walk's work.
 
     // 14. The writer's finish.
     Result<std::string, pdfw::WriterError> bytes = doc.finish();
-    if (!bytes) return err(error_at_detached(pdfw::describe_writer_error(bytes.error())));
+    if (!bytes) {
+        const ExportErrorState state{ctx.font_sources, &ctx.image_spans, &ctx.image_to_span, options.standards,
+                                     options.version};
+        return err(map_writer_error(state, bytes.error()));
+    }
     return std::move(bytes).value();
 }
 

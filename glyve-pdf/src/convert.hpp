@@ -14,9 +14,10 @@
 //    6 the export context              13 the tag tree to the writer
 //    7 pages: setup, frame, links      14 the writer's finish
 //
-// Steps 3, 5 and 8 to 13 are the tagging, link, attachment, outline and
-// metadata work, which hooks in here; until each lands its step does
-// nothing, so a tagged export is a correct untagged file. What is parallel
+// Steps 3, 5, 8 to 11 and 13 are the tagging, link, attachment and outline
+// work, which hooks in here; until each lands its step does nothing, so a
+// tagged export is a correct untagged file. A failed finish comes back as
+// the diagnostics of errors.hpp. What is parallel
 // is the writer's finish (encoding, deflating, subsetting), where the time
 // goes; conversion itself runs in page order, since fonts, images and the
 // tag replay are shared document-wide.
@@ -30,6 +31,7 @@
 
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/color.hpp"
+#include "glyve-library/src/text/font.hpp"
 #include "glyve-pdf/src/options.hpp"
 #include "glyve-pdf/src/page.hpp"
 #include "glyve-pdf/src/tags/tree.hpp"
@@ -60,6 +62,10 @@ struct ExportContext {
     // Writer image (by its hash) to the raw span of its first drawing, so a
     // writer error about the image points at the source.
     std::unordered_map<Hash128, uint64_t, Hash128Hasher> image_to_span;
+    // Engine font (by identity) to its writer font, and back by the writer
+    // font's index: error messages name the fonts the writer reports.
+    std::unordered_map<Hash128, pdfw::FontId, Hash128Hasher> fonts;
+    std::vector<std::optional<Font>> font_sources;
     tags::TagBuilder tags;
     // One per open content stream, the innermost last.
     std::vector<tags::ContentContext> contexts{tags::ContentContext{}};

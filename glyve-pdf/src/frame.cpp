@@ -7,6 +7,7 @@
 #include "glyve-pdf/src/image/convert.hpp"
 #include "glyve-pdf/src/path.hpp"
 #include "glyve-pdf/src/shape.hpp"
+#include "glyve-pdf/src/text.hpp"
 #include "glyve-pdf/src/util.hpp"
 
 namespace glyve {
@@ -30,8 +31,7 @@ SourceResult<void> convert_item(FrameWalk& walk, const FrameItem& item, pdfw::Su
         return {};
     }
     case 1: {
-        const auto& text = std::get<TextItem>(item);
-        return err(not_available(text.glyphs.empty() ? Span::detached() : text.glyphs.front().span, "text"));
+        return convert_text(walk, std::get<TextItem>(item), surface, ctx);
     }
     case 2: {
         const auto& shape = std::get<Shape>(item);

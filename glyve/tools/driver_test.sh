@@ -140,6 +140,16 @@ for bad in "--pdf-version 3.1" "--pdf-pages 0-2" "--pdf-pages 2-x" "--pdf-standa
   err=$("$driver" --pdf "$pdf" $bad "$data/clean.glv" 2>&1 >/dev/null); code=$?
   [[ $code == 2 && "$err" == usage:* ]] || { printf 'pdf flag %s: exit %s, printed:\n%s\n' "$bad" "$code" "$err"; fail=1; }
 done
+# The document's metadata reaches the file: the information entries, the
+# timestamp with its offset, the language and the reading direction.
+out=$("$driver" --pdf "$pdf" --pdf-untagged --pdf-timestamp 2024-05-01T10:00:00+05:30 "$data/metadata.glv"); code=$?
+info=$(pdfinfo -rawdates "$pdf" 2>/dev/null | sed 's/:  */: /')
+for line in "Title: A b" "Author: X, Y" "Keywords: k1, k2" "Subject: D" "CreationDate: D:20240501100000+05'30'"; do
+  grep -qxF "$line" <<<"$info" || { printf 'pdf metadata: no "%s" (exit %s) in:\n%s\n' "$line" "$code" "$info"; fail=1; }
+done
+catalog=$(qpdf --qdf --object-streams=disable "$pdf" - 2>/dev/null | tr -d '\r')
+grep -qF '/Lang (ar-EG)' <<<"$catalog" && grep -qF '/Direction /R2L' <<<"$catalog" ||
+  { echo "pdf metadata: no ar-EG language or right-to-left direction"; fail=1; }
 out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
 [[ $code == 1 && "$out" == "error: cannot enable tagged PDF and export a page range" ]] ||
   { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }

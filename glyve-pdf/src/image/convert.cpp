@@ -16,6 +16,7 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/visualize/image/svg.hpp"
 #include "glyve-pdf/src/image/svg_draw.hpp"
+#include "glyve-pdf/src/text.hpp"
 #include "glyve-pdf/src/util.hpp"
 #include "glyve-pdf/src/writer/deflate.hpp"
 
@@ -395,15 +396,20 @@ std::optional<pdfw::Ref> page_form(pdfw::DocState& doc, PdfImport& import, std::
 
 class ExportSvgHost final : public SvgDrawHost {
 public:
-    explicit ExportSvgHost(pdfw::Document& doc) : fonts_(doc) {}
-    std::optional<pdfw::FontId> font_id(const Font& font) override { return fonts_.font_id(font); }
+    explicit ExportSvgHost(ExportContext& ctx) : ctx_(ctx) {}
+    // The export's font map, so that labels and body text share a subset; a
+    // font the writer refuses leaves its text out.
+    std::optional<pdfw::FontId> font_id(const Font& font) override {
+        SourceResult<pdfw::FontId> id = writer_font(ctx_, font);
+        return id ? std::optional(id.value()) : std::nullopt;
+    }
     pdfw::ImageHandle raster(const RasterImage& image) override {
         Result<pdfw::ImageHandle, Str> r = convert_raster(image, true);
         return r ? r.value() : pdfw::ImageHandle();
     }
 
 private:
-    BasicSvgDrawHost fonts_;
+    ExportContext& ctx_;
 };
 
 bool positive_finite(float w, float h) { return std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0; }
@@ -413,7 +419,7 @@ bool positive_finite(float w, float h) { return std::isfinite(w) && std::isfinit
 // --- Image items -----------------------------------------------------------------
 
 SvgDrawHost& export_svg_host(ExportContext& ctx) {
-    if (!ctx.svg_host) ctx.svg_host = std::make_unique<ExportSvgHost>(ctx.document);
+    if (!ctx.svg_host) ctx.svg_host = std::make_unique<ExportSvgHost>(ctx);
     return *ctx.svg_host;
 }
 

@@ -134,17 +134,23 @@ public:
         for (std::size_t i = 0; i < n; ++i) page(frame_new(size_pt(w, h)));
         return *this;
     }
+    PagedBuilder& meta(DocumentMeta meta) {
+        meta_ = std::move(meta);
+        return *this;
+    }
     PagedDocumentRef build() const {
         PagedIndex index;
         index.pages = pages_.empty() ? 1 : pages_.size();
         CowVec<Page> pages;
         for (const Page& p : pages_) pages.push_back(p);
-        return make_counted<const PagedDocument>(std::move(pages),
-                                                 make_counted<const PagedIntrospector>(std::move(index)));
+        auto doc = make_counted<PagedDocument>(std::move(pages), make_counted<const PagedIntrospector>(std::move(index)));
+        doc->set_meta(meta_);
+        return doc;
     }
 
 private:
     std::vector<Page> pages_;
+    DocumentMeta meta_;
 };
 
 } // namespace glyve::pdf_testing

@@ -51,6 +51,12 @@ enum class ValidationKind : uint8_t {
     StructureNeedsVersion,
 };
 
+// The sub-kinds of `SpotColorantFallbacks`: a colorant with its name in
+// `text`, one without a name, and the colorant that stands for all.
+inline constexpr uint32_t kColorantNamed = 0;
+inline constexpr uint32_t kColorantUnnamed = 1;
+inline constexpr uint32_t kColorantAll = 2;
+
 struct ValidationError {
     ValidationKind kind = ValidationKind::StringTooLong;
     // The standards whose rule is broken: a PDF/UA-1 flag and a PDF/A level
@@ -94,7 +100,7 @@ struct EmbeddedPdfVersionError {
     std::string version;  // the embedded file's, e.g. "PDF 2.0"
 };
 struct SixteenBitImageError {
-    uint64_t image = 0;
+    uint64_t image = 0;  // the low half of the image's hash
 };
 
 using WriterError = std::variant<FontError, ValidationErrors, FloatLimitError, ArrayLimitError,
