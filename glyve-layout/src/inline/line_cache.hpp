@@ -1,0 +1,48 @@
+#pragma once
+// What line building and the breakers keep for one paragraph, behind the
+// prepared paragraph's `line_cache`: reshaped pieces and appended hyphens by
+// (item, start, end), and the figures of the work done. Only line.cpp and
+// linebreak.cpp see it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "glyve-layout/src/inline/line.hpp"
+#include "glyve-layout/src/inline/shaped.hpp"
+
+namespace glyve {
+
+enum class PieceKind : uint8_t { Reshape = 0, SoftHyphen = 1 };
+
+struct PieceKey {
+    uint32_t item = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    PieceKind kind = PieceKind::Reshape;
+    friend bool operator==(const PieceKey&, const PieceKey&) = default;
+};
+
+struct PieceKeyHash {
+    std::size_t operator()(const PieceKey& k) const noexcept {
+        uint64_t h = (uint64_t{k.item} << 32) ^ (uint64_t{k.start} << 1) ^ (uint64_t{k.end} * 0x9E3779B97F4A7C15ull) ^
+                     static_cast<uint64_t>(k.kind);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+struct LineCache {
+    // None for a hyphen no font has.
+    std::unordered_map<PieceKey, std::optional<ShapedText>, PieceKeyHash> pieces;
+    LineBuildStats stats;
+    std::size_t opportunities = 0; // counted by the first breaker pass, 0 before
+};
+
+// The paragraph's cache, made on first use.
+LineCache& line_cache_of(const PreparedParagraph& p);
+
+} // namespace glyve
