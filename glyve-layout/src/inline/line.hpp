@@ -94,7 +94,8 @@ bool repeats_hard_hyphen(const Lang& lang, std::string_view next_line) noexcept;
 
 // What line building did on `p` so far, for the benchmark's figures.
 struct LineBuildStats {
-    std::size_t built = 0;    // lines
+    std::size_t built = 0;     // lines
+    std::size_t estimated = 0; // candidates costed from prefix sums
     std::size_t reshaped = 0; // pieces shaped anew (cache misses)
     std::size_t reused = 0;   // pieces found in the cache
 };

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "glyve-layout/src/inline/breakpoints.hpp"
 #include "glyve-layout/src/inline/line.hpp"
 #include "glyve-layout/src/inline/shaped.hpp"
 
@@ -39,8 +42,28 @@ struct LineCache {
     // None for a hyphen no font has.
     std::unordered_map<PieceKey, std::optional<ShapedText>, PieceKeyHash> pieces;
     LineBuildStats stats;
-    std::size_t opportunities = 0; // counted by the first breaker pass, 0 before
+    // The break opportunities, recorded by the first pass that walks them
+    // all, so that later passes over the paragraph skip segmentation and
+    // hyphenation.
+    std::vector<std::pair<uint32_t, BreakOpportunity>> opportunities;
+    bool opportunities_known = false;
 };
+
+// Calls `step(end, opportunity)` for each break opportunity of `p`, from the
+// cache when an earlier pass recorded them, else recording them.
+template <class Step>
+void cached_breakpoints(const PreparedParagraph& p, LineCache& cache, Step&& step) {
+    if (cache.opportunities_known) {
+        for (const auto& [at, opportunity] : cache.opportunities) step(std::size_t{at}, opportunity);
+        return;
+    }
+    cache.opportunities.clear();
+    line_breakpoints(p, [&](std::size_t at, BreakOpportunity opportunity) {
+        cache.opportunities.emplace_back(static_cast<uint32_t>(at), opportunity);
+        step(at, opportunity);
+    });
+    cache.opportunities_known = true;
+}
 
 // The paragraph's cache, made on first use.
 LineCache& line_cache_of(const PreparedParagraph& p);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "glyve-layout/src/inline/breakpoints.hpp"
@@ -20,19 +21,7 @@ constexpr double kBoundSlack = 0.001;
 
 double nan_to_zero(double v) noexcept { return std::isnan(v) ? 0.0 : v; }
 
-void check_not_nan(double v) {
-    if (std::isnan(v)) glyve_fault("float is NaN");
-}
-
 double ratio_of(std::optional<Ratio> r) noexcept { return r ? r->get() : 1.0; }
-
-// C[b-1] - C[a-1], with C[-1] = 0.
-template <class T>
-double estimate(const std::vector<T>& c, std::size_t a, std::size_t b) noexcept {
-    const double hi = b == 0 ? 0.0 : static_cast<double>(c[b - 1]);
-    const double lo = a == 0 ? 0.0 : static_cast<double>(c[a - 1]);
-    return hi - lo;
-}
 
 // The end of the line [start, end) without trailing White_Space.
 std::size_t end_without_white_space(std::string_view text, std::size_t start, std::size_t end) noexcept {
@@ -58,12 +47,12 @@ std::vector<BuiltLine> exact_pass(Engine& engine, const PreparedParagraph& p, co
     const ParConfig& config = *p.config;
     LineCache& cache = line_cache_of(p);
     std::vector<ExactEntry> table;
-    table.reserve(cache.opportunities + 1);
+    table.reserve(cache.opportunities.size() + 1);
     table.push_back(ExactEntry{});
     std::size_t active = 0;
     std::size_t prev_end = 0;
     const double limit = bound + kBoundSlack;
-    line_breakpoints(p, [&](std::size_t end, BreakOpportunity opportunity) {
+    cached_breakpoints(p, cache, [&](std::size_t end, BreakOpportunity opportunity) {
         std::optional<double> lower;
         std::optional<ExactEntry> best;
         for (std::size_t i = active; i < table.size(); ++i) {
@@ -151,45 +140,7 @@ LineEstimates line_estimates(const PreparedParagraph& p) {
     return e;
 }
 
-double line_stretch_ratio(Abs font_size, std::size_t j, Abs available, Abs width, Abs stretchability,
-                          Abs shrinkability) {
-    double delta = nan_to_zero(available.to_pt() - width.to_pt());
-    check_not_nan(delta);
-    if (std::abs(delta) < 0.0001) delta = 0;
-    const double adjust = delta >= 0 ? stretchability.to_pt() : shrinkability.to_pt();
-    const double divisor = adjust > 0 ? adjust : 0.0;
-    double ratio = delta == 0 ? 0.0 : nan_to_zero(delta / divisor);
-    check_not_nan(ratio);
-    if (ratio > 1) {
-        const double per_glyph = nan_to_zero(nan_to_zero(delta - adjust) / static_cast<double>(std::max<std::size_t>(j, 1)));
-        ratio = nan_to_zero(1 + nan_to_zero(per_glyph / nan_to_zero(font_size.to_pt() * 0.5)));
-    }
-    check_not_nan(ratio);
-    return std::clamp(ratio, -2.0, 10.0);
-}
-
-double line_cost(const BreakCostMetrics& metrics, double ratio, const LineCostInput& in, bool exact) {
-    check_not_nan(ratio);
-    const double threshold = exact ? metrics.min_ratio : metrics.min_approx_ratio;
-    const BreakKind kind = in.opportunity.kind;
-    double badness = 0;
-    if (ratio < threshold) {
-        badness = 1'000'000;
-    } else {
-        const bool free_slack =
-            exact ? kind == BreakKind::Mandatory && !in.justify && ratio >= 0 : kind == BreakKind::Mandatory && ratio >= 0;
-        if (!free_slack) badness = 100 * std::abs(ratio * ratio * ratio);
-    }
-    double penalty = 0;
-    if (in.unbreakable && kind == BreakKind::Mandatory) penalty += metrics.runt_cost;
-    if (kind == BreakKind::Hyphen) {
-        const double near = std::max(0, 5 - int{in.opportunity.before}) + std::max(0, 5 - int{in.opportunity.after});
-        penalty += (1 + 0.15 * near) * metrics.hyphen_cost;
-    }
-    if (in.consecutive_dash) penalty += metrics.hyphen_cost;
-    const double base = nan_to_zero(1 + badness + penalty);
-    return nan_to_zero(base * base);
-}
+void line_cost_nan_fault() { glyve_fault("float is NaN"); }
 
 std::pair<double, double> line_ratio_and_cost(const ParConfig& config, const BreakCostMetrics& metrics,
                                               std::optional<LineEndDash> previous_dash, const BuiltLine& line,
@@ -206,7 +157,7 @@ std::vector<BuiltLine> break_lines_simple(Engine& engine, const PreparedParagrap
     std::size_t start = 0;
     std::optional<BuiltLine> pending;
     std::size_t pending_end = 0;
-    line_breakpoints(p, [&](std::size_t end, BreakOpportunity opportunity) {
+    cached_breakpoints(p, line_cache_of(p), [&](std::size_t end, BreakOpportunity opportunity) {
         BuiltLine attempt = build_line(engine, p, start, end, opportunity, lines.empty() ? nullptr : &lines.back());
         if (!line_fits(attempt.width, available) && pending) {
             lines.push_back(std::move(*pending));
@@ -237,35 +188,63 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
     };
     const ParConfig& config = *p.config;
     const LineEstimates est = line_estimates(p);
+    // The prefix sums up to a byte (C[b - 1], C[-1] = 0).
+    struct Sums {
+        double width = 0, stretch = 0, shrink = 0, justifiables = 0;
+    };
+    const auto sums_to = [&](std::size_t b) {
+        if (b == 0) return Sums{};
+        return Sums{est.widths[b - 1], est.stretchability[b - 1], est.shrinkability[b - 1],
+                    static_cast<double>(est.justifiables[b - 1])};
+    };
     std::vector<Entry> table;
+    std::vector<Sums> starts; // per entry, the sums up to its end
+    LineCache& cache = line_cache_of(p);
+    table.reserve(cache.opportunities.size() + 1);
+    starts.reserve(cache.opportunities.size() + 1);
     table.push_back(Entry{});
+    starts.push_back(Sums{});
     std::size_t active = 0;
     std::size_t prev_end = 0;
-    std::size_t opportunities = 0;
-    line_breakpoints(p, [&](std::size_t end, BreakOpportunity opportunity) {
-        ++opportunities;
-        std::optional<Entry> best;
-        for (std::size_t i = active; i < table.size(); ++i) {
+    const double hyphen_width = metrics.approx_hyphen_width.to_raw();
+    cached_breakpoints(p, cache, [&](std::size_t end, BreakOpportunity opportunity) {
+        std::size_t best = SIZE_MAX;
+        double best_total = 0;
+        const bool hyphen = opportunity.kind == BreakKind::Hyphen;
+        // Every candidate's text ends here; only its start bounds the trim,
+        // unless the whole stretch since the last opportunity is white space.
+        const std::size_t trimmed = end_without_white_space(p.text, prev_end, end);
+        const bool shared_end = trimmed > prev_end;
+        const Sums at_end = sums_to(trimmed);
+        const std::size_t first = active;
+        for (std::size_t i = first; i < table.size(); ++i) {
             const std::size_t start = table[i].end;
-            const bool unbreakable = start == prev_end;
-            const std::size_t to = end_without_white_space(p.text, start, end);
-            double width = estimate(est.widths, start, to);
-            if (opportunity.kind == BreakKind::Hyphen) width += metrics.approx_hyphen_width.to_raw();
-            const auto j = static_cast<std::size_t>(std::max(0.0, estimate(est.justifiables, start, to)));
+            const Sums hi = shared_end ? at_end : sums_to(end_without_white_space(p.text, start, end));
+            const Sums& lo = starts[i];
+            const double width = hi.width - lo.width + (hyphen ? hyphen_width : 0.0);
+            const auto j = static_cast<std::size_t>(std::max(0.0, hi.justifiables - lo.justifiables));
             const double r = line_stretch_ratio(config.font_size, j, available, Abs::from_raw(width),
-                                                Abs::from_raw(estimate(est.stretchability, start, to)),
-                                                Abs::from_raw(estimate(est.shrinkability, start, to)));
-            const bool dashes = table[i].opportunity.kind == BreakKind::Hyphen && opportunity.kind == BreakKind::Hyphen;
-            const double cost = line_cost(metrics, r, LineCostInput{opportunity, false, unbreakable, dashes}, false);
+                                                Abs::from_raw(hi.stretch - lo.stretch),
+                                                Abs::from_raw(hi.shrink - lo.shrink));
+            const bool dashes = hyphen && table[i].opportunity.kind == BreakKind::Hyphen;
+            const double cost =
+                line_cost(metrics, r, LineCostInput{opportunity, false, start == prev_end, dashes}, false);
             if (r < metrics.min_ratio && i == active) active = i + 1;
             const double total = nan_to_zero(table[i].total + cost);
-            if (!best || best->total >= total) best = Entry{i, total, end, opportunity, unbreakable};
+            line_check_not_nan(best_total);
+            if (best == SIZE_MAX || best_total >= total) {
+                best = i;
+                best_total = total;
+            }
         }
+        cache.stats.estimated += table.size() - first;
         if (opportunity.kind == BreakKind::Mandatory) active = table.size();
-        if (best) table.push_back(*best);
+        if (best != SIZE_MAX) {
+            table.push_back(Entry{best, best_total, end, opportunity, table[best].end == prev_end});
+            starts.push_back(sums_to(end));
+        }
         prev_end = end;
     });
-    line_cache_of(p).opportunities = opportunities;
 
     SmallVec<std::size_t, 16> chosen;
     for (std::size_t i = table.size() - 1; i != 0; i = table[i].pred) chosen.push_back(i);

@@ -26,6 +26,8 @@
 // every line then ends at a forced break, which is the optimum of the cost
 // model, and the exact pass would be quadratic since nothing is overfull.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -56,10 +58,30 @@ struct LineEstimates {
 };
 LineEstimates line_estimates(const PreparedParagraph& p);
 
+[[noreturn]] void line_cost_nan_fault();
+inline double line_nan_to_zero(double v) noexcept { return std::isnan(v) ? 0.0 : v; }
+inline void line_check_not_nan(double v) {
+    if (std::isnan(v)) line_cost_nan_fault();
+}
+
 // The stretch ratio of a line of `width` with its adjustabilities and `j`
-// justifiable glyphs in `available`, clamped to -2 … 10.
-double line_stretch_ratio(Abs font_size, std::size_t j, Abs available, Abs width, Abs stretchability,
-                          Abs shrinkability);
+// justifiable glyphs in `available`, clamped to -2 … 10: beyond the
+// stretchability it counts half-ems per justifiable glyph. Inline, because
+// the approximate pass asks it for every candidate.
+inline double line_stretch_ratio(Abs font_size, std::size_t j, Abs available, Abs width, Abs stretchability,
+                                 Abs shrinkability) {
+    double delta = line_nan_to_zero(available.to_pt() - width.to_pt());
+    if (std::abs(delta) < 0.0001) delta = 0;
+    const double adjust = delta >= 0 ? stretchability.to_pt() : shrinkability.to_pt();
+    const double divisor = adjust > 0 ? adjust : 0.0;
+    double ratio = delta == 0 ? 0.0 : line_nan_to_zero(delta / divisor);
+    if (ratio > 1) {
+        const double per_glyph =
+            line_nan_to_zero(line_nan_to_zero(delta - adjust) / static_cast<double>(j > 1 ? j : 1));
+        ratio = line_nan_to_zero(1 + line_nan_to_zero(per_glyph / line_nan_to_zero(font_size.to_pt() * 0.5)));
+    }
+    return std::clamp(ratio, -2.0, 10.0);
+}
 
 // What a line's cost reads besides its ratio.
 struct LineCostInput {
@@ -68,8 +90,33 @@ struct LineCostInput {
     bool unbreakable = false;
     bool consecutive_dash = false;
 };
-// (1 + badness + penalty)²; `exact` picks the threshold and the badness rule.
-double line_cost(const BreakCostMetrics& metrics, double ratio, const LineCostInput& in, bool exact);
+
+// (1 + badness + penalty)²; `exact` picks the overfull threshold and the
+// rule for free slack (approximately: any mandatory end that need not
+// shrink, justified or not).
+inline double line_cost(const BreakCostMetrics& metrics, double ratio, const LineCostInput& in, bool exact) {
+    line_check_not_nan(ratio);
+    const double threshold = exact ? metrics.min_ratio : metrics.min_approx_ratio;
+    const BreakKind kind = in.opportunity.kind;
+    double badness = 0;
+    if (ratio < threshold) {
+        badness = 1'000'000;
+    } else {
+        const bool free_slack = kind == BreakKind::Mandatory && ratio >= 0 && (!exact || !in.justify);
+        if (!free_slack) badness = 100 * std::abs(ratio * ratio * ratio);
+    }
+    double penalty = 0;
+    if (in.unbreakable && kind == BreakKind::Mandatory) penalty += metrics.runt_cost;
+    if (kind == BreakKind::Hyphen) {
+        const int before = in.opportunity.before;
+        const int after = in.opportunity.after;
+        const double near = (before < 5 ? 5 - before : 0) + (after < 5 ? 5 - after : 0);
+        penalty += (1 + 0.15 * near) * metrics.hyphen_cost;
+    }
+    if (in.consecutive_dash) penalty += metrics.hyphen_cost;
+    const double base = line_nan_to_zero(1 + badness + penalty);
+    return line_nan_to_zero(base * base);
+}
 
 // The exact ratio and cost of a built line after one with `previous_dash`.
 std::pair<double, double> line_ratio_and_cost(const ParConfig& config, const BreakCostMetrics& metrics,
