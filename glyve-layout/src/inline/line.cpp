@@ -251,13 +251,24 @@ struct LineBuilder {
         return shaped;
     }
 
+    // `find_safe_to_break` on the prepared item `index`, remembered.
+    std::optional<std::size_t> safe_break(uint32_t index, const ShapedText& item, std::size_t offset) {
+        SafeBreakMemo& memo = cache.safe_breaks[(offset ^ (index * 31u)) % cache.safe_breaks.size()];
+        if (memo.item != index || memo.offset != offset) {
+            const std::optional<std::size_t> found = find_safe_to_break(item, offset);
+            memo = SafeBreakMemo{index, static_cast<uint32_t>(offset), found ? static_cast<int32_t>(*found) : -1};
+        }
+        if (memo.index < 0) return std::nullopt;
+        return static_cast<std::size_t>(memo.index);
+    }
+
     // A cut text item: glyphs between two safe points are reused; otherwise
     // only the text between an unsafe cut and the nearest safe boundary
     // inside the slice is reshaped.
     void cut(const ParItemEntry& e, const ShapedText& item, std::size_t s, std::size_t t) {
         const uint32_t index = index_of(e);
-        const std::optional<std::size_t> at_s = find_safe_to_break(item, s);
-        const std::optional<std::size_t> at_t = find_safe_to_break(item, t);
+        const std::optional<std::size_t> at_s = safe_break(index, item, s);
+        const std::optional<std::size_t> at_t = safe_break(index, item, t);
         if (at_s && at_t) {
             const std::size_t lo = item.is_ltr() ? *at_s : *at_t;
             const std::size_t hi = item.is_ltr() ? *at_t : *at_s;

@@ -4,6 +4,7 @@
 // (item, start, end), and the figures of the work done. Only line.cpp and
 // linebreak.cpp see it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,7 +39,17 @@ struct PieceKeyHash {
     }
 };
 
+// A remembered safe-to-break answer: the breakers ask for the same few
+// offsets (the live predecessors' ends, the current opportunity) over and
+// over, and each answer is a binary search over the paragraph's glyphs.
+struct SafeBreakMemo {
+    uint32_t item = UINT32_MAX;
+    uint32_t offset = 0;
+    int32_t index = -1; // -1: not safe
+};
+
 struct LineCache {
+    std::array<SafeBreakMemo, 256> safe_breaks{};
     // None for a hyphen no font has.
     std::unordered_map<PieceKey, std::optional<ShapedText>, PieceKeyHash> pieces;
     LineBuildStats stats;

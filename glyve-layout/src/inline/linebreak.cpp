@@ -179,6 +179,10 @@ std::vector<BuiltLine> break_lines_simple(Engine& engine, const PreparedParagrap
 }
 
 double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs available, const BreakCostMetrics& metrics) {
+    // Nothing is overfull at a width that is not finite, so the pass would
+    // be quadratic; no bound is as good, since the exact pass then takes
+    // its shortcut.
+    if (!std::isfinite(available.to_raw())) return kInfinity;
     struct Entry {
         std::size_t pred = 0;
         double total = 0;
