@@ -211,6 +211,8 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
     std::size_t active = 0;
     std::size_t prev_end = 0;
     const double hyphen_width = metrics.approx_hyphen_width.to_raw();
+    const double font_size = config.font_size.to_raw();
+    const double available_raw = available.to_raw();
     cached_breakpoints(p, cache, [&](std::size_t end, BreakOpportunity opportunity) {
         std::size_t best = SIZE_MAX;
         double best_total = 0;
@@ -227,9 +229,8 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
             const Sums& lo = starts[i];
             const double width = hi.width - lo.width + (hyphen ? hyphen_width : 0.0);
             const auto j = static_cast<std::size_t>(std::max(0.0, hi.justifiables - lo.justifiables));
-            const double r = line_stretch_ratio(config.font_size, j, available, Abs::from_raw(width),
-                                                Abs::from_raw(hi.stretch - lo.stretch),
-                                                Abs::from_raw(hi.shrink - lo.shrink));
+            const double r = line_stretch_ratio_raw(font_size, j, available_raw, width, hi.stretch - lo.stretch,
+                                                    hi.shrink - lo.shrink);
             const bool dashes = hyphen && table[i].opportunity.kind == BreakKind::Hyphen;
             const double cost =
                 line_cost(metrics, r, LineCostInput{opportunity, false, start == prev_end, dashes}, false);

@@ -66,21 +66,28 @@ inline void line_check_not_nan(double v) {
 
 // The stretch ratio of a line of `width` with its adjustabilities and `j`
 // justifiable glyphs in `available`, clamped to -2 … 10: beyond the
-// stretchability it counts half-ems per justifiable glyph. Inline, because
-// the approximate pass asks it for every candidate.
-inline double line_stretch_ratio(Abs font_size, std::size_t j, Abs available, Abs width, Abs stretchability,
-                                 Abs shrinkability) {
-    double delta = line_nan_to_zero(available.to_pt() - width.to_pt());
-    if (std::abs(delta) < 0.0001) delta = 0;
-    const double adjust = delta >= 0 ? stretchability.to_pt() : shrinkability.to_pt();
+// stretchability it counts half-ems per justifiable glyph. The ratio has no
+// unit, so it is computed on raw lengths; only the 0.0001pt tolerance is
+// converted. Inline, because the approximate pass asks it for every
+// candidate.
+inline double line_stretch_ratio_raw(double font_size, std::size_t j, double available, double width,
+                                     double stretchability, double shrinkability) noexcept {
+    double delta = line_nan_to_zero(available - width);
+    if (std::abs(delta) < 0.0001 * Abs::kRawPerPt) delta = 0;
+    const double adjust = delta >= 0 ? stretchability : shrinkability;
     const double divisor = adjust > 0 ? adjust : 0.0;
     double ratio = delta == 0 ? 0.0 : line_nan_to_zero(delta / divisor);
     if (ratio > 1) {
         const double per_glyph =
             line_nan_to_zero(line_nan_to_zero(delta - adjust) / static_cast<double>(j > 1 ? j : 1));
-        ratio = line_nan_to_zero(1 + line_nan_to_zero(per_glyph / line_nan_to_zero(font_size.to_pt() * 0.5)));
+        ratio = line_nan_to_zero(1 + line_nan_to_zero(per_glyph / line_nan_to_zero(font_size * 0.5)));
     }
     return std::clamp(ratio, -2.0, 10.0);
+}
+inline double line_stretch_ratio(Abs font_size, std::size_t j, Abs available, Abs width, Abs stretchability,
+                                 Abs shrinkability) noexcept {
+    return line_stretch_ratio_raw(font_size.to_raw(), j, available.to_raw(), width.to_raw(),
+                                  stretchability.to_raw(), shrinkability.to_raw());
 }
 
 // What a line's cost reads besides its ratio.
@@ -124,7 +131,9 @@ std::pair<double, double> line_ratio_and_cost(const ParConfig& config, const Bre
                                               BreakOpportunity opportunity, bool unbreakable, Abs available);
 
 // Whether a line of `width` fits in `available`.
-inline bool line_fits(Abs width, Abs available) noexcept { return width.to_pt() <= available.to_pt() + 0.0001; }
+inline bool line_fits(Abs width, Abs available) noexcept {
+    return width.to_raw() <= available.to_raw() + 0.0001 * Abs::kRawPerPt;
+}
 
 std::vector<BuiltLine> break_lines_simple(Engine& engine, const PreparedParagraph& p, Abs available);
 double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs available, const BreakCostMetrics& metrics);
