@@ -110,6 +110,12 @@ int main(int argc, char** argv) {
     }
     const double per_candidate =
         candidates ? static_cast<double>(allocations.since()) / static_cast<double>(candidates) : 1.0;
+    const double build_ns = median(mode.rounds, [&] {
+        const double t0 = thread_cpu_ns();
+        for (std::size_t i = 0; i + 8 < safe.size(); ++i)
+            keep(build_line(engine, p, safe[i].first, safe[i + 8].second, BreakOpportunity::normal(), &previous).width);
+        return (thread_cpu_ns() - t0) / static_cast<double>(safe.size() - 8);
+    });
 
     const bool ok = print_figures({
         {"optimized, both passes", optimized_ms, 5, "ms"},
@@ -118,6 +124,7 @@ int main(int argc, char** argv) {
         {"of which: the approximate pass", approx_ms, -1, "ms"},
         {"simple", simple_ms, 1, "ms"},
         {"allocations per safe candidate", per_candidate, 0, ""},
+        {"building a safe candidate", build_ns, -1, "ns"},
         {"candidates estimated (optimized)", static_cast<double>(stats.estimated), -1, ""},
         {"candidates built (optimized)", static_cast<double>(stats.built), -1, ""},
         {"pieces reshaped", static_cast<double>(stats.reshaped), -1, ""},

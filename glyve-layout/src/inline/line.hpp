@@ -53,6 +53,10 @@ struct LineEntry {
     const ParItem* ref = nullptr;
     std::optional<ParItem> owned;
 
+    // User-provided, so that a line's inline slots are not zero-filled
+    // before construction: the disengaged item needs no bytes set.
+    LineEntry() noexcept {}
+
     const ParItem& item() const noexcept { return owned ? *owned : *ref; }
     bool is_owned() const noexcept { return owned.has_value(); }
 };
