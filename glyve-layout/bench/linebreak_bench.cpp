@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
     });
     const double simple_ms = median_ms(mode.rounds, p, [&] { keep(break_lines_simple(engine, p, width).size()); });
 
+    p.line_cache.reset();
+    keep(break_lines_simple(engine, p, width).size());
+    const LineBuildStats simple_stats = line_build_stats(p);
+
     // One cold optimised run for the counts.
     p.line_cache.reset();
     const BreakCostMetrics metrics = break_cost_metrics(*p.config);
@@ -125,6 +129,7 @@ int main(int argc, char** argv) {
         {"simple", simple_ms, 1, "ms"},
         {"allocations per safe candidate", per_candidate, 0, ""},
         {"building a safe candidate", build_ns, -1, "ns"},
+        {"lines built (simple)", static_cast<double>(simple_stats.built), -1, ""},
         {"candidates estimated (optimized)", static_cast<double>(stats.estimated), -1, ""},
         {"candidates built (optimized)", static_cast<double>(stats.built), -1, ""},
         {"pieces reshaped", static_cast<double>(stats.reshaped), -1, ""},
