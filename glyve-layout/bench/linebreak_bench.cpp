@@ -79,6 +79,13 @@ int main(int argc, char** argv) {
         keep(approx_upper_bound(engine, p, width, break_cost_metrics(*p.config)));
     });
     const double simple_ms = median_ms(mode.rounds, p, [&] { keep(break_lines_simple(engine, p, width).size()); });
+    // Again with the opportunities, hyphens and pieces of an earlier run.
+    keep(break_lines_simple(engine, p, width).size());
+    const double simple_warm_ms = median(mode.rounds, [&] {
+        const double t0 = thread_cpu_ns();
+        keep(break_lines_simple(engine, p, width).size());
+        return (thread_cpu_ns() - t0) / 1e6;
+    });
 
     p.line_cache.reset();
     keep(break_lines_simple(engine, p, width).size());
@@ -127,6 +134,7 @@ int main(int argc, char** argv) {
         {"of which: walking the opportunities", walk_ms, -1, "ms"},
         {"of which: the approximate pass", approx_ms, -1, "ms"},
         {"simple", simple_ms, 1, "ms"},
+        {"simple, after an earlier run", simple_warm_ms, -1, "ms"},
         {"allocations per safe candidate", per_candidate, 0, ""},
         {"building a safe candidate", build_ns, -1, "ns"},
         {"lines built (simple)", static_cast<double>(simple_stats.built), -1, ""},

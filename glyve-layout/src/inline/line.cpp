@@ -399,7 +399,23 @@ struct LineBuilder {
         const PieceKey key{entry.logical_index, static_cast<uint32_t>(base), 0, PieceKind::SoftHyphen};
         auto it = cache.pieces.find(key);
         if (it != cache.pieces.end()) return it->second;
-        std::optional<ShapedText> hyphen = create_hyphen(engine, p.config->fallback, text, base, true);
+        // The font lookups are the item's; only the offset differs, so a
+        // new offset copies the item's hyphen rather than asking the fonts.
+        const PieceKey template_key{entry.logical_index, 0, 0, PieceKind::SoftHyphenTemplate};
+        auto tmpl = cache.pieces.find(template_key);
+        if (tmpl == cache.pieces.end())
+            tmpl = cache.pieces.emplace(template_key, create_hyphen(engine, p.config->fallback, text, 0, true)).first;
+        std::optional<ShapedText> hyphen;
+        if (tmpl->second) {
+            hyphen = *tmpl->second;
+            hyphen->base = base;
+            auto buffer = make_counted<GlyphBuffer>(*tmpl->second->buffer);
+            for (ShapedGlyph& g : buffer->glyphs) {
+                g.range_start = static_cast<uint32_t>(base);
+                g.range_end = static_cast<uint32_t>(base + hyphen->text.size());
+            }
+            hyphen->buffer = std::move(buffer);
+        }
         cache.pieces.emplace(key, hyphen);
         return hyphen;
     }

@@ -18,7 +18,9 @@
 
 namespace glyve {
 
-enum class PieceKind : uint8_t { Reshape = 0, SoftHyphen = 1 };
+// A reshaped slice, a soft hyphen at one offset, or an item's soft hyphen
+// at offset 0 from which the others are made.
+enum class PieceKind : uint8_t { Reshape = 0, SoftHyphen = 1, SoftHyphenTemplate = 2 };
 
 struct PieceKey {
     uint32_t item = 0;
