@@ -84,11 +84,28 @@ TEST(BuildLine, EndsTrimJustifyAndDash) {
             ASSERT_EQ(last.logical_index, kAppendedHyphenIndex);
             EXPECT_EQ(text_of(last)->text, c.hyphen_text);
             EXPECT_EQ(text_of(last)->len(), 1u);
+            EXPECT_EQ(text_of(last)->base, c.end);
+            EXPECT_EQ(text_of(last)->glyphs()[0].range_start, c.end);
             EXPECT_GT(line.width.to_raw(), prepared_width(p, 0, c.kept.size()));
         } else {
             EXPECT_NE(last.logical_index, kAppendedHyphenIndex);
             EXPECT_NEAR(line.width.to_raw(), prepared_width(p, 0, c.kept.size()), 1e-9);
         }
+    }
+}
+
+TEST(BuildLine, HyphensOfOneItemSitAtTheirOwnOffsets) {
+    ParBuilder b;
+    b.run("hyphenation");
+    const PreparedParagraph p = b.prepare();
+    const BuiltLine first = build_line(b.host.engine, p, 0, 2, BreakOpportunity::hyphen(2, 9), nullptr);
+    const BuiltLine second = build_line(b.host.engine, p, 0, 6, BreakOpportunity::hyphen(6, 5), nullptr);
+    const BuiltLine again = build_line(b.host.engine, p, 0, 2, BreakOpportunity::hyphen(2, 9), nullptr);
+    for (const auto& [line, at] : {std::pair{&first, 2u}, std::pair{&second, 6u}, std::pair{&again, 2u}}) {
+        const ShapedText& h = *text_of(line->items[line->items.size() - 1]);
+        EXPECT_EQ(h.glyphs()[0].range_start, at);
+        EXPECT_EQ(h.glyphs()[0].range_end, at + 2);
+        EXPECT_EQ(h.glyphs()[0].glyph_id, text_of(first.items[first.items.size() - 1])->glyphs()[0].glyph_id);
     }
 }
 
