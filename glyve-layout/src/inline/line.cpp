@@ -16,7 +16,12 @@ namespace glyve {
 void LineCacheDeleter::operator()(LineCache* cache) const noexcept { delete cache; }
 
 LineCache& line_cache_of(const PreparedParagraph& p) {
-    if (!p.line_cache) p.line_cache.reset(new LineCache());
+    if (!p.line_cache) {
+        p.line_cache.reset(new LineCache());
+        // About one piece or hyphen per hyphenation point: one bucket per
+        // word's worth of text saves the rehashes.
+        p.line_cache->pieces.reserve(p.text.size() / 6);
+    }
     return *p.line_cache;
 }
 
@@ -409,7 +414,11 @@ struct LineBuilder {
         if (tmpl->second) {
             hyphen = *tmpl->second;
             hyphen->base = base;
-            auto buffer = make_counted<GlyphBuffer>(*tmpl->second->buffer);
+            // One glyph sums in order as fast as it looks up, so the copy
+            // stays unsealed and skips the four sum arrays.
+            auto buffer = make_counted<GlyphBuffer>();
+            buffer->glyphs = tmpl->second->buffer->glyphs;
+            buffer->fonts = tmpl->second->buffer->fonts;
             for (ShapedGlyph& g : buffer->glyphs) {
                 g.range_start = static_cast<uint32_t>(base);
                 g.range_end = static_cast<uint32_t>(base + hyphen->text.size());
