@@ -1,6 +1,7 @@
 #include "glyve-layout/src/inline/hyphenate.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -12,17 +13,22 @@ namespace glyve {
 
 std::optional<HyphLang> hyph_lang_for_code(std::string_view code) noexcept {
     if (code.size() != 2) return std::nullopt;
-    const std::span<const HyphLanguageEntry> table = hyph_languages();
     // Asked once per word: the two letters are compared as one number, in
     // the table's byte order.
     const auto key = [](const char* c) {
         return static_cast<unsigned>(static_cast<unsigned char>(c[0])) << 8 | static_cast<unsigned char>(c[1]);
     };
     const unsigned want = key(code.data());
+    // Consecutive words nearly always ask for the same language.
+    thread_local unsigned last_key = UINT_MAX;
+    thread_local std::optional<HyphLang> last;
+    if (want == last_key) return last;
+    const std::span<const HyphLanguageEntry> table = hyph_languages();
     const auto it = std::lower_bound(table.begin(), table.end(), want,
                                      [&](const HyphLanguageEntry& e, unsigned k) { return key(e.code) < k; });
-    if (it == table.end() || key(it->code) != want || !it->set) return std::nullopt;
-    return HyphLang{it->set};
+    last_key = want;
+    last = it == table.end() || key(it->code) != want || !it->set ? std::nullopt : std::optional(HyphLang{it->set});
+    return last;
 }
 
 namespace {
