@@ -69,8 +69,14 @@ char32_t first_char(std::string_view text) noexcept {
     return decode_utf8(text, pos);
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) noexcept {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+// Asked a few times per candidate line, for short suffixes: compared byte
+// by byte from the end, so most texts are told apart by their last byte.
+inline bool ends_with(std::string_view text, std::string_view suffix) noexcept {
+    if (text.size() < suffix.size()) return false;
+    const std::size_t from = text.size() - suffix.size();
+    for (std::size_t i = suffix.size(); i-- > 0;)
+        if (text[from + i] != suffix[i]) return false;
+    return true;
 }
 
 bool in_set(char32_t c, std::initializer_list<char32_t> set) noexcept {
