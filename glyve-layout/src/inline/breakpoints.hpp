@@ -71,8 +71,11 @@ namespace detail {
 using BreakEmit = void (*)(void* step, std::size_t offset, BreakOpportunity opportunity);
 
 // Whether a link may start at `last`: right after "://", or at "www.".
+// Asked at every opportunity, so compared byte by byte.
 inline bool link_may_start(std::string_view text, std::size_t last) noexcept {
-    return (last > 2 && text.substr(last - 3, 3) == "://") || text.substr(last, 4) == "www.";
+    return (last > 2 && text[last - 3] == ':' && text[last - 2] == '/' && text[last - 1] == '/') ||
+           (last + 4 <= text.size() && text[last] == 'w' && text[last + 1] == 'w' && text[last + 2] == 'w' &&
+            text[last + 3] == '.');
 }
 // Reports the link opportunities of the link at `last`; answers its end,
 // or `last` when no link starts there.
