@@ -1,6 +1,7 @@
 #include "glyve-layout/src/inline/breakpoints.hpp"
 
 #include <utility>
+#include <vector>
 #include <variant>
 
 #include "glyve-library/src/foundations/text_elem.hpp"
@@ -116,6 +117,49 @@ bool ends_in_joiner(std::string_view syllable) noexcept {
     return cls == LineBreakClass::GL || cls == LineBreakClass::WJ || cls == LineBreakClass::ZWJ;
 }
 
+bool ascii_only(std::string_view s) noexcept {
+    unsigned char any = 0;
+    for (const char c : s) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// The all-alphabetic word pieces of an ASCII text, as the word boundary
+// rules cut it, without a break iterator. A run of letters (the segmenter
+// counts '@' as one, for mail addresses) is a piece of its own unless a
+// digit or an underscore next to it, or a period or apostrophe between it
+// and another letter, binds it into a longer word; such a word, or a run
+// with '@', is not all letters.
+template <class F>
+void ascii_alphabetic_words(std::string_view s, F&& fn) {
+    const auto letter = [&](std::size_t i) { return is_ascii_alpha(static_cast<unsigned char>(s[i])) || s[i] == '@'; };
+    const auto binds = [&](std::size_t i) { return is_ascii_digit(static_cast<unsigned char>(s[i])) || s[i] == '_'; };
+    const auto mid = [&](std::size_t i) { return s[i] == '.' || s[i] == '\''; };
+    const std::size_t n = s.size();
+    for (std::size_t a = 0; a < n;) {
+        if (!letter(a)) {
+            ++a;
+            continue;
+        }
+        bool at_sign = s[a] == '@';
+        std::size_t b = a + 1;
+        for (; b < n && letter(b); ++b) at_sign = at_sign || s[b] == '@';
+        const bool joined_before = a > 0 && (binds(a - 1) || (a > 1 && mid(a - 1) && letter(a - 2)));
+        const bool joined_after = b < n && (binds(b) || (b + 1 < n && mid(b) && letter(b + 1)));
+        if (!at_sign && !joined_before && !joined_after) fn(a, b);
+        a = b;
+    }
+}
+
+} // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> ascii_alphabetic_words_for_testing(std::string_view s) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    ascii_alphabetic_words(s, [&](std::size_t a, std::size_t b) { out.emplace_back(a, b); });
+    return out;
+}
+
+namespace {
+
 struct WordWalk {
     const PreparedParagraph& p;
     BreakEmit emit;
@@ -142,9 +186,11 @@ void hyphenate_stretch(const PreparedParagraph& p, std::size_t from, std::size_t
     if (!has_alphabetic(stretch)) return;
     // The words are gathered first: the step may segment text itself.
     SmallVec<std::pair<std::size_t, std::size_t>, 16> words;
-    word_boundaries(stretch, [&](std::size_t a, std::size_t b) {
+    auto add = [&](std::size_t a, std::size_t b) {
         if (all_alphabetic(stretch.substr(a, b - a))) words.push_back({from + a, b - a});
-    });
+    };
+    if (ascii_only(stretch)) ascii_alphabetic_words(stretch, add);
+    else word_boundaries(stretch, add);
     const WordWalk walk{p, emit, step};
     for (const auto& [start, len] : words) walk.word(start, p.text.substr(start, len));
 }

@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "glyve-layout/src/inline/hyphenate.hpp"
 #include "glyve-layout/src/inline/prepare.hpp"
@@ -69,12 +71,19 @@ namespace detail {
 using BreakEmit = void (*)(void* step, std::size_t offset, BreakOpportunity opportunity);
 
 // Whether a link may start at `last`: right after "://", or at "www.".
+// Asked at every opportunity, so compared byte by byte.
 inline bool link_may_start(std::string_view text, std::size_t last) noexcept {
-    return (last > 2 && text.substr(last - 3, 3) == "://") || text.substr(last, 4) == "www.";
+    return (last > 2 && text[last - 3] == ':' && text[last - 2] == '/' && text[last - 1] == '/') ||
+           (last + 4 <= text.size() && text[last] == 'w' && text[last + 1] == 'w' && text[last + 2] == 'w' &&
+            text[last + 3] == '.');
 }
 // Reports the link opportunities of the link at `last`; answers its end,
 // or `last` when no link starts there.
 std::size_t link_breakpoints(std::string_view text, std::size_t last, BreakEmit emit, void* step);
+
+// The all-alphabetic word pieces [start, end) of an ASCII text, by the
+// shortcut the hyphenation walk takes instead of the word segmenter.
+std::vector<std::pair<std::size_t, std::size_t>> ascii_alphabetic_words_for_testing(std::string_view s);
 
 // Reports the hyphenation points of the words of [from, to).
 void hyphenate_stretch(const PreparedParagraph& p, std::size_t from, std::size_t to, BreakEmit emit, void* step);

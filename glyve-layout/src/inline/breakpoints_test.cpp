@@ -236,6 +236,29 @@ TEST(Breakpoints, HyphenationPoints) {
     EXPECT_EQ(opportunities(para_lang).size(), 4u);
 }
 
+TEST(Breakpoints, AsciiWordShortcutAgreesWithTheWordSegmenter) {
+    // Short texts over letters, digits and every kind of ASCII punctuation
+    // the word rules treat apart, from a fixed pseudo-random sequence.
+    const std::string_view alphabet = "abZ1_.:',;-@/ \t\r\n\"$&";
+    uint32_t seed = 12345;
+    for (int round = 0; round < 20'000; ++round) {
+        std::string text;
+        seed = seed * 1664525u + 1013904223u;
+        const std::size_t len = 1 + (seed >> 24) % 10;
+        for (std::size_t i = 0; i < len; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += alphabet[(seed >> 20) % alphabet.size()];
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> expected;
+        word_boundaries(text, [&](std::size_t a, std::size_t b) {
+            bool letters = true;
+            for (std::size_t i = a; i < b; ++i) letters = letters && is_ascii_alpha(static_cast<unsigned char>(text[i]));
+            if (letters) expected.emplace_back(a, b);
+        });
+        ASSERT_EQ(detail::ascii_alphabetic_words_for_testing(text), expected) << text;
+    }
+}
+
 TEST(Breakpoints, LanguageAndSettingAtAnOffset) {
     Par par;
     par.run("ab ", "fr", true).frame().run("cd", "deu").hyphenate(std::nullopt);

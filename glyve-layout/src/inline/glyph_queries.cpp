@@ -109,8 +109,37 @@ std::optional<std::size_t> find_safe_to_break(const ShapedText& text, std::size_
 
     // Binary search by range start: ascending left to right, descending
     // otherwise. `i` is the insertion point when nothing starts there.
+    // The glyphs of a long text spread over many cache lines, so the search
+    // is narrowed first around the glyph the byte's share of the text
+    // points at, widening in doubling steps: a few nearby probes instead of
+    // a dozen scattered ones.
+    const auto before = [&](std::size_t k) {
+        const std::size_t start = glyphs[k].range_start;
+        return ltr ? start < text_index : start > text_index;
+    };
+    const std::size_t share = (text_index - text.base) * n / text.text.size();
+    const std::size_t guess = std::min(n - 1, ltr ? share : n - 1 - std::min(share, n - 1));
     std::size_t lo = 0;
     std::size_t hi = n;
+    if (before(guess)) {
+        lo = guess + 1;
+        for (std::size_t step = 1; guess + step < n; step *= 2) {
+            if (!before(guess + step)) {
+                hi = guess + step + 1;
+                break;
+            }
+            lo = guess + step + 1;
+        }
+    } else {
+        hi = guess + 1;
+        for (std::size_t step = 1; step <= guess; step *= 2) {
+            if (before(guess - step)) {
+                lo = guess - step + 1;
+                break;
+            }
+            hi = guess - step + 1;
+        }
+    }
     bool found = false;
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;

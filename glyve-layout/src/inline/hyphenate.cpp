@@ -1,6 +1,7 @@
 #include "glyve-layout/src/inline/hyphenate.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -12,12 +13,22 @@ namespace glyve {
 
 std::optional<HyphLang> hyph_lang_for_code(std::string_view code) noexcept {
     if (code.size() != 2) return std::nullopt;
+    // Asked once per word: the two letters are compared as one number, in
+    // the table's byte order.
+    const auto key = [](const char* c) {
+        return static_cast<unsigned>(static_cast<unsigned char>(c[0])) << 8 | static_cast<unsigned char>(c[1]);
+    };
+    const unsigned want = key(code.data());
+    // Consecutive words nearly always ask for the same language.
+    thread_local unsigned last_key = UINT_MAX;
+    thread_local std::optional<HyphLang> last;
+    if (want == last_key) return last;
     const std::span<const HyphLanguageEntry> table = hyph_languages();
-    const auto it = std::lower_bound(table.begin(), table.end(), code, [](const HyphLanguageEntry& e, std::string_view c) {
-        return std::string_view(e.code, 2) < c;
-    });
-    if (it == table.end() || std::string_view(it->code, 2) != code || !it->set) return std::nullopt;
-    return HyphLang{it->set};
+    const auto it = std::lower_bound(table.begin(), table.end(), want,
+                                     [&](const HyphLanguageEntry& e, unsigned k) { return key(e.code) < k; });
+    last_key = want;
+    last = it == table.end() || key(it->code) != want || !it->set ? std::nullopt : std::optional(HyphLang{it->set});
+    return last;
 }
 
 namespace {
@@ -120,12 +131,21 @@ void hyphenate_in(std::string_view word, const HyphPatternSet& set, const WordBu
 
     b.lower[len++] = '.';
     std::memset(b.levels, 0, len + 1);
+    // A child mostly sits in its parent's chunk: the chunk's address is
+    // looked up again only when the chunk changes, which keeps one load off
+    // each step of the walk.
+    uint32_t chunk = UINT32_MAX;
+    const unsigned char* chunk_bytes = nullptr;
     for (std::size_t start = 0; start < len; ++start) {
         // Patterns start on characters only.
         if ((static_cast<unsigned char>(b.lower[start]) & 0xc0) == 0x80) continue;
         uint32_t offset = first_child(set, static_cast<unsigned char>(b.lower[start]));
         for (std::size_t i = start; offset != kNoNode;) {
-            const PackedNode node = node_at(set, offset);
+            if (offset >> 16 != chunk) {
+                chunk = offset >> 16;
+                chunk_bytes = reinterpret_cast<const unsigned char*>(set.chunks[chunk]);
+            }
+            const PackedNode node{chunk_bytes + (offset & 0xffff)};
             const unsigned char* v = node.value_bytes();
             for (unsigned k = 0; k < node.values(); ++k) {
                 uint8_t& level = b.levels[start + v[2 * k]];

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -31,6 +32,12 @@ namespace glyve {
 
 struct Engine;
 
+// What line building keeps for one paragraph (line.cpp).
+struct LineCache;
+struct LineCacheDeleter {
+    void operator()(LineCache* cache) const noexcept;
+};
+
 struct PreparedParagraph {
     const ParConfig* config = nullptr; // borrowed, never null
     std::string_view text;             // borrowed
@@ -38,6 +45,9 @@ struct PreparedParagraph {
     std::vector<ParItemEntry> items;   // consecutive ranges covering the text
     std::vector<uint32_t> item_index;  // per byte, the index of its item
     SpanMap spans;
+    // Reshaped pieces and hyphens, made by the first line built; the
+    // paragraph belongs to one thread.
+    mutable std::unique_ptr<LineCache, LineCacheDeleter> line_cache;
 
     // The index of the item holding byte `offset`; 0 at or past the end.
     // There must be an item.

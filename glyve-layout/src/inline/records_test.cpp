@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -115,6 +116,44 @@ TEST(FindSafeToBreak, EndsDirectionsLineFeedsAndClusters) {
     unsafe[2].safe_to_break = true;
     EXPECT_EQ(find_safe_to_break(shaped("abc", unsafe), 1), std::nullopt);
     EXPECT_EQ(find_safe_to_break(shaped("abc", {}), 1), std::nullopt);
+}
+
+TEST(FindSafeToBreak, LongTextsAgreeWithAScan) {
+    // Clusters of uneven byte lengths (so the byte share misleads the first
+    // probe), two-glyph clusters, unsafe glyphs and a gap, both directions.
+    std::string text;
+    std::vector<ShapedGlyph> glyphs;
+    for (uint32_t k = 0; k < 400; ++k) {
+        const uint32_t from = static_cast<uint32_t>(text.size());
+        const uint32_t len = k < 200 ? 1 : 1 + k % 4;
+        text.append(len, 'x');
+        if (k % 37 == 0) continue; // no glyph for this cluster
+        ShapedGlyph g = glyph('x', .5, 3 + from, 3 + from + len);
+        g.safe_to_break = k % 5 != 0;
+        glyphs.push_back(g);
+        if (k % 7 == 0) glyphs.push_back(g);
+    }
+    text[37] = '\n'; // a cluster without a glyph
+    for (const Dir dir : {Dir::Ltr, Dir::Rtl}) {
+        std::vector<ShapedGlyph> ordered = glyphs;
+        if (dir == Dir::Rtl) std::reverse(ordered.begin(), ordered.end());
+        const ShapedText t = shaped(text, ordered, 3, dir);
+        const bool ltr = dir == Dir::Ltr;
+        const std::size_t n = ordered.size();
+        for (std::size_t at = 4; at < 3 + text.size(); ++at) {
+            std::size_t i = 0;
+            while (i < n && (ltr ? ordered[i].range_start < at : ordered[i].range_start > at)) ++i;
+            std::optional<std::size_t> expected;
+            if (i < n && ordered[i].range_start == at) {
+                if (!ltr)
+                    while (i + 1 < n && ordered[i + 1].range_start == at) ++i;
+                if (ordered[i].safe_to_break) expected = ltr ? i : i + 1;
+            } else if (i > 0 && ordered[i - 1].range_end == at && text[at - 3] == '\n') {
+                expected = i;
+            }
+            EXPECT_EQ(find_safe_to_break(t, at), expected) << at << (ltr ? " ltr" : " rtl");
+        }
+    }
 }
 
 TEST(ShapedRecords, KeptRangeSumsMatchInOrderSums) {

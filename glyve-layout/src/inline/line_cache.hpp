@@ -1,0 +1,84 @@
+#pragma once
+// What line building and the breakers keep for one paragraph, behind the
+// prepared paragraph's `line_cache`: reshaped pieces and appended hyphens by
+// (item, start, end), and the figures of the work done. Only line.cpp and
+// linebreak.cpp see it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "glyve-layout/src/inline/breakpoints.hpp"
+#include "glyve-layout/src/inline/line.hpp"
+#include "glyve-layout/src/inline/shaped.hpp"
+
+namespace glyve {
+
+// A reshaped slice, a soft hyphen at one offset, or an item's soft hyphen
+// at offset 0 from which the others are made.
+enum class PieceKind : uint8_t { Reshape = 0, SoftHyphen = 1, SoftHyphenTemplate = 2 };
+
+struct PieceKey {
+    uint32_t item = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    PieceKind kind = PieceKind::Reshape;
+    friend bool operator==(const PieceKey&, const PieceKey&) = default;
+};
+
+struct PieceKeyHash {
+    std::size_t operator()(const PieceKey& k) const noexcept {
+        uint64_t h = (uint64_t{k.item} << 32) ^ (uint64_t{k.start} << 1) ^ (uint64_t{k.end} * 0x9E3779B97F4A7C15ull) ^
+                     static_cast<uint64_t>(k.kind);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+// A remembered safe-to-break answer: the breakers ask for the same few
+// offsets (the live predecessors' ends, the current opportunity) over and
+// over, and each answer is a binary search over the paragraph's glyphs.
+struct SafeBreakMemo {
+    uint32_t item = UINT32_MAX;
+    uint32_t offset = 0;
+    int32_t index = -1; // -1: not safe
+};
+
+struct LineCache {
+    std::array<SafeBreakMemo, 256> safe_breaks{};
+    // None for a hyphen no font has.
+    std::unordered_map<PieceKey, std::optional<ShapedText>, PieceKeyHash> pieces;
+    LineBuildStats stats;
+    // The break opportunities, recorded by the first pass that walks them
+    // all, so that later passes over the paragraph skip segmentation and
+    // hyphenation.
+    std::vector<std::pair<uint32_t, BreakOpportunity>> opportunities;
+    bool opportunities_known = false;
+};
+
+// Calls `step(end, opportunity)` for each break opportunity of `p`, from the
+// cache when an earlier pass recorded them, else recording them.
+template <class Step>
+void cached_breakpoints(const PreparedParagraph& p, LineCache& cache, Step&& step) {
+    if (cache.opportunities_known) {
+        for (const auto& [at, opportunity] : cache.opportunities) step(std::size_t{at}, opportunity);
+        return;
+    }
+    cache.opportunities.clear();
+    line_breakpoints(p, [&](std::size_t at, BreakOpportunity opportunity) {
+        cache.opportunities.emplace_back(static_cast<uint32_t>(at), opportunity);
+        step(at, opportunity);
+    });
+    cache.opportunities_known = true;
+}
+
+// The paragraph's cache, made on first use.
+LineCache& line_cache_of(const PreparedParagraph& p);
+
+} // namespace glyve

@@ -1,0 +1,289 @@
+#include "glyve-layout/src/inline/linebreak.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "glyve-layout/src/inline/breakpoints.hpp"
+#include "glyve-layout/src/inline/line_cache.hpp"
+#include "glyve-utils/src/fault.hpp"
+#include "glyve-utils/src/unicode.hpp"
+
+namespace glyve {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Slack on the upper bound, so that rounding between the passes never
+// prunes the bound's own layout.
+constexpr double kBoundSlack = 0.001;
+
+double nan_to_zero(double v) noexcept { return std::isnan(v) ? 0.0 : v; }
+
+double ratio_of(std::optional<Ratio> r) noexcept { return r ? r->get() : 1.0; }
+
+// The end of the line [start, end) without trailing White_Space.
+std::size_t end_without_white_space(std::string_view text, std::size_t start, std::size_t end) noexcept {
+    while (end > start) {
+        std::size_t from = end - 1;
+        while (from > start && (static_cast<unsigned char>(text[from]) & 0xc0) == 0x80) --from;
+        std::size_t pos = from;
+        if (!is_white_space(decode_utf8(text.substr(0, end), pos))) break;
+        end = from;
+    }
+    return end;
+}
+
+struct ExactEntry {
+    BuiltLine line;
+    std::size_t pred = 0;
+    double total = 0;
+    std::size_t end = 0;
+};
+
+std::vector<BuiltLine> exact_pass(Engine& engine, const PreparedParagraph& p, const BreakCostMetrics& metrics,
+                                  Abs available, double bound) {
+    const ParConfig& config = *p.config;
+    LineCache& cache = line_cache_of(p);
+    std::vector<ExactEntry> table;
+    table.reserve(cache.opportunities.size() + 1);
+    table.push_back(ExactEntry{});
+    std::size_t active = 0;
+    std::size_t prev_end = 0;
+    const double limit = bound + kBoundSlack;
+    cached_breakpoints(p, cache, [&](std::size_t end, BreakOpportunity opportunity) {
+        std::optional<double> lower;
+        std::optional<ExactEntry> best;
+        for (std::size_t i = active; i < table.size(); ++i) {
+            const std::size_t start = table[i].end;
+            const bool unbreakable = start == prev_end;
+            if (lower && table[i].total + *lower > limit) continue;
+            BuiltLine attempt = build_line(engine, p, start, end, opportunity, &table[i].line);
+            const auto [r, cost] = line_ratio_and_cost(config, metrics, table[i].line.dash, attempt, opportunity,
+                                                       unbreakable, available);
+            if (r < metrics.min_ratio && i == active) active = i + 1;
+            if (r > 0 && !lower && !attempt.m.negative_items) lower = cost;
+            const double total = nan_to_zero(table[i].total + cost);
+            if (total > limit) continue;
+            if (!best || best->total >= total) best = ExactEntry{std::move(attempt), i, total, end};
+        }
+        if (opportunity.kind == BreakKind::Mandatory) active = table.size();
+        if (best) table.push_back(std::move(*best));
+        prev_end = end;
+    });
+    if (table.size() < 2 || table.back().end != p.text.size()) {
+        GLV_ASSERT(bound != kInfinity, "an unbounded pass always reaches the end");
+        return exact_pass(engine, p, metrics, available, kInfinity);
+    }
+    std::vector<BuiltLine> lines;
+    lines.reserve(16);
+    for (std::size_t i = table.size() - 1; i != 0; i = table[i].pred) lines.push_back(std::move(table[i].line));
+    std::reverse(lines.begin(), lines.end());
+    return lines;
+}
+
+} // namespace
+
+BreakCostMetrics break_cost_metrics(const ParConfig& config) {
+    BreakCostMetrics m;
+    m.min_ratio = config.justify ? -1.0 : 0.0;
+    m.min_approx_ratio = config.justify ? -0.5 : 0.0;
+    m.approx_hyphen_width = Abs::from_raw(finite_or_zero(0.33 * config.font_size.to_raw()));
+    m.hyphen_cost = nan_to_zero(135.0 * ratio_of(config.costs.hyphenation));
+    m.runt_cost = nan_to_zero(100.0 * ratio_of(config.costs.runt));
+    return m;
+}
+
+LineEstimates line_estimates(const PreparedParagraph& p) {
+    LineEstimates e;
+    const std::size_t n = p.text.size();
+    e.widths.reserve(n + 1);
+    e.stretchability.reserve(n + 1);
+    e.shrinkability.reserve(n + 1);
+    e.justifiables.reserve(n + 1);
+    e.widths.push_back(0);
+    e.stretchability.push_back(0);
+    e.shrinkability.push_back(0);
+    e.justifiables.push_back(0);
+    double width = 0;
+    double stretch = 0;
+    double shrink = 0;
+    uint32_t justifiables = 0;
+    for (const ParItemEntry& entry : p.items) {
+        if (const auto* run = std::get_if<TextRun>(&entry.item)) {
+            for (const ShapedGlyph& g : run->shaped.glyphs()) {
+                const double size = g.size.to_raw();
+                width += finite_or_zero(g.x_advance.get() * size);
+                const auto& st = g.adjustability.stretchability;
+                const auto& sh = g.adjustability.shrinkability;
+                stretch += finite_or_zero((st[0].get() + st[1].get()) * size);
+                shrink += finite_or_zero((sh[0].get() + sh[1].get()) * size);
+                justifiables += g.is_justifiable ? 1 : 0;
+                for (uint32_t b = g.range_start; b < g.range_end; ++b) {
+                    e.widths.push_back(width);
+                    e.stretchability.push_back(stretch);
+                    e.shrinkability.push_back(shrink);
+                    e.justifiables.push_back(justifiables);
+                }
+            }
+        } else {
+            width += par_item_natural_width(entry.item).to_raw();
+            for (std::size_t b = entry.range.start; b < entry.range.end; ++b) e.widths.push_back(width);
+        }
+        const std::size_t to = entry.range.end;
+        e.widths.resize(to, width);
+        e.stretchability.resize(to, stretch);
+        e.shrinkability.resize(to, shrink);
+        e.justifiables.resize(to, justifiables);
+    }
+    return e;
+}
+
+void line_cost_nan_fault() { glyve_fault("float is NaN"); }
+
+std::pair<double, double> line_ratio_and_cost(const ParConfig& config, const BreakCostMetrics& metrics,
+                                              std::optional<LineEndDash> previous_dash, const BuiltLine& line,
+                                              BreakOpportunity opportunity, bool unbreakable, Abs available) {
+    const double r = line_stretch_ratio(config.font_size, line.m.justifiables, available, line.width,
+                                        line.m.stretchability, line.m.shrinkability);
+    const LineCostInput in{opportunity, line.justify, unbreakable, previous_dash.has_value() && line.dash.has_value()};
+    return {r, line_cost(metrics, r, in, true)};
+}
+
+std::vector<BuiltLine> break_lines_simple(Engine& engine, const PreparedParagraph& p, Abs available) {
+    std::vector<BuiltLine> lines;
+    lines.reserve(16);
+    std::size_t start = 0;
+    std::optional<BuiltLine> pending;
+    std::size_t pending_end = 0;
+    cached_breakpoints(p, line_cache_of(p), [&](std::size_t end, BreakOpportunity opportunity) {
+        BuiltLine attempt = build_line(engine, p, start, end, opportunity, lines.empty() ? nullptr : &lines.back());
+        if (!line_fits(attempt.width, available) && pending) {
+            lines.push_back(std::move(*pending));
+            pending.reset();
+            start = pending_end;
+            attempt = build_line(engine, p, start, end, opportunity, &lines.back());
+        }
+        if (opportunity.kind == BreakKind::Mandatory || !line_fits(attempt.width, available)) {
+            lines.push_back(std::move(attempt));
+            pending.reset();
+            start = end;
+        } else {
+            pending = std::move(attempt);
+            pending_end = end;
+        }
+    });
+    if (pending) lines.push_back(std::move(*pending));
+    return lines;
+}
+
+double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs available, const BreakCostMetrics& metrics) {
+    // Nothing is overfull at a width that is not finite, so the pass would
+    // be quadratic; no bound is as good, since the exact pass then takes
+    // its shortcut.
+    if (!std::isfinite(available.to_raw())) return kInfinity;
+    struct Entry {
+        std::size_t pred = 0;
+        double total = 0;
+        std::size_t end = 0;
+        BreakOpportunity opportunity = BreakOpportunity::mandatory();
+        bool unbreakable = false;
+    };
+    const ParConfig& config = *p.config;
+    const LineEstimates est = line_estimates(p);
+    // The prefix sums up to a byte (C[b - 1], C[-1] = 0).
+    struct Sums {
+        double width = 0, stretch = 0, shrink = 0, justifiables = 0;
+    };
+    const auto sums_to = [&](std::size_t b) {
+        if (b == 0) return Sums{};
+        return Sums{est.widths[b - 1], est.stretchability[b - 1], est.shrinkability[b - 1],
+                    static_cast<double>(est.justifiables[b - 1])};
+    };
+    std::vector<Entry> table;
+    std::vector<Sums> starts; // per entry, the sums up to its end
+    LineCache& cache = line_cache_of(p);
+    table.reserve(cache.opportunities.size() + 1);
+    starts.reserve(cache.opportunities.size() + 1);
+    table.push_back(Entry{});
+    starts.push_back(Sums{});
+    std::size_t active = 0;
+    std::size_t prev_end = 0;
+    const double hyphen_width = metrics.approx_hyphen_width.to_raw();
+    const double font_size = config.font_size.to_raw();
+    const double available_raw = available.to_raw();
+    cached_breakpoints(p, cache, [&](std::size_t end, BreakOpportunity opportunity) {
+        std::size_t best = SIZE_MAX;
+        double best_total = 0;
+        const bool hyphen = opportunity.kind == BreakKind::Hyphen;
+        // Every candidate's text ends here; only its start bounds the trim,
+        // unless the whole stretch since the last opportunity is white space.
+        const std::size_t trimmed = end_without_white_space(p.text, prev_end, end);
+        const bool shared_end = trimmed > prev_end;
+        const Sums at_end = sums_to(trimmed);
+        const std::size_t first = active;
+        for (std::size_t i = first; i < table.size(); ++i) {
+            const std::size_t start = table[i].end;
+            const Sums hi = shared_end ? at_end : sums_to(end_without_white_space(p.text, start, end));
+            const Sums& lo = starts[i];
+            const double width = hi.width - lo.width + (hyphen ? hyphen_width : 0.0);
+            const auto j = static_cast<std::size_t>(std::max(0.0, hi.justifiables - lo.justifiables));
+            const double r = line_stretch_ratio_raw(font_size, j, available_raw, width, hi.stretch - lo.stretch,
+                                                    hi.shrink - lo.shrink);
+            const bool dashes = hyphen && table[i].opportunity.kind == BreakKind::Hyphen;
+            const double cost =
+                line_cost(metrics, r, LineCostInput{opportunity, false, start == prev_end, dashes}, false);
+            if (r < metrics.min_ratio && i == active) active = i + 1;
+            const double total = nan_to_zero(table[i].total + cost);
+            line_check_not_nan(best_total);
+            if (best == SIZE_MAX || best_total >= total) {
+                best = i;
+                best_total = total;
+            }
+        }
+        cache.stats.estimated += table.size() - first;
+        if (opportunity.kind == BreakKind::Mandatory) active = table.size();
+        if (best != SIZE_MAX) {
+            table.push_back(Entry{best, best_total, end, opportunity, table[best].end == prev_end});
+            starts.push_back(sums_to(end));
+        }
+        prev_end = end;
+    });
+
+    SmallVec<std::size_t, 16> chosen;
+    for (std::size_t i = table.size() - 1; i != 0; i = table[i].pred) chosen.push_back(i);
+    double bound = 0;
+    BuiltLine previous;
+    for (std::size_t k = chosen.size(); k-- > 0;) {
+        const Entry& e = table[chosen[k]];
+        BuiltLine line = build_line(engine, p, table[e.pred].end, e.end, e.opportunity, &previous);
+        const auto [r, cost] =
+            line_ratio_and_cost(config, metrics, previous.dash, line, e.opportunity, e.unbreakable, available);
+        if (r < metrics.min_ratio) return kInfinity;
+        bound += cost;
+        previous = std::move(line);
+    }
+    return nan_to_zero(bound);
+}
+
+std::vector<BuiltLine> break_lines(Engine& engine, const PreparedParagraph& p, const BreakCostMetrics& metrics,
+                                   Abs available, double upper_bound) {
+    if (!std::isfinite(available.to_raw())) return break_lines_simple(engine, p, available);
+    return exact_pass(engine, p, metrics, available, upper_bound);
+}
+
+std::vector<BuiltLine> break_lines_unbounded_for_testing(Engine& engine, const PreparedParagraph& p,
+                                                         const BreakCostMetrics& metrics, Abs available) {
+    return exact_pass(engine, p, metrics, available, kInfinity);
+}
+
+std::vector<BuiltLine> break_paragraph(Engine& engine, const PreparedParagraph& p, Abs available) {
+    if (p.config->linebreaks == Linebreaks::Simple) return break_lines_simple(engine, p, available);
+    const BreakCostMetrics metrics = break_cost_metrics(*p.config);
+    if (!std::isfinite(available.to_raw())) return break_lines_simple(engine, p, available);
+    const double bound = approx_upper_bound(engine, p, available, metrics);
+    return break_lines(engine, p, metrics, available, bound);
+}
+
+} // namespace glyve
