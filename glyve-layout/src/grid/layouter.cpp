@@ -101,6 +101,7 @@ SourceResult<std::monostate> GridLayouter::run(Engine& engine) {
         flush_orphans();
     }
     TRY(finish_region(engine, true));
+    TRY(layout_remaining_rowspans(engine));
     render_lines_and_fills();
     return std::monostate{};
 }
@@ -131,16 +132,6 @@ SourceResult<std::monostate> GridLayouter::fit_footer(Engine&, std::size_t) { re
 SourceResult<bool> GridLayouter::place_footer_at_bottom(Engine&) { return false; }
 SourceResult<std::monostate> GridLayouter::layout_active_headers(Engine&) { return std::monostate{}; }
 void GridLayouter::render_lines_and_fills() {}
-
-SourceResult<std::monostate> GridLayouter::record_pending_rowspans(std::size_t y) {
-    for (std::size_t x = 0; x < grid->cols.size(); ++x) {
-        const Cell* cell = cell_grid_cell(*grid, x, y);
-        if (cell && cell->rowspan > 1) {
-            return err(hinted_error_at(span, hinted_from_message("rowspans: not available yet")));
-        }
-    }
-    return std::monostate{};
-}
 
 // ------------------------------------------------------------ one cell
 
