@@ -2,10 +2,14 @@
 // of one short word each, on A4 pages (about 30 of them). Cell bodies are
 // laid out by a stand-in that gives every word a fixed box, so the figure
 // is the layouter's work (column measurement, row measurement and
-// placement, region finishing) without the text layout under it.
+// placement, region finishing) without the text layout under it. The same
+// table again with its first row as a repeating header and every cell
+// stroked with the default 1pt black lines, as tables are, shows what the
+// header repeats and the lines cost on top (the target is at most 20 %).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 
 #include "glyve-layout/src/grid/layouter.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
@@ -36,23 +40,46 @@ double run_once(const CellGrid& grid, testing::TestEngine& t, std::size_t& pages
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+CellGridRef make_grid(bool header_and_lines) {
+    CellGridParts parts;
+    for (int i = 0; i < 10; ++i) parts.columns.push_back(Sizing::auto_());
+    const SharedStroke<AbsStroke> line = share_stroke(AbsStroke{Paint::black(), Abs::pt(1), {}, {}, {}, {}});
+    for (int i = 0; i < 10'000; ++i) {
+        Cell cell;
+        cell.body = grid_cell_from_content(text_content_new(Str("word")));
+        if (header_and_lines) cell.stroke = AbsStrokeSides::splat(line);
+        parts.entries.emplace_back(std::move(cell));
+    }
+    if (header_and_lines) parts.headers.push_back(Repeatable<Header>{Header{RowRange{0, 1}, 1, false}, true});
+    return cell_grid_new(std::move(parts));
+}
+
+struct Figure {
+    double first = 0;
+    double best = 0;
+    std::size_t pages = 0;
+};
+
+Figure measure(const CellGrid& grid, testing::TestEngine& t, int repeats) {
+    Figure f;
+    f.first = run_once(grid, t, f.pages);
+    f.best = f.first;
+    for (int i = 0; i < repeats; ++i) f.best = std::min(f.best, run_once(grid, t, f.pages));
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::atoi(argv[1]) : 10;
-    CellGridParts parts;
-    for (int i = 0; i < 10; ++i) parts.columns.push_back(Sizing::auto_());
-    for (int i = 0; i < 10'000; ++i) {
-        Cell cell;
-        cell.body = grid_cell_from_content(text_content_new(Str("word")));
-        parts.entries.emplace_back(std::move(cell));
-    }
-    const CellGridRef grid = cell_grid_new(std::move(parts));
     testing::TestEngine t;
-    std::size_t pages = 0;
-    const double first = run_once(*grid, t, pages);
-    double best = first;
-    for (int i = 0; i < repeats; ++i) best = std::min(best, run_once(*grid, t, pages));
-    std::printf("grid 10x1000 auto columns, %zu pages: first %.2f ms, best of %d %.2f ms\n", pages, first, repeats, best);
+    const CellGridRef plain = make_grid(false);
+    const CellGridRef dressed = make_grid(true);
+    const Figure a = measure(*plain, t, repeats);
+    const Figure b = measure(*dressed, t, repeats);
+    std::printf("grid 10x1000 auto columns, %zu pages: first %.2f ms, best of %d %.2f ms\n", a.pages, a.first, repeats,
+                a.best);
+    std::printf("with a repeating header and 1pt lines, %zu pages: first %.2f ms, best of %d %.2f ms (%+.1f %%)\n",
+                b.pages, b.first, repeats, b.best, (b.best / a.best - 1.0) * 100.0);
     return 0;
 }

@@ -675,7 +675,8 @@ std::string dump(const Fragment& fragment) {
 }
 
 TEST(GridCallbacks, TableAndGridLayAlike) {
-    const char* cells = "columns: (auto, 1fr), [b10x10], [s30], [b20x5], []";
+    // A table draws its 1pt lines by default, a grid none.
+    const char* cells = "columns: (auto, 1fr), stroke: none, [b10x10], [s30], [b20x5], []";
     const auto grid = lay(std::string("grid(").append(cells).append(")"), pages(pt(100), pt(20), pt(20)));
     const auto table = lay(std::string("table(").append(cells).append(")"), pages(pt(100), pt(20), pt(20)));
     ASSERT_EQ(grid->error(), "ok");
@@ -695,6 +696,247 @@ TEST(GridCallbacks, TableAndGridLayAlike) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(dump(a.value()), dump(b.value()));
     EXPECT_DOUBLE_EQ(to_pt(a.value()[0].size.width), 30);
+}
+
+// ------------------------------------------------------------ headers and footers
+
+TEST(GridRepeated, HeadersAndFooters) {
+    struct Case {
+        const char* what;
+        const char* code;
+        Regions regions;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {"a header whose next row does not fit moves on with it",
+         "grid([b1x50], grid.header([b1x10]), [l20], [l20])", pages(pt(50), pt(70), pt(100)),
+         "0:50 | 1:10 2:20 3:20"},
+        {"in the last region the header stays", "grid([b1x50], grid.header([b1x10]), [l20], [l20])",
+         pages(pt(50), pt(70)), "0:50 1:10 2:20 3:20"},
+        {"levels: a level-2 header replaces the level-2 one, a level-1 header both",
+         "grid(rows: 10pt, grid.header(level: 1, []), grid.header(level: 2, []), [], grid.header(level: 2, []),"
+         " [], [], grid.header(level: 1, []), [], [])",
+         pages(pt(50), pt(30), pt(30)), "0:10 1:10 2:10 | 0:10 3:10 4:10 | 0:10 3:10 5:10 | 6:10 7:10 8:10"},
+        {"a short-lived header is placed once, unprotected, and still cuts",
+         "grid(rows: 10pt, grid.header([]), [], grid.header([]), grid.header([]), [], [], [], [])",
+         pages(pt(50), pt(30), pt(30)), "0:10 1:10 2:10 | 3:10 4:10 5:10 | 3:10 6:10 7:10"},
+        {"a header taller than every region overflows after the regions that could progress",
+         "grid(grid.header([b1x50]), [b1x10])", pages(pt(50), pt(30), pt(40)), " | 0:50 | 0:50 1:10"},
+        {"a repeated footer too tall for the first region's space skips it",
+         "grid([b1x10], grid.footer([b1x50]))", pages(pt(50), pt(30), pt(60)), " | 0:10 1:50"},
+        {"a repeated footer too tall for any region overflows", "grid([b1x10], grid.footer([b1x50]))",
+         pages(pt(50), pt(30)), "0:10 1:50"},
+        {"a header and a footer over three regions",
+         "grid(rows: 10pt, grid.header([]), [], [], [], [], [], grid.footer([]))", pages(pt(50), pt(40), pt(40)),
+         "0:10 1:10 2:10 6:10 | 0:10 3:10 4:10 6:10 | 0:10 5:10 6:10"},
+        {"a region emptied by an orphaned header gets no footer",
+         "grid(grid.header([b1x10]), [l10], grid.footer([b1x10]))", pages(pt(50), pt(25), pt(40)),
+         " | 0:10 1:10 2:10"},
+        // Orphaned at the bottom of the first region, the level-2 header moves
+        // on; below the repeated header it is usable space, as it will not
+        // come back, so the row that does not fit after it moves on.
+        {"a non-repeating header moved to a new region counts as its content",
+         "grid(rows: (10pt, 10pt, 10pt, 20pt), grid.header([]), [], grid.header(level: 2, repeat: false, []), [])",
+         pages(pt(50), pt(30), pt(30)), "0:10 1:10 | 0:10 2:10 | 0:10 3:20"},
+        {"with gutter the header takes its gutter row along",
+         "grid(rows: 10pt, row-gutter: 5pt, grid.header([]), [], [], [])", pages(pt(50), pt(40), pt(40)),
+         "0:10 1:5 2:10 3:5 4:10 | 0:10 1:5 6:10"},
+    };
+    for (const Case& c : cases) {
+        const auto run = lay(c.code, c.regions);
+        ASSERT_EQ(run->error(), "ok") << c.what;
+        EXPECT_EQ(run->rows(), c.rows) << c.what;
+    }
+}
+
+// The cells' tag elements of a region, in order: "r" for a repeated copy,
+// "-" for one laid out in place.
+std::string repeated_flags(const Frame& frame, std::vector<Location>* locations = nullptr) {
+    std::string out;
+    for (const PositionedItem& item : frame_items(frame)) {
+        if (const Tag* tag = std::get_if<Tag>(&item.second); tag && tag->kind == Tag::Kind::Start) {
+            out += content_fields<GridCell>(*tag->element).is_repeated.value_or(false) ? "r" : "-";
+            if (locations) locations->push_back(tag->element->header().location);
+        } else if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
+            out += repeated_flags(group->frame, locations);
+        }
+    }
+    return out;
+}
+
+TEST(GridRepeated, OnlyRepeatedInstancesAreMarked) {
+    const auto run = lay("grid(rows: 10pt, grid.header([]), [], [], [], [], [], grid.footer([]))",
+                         pages(pt(50), pt(40), pt(40)));
+    ASSERT_EQ(run->error(), "ok");
+    ASSERT_EQ(run->g->finished.size(), 3u);
+    std::vector<std::string> flags;
+    std::vector<Location> header;
+    for (const Frame& frame : run->g->finished) {
+        std::vector<Location> locations;
+        flags.push_back(repeated_flags(frame, &locations));
+        header.push_back(locations.front());
+    }
+    EXPECT_EQ(flags, (std::vector<std::string>{"---r", "r--r", "r--"}));
+    // Every instance of the header cell is located apart.
+    EXPECT_FALSE(header[0] == header[1]);
+    EXPECT_FALSE(header[1] == header[2]);
+    EXPECT_FALSE(header[0] == header[2]);
+}
+
+// ------------------------------------------------------------ lines and fills
+
+// A region's fills and lines, in drawing order: "fill x,y wxh paint",
+// vertical lines "v x: y +length thickness paint", horizontal ones
+// "h y: x +length thickness paint" (all in pt). Cell contents are left out.
+std::vector<std::string> drawn(const Frame& frame) {
+    std::vector<std::string> out;
+    const auto paint = [](const Paint& p) {
+        Str s;
+        paint_repr(p, s);
+        return s.to_string();
+    };
+    char buf[160];
+    for (const PositionedItem& item : frame_items(frame)) {
+        const Shape* shape = std::get_if<Shape>(&item.second);
+        if (!shape) continue;
+        const Point at = item.first;
+        if (const LineGeometry* line = std::get_if<LineGeometry>(&shape->geometry)) {
+            const bool vertical = line->to.x.to_raw() == 0.0;
+            std::snprintf(buf, sizeof buf, "%c%g: %g +%g %gpt %s", vertical ? 'v' : 'h',
+                          to_pt(vertical ? at.x : at.y), to_pt(vertical ? at.y : at.x),
+                          to_pt(vertical ? line->to.y : line->to.x), to_pt(shape->stroke->thickness),
+                          paint(shape->stroke->paint).c_str());
+        } else if (shape->fill) {
+            const Size size = std::get<Size>(shape->geometry);
+            std::snprintf(buf, sizeof buf, "fill %g,%g %gx%g %s", to_pt(at.x), to_pt(at.y), to_pt(size.width),
+                          to_pt(size.height), paint(*shape->fill).c_str());
+        } else {
+            continue;
+        }
+        out.emplace_back(buf);
+    }
+    return out;
+}
+
+TEST(GridLines, SegmentsStrokesAndPriorities) {
+    struct Case {
+        const char* what;
+        const char* code;
+        Regions regions;
+        std::size_t region;
+        // Only the entries starting with this.
+        const char* prefix;
+        std::vector<std::string> expected;
+    };
+    const Regions one = pages(pt(100), pt(100));
+    const Case cases[] = {
+        {"the default stroke: segments reach half a stroke past their ends",
+         "table(columns: (20pt, 30pt), rows: 10pt, [], [], [], [])", one, 0, "",
+         {"v0: -0.5 +21 1pt luma(0%)", "v20: -0.5 +21 1pt luma(0%)", "v50: -0.5 +21 1pt luma(0%)",
+          "h0: -0.5 +51 1pt luma(0%)", "h10: -0.5 +51 1pt luma(0%)", "h20: -0.5 +51 1pt luma(0%)"}},
+        {"a cell over two columns interrupts the line between them along its rows",
+         "table(columns: (20pt, 30pt), rows: 10pt, table.cell(colspan: 2)[], [], [])", one, 0, "v20",
+         {"v20: 9.5 +11 1pt luma(0%)"}},
+        {"an explicit none removes the line over the columns it covers",
+         "table(columns: (20pt, 30pt), rows: 10pt, stroke: 2pt, [], [], table.hline(start: 1, stroke: none), [], [])",
+         one, 0, "h10", {"h10: -1 +22 2pt luma(0%)"}},
+        {"a cell's own bottom stroke wins over the default top below it",
+         "table(columns: (10pt,), rows: 10pt, table.cell(stroke: (bottom: red))[], [])", one, 0, "h10",
+         {"h10: -0.5 +11 1pt rgb(\"#ff4136\")"}},
+        {"where both cells set a part, the lower one wins",
+         "table(columns: (10pt,), rows: 10pt, stroke: black, table.cell(stroke: (bottom: 3pt + red))[],"
+         " table.cell(stroke: (top: blue))[])",
+         one, 0, "h10", {"h10: -1.5 +13 3pt rgb(\"#0074d9\")"}},
+        {"an explicit line is folded over the cells' strokes",
+         "table(columns: (10pt,), rows: 10pt, stroke: 2pt, [], table.hline(stroke: red), [])", one, 0, "h10",
+         {"h10: -1 +12 2pt rgb(\"#ff4136\")"}},
+        {"with gutter, cells draw their sides at both edges of a gutter track",
+         "table(columns: (20pt, 30pt), column-gutter: 10pt, rows: 10pt, [], [])", one, 0, "",
+         {"v0: -0.5 +11 1pt luma(0%)", "v20: -0.5 +11 1pt luma(0%)", "v30: -0.5 +11 1pt luma(0%)",
+          "v60: -0.5 +11 1pt luma(0%)", "h0: -0.5 +21 1pt luma(0%)", "h0: 29.5 +31 1pt luma(0%)",
+          "h10: -0.5 +21 1pt luma(0%)", "h10: 29.5 +31 1pt luma(0%)"}},
+        {"below a repeated header its bottom wins over the first body row's top",
+         "table(columns: (10pt,), rows: 10pt, table.header(table.cell(stroke: (bottom: 2pt))[]), [], [],"
+         " table.cell(stroke: (top: 3pt))[])",
+         pages(pt(100), pt(30), pt(30)), 1, "h10", {"h10: -1 +12 2pt luma(0%)"}},
+        {"a line under the header is drawn again under its repeated copy",
+         "table(columns: (10pt,), rows: 10pt, stroke: none, table.header([]), table.hline(y: 1, stroke: 2pt),"
+         " [], [], [])",
+         pages(pt(100), pt(30), pt(30)), 1, "h", {"h10: -1 +12 2pt luma(0%)"}},
+        {"the bottom of a region that is not the last takes the last row's bottom",
+         "table(columns: (10pt,), rows: 10pt, [], [], [], table.cell(stroke: (bottom: 2pt))[])",
+         pages(pt(100), pt(20), pt(20)), 0, "h20", {"h20: -1 +12 2pt luma(0%)"}},
+        {"the top of a later region takes the first row's top",
+         "table(columns: (10pt,), rows: 10pt, table.cell(stroke: (top: 2pt))[], [], [], [])",
+         pages(pt(100), pt(20), pt(20)), 1, "h0", {"h0: -1 +12 2pt luma(0%)"}},
+        {"above a repeated footer the footer's top wins",
+         "table(columns: (10pt,), rows: 10pt, stroke: 1pt, [], table.cell(stroke: (bottom: 3pt))[], [],"
+         " table.footer([]))",
+         pages(pt(100), pt(30), pt(30)), 0, "h20", {"h20: -0.5 +11 1pt luma(0%)"}},
+        {"fills: one rectangle per cell and region, over all the columns it spans",
+         "table(columns: (20pt, 30pt), rows: 10pt, stroke: none, table.cell(colspan: 2, fill: red)[],"
+         " table.cell(fill: blue)[], [], [], [])",
+         pages(pt(100), pt(20), pt(20)), 0, "fill",
+         {"fill 0,0 50x10 rgb(\"#ff4136\")", "fill 0,10 20x10 rgb(\"#0074d9\")"}},
+        {"a filled cell broken over regions is filled in each of them",
+         "table(columns: (10pt,), stroke: none, fill: red, [s500])", pages(pt(100), pt(200), pt(200)), 1, "",
+         {"fill 0,0 10x200 rgb(\"#ff4136\")"}},
+    };
+    for (const Case& c : cases) {
+        const auto run = lay(c.code, c.regions);
+        ASSERT_EQ(run->error(), "ok") << c.what;
+        ASSERT_LT(c.region, run->g->finished.size()) << c.what;
+        std::vector<std::string> got;
+        for (std::string& entry : drawn(run->g->finished[c.region])) {
+            if (entry.rfind(c.prefix, 0) == 0) got.push_back(std::move(entry));
+        }
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
+TEST(GridLines, DrawingOrder) {
+    // Fills first, then lines by (thickness, priority) with horizontal ones
+    // after vertical ones otherwise; the cells' own items come last.
+    const auto run = lay("table(columns: (20pt, 20pt), rows: 10pt, stroke: 2pt, fill: red,"
+                         " table.vline(x: 1, stroke: 2pt), table.cell(stroke: (bottom: 1pt))[b5x5], [b5x5])",
+                         pages(pt(40), pt(100)));
+    ASSERT_EQ(run->error(), "ok");
+    const Frame& frame = run->g->finished[0];
+    std::vector<std::string> kinds;
+    for (const PositionedItem& item : frame_items(frame)) {
+        const Shape* shape = std::get_if<Shape>(&item.second);
+        std::string kind = !shape ? "other" : shape->fill ? "fill" : shape->stroke ? "line" : "cell";
+        if (kinds.empty() || kinds.back() != kind) kinds.push_back(kind);
+    }
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 2), (std::vector<std::string>{"fill", "line"}));
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "fill"), 1);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "line"), 1);
+    std::vector<std::string> lines;
+    for (const std::string& entry : drawn(frame)) {
+        if (entry.rfind("fill", 0) != 0) lines.push_back(entry);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "h10: -0.5 +21 1pt luma(0%)", "v0: -1 +12 2pt luma(0%)", "v40: -1 +12 2pt luma(0%)",
+                         "h0: -1 +42 2pt luma(0%)", "h10: 19 +22 2pt luma(0%)", "v20: -1 +12 2pt luma(0%)"}));
+}
+
+TEST(GridLines, RightToLeftMirrorsFillsAndHorizontalSegments) {
+    Styles hebrew;
+    hebrew.push_back(StyleEntry(Style(
+        Property{&TextElem::kElement, kTextLangField, PropertyValue::of(Lang{{'h', 'e', 0}, 2}), Span::detached()})));
+    const char* code = "table(columns: (20pt, 30pt), rows: 10pt, stroke: none, table.cell(fill: red)[], [],"
+                       " table.hline(y: 1, end: 1), table.vline(x: 1))";
+    const auto ltr = lay(code, pages(pt(100), pt(100)));
+    const auto rtl = lay(code, pages(pt(100), pt(100)), StyleChain(hebrew, nullptr));
+    ASSERT_EQ(ltr->error(), "ok");
+    ASSERT_EQ(rtl->error(), "ok");
+    EXPECT_EQ(drawn(ltr->g->finished[0]), (std::vector<std::string>{"fill 0,0 20x10 rgb(\"#ff4136\")",
+                                                                     "v20: -0.5 +11 1pt luma(0%)",
+                                                                     "h10: -0.5 +21 1pt luma(0%)"}));
+    EXPECT_EQ(drawn(rtl->g->finished[0]), (std::vector<std::string>{"fill 30,0 20x10 rgb(\"#ff4136\")",
+                                                                     "v30: -0.5 +11 1pt luma(0%)",
+                                                                     "h10: 29.5 +21 1pt luma(0%)"}));
 }
 
 } // namespace glyve::grid_layout_test

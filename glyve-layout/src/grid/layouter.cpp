@@ -1,5 +1,6 @@
 #include "glyve-layout/src/grid/layouter.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "glyve-layout/src/containers/child_frames.hpp"
@@ -82,8 +83,8 @@ Locator GridLayouter::cell_locator(std::size_t x, std::size_t y, std::size_t dis
 
 void GridLayouter::flush_orphans() {
     orphan_snapshot.reset();
-    for (const Repeatable<Header>* header : pending_headers) {
-        if (header->repeated) repeating_headers.push_back(header);
+    for (std::size_t header : pending_headers) {
+        if (grid->headers[header].repeated) repeating_headers.push_back(header);
     }
     pending_headers.clear();
 }
@@ -95,10 +96,23 @@ SourceResult<std::monostate> GridLayouter::run(Engine& engine) {
         regions.size.height = abs_sub(regions.size.height, footer_height);
         initial_after_repeats = regions.size.height;
     }
-    // Header and footer rows are ordinary rows until they repeat.
-    for (std::size_t y = 0; y < grid->rows.size(); ++y) {
+    const std::optional<Repeatable<Footer>>& footer = grid->footer;
+    for (std::size_t y = 0; y < grid->rows.size();) {
+        if (upcoming_headers < grid->headers.size()) {
+            const RowRange& range = grid->headers[upcoming_headers].inner.range;
+            if (range.start <= y && y < range.end) {
+                y = TRY(handle_header_group(y, engine));
+                continue;
+            }
+        }
+        if (footer && footer->repeated && y >= footer->inner.start) {
+            if (y == footer->inner.start) TRY(layout_footer_in_place(engine));
+            y = std::max(y + 1, footer->inner.end);
+            continue;
+        }
         TRY(layout_row_with_state(y, engine, 0, GridRowState{}));
         flush_orphans();
+        ++y;
     }
     TRY(finish_region(engine, true));
     TRY(layout_remaining_rowspans(engine));
@@ -128,10 +142,6 @@ void GridLayouter::push_finished_region(Frame frame, std::vector<PlacedRow> rows
     if (!grid->headers.empty()) finished_header_rows.push_back(info);
 }
 
-SourceResult<std::monostate> GridLayouter::fit_footer(Engine&, std::size_t) { return std::monostate{}; }
-SourceResult<bool> GridLayouter::place_footer_at_bottom(Engine&) { return false; }
-SourceResult<std::monostate> GridLayouter::layout_active_headers(Engine&) { return std::monostate{}; }
-void GridLayouter::render_lines_and_fills() {}
 
 // ------------------------------------------------------------ one cell
 

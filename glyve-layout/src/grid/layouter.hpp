@@ -16,14 +16,15 @@
 // fit goes through `abs_fits` with the tolerance of 1e-4 raw units, so a
 // row that fits up to rounding is never moved on.
 //
-// Repeated headers and footers and grid lines come later: their steps are
-// the member functions marked below, empty for now. Until then header and
-// footer rows lay out as ordinary rows and nothing is drawn between the
-// cells. Cells spanning rows: rowspans.hpp.
+// Headers and footers repeat in every region the grid continues into
+// (repeated.cpp), and each finished region gets its cell fills and grid
+// lines once all regions are done (lines.cpp). Cells spanning rows are
+// laid out over their rows once those are placed (rowspans.hpp).
 
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -115,8 +116,12 @@ struct GridLayouter {
     std::vector<RegionHeaderInfo> finished_header_rows;
     // In creation order.
     std::vector<PendingRowspan> rowspans;
-    std::vector<const Repeatable<Header>*> repeating_headers;
-    std::vector<const Repeatable<Header>*> pending_headers;
+    // Headers by index into the grid's list. The repeating ones are in
+    // increasing level, so a new header cuts them by truncation; the pending
+    // ones are the last group placed, not yet confirmed by a following row;
+    // the upcoming ones are the list from this index on.
+    std::vector<std::size_t> repeating_headers;
+    std::vector<std::size_t> pending_headers;
     std::size_t upcoming_headers = 0;
     std::size_t unbreakable_rows_left = 0;
 
@@ -154,12 +159,30 @@ struct GridLayouter {
     // --- finishing (finish.cpp)
     SourceResult<std::monostate> finish_region(Engine& engine, bool last);
 
-    // --- filled by the repeated headers and footers: fitting the repeated
-    // footer into a region, placing it at a region's bottom (whether it was
-    // placed) and laying the active headers out at a region's top.
-    SourceResult<std::monostate> fit_footer(Engine& engine, std::size_t disambiguator);
-    SourceResult<bool> place_footer_at_bottom(Engine& engine);
+    // --- repeated headers and footers (repeated.cpp)
+    // The group of consecutive headers starting with the next upcoming one,
+    // which contains row `y`; gives the row after it.
+    SourceResult<std::size_t> handle_header_group(std::size_t y, Engine& engine);
+    // Places a run of new headers; whether an orphan snapshot was taken.
+    SourceResult<bool> layout_new_headers(std::span<const Repeatable<Header>> headers, bool short_lived,
+                                          Engine& engine);
+    // The repeating and pending headers at the top of a new region.
     SourceResult<std::monostate> layout_active_headers(Engine& engine);
+    // The repeated footer's height in the current region, pushing empty
+    // regions while it does not fit and the regions can progress.
+    SourceResult<std::monostate> fit_footer(Engine& engine, std::size_t disambiguator);
+    // The repeated footer where the row walk reaches it.
+    SourceResult<std::monostate> layout_footer_in_place(Engine& engine);
+    // The repeated footer at the bottom of a region without it; whether it
+    // was placed.
+    SourceResult<bool> place_footer_at_bottom(Engine& engine);
+    // Rows laid out as one header or footer instance; their total height.
+    SourceResult<Abs> layout_repeatable_rows(std::size_t start, std::size_t end, Engine& engine,
+                                             std::size_t disambiguator, bool repeated);
+    // The height of rows start..end measured as one unbreakable group.
+    SourceResult<Abs> simulate_rows(std::size_t start, std::size_t end, Engine& engine, std::size_t disambiguator);
+    // A region left empty: a zero-sized frame without rows.
+    void push_empty_region();
     // --- rowspans (rowspans.cpp): recorded when their first row is laid
     // out, given their heights while regions finish, laid out when their
     // last row's last piece is finished (or at the end of the run).
@@ -201,8 +224,8 @@ struct GridLayouter {
                                             std::size_t max_spanned_row, Abs amount, Abs max_expand,
                                             std::size_t unbreakable_left, Engine& engine);
     SourceResult<std::monostate> simulate_next_region(RowspanSimulator& sim, Engine& engine);
-    // --- filled by the grid lines: lines, strokes and fills drawn into the
-    // finished frames.
+    // --- lines and fills (lines.cpp): drawn into every finished frame,
+    // below the cells.
     void render_lines_and_fills();
 };
 

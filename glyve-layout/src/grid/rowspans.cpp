@@ -445,25 +445,25 @@ SourceResult<std::monostate> GridLayouter::simulate_next_region(RowspanSimulator
     sim.could_progress_at_top = simulated_regions_progress(sim, regions);
 
     const auto repeats = [&]() -> SourceResult<std::pair<Abs, Abs>> {
+        // The headers' and footer's heights where the simulator is: their
+        // relative rows resolve against its full height.
+        const auto simulated = [&](std::size_t start, std::size_t end) -> SourceResult<Abs> {
+            const UnbreakableGroup g =
+                TRY(simulate_unbreakable_group(start, end - start, sim.full, engine, sim.disambiguator));
+            return g.height;
+        };
         Abs header;
-        for (const Repeatable<Header>* h : repeating_headers) {
-            const UnbreakableGroup g = TRY(simulate_unbreakable_group(
-                h->inner.range.start, h->inner.range.end - h->inner.range.start, sim.full, engine, sim.disambiguator));
-            header = abs_add(header, g.height);
+        for (std::size_t index : repeating_headers) {
+            const RowRange& range = grid->headers[index].inner.range;
+            header = abs_add(header, TRY(simulated(range.start, range.end)));
         }
-        for (const Repeatable<Header>* h : pending_headers) {
-            if (!h->repeated) continue;
-            const UnbreakableGroup g = TRY(simulate_unbreakable_group(
-                h->inner.range.start, h->inner.range.end - h->inner.range.start, sim.full, engine, sim.disambiguator));
-            header = abs_add(header, g.height);
+        for (std::size_t index : pending_headers) {
+            if (!grid->headers[index].repeated) continue;
+            const RowRange& range = grid->headers[index].inner.range;
+            header = abs_add(header, TRY(simulated(range.start, range.end)));
         }
         Abs footer;
-        if (grid->footer && grid->footer->repeated) {
-            const std::size_t start = grid->footer->inner.start;
-            const UnbreakableGroup g =
-                TRY(simulate_unbreakable_group(start, grid->rows.size() - start, sim.full, engine, sim.disambiguator));
-            footer = g.height;
-        }
+        if (grid->footer && grid->footer->repeated) footer = TRY(simulated(grid->footer->inner.start, grid->rows.size()));
         return std::pair<Abs, Abs>{header, footer};
     };
     std::pair<Abs, Abs> heights = TRY(repeats());
