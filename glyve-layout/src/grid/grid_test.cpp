@@ -939,4 +939,78 @@ TEST(GridLines, RightToLeftMirrorsFillsAndHorizontalSegments) {
                                                                      "h10: 29.5 +21 1pt luma(0%)"}));
 }
 
+// ------------------------------------------------------------ rowspans with headers and lines
+
+// Each layout of the cell whose body is `code` in a region, with its
+// repeated flag ("r" or "-") and location.
+std::vector<std::pair<std::string, Location>> instances_of(const Frame& frame, std::string_view code) {
+    std::vector<std::pair<std::string, Location>> out;
+    for (const PositionedItem& item : frame_items(frame)) {
+        if (const Tag* tag = std::get_if<Tag>(&item.second); tag && tag->kind == Tag::Kind::Start) {
+            const auto& cell = content_fields<GridCell>(*tag->element);
+            if (content_repr(cell.body).to_string() == "[" + std::string(code) + "]") {
+                out.emplace_back(cell.is_repeated.value_or(false) ? "r" : "-", tag->element->header().location);
+            }
+        } else if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
+            for (auto& found : instances_of(group->frame, code)) out.push_back(std::move(found));
+        }
+    }
+    return out;
+}
+
+TEST(GridRowspans, UnderRepeatedHeaders) {
+    // The second part starts below the repeated header of 30 pt.
+    const auto split = lay("grid(columns: (50pt, 30pt), rows: 30pt, grid.header([b1x1], [b1x1]),"
+                           " grid.cell(rowspan: 3, breakable: true)[s90], [b1x1], [b1x1], [b1x1])",
+                           pages(pt(80), pt(100), pt(100)));
+    ASSERT_EQ(split->error(), "ok");
+    EXPECT_EQ(split->rows(), "0:30 1:30 2:30 | 0:30 3:30");
+    EXPECT_TRUE(draws(split->g->finished[0], "0,30 0x60"));
+    EXPECT_TRUE(draws(split->g->finished[1], "0,30 0x30"));
+
+    // A rowspan inside a repeated header: a copy of its own on every page,
+    // located apart, the copies marked repeated.
+    const auto in_header = lay("grid(columns: (50pt, 30pt), rows: 10pt, grid.header(grid.cell(rowspan: 2)[b5x5],"
+                               " [b1x1], [b1x1]), [b1x1], [b1x1], [b1x1], [b1x1], [b1x1], [b1x1])",
+                               pages(pt(80), pt(40), pt(40)));
+    ASSERT_EQ(in_header->error(), "ok");
+    ASSERT_EQ(in_header->g->finished.size(), 2u);
+    const auto first = instances_of(in_header->g->finished[0], "b5x5");
+    const auto again = instances_of(in_header->g->finished[1], "b5x5");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(first[0].first, "-");
+    EXPECT_EQ(again[0].first, "r");
+    EXPECT_FALSE(first[0].second == again[0].second);
+    EXPECT_TRUE(draws(in_header->g->finished[1], "0,0 5x5"));
+
+    // A header withdrawn from the bottom of a page is laid out once more on
+    // the next; its rowspan is drawn there once.
+    const auto orphan = lay("grid(columns: (50pt, 30pt), rows: 10pt, [b1x1], [b1x1], [b1x1], [b1x1],"
+                            " grid.header(grid.cell(rowspan: 2)[b5x5], [b1x1], [b1x1]), [b1x1], [b1x1])",
+                            pages(pt(80), pt(45), pt(100)));
+    ASSERT_EQ(orphan->error(), "ok");
+    EXPECT_EQ(orphan->rows(), "0:10 1:10 | 2:10 3:10 4:10");
+    EXPECT_EQ(instances_of(orphan->g->finished[0], "b5x5").size(), 0u);
+    EXPECT_EQ(instances_of(orphan->g->finished[1], "b5x5").size(), 1u);
+}
+
+TEST(GridRowspans, LinesAndFillsOverSpannedRows) {
+    const auto run = lay("table(columns: (20pt, 30pt), rows: 10pt, table.cell(rowspan: 4, breakable: true, fill: red)[],"
+                         " [], [], [], [])",
+                         pages(pt(100), pt(20), pt(100)));
+    ASSERT_EQ(run->error(), "ok");
+    ASSERT_EQ(run->g->finished.size(), 2u);
+    // On both pages: one fill over its rows there, a line at the region's
+    // top across it, none between its rows.
+    for (const Frame& frame : run->g->finished) {
+        const std::vector<std::string> got = drawn(frame);
+        EXPECT_EQ(std::count(got.begin(), got.end(), "fill 0,0 20x20 rgb(\"#ff4136\")"), 1);
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& e) { return e.starts_with("fill"); }), 1);
+        EXPECT_EQ(std::count(got.begin(), got.end(), "h0: -0.5 +51 1pt luma(0%)"), 1);
+        EXPECT_EQ(std::count(got.begin(), got.end(), "h10: 19.5 +31 1pt luma(0%)"), 1);
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& e) { return e.starts_with("h10"); }), 1);
+    }
+}
+
 } // namespace glyve::grid_layout_test
