@@ -443,6 +443,14 @@ TEST(GridRowspans, LastAutoRowGrows) {
          "grid(columns: (50pt, 30pt), rows: (auto, 20pt, 20pt), row-gutter: 10pt, [b1x1], grid.cell(rowspan: 3)[b5x100], "
          "[b1x1], [b1x1])",
          pages(pt(80), pt(65), pt(400)), "0:50 | 2:20 3:10 4:20"},
+        // The rows after it resolve against the pages they land on, which
+        // each try moves them to: it never settles, so every gutter row is
+        // taken as lost.
+        {"as if every gutter row were lost when the growth never settles",
+         "grid(columns: (50pt, 30pt), rows: (auto, 49%, 14%, 16%), row-gutter: 0pt, [b1x1], grid.cell(rowspan: 4)[b5x389],"
+         " [b1x1], [b1x1], [b1x1])",
+         pages(pt(80), pt(77), pt(57), {pt(91), pt(57), pt(99), pt(36), pt(23), pt(19), pt(96), pt(74)}),
+         "0:328.17 | 2:44.59 3:0 4:12.74 5:0 6:14.56"},
         {"not at all when its content fits",
          "grid(columns: (50pt, 30pt), rows: (auto, 20pt, 20pt), row-gutter: 10pt, [b1x30], grid.cell(rowspan: 3)[b5x50], "
          "[b1x1], [b1x1])",
