@@ -1001,6 +1001,16 @@ TEST(GridRowspans, UnderRepeatedHeaders) {
     EXPECT_EQ(orphan->rows(), "0:10 1:10 | 2:10 3:10 4:10");
     EXPECT_EQ(instances_of(orphan->g->finished[0], "b5x5").size(), 0u);
     EXPECT_EQ(instances_of(orphan->g->finished[1], "b5x5").size(), 1u);
+
+    // A footer repeated below rows that continue on the next page does not
+    // end the rowspan over them.
+    const auto footer = lay("grid(columns: (50pt, 30pt), rows: 30pt, grid.cell(rowspan: 3, breakable: true)[s90],"
+                            " [b1x1], [b1x1], [b1x1], grid.footer([b1x1], [b1x1]))",
+                            pages(pt(80), pt(100), pt(100)));
+    ASSERT_EQ(footer->error(), "ok");
+    EXPECT_EQ(footer->rows(), "0:30 1:30 3:30 | 2:30 3:30");
+    EXPECT_EQ(calls_of("s90").back(), "50x60+30");
+    EXPECT_TRUE(draws(footer->g->finished[1], "0,0 0x30"));
 }
 
 TEST(GridRowspans, LinesAndFillsOverSpannedRows) {
