@@ -327,9 +327,9 @@ SourceResult<std::monostate> GridLayouter::simulate_rowspans(Engine& engine, std
     prepared.disambiguator = finished.size();
     for (std::size_t i = 0; i < result.size(); ++i) {
         advance_simulated(prepared, regions);
+        prepared.could_progress_at_top = simulated_regions_progress(prepared, regions);
         prepared.current = abs_sub(prepared.current, repeats);
         prepared.initial_after_repeats = prepared.current;
-        prepared.could_progress_at_top = simulated_regions_progress(prepared, regions);
         ++prepared.disambiguator;
     }
     if (earlier_last) prepared.current = abs_sub(prepared.current, *earlier_last);
@@ -387,9 +387,9 @@ void GridLayouter::consume_simulated_growth(RowspanSimulator& sim, Abs extra, Ab
         }
         extra = abs_sub(extra, abs_max(sim.current, Abs::zero()));
         advance_simulated(sim, regions);
+        sim.could_progress_at_top = simulated_regions_progress(sim, regions);
         sim.current = abs_sub(sim.current, repeats);
         sim.initial_after_repeats = sim.current;
-        sim.could_progress_at_top = simulated_regions_progress(sim, regions);
         ++sim.disambiguator;
     }
     sim.current = abs_sub(sim.current, extra);
