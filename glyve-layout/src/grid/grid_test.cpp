@@ -81,6 +81,10 @@ std::string regions_text(const Regions& r) {
         std::snprintf(buf, sizeof buf, "(+%g)", to_pt(*r.last));
         out += buf;
     }
+    if (!(r.full == r.size.height)) {
+        std::snprintf(buf, sizeof buf, " full %g", to_pt(r.full));
+        out += buf;
+    }
     return out;
 }
 
@@ -346,10 +350,14 @@ TEST(GridRowspans, LaidOutOverTheirRows) {
          pages(pt(80), pt(100), pt(100)), "0:40 1:40 | 2:40", "s120", "50x80+40", {"0,0 0x80", "0,0 0x40"}},
         {"its earlier part in a finished region measures its auto row in the next",
          "grid(columns: (50pt, 30pt), [b1x60], grid.cell(rowspan: 2)[s150], [l60])", pages(pt(80), pt(100), pt(400)),
-         "0:60 | 1:90", "s150", "30x60+90", {"50,0 0x60", "50,0 0x90"}},
+         "0:60 | 1:90", "s150", "30x60+90 full 100", {"50,0 0x60", "50,0 0x90"}},
+        {"a breakable cell whose rows an unbreakable group holds is laid out as unbreakable",
+         "grid(columns: (20pt, 20pt, 20pt), grid.cell(rowspan: 3, breakable: false)[b1x1], grid.cell(rowspan: 2)[b5x7],"
+         " [b1x10], [b1x10], [b1x10], [b1x10])",
+         pages(pt(60), pt(400)), "0:10 1:10 2:10", "b5x7", "20x20", {"20,0 5x7"}},
         {"rows removed from the layout: laid out at the end of the run over what was placed",
          "grid(columns: (30pt,), rows: (20pt, auto), grid.cell(rowspan: 2)[b5x7])", pages(pt(80), pt(400)), "0:20",
-         "b5x7", "30x20", {"0,0 5x7"}},
+         "b5x7", "30x20 full 400", {"0,0 5x7"}},
         {"a cell that cannot break keeps its rows together on the next page",
          "grid(columns: (50pt, 30pt), rows: 30pt, [b1x1], [b1x1], [b1x1], grid.cell(rowspan: 3, breakable: false)[b5x5], "
          "[b1x1], [b1x1])",
@@ -376,7 +384,7 @@ TEST(GridRowspans, LaidOutOverTheirRows) {
     const auto once = lay(cases[0].code, cases[0].regions);
     EXPECT_EQ(calls_of("b5x7").size(), 1u);
     // Measured without an end: every measurement of the unbreakable cell.
-    const auto fixed = lay(cases[5].code, cases[5].regions);
+    const auto fixed = lay(cases[6].code, cases[6].regions);
     const std::vector<std::string> measured = calls_of("s150");
     ASSERT_GE(measured.size(), 2u);
     for (std::size_t i = 0; i + 1 < measured.size(); ++i) EXPECT_EQ(measured[i], "30xinf(+400)") << i;
