@@ -4,7 +4,9 @@
 // cells and may be laid out in one piece per region, each piece but the
 // last raised to the usable height of its region; a fractional row waits
 // for the region's finishing. A measurement that finds a cell's first frame
-// holding only tags (nothing of the cell fitted) moves the row whole.
+// holding only tags (nothing of the cell fitted) moves the row whole. A
+// cell spanning rows counts only in the last auto row it spans, with what
+// its rows there do not already give (rowspans.cpp).
 #include "glyve-layout/src/grid/layouter.hpp"
 
 #include "glyve-layout/src/containers/child_frames.hpp"
