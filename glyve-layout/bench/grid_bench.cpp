@@ -6,6 +6,9 @@
 // table again with its first row as a repeating header and every cell
 // stroked with the default 1pt black lines, as tables are, shows what the
 // header repeats and the lines cost on top (the target is at most 20 %).
+// And once more with the first column's cells spanning rows in pairs (500
+// rowspans): what recording, accumulating and laying them out costs (the
+// target is at most 30 %).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,12 +43,21 @@ double run_once(const CellGrid& grid, testing::TestEngine& t, std::size_t& pages
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-CellGridRef make_grid(bool header_and_lines) {
+enum class Variant { Plain, HeaderAndLines, Rowspans };
+
+CellGridRef make_grid(Variant variant) {
+    const bool header_and_lines = variant == Variant::HeaderAndLines;
     CellGridParts parts;
     for (int i = 0; i < 10; ++i) parts.columns.push_back(Sizing::auto_());
     const SharedStroke<AbsStroke> line = share_stroke(AbsStroke{Paint::black(), Abs::pt(1), {}, {}, {}, {}});
     for (int i = 0; i < 10'000; ++i) {
+        const int row = i / 10;
+        if (variant == Variant::Rowspans && i % 10 == 0 && row % 2 == 1) {
+            parts.entries.emplace_back(Merged{static_cast<std::size_t>(i - 10)});
+            continue;
+        }
         Cell cell;
+        if (variant == Variant::Rowspans && i % 10 == 0) cell.rowspan = 2;
         cell.body = grid_cell_from_content(text_content_new(Str("word")));
         if (header_and_lines) cell.stroke = AbsStrokeSides::splat(line);
         parts.entries.emplace_back(std::move(cell));
@@ -73,13 +85,17 @@ Figure measure(const CellGrid& grid, testing::TestEngine& t, int repeats) {
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::atoi(argv[1]) : 10;
     testing::TestEngine t;
-    const CellGridRef plain = make_grid(false);
-    const CellGridRef dressed = make_grid(true);
+    const CellGridRef plain = make_grid(Variant::Plain);
+    const CellGridRef dressed = make_grid(Variant::HeaderAndLines);
+    const CellGridRef spanned = make_grid(Variant::Rowspans);
     const Figure a = measure(*plain, t, repeats);
     const Figure b = measure(*dressed, t, repeats);
+    const Figure c = measure(*spanned, t, repeats);
     std::printf("grid 10x1000 auto columns, %zu pages: first %.2f ms, best of %d %.2f ms\n", a.pages, a.first, repeats,
                 a.best);
     std::printf("with a repeating header and 1pt lines, %zu pages: first %.2f ms, best of %d %.2f ms (%+.1f %%)\n",
                 b.pages, b.first, repeats, b.best, (b.best / a.best - 1.0) * 100.0);
+    std::printf("with 500 rowspans over pairs of rows, %zu pages: first %.2f ms, best of %d %.2f ms (%+.1f %%)\n",
+                c.pages, c.first, repeats, c.best, (c.best / a.best - 1.0) * 100.0);
     return 0;
 }

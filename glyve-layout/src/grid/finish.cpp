@@ -13,6 +13,7 @@ SourceResult<std::monostate> GridLayouter::finish_region(Engine& engine, bool la
     const std::optional<std::size_t> snapshot = std::exchange(orphan_snapshot, std::nullopt);
     if (snapshot && !last) {
         if (lrows.size() >= *snapshot) {
+            forget_rowspans_of_withdrawn_rows(*snapshot);
             lrows.resize(*snapshot);
             if (*snapshot == 0) current_last_repeated_header_end = 0;
         }
@@ -27,7 +28,8 @@ SourceResult<std::monostate> GridLayouter::finish_region(Engine& engine, bool la
         }
     }
 
-    if (grid->footer && grid->footer->repeated) TRY(place_footer_at_bottom(engine));
+    bool footer_placed_here = false;
+    if (grid->footer && grid->footer->repeated) footer_placed_here = TRY(place_footer_at_bottom(engine));
 
     Abs used;
     double fr = 0.0;
@@ -60,9 +62,11 @@ SourceResult<std::monostate> GridLayouter::finish_region(Engine& engine, bool la
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Frame frame;
         std::size_t y = 0;
+        bool is_last = true;
         if (LaidFrameRow* frame_row = std::get_if<LaidFrameRow>(&rows[i])) {
             frame = std::move(frame_row->frame);
             y = frame_row->y;
+            is_last = frame_row->is_last;
         } else {
             const LaidFractionalRow& fr_row = std::get<LaidFractionalRow>(rows[i]);
             double h = fr_row.fr.get() / fr * remaining.to_raw();
@@ -72,6 +76,10 @@ SourceResult<std::monostate> GridLayouter::finish_region(Engine& engine, bool la
         }
         const Abs height = frame.size.height;
         if (i < current_repeated_header_rows) header_height = abs_add(header_height, height);
+        if (!rowspans.empty()) {
+            add_row_to_rowspans(finished.size(), pos, height, y, is_last);
+            TRY(layout_complete_rowspans(engine, output, header_height, y, is_last, footer_placed_here));
+        }
         frame_push_frame(output, Point{Abs::zero(), pos}, std::move(frame));
         placed.push_back(PlacedRow{height, y});
         pos = abs_add(pos, height);

@@ -62,8 +62,51 @@ Frame boxed(const Regions& r, Abs region_height, double w, double h) {
     return f;
 }
 
+// Every call of the stand-in flow as "code WxH+backlog…(+last)", for tests
+// that look at the regions a cell was given.
+std::vector<std::string>& calls() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+std::string regions_text(const Regions& r) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%gx%g", to_pt(r.size.width), to_pt(r.size.height));
+    std::string out = buf;
+    for (Abs h : r.backlog) {
+        std::snprintf(buf, sizeof buf, "+%g", to_pt(h));
+        out += buf;
+    }
+    if (r.last) {
+        std::snprintf(buf, sizeof buf, "(+%g)", to_pt(*r.last));
+        out += buf;
+    }
+    if (!(r.full == r.size.height)) {
+        std::snprintf(buf, sizeof buf, " full %g", to_pt(r.full));
+        out += buf;
+    }
+    return out;
+}
+
+// The regions each layout of the cell whose body is `code` was given.
+std::vector<std::string> calls_of(std::string_view code) {
+    std::vector<std::string> out;
+    const std::string prefix = std::string(code) + " ";
+    for (const std::string& call : calls()) {
+        if (call.starts_with(prefix)) out.push_back(call.substr(prefix.size()));
+    }
+    return out;
+}
+
 SourceResult<Fragment> stand_in_flow(Engine&, const Content& content, Locator&, StyleChain, const Regions& r) {
     const BodyCode code = body_code(content);
+    {
+        Content body = content;
+        if (content_is<GridCell>(body)) body = content_fields<GridCell>(body).body;
+        else if (content_is<TableCell>(body)) body = content_fields<TableCell>(body).body;
+        const std::string repr = content_repr(body).to_string();
+        calls().push_back((repr.size() >= 2 ? repr.substr(1, repr.size() - 2) : repr) + " " + regions_text(r));
+    }
     std::vector<Abs> heights{r.size.height};
     heights.insert(heights.end(), r.backlog.begin(), r.backlog.end());
     Fragment out;
@@ -145,6 +188,7 @@ void start(GridRun& run, Regions regions, StyleChain styles = StyleChain()) {
 }
 
 std::unique_ptr<GridRun> lay(std::string_view code, Regions regions, StyleChain styles = StyleChain()) {
+    calls().clear();
     auto run = std::make_unique<GridRun>();
     run->grid = resolve(*run, code);
     start(*run, std::move(regions), styles);
@@ -253,10 +297,198 @@ TEST(GridRows, FooterThatDoesNotRepeatStaysTogether) {
     EXPECT_EQ(run->rows(), "0:80 | 1:15 2:15");
 }
 
-TEST(GridRows, RowspansAreRefusedForNow) {
-    const auto run = lay("grid(columns: 2, grid.cell(rowspan: 2)[], [], [])", pages(pt(50), pt(100)));
-    EXPECT_EQ(run->error(), "rowspans: not available yet");
-    EXPECT_EQ(run->result.error()[0].span, Span::from_raw(7));
+// ------------------------------------------------------------ rowspans
+
+// The shapes of a region frame as "x,y wxh", in drawing order.
+void collect_shapes(const Frame& frame, Point at, std::vector<std::string>& out) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        const Point pos{abs_add(at.x, item.first.x), abs_add(at.y, item.first.y)};
+        if (const Shape* shape = std::get_if<Shape>(&item.second)) {
+            const Size* size = std::get_if<Size>(&shape->geometry);
+            if (!size) continue;
+            char buf[80];
+            std::snprintf(buf, sizeof buf, "%g,%g %gx%g", to_pt(pos.x), to_pt(pos.y), to_pt(size->width),
+                          to_pt(size->height));
+            out.push_back(buf);
+        } else if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
+            collect_shapes(group->frame, Point{abs_add(pos.x, group->transform.tx), abs_add(pos.y, group->transform.ty)},
+                           out);
+        }
+    }
+}
+
+std::vector<std::string> shapes(const Frame& frame) {
+    std::vector<std::string> out;
+    collect_shapes(frame, Point::zero(), out);
+    return out;
+}
+
+// Whether the region frame draws a shape at `where` ("x,y wxh").
+bool draws(const Frame& frame, std::string_view where) {
+    const std::vector<std::string> all = shapes(frame);
+    return std::find(all.begin(), all.end(), where) != all.end();
+}
+
+TEST(GridRowspans, LaidOutOverTheirRows) {
+    struct Case {
+        const char* what;
+        const char* code;
+        Regions regions;
+        std::string rows;
+        // The rowspan's body, the regions it was laid out in (its last
+        // layout), and where each region frame draws it.
+        const char* body;
+        std::string laid_in;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {"three fixed rows in one region: once, at its first row's offset",
+         "grid(columns: (50pt, 30pt), rows: 20pt, [b2x2], [b2x2], [b1x1], grid.cell(rowspan: 3)[b5x7], [b1x1], [b1x1])",
+         pages(pt(80), pt(400)), "0:20 1:20 2:20 3:20", "b5x7", "30x60", {"50,20 5x7"}},
+        {"split over two regions: one height per region",
+         "grid(columns: (50pt, 30pt), rows: 40pt, grid.cell(rowspan: 3, breakable: true)[s120], [b1x1], [b1x1], [b1x1])",
+         pages(pt(80), pt(100), pt(100)), "0:40 1:40 | 2:40", "s120", "50x80+40", {"0,0 0x80", "0,0 0x40"}},
+        {"its earlier part in a finished region measures its auto row in the next",
+         "grid(columns: (50pt, 30pt), [b1x60], grid.cell(rowspan: 2)[s150], [l60])", pages(pt(80), pt(100), pt(400)),
+         "0:60 | 1:90", "s150", "30x60+90 full 100", {"50,0 0x60", "50,0 0x90"}},
+        {"a breakable cell whose rows an unbreakable group holds is laid out as unbreakable",
+         "grid(columns: (20pt, 20pt, 20pt), grid.cell(rowspan: 3, breakable: false)[b1x1], grid.cell(rowspan: 2)[b5x7],"
+         " [b1x10], [b1x10], [b1x10], [b1x10])",
+         pages(pt(60), pt(400)), "0:10 1:10 2:10", "b5x7", "20x20", {"20,0 5x7"}},
+        {"rows removed from the layout: laid out at the end of the run over what was placed",
+         "grid(columns: (30pt,), rows: (20pt, auto), grid.cell(rowspan: 2)[b5x7])", pages(pt(80), pt(400)), "0:20",
+         "b5x7", "30x20 full 400", {"0,0 5x7"}},
+        {"a cell that cannot break keeps its rows together on the next page",
+         "grid(columns: (50pt, 30pt), rows: 30pt, [b1x1], [b1x1], [b1x1], grid.cell(rowspan: 3, breakable: false)[b5x5], "
+         "[b1x1], [b1x1])",
+         pages(pt(80), pt(100), pt(400)), "0:30 | 1:30 2:30 3:30", "b5x5", "30x90", {"", "50,0 5x5"}},
+        {"a cell that cannot break is measured with no end and stays in one frame",
+         "grid(columns: (50pt, 30pt), [b1x1], grid.cell(rowspan: 2, breakable: false)[s150], [b1x1])",
+         pages(pt(80), pt(100), pt(400)), " | 0:1 1:149", "s150", "30x150", {"", "50,0 0x150"}},
+    };
+    for (const Case& c : cases) {
+        const auto run = lay(c.code, c.regions);
+        ASSERT_EQ(run->error(), "ok") << c.what;
+        EXPECT_EQ(run->rows(), c.rows) << c.what;
+        const std::vector<std::string> laid = calls_of(c.body);
+        ASSERT_FALSE(laid.empty()) << c.what;
+        EXPECT_EQ(laid.back(), c.laid_in) << c.what;
+        EXPECT_TRUE(run->g->rowspans.empty()) << c.what;
+        ASSERT_EQ(run->g->finished.size(), c.drawn.size()) << c.what;
+        for (std::size_t i = 0; i < c.drawn.size(); ++i) {
+            if (c.drawn[i].empty()) continue;
+            EXPECT_TRUE(draws(run->g->finished[i], c.drawn[i])) << c.what << ": region " << i;
+        }
+    }
+    // Laid out once: the fixed rows need no measuring.
+    const auto once = lay(cases[0].code, cases[0].regions);
+    EXPECT_EQ(calls_of("b5x7").size(), 1u);
+    // Measured without an end: every measurement of the unbreakable cell.
+    const auto fixed = lay(cases[6].code, cases[6].regions);
+    const std::vector<std::string> measured = calls_of("s150");
+    ASSERT_GE(measured.size(), 2u);
+    for (std::size_t i = 0; i + 1 < measured.size(); ++i) EXPECT_EQ(measured[i], "30xinf(+400)") << i;
+}
+
+TEST(GridRowspans, RowsWithNothingPlacedDrawNothing) {
+    const auto run = lay("grid(columns: (30pt,), grid.cell(rowspan: 2)[])", pages(pt(80), pt(400)));
+    ASSERT_EQ(run->error(), "ok");
+    EXPECT_EQ(run->rows(), "");
+    EXPECT_TRUE(run->g->rowspans.empty());
+    EXPECT_EQ(calls_of("").size(), 1u) << "measured once, never laid out";
+}
+
+TEST(GridRowspans, LaterPartsStartBelowTheRepeatedHeader) {
+    GridRun run;
+    run.grid = resolve(run, "grid(columns: (50pt, 30pt), grid.cell(rowspan: 2)[s150], [], [])");
+    run.g.emplace(grid_layouter_new(*run.grid, pages(pt(80), pt(100), pt(100)), locator_root(), StyleChain(),
+                                    Span::detached()));
+    GridLayouter& g = *run.g;
+    g.layout_body = &stand_in_flow;
+    g.rcols = {pt(50), pt(30)};
+    g.width = pt(80);
+    for (int i = 0; i < 2; ++i) g.finished.push_back(frame_new(Size{pt(80), pt(100)}));
+    g.finished_header_rows = {RegionHeaderInfo{1, 1, pt(30)}, RegionHeaderInfo{1, 1, pt(30)}};
+    PendingRowspan rowspan;
+    rowspan.x = 0;
+    rowspan.rowspan = 2;
+    rowspan.first_region = 0;
+    rowspan.dy = pt(30);
+    rowspan.heights.push_back(pt(70));
+    rowspan.heights.push_back(pt(40));
+    rowspan.heights.push_back(pt(40));
+    Frame current = frame_new(Size{pt(80), pt(100)});
+    ASSERT_TRUE(g.layout_rowspan(rowspan, &current, pt(25), run.t.engine));
+    EXPECT_TRUE(draws(g.finished[0], "0,30 0x70"));
+    EXPECT_TRUE(draws(g.finished[1], "0,30 0x40"));
+    EXPECT_TRUE(draws(current, "0,25 0x40"));
+
+    // Without the current region the third part has nowhere to go.
+    g.finished = {frame_new(Size{pt(80), pt(100)}), frame_new(Size{pt(80), pt(100)})};
+    ASSERT_TRUE(g.layout_rowspan(rowspan, nullptr, pt(25), run.t.engine));
+    EXPECT_TRUE(draws(g.finished[1], "0,30 0x40"));
+}
+
+TEST(GridRowspans, LastAutoRowGrows) {
+    struct Case {
+        const char* what;
+        const char* code;
+        Regions regions;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {"by what the fixed rows after it leave",
+         "grid(columns: (50pt, 30pt), rows: (auto, 20pt, 20pt), [b1x1], grid.cell(rowspan: 3)[b5x100], [b1x1], [b1x1])",
+         pages(pt(80), pt(400)), "0:60 1:20 2:20"},
+        {"only the last auto row it spans",
+         "grid(columns: (50pt, 30pt), rows: (auto, auto, 20pt), [b1x10], grid.cell(rowspan: 3)[b5x100], [b1x1], [b1x1])",
+         pages(pt(80), pt(400)), "0:10 1:70 2:20"},
+        {"with gutter rows, all in one region",
+         "grid(columns: (50pt, 30pt), rows: (auto, 20pt, 20pt), row-gutter: 10pt, [b1x1], grid.cell(rowspan: 3)[b5x100], "
+         "[b1x1], [b1x1])",
+         pages(pt(80), pt(400)), "0:40 1:10 2:20 3:10 4:20"},
+        {"by the gutter row lost at a break",
+         "grid(columns: (50pt, 30pt), rows: (auto, 20pt, 20pt), row-gutter: 10pt, [b1x1], grid.cell(rowspan: 3)[b5x100], "
+         "[b1x1], [b1x1])",
+         pages(pt(80), pt(65), pt(400)), "0:50 | 2:20 3:10 4:20"},
+        // The rows after it resolve against the pages they land on, which
+        // each try moves them to: it never settles, so every gutter row is
+        // taken as lost.
+        {"as if every gutter row were lost when the growth never settles",
+         "grid(columns: (50pt, 30pt), rows: (auto, 49%, 14%, 16%), row-gutter: 0pt, [b1x1], grid.cell(rowspan: 4)[b5x389],"
+         " [b1x1], [b1x1], [b1x1])",
+         pages(pt(80), pt(77), pt(57), {pt(91), pt(57), pt(99), pt(36), pt(23), pt(19), pt(96), pt(74)}),
+         "0:328.17 | 2:44.59 3:0 4:12.74 5:0 6:14.56"},
+        {"not at all when its content fits",
+         "grid(columns: (50pt, 30pt), rows: (auto, 20pt, 20pt), row-gutter: 10pt, [b1x30], grid.cell(rowspan: 3)[b5x50], "
+         "[b1x1], [b1x1])",
+         pages(pt(80), pt(400)), "0:30 1:10 2:20 3:10 4:20"},
+    };
+    for (const Case& c : cases) {
+        const auto run = lay(c.code, c.regions);
+        ASSERT_EQ(run->error(), "ok") << c.what;
+        EXPECT_EQ(run->rows(), c.rows) << c.what;
+    }
+}
+
+TEST(GridRowspans, TrimSizesFromEnd) {
+    struct Case {
+        std::vector<double> sizes;
+        double amount;
+        std::vector<double> out;
+    };
+    const Case cases[] = {
+        {{10, 20, 30}, 35, {10, 15}}, {{10, 20}, 20, {10}}, {{10, 20}, 50, {}},
+        {{10, 20}, 0, {10, 20}},      {{}, 5, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Abs> sizes;
+        for (double v : c.sizes) sizes.push_back(pt(v));
+        trim_sizes_from_end(sizes, pt(c.amount));
+        std::vector<double> out;
+        for (Abs a : sizes) out.push_back(to_pt(a));
+        EXPECT_EQ(out, c.out) << c.amount;
+    }
 }
 
 // ------------------------------------------------------------ errors
@@ -721,6 +953,90 @@ TEST(GridLines, RightToLeftMirrorsFillsAndHorizontalSegments) {
     EXPECT_EQ(drawn(rtl->g->finished[0]), (std::vector<std::string>{"fill 30,0 20x10 rgb(\"#ff4136\")",
                                                                      "v30: -0.5 +11 1pt luma(0%)",
                                                                      "h10: 29.5 +21 1pt luma(0%)"}));
+}
+
+// ------------------------------------------------------------ rowspans with headers and lines
+
+// Each layout of the cell whose body is `code` in a region, with its
+// repeated flag ("r" or "-") and location.
+std::vector<std::pair<std::string, Location>> instances_of(const Frame& frame, std::string_view code) {
+    std::vector<std::pair<std::string, Location>> out;
+    for (const PositionedItem& item : frame_items(frame)) {
+        if (const Tag* tag = std::get_if<Tag>(&item.second); tag && tag->kind == Tag::Kind::Start) {
+            const auto& cell = content_fields<GridCell>(*tag->element);
+            if (content_repr(cell.body).to_string() == "[" + std::string(code) + "]") {
+                out.emplace_back(cell.is_repeated.value_or(false) ? "r" : "-", tag->element->header().location);
+            }
+        } else if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
+            for (auto& found : instances_of(group->frame, code)) out.push_back(std::move(found));
+        }
+    }
+    return out;
+}
+
+TEST(GridRowspans, UnderRepeatedHeaders) {
+    // The second part starts below the repeated header of 30 pt.
+    const auto split = lay("grid(columns: (50pt, 30pt), rows: 30pt, grid.header([b1x1], [b1x1]),"
+                           " grid.cell(rowspan: 3, breakable: true)[s90], [b1x1], [b1x1], [b1x1])",
+                           pages(pt(80), pt(100), pt(100)));
+    ASSERT_EQ(split->error(), "ok");
+    EXPECT_EQ(split->rows(), "0:30 1:30 2:30 | 0:30 3:30");
+    EXPECT_TRUE(draws(split->g->finished[0], "0,30 0x60"));
+    EXPECT_TRUE(draws(split->g->finished[1], "0,30 0x30"));
+
+    // A rowspan inside a repeated header: a copy of its own on every page,
+    // located apart, the copies marked repeated.
+    const auto in_header = lay("grid(columns: (50pt, 30pt), rows: 10pt, grid.header(grid.cell(rowspan: 2)[b5x5],"
+                               " [b1x1], [b1x1]), [b1x1], [b1x1], [b1x1], [b1x1], [b1x1], [b1x1])",
+                               pages(pt(80), pt(40), pt(40)));
+    ASSERT_EQ(in_header->error(), "ok");
+    ASSERT_EQ(in_header->g->finished.size(), 2u);
+    const auto first = instances_of(in_header->g->finished[0], "b5x5");
+    const auto again = instances_of(in_header->g->finished[1], "b5x5");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(first[0].first, "-");
+    EXPECT_EQ(again[0].first, "r");
+    EXPECT_FALSE(first[0].second == again[0].second);
+    EXPECT_TRUE(draws(in_header->g->finished[1], "0,0 5x5"));
+
+    // A header withdrawn from the bottom of a page is laid out once more on
+    // the next; its rowspan is drawn there once.
+    const auto orphan = lay("grid(columns: (50pt, 30pt), rows: 10pt, [b1x1], [b1x1], [b1x1], [b1x1],"
+                            " grid.header(grid.cell(rowspan: 2)[b5x5], [b1x1], [b1x1]), [b1x1], [b1x1])",
+                            pages(pt(80), pt(45), pt(100)));
+    ASSERT_EQ(orphan->error(), "ok");
+    EXPECT_EQ(orphan->rows(), "0:10 1:10 | 2:10 3:10 4:10");
+    EXPECT_EQ(instances_of(orphan->g->finished[0], "b5x5").size(), 0u);
+    EXPECT_EQ(instances_of(orphan->g->finished[1], "b5x5").size(), 1u);
+
+    // A footer repeated below rows that continue on the next page does not
+    // end the rowspan over them.
+    const auto footer = lay("grid(columns: (50pt, 30pt), rows: 30pt, grid.cell(rowspan: 3, breakable: true)[s90],"
+                            " [b1x1], [b1x1], [b1x1], grid.footer([b1x1], [b1x1]))",
+                            pages(pt(80), pt(100), pt(100)));
+    ASSERT_EQ(footer->error(), "ok");
+    EXPECT_EQ(footer->rows(), "0:30 1:30 3:30 | 2:30 3:30");
+    EXPECT_EQ(calls_of("s90").back(), "50x60+30");
+    EXPECT_TRUE(draws(footer->g->finished[1], "0,0 0x30"));
+}
+
+TEST(GridRowspans, LinesAndFillsOverSpannedRows) {
+    const auto run = lay("table(columns: (20pt, 30pt), rows: 10pt, table.cell(rowspan: 4, breakable: true, fill: red)[],"
+                         " [], [], [], [])",
+                         pages(pt(100), pt(20), pt(100)));
+    ASSERT_EQ(run->error(), "ok");
+    ASSERT_EQ(run->g->finished.size(), 2u);
+    // On both pages: one fill over its rows there, a line at the region's
+    // top across it, none between its rows.
+    for (const Frame& frame : run->g->finished) {
+        const std::vector<std::string> got = drawn(frame);
+        EXPECT_EQ(std::count(got.begin(), got.end(), "fill 0,0 20x20 rgb(\"#ff4136\")"), 1);
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& e) { return e.starts_with("fill"); }), 1);
+        EXPECT_EQ(std::count(got.begin(), got.end(), "h0: -0.5 +51 1pt luma(0%)"), 1);
+        EXPECT_EQ(std::count(got.begin(), got.end(), "h10: 19.5 +31 1pt luma(0%)"), 1);
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& e) { return e.starts_with("h10"); }), 1);
+    }
 }
 
 } // namespace glyve::grid_layout_test

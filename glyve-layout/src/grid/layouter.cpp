@@ -115,6 +115,7 @@ SourceResult<std::monostate> GridLayouter::run(Engine& engine) {
         ++y;
     }
     TRY(finish_region(engine, true));
+    TRY(layout_remaining_rowspans(engine));
     render_lines_and_fills();
     return std::monostate{};
 }
@@ -141,15 +142,6 @@ void GridLayouter::push_finished_region(Frame frame, std::vector<PlacedRow> rows
     if (!grid->headers.empty()) finished_header_rows.push_back(info);
 }
 
-SourceResult<std::monostate> GridLayouter::record_pending_rowspans(std::size_t y) {
-    for (std::size_t x = 0; x < grid->cols.size(); ++x) {
-        const Cell* cell = cell_grid_cell(*grid, x, y);
-        if (cell && cell->rowspan > 1) {
-            return err(hinted_error_at(span, hinted_from_message("rowspans: not available yet")));
-        }
-    }
-    return std::monostate{};
-}
 
 // ------------------------------------------------------------ one cell
 

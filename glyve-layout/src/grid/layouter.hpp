@@ -18,9 +18,8 @@
 //
 // Headers and footers repeat in every region the grid continues into
 // (repeated.cpp), and each finished region gets its cell fills and grid
-// lines once all regions are done (lines.cpp). Rowspans come later: until
-// then a cell spanning rows fails with "rowspans: not available yet" at the
-// grid's span.
+// lines once all regions are done (lines.cpp). Cells spanning rows are
+// laid out over their rows once those are placed (rowspans.hpp).
 
 #include <cmath>
 #include <cstddef>
@@ -31,6 +30,7 @@
 
 #include "glyve-layout/src/containers/flow_entry.hpp"
 #include "glyve-layout/src/containers/layout_lengths.hpp"
+#include "glyve-layout/src/grid/rowspans.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/layout/grid/cell_grid.hpp"
 
@@ -114,6 +114,8 @@ struct GridLayouter {
     std::vector<std::vector<PlacedRow>> rrows;
     std::vector<Frame> finished;
     std::vector<RegionHeaderInfo> finished_header_rows;
+    // In creation order.
+    std::vector<PendingRowspan> rowspans;
     // Headers by index into the grid's list. The repeating ones are in
     // increasing level, so a new header cuts them by truncation; the pending
     // ones are the last group placed, not yet confirmed by a following row;
@@ -181,8 +183,47 @@ struct GridLayouter {
     SourceResult<Abs> simulate_rows(std::size_t start, std::size_t end, Engine& engine, std::size_t disambiguator);
     // A region left empty: a zero-sized frame without rows.
     void push_empty_region();
-    // --- filled by rowspans: the cells spanning rows that start in row y.
-    SourceResult<std::monostate> record_pending_rowspans(std::size_t y);
+    // --- rowspans (rowspans.cpp): recorded when their first row is laid
+    // out, given their heights while regions finish, laid out when their
+    // last row's last piece is finished (or at the end of the run).
+    void record_pending_rowspans(std::size_t y, std::size_t disambiguator);
+    void mark_unbreakable_rowspans(std::size_t y);
+    // The laid rows from `from` on are being withdrawn (an orphaned header).
+    void forget_rowspans_of_withdrawn_rows(std::size_t from);
+    void add_row_to_rowspans(std::size_t region, Abs pos, Abs height, std::size_t y, bool is_last);
+    SourceResult<std::monostate> layout_complete_rowspans(Engine& engine, Frame& region, Abs header_height,
+                                                          std::size_t y, bool is_last, bool footer_placed_here);
+    SourceResult<std::monostate> layout_remaining_rowspans(Engine& engine);
+    // `current`: the frame of the region being finished (none at the end).
+    SourceResult<std::monostate> layout_rowspan(const PendingRowspan& rowspan, Frame* current,
+                                                Abs current_header_height, Engine& engine);
+    // The backlog and last height a breakable cell is measured with: less
+    // the repeated headers and footer where the region has them.
+    struct BacklogAfterRepeats {
+        std::vector<Abs> backlog;
+        std::optional<Abs> last;
+    };
+    BacklogAfterRepeats backlog_after_repeats(bool breakable) const;
+    std::optional<std::size_t> last_auto_row(std::size_t first, std::size_t last) const;
+    // The relative rows after `after` up to `last`, resolved against the
+    // full height; gutter rows left out when `content_only`.
+    Abs relative_rows_between(std::size_t after, std::size_t last, bool content_only) const;
+    // A multi-row cell in the last auto row it spans: the heights to merge
+    // (empty when it has none, or they were set aside), none when nothing
+    // of it fits here.
+    SourceResult<std::optional<std::vector<Abs>>> measure_rowspan(Engine& engine, std::size_t disambiguator,
+                                                                  const Cell& cell, GridPos at, std::size_t y,
+                                                                  bool can_skip, std::size_t unbreakable_left,
+                                                                  const UnbreakableGroup* group,
+                                                                  std::vector<SetAsideRowspan>& aside);
+    SourceResult<std::monostate> simulate_rowspans(Engine& engine, std::size_t y, std::size_t unbreakable_left,
+                                                   const UnbreakableGroup* group, std::vector<Abs>& result,
+                                                   std::vector<SetAsideRowspan> aside);
+    void consume_simulated_growth(RowspanSimulator& sim, Abs extra, Abs repeats) const;
+    SourceResult<Abs> simulate_spanned_rows(const RowspanSimulator& prepared, std::size_t y,
+                                            std::size_t max_spanned_row, Abs amount, Abs max_expand,
+                                            std::size_t unbreakable_left, Engine& engine);
+    SourceResult<std::monostate> simulate_next_region(RowspanSimulator& sim, Engine& engine);
     // --- lines and fills (lines.cpp): drawn into every finished frame,
     // below the cells.
     void render_lines_and_fills();

@@ -4,7 +4,9 @@
 // cells and may be laid out in one piece per region, each piece but the
 // last raised to the usable height of its region; a fractional row waits
 // for the region's finishing. A measurement that finds a cell's first frame
-// holding only tags (nothing of the cell fitted) moves the row whole.
+// holding only tags (nothing of the cell fitted) moves the row whole. A
+// cell spanning rows counts only in the last auto row it spans, with what
+// its rows there do not already give (rowspans.cpp).
 #include "glyve-layout/src/grid/layouter.hpp"
 
 #include "glyve-layout/src/containers/child_frames.hpp"
@@ -49,7 +51,7 @@ SourceResult<std::monostate> GridLayouter::layout_row(std::size_t y, Engine& eng
     if (gutter && lrows.empty()) return done();
 
     if (!gutter) {
-        TRY(record_pending_rowspans(y));
+        record_pending_rowspans(y, disambiguator);
         if (unbreakable_rows_left == 0) {
             std::optional<std::size_t> amount;
             if (grid->footer && !grid->footer->repeated && y >= grid->footer->inner.start) {
@@ -61,6 +63,7 @@ SourceResult<std::monostate> GridLayouter::layout_row(std::size_t y, Engine& eng
             }
             unbreakable_rows_left = group.rows.size();
         }
+        mark_unbreakable_rowspans(y);
     }
 
     const Sizing& sizing = grid->rows[y];
@@ -190,30 +193,37 @@ SourceResult<std::optional<std::vector<Abs>>> GridLayouter::measure_auto_row(Eng
                                                                              std::size_t disambiguator,
                                                                              std::size_t y, bool can_skip,
                                                                              std::size_t unbreakable_left,
-                                                                             const UnbreakableGroup*) {
+                                                                             const UnbreakableGroup* group) {
     const bool breakable = unbreakable_left == 0;
     std::vector<Abs> result;
-    const bool reserve_repeats = !repeating_headers.empty() || !pending_headers.empty() ||
-                                 (grid->footer && grid->footer->repeated);
-    const Abs repeats = abs_add(repeating_header_height, footer_height);
+    std::vector<SetAsideRowspan> aside;
+    const auto merge = [&](const std::vector<Abs>& heights) {
+        for (std::size_t k = 0; k < heights.size(); ++k) {
+            if (k < result.size()) result[k] = abs_max(result[k], heights[k]);
+            else result.push_back(heights[k]);
+        }
+    };
     for (std::size_t x = 0; x < grid->cols.size(); ++x) {
         if (is_gutter_track(x)) continue;
         const std::optional<GridPos> parent = cell_grid_parent_of(*grid, x, y);
-        if (!parent || parent->x != x || parent->y != y) continue;
+        if (!parent || parent->x != x) continue;
         const Cell* cell = cell_grid_cell(*grid, parent->x, parent->y);
-        // A cell spanning rows is measured with its rows.
-        if (!cell || cell->rowspan != 1) continue;
+        if (!cell) continue;
+        if (effective_span(cell->rowspan) > 1) {
+            const std::optional<std::vector<Abs>> heights = TRY(measure_rowspan(
+                engine, disambiguator, *cell, *parent, y, can_skip, unbreakable_left, group, aside));
+            if (!heights) return std::optional<std::vector<Abs>>();
+            merge(*heights);
+            continue;
+        }
+        if (parent->y != y) continue;
 
         const Abs w = cell_width(x, cell->colspan);
         Regions cell_regions;
         if (breakable) {
-            cell_regions = regions;
-            cell_regions.size = Size{w, regions.size.height};
-            cell_regions.expand = Axes<bool>{true, false};
-            if (reserve_repeats) {
-                for (Abs& h : cell_regions.backlog) h = abs_sub(h, repeats);
-                if (cell_regions.last) *cell_regions.last = abs_sub(*cell_regions.last, repeats);
-            }
+            BacklogAfterRepeats rest = backlog_after_repeats(true);
+            cell_regions = Regions{Size{w, regions.size.height}, regions.full, std::move(rest.backlog), rest.last,
+                                   Axes<bool>{true, false}};
         } else {
             cell_regions = Regions{Size{w, abs_inf()}, abs_inf(), {}, std::nullopt, Axes<bool>{true, false}};
         }
@@ -224,12 +234,12 @@ SourceResult<std::optional<std::vector<Abs>>> GridLayouter::measure_auto_row(Eng
                 if (!frame_holds_only_tags(fragment[k])) return std::optional<std::vector<Abs>>();
             }
         }
-        for (std::size_t k = 0; k < fragment.size(); ++k) {
-            const Abs h = fragment[k].size.height;
-            if (k < result.size()) result[k] = abs_max(result[k], h);
-            else result.push_back(h);
-        }
+        std::vector<Abs> heights;
+        heights.reserve(fragment.size());
+        for (const Frame& frame : fragment) heights.push_back(frame.size.height);
+        merge(heights);
     }
+    if (!aside.empty()) TRY(simulate_rowspans(engine, y, unbreakable_left, group, result, std::move(aside)));
     return std::optional<std::vector<Abs>>(std::move(result));
 }
 
