@@ -1,7 +1,8 @@
 // A keystroke in a long document costs what the changed block costs: every
 // step that runs after it (the transaction's plugins, the Markdown listener
 // with the dirty check and the outline, the status bar's counts) looks at
-// the nodes of the changed block only. Nodes are counted where a step can
+// the nodes of the changed block only, and the dirty check writes no whole
+// text. Nodes are counted where a step can
 // look at content: the tree walks (`nodesBetween`, which `descendants` and
 // `textBetween` use) and the Markdown writer's node runners.
 import { parserCtx, serializerCtx } from "@milkdown/kit/core";
@@ -80,6 +81,7 @@ function write_in_pieces(serialize, doc) {
 // steps are counted, not the page's rendering.
 async function keystroke_steps(bytes) {
   const { text_counts } = await import("../workbench/status.js");
+  const { text_differs } = page.setup;
   const view = page.view();
   const serialize = page.pane.editor.ctx.get(serializerCtx);
   const doc = document_of(view, bytes);
@@ -103,7 +105,11 @@ async function keystroke_steps(bytes) {
     state = state.apply(state.tr.insertText("x", middle));
     for (const plugin of state.plugins) plugin.props.decorations?.call(plugin, state);
   });
-  measure("Markdown listener and dirty check", () => vi.advanceTimersByTime(200));
+  measure("Markdown listener", () => vi.advanceTimersByTime(200));
+  let whole_texts = 0;
+  const counting = Object.assign((d) => (whole_texts++, serialize(d)), { measure: serialize.measure });
+  measure("dirty check", () => expect(text_differs(counting, state.doc, null, before)).toBe(true));
+  expect(whole_texts, "whole texts written by the dirty check").toBe(0);
   measure("Markdown write", () => expect(serialize(state.doc).length).toBe(before.length + 1));
   measure("status counts", () => text_counts(state.doc, 0, state.doc.content.size));
   vi.useRealTimers();

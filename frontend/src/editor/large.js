@@ -8,12 +8,13 @@
 // part into another are parsed whole (see `markdown_parts`).
 //
 // A document's Markdown is written once, and of a changed document only its
-// changed blocks are written again: the listener writes the document after
-// each pause in typing, and after opening the listener and the dirty check
-// ask for the same text.
+// changed blocks are written again; the dirty check after each pause in
+// typing reads the length and hash of the text (`measure`), made from the
+// blocks' own, instead of the joined text.
 import { ParserReady, SerializerReady, parserCtx, serializerCtx } from "@milkdown/kit/core";
 import { Fragment } from "@milkdown/kit/prose/model";
 import { PluginKey } from "@milkdown/kit/prose/state";
+import { EMPTY_SUM, joined_sum, text_sum } from "./text_sum.js";
 
 export const PART_SIZE = 16 * 1024;
 
@@ -143,32 +144,63 @@ function units_of(doc) {
 
 export function block_writer(serialize) {
   const written = new WeakMap();
-  const cached = (unit) => {
+  const entry_of = (unit) => {
     const entry = written.get(unit[0]);
     return entry !== undefined && entry.nodes.length === unit.length && entry.nodes.every((node, i) => node === unit[i])
-      ? entry.text
+      ? entry
       : undefined;
   };
-  return (doc) => {
+  const cached = (unit) => entry_of(unit)?.text;
+  // Writes the units not yet written; false when they cannot be written apart.
+  const write_missing = (doc, units) => {
+    const missing = units.filter((unit) => entry_of(unit) === undefined);
+    if (missing.length === 0) return true;
+    const separator = doc.type.schema.nodes.paragraph.create(null, doc.type.schema.text(SEPARATOR));
+    const written_together = serialize(doc.type.create(doc.attrs, missing.flatMap((unit) => [...unit, separator])));
+    const texts = written_together.slice(0, -(SEPARATOR.length + 3)).split(SEPARATOR_CUT);
+    if (texts.length !== missing.length || !written_together.endsWith(`\n\n${SEPARATOR}\n`)) return false;
+    missing.forEach((unit, i) => written.set(unit[0], { nodes: unit, text: texts[i], sum: null }));
+    return true;
+  };
+  const write = (doc) => {
     if (doc.childCount < 2) return serialize(doc);
     const units = units_of(doc);
-    const missing = units.filter((unit) => cached(unit) === undefined);
-    if (missing.length > 0) {
-      const separator = doc.type.schema.nodes.paragraph.create(null, doc.type.schema.text(SEPARATOR));
-      const written_together = serialize(doc.type.create(doc.attrs, missing.flatMap((unit) => [...unit, separator])));
-      const texts = written_together.slice(0, -(SEPARATOR.length + 3)).split(SEPARATOR_CUT);
-      if (texts.length !== missing.length || !written_together.endsWith(`\n\n${SEPARATOR}\n`)) return serialize(doc);
-      missing.forEach((unit, i) => written.set(unit[0], { nodes: unit, text: texts[i] }));
-    }
+    if (!write_missing(doc, units)) return serialize(doc);
     const markdown = units.map(cached).join("\n\n");
     return markdown === "" || /[\n\r]$/.test(markdown) ? markdown : `${markdown}\n`;
   };
+  // The sum of what `write` gives (text_sum.js), from the units' own sums:
+  // after a keystroke, the changed unit's text is all that is read.
+  write.measure = (doc) => {
+    if (doc.childCount < 2) return text_sum(write(doc));
+    const units = units_of(doc);
+    if (!write_missing(doc, units)) return text_sum(serialize(doc));
+    let sum = EMPTY_SUM;
+    let ends_with_line_end = false;
+    units.forEach((unit, i) => {
+      if (i > 0) {
+        sum = joined_sum(sum, UNIT_GAP_SUM);
+        ends_with_line_end = true;
+      }
+      const entry = entry_of(unit);
+      entry.sum ??= text_sum(entry.text);
+      sum = joined_sum(sum, entry.sum);
+      if (entry.text !== "") ends_with_line_end = /[\n\r]$/.test(entry.text);
+    });
+    return sum.length === 0 || ends_with_line_end ? sum : joined_sum(sum, LINE_END_SUM);
+  };
+  return write;
 }
 
-// Documents never change, so the Markdown of one is written once.
+const UNIT_GAP_SUM = text_sum("\n\n");
+const LINE_END_SUM = text_sum("\n");
+
+// Documents never change, so the Markdown of one is written once, and so is
+// its sum.
 export function remembering(serialize) {
   const written = new WeakMap();
-  return (doc) => {
+  const measured = new WeakMap();
+  const remembered = (doc) => {
     let markdown = written.get(doc);
     if (markdown === undefined) {
       markdown = serialize(doc);
@@ -176,6 +208,15 @@ export function remembering(serialize) {
     }
     return markdown;
   };
+  remembered.measure = (doc) => {
+    let sum = measured.get(doc);
+    if (sum === undefined) {
+      sum = serialize.measure === undefined ? text_sum(remembered(doc)) : serialize.measure(doc);
+      measured.set(doc, sum);
+    }
+    return sum;
+  };
+  return remembered;
 }
 
 // Installs both before the plugins registered later take the parser or the

@@ -7,6 +7,7 @@ import { EXAMPLES, mixed_document } from "../test/documents.js";
 import { start_page, type_text } from "../test/editor.js";
 import { listener_of, register_listener } from "./changes.js";
 import { OPENING_SIZE, block_writer, markdown_parts, opening_parts, parse_in_parts } from "./large.js";
+import { text_sum } from "./text_sum.js";
 
 let page;
 let parse_whole;
@@ -148,7 +149,10 @@ describe("block_writer", () => {
   it("writes every CommonMark example, and all of them together, as the whole document is written", () => {
     for (const text of [...EXAMPLES, EXAMPLES.join("\n\n"), mixed_document(20)]) {
       const doc = parse_whole(text);
-      expect(write()(doc)).toBe(write_whole(doc));
+      const writer = write();
+      expect(writer(doc)).toBe(write_whole(doc));
+      expect(writer.measure(doc)).toEqual(text_sum(write_whole(doc)));
+      expect(write().measure(doc), "measured before it is written").toEqual(text_sum(write_whole(doc)));
     }
   }, 60000);
 
@@ -165,6 +169,7 @@ describe("block_writer", () => {
       texts.map((text) => schema.nodes.paragraph.create(null, text ? schema.text(text) : null)),
     );
     expect(write()(doc)).toBe(write_whole(doc));
+    expect(write().measure(doc)).toEqual(text_sum(write_whole(doc)));
   });
 
   it("keeps lists that follow each other apart", () => {
