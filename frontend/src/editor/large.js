@@ -14,7 +14,7 @@
 import { ParserReady, SerializerReady, parserCtx, serializerCtx } from "@milkdown/kit/core";
 import { Fragment } from "@milkdown/kit/prose/model";
 import { PluginKey } from "@milkdown/kit/prose/state";
-import { EMPTY_SUM, joined_sum, text_sum } from "./text_sum.js";
+import { joined_sum, joined_sums, text_sum } from "./text_sum.js";
 
 export const PART_SIZE = 16 * 1024;
 
@@ -123,77 +123,92 @@ const SEPARATOR_CUT = `\n\n${SEPARATOR}\n\n`;
 
 const is_list = (node) => node.type.name === "bullet_list" || node.type.name === "ordered_list";
 
-// The writer leaves out a last paragraph that is empty (the one the trailing
-// plugin keeps after a last block that is no paragraph).
-function units_of(doc) {
-  const units = [];
-  let run = null;
+// The units of a document: `each(index, count)` for each run of `count`
+// top-level blocks from `index`. The writer leaves out a last paragraph that
+// is empty (the one the trailing plugin keeps after a last block that is no
+// paragraph).
+function each_unit(doc, each) {
   const last = doc.lastChild;
   const written = last.type.name === "paragraph" && last.content.size === 0 ? doc.childCount - 1 : doc.childCount;
-  doc.forEach((block, _offset, index) => {
-    if (index >= written) return;
-    if (run !== null && is_list(block)) {
-      run.push(block);
-      return;
-    }
-    run = is_list(block) ? [block] : null;
-    units.push(run ?? [block]);
-  });
-  return units;
+  let index = 0;
+  while (index < written) {
+    let end = index + 1;
+    if (is_list(doc.child(index))) while (end < written && is_list(doc.child(end))) end++;
+    each(index, end - index);
+    index = end;
+  }
 }
+
+const blocks_of = (doc, index, count) => Array.from({ length: count }, (_, i) => doc.child(index + i));
+
+// A regular expression anchored at the end would read the whole text.
+const ends_with_line_end = (text) => {
+  const last = text.charCodeAt(text.length - 1);
+  return last === 10 || last === 13;
+};
+
+const UNIT_GAP_SUM = text_sum("\n\n");
+const LINE_END_SUM = text_sum("\n");
 
 export function block_writer(serialize) {
   const written = new WeakMap();
-  const entry_of = (unit) => {
-    const entry = written.get(unit[0]);
-    return entry !== undefined && entry.nodes.length === unit.length && entry.nodes.every((node, i) => node === unit[i])
-      ? entry
-      : undefined;
+  const entry_at = (doc, index, count) => {
+    const entry = written.get(doc.child(index));
+    if (entry === undefined || entry.nodes.length !== count) return undefined;
+    for (let i = 1; i < count; i++) if (entry.nodes[i] !== doc.child(index + i)) return undefined;
+    return entry;
   };
-  const cached = (unit) => entry_of(unit)?.text;
-  // Writes the units not yet written; false when they cannot be written apart.
-  const write_missing = (doc, units) => {
-    const missing = units.filter((unit) => entry_of(unit) === undefined);
-    if (missing.length === 0) return true;
+  // The units' entries, the units not yet written written first; null when
+  // they cannot be written apart.
+  const entries_of = (doc) => {
+    const entries = [];
+    const missing = [];
+    each_unit(doc, (index, count) => {
+      const entry = entry_at(doc, index, count);
+      if (entry === undefined) missing.push({ at: entries.length, nodes: blocks_of(doc, index, count) });
+      entries.push(entry);
+    });
+    if (missing.length === 0) return entries;
     const separator = doc.type.schema.nodes.paragraph.create(null, doc.type.schema.text(SEPARATOR));
-    const written_together = serialize(doc.type.create(doc.attrs, missing.flatMap((unit) => [...unit, separator])));
+    const written_together = serialize(doc.type.create(doc.attrs, missing.flatMap((unit) => [...unit.nodes, separator])));
     const texts = written_together.slice(0, -(SEPARATOR.length + 3)).split(SEPARATOR_CUT);
-    if (texts.length !== missing.length || !written_together.endsWith(`\n\n${SEPARATOR}\n`)) return false;
-    missing.forEach((unit, i) => written.set(unit[0], { nodes: unit, text: texts[i], sum: null }));
-    return true;
+    if (texts.length !== missing.length || !written_together.endsWith(`\n\n${SEPARATOR}\n`)) return null;
+    missing.forEach(({ at, nodes }, i) => {
+      const entry = { nodes, text: texts[i], sum: null };
+      written.set(nodes[0], entry);
+      entries[at] = entry;
+    });
+    return entries;
   };
   const write = (doc) => {
     if (doc.childCount < 2) return serialize(doc);
-    const units = units_of(doc);
-    if (!write_missing(doc, units)) return serialize(doc);
-    const markdown = units.map(cached).join("\n\n");
-    return markdown === "" || /[\n\r]$/.test(markdown) ? markdown : `${markdown}\n`;
+    const entries = entries_of(doc);
+    if (entries === null) return serialize(doc);
+    const markdown = entries.map((entry) => entry.text).join("\n\n");
+    return markdown === "" || ends_with_line_end(markdown) ? markdown : `${markdown}\n`;
   };
   // The sum of what `write` gives (text_sum.js), from the units' own sums:
   // after a keystroke, the changed unit's text is all that is read.
   write.measure = (doc) => {
     if (doc.childCount < 2) return text_sum(write(doc));
-    const units = units_of(doc);
-    if (!write_missing(doc, units)) return text_sum(serialize(doc));
-    let sum = EMPTY_SUM;
-    let ends_with_line_end = false;
-    units.forEach((unit, i) => {
+    const entries = entries_of(doc);
+    if (entries === null) return text_sum(serialize(doc));
+    const sums = [];
+    let line_end_last = false;
+    entries.forEach((entry, i) => {
       if (i > 0) {
-        sum = joined_sum(sum, UNIT_GAP_SUM);
-        ends_with_line_end = true;
+        sums.push(UNIT_GAP_SUM);
+        line_end_last = true;
       }
-      const entry = entry_of(unit);
       entry.sum ??= text_sum(entry.text);
-      sum = joined_sum(sum, entry.sum);
-      if (entry.text !== "") ends_with_line_end = /[\n\r]$/.test(entry.text);
+      sums.push(entry.sum);
+      if (entry.text !== "") line_end_last = ends_with_line_end(entry.text);
     });
-    return sum.length === 0 || ends_with_line_end ? sum : joined_sum(sum, LINE_END_SUM);
+    const sum = joined_sums(sums);
+    return sum.length === 0 || line_end_last ? sum : joined_sum(sum, LINE_END_SUM);
   };
   return write;
 }
-
-const UNIT_GAP_SUM = text_sum("\n\n");
-const LINE_END_SUM = text_sum("\n");
 
 // Documents never change, so the Markdown of one is written once, and so is
 // its sum.

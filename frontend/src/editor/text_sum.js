@@ -11,8 +11,6 @@
 // hash(a + b) = hash(a) · BASE^|b| + hash(b), and `power` keeps BASE^|text|.
 const BASE = 0x01000193;
 
-export const EMPTY_SUM = Object.freeze({ length: 0, hash: 0, power: 1 });
-
 export function text_sum(text) {
   let hash = 0;
   let power = 1;
@@ -30,3 +28,16 @@ export const joined_sum = (first, second) => ({
 });
 
 export const same_sum = (a, b) => a.length === b.length && a.hash === b.hash;
+
+// The sum of all the texts joined in order.
+export function joined_sums(sums) {
+  let length = 0;
+  let hash = 0;
+  let power = 1;
+  for (const sum of sums) {
+    length += sum.length;
+    hash = (Math.imul(hash, sum.power) + sum.hash) | 0;
+    power = Math.imul(power, sum.power);
+  }
+  return { length, hash, power };
+}
