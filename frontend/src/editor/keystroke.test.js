@@ -88,6 +88,8 @@ async function keystroke_steps(bytes) {
   const before = write_in_pieces(serialize, doc);
   let state = EditorState.create({ doc, plugins: view.state.plugins });
   text_counts(doc, 0, doc.content.size);
+  // The check after the last pause, as the report made it.
+  expect(text_differs(serialize, doc, null, before)).toBe(false);
   expect(before.length).toBeGreaterThan(bytes * 0.9);
   let middle = null;
   doc.forEach((block, pos, index) => {
@@ -107,9 +109,25 @@ async function keystroke_steps(bytes) {
   });
   measure("Markdown listener", () => vi.advanceTimersByTime(200));
   let whole_texts = 0;
-  const counting = Object.assign((d) => (whole_texts++, serialize(d)), { measure: serialize.measure });
-  measure("dirty check", () => expect(text_differs(counting, state.doc, null, before)).toBe(true));
+  const counting = Object.assign((d) => (whole_texts++, serialize(d)), {
+    measure: serialize.measure,
+    measure_length: serialize.measure_length,
+  });
+  // The writer keeps what it wrote per block in weak maps: their lookups
+  // are the blocks the check looked at.
+  const lookup = WeakMap.prototype.get;
+  let lookups = 0;
+  WeakMap.prototype.get = function (key) {
+    lookups++;
+    return lookup.call(this, key);
+  };
+  try {
+    measure("dirty check", () => expect(text_differs(counting, state.doc, null, before)).toBe(true));
+  } finally {
+    WeakMap.prototype.get = lookup;
+  }
   expect(whole_texts, "whole texts written by the dirty check").toBe(0);
+  expect(lookups, "blocks the dirty check looked up").toBeLessThan(LOCAL_LIMIT);
   measure("Markdown write", () => expect(serialize(state.doc).length).toBe(before.length + 1));
   measure("status counts", () => text_counts(state.doc, 0, state.doc.content.size));
   vi.useRealTimers();

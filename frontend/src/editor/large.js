@@ -9,8 +9,9 @@
 //
 // A document's Markdown is written once, and of a changed document only its
 // changed blocks are written again; the dirty check after each pause in
-// typing reads the length and hash of the text (`measure`), made from the
-// blocks' own, instead of the joined text.
+// typing reads the length of the text (`measure_length`, from the last
+// document measured and the blocks that changed) and, when that agrees, its
+// hash (`measure`, from the blocks' own), instead of the joined text.
 import { ParserReady, SerializerReady, parserCtx, serializerCtx } from "@milkdown/kit/core";
 import { Fragment } from "@milkdown/kit/prose/model";
 import { PluginKey } from "@milkdown/kit/prose/state";
@@ -124,19 +125,39 @@ const SEPARATOR_CUT = `\n\n${SEPARATOR}\n\n`;
 const is_list = (node) => node.type.name === "bullet_list" || node.type.name === "ordered_list";
 
 // The units of a document: `each(index, count)` for each run of `count`
-// top-level blocks from `index`. The writer leaves out a last paragraph that
-// is empty (the one the trailing plugin keeps after a last block that is no
+// top-level blocks from `index`, between `from` and `to` (block indexes
+// where units start or end). The writer leaves out a last paragraph that is
+// empty (the one the trailing plugin keeps after a last block that is no
 // paragraph).
-function each_unit(doc, each) {
+const written_blocks = (doc) => {
   const last = doc.lastChild;
-  const written = last.type.name === "paragraph" && last.content.size === 0 ? doc.childCount - 1 : doc.childCount;
-  let index = 0;
-  while (index < written) {
+  return last.type.name === "paragraph" && last.content.size === 0 ? doc.childCount - 1 : doc.childCount;
+};
+
+function each_unit(doc, each, from = 0, to = written_blocks(doc)) {
+  let index = from;
+  while (index < to) {
     let end = index + 1;
-    if (is_list(doc.child(index))) while (end < written && is_list(doc.child(end))) end++;
+    if (is_list(doc.child(index))) while (end < to && is_list(doc.child(end))) end++;
     each(index, end - index);
     index = end;
   }
+}
+
+// The top-level blocks in which two documents differ: from `start` to
+// `end` in `doc`, to `old_end` in `old`; the blocks around are the same
+// nodes in both.
+function changed_blocks(old, doc) {
+  let start = 0;
+  const shorter = Math.min(old.childCount, doc.childCount);
+  while (start < shorter && old.child(start) === doc.child(start)) start++;
+  let old_end = old.childCount;
+  let end = doc.childCount;
+  while (old_end > start && end > start && old.child(old_end - 1) === doc.child(end - 1)) {
+    old_end--;
+    end--;
+  }
+  return { start, old_end, end };
 }
 
 const blocks_of = (doc, index, count) => Array.from({ length: count }, (_, i) => doc.child(index + i));
@@ -158,16 +179,21 @@ export function block_writer(serialize) {
     for (let i = 1; i < count; i++) if (entry.nodes[i] !== doc.child(index + i)) return undefined;
     return entry;
   };
-  // The units' entries, the units not yet written written first; null when
-  // they cannot be written apart.
-  const entries_of = (doc) => {
+  // The entries of the units between two block indexes, the units not yet
+  // written written first; null when they cannot be written apart.
+  const entries_in = (doc, from, to) => {
     const entries = [];
     const missing = [];
-    each_unit(doc, (index, count) => {
-      const entry = entry_at(doc, index, count);
-      if (entry === undefined) missing.push({ at: entries.length, nodes: blocks_of(doc, index, count) });
-      entries.push(entry);
-    });
+    each_unit(
+      doc,
+      (index, count) => {
+        const entry = entry_at(doc, index, count);
+        if (entry === undefined) missing.push({ at: entries.length, nodes: blocks_of(doc, index, count) });
+        entries.push(entry);
+      },
+      from,
+      to,
+    );
     if (missing.length === 0) return entries;
     const separator = doc.type.schema.nodes.paragraph.create(null, doc.type.schema.text(SEPARATOR));
     const written_together = serialize(doc.type.create(doc.attrs, missing.flatMap((unit) => [...unit.nodes, separator])));
@@ -180,6 +206,12 @@ export function block_writer(serialize) {
     });
     return entries;
   };
+  const entries_of = (doc) => entries_in(doc, 0, written_blocks(doc));
+  // Each unit's text and the blank line after it.
+  const spread = (entries) => entries.reduce((total, entry) => total + entry.text.length + 2, 0);
+  // The last document measured whole or from the one before: the spread of
+  // its units, and its text's length.
+  let last = null;
   const write = (doc) => {
     if (doc.childCount < 2) return serialize(doc);
     const entries = entries_of(doc);
@@ -193,6 +225,42 @@ export function block_writer(serialize) {
     if (doc.childCount < 2) return text_sum(write(doc));
     const entries = entries_of(doc);
     if (entries === null) return text_sum(serialize(doc));
+    const measured = measure_entries(entries);
+    last = { doc, spread: spread(entries), length: measured.length };
+    return measured;
+  };
+  // The length alone, which the dirty check compares first: from the last
+  // document measured, only the units in the blocks that changed are read.
+  // The text's end (its last unit and line end) lies in the blocks that
+  // stayed, or the document is measured whole.
+  write.measure_length = (doc) => {
+    if (doc.childCount < 2) return write(doc).length;
+    if (last !== null && last.doc === doc) return last.length;
+    if (last !== null && doc.childCount >= 4 && last.doc.childCount >= 4) {
+      const old = last.doc;
+      const { start, old_end, end } = changed_blocks(old, doc);
+      // Out to where units start and end in both documents.
+      let from = start;
+      while (from > 0 && is_list(doc.child(from - 1))) from--;
+      let to = end;
+      let old_to = old_end;
+      while (to < doc.childCount && is_list(doc.child(to))) {
+        to++;
+        old_to++;
+      }
+      if (to <= doc.childCount - 2 && old_to <= old.childCount - 2) {
+        const before = entries_in(old, from, old_to);
+        const after = entries_in(doc, from, to);
+        if (before !== null && after !== null) {
+          const changed = spread(after) - spread(before);
+          last = { doc, spread: last.spread + changed, length: last.length + changed };
+          return last.length;
+        }
+      }
+    }
+    return write.measure(doc).length;
+  };
+  const measure_entries = (entries) => {
     const sums = [];
     let line_end_last = false;
     entries.forEach((entry, i) => {
@@ -230,6 +298,11 @@ export function remembering(serialize) {
       measured.set(doc, sum);
     }
     return sum;
+  };
+  remembered.measure_length = (doc) => {
+    const known = measured.get(doc) ?? written.get(doc);
+    if (known !== undefined) return known.length;
+    return serialize.measure_length === undefined ? remembered(doc).length : serialize.measure_length(doc);
   };
   return remembered;
 }

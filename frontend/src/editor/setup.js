@@ -337,9 +337,10 @@ export function pane_text_differs(pane, text) {
 // The same for a document written by the editor's writer (large.js) with
 // its front matter.
 export function text_differs(write, doc, front, text) {
-  const body = write.measure(doc);
-  const sum = joined_sum(text_sum(front_matter_prefix(front, body.length === 0)), body);
-  if (sum.length !== text.length || !same_sum(sum, sum_of_text(text))) return true;
+  const body_length = write.measure_length(doc);
+  const prefix = front_matter_prefix(front, body_length === 0);
+  if (prefix.length + body_length !== text.length) return true;
+  if (!same_sum(joined_sum(text_sum(prefix), write.measure(doc)), sum_of_text(text))) return true;
   return join_front_matter(front, write(doc)) !== text;
 }
 

@@ -278,7 +278,10 @@ describe("the editor element", () => {
     load("Text *here*");
     const write = page.pane.editor.ctx.get(serializerCtx);
     let whole = 0;
-    const counting = Object.assign((doc) => (whole++, write(doc)), { measure: write.measure });
+    const counting = Object.assign((doc) => (whole++, write(doc)), {
+      measure: write.measure,
+      measure_length: write.measure_length,
+    });
     expect(text_differs(counting, page.view().state.doc, front, text)).toBe(differs);
     expect(whole).toBe(differs ? 0 : 1);
   });
