@@ -120,17 +120,21 @@ try {
     console.log(`  ${round(median(v))} (${v.length}): ${k}`);
   }
   // The report after a pause in typing, its steps timed apart on a
-  // document one character longer (medians of 5).
+  // document one character longer (medians of 5): the length from the
+  // document before, the sum, the dirty check, the whole text, the
+  // framework's document comparison.
   const report = await js(
     app,
     `const t = window.velmo_editor_for_testing;
      const pane = t.active_pane();
      const view = t.editor_view(pane);
      const write = pane.editor.ctx.get("serializer");
-     const times = { measure: [], differs: [], whole_text: [], eq: [] };
+     const times = { length: [], measure: [], differs: [], whole_text: [], eq: [] };
      for (let i = 0; i < 5; i++) {
+       write.measure_length(view.state.doc);
        const doc = view.state.apply(view.state.tr.insertText("x")).doc;
-       let s = performance.now(); write.measure(doc); times.measure.push(performance.now() - s);
+       let s = performance.now(); write.measure_length(doc); times.length.push(performance.now() - s);
+       s = performance.now(); write.measure(doc); times.measure.push(performance.now() - s);
        const other = view.state.apply(view.state.tr.insertText("y")).doc;
        s = performance.now(); t.pane_text_differs(pane, pane.savedMarkdown); times.differs.push(performance.now() - s);
        s = performance.now(); write(other); times.whole_text.push(performance.now() - s);

@@ -148,12 +148,14 @@ function each_unit(doc, each, from = 0, to = written_blocks(doc)) {
 // `end` in `doc`, to `old_end` in `old`; the blocks around are the same
 // nodes in both.
 function changed_blocks(old, doc) {
+  const before = old.content.content;
+  const after = doc.content.content;
   let start = 0;
-  const shorter = Math.min(old.childCount, doc.childCount);
-  while (start < shorter && old.child(start) === doc.child(start)) start++;
-  let old_end = old.childCount;
-  let end = doc.childCount;
-  while (old_end > start && end > start && old.child(old_end - 1) === doc.child(end - 1)) {
+  const shorter = Math.min(before.length, after.length);
+  while (start < shorter && before[start] === after[start]) start++;
+  let old_end = before.length;
+  let end = after.length;
+  while (old_end > start && end > start && before[old_end - 1] === after[end - 1]) {
     old_end--;
     end--;
   }
