@@ -80,14 +80,14 @@ function write_in_pieces(serialize, doc) {
 // The editor's own state with all its plugins, without drawing it: the
 // steps are counted, not the page's rendering.
 async function keystroke_steps(bytes) {
-  const { text_counts } = await import("../workbench/status.js");
+  const { document_counts, text_counts } = await import("../workbench/status.js");
   const { text_differs } = page.setup;
   const view = page.view();
   const serialize = page.pane.editor.ctx.get(serializerCtx);
   const doc = document_of(view, bytes);
   const before = write_in_pieces(serialize, doc);
   let state = EditorState.create({ doc, plugins: view.state.plugins });
-  text_counts(doc, 0, doc.content.size);
+  document_counts(doc);
   // The check after the last pause, as the report made it.
   expect(text_differs(serialize, doc, null, before)).toBe(false);
   expect(before.length).toBeGreaterThan(bytes * 0.9);
@@ -98,9 +98,22 @@ async function keystroke_steps(bytes) {
 
   vi.useFakeTimers();
   const steps = {};
-  const measure = (name, run) => {
+  // What the writer and the counts keep per block is in weak maps: for the
+  // steps that run after every pause, their lookups are blocks looked at
+  // too, besides the nodes walked. (Writing the whole text for a save looks
+  // up every block, and so it should.)
+  const lookup = WeakMap.prototype.get;
+  const measure = (name, run, lookups = false) => {
     visited = 0;
-    run();
+    WeakMap.prototype.get = function (key) {
+      if (lookups) visited++;
+      return lookup.call(this, key);
+    };
+    try {
+      run();
+    } finally {
+      WeakMap.prototype.get = lookup;
+    }
     steps[name] = visited;
   };
   measure("transaction, plugins and decorations", () => {
@@ -113,23 +126,12 @@ async function keystroke_steps(bytes) {
     measure: serialize.measure,
     measure_length: serialize.measure_length,
   });
-  // The writer keeps what it wrote per block in weak maps: their lookups
-  // are the blocks the check looked at.
-  const lookup = WeakMap.prototype.get;
-  let lookups = 0;
-  WeakMap.prototype.get = function (key) {
-    lookups++;
-    return lookup.call(this, key);
-  };
-  try {
-    measure("dirty check", () => expect(text_differs(counting, state.doc, null, before)).toBe(true));
-  } finally {
-    WeakMap.prototype.get = lookup;
-  }
+  measure("dirty check", () => expect(text_differs(counting, state.doc, null, before)).toBe(true), true);
   expect(whole_texts, "whole texts written by the dirty check").toBe(0);
-  expect(lookups, "blocks the dirty check looked up").toBeLessThan(LOCAL_LIMIT);
   measure("Markdown write", () => expect(serialize(state.doc).length).toBe(before.length + 1));
-  measure("status counts", () => text_counts(state.doc, 0, state.doc.content.size));
+  let counts = null;
+  measure("status counts", () => (counts = document_counts(state.doc)), true);
+  expect(counts).toEqual(text_counts(state.doc, 0, state.doc.content.size));
   vi.useRealTimers();
   return steps;
 }

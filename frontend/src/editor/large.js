@@ -147,7 +147,7 @@ function each_unit(doc, each, from = 0, to = written_blocks(doc)) {
 // The top-level blocks in which two documents differ: from `start` to
 // `end` in `doc`, to `old_end` in `old`; the blocks around are the same
 // nodes in both.
-function changed_blocks(old, doc) {
+export function changed_blocks(old, doc) {
   const before = old.content.content;
   const after = doc.content.content;
   let start = 0;
