@@ -166,6 +166,15 @@ function first_at(matches, pos) {
   return low;
 }
 
+function same_matches(a, b) {
+  if (a.length !== b.length) return false;
+  return a.every((match, m) => {
+    const other = b[m];
+    if (match.length !== other.length) return false;
+    return match.every((part, p) => part.from === other[p].from && part.to === other[p].to && part.block === other[p].block);
+  });
+}
+
 const shift_match = (match, delta) =>
   match.map((part) =>
     part.block === undefined
@@ -196,16 +205,23 @@ function update_matches(search, tr) {
   const head_end = first_at(old, low);
   const tail_start = Math.max(head_end, first_at(old, high - delta));
   const between = [];
+  // The old matches of the touched blocks, mapped: when the search finds
+  // them again unchanged, as typing beside a match does, their decorations
+  // stay as mapped.
+  const again = [];
+  let unchanged = true;
   const old_current = old[search.current];
   let current_at = null;
   for (let i = head_end; i < tail_start; i++) {
     const mapped = map_match(old[i], tr.mapping);
-    if (mapped && !inside(blocks, mapped[0].from)) {
-      between.push(mapped);
-      if (old[i] === old_current) current_at = mapped;
-    }
+    if (!mapped) unchanged = false;
+    else if (inside(blocks, mapped[0].from)) again.push(mapped);
+    else between.push(mapped);
+    if (mapped && old[i] === old_current) current_at = mapped;
   }
-  const middle = between.concat(fresh).sort((a, b) => a[0].from - b[0].from);
+  unchanged &&= same_matches(again, fresh);
+  if (!unchanged && current_at && inside(blocks, current_at[0].from)) current_at = null;
+  const middle = between.concat(unchanged ? again : fresh).sort((a, b) => a[0].from - b[0].from);
   const tail = [];
   for (let i = tail_start; i < old.length; i++) tail.push(delta === 0 ? old[i] : shift_match(old[i], delta));
   const matches = old.slice(0, head_end).concat(middle, tail);
@@ -214,6 +230,7 @@ function update_matches(search, tr) {
   else if (search.current >= tail_start) current = search.current - tail_start + head_end + middle.length;
   else if (current_at) current = head_end + middle.indexOf(current_at);
   let decorations = search.decorations.map(tr.mapping, doc);
+  if (unchanged) return { matches, decorations, current };
   for (const [from, to] of blocks) decorations = decorations.remove(decorations.find(from, to));
   const added = [];
   for (const match of fresh) added.push(...decorations_of(match, MATCH_CLASS));
