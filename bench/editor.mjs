@@ -10,8 +10,9 @@
 //   timed in the page from its keydown to the end of the next frame. Median
 //   ≤ 16 ms at every size, 95th percentile ≤ 33 ms at 1 MB, the 1 MB median
 //   within 1.5 times the 20 KB median. Beside each size, the web view's own
-//   floor in the same page: one text node of a static copy of the document's
-//   elements changed, to the end of the next frame (no editor involved).
+//   floors in the same page: one text node of a static copy of the document's
+//   elements changed, to the end of the next frame (no editor involved), and
+//   the same with the copy editable and the caret behind the change.
 // - opening: a generated 5 MB document loaded as a file is, from the call to
 //   the end of the next frame; median of 5 ≤ 1 s. Then, without a figure, the
 //   time until the whole text is in the editor (it comes in by steps).
@@ -45,18 +46,23 @@ const { report, failed } = reporter();
 // The web view's floor: a static copy of the editor's elements (nothing
 // editable, no script watching it) in place of the editor, one text node of
 // its middle paragraph changed, to the end of the next frame; the editor is
-// put back afterwards.
+// put back afterwards. Editable, the same copy is one editing host with the
+// caret in that paragraph, moved behind each change as typing moves it: the
+// web view's own upkeep of an editing host grows with the host's text.
 const FLOOR_SCRIPT = `
-  const [changes, done] = arguments;
+  const [changes, editable, done] = arguments;
   const editor = document.querySelector("#panes .pane.active .ProseMirror");
   const copy = editor.cloneNode(true);
-  copy.removeAttribute("contenteditable");
+  if (!editable) copy.removeAttribute("contenteditable");
   editor.style.display = "none";
   editor.after(copy);
   const paragraphs = copy.querySelectorAll(":scope > p");
   const paragraph = paragraphs[Math.floor(paragraphs.length / 2)];
   paragraph.scrollIntoView({ block: "center" });
   const text = paragraph.appendChild(document.createTextNode(""));
+  const caret = () => { if (editable) document.getSelection().collapse(text, text.data.length); };
+  if (editable) copy.focus();
+  caret();
   const channel = new MessageChannel();
   const times = [];
   const next_frame = () => new Promise((resolve) => requestAnimationFrame(() => { channel.port1.onmessage = resolve; channel.port2.postMessage(0); }));
@@ -66,6 +72,7 @@ const FLOOR_SCRIPT = `
     for (let i = 0; i < changes; i++) {
       const start = performance.now();
       text.data += "x";
+      caret();
       await next_frame();
       times.push(performance.now() - start);
     }
@@ -78,13 +85,15 @@ const FLOOR_SCRIPT = `
 async function typing_at(app, bytes) {
   await openText(app, generated_document(bytes));
   await js(app, CURSOR_SCRIPT);
-  const floor = await jsAsync(app, FLOOR_SCRIPT, [FLOOR_CHANGES]);
+  const floor = await jsAsync(app, FLOOR_SCRIPT, [FLOOR_CHANGES, false]);
+  const editable_floor = await jsAsync(app, FLOOR_SCRIPT, [FLOOR_CHANGES, true]);
+  await js(app, CURSOR_SCRIPT);
   await focusEditor(app);
   await js(app, TIMING_SCRIPT);
   const app_window = await windowOfApp(app);
   await xdotool(app.display, "windowfocus", "--sync", app_window);
   const times = await typeTimed(app, TYPED, Date.now() + 180000);
-  return { times, floor };
+  return { times, floor, editable_floor };
 }
 
 // Large documents take long to open on a slow machine; the figures say how long.
@@ -101,7 +110,7 @@ async function typing() {
   const medians = [];
   try {
     for (const bytes of TYPING_SIZES) {
-      const { times, floor } = await typing_at(app, bytes);
+      const { times, floor, editable_floor } = await typing_at(app, bytes);
       const mid = median(times);
       const p95 = percentile(times, 95);
       medians.push(mid);
@@ -109,7 +118,7 @@ async function typing() {
       const handled = times.filter(Number.isFinite).length;
       report(
         mid <= TYPING_LIMIT_MS && (!largest || p95 <= TYPING_P95_LIMIT_MS),
-        `typing ${size_name(bytes)}: median ${mid.toFixed(1)} ms per keystroke, 95th percentile ${p95.toFixed(1)} ms (${handled} of ${TYPED} keys drawn; figure ${TYPING_LIMIT_MS} ms${largest ? `, 95th ${TYPING_P95_LIMIT_MS} ms` : ""}); the web view's floor, a text change in a static copy of the page to its next frame: median ${median(floor).toFixed(1)} ms`,
+        `typing ${size_name(bytes)}: median ${mid.toFixed(1)} ms per keystroke, 95th percentile ${p95.toFixed(1)} ms (${handled} of ${TYPED} keys drawn; figure ${TYPING_LIMIT_MS} ms${largest ? `, 95th ${TYPING_P95_LIMIT_MS} ms` : ""}); the web view's floor, a text change in a static copy of the page to its next frame: median ${median(floor).toFixed(1)} ms, in the copy made one editing host with the caret behind the change ${median(editable_floor).toFixed(1)} ms`,
       );
     }
     const growth = medians[medians.length - 1] / medians[0];

@@ -13,7 +13,7 @@ import "./styles/workbench.css";
 import "./styles/editor.css";
 import "./styles/layers.css";
 import "./styles/dialogs.css";
-import { editor_markdown, editor_view, load_pane_text, pane_loaded } from "./editor/setup.js";
+import { editor_markdown, editor_view, load_pane_text, pane_loaded, pane_text_differs } from "./editor/setup.js";
 import * as bridge from "./shell/bridge.js";
 import { page_ready } from "./shell/page.js";
 import { refresh_outline } from "./sidebar/outline.js";
@@ -28,7 +28,15 @@ import { start } from "./workbench/start.js";
 if (navigator.webdriver) {
   window.velmo_bridge_for_testing = bridge;
   window.velmo_services_for_testing = services;
-  window.velmo_editor_for_testing = { active_pane, load_document, load_pane_text, editor_view, editor_markdown, pane_loaded };
+  window.velmo_editor_for_testing = {
+    active_pane,
+    load_document,
+    load_pane_text,
+    editor_view,
+    editor_markdown,
+    pane_loaded,
+    pane_text_differs,
+  };
   window.velmo_sidebar_for_testing = { current_folder, open_folder_in_sidebar, refresh_tree, refresh_outline };
   window.velmo_terminal_for_testing = { emulators: terminal_emulators_for_testing };
 }

@@ -5,11 +5,13 @@
 //
 // - `changed(change)`: the document's Markdown changed; the framework reports
 //   that 200 ms after the last change that enters the undo history. The
-//   change holds the full `text` (front matter joined again), the range of
-//   top-level blocks written since the last report (`blocks`, indexes in the
-//   new document, `to` excluded) and whether any heading was written,
-//   removed or moved into or out of that range (`headings`), so that steps
-//   that only care about the changed part need not look at the rest;
+//   change holds `differs_from(text)`, whether the full text (front matter
+//   joined again) differs from a text, which writes the full text only when
+//   length and hash agree; the range of top-level blocks written since the
+//   last report (`blocks`, indexes in the new document, `to` excluded) and
+//   whether any heading was written, removed or moved into or out of that
+//   range (`headings`), so that steps that only care about the changed part
+//   need not look at the rest;
 // - `mode_changed(on)`: the pane entered (on true) or left source mode;
 // - `front_added()`: front matter was added to a document that had none;
 // - `open_document(path, in_other_pane)`: a relative link was followed;

@@ -47,8 +47,12 @@ function fold(text) {
 
 const needle_of = (query, case_sensitive) => (case_sensitive ? query : fold(query));
 
+// How many text blocks the search has read, for tests of the work a change costs.
+export const search_counts = { blocks: 0 };
+
 // The matches of one text block at `pos`, appended to `out`.
 function block_matches(block, pos, needle, case_sensitive, out) {
+  search_counts.blocks++;
   const nodes = [];
   let text = "";
   block.forEach((child, offset) => {
@@ -150,34 +154,98 @@ function map_match(match, mapping) {
   return parts;
 }
 
+// The first match of `matches` (sorted) starting at or after `pos`.
+function first_at(matches, pos) {
+  let low = 0;
+  let high = matches.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (matches[mid][0].from < pos) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+function same_matches(a, b) {
+  if (a.length !== b.length) return false;
+  return a.every((match, m) => {
+    const other = b[m];
+    if (match.length !== other.length) return false;
+    return match.every((part, p) => part.from === other[p].from && part.to === other[p].to && part.block === other[p].block);
+  });
+}
+
+const shift_match = (match, delta) =>
+  match.map((part) =>
+    part.block === undefined
+      ? { from: part.from + delta, to: part.to + delta }
+      : { from: part.from + delta, to: part.to + delta, block: part.block + delta },
+  );
+
 // The search after a document change with the same query: the touched text
-// blocks searched again, every other match and decoration mapped.
+// blocks searched again, every other match and decoration mapped. Before the
+// first change positions are unchanged and after the last one they move by
+// the change in size, so only the matches between go through the mapping.
+// `current` tells where the old current match went (-1: searched again).
 function update_matches(search, tr) {
   const doc = tr.doc;
-  const blocks = touched_blocks(doc, changed_ranges([tr], touched));
+  const ranges = changed_ranges([tr], touched);
+  const blocks = touched_blocks(doc, ranges);
   const needle = needle_of(search.query, search.caseSensitive);
   const fresh = [];
   for (const [from, to] of blocks) matches_between(doc, from, to, needle, search.caseSensitive, fresh);
-  const kept = [];
-  for (const match of search.matches) {
-    const mapped = map_match(match, tr.mapping);
-    if (mapped && !inside(blocks, mapped[0].from)) kept.push(mapped);
+  let low = Number.POSITIVE_INFINITY;
+  let high = Number.NEGATIVE_INFINITY;
+  for (const [from, to] of [...ranges, ...blocks]) {
+    low = Math.min(low, from);
+    high = Math.max(high, to);
   }
-  const matches = kept.concat(fresh).sort((a, b) => a[0].from - b[0].from);
+  const delta = doc.content.size - tr.before.content.size;
+  const old = search.matches;
+  const head_end = first_at(old, low);
+  const tail_start = Math.max(head_end, first_at(old, high - delta));
+  const between = [];
+  // The old matches of the touched blocks, mapped: when the search finds
+  // them again unchanged, as typing beside a match does, their decorations
+  // stay as mapped.
+  const again = [];
+  let unchanged = true;
+  const old_current = old[search.current];
+  let current_at = null;
+  for (let i = head_end; i < tail_start; i++) {
+    const mapped = map_match(old[i], tr.mapping);
+    if (!mapped) unchanged = false;
+    else if (inside(blocks, mapped[0].from)) again.push(mapped);
+    else between.push(mapped);
+    if (mapped && old[i] === old_current) current_at = mapped;
+  }
+  unchanged &&= same_matches(again, fresh);
+  if (!unchanged && current_at && inside(blocks, current_at[0].from)) current_at = null;
+  const middle = between.concat(unchanged ? again : fresh).sort((a, b) => a[0].from - b[0].from);
+  const tail = [];
+  for (let i = tail_start; i < old.length; i++) tail.push(delta === 0 ? old[i] : shift_match(old[i], delta));
+  const matches = old.slice(0, head_end).concat(middle, tail);
+  let current = -1;
+  if (search.current < head_end) current = search.current;
+  else if (search.current >= tail_start) current = search.current - tail_start + head_end + middle.length;
+  else if (current_at) current = head_end + middle.indexOf(current_at);
   let decorations = search.decorations.map(tr.mapping, doc);
+  if (unchanged) return { matches, decorations, current };
   for (const [from, to] of blocks) decorations = decorations.remove(decorations.find(from, to));
   const added = [];
   for (const match of fresh) added.push(...decorations_of(match, MATCH_CLASS));
   decorations = decorations.add(doc, added);
-  return { matches, decorations };
+  return { matches, decorations, current };
 }
 
-// Moves the current class to the match at `current`.
-function restyle_current(decorations, doc, matches, current) {
-  const previous = decorations.find(undefined, undefined, (spec) => spec.current === true);
-  const plain = previous.map((decoration) => Decoration.inline(decoration.from, decoration.to, { class: MATCH_CLASS }));
+// Moves the current class from the match at `previous` (-1: none drawn) to
+// the match at `current`.
+function restyle_current(decorations, doc, matches, previous, current) {
+  const was = matches[previous];
+  const drawn = was ? decorations.find(was[0].from, was[was.length - 1].to, (spec) => spec.current === true) : [];
+  const plain = drawn.map((decoration) => Decoration.inline(decoration.from, decoration.to, { class: MATCH_CLASS }));
   // `remove` empties the array it is given as it goes.
-  let set = decorations.remove(previous).add(doc, plain);
+  let set = decorations.remove(drawn).add(doc, plain);
   const match = matches[current];
   if (!match) return set;
   for (const part of match) {
@@ -205,11 +273,11 @@ function apply_search(tr, search) {
     next.current = clamp_current(next.current, matches.length);
     return { ...next, matches, decorations: all_decorations(tr.doc, matches, next.current) };
   }
-  if (tr.docChanged) ({ matches, decorations } = update_matches(search, tr));
+  // Where the current class is drawn now, in the new list of matches.
+  let drawn = search.current;
+  if (tr.docChanged) ({ matches, decorations, current: drawn } = update_matches(search, tr));
   next.current = clamp_current(next.current, matches.length);
-  if (tr.docChanged || next.current !== search.current) {
-    decorations = restyle_current(decorations, tr.doc, matches, next.current);
-  }
+  if (drawn !== next.current) decorations = restyle_current(decorations, tr.doc, matches, drawn, next.current);
   return { ...next, matches, decorations };
 }
 

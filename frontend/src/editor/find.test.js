@@ -2,7 +2,7 @@ import { TextSelection } from "@milkdown/kit/prose/state";
 import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { open_text, start_page } from "../test/editor.js";
 import { key } from "../test/page.js";
-import { find_matches, search_key } from "./find.js";
+import { find_matches, search_counts, search_key } from "./find.js";
 import { set_source_mode } from "./source.js";
 
 let page;
@@ -247,5 +247,46 @@ describe("incremental matches", () => {
       expect(current.map((d) => [d.from, d.to])).toEqual(first.map((part) => [part.from, part.to]));
       expect(state.decorations.find().length).toBe(state.matches.flat().filter((p) => p.block === undefined).length);
     }
+  });
+});
+
+describe("a change in a large document", () => {
+  // Built at once: a loaded text this long would open in steps.
+  function large() {
+    const view = load("");
+    const { schema, doc } = view.state;
+    const blocks = Array.from({ length: 400 }, (_, i) => schema.nodes.paragraph.create(null, schema.text(`item ${i} and another item`)));
+    view.dispatch(view.state.tr.replaceWith(0, doc.content.size, blocks));
+    return view;
+  }
+  const block_at = (view, index) => {
+    let pos = 0;
+    view.state.doc.forEach((node, offset, i) => {
+      if (i === index) pos = offset;
+    });
+    return pos;
+  };
+
+  it.each([
+    ["typing in a middle block", (view) => view.state.tr.insertText("x", block_at(view, 200) + 3)],
+    ["making a match", (view) => view.state.tr.insertText("item", block_at(view, 200) + 1)],
+    ["breaking a match", (view) => view.state.tr.delete(block_at(view, 200) + 2, block_at(view, 200) + 3)],
+    ["deleting before the current match", (view) => view.state.tr.delete(block_at(view, 1) + 1, block_at(view, 1) + 5)],
+    ["splitting a block", (view) => view.state.tr.split(block_at(view, 300) + 4)],
+    ["joining two blocks", (view) => view.state.tr.join(block_at(view, 100))],
+    ["bold over a match", (view) => view.state.tr.addMark(block_at(view, 50) + 1, block_at(view, 50) + 3, view.state.schema.marks.strong.create())],
+  ])("%s searches only the changed blocks, as a full search finds", (_name, edit) => {
+    const view = large();
+    view.dispatch(view.state.tr.setMeta(search_key, { query: "item", current: 5 }));
+    expect(search_key.getState(view.state).matches.length).toBe(800);
+    const before = search_counts.blocks;
+    view.dispatch(edit(view));
+    expect(search_counts.blocks - before).toBeLessThanOrEqual(3);
+    const state = search_key.getState(view.state);
+    expect(state.matches).toEqual(find_matches(view.state.doc, "item", false));
+    expect(state.current).toBe(5);
+    const drawn = state.decorations.find(undefined, undefined, (spec) => spec.current === true);
+    expect(drawn.map((d) => [d.from, d.to])).toEqual(state.matches[5].map((part) => [part.from, part.to]));
+    expect(state.decorations.find().length).toBe(state.matches.flat().length);
   });
 });

@@ -21,11 +21,14 @@ export function split_front_matter(text) {
   return { front: match[1] ?? "", body };
 }
 
-export function join_front_matter(front, body) {
-  if (front === null || front === undefined) return body;
+// What `join_front_matter` puts before a body that is empty or not.
+export function front_matter_prefix(front, body_empty) {
+  if (front === null || front === undefined) return "";
   const fenced = front === "" ? "---\n---\n" : `---\n${front}\n---\n`;
-  return body === "" ? fenced : `${fenced}\n${body}`;
+  return body_empty ? fenced : `${fenced}\n`;
 }
+
+export const join_front_matter = (front, body) => front_matter_prefix(front, body === "") + body;
 
 export function set_front_matter(pane, front, open = false) {
   pane.front = front;

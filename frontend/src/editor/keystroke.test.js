@@ -1,7 +1,8 @@
 // A keystroke in a long document costs what the changed block costs: every
 // step that runs after it (the transaction's plugins, the Markdown listener
 // with the dirty check and the outline, the status bar's counts) looks at
-// the nodes of the changed block only. Nodes are counted where a step can
+// the nodes of the changed block only, and the dirty check writes no whole
+// text. Nodes are counted where a step can
 // look at content: the tree walks (`nodesBetween`, which `descendants` and
 // `textBetween` use) and the Markdown writer's node runners.
 import { parserCtx, serializerCtx } from "@milkdown/kit/core";
@@ -79,13 +80,16 @@ function write_in_pieces(serialize, doc) {
 // The editor's own state with all its plugins, without drawing it: the
 // steps are counted, not the page's rendering.
 async function keystroke_steps(bytes) {
-  const { text_counts } = await import("../workbench/status.js");
+  const { document_counts, text_counts } = await import("../workbench/status.js");
+  const { text_differs } = page.setup;
   const view = page.view();
   const serialize = page.pane.editor.ctx.get(serializerCtx);
   const doc = document_of(view, bytes);
   const before = write_in_pieces(serialize, doc);
   let state = EditorState.create({ doc, plugins: view.state.plugins });
-  text_counts(doc, 0, doc.content.size);
+  document_counts(doc);
+  // The check after the last pause, as the report made it.
+  expect(text_differs(serialize, doc, null, before)).toBe(false);
   expect(before.length).toBeGreaterThan(bytes * 0.9);
   let middle = null;
   doc.forEach((block, pos, index) => {
@@ -94,18 +98,40 @@ async function keystroke_steps(bytes) {
 
   vi.useFakeTimers();
   const steps = {};
-  const measure = (name, run) => {
+  // What the writer and the counts keep per block is in weak maps: for the
+  // steps that run after every pause, their lookups are blocks looked at
+  // too, besides the nodes walked. (Writing the whole text for a save looks
+  // up every block, and so it should.)
+  const lookup = WeakMap.prototype.get;
+  const measure = (name, run, lookups = false) => {
     visited = 0;
-    run();
+    WeakMap.prototype.get = function (key) {
+      if (lookups) visited++;
+      return lookup.call(this, key);
+    };
+    try {
+      run();
+    } finally {
+      WeakMap.prototype.get = lookup;
+    }
     steps[name] = visited;
   };
   measure("transaction, plugins and decorations", () => {
     state = state.apply(state.tr.insertText("x", middle));
     for (const plugin of state.plugins) plugin.props.decorations?.call(plugin, state);
   });
-  measure("Markdown listener and dirty check", () => vi.advanceTimersByTime(200));
+  measure("Markdown listener", () => vi.advanceTimersByTime(200));
+  let whole_texts = 0;
+  const counting = Object.assign((d) => (whole_texts++, serialize(d)), {
+    measure: serialize.measure,
+    measure_length: serialize.measure_length,
+  });
+  measure("dirty check", () => expect(text_differs(counting, state.doc, null, before)).toBe(true), true);
+  expect(whole_texts, "whole texts written by the dirty check").toBe(0);
   measure("Markdown write", () => expect(serialize(state.doc).length).toBe(before.length + 1));
-  measure("status counts", () => text_counts(state.doc, 0, state.doc.content.size));
+  let counts = null;
+  measure("status counts", () => (counts = document_counts(state.doc)), true);
+  expect(counts).toEqual(text_counts(state.doc, 0, state.doc.content.size));
   vi.useRealTimers();
   return steps;
 }

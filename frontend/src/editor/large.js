@@ -8,12 +8,14 @@
 // part into another are parsed whole (see `markdown_parts`).
 //
 // A document's Markdown is written once, and of a changed document only its
-// changed blocks are written again: the listener writes the document after
-// each pause in typing, and after opening the listener and the dirty check
-// ask for the same text.
+// changed blocks are written again; the dirty check after each pause in
+// typing reads the length of the text (`measure_length`, from the last
+// document measured and the blocks that changed) and, when that agrees, its
+// hash (`measure`, from the blocks' own), instead of the joined text.
 import { ParserReady, SerializerReady, parserCtx, serializerCtx } from "@milkdown/kit/core";
 import { Fragment } from "@milkdown/kit/prose/model";
 import { PluginKey } from "@milkdown/kit/prose/state";
+import { joined_sum, joined_sums, text_sum } from "./text_sum.js";
 
 export const PART_SIZE = 16 * 1024;
 
@@ -122,53 +124,168 @@ const SEPARATOR_CUT = `\n\n${SEPARATOR}\n\n`;
 
 const is_list = (node) => node.type.name === "bullet_list" || node.type.name === "ordered_list";
 
-// The writer leaves out a last paragraph that is empty (the one the trailing
-// plugin keeps after a last block that is no paragraph).
-function units_of(doc) {
-  const units = [];
-  let run = null;
+// The units of a document: `each(index, count)` for each run of `count`
+// top-level blocks from `index`, between `from` and `to` (block indexes
+// where units start or end). The writer leaves out a last paragraph that is
+// empty (the one the trailing plugin keeps after a last block that is no
+// paragraph).
+const written_blocks = (doc) => {
   const last = doc.lastChild;
-  const written = last.type.name === "paragraph" && last.content.size === 0 ? doc.childCount - 1 : doc.childCount;
-  doc.forEach((block, _offset, index) => {
-    if (index >= written) return;
-    if (run !== null && is_list(block)) {
-      run.push(block);
-      return;
-    }
-    run = is_list(block) ? [block] : null;
-    units.push(run ?? [block]);
-  });
-  return units;
+  return last.type.name === "paragraph" && last.content.size === 0 ? doc.childCount - 1 : doc.childCount;
+};
+
+function each_unit(doc, each, from = 0, to = written_blocks(doc)) {
+  let index = from;
+  while (index < to) {
+    let end = index + 1;
+    if (is_list(doc.child(index))) while (end < to && is_list(doc.child(end))) end++;
+    each(index, end - index);
+    index = end;
+  }
 }
+
+// The top-level blocks in which two documents differ: from `start` to
+// `end` in `doc`, to `old_end` in `old`; the blocks around are the same
+// nodes in both.
+export function changed_blocks(old, doc) {
+  const before = old.content.content;
+  const after = doc.content.content;
+  let start = 0;
+  const shorter = Math.min(before.length, after.length);
+  while (start < shorter && before[start] === after[start]) start++;
+  let old_end = before.length;
+  let end = after.length;
+  while (old_end > start && end > start && before[old_end - 1] === after[end - 1]) {
+    old_end--;
+    end--;
+  }
+  return { start, old_end, end };
+}
+
+const blocks_of = (doc, index, count) => Array.from({ length: count }, (_, i) => doc.child(index + i));
+
+// A regular expression anchored at the end would read the whole text.
+const ends_with_line_end = (text) => {
+  const last = text.charCodeAt(text.length - 1);
+  return last === 10 || last === 13;
+};
+
+const UNIT_GAP_SUM = text_sum("\n\n");
+const LINE_END_SUM = text_sum("\n");
 
 export function block_writer(serialize) {
   const written = new WeakMap();
-  const cached = (unit) => {
-    const entry = written.get(unit[0]);
-    return entry !== undefined && entry.nodes.length === unit.length && entry.nodes.every((node, i) => node === unit[i])
-      ? entry.text
-      : undefined;
+  const entry_at = (doc, index, count) => {
+    const entry = written.get(doc.child(index));
+    if (entry === undefined || entry.nodes.length !== count) return undefined;
+    for (let i = 1; i < count; i++) if (entry.nodes[i] !== doc.child(index + i)) return undefined;
+    return entry;
   };
-  return (doc) => {
+  // The entries of the units between two block indexes, the units not yet
+  // written written first; null when they cannot be written apart.
+  const entries_in = (doc, from, to) => {
+    const entries = [];
+    const missing = [];
+    each_unit(
+      doc,
+      (index, count) => {
+        const entry = entry_at(doc, index, count);
+        if (entry === undefined) missing.push({ at: entries.length, nodes: blocks_of(doc, index, count) });
+        entries.push(entry);
+      },
+      from,
+      to,
+    );
+    if (missing.length === 0) return entries;
+    const separator = doc.type.schema.nodes.paragraph.create(null, doc.type.schema.text(SEPARATOR));
+    const written_together = serialize(doc.type.create(doc.attrs, missing.flatMap((unit) => [...unit.nodes, separator])));
+    const texts = written_together.slice(0, -(SEPARATOR.length + 3)).split(SEPARATOR_CUT);
+    if (texts.length !== missing.length || !written_together.endsWith(`\n\n${SEPARATOR}\n`)) return null;
+    missing.forEach(({ at, nodes }, i) => {
+      const entry = { nodes, text: texts[i], sum: null };
+      written.set(nodes[0], entry);
+      entries[at] = entry;
+    });
+    return entries;
+  };
+  const entries_of = (doc) => entries_in(doc, 0, written_blocks(doc));
+  // Each unit's text and the blank line after it.
+  const spread = (entries) => entries.reduce((total, entry) => total + entry.text.length + 2, 0);
+  // The last document measured whole or from the one before: the spread of
+  // its units, and its text's length.
+  let last = null;
+  const write = (doc) => {
     if (doc.childCount < 2) return serialize(doc);
-    const units = units_of(doc);
-    const missing = units.filter((unit) => cached(unit) === undefined);
-    if (missing.length > 0) {
-      const separator = doc.type.schema.nodes.paragraph.create(null, doc.type.schema.text(SEPARATOR));
-      const written_together = serialize(doc.type.create(doc.attrs, missing.flatMap((unit) => [...unit, separator])));
-      const texts = written_together.slice(0, -(SEPARATOR.length + 3)).split(SEPARATOR_CUT);
-      if (texts.length !== missing.length || !written_together.endsWith(`\n\n${SEPARATOR}\n`)) return serialize(doc);
-      missing.forEach((unit, i) => written.set(unit[0], { nodes: unit, text: texts[i] }));
-    }
-    const markdown = units.map(cached).join("\n\n");
-    return markdown === "" || /[\n\r]$/.test(markdown) ? markdown : `${markdown}\n`;
+    const entries = entries_of(doc);
+    if (entries === null) return serialize(doc);
+    const markdown = entries.map((entry) => entry.text).join("\n\n");
+    return markdown === "" || ends_with_line_end(markdown) ? markdown : `${markdown}\n`;
   };
+  // The sum of what `write` gives (text_sum.js), from the units' own sums:
+  // after a keystroke, the changed unit's text is all that is read.
+  write.measure = (doc) => {
+    if (doc.childCount < 2) return text_sum(write(doc));
+    const entries = entries_of(doc);
+    if (entries === null) return text_sum(serialize(doc));
+    const measured = measure_entries(entries);
+    last = { doc, spread: spread(entries), length: measured.length };
+    return measured;
+  };
+  // The length alone, which the dirty check compares first: from the last
+  // document measured, only the units in the blocks that changed are read.
+  // The text's end (its last unit and line end) lies in the blocks that
+  // stayed, or the document is measured whole.
+  write.measure_length = (doc) => {
+    if (doc.childCount < 2) return write(doc).length;
+    if (last !== null && last.doc === doc) return last.length;
+    if (last !== null && doc.childCount >= 4 && last.doc.childCount >= 4) {
+      const old = last.doc;
+      const { start, old_end, end } = changed_blocks(old, doc);
+      // Out to where units start and end in both documents.
+      let from = start;
+      while (from > 0 && is_list(doc.child(from - 1))) from--;
+      let to = end;
+      let old_to = old_end;
+      while (to < doc.childCount && is_list(doc.child(to))) {
+        to++;
+        old_to++;
+      }
+      if (to <= doc.childCount - 2 && old_to <= old.childCount - 2) {
+        const before = entries_in(old, from, old_to);
+        const after = entries_in(doc, from, to);
+        if (before !== null && after !== null) {
+          const changed = spread(after) - spread(before);
+          last = { doc, spread: last.spread + changed, length: last.length + changed };
+          return last.length;
+        }
+      }
+    }
+    return write.measure(doc).length;
+  };
+  const measure_entries = (entries) => {
+    const sums = [];
+    let line_end_last = false;
+    entries.forEach((entry, i) => {
+      if (i > 0) {
+        sums.push(UNIT_GAP_SUM);
+        line_end_last = true;
+      }
+      entry.sum ??= text_sum(entry.text);
+      sums.push(entry.sum);
+      if (entry.text !== "") line_end_last = ends_with_line_end(entry.text);
+    });
+    const sum = joined_sums(sums);
+    return sum.length === 0 || line_end_last ? sum : joined_sum(sum, LINE_END_SUM);
+  };
+  return write;
 }
 
-// Documents never change, so the Markdown of one is written once.
+// Documents never change, so the Markdown of one is written once, and so is
+// its sum.
 export function remembering(serialize) {
   const written = new WeakMap();
-  return (doc) => {
+  const measured = new WeakMap();
+  const remembered = (doc) => {
     let markdown = written.get(doc);
     if (markdown === undefined) {
       markdown = serialize(doc);
@@ -176,6 +293,20 @@ export function remembering(serialize) {
     }
     return markdown;
   };
+  remembered.measure = (doc) => {
+    let sum = measured.get(doc);
+    if (sum === undefined) {
+      sum = serialize.measure === undefined ? text_sum(remembered(doc)) : serialize.measure(doc);
+      measured.set(doc, sum);
+    }
+    return sum;
+  };
+  remembered.measure_length = (doc) => {
+    const known = measured.get(doc) ?? written.get(doc);
+    if (known !== undefined) return known.length;
+    return serialize.measure_length === undefined ? remembered(doc).length : serialize.measure_length(doc);
+  };
+  return remembered;
 }
 
 // Installs both before the plugins registered later take the parser or the

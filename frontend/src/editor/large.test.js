@@ -7,6 +7,7 @@ import { EXAMPLES, mixed_document } from "../test/documents.js";
 import { start_page, type_text } from "../test/editor.js";
 import { listener_of, register_listener } from "./changes.js";
 import { OPENING_SIZE, block_writer, markdown_parts, opening_parts, parse_in_parts } from "./large.js";
+import { text_sum } from "./text_sum.js";
 
 let page;
 let parse_whole;
@@ -148,7 +149,10 @@ describe("block_writer", () => {
   it("writes every CommonMark example, and all of them together, as the whole document is written", () => {
     for (const text of [...EXAMPLES, EXAMPLES.join("\n\n"), mixed_document(20)]) {
       const doc = parse_whole(text);
-      expect(write()(doc)).toBe(write_whole(doc));
+      const writer = write();
+      expect(writer(doc)).toBe(write_whole(doc));
+      expect(writer.measure(doc)).toEqual(text_sum(write_whole(doc)));
+      expect(write().measure(doc), "measured before it is written").toEqual(text_sum(write_whole(doc)));
     }
   }, 60000);
 
@@ -165,6 +169,35 @@ describe("block_writer", () => {
       texts.map((text) => schema.nodes.paragraph.create(null, text ? schema.text(text) : null)),
     );
     expect(write()(doc)).toBe(write_whole(doc));
+    expect(write().measure(doc)).toEqual(text_sum(write_whole(doc)));
+  });
+
+  const BLOCKS = "# T\n\none\n\n- a\n- b\n\n* c\n\ntwo\n\n1. x\n\n> q\n\nthree\n\nfour\n\nfive";
+  const paragraph = (schema, text) => schema.nodes.paragraph.create(null, schema.text(text));
+  const list_of = (text) => parse_whole(text).firstChild;
+  const edited = (blocks, at, removed, ...added) => [...blocks.slice(0, at), ...added, ...blocks.slice(at + removed)];
+  it.each([
+    ["typing in a paragraph", (b, s) => edited(b, 1, 1, paragraph(s, "one more"))],
+    ["typing in a list of a run of lists", (b) => edited(b, 3, 1, list_of("* c and more"))],
+    ["the paragraph between two lists taken out", (b) => edited(b, 4, 1)],
+    ["a list put after a paragraph, before a run of lists", (b) => edited(b, 2, 0, list_of("+ new"))],
+    ["a paragraph put into a run of lists", (b, s) => edited(b, 3, 0, paragraph(s, "between"))],
+    ["the first block taken out", (b) => edited(b, 0, 1)],
+    ["the last block changed", (b, s) => edited(b, b.length - 1, 1, paragraph(s, "five and more"))],
+    ["the last block emptied", (b, s) => edited(b, b.length - 1, 1, s.nodes.paragraph.create())],
+    ["an empty paragraph put last", (b, s) => [...b, s.nodes.paragraph.create()]],
+  ])("measures the length after %s from the blocks that changed", (_name, edit) => {
+    const writer = write();
+    const doc = parse_whole(BLOCKS);
+    const { schema } = doc.type;
+    const blocks = [];
+    doc.forEach((block) => blocks.push(block));
+    expect(writer.measure_length(doc)).toBe(write_whole(doc).length);
+    const changed = doc.type.create(doc.attrs, edit(blocks, schema));
+    expect(writer.measure_length(changed)).toBe(write_whole(changed).length);
+    const again = changed.copy(changed.content.replaceChild(1, paragraph(schema, "typed again")));
+    expect(writer.measure_length(again)).toBe(write_whole(again).length);
+    expect(writer.measure(again)).toEqual(text_sum(write_whole(again)));
   });
 
   it("keeps lists that follow each other apart", () => {

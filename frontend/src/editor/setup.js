@@ -2,10 +2,11 @@
 //
 // The panes see only this module's interface: `create_pane_editor` builds the
 // editor on the pane's `.pane-editor` element with the pane's listener
-// (changes.js), which hears the document's full text (front matter joined
-// again) and the blocks written whenever its Markdown changes; the framework
-// reports that 200 ms after the last document change that enters the undo
-// history, so nothing is serialised per keystroke. The other functions read
+// (changes.js), which hears the blocks written whenever its Markdown
+// changes, with the dirty check against a text; the framework reports that
+// 200 ms after the last document change that enters the undo history, so
+// nothing is serialised per keystroke, and the whole text only when the
+// check cannot tell without it. The other functions read
 // and replace the pane's text; the front matter never enters the editor (see
 // frontmatter.js).
 //
@@ -51,7 +52,7 @@ import {
 } from "./experience.js";
 import { code_block_config } from "./code_blocks.js";
 import { search_plugin } from "./find.js";
-import { join_front_matter, set_front_matter, split_front_matter } from "./frontmatter.js";
+import { front_matter_prefix, join_front_matter, set_front_matter, split_front_matter } from "./frontmatter.js";
 import { image_display_url, upload_image, upload_pasted_images } from "./images.js";
 import { large_documents, open_in_steps, opening_in_progress, opening_parts, stop_opening, waiting_text } from "./large.js";
 import { WHOLE_DOCUMENT_UPKEEP, local_list_order, local_table_alignment } from "./local_sync.js";
@@ -65,6 +66,7 @@ import { math_plugins } from "./math.js";
 import { set_source_mode } from "./source.js";
 import { spellcheck_dictionaries } from "./spell.js";
 import { held_block } from "./held_block.js";
+import { joined_sum, same_sum, text_sum } from "./text_sum.js";
 import { typed_text } from "./typing.js";
 
 const UNDO_GROUP_DELAY_MS = 250;
@@ -97,12 +99,14 @@ function configure(ctx, pane, listener, tracker) {
   ctx.set(rootCtx, pane.editorEl);
   escape_text_before_space(ctx);
   ctx.update(historyProviderConfig.key, (config) => ({ ...config, newGroupDelay: UNDO_GROUP_DELAY_MS }));
-  ctx.get(listenerCtx).markdownUpdated((_ctx, markdown) => {
+  // The framework's document report comes when its Markdown report would,
+  // without writing the whole text: the listener compares sums first.
+  ctx.get(listenerCtx).updated(() => {
     // The framework also reports what other plugins append to the parts of
     // an opening; that is no change of the text.
     if (!tracker.written()) return;
     const change = tracker.take(ctx.get(editorViewCtx).state.doc);
-    listener.changed({ text: join_front_matter(pane.front, markdown), ...change });
+    listener.changed({ ...change, differs_from: (text) => pane_text_differs(pane, text) });
   });
   const image_hooks = {
     onUpload: (file) => upload_image(file, pane.path),
@@ -318,6 +322,34 @@ export function editor_markdown(pane) {
 // The full document text.
 export function pane_text(pane) {
   return pane.sourceMode ? pane.sourceEl.value : join_front_matter(pane.front, editor_markdown(pane));
+}
+
+// Whether the full document text differs from `text`: lengths first, then
+// hashes (text_sum.js), so that the text is built and compared only when
+// both agree, as after undoing back to the saved text.
+export function pane_text_differs(pane, text) {
+  if (pane.sourceMode) return pane.sourceEl.value !== text;
+  const view = editor_view(pane);
+  if (opening_in_progress(view)) return pane_text(pane) !== text;
+  return text_differs(pane.editor.ctx.get(serializerCtx), view.state.doc, pane.front, text);
+}
+
+// The same for a document written by the editor's writer (large.js) with
+// its front matter.
+export function text_differs(write, doc, front, text) {
+  const body_length = write.measure_length(doc);
+  const prefix = front_matter_prefix(front, body_length === 0);
+  if (prefix.length + body_length !== text.length) return true;
+  if (!same_sum(joined_sum(text_sum(prefix), write.measure(doc)), sum_of_text(text))) return true;
+  return join_front_matter(front, write(doc)) !== text;
+}
+
+// The saved text stays the same string until the next save or load.
+let last_text_sum = { text: null, sum: null };
+
+function sum_of_text(text) {
+  if (last_text_sum.text !== text) last_text_sum = { text, sum: text_sum(text) };
+  return last_text_sum.sum;
 }
 
 // The document without its front matter, as export and print take it.

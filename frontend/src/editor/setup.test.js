@@ -1,9 +1,10 @@
+import { serializerCtx } from "@milkdown/kit/core";
 import { redo, undo, undoDepth } from "@milkdown/kit/prose/history";
 import { commonmark, remarkPreserveEmptyLinePlugin } from "@milkdown/kit/preset/commonmark";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { CARET, block_names, open_text, start_page, type_text } from "../test/editor.js";
 import { settle } from "../test/page.js";
-import { commonmark_preset, heading_slug, resolve_relative_link, table_dimension } from "./setup.js";
+import { commonmark_preset, heading_slug, resolve_relative_link, table_dimension, text_differs } from "./setup.js";
 
 let page;
 beforeAll(async () => {
@@ -264,6 +265,32 @@ describe("the editor element", () => {
     const html = page.pane.editorEl.querySelector('span[data-type="html"]');
     expect(html.dataset.value).toBe("<!-- note -->");
     expect(written()).toBe("a <!-- note --> b\n");
+  });
+
+  it.each([
+    ["the same text", null, "Text *here*\n", false],
+    ["a character more", null, "Text *here*!\n", true],
+    ["one character replaced", null, "Text *hare*\n", true],
+    ["the same text with its front matter", "t: 1", "---\nt: 1\n---\n\nText *here*\n", false],
+    ["another front matter of the same length", "t: 2", "---\nt: 1\n---\n\nText *here*\n", true],
+    ["the body without its front matter", "t: 1", "Text *here*\n", true],
+  ])("tells %s apart without the whole text unless length and hash agree", (_name, front, text, differs) => {
+    load("Text *here*");
+    const write = page.pane.editor.ctx.get(serializerCtx);
+    let whole = 0;
+    const counting = Object.assign((doc) => (whole++, write(doc)), {
+      measure: write.measure,
+      measure_length: write.measure_length,
+    });
+    expect(text_differs(counting, page.view().state.doc, front, text)).toBe(differs);
+    expect(whole).toBe(differs ? 0 : 1);
+  });
+
+  it("tells an empty document with front matter from its fences", () => {
+    load("");
+    const write = page.pane.editor.ctx.get(serializerCtx);
+    expect(text_differs(write, page.view().state.doc, "", "---\n---\n")).toBe(false);
+    expect(text_differs(write, page.view().state.doc, "", "---\n---\n\n")).toBe(true);
   });
 
   it("reports the full text with its front matter once the Markdown changes", async () => {

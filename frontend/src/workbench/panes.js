@@ -10,7 +10,14 @@
 // panes in list order, with the separator between them exactly while there
 // are two (and then the class `split`). The split share `--split` belongs to
 // whichever pane is first, so a swap leaves the left width where it was.
-import { create_pane_editor, destroy_editor, focus_editor, load_pane_text, pane_text } from "../editor/setup.js";
+import {
+  create_pane_editor,
+  destroy_editor,
+  focus_editor,
+  load_pane_text,
+  pane_text,
+  pane_text_differs,
+} from "../editor/setup.js";
 import { set_front_matter } from "../editor/frontmatter.js";
 import { revoke_image_urls } from "../editor/images.js";
 import { attach_source_undo, set_source_mode } from "../editor/source.js";
@@ -84,8 +91,8 @@ function text_changed(pane, dirty, while_active) {
 // elsewhere leaves it as it is.
 function editor_listener(pane) {
   return {
-    changed: ({ text, headings }) =>
-      text_changed(pane, text !== pane.savedMarkdown, () => {
+    changed: ({ differs_from, headings }) =>
+      text_changed(pane, differs_from(pane.savedMarkdown), () => {
         if (headings) refresh_outline();
         schedule_status();
       }),
@@ -152,11 +159,11 @@ export async function create_pane() {
   const front = pane.frontEl.querySelector("textarea");
   front.addEventListener("input", () => {
     pane.front = front.value;
-    text_changed(pane, pane_text(pane) !== pane.savedMarkdown, () => {});
+    text_changed(pane, pane_text_differs(pane, pane.savedMarkdown), () => {});
   });
   on_click(pane.frontEl.querySelector(".pane-frontmatter-remove"), () => {
     set_front_matter(pane, null);
-    text_changed(pane, pane_text(pane) !== pane.savedMarkdown, () => {});
+    text_changed(pane, pane_text_differs(pane, pane.savedMarkdown), () => {});
   });
 
   apply_spellcheck(pane);

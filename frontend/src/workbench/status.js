@@ -9,11 +9,14 @@
 //
 // The WYSIWYG counts are kept per top-level block: blocks are immutable, so
 // an unchanged block is the same object and keeps its counts, and a refresh
-// after typing reads the text of the changed blocks only. The sum is what
+// after typing reads the text of the changed blocks only; the document's
+// sum is that of the document before, less the blocks that went, plus the
+// new ones. The sum is what
 // the whole text gives: every block holding text or a blank opens with its
 // line break (the first one of the document excepted), so no word runs from
 // one block into the next.
 import { Fragment } from "@milkdown/kit/prose/model";
+import { changed_blocks } from "../editor/large.js";
 import { editor_view } from "../editor/setup.js";
 import { active_pane } from "./panes.js";
 import { version_label } from "./update.js";
@@ -122,11 +125,32 @@ export function text_counts(doc, from, to) {
 }
 
 const NO_COUNTS = { words: 0, characters: 0 };
-let last_counts = { doc: null, counts: NO_COUNTS };
+// The last document counted, with the sum of its blocks' counts.
+let last_counts = { doc: null, sum: NO_COUNTS };
 
-function document_counts(doc) {
-  if (last_counts.doc !== doc) last_counts = { doc, counts: text_counts(doc, 0, doc.content.size) };
-  return last_counts.counts;
+// A whole document's counts, from the document counted before: only its
+// top-level blocks that are not the same nodes are looked at.
+export function document_counts(doc) {
+  const { doc: old, sum } = last_counts;
+  if (old !== doc) {
+    let words = 0;
+    let characters = 0;
+    const add = (block, sign) => {
+      const counts = counts_of_block(block);
+      words += sign * counts.words;
+      characters += sign * counts.characters;
+    };
+    if (old === null) {
+      doc.forEach((block) => add(block, 1));
+    } else {
+      const { start, old_end, end } = changed_blocks(old, doc);
+      ({ words, characters } = sum);
+      for (let i = start; i < old_end; i++) add(old.child(i), -1);
+      for (let i = start; i < end; i++) add(doc.child(i), 1);
+    }
+    last_counts = { doc, sum: { words, characters } };
+  }
+  return { words: last_counts.sum.words, characters: Math.max(0, last_counts.sum.characters - 1) };
 }
 
 function pane_status(pane) {
