@@ -112,13 +112,7 @@ Hash128 shape_plan_key(const Font& font, Dir dir, uint32_t script, std::optional
     h.write_u32(script);
     h.write_bool(language.has_value());
     if (language) h.write_str(*language);
-    h.write_len(features.size());
-    for (const FeatureSetting& f : features) {
-        h.write_u32(f.tag);
-        h.write_u32(f.value);
-        h.write_u32(f.start);
-        h.write_u32(f.end);
-    }
+    hash_feature_settings(h, features);
     return h.finish128();
 }
 
@@ -574,6 +568,16 @@ ShapedText shape_range(Engine& engine, std::size_t base, std::string_view text, 
     glyph_buffer_seal(buffer);
     out.end = static_cast<uint32_t>(buffer.glyphs.size());
     return out;
+}
+
+void hash_feature_settings(Sip13Hasher128& h, std::span<const FeatureSetting> features) {
+    h.write_len(features.size());
+    for (const FeatureSetting& f : features) {
+        h.write_u32(f.tag);
+        h.write_u32(f.value);
+        h.write_u32(f.start);
+        h.write_u32(f.end);
+    }
 }
 
 } // namespace glyve

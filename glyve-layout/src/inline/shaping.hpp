@@ -37,6 +37,8 @@ struct hb_shape_plan_t;
 namespace glyve {
 
 struct Engine;
+template <int CRounds, int DRounds, int OutBits>
+class SipHasher;
 
 // A HarfBuzz shape plan with the face it was made for, which the plan itself
 // does not keep alive; shared by one plain count, so a cache hit costs one
@@ -73,6 +75,10 @@ ShapedText shape_range(Engine& engine, std::size_t base, std::string_view text, 
 // parsed face gets an empty plan.
 ShapePlan shape_plan_memoized(const Font& font, Dir dir, uint32_t script, std::optional<std::string_view> language,
                               std::span<const FeatureSetting> features);
+
+// Feeds the settings, each tag, value and range, into a cache key; every key
+// over feature lists (shape plans, math glyphs) spells them the same way.
+void hash_feature_settings(SipHasher<1, 3, 128>& h, std::span<const FeatureSetting> features);
 
 // Whether justification may stretch or shrink at the glyph: spaces, Han and
 // kana, the prolonged sound mark, and the CJK punctuation that may be set

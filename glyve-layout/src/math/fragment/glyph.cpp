@@ -124,13 +124,7 @@ Hash128 fragment_key(const StyleChain& styles, std::span<const FeatureSetting> f
                      MathClass math_class, MathSize math_size) {
     Sip13Hasher128 h;
     style_chain_hash(styles, h);
-    h.write_len(features.size());
-    for (const FeatureSetting& f : features) {
-        h.write_u32(f.tag);
-        h.write_u32(f.value);
-        h.write_u32(f.start);
-        h.write_u32(f.end);
-    }
+    hash_feature_settings(h, features);
     h.write_str(text);
     h.write_u8(static_cast<uint8_t>(math_class));
     h.write_u8(static_cast<uint8_t>(math_size));
