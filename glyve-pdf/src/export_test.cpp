@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "glyve-pdf/src/convert.hpp"
+#include "glyve-pdf/src/testing/export_support.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
 #include "glyve-pdf/src/writer/test_support.hpp"
 
@@ -15,25 +16,6 @@ using namespace pdf_testing;
 using pdfw::pdfw_testing::collapse_spaces;
 using pdfw::pdfw_testing::save;
 using pdfw::pdfw_testing::shell;
-
-PdfOptions untagged() {
-    PdfOptions o;
-    o.tagged = false;
-    return o;
-}
-
-std::string export_ok(const PagedDocument& doc, const PdfOptions& options, const std::string& name = "out.pdf") {
-    SourceResult<std::string> bytes = pdf_from_document(doc, options);
-    if (!bytes) {
-        ADD_FAILURE() << bytes.error()[0].message.view();
-        return {};
-    }
-    return save(bytes.value(), options.pretty, name);
-}
-
-std::string info(const std::string& path, const std::string& flags = "") {
-    return collapse_spaces(shell("pdfinfo " + flags + " '" + path + "'"));
-}
 
 // A document whose pages tell themselves apart by their width: 101, 102, …
 PagedDocumentRef numbered_widths(std::size_t n) {
@@ -54,7 +36,7 @@ TEST(PdfExportTest, TaggedExportRefusesPageRanges) {
 
     PdfOptions plain = untagged();
     plain.page_ranges = tagged.page_ranges;
-    EXPECT_NE(info(export_ok(*doc, plain)).find("Pages: 2"), std::string::npos);
+    EXPECT_NE(pdfinfo(export_to_file(*doc, plain)).find("Pages: 2"), std::string::npos);
 }
 
 TEST(PdfExportTest, TaggingSwitchOfTheWriter) {
@@ -139,8 +121,8 @@ TEST(PdfExportTest, PageSelection) {
     // The PDF holds the selected pages, in order.
     PdfOptions o = untagged();
     o.page_ranges = {PageRange{2, 3}};
-    const std::string path = export_ok(*numbered_widths(5), o);
-    const std::string pages = info(path, "-f 1 -l 2");
+    const std::string path = export_to_file(*numbered_widths(5), o);
+    const std::string pages = pdfinfo(path, "-f 1 -l 2");
     EXPECT_NE(pages.find("Pages: 2"), std::string::npos);
     EXPECT_NE(pages.find("Page 1 size: 102 x 50 pts"), std::string::npos) << pages;
     EXPECT_NE(pages.find("Page 2 size: 103 x 50 pts"), std::string::npos) << pages;
@@ -163,8 +145,8 @@ TEST(PdfExportTest, PageSizesAndTrimBoxes) {
     for (const Case& c : cases) {
         PagedBuilder b;
         b.page(frame_new(c.frame), PageSetup{c.bleed});
-        const std::string path = export_ok(*b.build(), untagged());
-        const std::string out = info(path, "-box");
+        const std::string path = export_to_file(*b.build(), untagged());
+        const std::string out = pdfinfo(path, "-box");
         EXPECT_NE(out.find(c.size), std::string::npos) << out;
         if (c.trim.empty()) {
             EXPECT_NE(out.find("TrimBox: 0.00 0.00"), std::string::npos) << out;
@@ -245,12 +227,12 @@ TEST(PdfExportTest, PageLabelsInTheFile) {
     const std::string labels_of_file = "qpdf --json --json-key=pagelabels '";
     PdfOptions o = untagged();
     o.page_ranges = {PageRange{3, 4}};
-    const std::string ranged = shell(labels_of_file + export_ok(*numbered_widths(4), o, "ranged.pdf") + "'");
+    const std::string ranged = shell(labels_of_file + export_to_file(*numbered_widths(4), o, "ranged.pdf") + "'");
     const std::string compact = std::regex_replace(ranged, std::regex("\\s+"), "");
     EXPECT_NE(compact.find(R"({"index":0,"label":{"/S":"/D","/St":3}})"), std::string::npos) << ranged;
     // The second page continues the run: viewers show it as 4.
     EXPECT_EQ(compact.find(R"("index":1)"), std::string::npos) << ranged;
-    const std::string whole = shell(labels_of_file + export_ok(*numbered_widths(4), untagged(), "whole.pdf") + "'");
+    const std::string whole = shell(labels_of_file + export_to_file(*numbered_widths(4), untagged(), "whole.pdf") + "'");
     EXPECT_NE(std::regex_replace(whole, std::regex("\\s+"), "").find(R"("pagelabels":[])"), std::string::npos) << whole;
 }
 

@@ -6,6 +6,7 @@
 
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/metadata.hpp"
+#include "glyve-pdf/src/testing/export_support.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
 #include "glyve-pdf/src/writer/test_support.hpp"
 #include "glyve-utils/src/version.hpp"
@@ -18,18 +19,12 @@ using pdfw::pdfw_testing::collapse_spaces;
 using pdfw::pdfw_testing::save;
 using pdfw::pdfw_testing::shell;
 
-PdfOptions plain_options() {
-    PdfOptions o;
-    o.tagged = false;
-    return o;
-}
-
 struct ExportedMeta {
     std::string bytes;
     std::string path;
 };
 
-ExportedMeta export_meta(DocumentMeta meta, PdfOptions options = plain_options()) {
+ExportedMeta export_meta(DocumentMeta meta, PdfOptions options = untagged()) {
     PagedBuilder b;
     b.pages(1).meta(std::move(meta));
     SourceResult<std::string> bytes = pdf_from_document(*b.build(), options);
@@ -39,10 +34,6 @@ ExportedMeta export_meta(DocumentMeta meta, PdfOptions options = plain_options()
     }
     const std::string path = save(bytes.value(), options.pretty);
     return {bytes.value(), path};
-}
-
-std::string pdfinfo_of(const std::string& path, const std::string& flags = "") {
-    return collapse_spaces(shell("pdfinfo " + flags + " '" + path + "'"));
 }
 
 PdfTimestamp at(std::optional<UtcOffset> offset) {
@@ -55,7 +46,7 @@ TEST(PdfMetadataTest, EntriesOfTheDocumentInformation) {
     meta.author = CowVec<Str>{Str("X"), Str("Y")};
     meta.keywords = CowVec<Str>{Str("k1"), Str("k2")};
     meta.description = Str("D");
-    const std::string out = pdfinfo_of(export_meta(meta).path);
+    const std::string out = pdfinfo(export_meta(meta).path);
     for (const std::string& line : std::vector<std::string>{"Title: A b\n", "Author: X, Y\n", "Keywords: k1, k2\n", "Subject: D\n",
                                    "Creator: Glyve " + std::string(compiler_version().text) + "\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
@@ -64,9 +55,9 @@ TEST(PdfMetadataTest, EntriesOfTheDocumentInformation) {
 
     DocumentMeta empty;
     empty.title = Str("");
-    PdfOptions no_creator = plain_options();
+    PdfOptions no_creator = untagged();
     no_creator.creator = Smart<std::optional<Str>>::custom(std::nullopt);
-    const std::string bare = pdfinfo_of(export_meta(empty, no_creator).path);
+    const std::string bare = pdfinfo(export_meta(empty, no_creator).path);
     EXPECT_EQ(bare.find("Title:"), std::string::npos) << bare;
     EXPECT_EQ(bare.find("Creator:"), std::string::npos) << bare;
 }
@@ -84,7 +75,7 @@ TEST(PdfMetadataTest, XmpAndIdentifier) {
     auto first_id = [&](const char* title, std::optional<Str> ident) {
         DocumentMeta m;
         m.title = Str(title);
-        PdfOptions options = plain_options();
+        PdfOptions options = untagged();
         options.pretty = true;
         options.ident = std::move(ident);
         const std::string bytes = export_meta(m, options).bytes;
@@ -120,9 +111,9 @@ TEST(PdfMetadataTest, CreationDates) {
     for (const Case& c : cases) {
         DocumentMeta meta;
         meta.date = c.date;
-        PdfOptions options = plain_options();
+        PdfOptions options = untagged();
         options.timestamp = c.timestamp;
-        const std::string out = pdfinfo_of(export_meta(meta, options).path, "-rawdates");
+        const std::string out = pdfinfo(export_meta(meta, options).path, "-rawdates");
         if (c.raw) {
             EXPECT_NE(out.find(std::string("CreationDate: ") + c.raw + "\n"), std::string::npos) << c.what << out;
         } else {
@@ -157,7 +148,7 @@ TEST(PdfMetadataTest, LanguageAndDirection) {
     for (const Case& c : cases) {
         DocumentMeta meta;
         meta.locale = c.locale;
-        PdfOptions options = plain_options();
+        PdfOptions options = untagged();
         options.pretty = true;
         const std::string bytes = export_meta(meta, options).bytes;
         EXPECT_NE(bytes.find(std::string("/Lang (") + c.tag + ")"), std::string::npos) << c.tag;

@@ -13,6 +13,7 @@
 #include "glyve-library/src/visualize/image/svg.hpp"
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
+#include "glyve-pdf/src/testing/export_support.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
 #include "glyve-pdf/src/text.hpp"
 #include "glyve-pdf/src/writer/test_support.hpp"
@@ -26,21 +27,6 @@ using namespace pdf_testing;
 using pdfw::pdfw_testing::read_file;
 using pdfw::pdfw_testing::save;
 using pdfw::pdfw_testing::shell;
-
-PdfOptions untagged() {
-    PdfOptions o;
-    o.tagged = false;
-    return o;
-}
-
-std::string export_file(const PagedDocument& doc, const std::string& name, PdfOptions options = untagged()) {
-    SourceResult<std::string> bytes = pdf_from_document(doc, options);
-    if (!bytes) {
-        ADD_FAILURE() << bytes.error()[0].message.view();
-        return {};
-    }
-    return save(bytes.value(), options.pretty, name);
-}
 
 // pdffonts' rows below its two header lines.
 std::vector<std::string> font_rows(const std::string& path) {
@@ -134,7 +120,7 @@ TEST(PdfTextTest, StylesAndFontsEmbedAsSubsetsAndExtract) {
                .item(10, 65, FrameItem(shaped(mono, "mono line", 10)))
                .frame());
     const PagedDocumentRef doc = b.build();
-    const std::string path = export_file(*doc, "styles.pdf");
+    const std::string path = export_to_file(*doc, untagged(), "styles.pdf");
     EXPECT_EQ(words(shell("pdftotext '" + path + "' -")),
               "Plain words strong words emphasised words mono line");
     const std::vector<std::string> rows = font_rows(path);
@@ -158,7 +144,7 @@ TEST(PdfTextTest, OneFontOnThreePagesIsOneWriterFont) {
     for (const char* word : {"one", "two", "three"})
         pages.page(FrameBuilder(100, 40).item(10, 20, FrameItem(shaped(serif, word, 11))).frame());
     const PagedDocumentRef doc = pages.build();
-    const std::string path = export_file(*doc, "pages.pdf");
+    const std::string path = export_to_file(*doc, untagged(), "pages.pdf");
     EXPECT_EQ(font_rows(path).size(), 1u) << shell("pdffonts '" + path + "'");
     EXPECT_EQ(words(shell("pdftotext '" + path + "' -")), "one two three");
 
@@ -190,7 +176,7 @@ TEST(PdfTextTest, DiagramLabelsShareTheBodyTextSubset) {
                .item(10, 20, FrameItem(shaped(sans, "Body text", 11)))
                .item(10, 40, FrameItem(ImageItem{image, size_pt(240, 300), Span::detached()}))
                .frame());
-    const std::string path = export_file(*b.build(), "shared.pdf");
+    const std::string path = export_to_file(*b.build(), untagged(), "shared.pdf");
     const std::vector<std::string> rows = font_rows(path);
     ASSERT_EQ(rows.size(), 1u) << shell("pdffonts '" + path + "'");
     EXPECT_NE(rows[0].find("+OpenSans "), std::string::npos) << rows[0];
