@@ -31,6 +31,7 @@
 #include "glyve-library/src/text/shift/shift.hpp"
 #include "glyve-library/src/visualize/image/image_elem.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
+#include "glyve-pdf/src/standards.hpp"
 
 namespace glyve::tags {
 
@@ -89,8 +90,6 @@ Locale locale_of(const Content& elem) {
     return content_fields<E>(elem).locale.value_or(Locale{});
 }
 
-inline constexpr std::string_view kUa1 = "PDF/UA-1";
-
 TagRecord heading_record(TagBuilder& b, const Content& heading) {
     const uint64_t level = heading_level_of(heading, StyleChain());
     const Content& body = content_fields<HeadingElem>(heading).body;
@@ -99,13 +98,13 @@ TagRecord heading_record(TagBuilder& b, const Content& heading) {
     if (title.empty() && b.options.ua1) {
         if (contains_context(body)) {
             SourceDiagnostic d = SourceDiagnostic::error(
-                heading.span(), Str(std::string(kUa1) + " error: heading title could not be determined"));
+                heading.span(), Str(std::string(kPdfUa1Name) + " error: heading title could not be determined"));
             diag_add_hint(d, Str("this seems to be caused by a context expression within the heading"));
             diag_add_hint(d, Str("consider wrapping the entire heading in a context expression instead"));
             b.diagnostics.push_back(std::move(d));
         } else {
-            b.diagnostics.push_back(
-                SourceDiagnostic::error(heading.span(), Str(std::string(kUa1) + " error: heading title is empty")));
+            const Str message(std::string(kPdfUa1Name) + " error: heading title is empty");
+            b.diagnostics.push_back(SourceDiagnostic::error(heading.span(), message));
         }
     }
     const auto capped = static_cast<uint16_t>(std::min<uint64_t>(level, std::numeric_limits<uint16_t>::max()));

@@ -11,9 +11,11 @@
 #include "glyve-library/src/foundations/raw_elem.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/introspection/placeholders.hpp"
+#include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/grid/resolve.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/model/table.hpp"
+#include "glyve-library/src/pdf/accessibility/marker_tag.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
 #include "glyve-pdf/src/tags/test_support.hpp"
 #include "glyve-pdf/src/tags/util.hpp"
@@ -37,34 +39,78 @@ Content raw_line() {
     return located(content_new<RawLine>(RawLine::Fields{1, 1, Str("a"), content_empty_static()}));
 }
 
+Content marker(PdfMarkerKind kind) { return located(pdf_marker_tag_new(content_empty_static(), kind, Span::detached())); }
+
 TEST(OpenElementGroup, KindsByElementAndPlace) {
+    using V = PdfMarkerKind::Variant;
     struct Case {
         std::string name;
         std::vector<Content> open;  // the last one is checked
         std::size_t kind;           // SIZE_MAX: no group
+        // What the group's payload says, where the kind has one.
+        std::optional<StructType> tag = std::nullopt;
+        std::optional<ListStyle> list = std::nullopt;
+        std::optional<InlineStyle> style = std::nullopt;
+        bool registered = false;
     };
     Content repeated = elem("table.cell[a]");
     content_fields_mut<TableCell>(repeated).is_repeated = true;
+    Content repeated_grid_cell = elem("grid.cell[a]");
+    content_fields_mut<GridCell>(repeated_grid_cell).is_repeated = true;
+    const Content link = located(content_new<LinkMarker>(LinkMarker::Fields{content_empty_static(), Value::none()}));
     const std::size_t none = SIZE_MAX;
     const Case cases[] = {
         {"raw line in a block raw", {elem("raw(block: true, \"a\")"), raw_line()}, kKind<kinds::CodeLine>},
         {"raw line in an inline raw", {elem("raw(\"a\")"), raw_line()}, none},
+        {"raw line alone", {raw_line()}, none},
         {"block raw", {elem("raw(block: true, \"a\")")}, kKind<kinds::CodeBlock>},
+        {"inline raw", {elem("raw(\"a\")")}, kKind<kinds::Tag>, StructType::Code},
         {"grid cell under a table cell",
          {resolved("table([a])"), elem("table.cell[a]"), elem("grid.cell[b]")},
-         kKind<kinds::CellOutsideGrid>},
-        {"grid cell in a grid", {resolved("grid([a])"), elem("grid.cell[b]")}, kKind<kinds::GridCell>},
-        {"repeated header cell", {resolved("table([a])"), repeated}, kKind<kinds::Artifact>},
+         kKind<kinds::CellOutsideGrid>, {}, {}, {}, true},
+        {"grid cell in a grid", {resolved("grid([a])"), elem("grid.cell[b]")}, kKind<kinds::GridCell>, {}, {}, {}, true},
+        {"repeated grid cell", {resolved("grid([a])"), repeated_grid_cell}, kKind<kinds::Artifact>, {}, {}, {}, true},
+        {"repeated grid cell outside a grid", {repeated_grid_cell}, kKind<kinds::CellOutsideGrid>, {}, {}, {}, true},
+        {"repeated header cell", {resolved("table([a])"), repeated}, kKind<kinds::Artifact>, {}, {}, {}, true},
+        {"table", {resolved("table([a])")}, kKind<kinds::Table>},
+        {"table cell", {resolved("table([a])"), elem("table.cell[a]")}, kKind<kinds::TableCell>, {}, {}, {}, true},
+        {"grid", {resolved("grid([a])")}, kKind<kinds::Grid>},
         {"hide", {elem("hide[a]")}, kKind<kinds::Artifact>},
         {"repeat", {elem("repeat[a]")}, kKind<kinds::Artifact>},
-        {"floating place", {elem("place(top, float: true)[a]")}, kKind<kinds::LogicalChild>},
+        {"floating place", {elem("place(top, float: true)[a]")}, kKind<kinds::LogicalChild>, {}, {}, {}, true},
         {"placed in the flow", {elem("place(top)[a]")}, none},
-        {"footnote", {elem("footnote[a]")}, kKind<kinds::LogicalChild>},
-        {"list", {elem("list[a]")}, kKind<kinds::List>},
+        {"footnote", {elem("footnote[a]")}, kKind<kinds::LogicalChild>, {}, {}, {}, true},
+        {"footnote entry", {elem("footnote.entry(footnote[a])")}, kKind<kinds::Tag>, StructType::Note},
+        {"outline body", {marker(PdfMarkerKind::of(V::OutlineBody))}, kKind<kinds::OutlineBody>},
+        {"numbered bibliography",
+         {marker(PdfMarkerKind::bibliography(true))}, kKind<kinds::List>, {}, ListStyle::Numbers},
+        {"bibliography", {marker(PdfMarkerKind::bibliography(false))}, kKind<kinds::List>, {}, ListStyle::None},
+        {"bibliography entry", {marker(PdfMarkerKind::of(V::BibEntry))}, kKind<kinds::BibEntry>},
+        {"list item label", {marker(PdfMarkerKind::of(V::ListItemLabel))}, kKind<kinds::ListItemLabel>},
+        {"list item body", {marker(PdfMarkerKind::of(V::ListItemBody))}, kKind<kinds::ListItemBody>},
+        {"terms item label", {marker(PdfMarkerKind::of(V::TermsItemLabel))}, kKind<kinds::TermsItemLabel>},
+        {"terms item body", {marker(PdfMarkerKind::of(V::TermsItemBody))}, kKind<kinds::TermsItemBody>},
+        {"label marker", {marker(PdfMarkerKind::of(V::Label))}, kKind<kinds::Tag>, StructType::Lbl},
+        {"link", {link}, kKind<kinds::Link>},
+        {"title", {elem("title[a]")}, kKind<kinds::Tag>, StructType::Title},
+        {"outline entry", {elem("outline.entry(1, heading[h])")}, kKind<kinds::OutlineEntry>},
+        {"list", {elem("list[a]")}, kKind<kinds::List>, {}, ListStyle::Bullets},
+        {"enum", {elem("enum[a]")}, kKind<kinds::List>, {}, ListStyle::Numbers},
+        {"terms", {elem("terms(terms.item[a][b])")}, kKind<kinds::List>, {}, ListStyle::None},
         {"figure", {elem("figure[a]")}, kKind<kinds::Figure>},
-        {"emph", {elem("emph[a]")}, kKind<kinds::Inline>},
-        {"table", {resolved("table([a])")}, kKind<kinds::Table>},
-        {"table cell", {resolved("table([a])"), elem("table.cell[a]")}, kKind<kinds::TableCell>},
+        {"caption", {elem("figure.caption[c]")}, kKind<kinds::Caption>},
+        {"equation", {elem("$x$")}, kKind<kinds::Equation>},
+        {"heading", {elem("heading[a]")}, kKind<kinds::Tag>, StructType::Hn},
+        {"paragraph", {elem("par[a]")}, kKind<kinds::Par>},
+        {"strong", {elem("strong[a]")}, kKind<kinds::Inline>, {}, {}, InlineStyle::Strong},
+        {"emph", {elem("emph[a]")}, kKind<kinds::Inline>, {}, {}, InlineStyle::Emph},
+        {"super", {elem("super[a]")}, kKind<kinds::Inline>, {}, {}, InlineStyle::Super},
+        {"sub", {elem("sub[a]")}, kKind<kinds::Inline>, {}, {}, InlineStyle::Sub},
+        {"highlight", {elem("highlight[a]")}, kKind<kinds::Inline>, {}, {}, InlineStyle::Highlight},
+        {"underline", {elem("underline[a]")}, kKind<kinds::Inline>, {}, {}, InlineStyle::Underline},
+        {"overline", {elem("overline[a]")}, kKind<kinds::Inline>, {}, {}, InlineStyle::Overline},
+        {"strike", {elem("strike[a]")}, kKind<kinds::Inline>, {}, {}, InlineStyle::Strike},
+        {"sequence", {elem("[a #strong[b]]")}, none},
     };
     for (const Case& c : cases) {
         TagBuilder b;
@@ -73,10 +119,30 @@ TEST(OpenElementGroup, KindsByElementAndPlace) {
         if (c.kind == none) {
             EXPECT_EQ(b.current(), b.parents[b.parents.size() - 2]) << c.name;
             EXPECT_EQ(b.stack.size(), c.open.size() - 1) << c.name;
-        } else {
-            EXPECT_EQ(kind_of(b, b.current()), c.kind) << c.name;
-            EXPECT_EQ(b.stack.back().group, b.current()) << c.name;
-            EXPECT_EQ(b.groups[b.current()].parent, b.parents[b.parents.size() - 2]) << c.name;
+            continue;
+        }
+        const Group& group = b.groups[b.current()];
+        EXPECT_EQ(group.kind.index(), c.kind) << c.name;
+        EXPECT_EQ(b.stack.back().group, b.current()) << c.name;
+        EXPECT_EQ(group.parent, b.parents[b.parents.size() - 2]) << c.name;
+        EXPECT_EQ(group.span, c.open.back().span()) << c.name;
+        EXPECT_EQ(group.weak, c.kind == kKind<kinds::Par>) << c.name;
+        if (c.tag) {
+            EXPECT_EQ(record_of(b, b.current()).type, *c.tag) << c.name;
+        }
+        if (c.list) {
+            EXPECT_EQ(std::get<kinds::List>(group.kind).style, *c.list) << c.name;
+        }
+        if (c.style) {
+            const auto& k = std::get<kinds::Inline>(group.kind);
+            EXPECT_EQ(k.style, *c.style) << c.name;
+            // Strong and emph need nothing of their element.
+            EXPECT_EQ(k.elem.has_value(), *c.style != InlineStyle::Strong && *c.style != InlineStyle::Emph) << c.name;
+        }
+        const auto located_at = b.locations.find(c.open.back().header().location);
+        EXPECT_EQ(located_at != b.locations.end(), c.registered) << c.name;
+        if (c.registered && located_at != b.locations.end()) {
+            EXPECT_EQ(located_at->second.group, b.current()) << c.name;
         }
     }
 }
