@@ -14,6 +14,7 @@
 #include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/grid/resolve.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/model/strong.hpp"
 #include "glyve-library/src/model/table.hpp"
 #include "glyve-library/src/pdf/accessibility/marker_tag.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
@@ -265,6 +266,13 @@ TEST(ContainsContext, LooksIntoContentAndArraysOnly) {
     }
     const Content meta = content_new<MetadataElem>(MetadataElem::Fields{deep});
     EXPECT_FALSE(contains_context(meta));
+
+    // Content nests as deep, one field level at a time.
+    for (const bool with_context : {true, false}) {
+        Content body = with_context ? grid_test::eval("context [x]").content() : grid_test::eval("[x]").content();
+        for (int i = 0; i < 100000; ++i) body = content_new<StrongElem>(StrongElem::Fields{std::nullopt, body});
+        EXPECT_EQ(contains_context(body), with_context);
+    }
 }
 
 // --- Repairs --------------------------------------------------------------------
