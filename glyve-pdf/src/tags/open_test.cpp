@@ -40,7 +40,9 @@ Content raw_line() {
     return located(content_new<RawLine>(RawLine::Fields{1, 1, Str("a"), content_empty_static()}));
 }
 
-Content marker(PdfMarkerKind kind) { return located(pdf_marker_tag_new(content_empty_static(), kind, Span::detached())); }
+Content marker(PdfMarkerKind kind) {
+    return located(pdf_marker_tag_new(content_empty_static(), kind, Span::detached()));
+}
 
 TEST(OpenElementGroup, KindsByElementAndPlace) {
     using V = PdfMarkerKind::Variant;
@@ -69,7 +71,8 @@ TEST(OpenElementGroup, KindsByElementAndPlace) {
         {"grid cell under a table cell",
          {resolved("table([a])"), elem("table.cell[a]"), elem("grid.cell[b]")},
          kKind<kinds::CellOutsideGrid>, {}, {}, {}, true},
-        {"grid cell in a grid", {resolved("grid([a])"), elem("grid.cell[b]")}, kKind<kinds::GridCell>, {}, {}, {}, true},
+        {"grid cell in a grid",
+         {resolved("grid([a])"), elem("grid.cell[b]")}, kKind<kinds::GridCell>, {}, {}, {}, true},
         {"repeated grid cell", {resolved("grid([a])"), repeated_grid_cell}, kKind<kinds::Artifact>, {}, {}, {}, true},
         {"repeated grid cell outside a grid", {repeated_grid_cell}, kKind<kinds::CellOutsideGrid>, {}, {}, {}, true},
         {"repeated header cell", {resolved("table([a])"), repeated}, kKind<kinds::Artifact>, {}, {}, {}, true},
