@@ -185,6 +185,22 @@ TEST(PdfLinkTest, LinksLeadToUrlsNamesAndPoints) {
     EXPECT_NE(urls.find("\n 1 Annotation https://example.org"), std::string::npos) << urls;
 }
 
+TEST(PdfLinkTest, TaggedExportsKeepTheirLinksAndTilingsAddNone) {
+    // A tiling's body is drawn once per use, never on a page: its link
+    // leads nowhere a reader could click.
+    const Frame body = FrameBuilder(20, 20).item(0, 0, link_to(url("https://example.org/tile"), 5, 5)).frame();
+    FrameBuilder page(100, 100);
+    page.item(10, 10, link_to(url("https://example.org"), 20, 10));
+    page.shape(0, 50, rect(50, 50, tiling(body, size_pt(20, 20))));
+    PagedBuilder pages;
+    pages.page(page.frame());
+    PdfOptions tagged;
+    tagged.pretty = true;
+    const std::vector<std::string> annots = annotations_of(pretty_bytes(*pages.build(), tagged));
+    ASSERT_EQ(annots.size(), 1u);
+    EXPECT_NE(annots[0].find("(https://example.org)"), std::string::npos) << annots[0];
+}
+
 TEST(PdfLinkTest, TheAreaIsTheBoxAroundTheTransformedLink) {
     FrameBuilder rotated(20, 10);
     rotated.item(0, 0, link_to(url("https://example.org/r"), 20, 10));
