@@ -5,7 +5,9 @@
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/image/convert.hpp"
 #include "glyve-pdf/src/image/svg_draw.hpp"
+#include "glyve-pdf/src/link.hpp"
 #include "glyve-pdf/src/metadata.hpp"
+#include "glyve-pdf/src/outline.hpp"
 
 namespace glyve {
 
@@ -22,8 +24,12 @@ pdfw::Version writer_version(PdfVersion v) {
     return pdfw::Version::Pdf20;
 }
 
+// Pushed rather than listed: inlined into the entry, the list constructor
+// trips a false array-bounds warning of the optimiser.
 Diagnostics error_at_detached(std::string_view message) {
-    return Diagnostics{SourceDiagnostic::error(Span::detached(), Str(message))};
+    Diagnostics out;
+    out.push_back(SourceDiagnostic::error(Span::detached(), Str(message)));
+    return out;
 }
 
 std::optional<Paint> page_fill(const Page& page) {
@@ -40,7 +46,7 @@ SourceResult<void> convert_page(ExportContext& ctx, const Page& page, std::size_
     FrameWalk walk = FrameWalk::for_page(pdf_index, full);
     TRY(convert_frame(walk, page.frame, page.bleed, page_fill(page), surface, ctx));
     ctx.document.finish_page();
-    // The link annotations the walk collected join the finished page here.
+    add_page_links(ctx, pdf_index, walk.links);
     return {};
 }
 
@@ -72,7 +78,8 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
     const CowVec<Page>& pages = document.pages();
     PageSelection selection = select_pages(pages.size(), options.page_ranges);
 
-    // 3. Named destinations: registered with the link conversion.
+    // 3. Named destinations.
+    NamedDestinationMap named = register_named_destinations(document, selection, doc);
 
     // 4. The option check looks at `tagged` alone: a standard that switches
     // the writer's tagging on does not build the tag tree from the pages.
@@ -87,6 +94,7 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
     ctx.paged = &document;
     ctx.pdf_options = &options;
     ctx.pages = std::move(selection);
+    ctx.named_destinations = std::move(named);
     ctx.link_resolver = link_resolver;
 
     // 7. Pages.
@@ -96,8 +104,11 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
         TRY(convert_page(ctx, pages[i], i, *pdf_index));
     }
 
-    // 8 to 11: embedded files, the tag checks and resolution and the
-    // outline, each with the work that builds it.
+    // 8 to 10: embedded files, the tag checks and resolution, each with the
+    // work that builds it.
+
+    // 11. Outline.
+    doc.set_outline(build_pdf_outline(document, options, ctx.pages));
 
     // 12. Metadata.
     doc.set_metadata(document_metadata(document.meta(), options));

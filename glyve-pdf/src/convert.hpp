@@ -14,9 +14,9 @@
 //    6 the export context              13 the tag tree to the writer
 //    7 pages: setup, frame, links      14 the writer's finish
 //
-// Steps 3, 5, 8 to 11 and 13 are the tagging, link, attachment and outline
-// work, which hooks in here; until each lands its step does nothing, so a
-// tagged export is a correct untagged file. A failed finish comes back as
+// Steps 5, 8 to 10 and 13 are the tagging and attachment work, which hooks
+// in here; until each lands its step does nothing, so a tagged export is a
+// correct untagged file. A failed finish comes back as
 // the diagnostics of errors.hpp. What is parallel
 // is the writer's finish (encoding, deflating, subsetting), where the time
 // goes; conversion itself runs in page order, since fonts, images and the
@@ -32,6 +32,7 @@
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/text/font.hpp"
+#include "glyve-pdf/src/dests.hpp"
 #include "glyve-pdf/src/options.hpp"
 #include "glyve-pdf/src/page.hpp"
 #include "glyve-pdf/src/tags/tree.hpp"
@@ -42,8 +43,6 @@ namespace glyve {
 
 class PagedDocument;
 class SvgDrawHost;
-// Answers where a link to a location leads; the export's caller may pass
-// one (the link conversion defines what it asks).
 class LinkResolver;
 
 struct ExportContext {
@@ -75,6 +74,8 @@ struct ExportContext {
     const PagedDocument* paged = nullptr;
     const PdfOptions* pdf_options = nullptr;
     PageSelection pages;
+    // Labelled headings on exported pages, which links jump to by name.
+    NamedDestinationMap named_destinations;
     const LinkResolver* link_resolver = nullptr;
     // The path of the shape being drawn when nothing can draw another
     // meanwhile (its paints are colours), reused to spare the allocations.

@@ -82,14 +82,14 @@ TEST(PdfExportTest, AnErrorOnAPageEndsTheExportWithThatErrorAlone) {
     PagedBuilder b;
     b.pages(2);
     FrameBuilder third(100, 100);
-    third.item(0, 0, FrameItem(LinkItem{Destination(Location{}), size_pt(10, 10)}));
-    third.item(20, 0, FrameItem(LinkItem{Destination(Location{}), size_pt(10, 10)}));
+    third.item(0, 0, unreadable_image(size_pt(10, 10)));
+    third.item(20, 0, unreadable_image(size_pt(10, 10)));
     b.page(third.frame());
     b.pages(1);
     const SourceResult<std::string> r = pdf_from_document(*b.build(), untagged());
     ASSERT_FALSE(r);
     ASSERT_EQ(r.error().size(), 1u);
-    EXPECT_EQ(r.error()[0].message.view(), "link export: not available yet");
+    EXPECT_EQ(r.error()[0].message.view().substr(0, 24), "failed to process image ");
 }
 
 TEST(PdfExportTest, PageSelection) {

@@ -14,10 +14,6 @@ namespace glyve {
 
 namespace {
 
-Diagnostics not_available(Span span, std::string_view what) {
-    return Diagnostics{SourceDiagnostic::error(span, Str(std::string(what) + " export: not available yet"))};
-}
-
 SourceResult<void> convert_item(FrameWalk& walk, const FrameItem& item, pdfw::Surface& surface, ExportContext& ctx) {
     switch (item.index()) {
     case 0: {
@@ -41,7 +37,10 @@ SourceResult<void> convert_item(FrameWalk& walk, const FrameItem& item, pdfw::Su
         const auto& image = std::get<ImageItem>(item);
         return convert_image(ctx, walk.top(), *image.image, image.size, surface, image.span);
     }
-    case 4: return err(not_available(Span::detached(), "link"));
+    case 4: {
+        const auto& link = std::get<LinkItem>(item);
+        return collect_link(walk, link.size, link.destination, ctx);
+    }
     default:
         // Introspection tags drive the tag replay of tagged export, which
         // builds on this walk; untagged, they draw nothing.

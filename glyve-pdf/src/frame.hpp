@@ -20,6 +20,7 @@
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/frame.hpp"
 #include "glyve-library/src/foundations/length.hpp"
+#include "glyve-pdf/src/link.hpp"
 #include "glyve-pdf/src/writer/surface.hpp"
 
 namespace glyve {
@@ -48,6 +49,9 @@ struct WalkState {
 struct FrameWalk {
     // Never empty while a frame is converted: the caller pushes the first.
     std::vector<WalkState> states;
+    // The page's link annotations, added once its content is finished; a
+    // tiling's body collects none that reach a page.
+    LinkMap links;
 
     WalkState& top() { return states.back(); }
     const WalkState& top() const { return states.back(); }

@@ -409,7 +409,7 @@ TEST(PdfPaintTest, TilingBodiesDrawOnceIntoTheirCell) {
 
 TEST(PdfPaintTest, ATilingBodyThatFailsFailsTheExport) {
     const Frame body =
-        FrameBuilder(20, 20).item(0, 0, FrameItem(LinkItem{Destination(Location{}), size_pt(5, 5)})).frame();
+        FrameBuilder(20, 20).item(0, 0, unreadable_image(size_pt(5, 5))).frame();
     PagedBuilder doc;
     doc.page(FrameBuilder(100, 100).shape(0, 0, rect(50, 50, tiling(body, size_pt(20, 20)))).frame());
     PdfOptions o;
@@ -417,7 +417,7 @@ TEST(PdfPaintTest, ATilingBodyThatFailsFailsTheExport) {
     const SourceResult<std::string> r = pdf_from_document(*doc.build(), o);
     ASSERT_FALSE(r);
     ASSERT_EQ(r.error().size(), 1u);
-    EXPECT_EQ(r.error()[0].message.view(), "link export: not available yet");
+    EXPECT_EQ(r.error()[0].message.view().substr(0, 24), "failed to process image ");
 }
 
 TEST(PdfPaintTest, StrokesForTheWriter) {

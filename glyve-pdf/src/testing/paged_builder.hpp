@@ -18,6 +18,8 @@
 #include "glyve-library/src/foundations/gradient.hpp"
 #include "glyve-library/src/visualize/color_convert.hpp"
 #include "glyve-library/src/visualize/curve.hpp"
+#include "glyve-library/src/visualize/image/load.hpp"
+#include "glyve-library/src/visualize/image/raster.hpp"
 
 namespace glyve::pdf_testing {
 
@@ -80,6 +82,18 @@ inline Paint tiling(Frame body, Size size, Axes<Abs> spacing = {}, RelativeTo re
     t->spacing = spacing;
     t->relative = relative;
     return *Paint::from_value(Value(Tiling(std::move(t))));
+}
+
+// An image whose JPEG data the writer cannot read, so that drawing it
+// fails with "failed to process image".
+inline FrameItem unreadable_image(Size size) {
+    RasterPixels px;
+    px.width = 1, px.height = 1, px.data = {0, 0, 0};
+    static constexpr std::string_view kJunk = "not a jpeg";
+    auto raster = make_counted<RasterImageData>(
+        Bytes::from_span({reinterpret_cast<const uint8_t*>(kJunk.data()), kJunk.size()}),
+        RasterFormat(ExchangeFormat::Jpg), px, std::nullopt, std::nullopt, std::nullopt);
+    return FrameItem(ImageItem{image_new(raster, std::nullopt, ImageScaling::Auto), size, Span::detached()});
 }
 
 class FrameBuilder {

@@ -688,6 +688,12 @@ Result<std::string, WriterError> Document::finish() {
                                   hashed[i] ? &out.text_hash : nullptr);
         return out;
     });
+    // Annotations, named destinations and the outline point at pages by
+    // their objects, which all exist now.
+    annotations_.resize(d.pages_.size());
+    const std::vector<std::vector<Ref>> annots = write_link_annotations(d, annotations_);
+    const Ref dests = write_dests_tree(d, dests_);
+    const Ref outline = write_outline(d, outline_);
     if (d.hit_ != LimitHit::None) return err(document_limit_error(d.hit_));
     for (std::size_t i = 0; i < stream_count; ++i) {
         if (encoded[i].hit != LimitHit::None) return err(document_limit_error(encoded[i].hit));
@@ -761,6 +767,12 @@ Result<std::string, WriterError> Document::finish() {
             w.key("Resources");
             write_resources(w, d.streams_[page.stream]->content);
             w.entry_ref("Contents", page.content);
+            if (!annots[slot.index].empty()) {
+                w.key("Annots");
+                w.array_begin();
+                for (Ref annot : annots[slot.index]) w.ref(annot);
+                w.array_end();
+            }
             w.dict_end();
             break;
         }
@@ -923,6 +935,13 @@ Result<std::string, WriterError> Document::finish() {
             w.array_end();
             w.dict_end();
         }
+        if (dests) {
+            w.key("Names");
+            w.dict_begin();
+            w.entry_ref("Dests", dests);
+            w.dict_end();
+        }
+        if (outline) w.entry_ref("Outlines", outline);
         w.entry_ref("Metadata", xmp);
         if (meta.language) w.key("Lang"), w.text(*meta.language);
         if (meta.direction == Direction::RightToLeft || meta.title) {

@@ -29,10 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "glyve-pdf/src/writer/annot.hpp"
 #include "glyve-pdf/src/writer/error.hpp"
 #include "glyve-pdf/src/writer/font.hpp"
 #include "glyve-pdf/src/writer/image.hpp"
 #include "glyve-pdf/src/writer/metadata.hpp"
+#include "glyve-pdf/src/writer/names.hpp"
+#include "glyve-pdf/src/writer/outline.hpp"
 #include "glyve-pdf/src/writer/page.hpp"
 #include "glyve-pdf/src/writer/surface.hpp"
 #include "glyve-utils/src/result.hpp"
@@ -106,6 +109,10 @@ public:
     void fail(WriterError error) {
         if (!failure_) failure_ = std::move(error);
     }
+    // The pages started so far, for what points at them.
+    std::size_t page_count() const { return pages_.size(); }
+    Ref page_ref(std::size_t page) const { return pages_[page].page; }
+    const PageSettings& page_settings(std::size_t page) const { return pages_[page].settings; }
 
 private:
     friend class Document;
@@ -197,6 +204,14 @@ public:
 
     void set_metadata(Metadata metadata) { metadata_ = std::move(metadata); }
 
+    // A link annotation of a started page (by index), listed after the
+    // page's content in the order added.
+    AnnotationId add_link(uint32_t page, LinkAnnotation annotation);
+    // A name other documents and links can jump to; registering a name a
+    // second time makes `finish` fail with `DuplicateDestinationError`.
+    void add_named_destination(std::string name, XyzDestination dest);
+    void set_outline(std::vector<OutlineItem> items) { outline_ = std::move(items); }
+
     // One id per distinct program; fonts are subset and embedded by `finish`.
     FontId add_font(const FontHandle& program) { return state_->add_font(program); }
     // Draws the SVG documents of colour glyphs; set before drawing with them.
@@ -210,6 +225,9 @@ private:
     std::unique_ptr<DocState> state_;
     std::unique_ptr<Surface> page_;
     Metadata metadata_;
+    std::vector<std::vector<LinkAnnotation>> annotations_;
+    NamedDestinations dests_;
+    std::vector<OutlineItem> outline_;
     bool finished_ = false;
 };
 
