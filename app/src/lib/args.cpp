@@ -223,19 +223,53 @@ bool read_plain_string(std::string_view text, std::size_t& i, std::string& out) 
   }
 }
 
-// A body that is one object of text members, read without building
-// nlohmann's value: its lexer copies every character twice, which was most
-// of the decoding of a request carrying a whole document. Only the rows
-// whose arguments are all texts use it, and only for a body that plainly
-// holds their members; anything else goes the general way, which also words
-// every failure. Like the parsed object, the last of two equal keys holds.
-std::optional<std::vector<Args::Slot>> plain_text_slots(std::span<const ArgSpec> specs, const RequestBody& body);
+// The object of texts whose opening brace is at `i`, into `out`, with `i`
+// moved past its closing brace; false for anything else. Like the parsed
+// object, the last of two equal keys holds.
+bool read_plain_text_map(std::string_view text, std::size_t& i, TextMap& out) {
+  i = skip_blanks(text, i + 1);
+  if (i < text.size() && text[i] == '}') {
+    ++i;
+    return true;
+  }
+  std::string key, value;
+  for (;;) {
+    key.clear();
+    value.clear();
+    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, key)) return false;
+    i = skip_blanks(text, i);
+    if (i >= text.size() || text[i] != ':') return false;
+    i = skip_blanks(text, i + 1);
+    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, value)) return false;
+    out.insert_or_assign(std::move(key), std::move(value));
+    i = skip_blanks(text, i);
+    if (i < text.size() && text[i] == ',') {
+      i = skip_blanks(text, i + 1);
+      continue;
+    }
+    if (i < text.size() && text[i] == '}') {
+      ++i;
+      return true;
+    }
+    return false;
+  }
+}
+
+// A body that is one object of text members (optional ones also null, maps
+// of texts for the map kind), read without building nlohmann's value: its
+// lexer copies every character twice, which was most of the decoding of a
+// request carrying a whole document or an export's pre-rendered pictures.
+// Only the rows whose arguments are all of these kinds use it, and only for
+// a body that plainly holds their members; anything else goes the general
+// way, which also words every failure. Like the parsed object, the last of
+// two equal keys holds.
+std::optional<std::vector<Args::Slot>> plain_slots(std::span<const ArgSpec> specs, const RequestBody& body);
 
 }  // namespace
 
 std::optional<std::string> Args::decode(std::string_view command, std::span<const ArgSpec> specs,
                                         const RequestBody& body) {
-  if (auto plain = plain_text_slots(specs, body)) {
+  if (auto plain = plain_slots(specs, body)) {
     slots_ = std::move(*plain);
     doc_.reset();
     return std::nullopt;
@@ -320,11 +354,12 @@ std::optional<std::string> Args::decode(std::string_view command, std::span<cons
 
 namespace {
 
-std::optional<std::vector<Args::Slot>> plain_text_slots(std::span<const ArgSpec> specs, const RequestBody& body) {
+std::optional<std::vector<Args::Slot>> plain_slots(std::span<const ArgSpec> specs, const RequestBody& body) {
   const auto* json = std::get_if<JsonBody>(&body);
   if (!json || specs.empty()) return std::nullopt;
   for (const ArgSpec& spec : specs)
-    if (spec.kind != ArgKind::Text && spec.kind != ArgKind::OptionalText) return std::nullopt;
+    if (spec.kind != ArgKind::Text && spec.kind != ArgKind::OptionalText && spec.kind != ArgKind::OptionalTextMap)
+      return std::nullopt;
 
   std::vector<Args::Slot> slots;
   slots.reserve(specs.size());
@@ -344,11 +379,29 @@ std::optional<std::vector<Args::Slot>> plain_text_slots(std::span<const ArgSpec>
       i = skip_blanks(text, i);
       if (i >= text.size() || text[i] != ':') return std::nullopt;
       i = skip_blanks(text, i + 1);
-      if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, value)) return std::nullopt;
-      for (Args::Slot& s : slots) {
-        if (s.name != key) continue;
-        s.present = true;
-        s.value = std::move(value);
+      Args::Slot* slot = nullptr;
+      for (Args::Slot& s : slots)
+        if (s.name == key) slot = &s;
+      bool is_map = slot && slot->kind == ArgKind::OptionalTextMap;
+      if (i < text.size() && text[i] == '"' && !is_map) {
+        if (!read_plain_string(text, i, value)) return std::nullopt;
+        if (slot) {
+          slot->present = true;
+          slot->value = std::move(value);
+        }
+      } else if (text.compare(i, 4, "null") == 0 && !(slot && slot->kind == ArgKind::Text)) {
+        i += 4;
+        if (slot) {
+          slot->present = false;
+          slot->value = std::monostate{};
+        }
+      } else if (i < text.size() && text[i] == '{' && is_map) {
+        TextMap map;
+        if (!read_plain_text_map(text, i, map)) return std::nullopt;
+        slot->present = true;
+        slot->value = std::move(map);
+      } else {
+        return std::nullopt;
       }
       i = skip_blanks(text, i);
       if (i < text.size() && text[i] == ',') {

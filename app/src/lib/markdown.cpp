@@ -601,7 +601,9 @@ std::string code_block_key(std::string_view language_key, std::string_view code)
   return key;
 }
 
-std::string markdown_html(cmark_node* document) {
+MarkdownHtml::~MarkdownHtml() { cmark_get_default_mem_allocator()->free(text_); }
+
+MarkdownHtml markdown_html(cmark_node* document) {
   const Extensions& ext = extensions();
   std::vector<cmark_node*> task_items;
   walk_markdown(document, NodeWalk::BlocksOnly, [&](cmark_node* node) {
@@ -612,10 +614,7 @@ std::string markdown_html(cmark_node* document) {
     cmark_node_set_syntax_extension(item, ext.task_list_html);
     cmark_node_set_syntax_extension(cmark_node_parent(item), ext.task_list_html);
   }
-  char* html = cmark_render_html(document, CMARK_OPT_DEFAULT, nullptr);
-  std::string out(html);
-  cmark_node_mem(document)->free(html);
-  return out;
+  return MarkdownHtml(cmark_render_html_with_mem(document, CMARK_OPT_DEFAULT, nullptr, cmark_get_default_mem_allocator()));
 }
 
 std::string formula_key(bool display, std::string_view tex) {

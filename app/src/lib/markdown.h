@@ -161,7 +161,18 @@ std::string_view footnote_name(cmark_node* node);
 // "math math-inline" or "math math-display" holding its TeX, escaped,
 // between its dollars. Marks the task lists' nodes for this, so the tree
 // is for rendering only afterwards.
-std::string markdown_html(cmark_node* document);
+class MarkdownHtml {
+ public:
+  explicit MarkdownHtml(char* text) : text_(text) {}
+  ~MarkdownHtml();
+  MarkdownHtml(const MarkdownHtml&) = delete;
+  MarkdownHtml& operator=(const MarkdownHtml&) = delete;
+  std::string_view text() const { return text_; }
+
+ private:
+  char* text_;  // cmark-gfm's own buffer, kept rather than copied
+};
+MarkdownHtml markdown_html(cmark_node* document);
 
 // Keys of the pre-rendered pictures and highlights. The front end builds its
 // maps from what `list_code` and `list_math` answer, and the exports look the

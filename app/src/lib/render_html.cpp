@@ -43,6 +43,45 @@ bool has_at(std::string_view text, std::size_t at, std::string_view lower) {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// --- The page's text ---------------------------------------------------
+//
+// Written once: as it stands, or straight as the characters of the JSON
+// string that answers the command (a page of megabytes is then not held
+// twice). The last characters written are kept as they stand, for the
+// tests the marker pass makes on what precedes a marker.
+class PageText {
+ public:
+  PageText(std::string& out, bool json) : out_(out), json_(json) {}
+
+  void append(std::string_view text) {
+    if (text.empty()) return;
+    if (json_) {
+      json_append_string_content(out_, text);
+    } else {
+      out_.append(text);
+    }
+    if (text.size() >= 3) {
+      tail_.assign(text.substr(text.size() - 3));
+    } else {
+      tail_ += text;
+      if (tail_.size() > 3) tail_.erase(0, tail_.size() - 3);
+    }
+  }
+  void append(char c) { append(std::string_view(&c, 1)); }
+
+  bool ends_with(std::string_view text) const { return std::string_view(tail_).ends_with(text); }
+  // "<p>" is written the same in both forms.
+  void drop_paragraph_open() {
+    out_.resize(out_.size() - 3);
+    tail_.clear();
+  }
+
+ private:
+  std::string& out_;
+  bool json_;
+  std::string tail_;
+};
+
 // --- Markers -------------------------------------------------------------
 
 enum class Kind : std::uint8_t { Code, Image, Formula, Diagram };
@@ -89,7 +128,7 @@ class Markers {
   // Appends `html` with every marker replaced; a code or diagram marker
   // that fills a paragraph takes the paragraph's tags with it (in a tight
   // list the renderer writes none).
-  void write(std::string_view html, std::string& out) const {
+  void write(std::string_view html, PageText& out) const {
     std::size_t pos = 0;
     for (std::size_t at; (at = html.find(token_, pos)) != std::string_view::npos;) {
       std::size_t start = 0;
@@ -106,17 +145,17 @@ class Markers {
       bool block = kind == Kind::Code || kind == Kind::Diagram;
       bool bare = false;
       if (block && out.ends_with("<p>") && html.compare(after, 4, "</p>") == 0) {
-        out.resize(out.size() - 3);
+        out.drop_paragraph_open();
         after += 4;
       } else if (block) {
         // On lines of its own, as the renderer writes a block.
         bare = true;
-        if (!out.empty() && out.back() != '\n') out += '\n';
+        if (!out.ends_with("\n")) out.append('\n');
       }
-      out += insert->open;
-      out += insert->content();
-      out += insert->close;
-      if (bare && html.compare(after, 1, "\n") != 0) out += '\n';
+      out.append(insert->open);
+      out.append(insert->content());
+      out.append(insert->close);
+      if (bare && html.compare(after, 1, "\n") != 0) out.append('\n');
       pos = after;
     }
     out.append(html.substr(pos));
@@ -326,43 +365,45 @@ std::string escape_html(std::string_view text) {
 }
 
 bool is_safe_markup(std::string_view markup) {
-  // One pass for both tests: the six texts anywhere, and event handlers in
-  // tags outside quoted values.
-  bool in_tag = false;
-  char quote = 0;
-  for (std::size_t i = 0; i < markup.size(); ++i) {
-    char c = ascii_lower(markup[i]);
-    if (c == '<') {
-      if (has_at(markup, i + 1, "script") || has_at(markup, i + 1, "iframe") || has_at(markup, i + 1, "embed") ||
-          has_at(markup, i + 1, "object")) {
-        return false;
-      }
-    } else if (c == 'j') {
-      if (has_at(markup, i, "javascript:")) return false;
-    } else if (c == 'd') {
-      if (has_at(markup, i, "data:text/html")) return false;
+  // The texts are found through the one character each holds that is
+  // rare in an SVG ("<" or ":"), so the scan runs at the speed of memchr.
+  for (std::size_t at = markup.find('<'); at != std::string_view::npos; at = markup.find('<', at + 1)) {
+    if (has_at(markup, at + 1, "script") || has_at(markup, at + 1, "iframe") || has_at(markup, at + 1, "embed") ||
+        has_at(markup, at + 1, "object")) {
+      return false;
     }
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (!in_tag) {
-      in_tag = c == '<';
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      in_tag = false;
-    } else if (c == 'o' && i > 0 && i + 1 < markup.size() && ascii_lower(markup[i + 1]) == 'n') {
-      char before = markup[i - 1];
-      if (before == '\t' || before == '\n' || before == '\f' || before == '\r' || before == ' ' || before == '"' ||
-          before == '\'' || before == '/') {
+  }
+  for (std::size_t at = markup.find(':'); at != std::string_view::npos; at = markup.find(':', at + 1)) {
+    if ((at >= 10 && has_at(markup, at - 10, "javascript")) ||
+        (at >= 4 && has_at(markup, at - 4, "data") && has_at(markup, at + 1, "text/html"))) {
+      return false;
+    }
+  }
+  // Event handlers: only what stands in a tag outside quoted values counts.
+  std::size_t i = 0;
+  while ((i = markup.find('<', i)) != std::string_view::npos) {
+    for (++i; i < markup.size(); ++i) {
+      char c = markup[i];
+      if (c == '"' || c == '\'') {
+        std::size_t close = markup.find(c, i + 1);
+        if (close == std::string_view::npos) return true;
+        i = close;
+      } else if (c == '>') {
+        break;
+      } else if ((c == 'o' || c == 'O') && i + 1 < markup.size() && ascii_lower(markup[i + 1]) == 'n') {
+        char before = markup[i - 1];
+        if (before != '\t' && before != '\n' && before != '\f' && before != '\r' && before != ' ' && before != '"' &&
+            before != '\'' && before != '/') {
+          continue;
+        }
         std::size_t j = i + 2;
         while (j < markup.size() && is_ascii_letter(markup[j])) ++j;
-        if (j > i + 2) {
-          while (j < markup.size() && (markup[j] == '\t' || markup[j] == '\n' || markup[j] == '\f' ||
-                                       markup[j] == '\r' || markup[j] == ' ')) {
-            ++j;
-          }
-          if (j < markup.size() && markup[j] == '=') return false;
+        if (j == i + 2) continue;
+        while (j < markup.size() && (markup[j] == '\t' || markup[j] == '\n' || markup[j] == '\f' || markup[j] == '\r' ||
+                                     markup[j] == ' ')) {
+          ++j;
         }
+        if (j < markup.size() && markup[j] == '=') return false;
       }
     }
   }
@@ -382,7 +423,10 @@ bool is_usable_highlight(std::string_view html) {
   return true;
 }
 
-std::string render_markdown_html(const HtmlPageRequest& request) {
+namespace {
+
+// The page, as it stands or as a JSON string.
+std::string write_page(const HtmlPageRequest& request, bool json) {
   MarkdownTree tree = parse_markdown(request.markdown, EXPORT_MARKDOWN_FEATURES);
   Markers markers(request.markdown);
 
@@ -474,8 +518,9 @@ std::string render_markdown_html(const HtmlPageRequest& request) {
     replace_with_paragraph(block.node, markers.add(Kind::Code, std::move(insert)));
   }
 
-  std::string body = markdown_html(tree.get());
+  MarkdownHtml rendered = markdown_html(tree.get());
   tree.reset();
+  std::string_view body = rendered.text();
 
   constexpr std::string_view HEAD =
       "<!doctype html>\n"
@@ -487,18 +532,30 @@ std::string render_markdown_html(const HtmlPageRequest& request) {
   constexpr std::string_view STYLE = "</title>\n<style>\n";
   constexpr std::string_view OPEN_BODY = "\n</style>\n</head>\n<body>\n<article class=\"markdown-body\">\n";
   constexpr std::string_view TAIL = "</article>\n</body>\n</html>\n";
-  std::string page;
-  page.reserve(HEAD.size() + request.title.size() * 6 + STYLE.size() + request.css.size() + OPEN_BODY.size() +
-               body.size() + markers.inserted_bytes() + TAIL.size());
-  page += HEAD;
-  append_escaped_html(page, request.title);
-  page += STYLE;
-  page += request.css;
-  page += OPEN_BODY;
+  std::size_t size = HEAD.size() + escape_html(request.title).size() + STYLE.size() + request.css.size() +
+                     OPEN_BODY.size() + body.size() + markers.inserted_bytes() + TAIL.size();
+  std::string out;
+  // Quotes and line ends are most of what JSON escapes; what is reserved
+  // and never written costs no memory.
+  out.reserve(json ? size + size / 4 + 3 : size);
+  if (json) out += '"';
+  PageText page(out, json);
+  page.append(HEAD);
+  page.append(escape_html(request.title));
+  page.append(STYLE);
+  page.append(request.css);
+  page.append(OPEN_BODY);
   markers.write(body, page);
-  page += TAIL;
-  return page;
+  page.append(TAIL);
+  if (json) out += '"';
+  return out;
 }
+
+}  // namespace
+
+std::string render_markdown_html(const HtmlPageRequest& request) { return write_page(request, false); }
+
+std::string render_markdown_html_json(const HtmlPageRequest& request) { return write_page(request, true); }
 
 void cmd_render_html(CommandCall& call) {
   const Args& args = call.args;
@@ -510,8 +567,7 @@ void cmd_render_html(CommandCall& call) {
   request.diagrams = args.text_map("diagrams");
   request.formulas = args.text_map("formulas");
   request.highlights = args.text_map("highlights");
-  std::string page = render_markdown_html(request);
-  call.answer_json(json_string(page));
+  call.answer_json(render_markdown_html_json(request));
 }
 
 }  // namespace velmo

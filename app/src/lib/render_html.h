@@ -36,6 +36,8 @@ struct HtmlPageRequest {
 };
 
 std::string render_markdown_html(const HtmlPageRequest& request);
+// The same page as the JSON string that answers the command.
+std::string render_markdown_html_json(const HtmlPageRequest& request);
 
 // "&" "<" ">" and '"' as entities; the apostrophe stays.
 std::string escape_html(std::string_view text);
