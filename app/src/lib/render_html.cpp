@@ -35,7 +35,7 @@ char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c +
 
 // `text` at `at` reads `lower` (lower case) in any ASCII case.
 bool has_at(std::string_view text, std::size_t at, std::string_view lower) {
-  if (text.size() - at < lower.size()) return false;
+  if (at > text.size() || text.size() - at < lower.size()) return false;
   for (std::size_t i = 0; i < lower.size(); ++i)
     if (ascii_lower(text[at + i]) != lower[i]) return false;
   return true;
