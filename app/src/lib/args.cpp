@@ -175,22 +175,34 @@ long hex4(std::string_view text, std::size_t i) {
 bool read_plain_string(std::string_view text, std::size_t& i, std::string& out) {
   ++i;
   // One allocation however long the text: a document is hundreds of
-  // kilobytes, and each step of doubling would be fresh pages.
+  // kilobytes, and each step of doubling would be fresh pages. The closing
+  // quote is the first one not escaped, found quote by quote.
   std::size_t close = i;
-  while (close < text.size() && text[close] != '"') close += text[close] == '\\' ? 2 : 1;
+  for (;;) {
+    close = text.find('"', close);
+    if (close == std::string_view::npos) break;
+    std::size_t backslashes = 0;
+    while (close - backslashes > i && text[close - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) break;
+    ++close;
+  }
   out.reserve(std::min(close, text.size()) - i);
+  // Bytes written as they stand need the UTF-8 test only when one of them
+  // is not ASCII; what escapes give is UTF-8 already.
+  unsigned char high = 0;
   for (;;) {
     std::size_t run = i;
     while (i < text.size()) {
       auto c = static_cast<unsigned char>(text[i]);
       if (c == '"' || c == '\\' || c < 0x20) break;
+      high |= c;
       ++i;
     }
     out.append(text.substr(run, i - run));
     if (i >= text.size() || static_cast<unsigned char>(text[i]) < 0x20) return false;
     if (text[i] == '"') {
       ++i;
-      return is_valid_utf8(out);
+      return (high & 0x80) == 0 || is_valid_utf8(out);
     }
     if (i + 1 >= text.size()) return false;
     char e = text[i + 1];
