@@ -1,10 +1,11 @@
 // velmo-cmd: runs one command through the dispatcher without a window.
 //
-//   velmo-cmd [--arg TEXT]... [--header NAME=VALUE]... [--body-file FILE] [--out FILE] [--resources DIR]
-//             COMMAND [JSON]
+//   velmo-cmd [--arg TEXT]... [--header NAME=VALUE]... [--body-file FILE] [--json-file FILE] [--out FILE]
+//             [--resources DIR] COMMAND [JSON]
 //
-// The body is JSON (`{}` when omitted) or, with --body-file, the file's raw
-// bytes. --arg gives the start-up arguments (what `initial_file` reads).
+// The body is JSON (`{}` when omitted), the JSON text of --json-file (for
+// bodies beyond the system's limit on one argument) or, with --body-file,
+// the file's raw bytes. --arg gives the start-up arguments (what `initial_file` reads).
 // Prints the JSON result (exit 0), the raw bytes (to --out, else stdout) or
 // the error as a JSON string (exit 1). Events go to stderr as
 // "event NAME PAYLOAD". Usage errors exit 2.
@@ -15,6 +16,7 @@
 // Test builds also take --now MS: the platform's clock then stands at MS
 // milliseconds after the epoch (negative: before it) for this one call; and
 // --ca-file FILE, a CA that HTTPS transfers trust besides the stored roots.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -41,8 +43,8 @@ namespace {
 [[noreturn]] void usage(const char* problem) {
   std::fprintf(stderr, "velmo-cmd: %s\n", problem);
   std::fprintf(stderr,
-               "usage: velmo-cmd [--arg TEXT]... [--header NAME=VALUE]... [--body-file FILE] [--out FILE] "
-               "[--resources DIR] COMMAND [JSON]\n");
+               "usage: velmo-cmd [--arg TEXT]... [--header NAME=VALUE]... [--body-file FILE] [--json-file FILE] "
+               "[--out FILE] [--resources DIR] COMMAND [JSON]\n");
   std::exit(2);
 }
 
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> startup_args;
   std::map<std::string, std::string> headers;
   const char* body_file = nullptr;
+  const char* json_file = nullptr;
   const char* out_file = nullptr;
   const char* resources = nullptr;
   std::vector<std::string> positional;
@@ -92,6 +95,8 @@ int main(int argc, char** argv) {
       headers[name] = h.substr(eq + 1);
     } else if (a == "--body-file") {
       body_file = value("--body-file");
+    } else if (a == "--json-file") {
+      json_file = value("--json-file");
     } else if (a == "--out") {
       out_file = value("--out");
     } else if (a == "--resources") {
@@ -118,16 +123,28 @@ int main(int argc, char** argv) {
   }
   if (positional.empty()) usage("no command given");
   if (positional.size() > 2) usage("too many arguments");
-  if (positional.size() == 2 && body_file) usage("give either JSON or --body-file, not both");
+  if ((positional.size() == 2) + (body_file != nullptr) + (json_file != nullptr) > 1)
+    usage("give one of JSON, --json-file and --body-file");
 
   velmo::RequestBody body = velmo::JsonBody{positional.size() == 2 ? positional[1] : "{}"};
-  if (body_file) {
-    std::ifstream in(body_file, std::ios::binary);
+  for (const char* file : {body_file, json_file}) {
+    if (!file) continue;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) {
-      std::fprintf(stderr, "velmo-cmd: %s: %s\n", body_file, std::strerror(errno));
+      std::fprintf(stderr, "velmo-cmd: %s: %s\n", file, std::strerror(errno));
       std::exit(2);
     }
-    body = velmo::RawBody(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read in one piece: a body of megabytes grown step by step was fresh
+    // pages at every step.
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (file == json_file) {
+      body = velmo::JsonBody{std::move(bytes)};
+    } else {
+      body = velmo::RawBody(bytes.begin(), bytes.end());
+    }
   }
 
   velmo::HeadlessPlatform platform(std::move(startup_args));

@@ -175,22 +175,34 @@ long hex4(std::string_view text, std::size_t i) {
 bool read_plain_string(std::string_view text, std::size_t& i, std::string& out) {
   ++i;
   // One allocation however long the text: a document is hundreds of
-  // kilobytes, and each step of doubling would be fresh pages.
+  // kilobytes, and each step of doubling would be fresh pages. The closing
+  // quote is the first one not escaped, found quote by quote.
   std::size_t close = i;
-  while (close < text.size() && text[close] != '"') close += text[close] == '\\' ? 2 : 1;
+  for (;;) {
+    close = text.find('"', close);
+    if (close == std::string_view::npos) break;
+    std::size_t backslashes = 0;
+    while (close - backslashes > i && text[close - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) break;
+    ++close;
+  }
   out.reserve(std::min(close, text.size()) - i);
+  // Bytes written as they stand need the UTF-8 test only when one of them
+  // is not ASCII; what escapes give is UTF-8 already.
+  unsigned char high = 0;
   for (;;) {
     std::size_t run = i;
     while (i < text.size()) {
       auto c = static_cast<unsigned char>(text[i]);
       if (c == '"' || c == '\\' || c < 0x20) break;
+      high |= c;
       ++i;
     }
     out.append(text.substr(run, i - run));
     if (i >= text.size() || static_cast<unsigned char>(text[i]) < 0x20) return false;
     if (text[i] == '"') {
       ++i;
-      return is_valid_utf8(out);
+      return (high & 0x80) == 0 || is_valid_utf8(out);
     }
     if (i + 1 >= text.size()) return false;
     char e = text[i + 1];
@@ -223,19 +235,53 @@ bool read_plain_string(std::string_view text, std::size_t& i, std::string& out) 
   }
 }
 
-// A body that is one object of text members, read without building
-// nlohmann's value: its lexer copies every character twice, which was most
-// of the decoding of a request carrying a whole document. Only the rows
-// whose arguments are all texts use it, and only for a body that plainly
-// holds their members; anything else goes the general way, which also words
-// every failure. Like the parsed object, the last of two equal keys holds.
-std::optional<std::vector<Args::Slot>> plain_text_slots(std::span<const ArgSpec> specs, const RequestBody& body);
+// The object of texts whose opening brace is at `i`, into `out`, with `i`
+// moved past its closing brace; false for anything else. Like the parsed
+// object, the last of two equal keys holds.
+bool read_plain_text_map(std::string_view text, std::size_t& i, TextMap& out) {
+  i = skip_blanks(text, i + 1);
+  if (i < text.size() && text[i] == '}') {
+    ++i;
+    return true;
+  }
+  std::string key, value;
+  for (;;) {
+    key.clear();
+    value.clear();
+    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, key)) return false;
+    i = skip_blanks(text, i);
+    if (i >= text.size() || text[i] != ':') return false;
+    i = skip_blanks(text, i + 1);
+    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, value)) return false;
+    out.insert_or_assign(std::move(key), std::move(value));
+    i = skip_blanks(text, i);
+    if (i < text.size() && text[i] == ',') {
+      i = skip_blanks(text, i + 1);
+      continue;
+    }
+    if (i < text.size() && text[i] == '}') {
+      ++i;
+      return true;
+    }
+    return false;
+  }
+}
+
+// A body that is one object of text members (optional ones also null, maps
+// of texts for the map kind), read without building nlohmann's value: its
+// lexer copies every character twice, which was most of the decoding of a
+// request carrying a whole document or an export's pre-rendered pictures.
+// Only the rows whose arguments are all of these kinds use it, and only for
+// a body that plainly holds their members; anything else goes the general
+// way, which also words every failure. Like the parsed object, the last of
+// two equal keys holds.
+std::optional<std::vector<Args::Slot>> plain_slots(std::span<const ArgSpec> specs, const RequestBody& body);
 
 }  // namespace
 
 std::optional<std::string> Args::decode(std::string_view command, std::span<const ArgSpec> specs,
                                         const RequestBody& body) {
-  if (auto plain = plain_text_slots(specs, body)) {
+  if (auto plain = plain_slots(specs, body)) {
     slots_ = std::move(*plain);
     doc_.reset();
     return std::nullopt;
@@ -320,11 +366,12 @@ std::optional<std::string> Args::decode(std::string_view command, std::span<cons
 
 namespace {
 
-std::optional<std::vector<Args::Slot>> plain_text_slots(std::span<const ArgSpec> specs, const RequestBody& body) {
+std::optional<std::vector<Args::Slot>> plain_slots(std::span<const ArgSpec> specs, const RequestBody& body) {
   const auto* json = std::get_if<JsonBody>(&body);
   if (!json || specs.empty()) return std::nullopt;
   for (const ArgSpec& spec : specs)
-    if (spec.kind != ArgKind::Text && spec.kind != ArgKind::OptionalText) return std::nullopt;
+    if (spec.kind != ArgKind::Text && spec.kind != ArgKind::OptionalText && spec.kind != ArgKind::OptionalTextMap)
+      return std::nullopt;
 
   std::vector<Args::Slot> slots;
   slots.reserve(specs.size());
@@ -344,11 +391,29 @@ std::optional<std::vector<Args::Slot>> plain_text_slots(std::span<const ArgSpec>
       i = skip_blanks(text, i);
       if (i >= text.size() || text[i] != ':') return std::nullopt;
       i = skip_blanks(text, i + 1);
-      if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, value)) return std::nullopt;
-      for (Args::Slot& s : slots) {
-        if (s.name != key) continue;
-        s.present = true;
-        s.value = std::move(value);
+      Args::Slot* slot = nullptr;
+      for (Args::Slot& s : slots)
+        if (s.name == key) slot = &s;
+      bool is_map = slot && slot->kind == ArgKind::OptionalTextMap;
+      if (i < text.size() && text[i] == '"' && !is_map) {
+        if (!read_plain_string(text, i, value)) return std::nullopt;
+        if (slot) {
+          slot->present = true;
+          slot->value = std::move(value);
+        }
+      } else if (text.compare(i, 4, "null") == 0 && !(slot && slot->kind == ArgKind::Text)) {
+        i += 4;
+        if (slot) {
+          slot->present = false;
+          slot->value = std::monostate{};
+        }
+      } else if (i < text.size() && text[i] == '{' && is_map) {
+        TextMap map;
+        if (!read_plain_text_map(text, i, map)) return std::nullopt;
+        slot->present = true;
+        slot->value = std::move(map);
+      } else {
+        return std::nullopt;
       }
       i = skip_blanks(text, i);
       if (i < text.size() && text[i] == ',') {

@@ -163,6 +163,47 @@ TEST(Args, TextRowsDecodeAsTheJsonReaderDoes) {
   }
 }
 
+TEST(Args, MapRowsDecodeAsTheJsonReaderDoes) {
+  constexpr ArgSpec ROW[] = {{"markdown", ArgKind::Text}, {"formulas", ArgKind::OptionalTextMap}};
+  const char* accepted[] = {
+      "{\"markdown\":\"m\",\"formulas\":{\"i:x\":\"<svg/>\",\"d:\\u0000y\":\"\\\"q\\\"\",\"i:x\":\"last\"}}",
+      R"({"markdown":"m","formulas":{}})",
+      R"({"formulas":{"a":"1"},"markdown":"m","formulas":null})",
+      R"({"markdown":"m", "formulas" : { "a" : "1" , "b":"2" } })",
+  };
+  for (const char* body : accepted) {
+    nlohmann::json expected = nlohmann::json::parse(body);
+    Args args;
+    auto failure = args.decode("cmd", ROW, JsonBody{body});
+    ASSERT_FALSE(failure) << *failure;
+    const TextMap* map = args.text_map("formulas");
+    if (expected["formulas"].is_null()) {
+      EXPECT_EQ(map, nullptr) << body;
+    } else {
+      ASSERT_NE(map, nullptr) << body;
+      EXPECT_EQ(*map, expected["formulas"].get<TextMap>()) << body;
+    }
+  }
+  struct Case {
+    std::string body, message;
+  } refused[] = {
+      {R"({"markdown":"m","formulas":{"a":1}})",
+       "invalid args `formulas` for command `cmd`: type must be string, but is number"},
+      {R"({"markdown":"m","formulas":"x"})",
+       "invalid args `formulas` for command `cmd`: type must be object, but is string"},
+      {R"({"markdown":null,"formulas":{}})",
+       "invalid args `markdown` for command `cmd`: type must be string, but is null"},
+      {R"({"markdown":"m","formulas":{"a":"1",}})",
+       "invalid args `markdown` for command `cmd`: command cmd missing required key markdown"},
+  };
+  for (const Case& c : refused) {
+    Args args;
+    auto failure = args.decode("cmd", ROW, JsonBody{c.body});
+    ASSERT_TRUE(failure) << c.body;
+    EXPECT_EQ(*failure, c.message) << c.body;
+  }
+}
+
 TEST(Args, RowWithoutArgumentsIgnoresTheBody) {
   Args args;
   EXPECT_FALSE(args.decode("initial_file", {}, RawBody{1, 2}));

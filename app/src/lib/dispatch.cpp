@@ -29,7 +29,9 @@
 #include "http/http_commands.h"
 #include "listing.h"
 #include "openers.h"
+#include "pandoc_export.h"
 #include "pdf_settings.h"
+#include "render_html.h"
 #include "runtime.h"
 #include "session.h"
 #include "spell.h"
@@ -138,12 +140,12 @@ constexpr CommandRow COMMANDS[] = {
     {"http_env", Mode::Sync, no_args, cmd_http_env},
     {"http_process_env", Mode::Sync, NAME, cmd_http_process_env},
     {"http_dotenv", Mode::Sync, HTTP_DOTENV, cmd_http_dotenv},
-    {"render_html", Mode::Sync, RENDER_HTML, not_available},
+    {"render_html", Mode::Sync, RENDER_HTML, cmd_render_html},
     {"list_math", Mode::Sync, MARKDOWN, cmd_list_math},
     {"list_code", Mode::Sync, MARKDOWN, cmd_list_code},
     {"export_pdf", Mode::Blocking, EXPORT_PDF, not_available},
     {"print_pdf", Mode::Blocking, PRINT_PDF, not_available},
-    {"export_pandoc", Mode::Blocking, EXPORT_PANDOC, not_available},
+    {"export_pandoc", Mode::Blocking, EXPORT_PANDOC, cmd_export_pandoc},
     {"load_pdf_settings", Mode::Sync, no_args, cmd_load_pdf_settings},
     {"save_pdf_settings", Mode::Sync, SETTINGS, cmd_save_pdf_settings},
 };

@@ -45,7 +45,6 @@ TEST(Dispatch, LaterRowsDecodeThenAnswerNotAvailable) {
       {"export_pdf", R"({"path":"/d/a.pdf","markdown":"","options":{}})", "export_pdf: not available yet"},
       {"export_pdf", R"({"path":"/d/a.pdf","markdown":""})",
        "invalid args `options` for command `export_pdf`: command export_pdf missing required key options"},
-      {"render_html", R"({"markdown":"","baseDir":null,"title":"t","css":""})", "render_html: not available yet"},
       {"render_html", R"({"markdown":"","title":"t","css":"","formulas":{"a":1}})",
        "invalid args `formulas` for command `render_html`: type must be string, but is number"},
       {"browser_go", R"({"url":"https://e.org/"})", "browser not open"},

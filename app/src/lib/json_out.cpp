@@ -37,6 +37,12 @@ void append_escaped_ascii(std::string& out, unsigned char c) {
 void json_append_string(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);
   out += '"';
+  json_append_string_content(out, text);
+  out += '"';
+}
+
+void json_append_string_content(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size());
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
@@ -57,7 +63,6 @@ void json_append_string(std::string& out, std::string_view text) {
       p += n;
     }
   }
-  out += '"';
 }
 
 std::string json_string(std::string_view text) {

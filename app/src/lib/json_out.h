@@ -14,6 +14,9 @@
 namespace velmo {
 
 void json_append_string(std::string& out, std::string_view text);
+// The same without the quotes, for a string value written in pieces (each
+// piece whole characters).
+void json_append_string_content(std::string& out, std::string_view text);
 
 // The JSON text of one string value.
 std::string json_string(std::string_view text);

@@ -3,9 +3,13 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
-// The node record itself, for the one thing the public interface keeps
-// back: a footnote definition's name (cmark-gfm 0.29.0.gfm.6).
+// The node record itself, for what the public interface keeps back: a
+// footnote definition's name, a task item's box once the item is ours to
+// render (cmark-gfm 0.29.0.gfm.6); and the HTML renderer's buffer with its
+// escaping, for the markup of our own nodes.
+#include <cmark-gfm/houdini.h>
 #include <cmark-gfm/node.h>
+#include <cmark-gfm/render.h>
 
 #include <algorithm>
 #include <array>
@@ -35,6 +39,9 @@ struct Extensions {
   cmark_syntax_extension* table = nullptr;
   cmark_syntax_extension* autolink = nullptr;
   cmark_syntax_extension* tasklist = nullptr;
+  // Renders task lists in GitHub's markup; set on their nodes only for the
+  // HTML renderer, never by a parse.
+  cmark_syntax_extension* task_list_html = nullptr;
 };
 const Extensions& extensions();
 
@@ -216,6 +223,91 @@ void convert_alerts(cmark_node* document) {
   for (cmark_node* q : quotes) make_alert(q);
 }
 
+// --- HTML of our nodes ---------------------------------------------------
+//
+// cmark-gfm's HTML renderer hands a node that carries an extension to that
+// extension's render function, before and after its children; what it
+// writes itself around them (paragraphs, tight lists) stays its own.
+
+void html_cr(cmark_strbuf* html) {
+  if (html->size > 0 && html->ptr[html->size - 1] != '\n') cmark_strbuf_putc(html, '\n');
+}
+
+void html_escaped(cmark_strbuf* html, std::string_view text) {
+  houdini_escape_html0(html, reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<bufsize_t>(text.size()),
+                       0);
+}
+
+// A formula that no picture replaced: its TeX as written, between its dollars.
+void math_html(cmark_syntax_extension*, cmark_html_renderer* renderer, cmark_node* node, cmark_event_type event,
+               int) {
+  if (event != CMARK_EVENT_ENTER) return;
+  bool display = math_is_display(node);
+  std::string_view dollars = display ? "$$" : "$";
+  cmark_strbuf* html = renderer->html;
+  cmark_strbuf_puts(html, display ? "<span class=\"math math-display\">" : "<span class=\"math math-inline\">");
+  cmark_strbuf_put(html, reinterpret_cast<const std::uint8_t*>(dollars.data()), static_cast<bufsize_t>(dollars.size()));
+  html_escaped(html, math_tex(node));
+  cmark_strbuf_put(html, reinterpret_cast<const std::uint8_t*>(dollars.data()), static_cast<bufsize_t>(dollars.size()));
+  cmark_strbuf_puts(html, "</span>");
+}
+
+constexpr std::array<const char*, 5> ALERT_TITLES = {"Note", "Tip", "Important", "Warning", "Caution"};
+
+void alert_html(cmark_syntax_extension*, cmark_html_renderer* renderer, cmark_node* node, cmark_event_type event,
+                int) {
+  cmark_strbuf* html = renderer->html;
+  if (event == CMARK_EVENT_EXIT) {
+    html_cr(html);
+    cmark_strbuf_puts(html, "</div>\n");
+    return;
+  }
+  std::string_view kind = alert_kind(node);
+  std::size_t index = 0;
+  while (index + 1 < ALERT_KINDS.size() && ALERT_KINDS[index] != kind) ++index;
+  html_cr(html);
+  cmark_strbuf_puts(html, "<div class=\"markdown-alert markdown-alert-");
+  cmark_strbuf_puts(html, ALERT_KINDS[index].data());
+  cmark_strbuf_puts(html, "\">\n<p class=\"markdown-alert-title\">");
+  cmark_strbuf_puts(html, ALERT_TITLES[index]);
+  cmark_strbuf_puts(html, "</p>\n");
+}
+
+// A list holding task items, and those items: the list as cmark-gfm writes
+// it with GitHub's class, an item with a box of GitHub's class.
+void task_list_html(cmark_syntax_extension*, cmark_html_renderer* renderer, cmark_node* node, cmark_event_type event,
+                    int) {
+  cmark_strbuf* html = renderer->html;
+  bool entering = event == CMARK_EVENT_ENTER;
+  if (cmark_node_get_type(node) == CMARK_NODE_ITEM) {
+    if (!entering) {
+      cmark_strbuf_puts(html, "</li>\n");
+      return;
+    }
+    html_cr(html);
+    cmark_strbuf_puts(html, node->as.list.checked
+                                ? "<li><input type=\"checkbox\" class=\"task-list-item-checkbox\" checked=\"\" "
+                                  "disabled=\"\" /> "
+                                : "<li><input type=\"checkbox\" class=\"task-list-item-checkbox\" disabled=\"\" /> ");
+    return;
+  }
+  bool bullet = cmark_node_get_list_type(node) == CMARK_BULLET_LIST;
+  if (!entering) {
+    cmark_strbuf_puts(html, bullet ? "</ul>\n" : "</ol>\n");
+    return;
+  }
+  html_cr(html);
+  int start = cmark_node_get_list_start(node);
+  if (bullet) {
+    cmark_strbuf_puts(html, "<ul class=\"contains-task-list\">\n");
+  } else if (start == 1) {
+    cmark_strbuf_puts(html, "<ol class=\"contains-task-list\">\n");
+  } else {
+    std::string open = "<ol start=\"" + std::to_string(start) + "\" class=\"contains-task-list\">\n";
+    cmark_strbuf_puts(html, open.c_str());
+  }
+}
+
 const Extensions& extensions() {
   static const Extensions ext = [] {
     Extensions e;
@@ -230,6 +322,7 @@ const Extensions& extensions() {
     cmark_syntax_extension_set_match_inline_func(e.math, match_math);
     cmark_syntax_extension_set_get_type_string_func(e.math, math_type_string);
     cmark_syntax_extension_set_can_contain_func(e.math, math_can_contain);
+    cmark_syntax_extension_set_html_render_func(e.math, math_html);
     cmark_llist* special = cmark_llist_append(cmark_get_default_mem_allocator(), nullptr,
                                               reinterpret_cast<void*>(static_cast<std::uintptr_t>('$')));
     cmark_syntax_extension_set_special_inline_chars(e.math, special);
@@ -238,6 +331,10 @@ const Extensions& extensions() {
     e.alert_type = cmark_syntax_extension_add_node(0);
     cmark_syntax_extension_set_get_type_string_func(e.alert, alert_type_string);
     cmark_syntax_extension_set_can_contain_func(e.alert, alert_can_contain);
+    cmark_syntax_extension_set_html_render_func(e.alert, alert_html);
+
+    e.task_list_html = cmark_syntax_extension_new("velmo-task-list-html");
+    cmark_syntax_extension_set_html_render_func(e.task_list_html, task_list_html);
     return e;
   }();
   return ext;
@@ -502,6 +599,22 @@ std::string code_block_key(std::string_view language_key, std::string_view code)
   key += '\0';
   key += code;
   return key;
+}
+
+MarkdownHtml::~MarkdownHtml() { cmark_get_default_mem_allocator()->free(text_); }
+
+MarkdownHtml markdown_html(cmark_node* document) {
+  const Extensions& ext = extensions();
+  std::vector<cmark_node*> task_items;
+  walk_markdown(document, NodeWalk::BlocksOnly, [&](cmark_node* node) {
+    if (gfm_node_kind(node) == GfmNodeKind::TaskItem) task_items.push_back(node);
+  });
+  // The box is read from the node itself once the item is ours.
+  for (cmark_node* item : task_items) {
+    cmark_node_set_syntax_extension(item, ext.task_list_html);
+    cmark_node_set_syntax_extension(cmark_node_parent(item), ext.task_list_html);
+  }
+  return MarkdownHtml(cmark_render_html_with_mem(document, CMARK_OPT_DEFAULT, nullptr, cmark_get_default_mem_allocator()));
 }
 
 std::string formula_key(bool display, std::string_view tex) {

@@ -150,6 +150,30 @@ std::string_view alert_kind(cmark_node* node);
 // match case-insensitively, so "[^B]" names the definition "[^b]": "b".
 std::string_view footnote_name(cmark_node* node);
 
+// The tree as HTML, written by cmark-gfm's renderer with its default
+// options: raw HTML becomes "<!-- raw HTML omitted -->" and addresses that
+// fail its safe-URL test are dropped. What cmark-gfm does not write itself
+// comes in GitHub's markup: an alert as a `div` of the classes
+// "markdown-alert markdown-alert-{kind}" opened by a title paragraph of
+// class "markdown-alert-title"; a list holding task items with the class
+// "contains-task-list", each task item opened by a disabled box of class
+// "task-list-item-checkbox"; a formula as a `span` of the classes
+// "math math-inline" or "math math-display" holding its TeX, escaped,
+// between its dollars. Marks the task lists' nodes for this, so the tree
+// is for rendering only afterwards.
+class MarkdownHtml {
+ public:
+  explicit MarkdownHtml(char* text) : text_(text) {}
+  ~MarkdownHtml();
+  MarkdownHtml(const MarkdownHtml&) = delete;
+  MarkdownHtml& operator=(const MarkdownHtml&) = delete;
+  std::string_view text() const { return text_; }
+
+ private:
+  char* text_;  // cmark-gfm's own buffer, kept rather than copied
+};
+MarkdownHtml markdown_html(cmark_node* document);
+
 // Keys of the pre-rendered pictures and highlights. The front end builds its
 // maps from what `list_code` and `list_math` answer, and the exports look the
 // entries up, so all of them build keys only here.

@@ -31,6 +31,15 @@ void make_link(const std::string& target, const std::string& link);
 bool exists(const std::string& path);  // without following a final link
 void remove_tree(const std::string& path);
 
+// A program found on PATH, run to its end with `input` on its standard
+// input: what it wrote to standard output, and its exit status (-1 when a
+// signal ended it). Standard error is the test's own.
+struct ProgramRun {
+  std::string out;
+  int status = -1;
+};
+ProgramRun run_program(const std::vector<std::string>& argv, std::string_view input = {});
+
 // The test peer (tests/support/http_peer.mjs) as a child process, serving
 // `routes_json`; https with a CA made in `tls_dir` when that is given. It
 // stops when this object closes its standard input.

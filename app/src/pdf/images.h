@@ -2,13 +2,8 @@
 // the document's folder, and the formula and diagram SVGs that the front end
 // rendered beforehand. Each reaches Glyve as an in-memory file registered in
 // the `ExportContext`; a picture that cannot be had falls back to text, and
-// nothing here fails the export.
-//
-// Document images are read only from inside the document's folder: remote
-// and data addresses, absolute paths and anything that resolves outside the
-// canonical folder (through ".." or a link) are refused, and so are files of
-// other types or above 10 MiB. The file is opened once and its size taken
-// from that descriptor, so one that grows after the check is still refused.
+// nothing here fails the export. The images themselves are read by
+// `load_document_image` (lib/document_images.h), as the HTML page reads them.
 #pragma once
 
 #include <cstddef>
@@ -18,28 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/document_images.h"
 #include "lib/markdown.h"
 #include "lib/text.h"
 #include "pdf/export_context.h"
 
 namespace velmo {
 
-inline constexpr std::size_t MAX_DOCUMENT_IMAGE_BYTES = 10'485'760;
 // Points per ex of a pre-rendered formula.
 inline constexpr double POINTS_PER_EX = 5.4;
-
-struct DocumentImage {
-  std::string extension;  // of the in-memory name: "png", "jpg", "gif", "webp", "svg"
-  std::vector<std::uint8_t> bytes;
-};
-
-// The image that `destination` (as written in the Markdown) names in
-// `folder`, or none.
-std::optional<DocumentImage> load_document_image(std::string_view folder, std::string_view destination);
-
-// The SVG with its root element's width and height replaced by those of its
-// view box; unchanged when the view box is not four usable numbers.
-std::string svg_dimensions(std::string_view svg);
 
 // The image node's markup: "#fitimg(…)" when the image was loaded, the grey
 // "[image not found: …]" when the alternative text is a size ratio; none
@@ -54,9 +36,8 @@ void append_formula(ExportContext& ctx, std::string_view tex, bool display, std:
 // A mermaid block's markup when its diagram was rendered, else none.
 std::optional<std::string> diagram_markup(ExportContext& ctx, std::string_view info, std::string_view code);
 
-// Numbers in generated markup: the shortest decimal that reads back as the
-// same 32-bit float, never with an exponent; exactly two decimals.
-std::string float_text(float value);
+// Numbers in generated markup with exactly two decimals (`float_text` gives
+// the shortest form).
 std::string two_decimals_text(double value);
 
 }  // namespace velmo
