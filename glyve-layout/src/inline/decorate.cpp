@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <shared_mutex>
+#include <unordered_map>
 #include <type_traits>
 
 #include "glyve-layout/src/shapes/styled_rect.hpp"
@@ -75,23 +77,85 @@ LineMetrics line_metrics(const FontMetrics& m) {
     else return {m.overline_position, m.overline_thickness};
 }
 
+// Glyph boxes by font identity and glyph, shared by every layout thread:
+// a compact-font glyph's box costs a charstring run (about a microsecond),
+// and the same glyphs come back in every evading line. Bounded: past the
+// limit, boxes are read from the font again.
+struct BoxKey {
+    Hash128 font;
+    uint16_t glyph = 0;
+    friend bool operator==(const BoxKey&, const BoxKey&) = default;
+};
+struct BoxKeyHasher {
+    std::size_t operator()(const BoxKey& k) const noexcept {
+        return Hash128Hasher{}(k.font) ^ (static_cast<std::size_t>(k.glyph) * 0xff51afd7ed558ccdULL);
+    }
+};
+struct GlyphBoxCache {
+    std::shared_mutex mutex;
+    std::unordered_map<BoxKey, std::optional<GlyphBox>, BoxKeyHasher> boxes;
+};
+constexpr std::size_t kMaxCachedBoxes = 1 << 20;
+
+std::optional<GlyphBox> cached_glyph_box(const Font& font, uint16_t glyph) {
+    static GlyphBoxCache* const cache = new GlyphBoxCache();
+    const BoxKey key{font.hash128(), glyph};
+    {
+        std::shared_lock lock(cache->mutex);
+        const auto it = cache->boxes.find(key);
+        if (it != cache->boxes.end()) return it->second;
+    }
+    const std::optional<GlyphBox> box = font.glyph_box(glyph);
+    std::unique_lock lock(cache->mutex);
+    if (cache->boxes.size() < kMaxCachedBoxes) cache->boxes.emplace(key, box);
+    return box;
+}
+
+template <class T, std::size_t N>
+void small_vec_empty(SmallVec<T, N>& v) {
+    // Emptied one by one: the heap block, once grown, is kept.
+    while (!v.empty()) v.pop_back();
+}
+
 // Crossings of the line at `y` with the outlines of the glyphs whose box
-// reaches it.
+// reaches it. Each distinct glyph is measured and drawn once; its crossings
+// are kept relative to its origin and moved to each place it occurs.
 void evade_crossings(const TextItem& item, Point pos, double y, DecorateScratch& scratch) {
     const double size = item.size.to_raw();
     const double upem = item.font.units_per_em();
+    small_vec_empty(scratch.glyphs);
+    small_vec_empty(scratch.relative);
     double x = pos.x.to_raw();
     for (const Glyph& g : item.glyphs) {
         const double gx = x + deco_finite(g.x_offset.get() * size);
         x += deco_finite(g.x_advance.get() * size);
-        const std::optional<GlyphBox> box = item.font.glyph_box(g.id);
-        if (!box) continue;
-        const double top = -deco_finite(box->y_max / upem * size);
-        const double bottom = -deco_finite(box->y_min / upem * size);
-        if (!(top <= y && y <= bottom)) continue;
-        scratch.outline.restart(static_cast<float>(upem), item.size, Abs::from_raw(gx));
-        if (!outline_glyph(item.font, g.id, scratch.outline)) continue;
-        path_line_crossings(scratch.outline.path(), y, scratch.crossings);
+        const EvadeGlyph* seen = nullptr;
+        for (const EvadeGlyph& e : scratch.glyphs) {
+            if (e.id == g.id) {
+                seen = &e;
+                break;
+            }
+        }
+        if (!seen) {
+            EvadeGlyph e{g.id, false, static_cast<uint32_t>(scratch.relative.size()), 0};
+            if (const std::optional<GlyphBox> box = cached_glyph_box(item.font, g.id)) {
+                const double top = -deco_finite(box->y_max / upem * size);
+                const double bottom = -deco_finite(box->y_min / upem * size);
+                e.reaches = top <= y && y <= bottom;
+            }
+            if (e.reaches) {
+                scratch.outline.restart(static_cast<float>(upem), item.size, Abs::zero());
+                if (outline_glyph(item.font, g.id, scratch.outline)) {
+                    small_vec_empty(scratch.crossings);
+                    path_line_crossings(scratch.outline.path(), y, scratch.crossings);
+                    for (const double c : scratch.crossings) scratch.relative.push_back(c);
+                    e.count = static_cast<uint32_t>(scratch.crossings.size());
+                }
+            }
+            scratch.glyphs.push_back(e);
+            seen = &scratch.glyphs[scratch.glyphs.size() - 1];
+        }
+        for (uint32_t k = 0; k < seen->count; ++k) scratch.line.push_back(gx + scratch.relative[seen->first + k]);
     }
 }
 
@@ -131,9 +195,8 @@ void deco_line(Frame& frame, const L& line, Abs extent, const TextItem& item, Ab
         segment(start, end);
         return;
     }
-    Crossings& crossings = scratch.crossings;
-    // Emptied one by one: the heap block, once grown, is kept.
-    while (!crossings.empty()) crossings.pop_back();
+    Crossings& crossings = scratch.line;
+    small_vec_empty(crossings);
     evade_crossings(item, pos, offset, scratch);
     crossings.push_back(start - gap);
     crossings.push_back(end + gap);

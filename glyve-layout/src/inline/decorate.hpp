@@ -23,10 +23,24 @@ namespace glyve {
 
 using Crossings = SmallVec<double, 32>;
 
+// One glyph of an evading line, met once per line: whether its box
+// reaches the line, and where its crossings (relative to its origin) are
+// kept. Glyph boxes and outlines cost an interpreter run in compact-font
+// fonts, and a line repeats few distinct glyphs.
+struct EvadeGlyph {
+    uint16_t id = 0;
+    bool reaches = false;
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
 // What decorating a frame's runs reuses from run to run.
 struct DecorateScratch {
     GlyphOutlineBuilder outline{0, Abs::zero(), Abs::zero()};
-    Crossings crossings;
+    Crossings crossings; // of one glyph
+    Crossings line;      // of the whole line
+    SmallVec<EvadeGlyph, 32> glyphs;
+    SmallVec<double, 64> relative;
 };
 
 // Draws `deco` for `item`, placed at `pos` with its `width`; `shift` is the
