@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "glyve-layout/src/inline/style_readers.hpp"
 #include "glyve-layout/src/inline/testing/par_builder.hpp"
+#include "glyve-library/src/foundations/url.hpp"
+#include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/model/link.hpp"
+#include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/model/par.hpp"
 
@@ -207,6 +212,36 @@ TEST(LineCommit, TagsTakeNoRoom) {
     ASSERT_TRUE(std::holds_alternative<Tag>(items[1].second));
     EXPECT_NEAR(items[1].first.x.to_raw(), items[2].first.x.to_raw(), 1e-9);
     EXPECT_EQ(items[1].first.y, *f.baseline);
+}
+
+// The box bodies laid out, and whether a link was active for them.
+std::vector<bool> linked_bodies;
+SourceResult<Frame> recording_body(Engine&, const Content&, Locator&, StyleChain styles, const LayoutRegion& region) {
+    linked_bodies.push_back(link_current_in(styles).dest.has_value());
+    return frame_new(Size{region.expand.x ? region.size.width : Abs::pt(5), Abs::pt(8)});
+}
+
+TEST(LineCommit, FractionalBoxTakesItsShareUnderOneLink) {
+    ParBuilder b;
+    b.host.test.routines.layout_frame = &recording_body;
+    linked_bodies.clear();
+    const testing::TestChain linked({{StyleEntry(Property{&LinkElem::kElement, kLinkCurrentField,
+                                                          PropertyValue::of(LinkDestination{*url_new(Str("https://x"))}),
+                                                          Span::detached()})}});
+    const Content box = content_new<BoxElem>({.width = Sizing::of_fr(Fraction::of(1)), .body = BoxBody(text_content_new(Str("x")))});
+    b.run("ab").item(ParItem(FractionalSpacing{Fraction::of(1), FractionalBox{box, Locator{}, linked.get()}}));
+    const PreparedParagraph p = b.prepare();
+    const BuiltLine line = whole_line(b, p);
+    const Frame f = commit(b, p, line, Abs::pt(line.width.to_pt() + 40));
+    ASSERT_EQ(linked_bodies, std::vector<bool>{false}); // the body itself is not linked
+    std::size_t links = 0;
+    for (const PositionedItem& item : frame_items(f)) {
+        if (const auto* link = std::get_if<LinkItem>(&item.second)) {
+            ++links;
+            EXPECT_NEAR(link->size.width.to_pt(), 40, 1e-9); // over the whole box, its share
+        }
+    }
+    EXPECT_EQ(links, 1u);
 }
 
 } // namespace glyve::commit_test
