@@ -241,6 +241,46 @@ TEST(TextFrame, LineCrossingsOfSegments) {
     }
 }
 
+TEST(TextFrame, OuterDecorationsComeFirst) {
+    Fixture fx;
+    // The chain's outer list underlines, the inner one strikes through.
+    auto& c = fx.chains.emplace_back(std::make_unique<testing::TestChain>(std::vector<std::vector<StyleEntry>>{
+        {fonts({"libertinus serif"}), size_pt(10), decorations({underline(false)})}, {decorations({strike()})}}));
+    const ShapedText text = shape_range(fx.host.engine, 0, "ab", c->get(), Dir::Ltr, Lang{}, std::nullopt);
+    const Frame f = fx.build(text);
+    const auto segs = line_segments(f);
+    ASSERT_EQ(segs.size(), 2u);
+    EXPECT_GT(segs[0].y, f.baseline->to_pt()); // the underline, below the baseline
+    EXPECT_LT(segs[1].y, f.baseline->to_pt()); // then the strikethrough
+}
+
+TEST(TextFrame, TextStrokeIsCompletedFromTheDefault) {
+    Fixture fx;
+    Stroke set;
+    set.paint = Paint::black();
+    const Frame stroked = fx.build(fx.shape("ab", {text_prop(kTextStrokeField, std::optional<Stroke>(set))}));
+    ASSERT_TRUE(text_items(stroked)[0]->stroke.has_value());
+    EXPECT_EQ(*text_items(stroked)[0]->stroke, FixedStroke{});
+    EXPECT_FALSE(text_items(fx.build(fx.shape("ab")))[0]->stroke.has_value());
+}
+
+TEST(TextFrame, RightToLeftRunsMapTheirGlyphsBack) {
+    testing::FontHost host({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    const testing::TestChain c({{fonts({"dejavu sans"}), size_pt(10)}});
+    const std::string hebrew = "\u05E9\u05DC\u05D5\u05DD";
+    const ShapedText text = shape_range(host.engine, 4, hebrew, c.get(), Dir::Rtl, Lang{}, std::nullopt);
+    SpanCursor cursor({}, {});
+    const Frame f = shaped_text_build_frame(text, host.engine, cursor, 0, Abs::zero());
+    const auto items = text_items(f);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->text.view(), hebrew);
+    ASSERT_EQ(items[0]->glyphs.size(), 4u);
+    // Visual order: the last letter first.
+    EXPECT_EQ(items[0]->glyphs[0].range_start, 6);
+    EXPECT_EQ(items[0]->glyphs[3].range_start, 0);
+    for (const Glyph& g : items[0]->glyphs) EXPECT_EQ(g.range_end - g.range_start, 2);
+}
+
 TEST(TextFrame, HighlightSpansTheRunAndSitsBelowIt) {
     Fixture fx;
     HighlightDeco hl;
