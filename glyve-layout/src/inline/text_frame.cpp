@@ -121,7 +121,13 @@ Frame shaped_text_build_frame(const ShapedText& text, Engine& engine, SpanCursor
         saturate_u16(style_get<TextSpanOffset>(styles, TextElem::kElement, kTextSpanOffsetField, TextSpanOffset{}).offset);
 
     DecorateScratch scratch;
+    // Trimmed glyphs before the kept ones (the trailing spaces of a
+    // right-to-left line lie at its left end) hang off the frame's left
+    // edge, so the kept glyphs start at 0 as the frame's width assumes.
     double offset = 0;
+    for (uint32_t k = drawn.begin; k < text.begin && k < drawn.end; ++k)
+        offset -= tf_finite(all[k].x_advance.get() * all[k].size.to_raw());
+    offset = tf_finite(offset);
     double grown = 0;
     for (uint32_t i = drawn.begin; i < drawn.end;) {
         const ShapedGlyph& first = all[i];

@@ -13,6 +13,8 @@
 // Glyphs the line trimmed (trailing spaces) are still drawn into runs, so
 // the text extracted from the frame keeps them, but they take no room and no
 // justification; the frame's width and height come from the kept glyphs.
+// Those before the kept glyphs (a right-to-left line's trailing spaces)
+// hang off the frame's left edge, those after them off its right edge.
 // The glyphs a line cut off (outside the item's text) are not drawn.
 
 #include "glyve-layout/src/inline/par_records.hpp"

@@ -281,6 +281,24 @@ TEST(TextFrame, RightToLeftRunsMapTheirGlyphsBack) {
     for (const Glyph& g : items[0]->glyphs) EXPECT_EQ(g.range_end - g.range_start, 2);
 }
 
+TEST(TextFrame, TrimmedRightToLeftSpacesHangOffTheLeftEdge) {
+    testing::FontHost host({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    const testing::TestChain c({{fonts({"dejavu sans"}), size_pt(10)}});
+    ShapedText text = shape_range(host.engine, 0, "\u05E9\u05DC\u05D5\u05DD ", c.get(), Dir::Rtl, Lang{}, std::nullopt);
+    ASSERT_EQ(text.len(), 5u);
+    ASSERT_EQ(text.glyphs()[0].c, U' '); // visually first
+    shaped_text_keep(text, 1, 5);
+    SpanCursor cursor({}, {});
+    const Frame f = shaped_text_build_frame(text, host.engine, cursor, 0, Abs::zero());
+    const auto items = frame_items(f);
+    ASSERT_EQ(items.size(), 1u);
+    const TextItem& item = std::get<TextItem>(items[0].second);
+    ASSERT_EQ(item.glyphs.size(), 5u);
+    const ShapedGlyph& space = text.all_glyphs()[0];
+    EXPECT_NEAR(items[0].first.x.to_raw(), -space.x_advance.get() * space.size.to_raw(), 1e-9);
+    EXPECT_NEAR(items[0].first.x.to_raw() + text_item_width(item).to_raw(), f.size.width.to_raw(), 1e-6);
+}
+
 TEST(TextFrame, HighlightSpansTheRunAndSitsBelowIt) {
     Fixture fx;
     HighlightDeco hl;
