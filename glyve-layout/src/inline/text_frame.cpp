@@ -120,7 +120,9 @@ Frame shaped_text_build_frame(const ShapedText& text, Engine& engine, SpanCursor
     const uint16_t span_offset =
         saturate_u16(style_get<TextSpanOffset>(styles, TextElem::kElement, kTextSpanOffsetField, TextSpanOffset{}).offset);
 
-    DecorateScratch scratch;
+    // Only decorated text needs room to draw outlines in.
+    std::optional<DecorateScratch> scratch;
+    if (!decorations.empty()) scratch.emplace();
     // Trimmed glyphs before the kept ones (the trailing spaces of a
     // right-to-left line lie at its left end) hang off the frame's left
     // edge, so the kept glyphs start at 0 as the frame's width assumes.
@@ -189,7 +191,7 @@ Frame shaped_text_build_frame(const ShapedText& text, Engine& engine, SpanCursor
             frame_push(frame, pos, FrameItem(std::move(item)));
         } else {
             frame_push(frame, pos, FrameItem(item));
-            for (const Decoration* d : decorations) decorate_text_item(frame, *d, item, item_width, shift, pos, scratch);
+            for (const Decoration* d : decorations) decorate_text_item(frame, *d, item, item_width, shift, pos, *scratch);
         }
         offset = tf_finite(offset + item_width.to_raw());
         i = j;

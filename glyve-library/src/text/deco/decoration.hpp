@@ -14,14 +14,15 @@
 
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-library/src/foundations/stroke.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/layout/sides.hpp"
 #include "glyve-library/src/text/font/edges.hpp"
+#include "glyve-library/src/text/text_style.hpp"
 #include "glyve-utils/src/small_vec.hpp"
 
 namespace glyve {
 
 class DebugFormatter;
-struct StyleChain;
 
 // A line's stroke may leave every part unset: the text's fill and the
 // font's thickness complete it. `offset` none takes the font's position.
@@ -86,12 +87,7 @@ void property_hash(Sip13Hasher128& h, const Decorations& v);
 template <class F>
 void style_for_each_decoration(const StyleChain& styles, F&& fn);
 
-} // namespace glyve
-
-#include "glyve-library/src/foundations/text_elem.hpp"
-#include "glyve-library/src/text/text_style.hpp"
-
-namespace glyve {
+// ---------------------------------------------------------------------------
 
 template <class F>
 void style_for_each_decoration(const StyleChain& styles, F&& fn) {
