@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -102,6 +103,36 @@ struct SpanRun {
     Span span = Span::detached();
 };
 using SpanMap = std::vector<SpanRun>;
+
+// The runs' first bytes, in order: built once per paragraph.
+std::vector<uint32_t> span_run_starts(std::span<const SpanRun> runs);
+
+// The span map with its starts, and where the last lookup landed. A
+// paragraph offset lies in the first run whose [start, start + len)
+// contains it; none contains an offset past the text (detached span,
+// offset 0). Glyph offsets move monotonically within a run in either
+// direction, so a lookup first tries the cursor's run and its neighbours
+// and only then searches the starts: a frame stays linear in its glyphs.
+class SpanCursor {
+public:
+    SpanCursor(std::span<const SpanRun> runs, std::span<const uint32_t> starts) noexcept
+        : runs_(runs), starts_(starts) {}
+
+    struct Hit {
+        Span span = Span::detached();
+        std::size_t offset = 0; // within the span
+    };
+    Hit find(std::size_t offset) noexcept;
+
+private:
+    bool contains(std::size_t i, std::size_t offset) const noexcept {
+        return i < runs_.size() && starts_[i] <= offset && offset < starts_[i] + std::size_t(runs_[i].len);
+    }
+
+    std::span<const SpanRun> runs_;
+    std::span<const uint32_t> starts_;
+    std::size_t at_ = 0;
+};
 
 inline constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC"; // U+FFFC
 

@@ -141,6 +141,7 @@ PreparedParagraph prepare_paragraph(Engine& engine, const ParConfig& config, std
     out.config = &config;
     out.text = text;
     out.spans = std::move(spans);
+    out.span_starts = span_run_starts(out.spans);
 
     const uint8_t base_level = config.dir == Dir::Rtl ? 1 : 0;
     if (base_level != 0 || !bidi_is_plain_ltr(text)) out.bidi = bidi_analyse(text, base_level);

@@ -45,6 +45,8 @@ struct PreparedParagraph {
     std::vector<ParItemEntry> items;   // consecutive ranges covering the text
     std::vector<uint32_t> item_index;  // per byte, the index of its item
     SpanMap spans;
+    // Each span run's first byte, for the text frames' span lookups.
+    std::vector<uint32_t> span_starts;
     // Reshaped pieces and hyphens, made by the first line built; the
     // paragraph belongs to one thread.
     mutable std::unique_ptr<LineCache, LineCacheDeleter> line_cache;

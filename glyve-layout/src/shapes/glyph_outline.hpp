@@ -47,6 +47,15 @@ public:
     void curve_to(float x1, float y1, float x2, float y2, float x, float y) override;
     void close() override;
 
+    // Starts a new glyph, keeping the path's storage: a run of glyphs drawn
+    // one after the other allocates only while the longest outline grows.
+    void restart(float units_per_em, Abs font_size, Abs x_offset) noexcept {
+        path_.clear();
+        units_per_em_ = units_per_em;
+        font_size_ = font_size;
+        x_offset_ = x_offset;
+    }
+
     const std::vector<PathElement>& path() const noexcept { return path_; }
     std::vector<PathElement> take_path() noexcept { return std::move(path_); }
 

@@ -465,7 +465,19 @@ void property_hash(Sip13Hasher128& h, const LinkDestination& v) {
 }
 
 const LinkDestination* link_destination_in(const StyleChain& chain) {
-    return style_chain_read<LinkDestination>(chain, LinkElem::kElement, kLinkCurrentField);
+    const PropertyValue* found = style_chain_find_property(chain, LinkElem::kElement, kLinkCurrentField);
+    if (!found || found->get_if<LinkCleared>()) return nullptr;
+    const LinkDestination* typed = found->get_if<LinkDestination>();
+    if (!typed) detail::property_type_mismatch(LinkElem::kElement, kLinkCurrentField, *found);
+    return typed;
+}
+
+void property_debug(DebugFormatter& f, LinkCleared) { f.write("None"); }
+void property_hash(Sip13Hasher128& h, LinkCleared) { h.write_u8(0); }
+
+StyleEntry link_cleared_entry() {
+    return StyleEntry(Style(Property{&LinkElem::kElement, kLinkCurrentField, PropertyValue::of(LinkCleared{}),
+                                     Span::detached()}));
 }
 
 GLYVE_ELEMENT_IMPL(LinkMarker, GLYVE_REFERENCE_NO_TABLE)

@@ -111,8 +111,18 @@ void property_debug(DebugFormatter& f, const LinkDestination& v);
 void property_hash(Sip13Hasher128& h, const LinkDestination& v);
 inline constexpr uint8_t kLinkCurrentField = 2;
 // The link whose content is being laid out: the innermost `current` of the
-// chain, or null (none) outside every link.
+// chain, or null (none) outside every link or inside a cleared one.
 const LinkDestination* link_destination_in(const StyleChain& chain);
+
+// The value of a `current` entry that ends the links outside it: content
+// laid out under it is no longer linked (a fractional box in a link is
+// laid out under it, and the link is then put over its whole frame).
+struct LinkCleared {
+    friend bool operator==(LinkCleared, LinkCleared) = default;
+};
+void property_debug(DebugFormatter& f, LinkCleared v);
+void property_hash(Sip13Hasher128& h, LinkCleared v);
+StyleEntry link_cleared_entry();
 
 // The body marked as covered by a link destination: a link marker holding
 // the body and the alternative, styled with the destination.
