@@ -6,47 +6,20 @@
 // - `load_pane_text` of it to the end of the next frame, median of 5 ≤ 1 s
 //   (each load after the empty text);
 // - 200 keystrokes in a paragraph in its middle, one at a time, keydown to
-//   the end of the next frame: median ≤ 16 ms (95th percentile printed).
+//   the end of the next frame: median ≤ 16 ms (95th percentile printed),
+//   beside the web view's floors in the same page, as editor.mjs measures
+//   them (figures.mjs).
 // Exits 1 when a figure is missed; each line ends with the load average.
 import { startXvfb } from "../tests/e2e/lib/display.js";
-import { focusEditor, js, startWorkbench, windowOfApp, xdotool } from "../tests/e2e/lib/page.js";
-import { CURSOR_SCRIPT, TIMING_SCRIPT, load, median, percentile, reporter, typeTimed } from "./figures.mjs";
+import { focusEditor, js, jsAsync, startWorkbench, windowOfApp, xdotool } from "../tests/e2e/lib/page.js";
+import { code_blocks_document } from "./editor_document.mjs";
+import { CURSOR_SCRIPT, FLOOR_SCRIPT, TIMING_SCRIPT, load, median, percentile, reporter, typeTimed } from "./figures.mjs";
 
 const LOADS = 5;
 const LOAD_LIMIT_MS = 1000;
 const TYPED = 200;
 const TYPING_LIMIT_MS = 16;
-
-const SAMPLES = {
-  python: (i) => `def f${i}(x):\n    return x + ${i}  # note`,
-  javascript: (i) => `function f${i}(x) {\n  return x * ${i}; // note\n}`,
-  rust: (i) => `fn f${i}(x: u32) -> u32 {\n    x + ${i}\n}`,
-  go: (i) => `func F${i}(x int) int {\n\treturn x + ${i}\n}`,
-  java: (i) => `class C${i} {\n  int f(int x) { return x + ${i}; }\n}`,
-  cpp: (i) => `int f${i}(int x) {\n  return x + ${i};\n}`,
-  css: (i) => `.c${i} {\n  color: #${(i * 4099).toString(16).padStart(6, "0").slice(0, 6)};\n}`,
-  sql: (i) => `SELECT a, b FROM t${i}\nWHERE a > ${i};`,
-  yaml: (i) => `key${i}: value\nlist:\n  - ${i}`,
-  json: (i) => `{\n  "k${i}": [${i}, true, null]\n}`,
-};
-const LANGUAGES = Object.keys(SAMPLES);
-
-function lines_of(language, i) {
-  const out = [];
-  for (let n = 0; out.length < 20; n++) out.push(...SAMPLES[language](i * 100 + n).split("\n"));
-  return out.slice(0, 20).join("\n");
-}
-
-function generated() {
-  const parts = [];
-  for (let i = 0; i < 200; i++) {
-    const language = LANGUAGES[i % LANGUAGES.length];
-    parts.push(`Paragraph ${i} before a ${language} block, with a few words to type into.`);
-    parts.push("```" + language + "\n" + lines_of(language, i) + "\n```");
-    if (i % 40 === 20) parts.push("```mermaid\ngraph TD; A" + i + "-->B" + i + "; B" + i + "-->C" + i + "\n```");
-  }
-  return parts.join("\n\n") + "\n";
-}
+const FLOOR_CHANGES = 21;
 
 const xvfb = process.env.DISPLAY ? null : await startXvfb();
 const display = process.env.DISPLAY || xvfb.display;
@@ -55,7 +28,7 @@ const { report, failed } = reporter();
 const app = await startWorkbench(display);
 try {
   await app.session.timeouts({ script: 280000 });
-  await js(app, "window.bench_text = arguments[0]", [generated()]);
+  await js(app, "window.bench_text = arguments[0]", [code_blocks_document()]);
   const times = [];
   const wholes = [];
   for (let i = 0; i < LOADS; i++) {
@@ -95,6 +68,9 @@ try {
       `all ${blocks} code blocks in after a median of ${median(wholes).toFixed(0)} ms`,
   );
 
+  await js(app, CURSOR_SCRIPT);
+  const floor = await jsAsync(app, FLOOR_SCRIPT, [FLOOR_CHANGES, false]);
+  const editable_floor = await jsAsync(app, FLOOR_SCRIPT, [FLOOR_CHANGES, true]);
   await xdotool(app.display, "windowfocus", "--sync", await windowOfApp(app));
   await js(app, CURSOR_SCRIPT);
   await focusEditor(app);
@@ -102,7 +78,9 @@ try {
   const typed = await typeTimed(app, TYPED);
   report(
     median(typed) <= TYPING_LIMIT_MS,
-    `typing between code blocks: median ${median(typed).toFixed(1)} ms, 95th percentile ${percentile(typed, 95).toFixed(1)} ms (figure ${TYPING_LIMIT_MS} ms)`,
+    `typing between code blocks: median ${median(typed).toFixed(1)} ms, 95th percentile ${percentile(typed, 95).toFixed(1)} ms (figure ${TYPING_LIMIT_MS} ms); ` +
+      `the web view's floor, a text change in a static copy of the page to its next frame: median ${median(floor).toFixed(1)} ms, ` +
+      `in the copy made one editing host with the caret behind the change ${median(editable_floor).toFixed(1)} ms`,
   );
 } finally {
   await app.close();

@@ -26,7 +26,7 @@ import { VELMO, childrenOf, waitFor, world } from "../tests/e2e/lib/app.js";
 import { startXvfb } from "../tests/e2e/lib/display.js";
 import { focusEditor, js, jsAsync, openText, startWorkbench, windowOfApp, xdotool } from "../tests/e2e/lib/page.js";
 import { generated_document } from "./editor_document.mjs";
-import { CURSOR_SCRIPT, TIMING_SCRIPT, load, median, percentile, reporter, typeTimed } from "./figures.mjs";
+import { CURSOR_SCRIPT, FLOOR_SCRIPT, TIMING_SCRIPT, load, median, percentile, reporter, typeTimed } from "./figures.mjs";
 
 const TYPED = 200;
 const TYPING_SIZES = [20 * 1024, 100 * 1024, 1024 * 1024];
@@ -42,45 +42,6 @@ const IDLE_MS = 30000;
 const xvfb = process.env.DISPLAY ? null : await startXvfb();
 const display = process.env.DISPLAY || xvfb.display;
 const { report, failed } = reporter();
-
-// The web view's floor: a static copy of the editor's elements (nothing
-// editable, no script watching it) in place of the editor, one text node of
-// its middle paragraph changed, to the end of the next frame; the editor is
-// put back afterwards. Editable, the same copy is one editing host with the
-// caret in that paragraph, moved behind each change as typing moves it: the
-// web view's own upkeep of an editing host grows with the host's text.
-const FLOOR_SCRIPT = `
-  const [changes, editable, done] = arguments;
-  const editor = document.querySelector("#panes .pane.active .ProseMirror");
-  const copy = editor.cloneNode(true);
-  if (!editable) copy.removeAttribute("contenteditable");
-  editor.style.display = "none";
-  editor.after(copy);
-  const paragraphs = copy.querySelectorAll(":scope > p");
-  const paragraph = paragraphs[Math.floor(paragraphs.length / 2)];
-  paragraph.scrollIntoView({ block: "center" });
-  const text = paragraph.appendChild(document.createTextNode(""));
-  const caret = () => { if (editable) document.getSelection().collapse(text, text.data.length); };
-  if (editable) copy.focus();
-  caret();
-  const channel = new MessageChannel();
-  const times = [];
-  const next_frame = () => new Promise((resolve) => requestAnimationFrame(() => { channel.port1.onmessage = resolve; channel.port2.postMessage(0); }));
-  (async () => {
-    await next_frame();
-    await next_frame();
-    for (let i = 0; i < changes; i++) {
-      const start = performance.now();
-      text.data += "x";
-      caret();
-      await next_frame();
-      times.push(performance.now() - start);
-    }
-    copy.remove();
-    editor.style.display = "";
-    await next_frame();
-    done(times);
-  })();`;
 
 async function typing_at(app, bytes) {
   await openText(app, generated_document(bytes));

@@ -4,11 +4,12 @@
 // editor.mjs types (the transaction, the view's update, a layout forced
 // after it, the frame after it, and each plugin's part). Run by hand like
 // editor.mjs:
-//   node bench/editor_phases.mjs [KB] [keys]   (default 1024 KB, 40 keys)
+//   node bench/editor_phases.mjs [KB|code] [keys]   (default 1024 KB, 40 keys;
+//   "code" opens the document of code_blocks.mjs instead)
 import { startXvfb } from "../tests/e2e/lib/display.js";
 import { focusEditor, js, jsAsync, openText, startWorkbench, windowOfApp, xdotool } from "../tests/e2e/lib/page.js";
 import { waitFor } from "../tests/e2e/lib/app.js";
-import { generated_document } from "./editor_document.mjs";
+import { code_blocks_document, generated_document } from "./editor_document.mjs";
 import { CURSOR_SCRIPT, load } from "./figures.mjs";
 
 // Per key: the wait before its handler, ProseMirror's transaction with all
@@ -63,7 +64,8 @@ const PROBE_SCRIPT = `
     requestAnimationFrame(() => { if (current) current.raf = performance.now(); channel.port2.postMessage(0); });
   }, true);`;
 
-const kb = Number(process.argv[2] ?? 1024);
+const code = process.argv[2] === "code";
+const kb = code ? 0 : Number(process.argv[2] ?? 1024);
 const keys = Number(process.argv[3] ?? 40);
 const xvfb = process.env.DISPLAY ? null : await startXvfb();
 const app = await startWorkbench(process.env.DISPLAY || xvfb.display);
@@ -71,7 +73,7 @@ const round = (x) => Math.round(x * 10) / 10;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 try {
   await app.session.timeouts({ script: 900000 });
-  const text = generated_document(kb * 1024);
+  const text = code ? code_blocks_document() : generated_document(kb * 1024);
   await openText(app, "");
   const opening = await jsAsync(
     app,
@@ -99,7 +101,7 @@ try {
          loaded(); }); });`,
     [text],
   );
-  console.log(`opening ${kb} KB (ms):`, JSON.stringify(opening));
+  console.log(`opening ${code ? "the code blocks' document" : `${kb} KB`} (ms):`, JSON.stringify(opening));
   await js(app, CURSOR_SCRIPT);
   await js(app, PROBE_SCRIPT);
   await focusEditor(app);

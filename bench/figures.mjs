@@ -54,6 +54,45 @@ export const CURSOR_SCRIPT = `
   });
   view.dispatch(view.state.tr.setSelection(view.state.selection.constructor.near(doc.resolve(at))).scrollIntoView());`;
 
+// The web view's floor, for `jsAsync(app, FLOOR_SCRIPT, [changes, editable])`:
+// a static copy of the editor's elements (no script watching it) in place of
+// the editor, one text node of its middle paragraph changed, to the end of
+// the next frame; the editor is put back afterwards. Editable, the same copy is one editing host with the
+// caret in that paragraph, moved behind each change as typing moves it: the
+// web view's own upkeep of an editing host grows with the host's text.
+export const FLOOR_SCRIPT = `
+  const [changes, editable, done] = arguments;
+  const editor = document.querySelector("#panes .pane.active .ProseMirror");
+  const copy = editor.cloneNode(true);
+  if (!editable) copy.removeAttribute("contenteditable");
+  editor.style.display = "none";
+  editor.after(copy);
+  const paragraphs = copy.querySelectorAll(":scope > p");
+  const paragraph = paragraphs[Math.floor(paragraphs.length / 2)];
+  paragraph.scrollIntoView({ block: "center" });
+  const text = paragraph.appendChild(document.createTextNode(""));
+  const caret = () => { if (editable) document.getSelection().collapse(text, text.data.length); };
+  if (editable) copy.focus();
+  caret();
+  const channel = new MessageChannel();
+  const times = [];
+  const next_frame = () => new Promise((resolve) => requestAnimationFrame(() => { channel.port1.onmessage = resolve; channel.port2.postMessage(0); }));
+  (async () => {
+    await next_frame();
+    await next_frame();
+    for (let i = 0; i < changes; i++) {
+      const start = performance.now();
+      text.data += "x";
+      caret();
+      await next_frame();
+      times.push(performance.now() - start);
+    }
+    copy.remove();
+    editor.style.display = "";
+    await next_frame();
+    done(times);
+  })();`;
+
 // A key the page has not drawn within ten seconds counts as missed.
 export const waitKeys = (app, n) =>
   jsAsync(

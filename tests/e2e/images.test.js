@@ -109,6 +109,33 @@ describe("code blocks", () => {
     expect(await js(app, "return window.__violations")).toEqual([]);
   });
 
+  it("keeps a block's height when its code editor replaces the placeholder", async () => {
+    const app = await start({ env: LOCAL });
+    const code = ["def f(x):", "    return x + 1  # " + "a long comment that wraps ".repeat(8), "", "print(f(2))"].join("\n");
+    const blocks = Array.from({ length: 60 }, (_, i) => `Paragraph ${i}.\n\n\`\`\`python\n${code}\n\`\`\``);
+    await openText(app, blocks.join("\n\n") + "\n");
+    const heights = () =>
+      js(
+        app,
+        `const blocks = [...document.querySelectorAll("#panes .pane.active .milkdown-code-block")];
+         const last = blocks.at(-1);
+         return { first: blocks[0].getBoundingClientRect().height, first_drawn: !!blocks[0].querySelector(".cm-content"),
+                  last: last.getBoundingClientRect().height, last_drawn: !!last.querySelector(".cm-content") };`,
+      );
+    const before = await waitFor(async () => {
+      const h = await heights();
+      return h.first_drawn ? h : null;
+    }, { what: "the first code editor" });
+    expect(before.last_drawn).toBe(false);
+    expect(before.last).toBe(before.first);
+    await js(app, `[...document.querySelectorAll("#panes .pane.active .milkdown-code-block")].at(-1).scrollIntoView()`);
+    const after = await waitFor(async () => {
+      const h = await heights();
+      return h.last_drawn ? h : null;
+    }, { what: "the last code editor" });
+    expect(after.last).toBe(before.last);
+  });
+
   it("Ctrl+Alt+R in a code block runs its request, asking first about the new host", async () => {
     const { w, env } = setup("", [false]);
     const app = await start({ root: w, env });
