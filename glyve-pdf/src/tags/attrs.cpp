@@ -1,6 +1,10 @@
 #include "glyve-pdf/src/tags/attrs.hpp"
 
 #include <array>
+#include <cmath>
+
+#include "glyve-library/src/visualize/color_convert.hpp"
+#include "glyve-utils/src/fault.hpp"
 
 namespace glyve::tags {
 
@@ -61,6 +65,18 @@ std::string struct_type_name(StructType type, uint16_t level) {
     std::string name(struct_type_info(type).name);
     if (type == StructType::Hn) name += std::to_string(level == 0 ? 1 : level);
     return name;
+}
+
+std::optional<pdfw::Rgb8> paint_rgb(const Paint& paint) {
+    const Value& v = paint.value();
+    if (v.kind() == ValueKind::Gradient || v.kind() == ValueKind::Tiling) return std::nullopt;
+    const std::array<float, 4> rgba = color_to_rgba_tinted(v.color());
+    pdfw::Rgb8 out{};
+    for (int i = 0; i < 3; ++i) {
+        if (!(rgba[i] >= 0.0f && rgba[i] <= 1.0f)) glyve_fault("a colour channel outside 0 to 1");
+        out[i] = static_cast<uint8_t>(std::lround(rgba[i] * 255.0f));
+    }
+    return out;
 }
 
 std::string lang_region_text(const Locale& locale) {

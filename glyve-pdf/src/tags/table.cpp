@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "glyve-library/src/layout/grid/stroke_sides.hpp"
+#include "glyve-library/src/model/table.hpp"
+#include "glyve-pdf/src/tags/attrs.hpp"
 #include "glyve-utils/src/fault.hpp"
 
 namespace glyve::tags {
@@ -69,8 +72,101 @@ void derive_headers(TableContext& table) {
     }
 }
 
+// A side's line completed as it is drawn: 1 pt, black, no dash by default.
+struct Line {
+    double thickness = 1;
+    std::optional<pdfw::Rgb8> color;
+    bool dashed = false;
+    friend bool operator==(const Line&, const Line&) = default;
+};
+
+std::array<std::optional<Line>, 4> cell_lines(const TableCellEntry& cell) {
+    std::array<std::optional<Line>, 4> out;
+    const AbsStrokeSides& s = cell.strokes;
+    const std::array<const std::optional<OptSharedStroke<AbsStroke>>*, 4> sides = {&s.left, &s.top, &s.right,
+                                                                                   &s.bottom};
+    for (int i = 0; i < 4; ++i) {
+        if (!*sides[i] || !**sides[i]) continue;
+        const AbsStroke& stroke = (**sides[i])->stroke;
+        Line line;
+        if (stroke.thickness) line.thickness = stroke.thickness->to_pt();
+        line.color = stroke.paint ? paint_rgb(*stroke.paint) : pdfw::Rgb8{0, 0, 0};
+        line.dashed = stroke.dash && *stroke.dash;
+        out[i] = line;
+    }
+    return out;
+}
+
+struct TableDefaults {
+    std::optional<float> thickness;
+    std::optional<pdfw::Rgb8> color;
+};
+
+// The most frequent line of all cells' sides; its thickness counts only when
+// every side with a line uses it.
+TableDefaults table_defaults(const TableContext& table) {
+    std::vector<std::pair<Line, std::size_t>> counts;
+    std::size_t total = 0;
+    for (const TableEntry& entry : table.entries) {
+        const auto* cell = std::get_if<TableCellEntry>(&entry);
+        if (!cell) continue;
+        for (const auto& line : cell_lines(*cell)) {
+            if (!line) continue;
+            ++total;
+            auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == *line; });
+            if (it == counts.end()) counts.emplace_back(*line, 1);
+            else ++it->second;
+        }
+    }
+    TableDefaults out;
+    if (counts.empty()) return out;
+    const auto best = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (best->second == total) out.thickness = static_cast<float>(best->first.thickness);
+    out.color = best->first.color;
+    return out;
+}
+
+void cell_borders(const TableCellEntry& cell, const TableDefaults& defaults, pdfw::StructAttrs& attrs) {
+    const auto lines = cell_lines(cell);
+    if (std::none_of(lines.begin(), lines.end(), [](const auto& l) { return l.has_value(); })) return;
+    std::array<pdfw::BorderStyle, 4> styles{};
+    std::array<float, 4> thickness{};
+    bool thickness_default = defaults.thickness.has_value();
+    std::optional<pdfw::Rgb8> first_color;
+    bool color_default = true;
+    for (int i = 0; i < 4; ++i) {
+        const auto& l = lines[i];
+        styles[i] = !l ? pdfw::BorderStyle::None : l->dashed ? pdfw::BorderStyle::Dashed : pdfw::BorderStyle::Solid;
+        if (!l) continue;
+        thickness[i] = static_cast<float>(l->thickness);
+        if (!defaults.thickness || thickness[i] != *defaults.thickness) thickness_default = false;
+        if (l->color) {
+            if (!first_color) first_color = l->color;
+            if (l->color != defaults.color) color_default = false;
+        }
+    }
+    attrs.border_style = styles;
+    if (!thickness_default) attrs.border_thickness = thickness;
+    if (first_color && !color_default) {
+        std::array<pdfw::Rgb8, 4> colors;
+        for (int i = 0; i < 4; ++i) colors[i] = lines[i] && lines[i]->color ? *lines[i]->color : *first_color;
+        attrs.border_color = colors;
+    }
+}
+
+std::optional<pdfw::Rgb8> cell_background(const TableContext& table, const PlacedCell& p) {
+    if (!content_is<TableElem>(table.table)) return std::nullopt;
+    const auto& grid = content_fields<TableElem>(table.table).grid;
+    if (!grid) return std::nullopt;
+    const std::size_t step = grid->has_gutter ? 2 : 1;
+    const Cell* cell = cell_grid_cell(*grid, std::size_t{p.x} * step, std::size_t{p.y} * step);
+    if (!cell || !cell->fill) return std::nullopt;
+    return paint_rgb(*cell->fill);
+}
+
 // The cell's tag: TH or TD with its identifier, scope, headers and spans.
-TagRecord cell_record(TableCellEntry& cell, const TableContext& table) {
+TagRecord cell_record(TableCellEntry& cell, const TableContext& table, const TableDefaults& defaults) {
     TagRecord rec;
     const bool header = cell.kind.tag == CellKind::Tag::Header;
     rec.type = header ? StructType::TH : StructType::TD;
@@ -82,6 +178,8 @@ TagRecord cell_record(TableCellEntry& cell, const TableContext& table) {
     cell.headers.clear();
     if (cell.place.rowspan != 1) rec.attrs.row_span = cell.place.rowspan;
     if (cell.place.colspan != 1) rec.attrs.col_span = cell.place.colspan;
+    cell_borders(cell, defaults, rec.attrs);
+    rec.attrs.background_color = cell_background(table, cell.place);
     return rec;
 }
 
@@ -93,13 +191,22 @@ std::string header_cell_id(uint32_t table, uint32_t x, uint32_t y) {
     return "U" + std::to_string(table + 1) + "x" + std::to_string(x) + "y" + std::to_string(y);
 }
 
-pdfw::StructAttrs table_attrs(const TableContext&) { return {}; }
+pdfw::StructAttrs table_attrs(const TableContext& table) {
+    const TableDefaults defaults = table_defaults(table);
+    pdfw::StructAttrs attrs;
+    if (defaults.thickness) attrs.border_thickness = std::array<float, 4>{*defaults.thickness, *defaults.thickness,
+                                                                           *defaults.thickness, *defaults.thickness};
+    if (defaults.color) attrs.border_color = std::array<pdfw::Rgb8, 4>{*defaults.color, *defaults.color,
+                                                                        *defaults.color, *defaults.color};
+    return attrs;
+}
 
 void build_table_tags(TagBuilder& builder) {
     Groups& groups = builder.groups;
     for (std::size_t t = 0; t < builder.tables.size(); ++t) {
         TableContext& table = builder.tables[TableCtxId{static_cast<uint32_t>(t)}];
         derive_headers(table);
+        const TableDefaults defaults = table_defaults(table);
         Section section = Section::None;
         GroupId section_group;
         for (uint32_t y = 0; y < table.rows; ++y) {
@@ -123,7 +230,7 @@ void build_table_tags(TagBuilder& builder) {
             for (uint32_t x = 0; x < table.cols; ++x) {
                 auto* cell = std::get_if<TableCellEntry>(&table.entries[std::size_t{y} * table.cols + x]);
                 if (!cell || cell->place.x != x || cell->place.y != y) continue;
-                groups.tags[cell->tag] = cell_record(*cell, table);
+                groups.tags[cell->tag] = cell_record(*cell, table, defaults);
                 groups[cell->place.group].parent = row;
                 push_group_child(groups, row, cell->place.group);
             }

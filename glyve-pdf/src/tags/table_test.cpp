@@ -17,6 +17,7 @@ struct CellSpec {
     uint32_t x = 0, y = 0;
     CellKind kind = CellKind::data();
     uint32_t rowspan = 1, colspan = 1;
+    AbsStrokeSides strokes = {};
 };
 
 // A table of `cols` columns whose rows have the given kinds; `cells` are
@@ -26,12 +27,14 @@ struct Fixture {
     GroupId table;
     std::vector<GroupId> cells;
 
-    Fixture(uint32_t cols, std::vector<CellKind> rows, std::vector<CellSpec> specs) {
+    Fixture(uint32_t cols, std::vector<CellKind> rows, std::vector<CellSpec> specs,
+            Content elem = content_empty_static()) {
         const BBoxId box = b.bboxes.push({});
         TableContext ctx;
         ctx.cols = cols;
         ctx.rows = static_cast<uint32_t>(rows.size());
         ctx.row_kinds = rows;
+        ctx.table = elem;
         ctx.entries.resize(std::size_t{ctx.cols} * ctx.rows);
         const TableCtxId id = b.tables.push(std::move(ctx));
         Group g;
@@ -49,7 +52,7 @@ struct Fixture {
             cells.push_back(cg);
             const PlacedCell p{s.rowspan, s.colspan, s.x, s.y, cg};
             const uint32_t anchor = s.y * cols + s.x;
-            t.entries[anchor] = TableCellEntry{s.kind, {}, {}, {}, tag, p};
+            t.entries[anchor] = TableCellEntry{s.kind, s.strokes, {}, {}, tag, p};
             for (uint32_t y = s.y; y < s.y + s.rowspan; ++y)
                 for (uint32_t x = s.x; x < s.x + s.colspan; ++x)
                     if (y * cols + x != anchor) t.entries[y * cols + x] = SpannedEntry{anchor};
@@ -144,6 +147,59 @@ TEST(TableTagTest, MultiLevelHeadersEndAtTheirLevel) {
     // A new level-1 header ends both.
     Fixture g(1, {l1, l2, l1, kData}, {{0, 0, l1}, {0, 1, l2}, {0, 2, l1}, {0, 3, kData}});
     EXPECT_EQ(g.cell(3).attrs.headers, std::vector<std::string>{"U1x0y2"});
+}
+
+OptSharedStroke<AbsStroke> line(double pt, std::optional<Paint> paint = std::nullopt, bool dashed = false) {
+    AbsStroke s;
+    s.thickness = Abs::pt(pt);
+    s.paint = std::move(paint);
+    if (dashed) s.dash = std::optional<DashPatternT<Abs>>(DashPatternT<Abs>{});
+    return share_stroke(std::move(s));
+}
+
+TEST(TableTagTest, BordersAgainstTheTableDefaults) {
+    const auto one = line(1);
+    {
+        // Every side the same 1 pt black line: the table carries it.
+        Fixture f(2, {kData}, {{0, 0, kData, 1, 1, AbsStrokeSides::splat(one)}, {1, 0, kData, 1, 1, AbsStrokeSides::splat(one)}});
+        const TagRecord& c = f.cell(0);
+        EXPECT_EQ(c.attrs.border_style, (std::array<pdfw::BorderStyle, 4>{pdfw::BorderStyle::Solid, pdfw::BorderStyle::Solid,
+                                                                         pdfw::BorderStyle::Solid, pdfw::BorderStyle::Solid}));
+        EXPECT_FALSE(c.attrs.border_thickness);
+        EXPECT_FALSE(c.attrs.border_color);
+        const pdfw::StructAttrs t = table_attrs(f.b.tables[TableCtxId{}]);
+        EXPECT_EQ(t.border_thickness, (std::array<float, 4>{1, 1, 1, 1}));
+        EXPECT_EQ(t.border_color, (std::array<pdfw::Rgb8, 4>{}));
+    }
+    {
+        // One thicker red dashed side: thickness and colour on the cell.
+        AbsStrokeSides mixed = AbsStrokeSides::splat(one);
+        mixed.right = line(2, Paint::solid(Color(ProcessColor::rgb(1, 0, 0))), true);
+        mixed.bottom = OptSharedStroke<AbsStroke>();
+        Fixture f(2, {kData}, {{0, 0, kData, 1, 1, mixed}, {1, 0, kData, 1, 1, AbsStrokeSides::splat(one)}});
+        const TagRecord& c = f.cell(0);
+        EXPECT_EQ(c.attrs.border_style, (std::array<pdfw::BorderStyle, 4>{pdfw::BorderStyle::Solid, pdfw::BorderStyle::Solid,
+                                                                         pdfw::BorderStyle::Dashed, pdfw::BorderStyle::None}));
+        EXPECT_EQ(c.attrs.border_thickness, (std::array<float, 4>{1, 1, 2, 0}));
+        EXPECT_EQ(c.attrs.border_color, (std::array<pdfw::Rgb8, 4>{pdfw::Rgb8{0, 0, 0}, pdfw::Rgb8{0, 0, 0},
+                                                                   pdfw::Rgb8{255, 0, 0}, pdfw::Rgb8{0, 0, 0}}));
+        const pdfw::StructAttrs t = table_attrs(f.b.tables[TableCtxId{}]);
+        EXPECT_FALSE(t.border_thickness);
+        EXPECT_EQ(t.border_color, (std::array<pdfw::Rgb8, 4>{}));
+        EXPECT_FALSE(f.cell(1).attrs.border_color);
+    }
+    // No lines: none of the three.
+    Fixture bare(1, {kData}, {{0, 0}});
+    EXPECT_FALSE(bare.cell(0).attrs.border_style);
+}
+
+TEST(TableTagTest, BackgroundsFromTheCellGrid) {
+    const Content table = resolved(
+        "table(columns: 3, fill: (x, y) => (luma(230), gradient.linear(red, blue), none).at(x), [a], [b], [c])");
+    Fixture f(3, {kData}, {{0, 0}, {1, 0}, {2, 0}}, table);
+    EXPECT_EQ(f.cell(0).attrs.background_color, (pdfw::Rgb8{230, 230, 230}));
+    EXPECT_FALSE(f.cell(1).attrs.background_color);
+    EXPECT_FALSE(f.cell(2).attrs.background_color);
 }
 
 } // namespace
