@@ -8,6 +8,7 @@
 #include "glyve-pdf/src/tags/attrs.hpp"
 #include "glyve-pdf/src/tags/resolve.hpp"
 #include "glyve-pdf/src/tags/test_support.hpp"
+#include "glyve-pdf/src/writer/test_support.hpp"
 
 namespace glyve::tags {
 namespace {
@@ -191,6 +192,37 @@ TEST(ResolveTest, ListsNumberByStyleAndHeadingsKeepTitles) {
     EXPECT_EQ(dump(r), "L[Numbering=4](LBody(0:0)) H3(0:1)");
     EXPECT_EQ(r.tree.elems[r.tree.roots[1]].title, "Intro");
     EXPECT_EQ(fault_of([&] { resolve_tags(b, locale("en")); }), "a pre-built tag taken twice");
+}
+
+// The resolved tree as the writer writes it, read back by poppler.
+TEST(ResolveTest, TheResolvedTreeReachesTheFile) {
+    TagBuilder b;
+    const GroupId par = add(b, kinds::Par{}, GroupId{}, locale("en"));
+    TextAttrs strong;
+    strong.strong = true;
+    run(b, par, {0}, strong);
+    leaf(b, par, 1);
+    const GroupId quote = tag(b, StructType::Quote, GroupId{}, locale("fr"));
+    leaf(b, add(b, kinds::Par{}, quote, locale("fr")), 2);
+    auto resolved = finish_tag_tree(b, std::nullopt);
+    ASSERT_TRUE(resolved);
+
+    pdfw::Document doc({pdfw::Version::Pdf17, true, true});
+    pdfw::Surface& s = doc.start_page({100, 100});
+    for (int i = 0; i < 3; ++i) {
+        s.start_span({});
+        s.end_marked();
+    }
+    doc.set_struct_tree(std::move(resolved.value().tree));
+    auto bytes = doc.finish();
+    ASSERT_TRUE(bytes);
+    const std::string path = pdfw::pdfw_testing::save(bytes.value(), true);
+    // Poppler warns on stderr about a root with several children; the tree
+    // is on stdout.
+    const std::string structure = pdfw::pdfw_testing::shell("pdfinfo -struct '" + path + "' 2>/dev/null | cat");
+    EXPECT_EQ(structure, "P (block)\n  Span (inline)\nQuote (inline):\n   /Placement /Block\n  P (block)\n")
+        << structure;
+    EXPECT_NE(bytes.value().find("/Lang (fr)"), std::string::npos);
 }
 
 } // namespace
