@@ -280,6 +280,7 @@ private:
         case kind_index<kinds::BibEntry>: return make(StructType::BibEntry);
         case kind_index<kinds::FigureWrapper>: {
             const FigureRecord& rec = b_.figures[std::get<kinds::FigureWrapper>(kind).figure];
+            lang.reset();
             if (rec.captions.empty()) return std::nullopt;
             return make(StructType::Div);
         }
