@@ -39,6 +39,7 @@
 #include "glyve-pdf/src/tags/context.hpp"
 #include "glyve-pdf/src/tags/util.hpp"
 #include "glyve-pdf/src/writer/content.hpp"
+#include "glyve-pdf/src/writer/struct_tree.hpp"
 #include "glyve-pdf/src/writer/surface.hpp"
 #include "glyve-syntax/src/span.hpp"
 #include "glyve-utils/src/small_vec.hpp"
@@ -154,12 +155,17 @@ enum class StructType : uint8_t {
     Em,
 };
 
-// A structure element prepared when its group opens. Only headings carry
-// attributes here: the level (at most 65535) and the plain-text title.
+// A structure element prepared when its group opens. Headings carry the
+// level (at most 65535) and the plain-text title; table tagging gives cells
+// their identifier and attributes; an element in a language of its own
+// (a quotation) carries it.
 struct TagRecord {
     StructType type = StructType::Span;
     uint16_t level = 0;
     Str title;
+    std::optional<Str> id;
+    pdfw::StructAttrs attrs;
+    std::optional<Locale> lang;
 };
 
 // --- Group kinds ------------------------------------------------------------
@@ -244,6 +250,9 @@ struct Group {
     GroupId parent = kNoGroup;
     // Paragraphs and split copies.
     bool weak = false;
+    // The language of the element that opened the group, when it set one
+    // (figures, images and equations keep theirs in the payload).
+    std::optional<Locale> lang;
 };
 
 // The group arena and the tag records its groups point into. A record is

@@ -470,6 +470,7 @@ Surface& Document::start_page(const PageSettings& settings) {
 void Document::finish_page() {
     if (!page_) return;
     if (page_->open_marked() != 0) glyve_fault("page ended inside marked content");
+    state_->pages_.back().mcids = page_->mcid_count();
     while (page_->depth() > 0) page_->pop();
     page_.reset();
 }
@@ -711,6 +712,15 @@ Result<std::string, WriterError> Document::finish() {
         for (const Type3Font& t3 : f.type3) document_type3(d, f, t3);
     }
 
+    // The structure tree's objects come before the document-level ones: the
+    // metadata packet stays last.
+    Ref struct_root;
+    if (settings_.tagged) {
+        struct_root = d.new_ref(DocState::SlotKind::Reserved);
+        if (auto error = document_struct_tree(d, struct_tree_ ? *struct_tree_ : StructTree{}, struct_root))
+            return err(std::move(*error));
+    }
+
     // The document-level objects.
     const Ref info = d.new_ref(DocState::SlotKind::Reserved);
     const Ref catalog = d.new_ref(DocState::SlotKind::Reserved);
@@ -773,6 +783,7 @@ Result<std::string, WriterError> Document::finish() {
                 for (Ref annot : annots[slot.index]) w.ref(annot);
                 w.array_end();
             }
+            if (page.struct_parents >= 0) w.entry_int("StructParents", page.struct_parents);
             w.dict_end();
             break;
         }
@@ -943,6 +954,13 @@ Result<std::string, WriterError> Document::finish() {
         }
         if (outline) w.entry_ref("Outlines", outline);
         w.entry_ref("Metadata", xmp);
+        if (struct_root) {
+            w.entry_ref("StructTreeRoot", struct_root);
+            w.key("MarkInfo");
+            w.dict_begin();
+            w.entry_bool("Marked", true);
+            w.dict_end();
+        }
         if (meta.language) w.key("Lang"), w.text(*meta.language);
         if (meta.direction == Direction::RightToLeft || meta.title) {
             w.key("ViewerPreferences");

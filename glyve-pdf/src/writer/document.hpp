@@ -37,6 +37,7 @@
 #include "glyve-pdf/src/writer/names.hpp"
 #include "glyve-pdf/src/writer/outline.hpp"
 #include "glyve-pdf/src/writer/page.hpp"
+#include "glyve-pdf/src/writer/struct_tree.hpp"
 #include "glyve-pdf/src/writer/surface.hpp"
 #include "glyve-utils/src/result.hpp"
 
@@ -117,6 +118,7 @@ public:
 private:
     friend class Document;
     friend void document_type3(DocState& d, const DocFont& f, const Type3Font& t3);
+    friend std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& tree, Ref root);
 
     enum class SlotKind : uint8_t { Reserved, Bytes, Page, PageContent, Form, Tiling, Image, SMask, Icc, GlyphProc };
     struct Slot {
@@ -129,6 +131,9 @@ private:
         uint32_t stream = 0;
         Ref page;
         Ref content;
+        // Marked-content ids drawn, and the page's key in the parent tree.
+        uint32_t mcids = 0;
+        int64_t struct_parents = -1;
     };
     struct FormRec {
         Rect bbox;
@@ -203,6 +208,9 @@ public:
     void write_raw(Ref ref, std::string body);
 
     void set_metadata(Metadata metadata) { metadata_ = std::move(metadata); }
+    // The logical structure; written only with the tagging switch on, and
+    // then as an empty tree when none was handed over.
+    void set_struct_tree(StructTree tree) { struct_tree_ = std::move(tree); }
 
     // A link annotation of a started page (by index), listed after the
     // page's content in the order added.
@@ -228,6 +236,7 @@ private:
     std::vector<std::vector<LinkAnnotation>> annotations_;
     NamedDestinations dests_;
     std::vector<OutlineItem> outline_;
+    std::optional<StructTree> struct_tree_;
     bool finished_ = false;
 };
 

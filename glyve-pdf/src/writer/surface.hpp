@@ -93,6 +93,7 @@ public:
     void start_artifact(ArtifactType type, std::optional<Rect> bbox);
     void end_marked();
     int open_marked() const { return open_marked_; }
+    uint32_t mcid_count() const { return next_mcid_; }
 
     // A tiling cell: a nested stream with its own resources, drawn in the
     // cell's coordinates; `finish_cell` hands it to a `TilingPattern`.

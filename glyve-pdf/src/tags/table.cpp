@@ -1,0 +1,241 @@
+#include "glyve-pdf/src/tags/table.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "glyve-library/src/layout/grid/stroke_sides.hpp"
+#include "glyve-library/src/model/table.hpp"
+#include "glyve-pdf/src/tags/attrs.hpp"
+#include "glyve-utils/src/fault.hpp"
+
+namespace glyve::tags {
+
+namespace {
+
+struct ActiveHeader {
+    uint32_t level = 1;
+    uint32_t x = 0;
+    Str id;
+};
+
+// The headers active over one column or row, kept in level order: a new one
+// of level L ends those of level L or higher.
+void activate(std::vector<ActiveHeader>& list, const ActiveHeader& header) {
+    std::erase_if(list, [&](const ActiveHeader& h) { return h.level >= header.level; });
+    list.push_back(header);
+}
+
+void add_once(std::vector<Str>& out, const Str& id) {
+    if (std::find_if(out.begin(), out.end(), [&](const Str& s) { return s.view() == id.view(); }) == out.end())
+        out.push_back(id);
+}
+
+bool covers_columns(HeaderScope scope) { return scope != HeaderScope::Row; }
+bool covers_rows(HeaderScope scope) { return scope != HeaderScope::Column; }
+
+// Fills every cell's header identifiers.
+void derive_headers(TableContext& table) {
+    std::vector<std::vector<ActiveHeader>> columns(table.cols);
+    // Row headers by row: those that later cells of the row name.
+    std::vector<std::vector<ActiveHeader>> rows(table.rows);
+    for (uint32_t y = 0; y < table.rows; ++y) {
+        // The column headers in force when the row is reached.
+        const std::vector<std::vector<ActiveHeader>> above = columns;
+        for (uint32_t x = 0; x < table.cols; ++x) {
+            auto* cell = std::get_if<TableCellEntry>(&table.entries[std::size_t{y} * table.cols + x]);
+            if (!cell || cell->place.x != x || cell->place.y != y) continue;
+            const PlacedCell& p = cell->place;
+            const Str own = cell->kind.tag == CellKind::Tag::Header
+                                ? Str(header_cell_id(table.number.index, p.x, p.y))
+                                : Str();
+            cell->headers.clear();
+            std::vector<ActiveHeader> named;
+            for (uint32_t c = p.x; c < p.x + p.colspan && c < table.cols; ++c)
+                for (const ActiveHeader& h : above[c]) named.push_back(h);
+            std::stable_sort(named.begin(), named.end(), [](const ActiveHeader& a, const ActiveHeader& b) {
+                return a.level != b.level ? a.level < b.level : a.x < b.x;
+            });
+            for (const ActiveHeader& h : named)
+                if (h.id.view() != own.view()) add_once(cell->headers, h.id);
+            for (const ActiveHeader& h : rows[y])
+                if (h.id.view() != own.view()) add_once(cell->headers, h.id);
+            if (cell->kind.tag != CellKind::Tag::Header) continue;
+            const ActiveHeader header{cell->kind.level, p.x, own};
+            if (covers_columns(cell->kind.scope)) {
+                for (uint32_t c = p.x; c < p.x + p.colspan && c < table.cols; ++c) activate(columns[c], header);
+            }
+            if (covers_rows(cell->kind.scope)) {
+                for (uint32_t r = p.y; r < p.y + p.rowspan && r < table.rows; ++r) activate(rows[r], header);
+            }
+        }
+    }
+}
+
+// A side's line completed as it is drawn: 1 pt, black, no dash by default.
+struct Line {
+    double thickness = 1;
+    std::optional<pdfw::Rgb8> color;
+    bool dashed = false;
+    friend bool operator==(const Line&, const Line&) = default;
+};
+
+std::array<std::optional<Line>, 4> cell_lines(const TableCellEntry& cell) {
+    std::array<std::optional<Line>, 4> out;
+    const AbsStrokeSides& s = cell.strokes;
+    const std::array<const std::optional<OptSharedStroke<AbsStroke>>*, 4> sides = {&s.left, &s.top, &s.right,
+                                                                                   &s.bottom};
+    for (int i = 0; i < 4; ++i) {
+        if (!*sides[i] || !**sides[i]) continue;
+        const AbsStroke& stroke = (**sides[i])->stroke;
+        Line line;
+        if (stroke.thickness) line.thickness = stroke.thickness->to_pt();
+        line.color = stroke.paint ? paint_rgb(*stroke.paint) : pdfw::Rgb8{0, 0, 0};
+        line.dashed = stroke.dash && *stroke.dash;
+        out[i] = line;
+    }
+    return out;
+}
+
+struct TableDefaults {
+    std::optional<float> thickness;
+    std::optional<pdfw::Rgb8> color;
+};
+
+// The most frequent line of all cells' sides; its thickness counts only when
+// every side with a line uses it.
+TableDefaults table_defaults(const TableContext& table) {
+    std::vector<std::pair<Line, std::size_t>> counts;
+    std::size_t total = 0;
+    for (const TableEntry& entry : table.entries) {
+        const auto* cell = std::get_if<TableCellEntry>(&entry);
+        if (!cell) continue;
+        for (const auto& line : cell_lines(*cell)) {
+            if (!line) continue;
+            ++total;
+            auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == *line; });
+            if (it == counts.end()) counts.emplace_back(*line, 1);
+            else ++it->second;
+        }
+    }
+    TableDefaults out;
+    if (counts.empty()) return out;
+    const auto best = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (best->second == total) out.thickness = static_cast<float>(best->first.thickness);
+    out.color = best->first.color;
+    return out;
+}
+
+void cell_borders(const TableCellEntry& cell, const TableDefaults& defaults, pdfw::StructAttrs& attrs) {
+    const auto lines = cell_lines(cell);
+    if (std::none_of(lines.begin(), lines.end(), [](const auto& l) { return l.has_value(); })) return;
+    std::array<pdfw::BorderStyle, 4> styles{};
+    std::array<float, 4> thickness{};
+    bool thickness_default = defaults.thickness.has_value();
+    std::optional<pdfw::Rgb8> first_color;
+    bool color_default = true;
+    for (int i = 0; i < 4; ++i) {
+        const auto& l = lines[i];
+        styles[i] = !l ? pdfw::BorderStyle::None : l->dashed ? pdfw::BorderStyle::Dashed : pdfw::BorderStyle::Solid;
+        if (!l) continue;
+        thickness[i] = static_cast<float>(l->thickness);
+        if (!defaults.thickness || thickness[i] != *defaults.thickness) thickness_default = false;
+        if (l->color) {
+            if (!first_color) first_color = l->color;
+            if (l->color != defaults.color) color_default = false;
+        }
+    }
+    attrs.border_style = styles;
+    if (!thickness_default) attrs.border_thickness = thickness;
+    if (first_color && !color_default) {
+        std::array<pdfw::Rgb8, 4> colors;
+        for (int i = 0; i < 4; ++i) colors[i] = lines[i] && lines[i]->color ? *lines[i]->color : *first_color;
+        attrs.border_color = colors;
+    }
+}
+
+std::optional<pdfw::Rgb8> cell_background(const TableContext& table, const PlacedCell& p) {
+    if (!content_is<TableElem>(table.table)) return std::nullopt;
+    const auto& grid = content_fields<TableElem>(table.table).grid;
+    if (!grid) return std::nullopt;
+    const std::size_t step = grid->has_gutter ? 2 : 1;
+    const Cell* cell = cell_grid_cell(*grid, std::size_t{p.x} * step, std::size_t{p.y} * step);
+    if (!cell || !cell->fill) return std::nullopt;
+    return paint_rgb(*cell->fill);
+}
+
+// The cell's tag: TH or TD with its identifier, scope, headers and spans.
+TagRecord cell_record(TableCellEntry& cell, const TableContext& table, const TableDefaults& defaults) {
+    TagRecord rec;
+    const bool header = cell.kind.tag == CellKind::Tag::Header;
+    rec.type = header ? StructType::TH : StructType::TD;
+    if (header) {
+        rec.id = Str(header_cell_id(table.number.index, cell.place.x, cell.place.y));
+        rec.attrs.scope = static_cast<pdfw::TableScope>(2 - static_cast<int>(cell.kind.scope));
+    }
+    for (Str& id : cell.headers) rec.attrs.headers.push_back(id.to_string());
+    cell.headers.clear();
+    if (cell.place.rowspan != 1) rec.attrs.row_span = cell.place.rowspan;
+    if (cell.place.colspan != 1) rec.attrs.col_span = cell.place.colspan;
+    cell_borders(cell, defaults, rec.attrs);
+    rec.attrs.background_color = cell_background(table, cell.place);
+    return rec;
+}
+
+enum class Section : uint8_t { None, Head, Body, Foot };
+
+} // namespace
+
+std::string header_cell_id(uint32_t table, uint32_t x, uint32_t y) {
+    return "U" + std::to_string(table + 1) + "x" + std::to_string(x) + "y" + std::to_string(y);
+}
+
+pdfw::StructAttrs table_attrs(const TableContext& table) {
+    const TableDefaults defaults = table_defaults(table);
+    pdfw::StructAttrs attrs;
+    if (defaults.thickness) attrs.border_thickness = std::array<float, 4>{*defaults.thickness, *defaults.thickness,
+                                                                           *defaults.thickness, *defaults.thickness};
+    if (defaults.color) attrs.border_color = std::array<pdfw::Rgb8, 4>{*defaults.color, *defaults.color,
+                                                                        *defaults.color, *defaults.color};
+    return attrs;
+}
+
+void build_table_tags(TagBuilder& builder) {
+    Groups& groups = builder.groups;
+    for (std::size_t t = 0; t < builder.tables.size(); ++t) {
+        TableContext& table = builder.tables[TableCtxId{static_cast<uint32_t>(t)}];
+        derive_headers(table);
+        const TableDefaults defaults = table_defaults(table);
+        Section section = Section::None;
+        GroupId section_group;
+        for (uint32_t y = 0; y < table.rows; ++y) {
+            const CellKind::Tag kind = table.row_kinds[y].tag;
+            const Section wanted = kind == CellKind::Tag::Header   ? Section::Head
+                                   : kind == CellKind::Tag::Footer ? Section::Foot
+                                                                   : Section::Body;
+            // Only the first section can be a header: a header row further
+            // down starts another body, as does any row after a footer.
+            const bool opens = section != wanted;
+            if (opens) {
+                const Section next = section == Section::None || section == Section::Head ? wanted
+                                     : section == Section::Body                           ? wanted == Section::Foot ? Section::Foot : Section::Body
+                                                                                          : Section::Body;
+                static constexpr StructType types[] = {StructType::TBody, StructType::THead, StructType::TBody,
+                                                       StructType::TFoot};
+                section_group = new_tag_group(groups, types[static_cast<int>(next)], table.group);
+                section = next;
+            }
+            const GroupId row = new_tag_group(groups, StructType::TR, section_group);
+            for (uint32_t x = 0; x < table.cols; ++x) {
+                auto* cell = std::get_if<TableCellEntry>(&table.entries[std::size_t{y} * table.cols + x]);
+                if (!cell || cell->place.x != x || cell->place.y != y) continue;
+                groups.tags[cell->tag] = cell_record(*cell, table, defaults);
+                groups[cell->place.group].parent = row;
+                push_group_child(groups, row, cell->place.group);
+            }
+        }
+    }
+}
+
+} // namespace glyve::tags

@@ -1,0 +1,122 @@
+#pragma once
+// The logical structure of a tagged file: the elements handed over before
+// `finish`, written as `/StructElem` objects under one `/StructTreeRoot`
+// with its parent tree, ID tree and role map.
+//
+// Elements live in one flat list and name their children by index, so the
+// tree is built and written without recursion however deep lists and quotes
+// nest. The leaves are marked-content sections, named by the page and the
+// id `Surface::start_span` gave them, and annotations, named by their index
+// in the document's annotation list. Every leaf belongs to exactly one
+// element: a second claim is "duplicate tag id", a leaf that was never drawn
+// "unknown tag id", each carrying the claiming element's location.
+//
+// Types are PDF's `/S` names; the ones PDF 1.7 lacks (Strong, Em, Title and
+// headings deeper than H6) reach the role map.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "glyve-pdf/src/writer/content.hpp"
+
+namespace glyve::pdfw {
+
+enum class Placement : uint8_t { Block, Inline, Before, Start, End };
+enum class ListNumbering : uint8_t {
+    None,
+    Disc,
+    Circle,
+    Square,
+    Decimal,
+    LowerRoman,
+    UpperRoman,
+    LowerAlpha,
+    UpperAlpha,
+};
+enum class TableScope : uint8_t { Row, Column, Both };
+enum class BorderStyle : uint8_t { None, Solid, Dashed };
+enum class TextDecorationType : uint8_t { None, Underline, Overline, LineThrough };
+
+using Rgb8 = std::array<uint8_t, 3>;
+
+// A rectangle in the page's y-down points; written flipped into PDF space.
+struct ElemBBox {
+    uint32_t page = 0;
+    Rect rect;
+    friend bool operator==(const ElemBBox& a, const ElemBBox& b) {
+        return a.page == b.page && a.rect.x0 == b.rect.x0 && a.rect.y0 == b.rect.y0 && a.rect.x1 == b.rect.x1 &&
+               a.rect.y1 == b.rect.y1;
+    }
+};
+
+// The attributes kept per element, at most one of each; the side arrays
+// run left, top, right, bottom. Lengths in points.
+struct StructAttrs {
+    // Layout.
+    std::optional<Placement> placement;
+    std::optional<ElemBBox> bbox;
+    std::optional<Rgb8> background_color;
+    std::optional<std::array<Rgb8, 4>> border_color;
+    std::optional<std::array<BorderStyle, 4>> border_style;
+    std::optional<std::array<float, 4>> border_thickness;
+    std::optional<float> baseline_shift;
+    std::optional<float> line_height;
+    std::optional<Rgb8> text_decoration_color;
+    std::optional<float> text_decoration_thickness;
+    std::optional<TextDecorationType> text_decoration_type;
+    // List.
+    std::optional<ListNumbering> list_numbering;
+    // Table.
+    std::optional<uint32_t> row_span;
+    std::optional<uint32_t> col_span;
+    std::vector<std::string> headers;
+    std::optional<TableScope> scope;
+    std::optional<std::string> summary;
+
+    friend bool operator==(const StructAttrs&, const StructAttrs&) = default;
+};
+
+struct StructKid {
+    enum class Kind : uint8_t { Elem, Content, Annot };
+    Kind kind = Kind::Elem;
+    // Elem: the element's index. Content: page and marked-content id.
+    // Annot: the annotation's index.
+    uint32_t a = 0;
+    uint32_t b = 0;
+
+    static StructKid elem(uint32_t index) { return {Kind::Elem, index, 0}; }
+    static StructKid content(uint32_t page, uint32_t mcid) { return {Kind::Content, page, mcid}; }
+    static StructKid annot(uint32_t index) { return {Kind::Annot, index, 0}; }
+    friend bool operator==(const StructKid&, const StructKid&) = default;
+};
+
+struct StructElem {
+    std::string type;  // the `/S` name: "P", "H2", "Strong" …
+    // The raw source location of the element (0 = none), carried back in errors.
+    uint64_t location = 0;
+    std::optional<std::string> lang;
+    std::optional<std::string> alt;
+    std::optional<std::string> title;  // a heading's plain text
+    std::optional<std::string> id;
+    StructAttrs attrs;
+    std::vector<StructKid> kids;
+};
+
+struct StructTree {
+    std::vector<StructElem> elems;
+    // The elements directly below the root, in order.
+    std::vector<uint32_t> roots;
+
+    uint32_t add(StructElem elem) {
+        elems.push_back(std::move(elem));
+        return static_cast<uint32_t>(elems.size() - 1);
+    }
+};
+
+// The name a reader's role map sends a type to, or none for a standard one.
+std::optional<std::string> struct_role_mapping(const std::string& type);
+
+} // namespace glyve::pdfw

@@ -1,0 +1,149 @@
+// The structure tree read back by poppler (pdfinfo -struct) and qpdf.
+
+#include <gtest/gtest.h>
+
+#include "glyve-pdf/src/writer/document.hpp"
+#include "glyve-pdf/src/writer/test_support.hpp"
+
+namespace glyve::pdfw {
+namespace {
+
+using namespace pdfw_testing;
+
+// The object dump of qpdf with one entry per line, for finding entries.
+std::string qdf(const std::string& path) {
+    const std::string out = path + ".qdf";
+    shell("qpdf --qdf --object-streams=disable '" + path + "' '" + out + "'");
+    return read_file(out);
+}
+
+StructElem elem(std::string type, std::vector<StructKid> kids, uint64_t location = 0) {
+    StructElem e;
+    e.type = std::move(type);
+    e.kids = std::move(kids);
+    e.location = location;
+    return e;
+}
+
+// Two pages: two marked-content ids on the first, one on the second.
+void two_pages(Document& doc) {
+    Surface& a = doc.start_page({200, 100});
+    a.start_span({});
+    a.end_marked();
+    a.start_span({});
+    a.end_marked();
+    Surface& b = doc.start_page({200, 300});
+    b.start_span({});
+    b.end_marked();
+    b.start_span({});
+    b.end_marked();
+}
+
+TEST(StructTreeTest, ElementsParentTreeIdsAndRolesReadBack) {
+    Document doc({Version::Pdf17, true, true});
+        two_pages(doc);
+    StructTree tree;
+    StructElem heading = elem("H7", {StructKid::content(0, 0)});
+    heading.title = "Deep";
+    heading.lang = "fr";
+    const uint32_t h = tree.add(std::move(heading));
+    // The paragraph runs over onto the second page.
+    const uint32_t strong = tree.add(elem("Strong", {StructKid::content(1, 1)}));
+    const uint32_t p = tree.add(elem("P", {StructKid::content(0, 1), StructKid::content(1, 0), StructKid::elem(strong)}));
+    StructElem th = elem("TH", {});
+    th.id = "U1x0y0";
+    th.attrs.scope = TableScope::Column;
+    th.attrs.row_span = 2;
+    th.attrs.border_style = std::array{BorderStyle::Solid, BorderStyle::None, BorderStyle::Dashed, BorderStyle::Solid};
+    StructElem table = elem("Table", {});
+    table.attrs.bbox = ElemBBox{1, Rect{10, 20, 110, 70}};
+    table.attrs.border_color = std::array{Rgb8{0, 0, 0}, Rgb8{0, 0, 0}, Rgb8{0, 0, 0}, Rgb8{255, 0, 0}};
+    table.kids = {StructKid::elem(tree.add(std::move(th)))};
+    const uint32_t t = tree.add(std::move(table));
+    tree.roots = {h, p, t};
+    doc.set_struct_tree(std::move(tree));
+    const std::string path = save(finish_ok(doc), true);
+
+    EXPECT_NE(collapse_spaces(shell("pdfinfo '" + path + "'")).find("Tagged: yes"), std::string::npos);
+    const std::string structure = shell("pdfinfo -struct '" + path + "'");
+    // Poppler applies the role map.
+    for (const char* line : {"H6 \"Deep\"", "P (block)", "  Span (inline)", "Table (block)", "  TH <U1x0y0>:", "/Scope /Column"})
+        EXPECT_NE(structure.find(line), std::string::npos) << line << "\n" << structure;
+
+    const std::string objects = qdf(path);
+    for (const char* entry : {"/Type /StructTreeRoot", "/ParentTreeNextKey 2", "/StructParents 0",
+                              "/StructParents 1", "/H7 /H6", "/Strong /Span", "/Marked true", "/T (Deep)",
+                              "/Lang (fr)", "/Type /MCR", "/Scope /Column", "/RowSpan 2", "/O /Table",
+                              "/BorderStyle [\n", "/Names [\n", "(U1x0y0)"})
+        EXPECT_NE(objects.find(entry), std::string::npos) << entry;
+    // The box lies on the second page, 300 pt high: y flips upwards.
+    EXPECT_NE(objects.find("/BBox [\n") , std::string::npos);
+    EXPECT_NE(objects.find("10\n") , std::string::npos);
+    EXPECT_NE(objects.find("230\n"), std::string::npos);
+    EXPECT_NE(objects.find("280\n"), std::string::npos);
+    EXPECT_EQ(objects.find("/P /Span"), std::string::npos) << "P is standard";
+}
+
+TEST(StructTreeTest, ClaimsOfMarkedContentAreChecked) {
+    {
+        Document doc({Version::Pdf17, true, true});
+        two_pages(doc);
+        StructTree tree;
+        tree.roots = {tree.add(elem("P", {StructKid::content(0, 0)}, 11)),
+                      tree.add(elem("P", {StructKid::content(0, 0)}, 22))};
+        doc.set_struct_tree(std::move(tree));
+        auto result = doc.finish();
+        ASSERT_FALSE(result);
+        ASSERT_TRUE(std::holds_alternative<DuplicateTagIdError>(result.error()));
+        EXPECT_EQ(std::get<DuplicateTagIdError>(result.error()).location, 22u);
+    }
+    for (StructKid unknown : {StructKid::content(1, 2), StructKid::content(2, 0), StructKid::annot(0)}) {
+        Document doc({Version::Pdf17, true, true});
+        two_pages(doc);
+        StructTree tree;
+        tree.roots = {tree.add(elem("P", {StructKid::content(0, 0), unknown}, 33))};
+        doc.set_struct_tree(std::move(tree));
+        auto result = doc.finish();
+        ASSERT_FALSE(result);
+        ASSERT_TRUE(std::holds_alternative<UnknownTagIdError>(result.error()));
+        EXPECT_EQ(std::get<UnknownTagIdError>(result.error()).location, 33u);
+    }
+}
+
+TEST(StructTreeTest, TheSwitchDecidesWhetherATreeIsWritten) {
+    // Off: the tree handed over is dropped.
+    {
+        Document doc({Version::Pdf17, true, false});
+        Surface& s = doc.start_page({100, 100});
+        s.start_span({});
+        s.end_marked();
+        StructTree tree;
+        tree.roots = {tree.add(elem("P", {StructKid::content(5, 5)}))};
+        doc.set_struct_tree(std::move(tree));
+        const std::string bytes = finish_ok(doc);
+        EXPECT_EQ(bytes.find("StructTreeRoot"), std::string::npos);
+        EXPECT_EQ(bytes.find("MarkInfo"), std::string::npos);
+    }
+    // On without a tree: an empty one, still marked.
+    {
+        Document doc({Version::Pdf17, true, true});
+        doc.start_page({100, 100});
+        const std::string path = save(finish_ok(doc), true);
+        const std::string objects = qdf(path);
+        EXPECT_NE(objects.find("/Type /StructTreeRoot"), std::string::npos);
+        EXPECT_NE(objects.find("/Marked true"), std::string::npos);
+        EXPECT_NE(objects.find("/ParentTreeNextKey 0"), std::string::npos);
+        EXPECT_EQ(objects.find("/StructParents"), std::string::npos);
+    }
+}
+
+TEST(StructTreeTest, RoleMapping) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"Strong", "Span"}, {"Em", "Span"}, {"Title", "P"},        {"H6", std::nullopt}, {"H7", "H6"},
+        {"H12", "H6"},      {"H", std::nullopt}, {"P", std::nullopt}, {"Hx", std::nullopt},
+    };
+    for (const auto& [type, mapped] : cases) EXPECT_EQ(struct_role_mapping(type), mapped) << type;
+}
+
+} // namespace
+} // namespace glyve::pdfw
