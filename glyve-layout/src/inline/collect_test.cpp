@@ -12,6 +12,10 @@
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/text/case.hpp"
+#include "glyve-library/src/foundations/url.hpp"
+#include "glyve-library/src/model/link.hpp"
+#include "glyve-library/src/model/reference.hpp"
+#include "glyve-layout/src/inline/style_readers.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 
 namespace glyve::collect_test {
@@ -212,6 +216,30 @@ TEST(InlineCollection, FractionalBoxWaitsForCommit) {
     const auto& spacing = std::get<FractionalSpacing>(item_at(c, 0));
     EXPECT_EQ(spacing.fraction.get(), 1.0);
     EXPECT_TRUE(spacing.box.has_value());
+}
+
+// Whether a link was active for each box body laid out.
+std::vector<bool> linked_bodies;
+SourceResult<Frame> recording_body(Engine&, const Content&, Locator&, StyleChain styles, const LayoutRegion&) {
+    linked_bodies.push_back(link_current_in(styles).dest.has_value());
+    return frame_new(Size{Abs::pt(5), Abs::pt(8)});
+}
+
+TEST(InlineCollection, BoxInALinkIsLinkedOnce) {
+    Fx fx;
+    fx.b.host.test.routines.layout_frame = &recording_body;
+    linked_bodies.clear();
+    const StyleChain& linked = fx.chain({StyleEntry(Property{
+        &LinkElem::kElement, kLinkCurrentField, PropertyValue::of(LinkDestination{*url_new(Str("https://x"))}),
+        Span::detached()})});
+    fx.add(content_new<BoxElem>({.body = BoxBody(text_content_new(Str("x")))}), linked);
+    const ParCollection c = fx.collect();
+    ASSERT_EQ(linked_bodies, std::vector<bool>{false}); // the body itself is not linked
+    const Frame& frame = std::get<InlineFrame>(item_at(c, 0)).frame;
+    std::size_t links = 0;
+    for (const PositionedItem& item : frame_items(frame)) links += std::holds_alternative<LinkItem>(item.second);
+    EXPECT_EQ(links, 1u); // the link goes over the whole box
+    EXPECT_EQ(c.text, "\uFFFC");
 }
 
 } // namespace glyve::collect_test
