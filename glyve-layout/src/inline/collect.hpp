@@ -40,8 +40,9 @@ inline bool style_chain_same(const StyleChain& a, const StyleChain& b) noexcept 
     return a.entries == b.entries && a.len == b.len && a.outer == b.outer;
 }
 
-// The open smart quotes, innermost in the lowest bit of `depth` − 1: a set
-// bit is a double quote. Deeper quotes than 32 are printed but not recorded.
+// The open smart quotes: bit i holds the kind of the quote opened at depth
+// i (set: double), the innermost is bit `depth` − 1. Quotes deeper than 32
+// are printed but not recorded.
 struct QuoteState {
     static constexpr uint8_t kMaxDepth = 32;
     uint32_t kinds = 0;
