@@ -20,4 +20,7 @@ for glv in "$dir"/*.glv; do
     fail=1
   fi
 done
+# A width that is not a positive number is a usage error.
+"$driver" --lines "$dir/empty.glv" --width -3 >/dev/null 2>&1; code=$?
+[[ $code == 2 ]] || { echo "bad width: exit $code, expected 2"; fail=1; }
 exit $fail
