@@ -6,6 +6,7 @@
 //   glyve-driver --math MARKUP
 //   glyve-driver --check DIR
 //   glyve-driver --realize|--text|--meta|--grids FILE.glv
+//   glyve-driver --lines FILE.glv [--width PT]
 //   glyve-driver --pdf OUT.pdf [PDF FLAGS] [--root DIR] FILE.glv
 //
 // Prints one line per diagnostic, "path:line:col: error|warning: message"
@@ -32,6 +33,12 @@
 // "keywords: ...", "date: ...", "locale: ..."; absent fields as none).
 // `--grids` prints the resolved cell grid of every table and grid among
 // the realized pairs, in their order (the form is cell_grid.hpp's).
+//
+// `--lines` lays out every paragraph among the realized pairs of the last
+// pass on its own, `--width` wide (453.54pt by default), as the first in
+// its container, after a paragraph or after something else, and prints
+// each line as `par P line L: W×H^B |text|` (points; the texts of its text
+// items in frame order, U+FFFC for a nested frame), after the warnings.
 //
 // `--pdf` is a test mode of the PDF export (the editor calls the export
 // itself): after the compile it exports with the application's options and
@@ -72,6 +79,7 @@
 #include "glyve/src/library_build.hpp"
 #include "glyve/testing/memory_world.hpp"
 #include "glyve/tools/file_world.hpp"
+#include "glyve/tools/lines_mode.hpp"
 #include "glyve/tools/pdf_flags.hpp"
 
 namespace fs = std::filesystem;
@@ -88,6 +96,7 @@ constexpr std::string_view kUsage =
     "       glyve-driver --text FILE.glv\n"
     "       glyve-driver --meta FILE.glv\n"
     "       glyve-driver --grids FILE.glv\n"
+    "       glyve-driver --lines FILE.glv [--width PT]\n"
     "       glyve-driver --pdf OUT.pdf [--pdf-pages RANGES] [--pdf-version V] [--pdf-standard S]...\n"
     "                    [--pdf-untagged] [--pdf-pretty] [--pdf-ident TEXT] [--pdf-creator TEXT|none]\n"
     "                    [--pdf-timestamp YYYY-MM-DDTHH:MM:SS[Z|+HH:MM]] [--root DIR] FILE.glv\n";
@@ -194,6 +203,7 @@ int check_folder(const fs::path& folder);
 // What `realize_file` prints of the last pass.
 enum class Inspect : uint8_t { Realize, Text, Meta, Grids };
 int realize_file(const fs::path& file, Inspect what);
+int lines_file(const fs::path& file, double width_pt);
 
 int run(int argc, char** argv) {
     std::optional<fs::path> root;
@@ -229,6 +239,17 @@ int run(int argc, char** argv) {
         if (arg == "--text" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Text);
         if (arg == "--meta" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Meta);
         if (arg == "--grids" && has_value && argc == 3) return realize_file(argv[++i], Inspect::Grids);
+        if (arg == "--lines" && has_value && (argc == 3 || argc == 5)) {
+            const fs::path lines_of = argv[++i];
+            double width_pt = 453.54;
+            if (argc == 5) {
+                if (std::string_view(argv[i + 1]) != "--width") break;
+                char* end = nullptr;
+                width_pt = std::strtod(argv[i + 2], &end);
+                if (*end != '\0' || !(width_pt > 0)) break;
+            }
+            return lines_file(lines_of, width_pt);
+        }
         if (arg == "--root" && has_value) root = argv[++i];
         else if (arg == "--stats") stats = true;
         else if (arg == "--repeat" && has_value) {
@@ -441,6 +462,34 @@ int realize_file(const fs::path& file, Inspect what) {
     if (!warned.ok()) print(std::cout, world, warned.errors());
     print(std::cout, world, warned.warnings);
     if (!warned.ok()) return 1;
+    for (const std::string& line : lines) std::cout << line << '\n';
+    return 0;
+}
+
+int lines_file(const fs::path& file, double width_pt) {
+    std::error_code ec;
+    const fs::path main = fs::weakly_canonical(file, ec);
+    if (ec || !fs::is_regular_file(main, ec)) {
+        std::cerr << "glyve-driver: cannot read " << file.string() << '\n';
+        return 2;
+    }
+    const fs::path base = main.parent_path();
+    const std::optional<FileId> id = tools::file_id_under(base, main);
+    if (!id) return 2;
+    tools::FileWorld world(base, library_for(main), *id);
+    std::vector<std::string> lines;
+    const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content,
+                                                          StyleChain styles) -> SourceResult<PagedDocumentRef> {
+        lines.clear();
+        PagedDocumentRef document = TRY(layout_document(engine, content, styles));
+        lines = TRY(tools::paragraph_lines(engine, document->realized(), width_pt));
+        return document;
+    });
+    print(std::cout, world, warned.warnings);
+    if (!warned.ok()) {
+        print(std::cout, world, warned.errors());
+        return 1;
+    }
     for (const std::string& line : lines) std::cout << line << '\n';
     return 0;
 }
