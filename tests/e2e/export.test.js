@@ -230,6 +230,15 @@ describe("the export flows from the menu", () => {
     await js(app, "document.getElementById('pdf-cancel').click()");
     await waitFor(async () => !(await dialog_open(app)), { what: "the cancelled dialog" });
 
+    // Ctrl+P opens it for printing.
+    await press(app, "ctrl+p");
+    await waitFor(() => dialog_open(app), { what: "the print dialog" });
+    expect(await js(app, "return [document.getElementById('pdf-title').textContent, document.getElementById('pdf-submit').textContent]")).toEqual([
+      "Print", "Print",
+    ]);
+    await js(app, "document.getElementById('pdf-cancel').click()");
+    await waitFor(async () => !(await dialog_open(app)), { what: "the cancelled print dialog" });
+
     // The palette's entry opens it too; Escape gives nothing.
     await press(app, "ctrl+shift+p");
     await waitFor(() => js(app, "return document.getElementById('palette')?.open === true"), { what: "the palette" });

@@ -99,9 +99,13 @@ function read_form(form) {
 }
 
 // Resolves to the record the user chose, or null for Cancel and Escape.
+// Actions do not wait for each other, so a second flow can arrive (from the
+// native menu) while the dialog is up: it ends there, leaving the first
+// one's form and listeners alone.
 export function settings_dialog(mode, initial, defaults) {
   const dialog = field("pdf-dialog");
   const form = field("pdf-form");
+  if (dialog.open) return Promise.resolve(null);
   const texts = MODES[mode];
   field("pdf-title").textContent = texts.title;
   field("pdf-submit").textContent = texts.submit;

@@ -157,6 +157,13 @@ describe("the settings dialog", () => {
     expect(submitted).toHaveBeenCalledTimes(1);
     expect(margin().value).toBe("22");
   });
+  it("ends a second flow that arrives while it is up, leaving the first one's form", async () => {
+    const first = exp.settings_dialog("export", STORED, BUILT_IN);
+    expect(await exp.settings_dialog("defaults", BUILT_IN, BUILT_IN)).toBeNull();
+    expect([el("pdf-title").textContent, margin().value]).toEqual(["Export as PDF", "15"]);
+    submit();
+    expect(await first).toEqual(STORED);
+  });
 });
 
 describe("remembered settings", () => {
