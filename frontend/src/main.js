@@ -18,6 +18,7 @@ import * as bridge from "./shell/bridge.js";
 import { page_ready } from "./shell/page.js";
 import { refresh_outline } from "./sidebar/outline.js";
 import { current_folder, open_folder_in_sidebar, refresh_tree } from "./sidebar/tree.js";
+import { highlight_code, render_diagrams, render_formulas } from "./output/prerender.js";
 import { terminal_emulators_for_testing } from "./tools/terminal.js";
 import { active_pane, load_document } from "./workbench/panes.js";
 import * as services from "./shell/services.js";
@@ -39,6 +40,7 @@ if (navigator.webdriver) {
   };
   window.velmo_sidebar_for_testing = { current_folder, open_folder_in_sidebar, refresh_tree, refresh_outline };
   window.velmo_terminal_for_testing = { emulators: terminal_emulators_for_testing };
+  window.velmo_export_for_testing = { render_diagrams, render_formulas, highlight_code };
 }
 
 page_ready(document);

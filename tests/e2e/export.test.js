@@ -1,13 +1,16 @@
 // The native side of the HTML, DOCX and ODT exports, called from the page
 // through the window's bridge as the export flows call it, with the maps
-// their pre-rendering fills.
+// their pre-rendering fills; then the menu's flows themselves, with
+// scripted native dialogs: the HTML page with the pre-rendered maps, the
+// version-history preview, Word, and the PDF settings dialog.
 import { execFile } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterEach, describe, expect, inject, it } from "vitest";
-import { appsClosedAfterEach, startApp } from "./lib/app.js";
+import { appsClosedAfterEach, startApp, waitFor, world } from "./lib/app.js";
+import { js, press, startWorkbench, xdotool } from "./lib/page.js";
 
 const display = inject("display");
 const run = promisify(execFile);
@@ -85,5 +88,185 @@ describe("the exports' native commands from the window", () => {
     expect(await invoke(app, "export_pandoc", { path: join(folder, "doc.docx"), markdown: "", format: "pdf" })).toEqual(
       { error: "unsupported format: pdf" },
     );
+  });
+});
+
+// D/doc.md: front matter, a formula, a flowchart, a python block and an image.
+const FLOW_DOC = [
+  "---",
+  "title: Front matter",
+  "---",
+  "# Flows",
+  "",
+  "Inline $x^2$ and display:",
+  "",
+  "$$\\frac{1}{2}$$",
+  "",
+  "```mermaid",
+  "graph TD",
+  "  Start --> Finish",
+  "```",
+  "",
+  "```python",
+  "def f(): return 1",
+  "```",
+  "",
+  "![pixel](pixel.png)",
+  "",
+].join("\n");
+
+// The folder of a document's snapshots: FNV-1a 64 of the path's bytes.
+function history_folder(w, path) {
+  let hash = 0xcbf29ce484222325n;
+  for (const byte of Buffer.from(path, "utf8")) hash = BigInt.asUintN(64, (hash ^ BigInt(byte)) * 0x100000001b3n);
+  return join(w.env.XDG_DATA_HOME, "org.velmo.Velmo", "history", hash.toString(16).padStart(16, "0"));
+}
+
+// The world with D/doc.md and the native dialogs' scripted answers.
+function flow_world(answers) {
+  const w = world(display);
+  const folder = join(w.root, "D");
+  mkdirSync(folder);
+  writeFileSync(join(folder, "pixel.png"), PNG);
+  writeFileSync(join(folder, "doc.md"), FLOW_DOC);
+  const history = history_folder(w, join(folder, "doc.md"));
+  mkdirSync(history, { recursive: true });
+  writeFileSync(join(history, `${Date.now() - 86_400_000}.md`), "# Old version\n\n$y^3$\n");
+  const dialogs = join(w.root, "answers");
+  writeFileSync(dialogs, answers.map((a) => JSON.stringify(a(folder))).join("\n") + "\n");
+  return { w, folder, file: join(folder, "doc.md"), env: { VELMO_TEST_DIALOGS: dialogs } };
+}
+
+async function start_on(setup) {
+  const app = apps.track(await startWorkbench(display, { root: setup.w, env: setup.env, args: [setup.file] }));
+  await waitFor(async () => (await app.session.title()) === "doc.md | Velmo", { what: "the document" });
+  await js(
+    app,
+    `window.__violations = [];
+     document.addEventListener("securitypolicyviolation", (e) => window.__violations.push(e.violatedDirective));`,
+  );
+  return app;
+}
+
+const menu = (app, id) => js(app, `window.__velmo_event("menu", ${JSON.stringify(id)})`);
+const toast = (app) => js(app, "const t = document.getElementById('toast'); return t.hidden ? null : t.textContent");
+const dialog_open = (app) => js(app, "return document.getElementById('pdf-dialog').open");
+
+describe("the export flows from the menu", () => {
+  it("writes the HTML page with diagrams, formulas and code rendered in the page, and previews a version", async () => {
+    const setup = flow_world([(f) => join(f, "doc.html")]);
+    const app = await start_on(setup);
+    await menu(app, "export_html");
+    const html_path = join(setup.folder, "doc.html");
+    await waitFor(() => existsSync(html_path), { what: "the written page", timeout: 30000 });
+    const html = readFileSync(html_path, "utf8");
+    expect(html).toContain(":root { --bg: ");
+    expect(html).toContain("--font-mono: ");
+    expect(html).toContain(".markdown-body figure.diagram svg{max-width:100%;height:auto}");
+    expect(html).toMatch(/<figure class="diagram"><svg[^>]*>/);
+    expect(html).toContain("Start");
+    expect(html).toContain('data-mml-node="mfrac"');
+    expect(html).toContain('<span class="hl-keyword">def</span>');
+    expect(html).toContain("data:image/png;base64,");
+    expect(html).not.toContain("Front matter");
+    expect(await js(app, "return window.__violations")).toEqual([]);
+
+    // The history previews an old version as the same page.
+    await menu(app, "history");
+    await waitFor(() => js(app, "return document.querySelectorAll('#history-list button').length === 1"), { what: "the version" });
+    await app.session.click(await app.session.find("#history-list li:nth-child(1) button"));
+    const preview = await waitFor(
+      () => js(app, "const s = document.getElementById('history-preview').srcdoc; return s.includes('<svg') && s"),
+      { what: "the preview", timeout: 30000 },
+    );
+    expect(preview).toContain("Old version");
+    expect(preview).toContain('data-mml-node="msup"');
+    expect(preview).toContain(":root { --bg: ");
+  });
+
+  it("exports Word through pandoc with the document's folder", async () => {
+    const setup = flow_world([(f) => join(f, "doc.docx")]);
+    const app = await start_on(setup);
+    await menu(app, "export_docx");
+    const docx = join(setup.folder, "doc.docx");
+    await waitFor(() => existsSync(docx), { what: "the Word file", timeout: 30000 });
+    await waitFor(async () => (await run("pandoc", ["-t", "plain", docx])).stdout.includes("Flows"), { what: "pandoc" });
+    const asked = readFileSync(`${setup.env.VELMO_TEST_DIALOGS}.log`, "utf8");
+    expect(asked).toContain("Word");
+    expect(asked).toContain("doc.docx");
+    expect(await toast(app)).toBeNull();
+  });
+
+  it("stores the default PDF settings and opens the export dialog with them", async () => {
+    const setup = flow_world([(f) => join(f, "out.pdf")]);
+    const app = await start_on(setup);
+    await menu(app, "pdf_settings");
+    await waitFor(() => dialog_open(app), { what: "the settings dialog" });
+    expect(await js(app, "return [document.getElementById('pdf-title').textContent, document.getElementById('pdf-reset').hidden]")).toEqual([
+      "Default PDF settings", true,
+    ]);
+    await js(
+      app,
+      `document.querySelector('#pdf-form input[value="letter"]').checked = true;
+       document.querySelectorAll('[data-pdf-footer]')[1].value = "{date}";`,
+    );
+    await app.session.click(await app.session.find("#pdf-submit"));
+    await waitFor(async () => (await toast(app)) === "Default PDF settings saved", { what: "the saved toast" });
+    const stored = readdirSync(setup.w.env.XDG_CONFIG_HOME, { recursive: true }).find((p) => String(p).endsWith("pdf-settings.json"));
+    expect(stored).toBeTruthy();
+    const settings = JSON.parse(readFileSync(join(setup.w.env.XDG_CONFIG_HOME, stored), "utf8"));
+    expect(settings.paper).toBe("letter");
+    expect(settings.footer[1]).toBe("{date}");
+
+    // Ctrl+Shift+E opens the export dialog with the stored defaults.
+    await press(app, "ctrl+shift+e");
+    await waitFor(() => dialog_open(app), { what: "the export dialog" });
+    const shown = await js(
+      app,
+      `return [document.getElementById('pdf-title').textContent, document.querySelector('#pdf-form input[name="paper"]:checked').value,
+               document.getElementById('pdf-margin').value, document.getElementById('pdf-reset').hidden]`,
+    );
+    expect(shown).toEqual(["Export as PDF", "letter", String(settings.marginMm), false]);
+    await js(app, "document.getElementById('pdf-cancel').click()");
+    await waitFor(async () => !(await dialog_open(app)), { what: "the cancelled dialog" });
+
+    // Ctrl+P opens it for printing.
+    await press(app, "ctrl+p");
+    await waitFor(() => dialog_open(app), { what: "the print dialog" });
+    expect(await js(app, "return [document.getElementById('pdf-title').textContent, document.getElementById('pdf-submit').textContent]")).toEqual([
+      "Print", "Print",
+    ]);
+    await js(app, "document.getElementById('pdf-cancel').click()");
+    await waitFor(async () => !(await dialog_open(app)), { what: "the cancelled print dialog" });
+
+    // The palette's entry opens it too; Escape gives nothing.
+    await press(app, "ctrl+shift+p");
+    await waitFor(() => js(app, "return document.getElementById('palette')?.open === true"), { what: "the palette" });
+    await xdotool(display, "type", "--delay", "20", "Export: PDF");
+    await press(app, "Return");
+    await waitFor(() => dialog_open(app), { what: "the export dialog from the palette" });
+    await press(app, "Escape");
+    await waitFor(async () => !(await dialog_open(app)), { what: "the dialog closed by Escape" });
+    // Neither cancel went on to the save dialog.
+    expect(existsSync(`${setup.env.VELMO_TEST_DIALOGS}.log`)).toBe(false);
+
+    // Export goes on to the save dialog and the native command, whose
+    // refusal replaces "Generating PDF..." as an error toast.
+    await menu(app, "export_pdf");
+    await waitFor(() => dialog_open(app), { what: "the export dialog" });
+    await js(app, "document.getElementById('pdf-margin').value = '30'");
+    await app.session.click(await app.session.find("#pdf-submit"));
+    await waitFor(async () => (await toast(app)) === "export_pdf: not available yet", { what: "the refusal" });
+    expect(await js(app, "return document.getElementById('toast').dataset.kind")).toBe("error");
+    const asked = readFileSync(`${setup.env.VELMO_TEST_DIALOGS}.log`, "utf8");
+    expect(asked).toContain("PDF");
+    expect(asked).toContain(join(setup.folder, "doc.pdf"));
+
+    // The document's margin of 30 is remembered; the stored defaults are not touched.
+    await menu(app, "export_pdf");
+    await waitFor(() => dialog_open(app), { what: "the export dialog again" });
+    expect(await js(app, "return document.getElementById('pdf-margin').value")).toBe("30");
+    await js(app, "document.getElementById('pdf-cancel').click()");
+    expect(JSON.parse(readFileSync(join(setup.w.env.XDG_CONFIG_HOME, stored), "utf8")).marginMm).toBe(settings.marginMm);
   });
 });

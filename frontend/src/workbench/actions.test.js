@@ -42,7 +42,7 @@ describe("run_action", () => {
   it("runs the action itself while the terminal has no focus", async () => {
     await actions.run_action("print");
     expect(terminal.sent).toEqual([]);
-    expect(toast().textContent).toBe("print: not available yet");
+    expect(toast().textContent).toBe("Command load_pdf_settings not found");
   });
 
   it("does nothing for an unknown id but refresh the toolbar", async () => {
@@ -55,7 +55,7 @@ describe("run_action", () => {
   it("shows a failing handler's text as an error toast, then refreshes", async () => {
     swap_button().hidden = false;
     await actions.run_action("export_pdf");
-    expect(toast().textContent).toBe("export_pdf: not available yet");
+    expect(toast().textContent).toBe("Command load_pdf_settings not found");
     expect(toast().dataset.kind).toBe("error");
     expect(swap_button().hidden).toBe(true);
   });
@@ -66,10 +66,15 @@ describe("run_action", () => {
   });
 
   it.each([
-    "export_html", "export_pdf", "export_docx", "export_odt", "pdf_settings", "print",
-  ])("%s, not built yet, says so under its own id", async (id) => {
+    ["export_html", "plugin:dialog|save"],
+    ["export_pdf", "load_pdf_settings"],
+    ["export_docx", "plugin:dialog|save"],
+    ["export_odt", "plugin:dialog|save"],
+    ["pdf_settings", "load_pdf_settings"],
+    ["print", "load_pdf_settings"],
+  ])("%s starts its export flow at %s", async (id, first) => {
     await actions.run_action(id);
-    expect(toast().textContent).toBe(`${id}: not available yet`);
+    expect(toast().textContent).toBe(`Command ${first} not found`);
   });
 
   it("runs the menu's action ids", async () => {

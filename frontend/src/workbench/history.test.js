@@ -6,7 +6,7 @@ import { fake_disk, start_on, toast } from "../test/disk.js";
 // takes a while on a busy machine.
 vi.setConfig({ testTimeout: 30000, hookTimeout: 30000 });
 
-// The page rendering, as subsystem 24 will give it, or as it answers today.
+// The page rendering: a given page, or the export module's own.
 const rendering = vi.hoisted(() => ({ page: null, calls: [] }));
 vi.mock("../output/export.js", async (original) => {
   const real = await original();
@@ -136,9 +136,18 @@ describe("a selected version", () => {
   });
 
   it("shows its source with the rendering's failure when no page can be had", async () => {
+    Object.assign(page.native.table, {
+      list_math: () => [],
+      list_code: () => [],
+      render_html: () => {
+        throw "render_html: the page could not be rendered";
+      },
+    });
     await open_history();
     await choose(0);
-    await vi.waitFor(() => expect(el("history-status").textContent).toBe("render_html_page is not available yet"));
+    await vi.waitFor(() =>
+      expect(el("history-status").textContent).toBe("render_html: the page could not be rendered"),
+    );
     expect([el("history-source").hidden, el("history-source").value, el("history-source-toggle").textContent]).toEqual([
       false, "newer text\n", "Show preview",
     ]);
