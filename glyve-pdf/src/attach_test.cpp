@@ -9,6 +9,7 @@
 #include "glyve-pdf/src/attach.hpp"
 #include "glyve-pdf/src/attach_elem.hpp"
 #include "glyve-pdf/src/filetype.hpp"
+#include "glyve-pdf/src/placeholders.hpp"
 #include "glyve-pdf/src/testing/export_support.hpp"
 #include "glyve/src/compile.hpp"
 #include "glyve/src/span_byte_range.hpp"
@@ -34,6 +35,31 @@ TEST(AttachElem, CodeWithoutAFileCannotReachTheFileSystem) {
     const SourceResult<Content> made = PdfAttachElem::kElement.construct(t.engine, args);
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error()[0].message.view(), "cannot access file system from here");
+}
+
+// Debug shows the passed path beside the name it resolved to; the kinds and
+// relationships by their debug names, none apart from an absent argument.
+TEST(AttachElem, DebugAndHashTellTheStoredFormsApart) {
+    PdfAttachElem::Fields f{.path = AttachPath{PathOrStr(Str("d.csv")), Str("sub/d.csv")},
+                            .data = Bytes::from_str(Str("x")),
+                            .relationship = AttachRelationshipSetting(AttachRelationship::Supplement)};
+    const Content supplement = content_new<PdfAttachElem>(f);
+    DebugFormatter d;
+    supplement.elem().debug(supplement, d);
+    EXPECT_EQ(d.take(), "AttachElem { path: Derived { source: \"d.csv\", derived: \"sub/d.csv\" }, data: Bytes(..), "
+                        "relationship: Some(Some(Supplement)), mime_type: None, description: None }");
+    f.relationship = AttachRelationshipSetting();
+    const Content none = content_new<PdfAttachElem>(f);
+    f.relationship.reset();
+    const Content absent = content_new<PdfAttachElem>(f);
+    EXPECT_NE(content_data_hash(none), content_data_hash(absent));
+    EXPECT_NE(content_data_hash(none), content_data_hash(supplement));
+    EXPECT_FALSE(content_eq(none, absent));
+
+    const Content artifact = content_new<ArtifactElem>({.kind = ArtifactKind::PaginationOther, .body = content_empty_static()});
+    DebugFormatter a;
+    artifact.elem().debug(artifact, a);
+    EXPECT_TRUE(a.take().starts_with("ArtifactElem { kind: Some(PaginationOther), body: ")) << a.take();
 }
 
 TEST(FileType, EachSampleIsRecognisedAndImagesDocumentsAndTextAreNot) {
