@@ -192,6 +192,15 @@ TEST(AttachExport, WithoutADocumentDateTheFileHasNone) {
     EXPECT_NE(e.bytes.value().find("/AFRelationship /Unspecified"), std::string::npos);
 }
 
+TEST(AttachExport, SetRulesGiveWhatTheElementLeavesOpen) {
+    Exported e("#set pdf.attach(mime-type: \"text/x\", description: \"set\", relationship: \"data\")\n"
+               "#pdf.attach(\"data.csv\", bytes((1,)), description: none)");
+    const std::string& bytes = e.run().bytes.value();
+    EXPECT_NE(bytes.find("/Subtype /text#2Fx"), std::string::npos);
+    EXPECT_NE(bytes.find("/AFRelationship /Data"), std::string::npos);
+    EXPECT_EQ(bytes.find("/Desc"), std::string::npos);
+}
+
 TEST(AttachExport, AFileInAFolderKeepsTheFolderInItsName) {
     Exported e("#include \"fix/part.glv\"");
     e.file("/fix/part.glv", "#pdf.attach(\"sub/data.csv\")").file("/fix/sub/data.csv", kCsv);
