@@ -1,6 +1,7 @@
 #include "glyve-pdf/src/convert.hpp"
 
 #include "glyve-layout/src/pages/paged_document.hpp"
+#include "glyve-pdf/src/attach.hpp"
 #include "glyve-pdf/src/errors.hpp"
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/image/convert.hpp"
@@ -104,8 +105,11 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
         TRY(convert_page(ctx, pages[i], i, *pdf_index));
     }
 
-    // 8 to 10: embedded files, the tag checks and resolution, each with the
-    // work that builds it.
+    // 8. Embedded files, dated as the document is.
+    TRY(embed_attached_files(document, creation_date(document.meta().date, options.timestamp), doc));
+
+    // 9 and 10: the tag checks and resolution, each with the work that
+    // builds it.
 
     // 11. Outline.
     doc.set_outline(build_pdf_outline(document, options, ctx.pages));

@@ -46,6 +46,7 @@
 #include "glyve-library/src/visualize/line.hpp"
 #include "glyve-library/src/visualize/polygon.hpp"
 #include "glyve-library/src/visualize/shape.hpp"
+#include "glyve-pdf/src/attach_elem.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
 #include "glyve-library/src/text/raw/raw.hpp"
 #include "glyve-utils/src/fault.hpp"

@@ -205,21 +205,6 @@ TEST(Library, PredefinedColoursMatchTheColourScope) {
     }
 }
 
-// What is not built yet is bound all the same and fails only when used.
-TEST(Library, PlaceholdersFailWhenUsed) {
-    const struct {
-        const char* text;
-        const char* error;
-    } rows[] = {
-        {"#pdf.attach()", "attach: not available yet"},
-        {"#set pdf.attach(x: 1pt)", "attach: not available yet"},
-    };
-    for (const auto& row : rows) EXPECT_EQ(first_error(row.text), row.error) << row.text;
-    // Selectors, scopes and field lookups treat them as elements without fields.
-    EXPECT_TRUE(run("#show pdf.attach: none\n#let f = pdf.attach.with(x: 1pt)").module.has_value());
-    EXPECT_EQ(first_error("#pdf.attach.where(x: 1pt)"), "element `attach` does not have field `x`");
-}
-
 // Only built-in rules make these; calling one fails at the call, whatever
 // its arguments.
 TEST(Library, InternalElementsRefuseConstruction) {

@@ -20,7 +20,8 @@
 // `--check` is the engine's markup-fixture runner: it compiles every
 // `*.glv` under DIR (recursively, in sorted order, all in one process, DIR
 // as the root) and compares what `glyve-driver FILE` would print with the
-// sibling `*.expected`; a missing `.expected` means nothing may be printed.
+// sibling `*.expected`, where DIR's own path is written "{root}"; a missing
+// `.expected` means nothing may be printed.
 // A file whose first line is "// features: bundle" is compiled with the
 // bundle feature on (for the bundle target's elements, which paged output
 // then refuses).
@@ -532,16 +533,21 @@ int check_folder(const fs::path& folder) {
             }
             expected = std::move(*text);
         }
-        std::ostringstream actual;
-        const int status = compile_file(actual, base, fixture, 1, false);
+        std::ostringstream out;
+        const int status = compile_file(out, base, fixture, 1, false);
         if (status == 2) return 2;
+        // Host paths in messages are written "{root}/..." in expectations, so
+        // that they hold wherever the checkout is.
+        std::string actual = out.str();
+        const std::string root = base.string();
+        for (std::size_t at = 0; (at = actual.find(root, at)) != std::string::npos; at += 6) actual.replace(at, root.size(), "{root}");
         const std::string name = fs::relative(fixture, base, ec).string();
-        if (actual.str() == expected) {
+        if (actual == expected) {
             ++passed;
             continue;
         }
         ++failed;
-        std::cout << "FAILED " << name << "\n--- expected\n" << expected << "--- actual\n" << actual.str()
+        std::cout << "FAILED " << name << "\n--- expected\n" << expected << "--- actual\n" << actual
                   << "---\n";
     }
     std::cout << passed << " passed, " << failed << " failed\n";

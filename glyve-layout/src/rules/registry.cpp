@@ -21,6 +21,7 @@
 #include "glyve-library/src/visualize/line.hpp"
 #include "glyve-library/src/visualize/polygon.hpp"
 #include "glyve-library/src/visualize/shape.hpp"
+#include "glyve-pdf/src/attach_elem.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
 
 namespace glyve {

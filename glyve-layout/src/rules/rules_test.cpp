@@ -30,6 +30,7 @@
 #include "glyve-library/src/text/lang/lang.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 #include "glyve-library/src/text/text_props.hpp"
+#include "glyve-pdf/src/attach_elem.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
 #include "glyve-utils/src/fault.hpp"
 #include "glyve/src/library_build.hpp"

@@ -694,6 +694,7 @@ Result<std::string, WriterError> Document::finish() {
     annotations_.resize(d.pages_.size());
     const std::vector<std::vector<Ref>> annots = write_link_annotations(d, annotations_);
     const Ref dests = write_dests_tree(d, dests_);
+    const Ref embedded = write_embedded_files(d, files_, compress_embedded_files(files_, pretty));
     const Ref outline = write_outline(d, outline_);
     if (d.hit_ != LimitHit::None) return err(document_limit_error(d.hit_));
     for (std::size_t i = 0; i < stream_count; ++i) {
@@ -946,11 +947,18 @@ Result<std::string, WriterError> Document::finish() {
             w.array_end();
             w.dict_end();
         }
-        if (dests) {
+        if (dests || embedded) {
             w.key("Names");
             w.dict_begin();
-            w.entry_ref("Dests", dests);
+            if (dests) w.entry_ref("Dests", dests);
+            if (embedded) w.entry_ref("EmbeddedFiles", embedded);
             w.dict_end();
+        }
+        if (!files_.empty()) {
+            w.key("AF");
+            w.array_begin();
+            for (const EmbeddedFileRec& file : files_) w.ref(file.spec);
+            w.array_end();
         }
         if (outline) w.entry_ref("Outlines", outline);
         w.entry_ref("Metadata", xmp);

@@ -31,6 +31,7 @@
 
 #include "glyve-pdf/src/writer/annot.hpp"
 #include "glyve-pdf/src/writer/error.hpp"
+#include "glyve-pdf/src/writer/files.hpp"
 #include "glyve-pdf/src/writer/font.hpp"
 #include "glyve-pdf/src/writer/image.hpp"
 #include "glyve-pdf/src/writer/metadata.hpp"
@@ -219,6 +220,9 @@ public:
     // second time makes `finish` fail with `DuplicateDestinationError`.
     void add_named_destination(std::string name, XyzDestination dest);
     void set_outline(std::vector<OutlineItem> items) { outline_ = std::move(items); }
+    // A file embedded in the document and associated with it; false, with
+    // nothing added, when a file of that name is already held.
+    bool add_embedded_file(EmbeddedFile file);
 
     // One id per distinct program; fonts are subset and embedded by `finish`.
     FontId add_font(const FontHandle& program) { return state_->add_font(program); }
@@ -237,6 +241,7 @@ private:
     NamedDestinations dests_;
     std::vector<OutlineItem> outline_;
     std::optional<StructTree> struct_tree_;
+    std::vector<EmbeddedFileRec> files_;
     bool finished_ = false;
 };
 

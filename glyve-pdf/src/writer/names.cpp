@@ -30,13 +30,11 @@ void Document::add_named_destination(std::string name, XyzDestination dest) {
     if (!dests_.emplace(std::move(name), dest).second) state_->fail(DuplicateDestinationError{});
 }
 
-Ref write_dests_tree(DocState& d, const NamedDestinations& dests) {
-    if (dests.empty()) return {};
+Ref write_name_tree(DocState& d, std::span<const std::string_view> names,
+                    const std::function<void(ObjWriter&, std::size_t)>& value) {
+    if (names.empty()) return {};
     const bool pretty = d.settings().pretty;
     const bool check = d.check_limits();
-    std::vector<const NamedDestinations::value_type*> names;
-    names.reserve(dests.size());
-    for (const auto& entry : dests) names.push_back(&entry);
 
     auto write_node = [&](std::size_t first, std::size_t last, bool root, auto&& body) {
         std::string out;
@@ -45,8 +43,8 @@ Ref write_dests_tree(DocState& d, const NamedDestinations& dests) {
         if (!root) {
             w.key("Limits");
             w.array_begin();
-            w.literal(names[first]->first);
-            w.literal(names[last]->first);
+            w.literal(names[first]);
+            w.literal(names[last]);
             w.array_end();
         }
         body(w);
@@ -61,8 +59,8 @@ Ref write_dests_tree(DocState& d, const NamedDestinations& dests) {
             w.key("Names");
             w.array_begin();
             for (std::size_t i = begin; i < end; ++i) {
-                w.literal(names[i]->first);
-                write_xyz_destination(w, d, names[i]->second);
+                w.literal(names[i]);
+                value(w, i);
             }
             w.array_end();
         });
@@ -92,6 +90,18 @@ Ref write_dests_tree(DocState& d, const NamedDestinations& dests) {
         level = std::move(up);
     }
     return kids(level, 0, level.size(), true);
+}
+
+Ref write_dests_tree(DocState& d, const NamedDestinations& dests) {
+    std::vector<std::string_view> names;
+    std::vector<const XyzDestination*> values;
+    names.reserve(dests.size());
+    values.reserve(dests.size());
+    for (const auto& [name, dest] : dests) {
+        names.push_back(name);
+        values.push_back(&dest);
+    }
+    return write_name_tree(d, names, [&](ObjWriter& w, std::size_t i) { write_xyz_destination(w, d, *values[i]); });
 }
 
 } // namespace glyve::pdfw

@@ -1,6 +1,6 @@
 #pragma once
-// The document's named destinations as the `/Dests` name tree of the
-// catalog's `/Names`.
+// The name trees of the catalog's `/Names`: the document's named
+// destinations (`/Dests`) and its embedded files (`/EmbeddedFiles`).
 //
 // Keys are sorted bytewise, as PDF readers search them. A tree of up to 64
 // names is a single root holding them all; a larger one has leaves of at
@@ -10,8 +10,11 @@
 // items, however many headings a document labels.
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "glyve-pdf/src/writer/annot.hpp"
 
@@ -21,6 +24,11 @@ inline constexpr std::size_t kNameTreeFanout = 64;
 
 // By name; `std::string` orders bytes as unsigned, which is PDF's order.
 using NamedDestinations = std::map<std::string, XyzDestination>;
+
+// One tree over `keys`, the bytes of each key's string, distinct and
+// sorted bytewise; `value` writes the value of key i. None without keys.
+Ref write_name_tree(DocState& d, std::span<const std::string_view> keys,
+                    const std::function<void(ObjWriter&, std::size_t)>& value);
 
 // The root of the tree; none when there are no names.
 Ref write_dests_tree(DocState& d, const NamedDestinations& dests);

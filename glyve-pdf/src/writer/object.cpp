@@ -204,13 +204,10 @@ void append_hex_string(std::string& out, std::string_view bytes) {
     out.push_back('>');
 }
 
-void append_text_string(std::string& out, std::string_view utf8) {
+std::string text_string_bytes(std::string_view utf8) {
     bool ascii = true;
     for (char ch : utf8) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
-    if (ascii) {
-        append_literal_string(out, utf8);
-        return;
-    }
+    if (ascii) return std::string(utf8);
     std::string units = "\xfe\xff";
     auto unit = [&](uint32_t u) {
         units.push_back(static_cast<char>(u >> 8));
@@ -226,7 +223,13 @@ void append_text_string(std::string& out, std::string_view utf8) {
             unit(static_cast<uint32_t>(cp));
         }
     }
-    append_hex_string(out, units);
+    return units;
+}
+
+void append_text_string(std::string& out, std::string_view utf8) {
+    const std::string bytes = text_string_bytes(utf8);
+    if (bytes.size() == utf8.size() && bytes == utf8) append_literal_string(out, utf8);
+    else append_hex_string(out, bytes);
 }
 
 void append_ascii_hex(std::string& out, std::string_view bytes) {

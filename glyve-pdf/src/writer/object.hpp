@@ -48,6 +48,9 @@ void append_int(std::string& out, int64_t v);
 void append_name(std::string& out, std::string_view name);  // with the slash
 void append_literal_string(std::string& out, std::string_view bytes);
 void append_hex_string(std::string& out, std::string_view bytes);
+// The bytes of a text string: the text itself when it is ASCII, else
+// UTF-16BE with a byte-order mark.
+std::string text_string_bytes(std::string_view utf8);
 // A text string: PDFDocEncoding (a literal) when the text is ASCII, else
 // UTF-16BE with a byte-order mark (a hex string).
 void append_text_string(std::string& out, std::string_view utf8);
