@@ -26,7 +26,7 @@ StructElem elem(std::string type, std::vector<StructKid> kids, uint64_t location
 }
 
 // Two pages: two marked-content ids on the first, one on the second.
-void two_pages(Document& doc) {
+void marked_pages(Document& doc) {
     Surface& a = doc.start_page({200, 100});
     a.start_span({});
     a.end_marked();
@@ -41,7 +41,7 @@ void two_pages(Document& doc) {
 
 TEST(StructTreeTest, ElementsParentTreeIdsAndRolesReadBack) {
     Document doc({Version::Pdf17, true, true});
-        two_pages(doc);
+        marked_pages(doc);
     StructTree tree;
     StructElem heading = elem("H7", {StructKid::content(0, 0)});
     heading.title = "Deep";
@@ -87,7 +87,7 @@ TEST(StructTreeTest, ElementsParentTreeIdsAndRolesReadBack) {
 TEST(StructTreeTest, ClaimsOfMarkedContentAreChecked) {
     {
         Document doc({Version::Pdf17, true, true});
-        two_pages(doc);
+        marked_pages(doc);
         StructTree tree;
         tree.roots = {tree.add(elem("P", {StructKid::content(0, 0)}, 11)),
                       tree.add(elem("P", {StructKid::content(0, 0)}, 22))};
@@ -99,7 +99,7 @@ TEST(StructTreeTest, ClaimsOfMarkedContentAreChecked) {
     }
     for (StructKid unknown : {StructKid::content(1, 2), StructKid::content(2, 0), StructKid::annot(0)}) {
         Document doc({Version::Pdf17, true, true});
-        two_pages(doc);
+        marked_pages(doc);
         StructTree tree;
         tree.roots = {tree.add(elem("P", {StructKid::content(0, 0), unknown}, 33))};
         doc.set_struct_tree(std::move(tree));
