@@ -6,6 +6,9 @@
 #include "glyve-pdf/src/image/convert.hpp"
 #include "glyve-pdf/src/image/svg_draw.hpp"
 #include "glyve-pdf/src/metadata.hpp"
+#include "glyve-pdf/src/tags/figures.hpp"
+#include "glyve-pdf/src/tags/replay.hpp"
+#include "glyve-pdf/src/tags/walk.hpp"
 
 namespace glyve {
 
@@ -38,7 +41,9 @@ SourceResult<void> convert_page(ExportContext& ctx, const Page& page, std::size_
     const Size full{Abs{page.frame.size.width.raw + page.bleed.left.raw + page.bleed.right.raw},
                     Abs{page.frame.size.height.raw + page.bleed.top.raw + page.bleed.bottom.raw}};
     FrameWalk walk = FrameWalk::for_page(pdf_index, full);
+    tags::start_page_tags(ctx, walk.top(), surface);
     TRY(convert_frame(walk, page.frame, page.bleed, page_fill(page), surface, ctx));
+    tags::end_page_tags(ctx, surface);
     ctx.document.finish_page();
     // The link annotations the walk collected join the finished page here.
     return {};
@@ -80,8 +85,13 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
         return err(error_at_detached("cannot enable tagged PDF and export a page range"));
     }
 
-    // 5. The tag tree over every page, selected or not, with its checks:
-    // the tag walk's work.
+    // 5. The tag tree over every page, selected or not, with its checks.
+    tags::set_root_locale(ctx.tags, document.meta().locale);
+    ctx.tags.standards = options.standards;
+    if (options.tagged) {
+        for (const Page& page : pages) TRY(tags::build_tag_tree(ctx.tags, page.frame));
+        TRY(tags::finish_tag_walk(ctx.tags));
+    }
 
     // 6. The context for the steps that follow.
     ctx.paged = &document;
@@ -96,8 +106,16 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
         TRY(convert_page(ctx, pages[i], i, *pdf_index));
     }
 
-    // 8 to 11: embedded files, the tag checks and resolution and the
-    // outline, each with the work that builds it.
+    // 8. Embedded files: with the work that builds them.
+
+    // 9. The replay must have met every entry of the walk's log.
+    if (options.tagged) TRY(tags::check_tag_traversal(ctx));
+
+    // 10. Figures get their captions and modes; table tagging and
+    // resolution build on them.
+    if (options.tagged) tags::place_figure_captions(ctx.tags);
+
+    // 11. The outline: with the work that builds it.
 
     // 12. Metadata.
     doc.set_metadata(document_metadata(document.meta(), options));

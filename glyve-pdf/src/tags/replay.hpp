@@ -13,6 +13,9 @@
 // marked content never spans two content streams: it ends before a
 // logical child or the page's end and starts again after.
 
+#include <string>
+
+#include "glyve-library/src/foundations/frame.hpp"
 #include "glyve-pdf/src/tags/tree.hpp"
 
 namespace glyve {
@@ -48,6 +51,51 @@ GroupId close_group(ExportContext& ctx, GroupId group);
 // next page.
 void start_page_tags(ExportContext& ctx, const WalkState& walk, pdfw::Surface& surface);
 void end_page_tags(ExportContext& ctx, pdfw::Surface& surface);
+
+// The group at the cursor: where drawn content goes.
+GroupId current_node(const TagBuilder& builder);
+
+// The attributes of text drawn under the level's open text attributes,
+// innermost first, the first of each sort winning. Under PDF/UA-1 two
+// decorations of different lines add "cannot combine" to `diagnostics`.
+TextAttrs derive_text_attrs(const ContentContext& level, bool ua1, Diagnostics& diagnostics);
+
+// "fr" or "fr-CH": how a language is written into the file.
+std::string lang_region_text(const Lang& lang, const std::optional<Region>& region);
+
+// Whether drawn content is outside every artifact and so gets a Span.
+bool in_artifact(const ExportContext& ctx) noexcept;
+
+// Widens the innermost open bounding box (PDF/UA-1, on a page, outside
+// tilings) by a rectangle in the item's raw coordinates under the walk's
+// transform; NaN corners and non-finite products with a translation are 0.
+bool wants_bbox(const ExportContext& ctx, const WalkState& walk) noexcept;
+void extend_open_bbox(ExportContext& ctx, const WalkState& walk, double x0, double y0, double x1, double y1);
+
+// A shape's drawing outside artifacts becomes an artifact of `type` (a
+// background one is of no type in PDF 1.7); true when one was started.
+bool start_shape_artifact(ExportContext& ctx, pdfw::Surface& surface, pdfw::ArtifactType type);
+
+// Text outside artifacts: starts a Span (with `/Lang` unless the group
+// takes the run's language) and attaches it as a leaf or to a text run;
+// true when a Span was started.
+bool start_text_span(ExportContext& ctx, const WalkState& walk, pdfw::Surface& surface, const TextItem& text);
+
+// What a tagged link annotation needs (the link conversion asks while it
+// collects a link area): the link group above the cursor, whether the
+// content is inside an artifact, the link's span. Fails under PDF/UA-1
+// for links in artifacts or tilings; outside a tiling without a link
+// group is an internal error.
+struct LinkTag {
+    // Untagged collection (a tiling without PDF/UA-1).
+    bool untagged = false;
+    GroupId node;
+    bool in_artifact = false;
+    Span span = Span::detached();
+};
+SourceResult<LinkTag> link_tag(const ExportContext& ctx);
+// The annotation slot becomes a child of the link group.
+void attach_link_annotation(ExportContext& ctx, GroupId node, uint32_t slot);
 
 // After the last page: the cursor at the log's end, only the base content
 // context left, every logical child's end consumed.

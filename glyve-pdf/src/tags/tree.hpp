@@ -42,6 +42,7 @@
 #include "glyve-pdf/src/writer/content.hpp"
 #include "glyve-pdf/src/writer/surface.hpp"
 #include "glyve-syntax/src/span.hpp"
+#include "glyve-utils/src/hash.hpp"
 #include "glyve-utils/src/small_vec.hpp"
 #include "glyve-utils/src/str.hpp"
 
@@ -343,6 +344,9 @@ struct TagBuilder {
     // it has met.
     uint32_t cursor = 0;
     std::size_t pops_done = 0;
+    // The language each group took from its first text run, by group id;
+    // root, figures, images and equations keep theirs in their kind.
+    std::vector<std::optional<Locale>> langs;
     // By figure id, once the captions are placed.
     std::vector<FigureMode> figure_modes;
     // Errors found while building, reported when the tree is finished.
@@ -379,6 +383,10 @@ struct ContentContext {
     // The page conversion's marker of the attributes in force; none after a
     // style is entered.
     uint32_t attrs = kNoAttrs;
+    // While `attrs` is not `kNoAttrs`: the attributes derived for the runs
+    // of one font and size (the key hashes both).
+    Hash128 attrs_key;
+    TextAttrs attrs_cached;
     // The open groups that record a bounding box, outermost first.
     std::vector<BBoxId> bbox_ids;
     std::optional<ArtifactSection> artifact;

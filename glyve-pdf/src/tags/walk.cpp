@@ -193,7 +193,12 @@ SourceResult<void> build_tag_tree(TagBuilder& builder, const Frame& frame) {
 SourceResult<void> finish_tag_walk(TagBuilder& builder) {
     if (!builder.stack.empty() || !builder.saved_entries.empty() || builder.parents.empty() ||
         builder.parents.back() != builder.parents.front()) {
-        return err(hinted_error_at(Span::detached(), internal_error("tags weren't properly closed")));
+        // An element left open is reported where it is.
+        Span span = Span::detached();
+        for (const StackEntry& e : builder.stack) {
+            if (e.real) span = builder.groups[e.group].span;
+        }
+        return err(hinted_error_at(span, internal_error("tags weren't properly closed")));
     }
     // In id order, so that the reported group does not depend on hashing.
     std::optional<GroupId> ambiguous;
