@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/tags/test_support.hpp"
@@ -179,6 +180,106 @@ TEST(TagReplay, TextAttributesAndCombinedDecorations) {
         }
         EXPECT_EQ(a.strong, c.strong);
         EXPECT_EQ(a.decoration ? std::optional(a.decoration->line) : std::nullopt, c.line);
+    }
+}
+
+// Walks and converts pages through the export context, as the export does
+// between its tag steps.
+struct Replayed {
+    pdfw::Document writer{pdfw::Settings{}};
+    ExportContext ctx;
+    int writer_open_marked = -1;
+    Replayed(const PagedDocument& doc, bool ua1) : ctx(writer, ExportOptions{true, ua1, PdfVersion::Pdf17}) {
+        for (const Page& page : doc.pages()) EXPECT_TRUE(build_tag_tree(ctx.tags, page.frame));
+        EXPECT_TRUE(finish_tag_walk(ctx.tags));
+    }
+    SourceResult<void> page(const Page& page, std::size_t i) {
+        pdfw::Surface& surface = writer.start_page(pdfw::PageSettings{100, 100, std::nullopt, std::nullopt});
+        FrameWalk walk = FrameWalk::for_page(i, size_pt(100, 100));
+        start_page_tags(ctx, walk.top(), surface);
+        SourceResult<void> r = convert_frame(walk, page.frame, PageBleedSides{}, std::nullopt, surface, ctx);
+        end_page_tags(ctx, surface);
+        writer_open_marked = surface.open_marked();
+        writer.finish_page();
+        return r;
+    }
+};
+
+TEST(TagReplay, FootnoteEntryIsDrawnIntoItsOwnContentContext) {
+    const Content fn = elem("footnote[a]"), entry = elem("heading[n]"), hide = elem("hide[x]");
+    // The entry is laid out inside a hidden region: it is entered with the
+    // region's artifact around it and left again, its group the footnote's.
+    const Frame body = FrameBuilder(100, 10).item(0, 0, start(entry)).shape(0, 0, rect(5, 5, rgb(0, 0, 0)))
+                           .item(0, 0, end(entry)).frame();
+    GroupItem g;
+    g.frame = body;
+    g.transform = Transform::identity();
+    g.parent = GroupParent{fn.header().location, true};
+    PagedBuilder doc;
+    doc.page(FrameBuilder(100, 100)
+                 .item(0, 0, start(fn))
+                 .item(0, 0, end(fn))
+                 .item(0, 0, start(hide))
+                 .item(0, 90, FrameItem(g))
+                 .item(0, 0, end(hide))
+                 .frame());
+    const PagedDocumentRef built = doc.build();
+    Replayed r(*built, false);
+    ASSERT_TRUE(r.page(built->pages()[0], 0));
+    EXPECT_TRUE(check_tag_traversal(r.ctx));
+    // Footnote carrier 1 holds the logical child 3 with the entry 4; the
+    // hide is 2.
+    EXPECT_EQ(tags_test::child_groups(r.ctx.tags.groups, GroupId{1}), std::vector<GroupId>{GroupId{3}})
+        << tag_tree_dump(r.ctx.tags);
+    EXPECT_EQ(tags_test::child_groups(r.ctx.tags.groups, GroupId{3}), std::vector<GroupId>{GroupId{4}})
+        << tag_tree_dump(r.ctx.tags);
+    EXPECT_EQ(r.ctx.contexts.size(), 1u);
+    EXPECT_EQ(r.writer_open_marked, 0);
+}
+
+TEST(TagReplay, LinkTaggingSeam) {
+    struct Case {
+        bool ua1;
+        bool tiling;
+        bool artifact;
+        std::string message;  // "" when it succeeds
+        std::size_t hints;
+    };
+    const Case cases[] = {
+        {true, true, false, "PDF/UA-1 error: PDF artifacts may not contain links", 2},
+        {false, true, false, "", 0},
+        {true, false, true, "PDF/UA-1 error: PDF artifacts may not contain links", 1},
+        {false, false, true, "", 0},
+        {false, false, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        const Content l = located(content_new<LinkMarker>(LinkMarker::Fields{content_empty_static(), Value::none()}));
+        const Content hide = elem("hide[x]");
+        FrameBuilder f(100, 100);
+        if (c.artifact) f.item(0, 0, start(hide));
+        f.item(0, 0, start(l));
+        PagedBuilder doc;
+        doc.page(f.frame());
+        pdfw::Document writer{pdfw::Settings{}};
+        ExportContext ctx(writer, ExportOptions{true, c.ua1, PdfVersion::Pdf17});
+        ASSERT_TRUE(build_tag_tree(ctx.tags, doc.build()->pages()[0].frame));
+        ctx.tags.cursor = static_cast<uint32_t>(ctx.tags.parents.size() - 1);
+        if (c.artifact) ctx.contexts.back().artifact = ArtifactSection{GroupId{1}, pdfw::ArtifactType::Other, {}};
+        ctx.tagging_suspended = c.tiling;
+        const SourceResult<LinkTag> t = link_tag(ctx);
+        if (!c.message.empty()) {
+            ASSERT_FALSE(t);
+            EXPECT_EQ(std::string(t.error()[0].message.view()), c.message);
+            EXPECT_EQ(t.error()[0].hints.size(), c.hints);
+            continue;
+        }
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t.value().untagged, c.tiling);
+        if (c.tiling) continue;
+        EXPECT_EQ(t.value().in_artifact, c.artifact);
+        EXPECT_TRUE(is<kinds::Link>(ctx.tags.groups[t.value().node].kind));
+        attach_link_annotation(ctx, t.value().node, 7);
+        EXPECT_EQ(ctx.tags.groups[t.value().node].children.back(), GroupChild{AnnotationIndex{7}});
     }
 }
 
