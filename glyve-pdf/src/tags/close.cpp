@@ -126,7 +126,15 @@ GroupId close_tree_group(TagBuilder& b, GroupId id) {
             auto it = b.locations.find(loc);
             const SmallVec<GroupId, 4>* children = logical_children_of(b.logical_children, loc);
             if (it != b.locations.end() && it->second.group == id && children) {
-                insert_front_group_ids(groups, id, std::span<const GroupId>(children->data(), children->size()));
+                // Inside an artifact only the children that do not inherit
+                // come along (see the header).
+                std::vector<GroupId> front;
+                const bool artifact = inside_artifact(groups, id);
+                for (GroupId child : *children) {
+                    const auto* item = std::get_if<kinds::LogicalItem>(&groups[child].kind);
+                    if (!(artifact && item && item->inherit)) front.push_back(child);
+                }
+                insert_front_group_ids(groups, id, front);
             }
         }
         append(groups, direct, id);

@@ -237,6 +237,44 @@ TEST(TagReplay, FootnoteEntryIsDrawnIntoItsOwnContentContext) {
     EXPECT_EQ(r.writer_open_marked, 0);
 }
 
+TEST(TagReplay, FootnoteInAPageHeaderLeavesItsEntryUnattached) {
+    const Content header = artifact(0), fn = elem("footnote[a]"), entry = elem("heading[n]");
+    GroupItem g;
+    g.frame = FrameBuilder(100, 10).item(0, 0, start(entry)).item(0, 0, end(entry)).frame();
+    g.transform = Transform::identity();
+    g.parent = GroupParent{fn.header().location, true};
+    PagedBuilder doc;
+    doc.page(FrameBuilder(100, 100)
+                 .item(0, 0, start(header))
+                 .item(0, 0, start(fn))
+                 .item(0, 0, end(fn))
+                 .item(0, 0, end(header))
+                 .item(0, 90, FrameItem(g))
+                 .frame());
+    const PagedDocumentRef built = doc.build();
+    Replayed r(*built, true);
+    ASSERT_TRUE(r.page(built->pages()[0], 0));
+    EXPECT_TRUE(check_tag_traversal(r.ctx));
+    // 1 the header, 2 the footnote, 3 the logical child: in nobody's children.
+    EXPECT_TRUE(r.ctx.tags.groups[GroupId{2}].children.empty()) << tag_tree_dump(r.ctx.tags);
+    for (const Group& group : r.ctx.tags.groups.list) {
+        for (const GroupChild& c : group.children) EXPECT_NE(c, GroupChild::of_group(GroupId{3}));
+    }
+    EXPECT_TRUE(pdf_from_document(*built, tagged()));
+}
+
+TEST(TagReplay, TheWalkRunsOnlyForTaggedExports) {
+    const Content h = elem("heading[T]"), l = elem("list[a]");
+    PagedBuilder doc;
+    doc.page(FrameBuilder(100, 100).item(0, 0, start(h)).item(0, 0, start(l)).item(0, 0, end(h)).item(0, 0, end(l)).frame());
+    const PagedDocumentRef built = doc.build();
+    const SourceResult<std::string> failed = pdf_from_document(*built, tagged());
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(std::string(failed.error()[0].message.view()),
+              "invalid document structure, this element's PDF tag would be split up");
+    EXPECT_TRUE(pdf_from_document(*built, untagged()));
+}
+
 TEST(TagReplay, LinkTaggingSeam) {
     struct Case {
         bool ua1;
