@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "glyve-library/src/foundations/internal_error.hpp"
 #include "glyve-pdf/src/convert.hpp"
@@ -16,13 +17,31 @@ std::optional<GroupCounts> transition_counts(const TagBuilder& b, uint32_t posit
     if (position == 0 || position >= b.parents.size()) glyve_fault("a replay position inside the tag log");
     const GroupId before = b.parents[position - 1];
     const GroupId after = b.parents[position];
-    const auto at = std::lower_bound(b.breaks.begin(), b.breaks.end(), position,
-                                     [](const BreakRecord& r, uint32_t pos) { return r.position < pos; });
-    if (at != b.breaks.end() && at->position == position) return at->counts;
+    const auto record = std::lower_bound(b.breaks.begin(), b.breaks.end(), position,
+                                         [](const BreakRecord& r, uint32_t pos) { return r.position < pos; });
+    if (record != b.breaks.end() && record->position == position) return record->counts;
     if (before == after) return std::nullopt;
     if (b.groups[after].parent == before) return GroupCounts{0, 1};
     if (b.groups[before].parent == after) return GroupCounts{1, 0};
-    glyve_fault("a recorded split where the current group changes");
+    // An element that a logical child continued from an earlier one ends
+    // (or starts) under the later child: its group hangs below the earlier
+    // child, whose own close came at its end. The groups between are
+    // closed and entered up to the nearest common one, never through a
+    // logical child.
+    auto stops = [&](GroupId id) { return id == kNoGroup || is<kinds::LogicalItem>(b.groups[id].kind); };
+    std::vector<GroupId> up;
+    for (GroupId at = after; !stops(at); at = b.groups[at].parent) up.push_back(at);
+    uint32_t close = 0;
+    GroupId at = before;
+    while (!stops(at) && std::find(up.begin(), up.end(), at) == up.end()) {
+        ++close;
+        at = b.groups[at].parent;
+    }
+    const auto common = std::find(up.begin(), up.end(), at);
+    const std::size_t enter = static_cast<std::size_t>(common - up.begin());
+    if (close == 0 && enter == 0) glyve_fault("a recorded split where the current group changes");
+    if (close > 0xffff || enter > 0xffff) glyve_fault("fewer groups between two current groups");
+    return GroupCounts{static_cast<uint16_t>(close), static_cast<uint16_t>(enter)};
 }
 
 bool replay_active(const ExportContext& ctx) noexcept { return ctx.options.tagged && !ctx.tagging_suspended; }

@@ -275,6 +275,35 @@ TEST(TagReplay, TheWalkRunsOnlyForTaggedExports) {
     EXPECT_TRUE(pdf_from_document(*built, untagged()));
 }
 
+TEST(TagReplay, ElementContinuedByTheNextLogicalChildEndsThere) {
+    const Content fn = elem("footnote[a]"), s = elem("strong[x]");
+    auto part = [&](Frame frame) {
+        GroupItem g;
+        g.frame = std::move(frame);
+        g.transform = Transform::identity();
+        g.parent = GroupParent{fn.header().location, false};
+        return FrameItem(std::move(g));
+    };
+    PagedBuilder doc;
+    doc.page(FrameBuilder(100, 100)
+                 .item(0, 0, start(fn))
+                 .item(0, 0, end(fn))
+                 .item(0, 50, part(FrameBuilder(100, 10).item(0, 0, start(s)).frame()))
+                 .frame());
+    doc.page(FrameBuilder(100, 100).item(0, 50, part(FrameBuilder(100, 10).item(0, 0, end(s)).frame())).frame());
+    const PagedDocumentRef built = doc.build();
+    Replayed r(*built, false);
+    ASSERT_TRUE(r.page(built->pages()[0], 0));
+    ASSERT_TRUE(r.page(built->pages()[1], 1));
+    EXPECT_TRUE(check_tag_traversal(r.ctx));
+    // 1 the footnote, 2 and 4 its two logical children, 3 the strong,
+    // which stays in the first.
+    EXPECT_EQ(tags_test::child_groups(r.ctx.tags.groups, GroupId{1}), (std::vector<GroupId>{GroupId{2}, GroupId{4}}))
+        << tag_tree_dump(r.ctx.tags);
+    EXPECT_EQ(tags_test::child_groups(r.ctx.tags.groups, GroupId{2}), std::vector<GroupId>{GroupId{3}})
+        << tag_tree_dump(r.ctx.tags);
+}
+
 TEST(TagReplay, LinkTaggingSeam) {
     struct Case {
         bool ua1;
