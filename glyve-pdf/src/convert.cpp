@@ -112,8 +112,13 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
     if (options.tagged) TRY(tags::check_tag_traversal(ctx));
 
     // 10. Figures get their captions and modes; table tagging and
-    // resolution build on them.
-    if (options.tagged) tags::place_figure_captions(ctx.tags);
+    // resolution build on them. What the walk and the pages found wrong
+    // with the structure (heading titles, combined decorations) ends the
+    // export here, with what resolution will add to it.
+    if (options.tagged) {
+        tags::place_figure_captions(ctx.tags);
+        if (!ctx.tags.diagnostics.empty()) return err(ctx.tags.diagnostics);
+    }
 
     // 11. The outline: with the work that builds it.
 

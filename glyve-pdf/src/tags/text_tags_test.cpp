@@ -145,5 +145,31 @@ TEST(TextTags, SpacesInAFigureAddTheirOriginOnly) {
     EXPECT_NEAR(r.box->y1.to_pt(), 40, 1e-6);
 }
 
+TEST(TextTags, StruckUnderlinedTextIsOneErrorUnderUa1) {
+    for (const bool ua1 : {true, false}) {
+        const Content u = elem("underline[a]"), s = elem("strike[b]");
+        const Frame frame = FrameBuilder(100, 100)
+                                .item(0, 0, start(u))
+                                .item(0, 0, start(s))
+                                .item(0, 10, run("ab"))
+                                .item(0, 20, run("cd"))
+                                .item(0, 0, end(s))
+                                .item(0, 0, end(u))
+                                .frame();
+        Converted c(frame, ua1);
+        ASSERT_EQ(c.ctx.tags.diagnostics.size(), ua1 ? 1u : 0u);
+        if (ua1) {
+            EXPECT_EQ(std::string(c.ctx.tags.diagnostics[0].message.view()),
+                      "PDF/UA-1 error: cannot combine underline, overline, or strike");
+            EXPECT_EQ(c.ctx.tags.diagnostics[0].span, s.span());
+        }
+        // Both runs share the strike, the innermost decoration.
+        const auto* r = std::get_if<TextRun>(&c.children(GroupId{2})[0].node);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->ids.size(), 2u);
+        EXPECT_EQ(r->attrs.decoration->line, TextAttrs::Decoration::Line::Strike);
+    }
+}
+
 } // namespace text_tags_test
 } // namespace glyve::tags
