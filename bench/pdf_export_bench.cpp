@@ -28,6 +28,8 @@
 #include "glyve-library/src/text/font.hpp"
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
+#include "glyve-pdf/src/tags/test_support.hpp"
+#include "glyve-pdf/src/tags/walk.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
 #include "glyve-pdf/src/writer/deflate.hpp"
 #include "glyve-utils/src/parallel.hpp"
@@ -121,9 +123,37 @@ PagedDocumentRef make_text_document(int pages, int lines, int glyphs) {
     return doc.build();
 }
 
-std::string export_bytes(const PagedDocument& doc) {
+// The text document's lines as paragraphs under a heading every nine
+// lines, each element with a location of its own, as realization gives.
+PagedDocumentRef make_tagged_text_document(const PagedDocument& text) {
+    const Content par = tags::tags_test::elem("par[a]");
+    const Content heading = tags::tags_test::elem("heading[Section]");
+    PagedBuilder doc;
+    for (const Page& source : text.pages()) {
+        FrameBuilder page(595.28, 841.89);
+        std::optional<Content> open_heading;
+        int line = 0;
+        for (const PositionedItem& item : frame_items(source.frame)) {
+            if (line % 9 == 0) {
+                const Content h = tags::tags_test::located(heading);
+                page.item(0, 0, FrameItem(Tag::start(h, false)));
+                page.item(50, item.first.y.to_pt() - 12, FrameItem(std::get<TextItem>(item.second)));
+                page.item(0, 0, FrameItem(Tag::end(h.header().location, Hash128{})));
+            }
+            const Content p = tags::tags_test::located(par);
+            page.item(0, 0, FrameItem(Tag::start(p, false)));
+            page.item(item.first.x.to_pt(), item.first.y.to_pt(), item.second);
+            page.item(0, 0, FrameItem(Tag::end(p.header().location, Hash128{})));
+            ++line;
+        }
+        doc.page(page.frame());
+    }
+    return doc.build();
+}
+
+std::string export_bytes(const PagedDocument& doc, bool tagged = false) {
     PdfOptions options;
-    options.tagged = false;
+    options.tagged = tagged;
     SourceResult<std::string> bytes = pdf_from_document(doc, options);
     if (!bytes) {
         std::fprintf(stderr, "pdf_export_bench: %s\n", std::string(bytes.error()[0].message.view()).c_str());
@@ -230,5 +260,35 @@ int main(int argc, char** argv) {
                 "%.2f ms on one (figure 150 ms), %.2f ms on 8 threads with the font memo warm (figure 45 ms), %zu "
                 "bytes, load %.2f\n",
                 text_parallel, text_single, text_warm, size, load[0]);
-    return parallel <= 40 && single <= 120 && text_parallel <= 60 && text_single <= 150 && text_warm <= 45 ? 0 : 1;
+
+    // Tagged: the walk over every page alone, then the whole export against
+    // the untagged one of the same document.
+    const PagedDocumentRef tagged_doc = make_tagged_text_document(*text);
+    set_layout_threads_for_testing(8);
+    const double walk = bench::median(9, [&] {
+        const double start = thread_cpu_ms();
+        tags::TagBuilder builder;
+        for (const Page& page : tagged_doc->pages()) {
+            if (!tags::build_tag_tree(builder, page.frame)) std::exit(2);
+        }
+        if (!tags::finish_tag_walk(builder)) std::exit(2);
+        bench::keep(builder.parents.size());
+        return thread_cpu_ms() - start;
+    });
+    auto timed_tagging = [&](bool tagged) {
+        (void)export_bytes(*tagged_doc, tagged);
+        return bench::median(9, [&] {
+            const auto start = std::chrono::steady_clock::now();
+            bench::keep(export_bytes(*tagged_doc, tagged));
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        });
+    };
+    const double untagged_ms = timed_tagging(false);
+    const double tagged_ms = timed_tagging(true);
+    const double slower = (tagged_ms / untagged_ms - 1) * 100;
+    std::printf("pdf export tagged, the same 100 pages as paragraphs and headings: the tag walk %.2f ms of thread time "
+                "(figure 3 ms), %.2f ms tagged against %.2f ms untagged on 8 threads, %.1f %% slower (figure 15 %%)\n",
+                walk, tagged_ms, untagged_ms, slower);
+    return walk <= 3 && slower <= 15 &&
+           parallel <= 40 && single <= 120 && text_parallel <= 60 && text_single <= 150 && text_warm <= 45 ? 0 : 1;
 }

@@ -9,6 +9,9 @@
 #include "glyve-pdf/src/link.hpp"
 #include "glyve-pdf/src/metadata.hpp"
 #include "glyve-pdf/src/outline.hpp"
+#include "glyve-pdf/src/tags/figures.hpp"
+#include "glyve-pdf/src/tags/replay.hpp"
+#include "glyve-pdf/src/tags/walk.hpp"
 
 namespace glyve {
 
@@ -45,7 +48,9 @@ SourceResult<void> convert_page(ExportContext& ctx, const Page& page, std::size_
     const Size full{Abs{page.frame.size.width.raw + page.bleed.left.raw + page.bleed.right.raw},
                     Abs{page.frame.size.height.raw + page.bleed.top.raw + page.bleed.bottom.raw}};
     FrameWalk walk = FrameWalk::for_page(pdf_index, full);
+    tags::start_page_tags(ctx, walk.top(), surface);
     TRY(convert_frame(walk, page.frame, page.bleed, page_fill(page), surface, ctx));
+    tags::end_page_tags(ctx, surface);
     ctx.document.finish_page();
     add_page_links(ctx, pdf_index, walk.links);
     return {};
@@ -88,8 +93,13 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
         return err(error_at_detached("cannot enable tagged PDF and export a page range"));
     }
 
-    // 5. The tag tree over every page, selected or not, with its checks:
-    // the tag walk's work.
+    // 5. The tag tree over every page, selected or not, with its checks.
+    tags::set_root_locale(ctx.tags, document.meta().locale);
+    ctx.tags.standards = options.standards;
+    if (options.tagged) {
+        for (const Page& page : pages) TRY(tags::build_tag_tree(ctx.tags, page.frame));
+        TRY(tags::finish_tag_walk(ctx.tags));
+    }
 
     // 6. The context for the steps that follow.
     ctx.paged = &document;
@@ -108,8 +118,17 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
     // 8. Embedded files, dated as the document is.
     TRY(embed_attached_files(document, creation_date(document.meta().date, options.timestamp), doc));
 
-    // 9 and 10: the tag checks and resolution, each with the work that
-    // builds it.
+    // 9. The replay must have met every entry of the walk's log.
+    if (options.tagged) TRY(tags::check_tag_traversal(ctx));
+
+    // 10. Figures get their captions and modes; table tagging and
+    // resolution build on them. What the walk and the pages found wrong
+    // with the structure (heading titles, combined decorations) ends the
+    // export here, with what resolution will add to it.
+    if (options.tagged) {
+        tags::place_figure_captions(ctx.tags);
+        if (!ctx.tags.diagnostics.empty()) return err(ctx.tags.diagnostics);
+    }
 
     // 11. Outline.
     doc.set_outline(build_pdf_outline(document, options, ctx.pages));

@@ -7,6 +7,8 @@
 #include "glyve-pdf/src/image/convert.hpp"
 #include "glyve-pdf/src/path.hpp"
 #include "glyve-pdf/src/shape.hpp"
+#include "glyve-pdf/src/tags/replay.hpp"
+#include "glyve-pdf/src/tags/walk.hpp"
 #include "glyve-pdf/src/text.hpp"
 #include "glyve-pdf/src/util.hpp"
 
@@ -20,9 +22,12 @@ SourceResult<void> convert_item(FrameWalk& walk, const FrameItem& item, pdfw::Su
         const auto& group = std::get<GroupItem>(item);
         walk.push();
         walk.top().transform = pre_concat(walk.top().transform, group.transform);
-        // Logical parents are entered here once the tag replay lands; until
-        // then the group is drawn where it lies.
+        // Content laid out for a logical parent elsewhere is tagged as the
+        // parent's, in a content context of its own.
+        const bool logical = group.parent && tags::replay_active(ctx);
+        if (logical) tags::enter_logical_parent(ctx, walk.top(), surface);
         TRY(draw_group(group, ctx, walk, surface));
+        if (logical) tags::leave_logical_parent(ctx, walk.top(), surface);
         walk.pop();
         return {};
     }
@@ -41,10 +46,13 @@ SourceResult<void> convert_item(FrameWalk& walk, const FrameItem& item, pdfw::Su
         const auto& link = std::get<LinkItem>(item);
         return collect_link(walk, link.size, link.destination, ctx);
     }
-    default:
-        // Introspection tags drive the tag replay of tagged export, which
-        // builds on this walk; untagged, they draw nothing.
+    default: {
+        // Introspection tags drive the tag replay of tagged export; they
+        // draw nothing.
+        const auto& tag = std::get<Tag>(item);
+        if (tags::replay_active(ctx) && tags::tag_takes_part(tag)) tags::replay_tag(ctx, walk.top(), surface);
         return {};
+    }
     }
 }
 

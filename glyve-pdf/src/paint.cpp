@@ -14,6 +14,7 @@
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/shape.hpp"
+#include "glyve-pdf/src/tags/replay.hpp"
 #include "glyve-pdf/src/util.hpp"
 
 namespace glyve {
@@ -359,9 +360,22 @@ SourceResult<WriterPaint> tiling_paint(ExportContext& ctx, const Tiling& tiling,
     FrameWalk walk = FrameWalk::for_tile(body.frame.size);
     // Tiles are drawn once for every use; tagging never reaches into them.
     const bool suspend = ctx.options.tagged && !ctx.tagging_suspended;
+    // The cell's content is a background artifact, wrapped once however
+    // deep tilings nest.
+    const bool wrap = suspend && !tags::in_artifact(ctx);
     if (suspend) ctx.tagging_suspended = true;
+    if (wrap) {
+        const double w = body.size.width.to_pt(), h = body.size.height.to_pt();
+        std::optional<pdfw::Rect> box;
+        if (std::isfinite(w) && std::isfinite(h) && w >= 0 && h >= 0) {
+            box = pdfw::Rect{0, 0, static_cast<float>(w), static_cast<float>(h)};
+        }
+        const bool v20 = ctx.options.version == PdfVersion::Pdf20;
+        cell.start_artifact(box || v20 ? pdfw::ArtifactType::Background : pdfw::ArtifactType::Other, box);
+    }
     static const PageBleedSides kNoBleed{};
     SourceResult<void> drawn = convert_frame(walk, body.frame, kNoBleed, std::nullopt, cell, ctx);
+    if (wrap) cell.end_marked();
     if (suspend) ctx.tagging_suspended = false;
     if (!drawn) return err(std::move(drawn).error());
     const float cw = writer_pt(body.size.width.to_raw() + body.spacing.x.to_raw());

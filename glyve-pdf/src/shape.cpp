@@ -9,6 +9,7 @@
 #include "glyve-pdf/src/paint.hpp"
 #include "glyve-pdf/src/path.hpp"
 #include "glyve-pdf/src/stroke_bounds.hpp"
+#include "glyve-pdf/src/tags/replay.hpp"
 #include "glyve-pdf/src/util.hpp"
 
 namespace glyve {
@@ -117,9 +118,14 @@ std::size_t path_command_count(const pdfw::Path& path) noexcept {
 }
 
 SourceResult<void> draw_shape(FrameWalk& walk, const Shape& shape, pdfw::Surface& surface, ExportContext& ctx,
-                              Span span, [[maybe_unused]] pdfw::ArtifactType artifact) {
-    // Tagged output marks the drawing as an artifact of `artifact` and
-    // widens the open bounding boxes here, once the tag replay lands.
+                              Span span, pdfw::ArtifactType artifact) {
+    // Shapes are never real content of tagged output: outside an artifact
+    // they become one of `artifact`, and they widen the open box.
+    if (tags::wants_bbox(ctx, walk.top())) {
+        const ShapeBox b = shape_bounding_box(shape, true);
+        tags::extend_open_bbox(ctx, walk.top(), b.x0, b.y0, b.x1, b.y1);
+    }
+    const bool artifact_started = tags::start_shape_artifact(ctx, surface, artifact);
     surface.set_location(span.raw());
     // Most shapes sit under a plain translation and are painted with
     // colours, which do not depend on the space they are drawn in: their
@@ -131,6 +137,7 @@ SourceResult<void> draw_shape(FrameWalk& walk, const Shape& shape, pdfw::Surface
     auto finish = [&] {
         if (!moved) surface.pop();
         surface.set_location(0);
+        if (artifact_started) surface.end_marked();
     };
     const pdfw::Point offset = moved ? pdfw::Point{writer_pt(t.tx.to_raw()), writer_pt(t.ty.to_raw())} : pdfw::Point{};
     // Colours draw nothing else meanwhile, so their shapes share one path.

@@ -9,6 +9,7 @@
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/paint.hpp"
+#include "glyve-pdf/src/tags/replay.hpp"
 #include "glyve-pdf/src/util.hpp"
 
 namespace glyve {
@@ -123,17 +124,35 @@ SourceResult<pdfw::FontId> writer_font(ExportContext& ctx, const Font& font) {
 }
 
 SourceResult<void> convert_text(FrameWalk& walk, const TextItem& text, pdfw::Surface& surface, ExportContext& ctx) {
-    const pdfw::FontId font = TRY(writer_font(ctx, text.font));
     const WalkState& state = walk.top();
-    WriterPaint fill = TRY(convert_paint(ctx, text.fill, true, surface, state, nullptr, false));
+    if (tags::wants_bbox(ctx, state)) {
+        const TextBox b = text_bounding_box(text);
+        tags::extend_open_bbox(ctx, state, b.x0, b.y0, b.x1, b.y1);
+    }
+    const bool span = tags::start_text_span(ctx, state, surface, text);
+    auto fail = [&](Diagnostics d) -> SourceResult<void> {
+        if (span) surface.end_marked();
+        return err(std::move(d));
+    };
+    SourceResult<pdfw::FontId> font_result = writer_font(ctx, text.font);
+    if (!font_result) return fail(std::move(font_result).error());
+    const pdfw::FontId font = font_result.value();
+    SourceResult<WriterPaint> fill_result = convert_paint(ctx, text.fill, true, surface, state, nullptr, false);
+    if (!fill_result) return fail(std::move(fill_result).error());
+    WriterPaint fill = std::move(fill_result).value();
     std::optional<pdfw::Stroke> stroke;
-    if (text.stroke) stroke = TRY(stroke_to_writer(ctx, *text.stroke, true, surface, state, nullptr));
+    if (text.stroke) {
+        SourceResult<pdfw::Stroke> s = stroke_to_writer(ctx, *text.stroke, true, surface, state, nullptr);
+        if (!s) return fail(std::move(s).error());
+        stroke = std::move(s).value();
+    }
     const std::vector<pdfw::Glyph> glyphs = writer_glyphs(text);
     surface.push_transform(writer_transform(state.transform));
     surface.set_fill(pdfw::Fill{std::move(fill.paint), fill.opacity / 255.0f, pdfw::FillRule::NonZero});
     surface.set_stroke(std::move(stroke));
     surface.draw_glyphs(font, writer_pt(text.size.to_raw()), glyphs, text.text.view());
     surface.pop();
+    if (span) surface.end_marked();
     return {};
 }
 

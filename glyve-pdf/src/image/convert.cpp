@@ -16,6 +16,7 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/visualize/image/svg.hpp"
 #include "glyve-pdf/src/image/svg_draw.hpp"
+#include "glyve-pdf/src/tags/replay.hpp"
 #include "glyve-pdf/src/text.hpp"
 #include "glyve-pdf/src/util.hpp"
 #include "glyve-pdf/src/writer/deflate.hpp"
@@ -453,7 +454,7 @@ SourceResult<void> convert_image(ExportContext& ctx, const WalkState& walk, cons
             if (image.alt) props.alt = std::string(image.alt->view());
             const uint32_t mcid = surface.start_span(props);
             const uint32_t page = walk.page ? static_cast<uint32_t>(walk.page->index) : 0;
-            ctx.tags.group(ctx.tags.current()).children.push_back(tags::GroupChild::of_content({page, mcid}));
+            ctx.tags.group(tags::current_node(ctx.tags)).children.push_back(tags::GroupChild::of_content({page, mcid}));
             tagged = true;
         }
     }

@@ -79,9 +79,9 @@ std::optional<pdfw::Rgb8> paint_rgb(const Paint& paint) {
     return out;
 }
 
-std::string lang_region_text(const Locale& locale) {
-    std::string text(locale.lang.view());
-    if (locale.region) text.append("-").append(locale.region->view());
+std::string lang_region_text(const Lang& lang, const std::optional<Region>& region) {
+    std::string text(lang.view());
+    if (region) text.append("-").append(region->view());
     return text;
 }
 

@@ -4,6 +4,7 @@
 // content is collected below it (resolve.hpp).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,8 @@ std::string struct_type_name(StructType type, uint16_t level = 0);
 // gradients and tilings have none.
 std::optional<pdfw::Rgb8> paint_rgb(const Paint& paint);
 
-// The language code, then "-" and the region when there is one.
-std::string lang_region_text(const Locale& locale);
+// "fr" or "fr-CH": how a language is written into the file.
+std::string lang_region_text(const Lang& lang, const std::optional<Region>& region);
+inline std::string lang_region_text(const Locale& locale) { return lang_region_text(locale.lang, locale.region); }
 
 } // namespace glyve::tags

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <limits>
 
 #include "glyve-pdf/src/convert.hpp"
@@ -189,6 +191,72 @@ void enter_groups(ExportContext& ctx, const WalkState& walk, pdfw::Surface& surf
         content.artifact = artifact;
         surface.start_artifact(artifact->type, artifact->bbox);
     }
+}
+
+} // namespace glyve::tags
+
+namespace glyve::tags {
+
+namespace {
+
+constexpr const char* kKindNames[] = {
+    "root",    "artifact", "carrier", "logical-child", "outline", "outline-entry", "table",   "table-cell",
+    "grid",    "grid-cell", "list",   "list-label",    "list-body", "term-label", "term-body", "bib-entry",
+    "figure-wrapper", "figure", "caption", "image", "equation", "link", "code-block", "code-line",
+    "par", "text-attr", "stray-cell", "tag",
+};
+static_assert(std::size(kKindNames) == std::variant_size_v<GroupKind>);
+
+void dump_attrs(const TextAttrs& a, std::string& out) {
+    if (a.strong) out += " strong";
+    if (a.emph) out += " emph";
+    if (a.script) out += " script=" + std::to_string(a.script->baseline_shift);
+    if (a.highlight) out += " highlight";
+    if (a.decoration) {
+        static constexpr const char* kLines[] = {"underline", "overline", "strike"};
+        out += std::string(" ") + kLines[static_cast<int>(a.decoration->line)];
+    }
+}
+
+} // namespace
+
+std::string tag_tree_dump(const TagBuilder& builder) {
+    std::string out;
+    for (uint32_t i = 0; i < builder.groups.size(); ++i) {
+        const Group& g = builder.groups[GroupId{i}];
+        out += "#" + std::to_string(i) + " " + kKindNames[g.kind.index()] + "/" + std::to_string(g.kind.index());
+        if (const auto* t = std::get_if<kinds::Tag>(&g.kind)) {
+            if (const std::optional<TagRecord>& r = builder.groups.tags[t->tag]) {
+                out += " type=" + std::to_string(static_cast<int>(r->type));
+            }
+        }
+        out += g.span.is_detached() ? " @-" : " @" + std::to_string(g.span.number());
+        out += g.parent == kNoGroup ? " ^-" : " ^" + std::to_string(g.parent.index);
+        out += " [";
+        bool first = true;
+        for (const GroupChild& c : g.children) {
+            if (!first) out += " ";
+            first = false;
+            std::visit(
+                [&](const auto& n) {
+                    using N = std::decay_t<decltype(n)>;
+                    if constexpr (std::is_same_v<N, GroupId>) {
+                        out += "#" + std::to_string(n.index);
+                    } else if constexpr (std::is_same_v<N, ContentId>) {
+                        out += "p" + std::to_string(n.page) + ":" + std::to_string(n.mcid);
+                    } else if constexpr (std::is_same_v<N, AnnotationIndex>) {
+                        out += "a" + std::to_string(n.index);
+                    } else {
+                        out += "{" + std::to_string(n.ids.size());
+                        dump_attrs(n.attrs, out);
+                        out += "}";
+                    }
+                },
+                c.node);
+        }
+        out += "]\n";
+    }
+    return out;
 }
 
 } // namespace glyve::tags

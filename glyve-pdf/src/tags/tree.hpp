@@ -25,6 +25,7 @@
 #include <optional>
 #include <type_traits>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -42,6 +43,7 @@
 #include "glyve-pdf/src/writer/struct_tree.hpp"
 #include "glyve-pdf/src/writer/surface.hpp"
 #include "glyve-syntax/src/span.hpp"
+#include "glyve-utils/src/hash.hpp"
 #include "glyve-utils/src/small_vec.hpp"
 #include "glyve-utils/src/str.hpp"
 
@@ -176,7 +178,8 @@ enum class ListStyle : uint8_t { None, Bullets, Numbers };
 enum class InlineStyle : uint8_t { Strong, Emph, Super, Sub, Highlight, Underline, Overline, Strike };
 
 namespace kinds {
-struct Root {};
+// The document's language.
+struct Root { std::optional<Locale> locale; };
 struct Artifact { pdfw::ArtifactType type = pdfw::ArtifactType::Other; };
 // Footnotes and floating placements: their content is laid out elsewhere.
 struct LogicalChild { Content elem = content_empty_static(); };
@@ -312,6 +315,17 @@ struct LocatedGroup {
 
 using LogicalChildren = std::unordered_map<Location, SmallVec<GroupId, 4>, LocationHasher>;
 
+// A logical child's end: the length of `parents` then and its group.
+struct LogicalPop {
+    uint32_t position = 0;
+    GroupId group;
+    friend bool operator==(const LogicalPop&, const LogicalPop&) = default;
+};
+
+// What a figure becomes once its captions are placed: a Figure, a Div, or
+// no element of its own (its body is the one element, say a table).
+enum class FigureMode : uint8_t { Figure, Div, None };
+
 struct TagBuilder {
     TagBuilder();
 
@@ -330,9 +344,25 @@ struct TagBuilder {
     std::unordered_map<Location, LocatedGroup, LocationHasher> locations;
     // The groups laid out for a logical parent, by its location.
     LogicalChildren logical_children;
+    // Ends of logical children, in walk order.
+    std::vector<LogicalPop> logical_pops;
+    // Elements still open when a logical child of the location ended; the
+    // next logical child of it continues them.
+    std::unordered_map<Location, std::vector<StackEntry>, LocationHasher> saved_entries;
+    // The replay's position in `parents` and how many logical-child ends
+    // it has met.
+    uint32_t cursor = 0;
+    std::size_t pops_done = 0;
+    // The language each group took from its first text run, by group id;
+    // root, figures, images and equations keep theirs in their kind.
+    std::vector<std::optional<Locale>> langs;
+    // By figure id, once the captions are placed.
+    std::vector<FigureMode> figure_modes;
     // Errors found while building, reported when the tree is finished.
     Diagnostics diagnostics;
     ExportOptions options;
+    // For the prefix of structure errors.
+    PdfStandards standards;
 
     GroupId current() const { return parents.back(); }
     Group& group(GroupId id) { return groups[id]; }
@@ -362,6 +392,10 @@ struct ContentContext {
     // The page conversion's marker of the attributes in force; none after a
     // style is entered.
     uint32_t attrs = kNoAttrs;
+    // While `attrs` is not `kNoAttrs`: the attributes derived for the runs
+    // of one font and size (the key hashes both).
+    Hash128 attrs_key;
+    TextAttrs attrs_cached;
     // The open groups that record a bounding box, outermost first.
     std::vector<BBoxId> bbox_ids;
     std::optional<ArtifactSection> artifact;
@@ -434,5 +468,11 @@ using CloseStep = GroupId (*)(ExportContext& ctx, GroupId group);
 // outermost artifact starts an artifact section unless one is open.
 void enter_groups(ExportContext& ctx, const WalkState& walk, pdfw::Surface& surface, GroupId resume,
                   GroupId innermost, GroupCounts counts, CloseStep close);
+
+// The tree as text, one group per line, for tests: id, kind and number,
+// span, parent, then its children in order (groups as `#id`, leaves as
+// `p<page>:<mcid>`, annotation slots as `a<slot>`, text runs in braces
+// with their attributes).
+std::string tag_tree_dump(const TagBuilder& builder);
 
 } // namespace glyve::tags
