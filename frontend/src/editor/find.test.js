@@ -1,5 +1,5 @@
 import { TextSelection } from "@milkdown/kit/prose/state";
-import { beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { open_text, start_page } from "../test/editor.js";
 import { key } from "../test/page.js";
 import { find_matches, search_counts, search_key } from "./find.js";
@@ -24,6 +24,10 @@ function type_query(text) {
 function close_bar() {
   key($("search-input"), "Escape");
 }
+
+// The last edits leave the status bar's delayed refresh pending; let it run
+// while the page still exists, not after the environment is torn down.
+afterAll(() => new Promise((resolve) => setTimeout(resolve, 250)));
 
 beforeEach(async () => {
   if (page.pane.sourceMode) await set_source_mode(page.pane, false);
