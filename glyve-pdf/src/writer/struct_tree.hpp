@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "glyve-pdf/src/writer/annot.hpp"
 #include "glyve-pdf/src/writer/content.hpp"
 
 namespace glyve::pdfw {
@@ -109,12 +110,20 @@ struct StructTree {
     std::vector<StructElem> elems;
     // The elements directly below the root, in order.
     std::vector<uint32_t> roots;
+    // What annotation kids name, by their index: the document's annotation
+    // each stands for (none: never added).
+    std::vector<std::optional<AnnotationId>> annotations;
 
     uint32_t add(StructElem elem) {
         elems.push_back(std::move(elem));
         return static_cast<uint32_t>(elems.size() - 1);
     }
 };
+
+// The parent-tree key of every annotation an element claims, by its index
+// in `annotations`: the claimed ones in index order, after the `page_keys`
+// keys of the pages; none for the others.
+std::vector<std::optional<uint32_t>> annotation_struct_parents(const StructTree& tree, uint32_t page_keys);
 
 // The name a reader's role map sends a type to, or none for a standard one.
 std::optional<std::string> struct_role_mapping(const std::string& type);
