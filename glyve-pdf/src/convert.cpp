@@ -129,7 +129,10 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
     std::optional<tags::ResolvedTags> resolved;
     if (options.tagged) {
         tags::place_figure_captions(ctx.tags);
-        resolved = TRY(tags::finish_tag_tree(ctx.tags, document.meta().locale));
+        // The root's language: the document's, else what its first text run
+        // offered.
+        std::optional<Locale> root_lang = std::get<tags::kinds::Root>(ctx.tags.groups[tags::GroupId{}].kind).locale;
+        resolved = TRY(tags::finish_tag_tree(ctx.tags, std::move(root_lang)));
     }
 
     // 11. Outline.

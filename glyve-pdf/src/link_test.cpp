@@ -303,8 +303,9 @@ TEST(PdfLinkTest, WithBleedTheDestinationShowsTheHeading) {
     EXPECT_GT(px.at(int(left + 2), int(top + 5))[0], 200) << "nothing in the 10 pt above it";
 }
 
-// Tagged links: the Link element holds an object reference to the link's
-// annotation, which names its key in the parent tree.
+// Tagged exports: the Link element holds an object reference to the link's
+// annotation, which names its key in the parent tree; the metadata names
+// the language the tree settled on.
 namespace tagged_links {
 
 using tags::tags_test::elem;
@@ -435,6 +436,21 @@ TEST(PdfLinkTest, UntaggedLinksHaveNoStructParentAndNoTabs) {
     EXPECT_EQ(annots[0].find("/StructParent"), std::string::npos);
     EXPECT_EQ(annots[0].find("/Contents"), std::string::npos);
     EXPECT_EQ(bytes.find("/Tabs"), std::string::npos);
+}
+
+TEST(PdfLinkTest, TaggedMetadataNamesTheLanguageTheTreeSettledOn) {
+    // No document language: tagged, the first text gives it; untagged the
+    // metadata keeps the default.
+    TextItem french = text_run("Bonjour");
+    french.lang = Lang{{'f', 'r', 0}, 2};
+    const Content p = elem("par[Bonjour]");
+    FrameBuilder f(100, 100);
+    f.item(10, 10, open_tag(p)).item(10, 20, std::move(french)).item(10, 20, close_tag(p));
+    const PagedDocumentRef doc = PagedBuilder().page(f.frame()).build();
+    const std::string tagged = pretty_bytes(*doc, tagged_pretty());
+    EXPECT_NE(tagged.find("/Lang (fr)"), std::string::npos) << tagged;
+    EXPECT_EQ(tagged.find("/Lang (en)"), std::string::npos);
+    EXPECT_NE(pretty_bytes(*doc).find("/Lang (en)"), std::string::npos);
 }
 
 } // namespace tagged_links
