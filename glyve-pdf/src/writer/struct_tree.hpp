@@ -7,8 +7,9 @@
 // tree is built and written without recursion however deep lists and quotes
 // nest. The leaves are marked-content sections, named by the page and the
 // id `Surface::start_span` gave them, and annotations, named by their index
-// in the document's annotation list. Every leaf belongs to exactly one
-// element: a second claim is "duplicate tag id", a leaf that was never drawn
+// in the tree's `annotations` list and written as object references; each
+// claimed annotation gets its `/StructParent` key after the pages' keys.
+// Every leaf belongs to exactly one element: a second claim is "duplicate tag id", a leaf that was never drawn
 // "unknown tag id", each carrying the claiming element's location.
 //
 // Types are PDF's `/S` names; the ones PDF 1.7 lacks (Strong, Em, Title and
