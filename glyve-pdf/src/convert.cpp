@@ -11,6 +11,7 @@
 #include "glyve-pdf/src/outline.hpp"
 #include "glyve-pdf/src/tags/figures.hpp"
 #include "glyve-pdf/src/tags/replay.hpp"
+#include "glyve-pdf/src/tags/resolve.hpp"
 #include "glyve-pdf/src/tags/walk.hpp"
 
 namespace glyve {
@@ -123,20 +124,28 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
 
     // 10. Figures get their captions and modes; table tagging and
     // resolution build on them. What the walk and the pages found wrong
-    // with the structure (heading titles, combined decorations) ends the
-    // export here, with what resolution will add to it.
+    // with the structure (heading titles, combined decorations) comes back
+    // with what resolution adds to it.
+    std::optional<tags::ResolvedTags> resolved;
     if (options.tagged) {
         tags::place_figure_captions(ctx.tags);
-        if (!ctx.tags.diagnostics.empty()) return err(ctx.tags.diagnostics);
+        // The root's language: the document's, else what its first text run
+        // offered.
+        std::optional<Locale> root_lang = std::get<tags::kinds::Root>(ctx.tags.groups[tags::GroupId{}].kind).locale;
+        resolved = TRY(tags::finish_tag_tree(ctx.tags, std::move(root_lang)));
     }
 
     // 11. Outline.
     doc.set_outline(build_pdf_outline(document, options, ctx.pages));
 
-    // 12. Metadata.
-    doc.set_metadata(document_metadata(document.meta(), options));
+    // 12. Metadata; a tagged file names the language its tree settled on.
+    doc.set_metadata(document_metadata(document.meta(), options, resolved ? resolved->lang : document.meta().locale));
 
-    // 13. The tag tree: the tag walk's work.
+    // 13. The tag tree; its annotation kids name the slots the pages filled.
+    if (resolved) {
+        resolved->tree.annotations = annotation_ids(ctx);
+        doc.set_struct_tree(std::move(resolved->tree));
+    }
 
     // 14. The writer's finish.
     Result<std::string, pdfw::WriterError> bytes = doc.finish();

@@ -77,6 +77,15 @@ struct ExportContext {
     // Labelled headings on exported pages, which links jump to by name.
     NamedDestinationMap named_destinations;
     const LinkResolver* link_resolver = nullptr;
+    // One slot per tagged link annotation, reserved while the link is
+    // collected and filled once its page's annotations are added; the
+    // structure tree's annotation kids name them.
+    struct AnnotationSlot {
+        bool filled = false;
+        // None when the writer's tagging is off.
+        std::optional<pdfw::AnnotationId> id;
+    };
+    std::vector<AnnotationSlot> annotations;
     // The path of the shape being drawn when nothing can draw another
     // meanwhile (its paints are colours), reused to spare the allocations.
     pdfw::Path scratch_path;

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "glyve-layout/src/pages/paged_document.hpp"
+#include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
+#include "glyve-pdf/src/tags/replay.hpp"
 #include "glyve-pdf/src/util.hpp"
 #include "glyve-utils/src/fault.hpp"
 
@@ -90,6 +92,15 @@ pdfw::LinkAnnotation link_annotation(const CollectedLink& link) {
     return a;
 }
 
+// The alternative text of the link marker that opened the link group.
+std::optional<Str> link_alt(const ExportContext& ctx, tags::GroupId node) {
+    const auto& link = std::get<tags::kinds::Link>(ctx.tags.groups[node].kind);
+    if (!content_is<LinkMarker>(link.elem)) return std::nullopt;
+    const Value& alt = content_fields<LinkMarker>(link.elem).alt;
+    if (!alt.is(ValueKind::Str)) return std::nullopt;
+    return alt.str();
+}
+
 } // namespace
 
 std::vector<CollectedLink>& LinkMap::of(uint32_t node) {
@@ -114,10 +125,31 @@ SourceResult<void> collect_link(FrameWalk& walk, Size size, const Destination& d
     if (!target) return {};
     const pdfw::Rect area = link_area(walk.top().transform, size);
     GLV_ASSERT(link_rect_valid(area), "a link's area is finite and upright");
-    // Tagged collection joins here: the link node's identifier, its
-    // alternative text, annotation slot and span.
-    walk.links.of(kUntaggedLink).push_back(
-        CollectedLink{{area}, std::move(*target), std::nullopt, std::nullopt, Span::detached()});
+    if (!ctx.options.tagged) {
+        walk.links.of(kUntaggedLink).push_back(
+            CollectedLink{{area}, std::move(*target), std::nullopt, std::nullopt, Span::detached()});
+        return {};
+    }
+    const tags::LinkTag tag = TRY(tags::link_tag(ctx));
+    if (tag.untagged) {
+        walk.links.of(kUntaggedLink).push_back(
+            CollectedLink{{area}, std::move(*target), std::nullopt, std::nullopt, Span::detached()});
+        return {};
+    }
+    std::vector<CollectedLink>& list = walk.links.of(tag.node.index);
+    std::optional<Str> alt = link_alt(ctx, tag.node);
+    if (tag.in_artifact) {
+        list.push_back(CollectedLink{{area}, std::move(*target), std::move(alt), std::nullopt, tag.span});
+        return {};
+    }
+    if (ctx.options.ua1 && !list.empty()) {
+        list.back().rects.push_back(area);
+        return {};
+    }
+    const auto slot = static_cast<uint32_t>(ctx.annotations.size());
+    ctx.annotations.emplace_back();
+    list.push_back(CollectedLink{{area}, std::move(*target), std::move(alt), slot, tag.span});
+    tags::attach_link_annotation(ctx, tag.node, slot);
     return {};
 }
 
@@ -127,11 +159,22 @@ void add_page_links(ExportContext& ctx, uint32_t page, const LinkMap& links) {
             GLV_ASSERT(!link.rects.empty(), "a collected link covers an area");
             pdfw::LinkAnnotation annotation = link_annotation(link);
             GLV_ASSERT(link_rect_valid(annotation.rect), "a link's area is finite and upright");
-            // A tagged link's slot takes the identifier handed out here once
-            // the structure tree refers to annotations.
-            ctx.document.add_link(page, std::move(annotation));
+            const pdfw::AnnotationId id = ctx.document.add_link(page, std::move(annotation));
+            if (!link.slot) continue;
+            GLV_ASSERT(*link.slot < ctx.annotations.size(), "a reserved annotation slot");
+            ExportContext::AnnotationSlot& slot = ctx.annotations[*link.slot];
+            GLV_ASSERT(!slot.filled, "an annotation slot is filled once");
+            slot.filled = true;
+            if (ctx.document.settings().tagged) slot.id = id;
         }
     }
+}
+
+std::vector<std::optional<pdfw::AnnotationId>> annotation_ids(const ExportContext& ctx) {
+    std::vector<std::optional<pdfw::AnnotationId>> out;
+    out.reserve(ctx.annotations.size());
+    for (const ExportContext::AnnotationSlot& slot : ctx.annotations) out.push_back(slot.id);
+    return out;
 }
 
 } // namespace glyve

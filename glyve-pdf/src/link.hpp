@@ -16,10 +16,12 @@
 // is drawn with its frame shifted by the bleed, so the point is moved by
 // the page's left and top bleed first; without bleed nothing changes.
 //
-// Tagged collection (the link node of each link element, its alternative
-// text, annotation slot and structure reference) belongs to the tag tree;
-// until it lands, every link is collected under `kUntaggedLink`, as an
-// untagged export collects them.
+// Tagged, a link is collected under its link group (`tags::link_tag`): the
+// group gets a child naming the annotation's slot in the export's
+// registry, and the slot is filled with the writer's identifier when the
+// page's annotations are added, so the structure tree can point at it.
+// Under PDF/UA-1 a link group's further areas join its first annotation;
+// links inside artifacts get no slot.
 
 #include <cstdint>
 #include <optional>
@@ -97,5 +99,8 @@ SourceResult<void> collect_link(FrameWalk& walk, Size size, const Destination& d
 // Adds the links collected on the page `page` (its PDF index) to the
 // writer's page, after its content.
 void add_page_links(ExportContext& ctx, uint32_t page, const LinkMap& links);
+
+// The writer's identifier of every annotation slot, by slot.
+std::vector<std::optional<pdfw::AnnotationId>> annotation_ids(const ExportContext& ctx);
 
 } // namespace glyve

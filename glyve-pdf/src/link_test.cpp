@@ -6,7 +6,9 @@
 
 #include <regex>
 
+#include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-pdf/src/convert.hpp"
+#include "glyve-pdf/src/tags/test_support.hpp"
 #include "glyve-pdf/src/testing/export_support.hpp"
 #include "glyve-pdf/src/testing/headings.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
@@ -189,8 +191,13 @@ TEST(PdfLinkTest, TaggedExportsKeepTheirLinksAndTilingsAddNone) {
     // A tiling's body is drawn once per use, never on a page: its link
     // leads nowhere a reader could click.
     const Frame body = FrameBuilder(20, 20).item(0, 0, link_to(url("https://example.org/tile"), 5, 5)).frame();
+    // The page's link lies inside its link element, as every tagged link does.
+    const Content marker =
+        tags::tags_test::located(content_new<LinkMarker>(LinkMarker::Fields{content_empty_static(), Value::none()}));
     FrameBuilder page(100, 100);
+    page.item(10, 10, FrameItem(Tag::start(marker, false)));
     page.item(10, 10, link_to(url("https://example.org"), 20, 10));
+    page.item(10, 10, FrameItem(Tag::end(marker.header().location, Hash128{})));
     page.shape(0, 50, rect(50, 50, tiling(body, size_pt(20, 20))));
     PagedBuilder pages;
     pages.page(page.frame());
@@ -295,6 +302,158 @@ TEST(PdfLinkTest, WithBleedTheDestinationShowsTheHeading) {
     EXPECT_GT(px.at(int(left - 3), int(top + 13))[0], 200) << "nothing left of it";
     EXPECT_GT(px.at(int(left + 2), int(top + 5))[0], 200) << "nothing in the 10 pt above it";
 }
+
+// Tagged exports: the Link element holds an object reference to the link's
+// annotation, which names its key in the parent tree; the metadata names
+// the language the tree settled on.
+namespace tagged_links {
+
+using tags::tags_test::elem;
+using tags::tags_test::located;
+using tags::tags_test::resolved;
+
+TextItem text_run(std::string_view text) {
+    static const Font font = [] {
+        const std::string data = read_file(std::string(GLYVE_STORED_FONTS) + "/LibertinusSerif-Regular.otf");
+        return font_load(Bytes::from_span({reinterpret_cast<const uint8_t*>(data.data()), data.size()}), 0).value();
+    }();
+    TextItem item{font, Abs::pt(10), luma(0), std::nullopt, Lang(), std::nullopt, Str(text), {}};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        Glyph g;
+        g.id = static_cast<uint16_t>(font.glyph(static_cast<unsigned char>(text[i])).value_or(0));
+        g.x_advance = Em::of(0.5);
+        g.range_start = static_cast<uint16_t>(i);
+        g.range_end = static_cast<uint16_t>(i + 1);
+        item.glyphs.push_back(g);
+    }
+    return item;
+}
+
+FrameItem open_tag(const Content& e) { return FrameItem(Tag::start(e, false)); }
+FrameItem close_tag(const Content& e) { return FrameItem(Tag::end(e.header().location, Hash128{})); }
+
+// The body of object `n` in pretty bytes.
+std::string object_body(const std::string& bytes, const std::string& n) {
+    const std::size_t at = bytes.find("\n" + n + " 0 obj");
+    if (at == std::string::npos) return {};
+    return bytes.substr(at, bytes.find("endobj", at) - at);
+}
+
+std::string first_match(const std::string& text, const std::string& pattern) {
+    std::smatch m;
+    return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string();
+}
+
+// A heading, a paragraph holding a link, and a two-cell table on one page.
+PagedDocumentRef heading_paragraph_link_table(bool two_links = false) {
+    const Content h = elem("heading[Intro]");
+    const Content p = elem("par[Go]");
+    const Content l = located(
+        content_new<LinkMarker>(LinkMarker::Fields{content_empty_static(), Value(Str("The example site"))}));
+    const Content table = resolved("table(columns: 2, [a], [b])");
+    const Content a = elem("table.cell(x: 0, y: 0)[a]"), b = elem("table.cell(x: 1, y: 0)[b]");
+    FrameBuilder f(200, 200);
+    f.item(10, 10, open_tag(h)).item(10, 20, text_run("Intro")).item(10, 20, close_tag(h));
+    f.item(10, 40, open_tag(p)).item(10, 40, text_run("Go ")).item(30, 40, open_tag(l));
+    f.item(30, 32, link_to(url("https://example.org"), 20, 10)).item(30, 40, text_run("here"));
+    if (two_links) f.item(30, 52, link_to(url("https://example.org"), 20, 10)).item(30, 60, text_run("there"));
+    f.item(50, 40, close_tag(l)).item(50, 40, close_tag(p));
+    f.item(10, 70, open_tag(table)).item(10, 80, open_tag(a)).item(10, 80, text_run("a")).item(10, 80, close_tag(a));
+    f.item(60, 80, open_tag(b)).item(60, 80, text_run("b")).item(60, 80, close_tag(b)).item(10, 90, close_tag(table));
+    return PagedBuilder().page(f.frame()).build();
+}
+
+PdfOptions tagged_pretty() {
+    PdfOptions o;
+    o.pretty = true;
+    return o;
+}
+
+TEST(PdfLinkTest, TaggedLinkAnnotationIsAnObjectOfItsLinkElement) {
+    const PagedDocumentRef doc = heading_paragraph_link_table();
+    const std::string path = export_to_file(*doc, tagged_pretty(), "tagged-link.pdf");
+    ASSERT_FALSE(path.empty());
+    const std::string bytes = read_file(path);
+
+    // The top-level elements in reading order, the link inside its
+    // paragraph holding the annotation.
+    const std::string structure = pdfw::pdfw_testing::shell("pdfinfo -struct '" + path + "' 2>/dev/null");
+    EXPECT_NE(structure.find("H1 \"Intro\" (block)\nP (block)\n  Link (inline)\n    Object "), std::string::npos)
+        << structure;
+    EXPECT_NE(structure.find("\nTable (block)"), std::string::npos) << structure;
+    EXPECT_NE(structure.find("    TR\n      TD"), std::string::npos) << structure;
+    const std::string check = pdfw::pdfw_testing::shell(std::string(GLYVE_PDF_TAG_CHECK) + " '" + path + "'; echo status=$?");
+    EXPECT_NE(check.find("status=0"), std::string::npos) << check;
+
+    // The annotation: its alternative text and its key in the parent tree.
+    const std::vector<std::string> annots = annotations_of(bytes);
+    ASSERT_EQ(annots.size(), 1u);
+    EXPECT_NE(annots[0].find("/Contents (The example site)"), std::string::npos) << annots[0];
+    const std::string key = first_match(annots[0], R"(/StructParent (\d+))");
+    ASSERT_FALSE(key.empty()) << annots[0];
+    const std::string annot_obj = first_match(bytes, R"((\d+) 0 obj\s*<<\s*/Type /Annot)");
+    EXPECT_NE(bytes.find("/Tabs /S"), std::string::npos);
+
+    // The Link element names the annotation in an object reference.
+    const std::string link_obj = first_match(bytes, R"((\d+) 0 obj\s*<<\s*/Type /StructElem\s*/S /Link)");
+    ASSERT_FALSE(link_obj.empty()) << bytes;
+    const std::string link = object_body(bytes, link_obj);
+    EXPECT_EQ(first_match(link, R"(/Type /OBJR[^>]*/Obj (\d+) 0 R)"), annot_obj) << link;
+
+    // The parent tree maps the annotation's key back to the Link element.
+    const std::string root = object_body(bytes, first_match(bytes, R"((\d+) 0 obj\s*<<\s*/Type /StructTreeRoot)"));
+    const std::string tree = object_body(bytes, first_match(root, R"(/ParentTree (\d+) 0 R)"));
+    EXPECT_EQ(first_match(tree, "[\\[\\s]" + key + R"( (\d+) 0 R)"), link_obj) << tree;
+    EXPECT_EQ(first_match(root, R"(/ParentTreeNextKey (\d+))"), std::to_string(std::stoi(key) + 1)) << root;
+}
+
+TEST(PdfLinkTest, TaggedLinkAreasShareOneAnnotationOnlyUnderUa1) {
+    // Without PDF/UA-1 each area is an annotation of its own, both held by
+    // the Link element; with it the second area joins the first.
+    for (const bool ua1 : {false, true}) {
+        PdfOptions o = tagged_pretty();
+        o.standards.ua1 = ua1;
+        SourceResult<std::string> bytes = pdf_from_document(*heading_paragraph_link_table(true), o);
+        ASSERT_TRUE(bytes) << bytes.error()[0].message.view();
+        const std::vector<std::string> annots = annotations_of(bytes.value());
+        ASSERT_EQ(annots.size(), ua1 ? 1u : 2u) << "ua1=" << ua1;
+        if (ua1) {
+            EXPECT_NE(annots[0].find("/QuadPoints"), std::string::npos);
+        }
+        std::size_t objrs = 0;
+        for (std::size_t at = 0; (at = bytes.value().find("/Type /OBJR", at)) != std::string::npos; ++at) ++objrs;
+        EXPECT_EQ(objrs, annots.size()) << "ua1=" << ua1;
+        for (const std::string& a : annots) {
+            EXPECT_NE(a.find("/StructParent"), std::string::npos);
+        }
+    }
+}
+
+TEST(PdfLinkTest, UntaggedLinksHaveNoStructParentAndNoTabs) {
+    const std::string bytes = pretty_bytes(*heading_paragraph_link_table());
+    const std::vector<std::string> annots = annotations_of(bytes);
+    ASSERT_EQ(annots.size(), 1u);
+    EXPECT_EQ(annots[0].find("/StructParent"), std::string::npos);
+    EXPECT_EQ(annots[0].find("/Contents"), std::string::npos);
+    EXPECT_EQ(bytes.find("/Tabs"), std::string::npos);
+}
+
+TEST(PdfLinkTest, TaggedMetadataNamesTheLanguageTheTreeSettledOn) {
+    // No document language: tagged, the first text gives it; untagged the
+    // metadata keeps the default.
+    TextItem french = text_run("Bonjour");
+    french.lang = Lang{{'f', 'r', 0}, 2};
+    const Content p = elem("par[Bonjour]");
+    FrameBuilder f(100, 100);
+    f.item(10, 10, open_tag(p)).item(10, 20, std::move(french)).item(10, 20, close_tag(p));
+    const PagedDocumentRef doc = PagedBuilder().page(f.frame()).build();
+    const std::string tagged = pretty_bytes(*doc, tagged_pretty());
+    EXPECT_NE(tagged.find("/Lang (fr)"), std::string::npos) << tagged;
+    EXPECT_EQ(tagged.find("/Lang (en)"), std::string::npos);
+    EXPECT_NE(pretty_bytes(*doc).find("/Lang (en)"), std::string::npos);
+}
+
+} // namespace tagged_links
 
 } // namespace
 } // namespace glyve

@@ -64,13 +64,18 @@ std::optional<pdfw::Date> creation_date(const DocumentDate& date, const std::opt
 }
 
 pdfw::Metadata document_metadata(const DocumentMeta& meta, const PdfOptions& options) {
+    return document_metadata(meta, options, meta.locale);
+}
+
+pdfw::Metadata document_metadata(const DocumentMeta& meta, const PdfOptions& options,
+                                 const std::optional<Locale>& locale) {
     pdfw::Metadata out;
     out.title = non_empty(meta.title);
     out.description = non_empty(meta.description);
     for (const Str& a : meta.author) out.authors.emplace_back(a.view());
     for (const Str& k : meta.keywords) out.keywords.emplace_back(k.view());
-    out.language = language_tag(meta.locale);
-    out.direction = meta.locale && right_to_left(meta.locale->lang) ? pdfw::Direction::RightToLeft
+    out.language = language_tag(locale);
+    out.direction = locale && right_to_left(locale->lang) ? pdfw::Direction::RightToLeft
                                                                     : pdfw::Direction::LeftToRight;
     if (options.creator.is_auto()) {
         out.creator = "Glyve " + std::string(compiler_version().text);

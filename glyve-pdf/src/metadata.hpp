@@ -26,5 +26,9 @@ bool right_to_left(const Lang& lang) noexcept;
 std::optional<pdfw::Date> creation_date(const DocumentDate& date, const std::optional<PdfTimestamp>& timestamp);
 
 pdfw::Metadata document_metadata(const DocumentMeta& meta, const PdfOptions& options);
+// The same, with the language and direction of `locale` in place of the
+// document's (a tagged file names the language its structure settled on).
+pdfw::Metadata document_metadata(const DocumentMeta& meta, const PdfOptions& options,
+                                 const std::optional<Locale>& locale);
 
 } // namespace glyve

@@ -271,8 +271,7 @@ std::optional<Locale>* lang_slot(TagBuilder& b, GroupId id, std::optional<Locale
         is<kinds::FigureWrapper>(kind) || is<kinds::Inline>(kind) || is<kinds::CellOutsideGrid>(kind)) {
         return nullptr;
     }
-    if (b.langs.size() <= id.index) b.langs.resize(id.index + 1);
-    return &b.langs[id.index];
+    return &b.groups[id].lang;
 }
 
 // Whether the Span must name the run's language.

@@ -114,9 +114,9 @@ TEST(TextTags, FirstRunFillsTheLanguageSlotAndAnotherLanguageIsNamed) {
                             .item(0, 0, end(par))
                             .frame();
     Converted c(frame);
-    ASSERT_GT(c.ctx.tags.langs.size(), 1u);
-    ASSERT_TRUE(c.ctx.tags.langs[1].has_value());
-    EXPECT_EQ(c.ctx.tags.langs[1]->lang.view(), "en");
+    const std::optional<Locale>& lang = c.ctx.tags.groups[GroupId{1}].lang;
+    ASSERT_TRUE(lang.has_value());
+    EXPECT_EQ(lang->lang.view(), "en");
     EXPECT_EQ(count(c.bytes, "/Lang (fr)"), 1u);
     EXPECT_EQ(count(c.bytes, "/Lang (en)"), 0u);
     EXPECT_EQ(count(c.bytes, "/Span"), 3u);

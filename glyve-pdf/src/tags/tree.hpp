@@ -253,8 +253,9 @@ struct Group {
     GroupId parent = kNoGroup;
     // Paragraphs and split copies.
     bool weak = false;
-    // The language of the element that opened the group, when it set one
-    // (figures, images and equations keep theirs in the payload).
+    // The group's language: the one its element set, else the one its
+    // first text run offered (figures, images and equations keep theirs in
+    // the payload, the root in its kind).
     std::optional<Locale> lang;
 };
 
@@ -353,9 +354,6 @@ struct TagBuilder {
     // it has met.
     uint32_t cursor = 0;
     std::size_t pops_done = 0;
-    // The language each group took from its first text run, by group id;
-    // root, figures, images and equations keep theirs in their kind.
-    std::vector<std::optional<Locale>> langs;
     // By figure id, once the captions are placed.
     std::vector<FigureMode> figure_modes;
     // Errors found while building, reported when the tree is finished.

@@ -79,6 +79,7 @@ std::vector<std::vector<Ref>> write_link_annotations(DocState& d,
             // Printed, as PDF/A asks of every annotation.
             w.entry_int("F", 4);
             if (a.alt) w.key("Contents"), w.text(*a.alt);
+            if (a.struct_parent) w.entry_int("StructParent", *a.struct_parent);
             annot_target(w, d, a.target);
             w.dict_end();
             d.note(w.limit_hit());

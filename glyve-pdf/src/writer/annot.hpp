@@ -60,6 +60,9 @@ struct LinkAnnotation {
     std::optional<std::string> alt;
     // The caller's raw source location (0 = none), carried for errors.
     uint64_t location = 0;
+    // `/StructParent`: the annotation's key in the parent tree, set when the
+    // file is written for each annotation the structure tree claims.
+    std::optional<uint32_t> struct_parent;
 };
 
 // The page of an annotation and its place in the page's `/Annots`.

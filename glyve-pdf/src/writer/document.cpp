@@ -692,6 +692,19 @@ Result<std::string, WriterError> Document::finish() {
     // Annotations, named destinations and the outline point at pages by
     // their objects, which all exist now.
     annotations_.resize(d.pages_.size());
+    // The annotations the structure tree claims take parent-tree keys after
+    // the pages' keys, one for each page with marked content.
+    if (settings_.tagged && struct_tree_) {
+        const auto page_keys = static_cast<uint32_t>(
+            std::count_if(d.pages_.begin(), d.pages_.end(), [](const auto& page) { return page.mcids > 0; }));
+        const std::vector<std::optional<uint32_t>> keys = annotation_struct_parents(*struct_tree_, page_keys);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::optional<AnnotationId>& id = struct_tree_->annotations[i];
+            if (!keys[i] || !id || id->page >= annotations_.size() || id->index >= annotations_[id->page].size())
+                continue;
+            annotations_[id->page][id->index].struct_parent = *keys[i];
+        }
+    }
     const std::vector<std::vector<Ref>> annots = write_link_annotations(d, annotations_);
     const Ref dests = write_dests_tree(d, dests_);
     const Ref embedded = write_embedded_files(d, files_, compress_embedded_files(files_, pretty));
@@ -718,7 +731,7 @@ Result<std::string, WriterError> Document::finish() {
     Ref struct_root;
     if (settings_.tagged) {
         struct_root = d.new_ref(DocState::SlotKind::Reserved);
-        if (auto error = document_struct_tree(d, struct_tree_ ? *struct_tree_ : StructTree{}, struct_root))
+        if (auto error = document_struct_tree(d, struct_tree_ ? *struct_tree_ : StructTree{}, struct_root, annots))
             return err(std::move(*error));
     }
 
@@ -783,6 +796,8 @@ Result<std::string, WriterError> Document::finish() {
                 w.array_begin();
                 for (Ref annot : annots[slot.index]) w.ref(annot);
                 w.array_end();
+                // Tagged: the tab order follows the structure.
+                if (settings_.tagged) w.entry_name("Tabs", "S");
             }
             if (page.struct_parents >= 0) w.entry_int("StructParents", page.struct_parents);
             w.dict_end();

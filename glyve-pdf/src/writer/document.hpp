@@ -119,7 +119,8 @@ public:
 private:
     friend class Document;
     friend void document_type3(DocState& d, const DocFont& f, const Type3Font& t3);
-    friend std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& tree, Ref root);
+    friend std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& tree, Ref root,
+                                                           const std::vector<std::vector<Ref>>& annots);
 
     enum class SlotKind : uint8_t { Reserved, Bytes, Page, PageContent, Form, Tiling, Image, SMask, Icc, GlyphProc };
     struct Slot {
@@ -189,6 +190,7 @@ class Document {
 public:
     explicit Document(Settings settings = {});
     ~Document();
+    const Settings& settings() const { return settings_; }
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 

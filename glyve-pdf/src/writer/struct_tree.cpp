@@ -110,7 +110,22 @@ std::optional<std::string> struct_role_mapping(const std::string& type) {
     return std::nullopt;
 }
 
-std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& tree, Ref root) {
+std::vector<std::optional<uint32_t>> annotation_struct_parents(const StructTree& tree, uint32_t page_keys) {
+    std::vector<std::optional<uint32_t>> keys(tree.annotations.size());
+    for (const StructElem& elem : tree.elems) {
+        for (const StructKid& kid : elem.kids) {
+            if (kid.kind == StructKid::Kind::Annot && kid.a < keys.size()) keys[kid.a] = 0;
+        }
+    }
+    uint32_t next = page_keys;
+    for (std::optional<uint32_t>& key : keys) {
+        if (key) key = next++;
+    }
+    return keys;
+}
+
+std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& tree, Ref root,
+                                                const std::vector<std::vector<Ref>>& annots) {
     const bool pretty = d.settings_.pretty;
     const bool check = d.check_limits();
     const std::size_t n = tree.elems.size();
@@ -140,13 +155,25 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
     // Who claims each marked-content id, checked in document order.
     std::vector<std::vector<uint32_t>> owner(d.pages_.size());
     for (std::size_t p = 0; p < d.pages_.size(); ++p) owner[p].assign(d.pages_[p].mcids, kNone);
+    // And each annotation; one never added is unknown.
+    std::vector<uint32_t> annot_owner(tree.annotations.size(), kNone);
+    const auto annot_ref = [&](uint32_t index) -> std::optional<Ref> {
+        if (index >= tree.annotations.size() || !tree.annotations[index]) return std::nullopt;
+        const AnnotationId id = *tree.annotations[index];
+        if (id.page >= annots.size() || id.index >= annots[id.page].size()) return std::nullopt;
+        return annots[id.page][id.index];
+    };
     for (uint32_t e : order) {
         const StructElem& elem = tree.elems[e];
         for (const StructKid& kid : elem.kids) {
             if (kid.kind == StructKid::Kind::Elem) continue;
-            // Annotations do not reach the structure tree yet: none is known.
-            if (kid.kind == StructKid::Kind::Annot || kid.a >= owner.size() || kid.b >= owner[kid.a].size())
-                return UnknownTagIdError{elem.location};
+            if (kid.kind == StructKid::Kind::Annot) {
+                if (!annot_ref(kid.a)) return UnknownTagIdError{elem.location};
+                if (annot_owner[kid.a] != kNone) return DuplicateTagIdError{elem.location};
+                annot_owner[kid.a] = e;
+                continue;
+            }
+            if (kid.a >= owner.size() || kid.b >= owner[kid.a].size()) return UnknownTagIdError{elem.location};
             uint32_t& slot = owner[kid.a][kid.b];
             if (slot != kNone) return DuplicateTagIdError{elem.location};
             slot = e;
@@ -202,6 +229,13 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
         for (const StructKid& kid : elem.kids) {
             if (kid.kind == StructKid::Kind::Elem) {
                 w.ref(refs[kid.a]);
+            } else if (kid.kind == StructKid::Kind::Annot) {
+                const AnnotationId id = *tree.annotations[kid.a];
+                w.dict_begin();
+                w.entry_name("Type", "OBJR");
+                w.entry_ref("Pg", d.pages_[id.page].page);
+                w.entry_ref("Obj", *annot_ref(kid.a));
+                w.dict_end();
             } else if (kid.a == pg) {
                 w.integer(kid.b);
             } else {
@@ -242,6 +276,15 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
         d.fill_reserved(arr_ref, std::move(arr));
         nw.integer(next_key++);
         nw.ref(arr_ref);
+    }
+    // Then one key per claimed annotation, the element that holds it.
+    const std::vector<std::optional<uint32_t>> annot_keys =
+        annotation_struct_parents(tree, static_cast<uint32_t>(next_key));
+    for (std::size_t i = 0; i < annot_keys.size(); ++i) {
+        if (!annot_keys[i]) continue;
+        GLV_ASSERT(*annot_keys[i] == next_key, "annotation keys follow the pages' keys");
+        nw.integer(next_key++);
+        nw.ref(refs[annot_owner[i]]);
     }
     nw.array_end();
     nw.dict_end();

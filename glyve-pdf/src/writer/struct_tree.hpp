@@ -7,8 +7,9 @@
 // tree is built and written without recursion however deep lists and quotes
 // nest. The leaves are marked-content sections, named by the page and the
 // id `Surface::start_span` gave them, and annotations, named by their index
-// in the document's annotation list. Every leaf belongs to exactly one
-// element: a second claim is "duplicate tag id", a leaf that was never drawn
+// in the tree's `annotations` list and written as object references; each
+// claimed annotation gets its `/StructParent` key after the pages' keys.
+// Every leaf belongs to exactly one element: a second claim is "duplicate tag id", a leaf that was never drawn
 // "unknown tag id", each carrying the claiming element's location.
 //
 // Types are PDF's `/S` names; the ones PDF 1.7 lacks (Strong, Em, Title and
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "glyve-pdf/src/writer/annot.hpp"
 #include "glyve-pdf/src/writer/content.hpp"
 
 namespace glyve::pdfw {
@@ -109,12 +111,20 @@ struct StructTree {
     std::vector<StructElem> elems;
     // The elements directly below the root, in order.
     std::vector<uint32_t> roots;
+    // What annotation kids name, by their index: the document's annotation
+    // each stands for (none: never added).
+    std::vector<std::optional<AnnotationId>> annotations;
 
     uint32_t add(StructElem elem) {
         elems.push_back(std::move(elem));
         return static_cast<uint32_t>(elems.size() - 1);
     }
 };
+
+// The parent-tree key of every annotation an element claims, by its index
+// in `annotations`: the claimed ones in index order, after the `page_keys`
+// keys of the pages; none for the others.
+std::vector<std::optional<uint32_t>> annotation_struct_parents(const StructTree& tree, uint32_t page_keys);
 
 // The name a reader's role map sends a type to, or none for a standard one.
 std::optional<std::string> struct_role_mapping(const std::string& type);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "glyve-pdf/src/writer/document.hpp"
 #include "glyve-pdf/src/writer/test_support.hpp"
 
@@ -15,6 +17,12 @@ std::string qdf(const std::string& path) {
     const std::string out = path + ".qdf";
     shell("qpdf --qdf --object-streams=disable '" + path + "' '" + out + "'");
     return read_file(out);
+}
+
+std::size_t occurrences(const std::string& s, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
 }
 
 StructElem elem(std::string type, std::vector<StructKid> kids, uint64_t location = 0) {
@@ -107,6 +115,74 @@ TEST(StructTreeTest, ClaimsOfMarkedContentAreChecked) {
         ASSERT_FALSE(result);
         ASSERT_TRUE(std::holds_alternative<UnknownTagIdError>(result.error()));
         EXPECT_EQ(std::get<UnknownTagIdError>(result.error()).location, 33u);
+    }
+}
+
+TEST(StructTreeTest, ClaimedAnnotationsGetObjectReferencesAndParentTreeKeys) {
+    Document doc({Version::Pdf17, true, true});
+    marked_pages(doc);
+    LinkAnnotation a;
+    a.rect = {10, 10, 20, 20};
+    a.target = UriTarget{"https://a.org"};
+    const AnnotationId first = doc.add_link(1, a);
+    const AnnotationId unclaimed = doc.add_link(1, a);
+    const AnnotationId second = doc.add_link(0, a);
+    StructTree tree;
+    // Kids name the annotations by their index in the tree's list; the
+    // second in the list is claimed by no element.
+    tree.annotations = {first, unclaimed, second};
+    tree.roots = {tree.add(elem("Link", {StructKid::content(1, 0), StructKid::annot(0)})),
+                  tree.add(elem("Link", {StructKid::annot(2)}))};
+    doc.set_struct_tree(std::move(tree));
+    const std::string path = save(finish_ok(doc), true, "annots.pdf");
+    const std::string q = qdf(path);
+    // Two pages hold marked content (keys 0 and 1); the claimed annotations
+    // follow in list order.
+    EXPECT_NE(q.find("/ParentTreeNextKey 4"), std::string::npos) << q;
+    std::vector<std::string> parents;
+    for (std::size_t at = 0; (at = q.find("/StructParent ", at)) != std::string::npos; ++at) {
+        parents.push_back(q.substr(at + 14, 1));
+    }
+    std::sort(parents.begin(), parents.end());
+    EXPECT_EQ(parents, (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(occurrences(q, "/Type /OBJR"), 2u) << q;
+    EXPECT_EQ(occurrences(q, "/Tabs /S"), 2u);
+    const std::string structure = shell("pdfinfo -struct '" + path + "' 2>/dev/null");
+    EXPECT_EQ(occurrences(structure, "Object "), 2u) << structure;
+}
+
+TEST(StructTreeTest, ClaimsOfAnnotationsAreChecked) {
+    struct Case {
+        std::vector<std::optional<AnnotationId>> annotations;
+        std::vector<StructKid> first, second;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {{AnnotationId{0, 0}}, {StructKid::annot(0)}, {StructKid::annot(0)}, true},
+        {{AnnotationId{0, 5}}, {StructKid::annot(0)}, {}, false},
+        {{AnnotationId{7, 0}}, {StructKid::annot(0)}, {}, false},
+        {{std::nullopt}, {StructKid::annot(0)}, {}, false},
+        {{AnnotationId{0, 0}}, {StructKid::annot(1)}, {}, false},
+    };
+    for (const Case& c : cases) {
+        Document doc({Version::Pdf17, true, true});
+        marked_pages(doc);
+        LinkAnnotation a;
+        a.target = UriTarget{"https://a.org"};
+        doc.add_link(0, a);
+        StructTree tree;
+        tree.annotations = c.annotations;
+        tree.roots = {tree.add(elem("Link", c.first, 11)), tree.add(elem("Link", c.second, 22))};
+        doc.set_struct_tree(std::move(tree));
+        auto result = doc.finish();
+        ASSERT_FALSE(result);
+        if (c.duplicate) {
+            ASSERT_TRUE(std::holds_alternative<DuplicateTagIdError>(result.error()));
+            EXPECT_EQ(std::get<DuplicateTagIdError>(result.error()).location, 22u);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<UnknownTagIdError>(result.error()));
+            EXPECT_EQ(std::get<UnknownTagIdError>(result.error()).location, 11u);
+        }
     }
 }
 
