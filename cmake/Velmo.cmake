@@ -141,6 +141,17 @@ set(VELMO_UNITY_BATCH 8 CACHE STRING "Test sources per batch")
 # `import_type_name`), or mark a source SKIP_UNITY_BUILD_INCLUSION. A library
 # listed in VELMO_UNBATCHED_LIBRARIES is compiled one source at a time.
 option(VELMO_UNITY_LIBRARIES "Compile the engine's libraries in batches" ON)
+# The sanitizer folder of scripts/test only runs tests, so nobody there waits
+# on a batch recompiled after a one-file change: it compiles the libraries in
+# batches of 24 (-DVELMO_UNITY_LIBRARY_BATCH=24). Three batches of the
+# foundations compiled as one took a third less CPU time under ASan+UBSan
+# than one by one (the value headers' templates are instantiated once
+# instead of three times), in about 1 GiB. Libraries listed in
+# VELMO_SMALL_BATCH_LIBRARIES reuse a file-local name across sources further
+# apart than a batch of VELMO_UNITY_BATCH and keep that size everywhere.
+set(VELMO_UNITY_LIBRARY_BATCH ${VELMO_UNITY_BATCH} CACHE STRING "Sources per batch in the engine's libraries")
+set(VELMO_SMALL_BATCH_LIBRARIES glyve_math glyve_layout_inline CACHE STRING
+  "Engine libraries batched by VELMO_UNITY_BATCH even where VELMO_UNITY_LIBRARY_BATCH is larger")
 set(VELMO_UNBATCHED_LIBRARIES "" CACHE STRING "Engine libraries whose sources cannot share a batch")
 
 function(velmo_batch_libraries)
@@ -154,7 +165,11 @@ function(velmo_batch_libraries)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
     if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$" AND rel MATCHES "^glyve"
        AND NOT target IN_LIST VELMO_UNBATCHED_LIBRARIES)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH})
+      set(batch ${VELMO_UNITY_LIBRARY_BATCH})
+      if(target IN_LIST VELMO_SMALL_BATCH_LIBRARIES)
+        set(batch ${VELMO_UNITY_BATCH})
+      endif()
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
     endif()
   endforeach()
 endfunction()
