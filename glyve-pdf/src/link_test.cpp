@@ -11,6 +11,7 @@
 #include "glyve-pdf/src/tags/test_support.hpp"
 #include "glyve-pdf/src/testing/export_support.hpp"
 #include "glyve-pdf/src/testing/headings.hpp"
+#include "glyve-pdf/src/testing/nominal_run.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
 #include "glyve-pdf/src/writer/test_support.hpp"
 
@@ -312,22 +313,7 @@ using tags::tags_test::elem;
 using tags::tags_test::located;
 using tags::tags_test::resolved;
 
-TextItem text_run(std::string_view text) {
-    static const Font font = [] {
-        const std::string data = read_file(std::string(GLYVE_STORED_FONTS) + "/LibertinusSerif-Regular.otf");
-        return font_load(Bytes::from_span({reinterpret_cast<const uint8_t*>(data.data()), data.size()}), 0).value();
-    }();
-    TextItem item{font, Abs::pt(10), luma(0), std::nullopt, Lang(), std::nullopt, Str(text), {}};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        Glyph g;
-        g.id = static_cast<uint16_t>(font.glyph(static_cast<unsigned char>(text[i])).value_or(0));
-        g.x_advance = Em::of(0.5);
-        g.range_start = static_cast<uint16_t>(i);
-        g.range_end = static_cast<uint16_t>(i + 1);
-        item.glyphs.push_back(g);
-    }
-    return item;
-}
+TextItem text_run(std::string_view text) { return nominal_run(text); }
 
 FrameItem open_tag(const Content& e) { return FrameItem(Tag::start(e, false)); }
 FrameItem close_tag(const Content& e) { return FrameItem(Tag::end(e.header().location, Hash128{})); }

@@ -11,6 +11,7 @@
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/tags/test_support.hpp"
 #include "glyve-pdf/src/tags/walk.hpp"
+#include "glyve-pdf/src/testing/nominal_run.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
 #include "glyve-pdf/src/writer/test_support.hpp"
 
@@ -20,29 +21,7 @@ namespace text_tags_test {
 using namespace pdf_testing;
 using tags_test::elem;
 
-Font serif() {
-    const std::string data = pdfw::pdfw_testing::read_file(std::string(GLYVE_STORED_FONTS) +
-                                                            "/LibertinusSerif-Regular.otf");
-    Result<Font, std::string> font =
-        font_load(Bytes::from_span({reinterpret_cast<const uint8_t*>(data.data()), data.size()}), 0);
-    EXPECT_TRUE(font);
-    return font.value();
-}
-
-// One glyph per character at its nominal advance.
-TextItem run(std::string_view text, Lang lang = Lang()) {
-    static const Font font = serif();
-    TextItem item{font, Abs::pt(10), luma(0), std::nullopt, lang, std::nullopt, Str(text), {}};
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        Glyph g;
-        g.id = static_cast<uint16_t>(font.glyph(static_cast<unsigned char>(text[i])).value_or(0));
-        g.x_advance = Em::of(0.5);
-        g.range_start = static_cast<uint16_t>(i);
-        g.range_end = static_cast<uint16_t>(i + 1);
-        item.glyphs.push_back(g);
-    }
-    return item;
-}
+TextItem run(std::string_view text, Lang lang = Lang()) { return nominal_run(text, lang); }
 
 FrameItem start(const Content& e) { return FrameItem(Tag::start(e, false)); }
 FrameItem end(const Content& e) { return FrameItem(Tag::end(e.header().location, Hash128{})); }
