@@ -19,9 +19,24 @@ class SplitLocator;
 
 enum class FlowKind : uint8_t { Page = 0, Block = 1, Inline = 2 };
 
-// Until child collection and composition land, a flow gives one frame for
-// the first region: as large as the region along its expanding axes, empty
-// otherwise.
+// The columns of a flow: a first region of unbounded width has one.
+struct FlowColumns {
+    uint64_t count = 1;
+    Abs width;
+    Abs gutter;
+};
+
+struct FlowConfig {
+    FlowKind kind = FlowKind::Block;
+    StyleChain shared;
+    FlowColumns columns;
+};
+
+FlowConfig flow_config(FlowKind kind, StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter);
+
+// Collects the children, then composes one region after the other until
+// the work is done and, for vertically expanding regions, the backlog is
+// used up.
 SourceResult<Fragment> layout_flow(Engine& engine, std::span<const Pair> children, SplitLocator& locator,
                                    StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter,
                                    FlowKind kind);

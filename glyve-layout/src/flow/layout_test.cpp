@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
@@ -17,16 +17,17 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Fixture {
-    testing::TestEngine t;
+    testing::ChildList list;
+    testing::TestEngine& t = list.b.host.test;
+    Engine& engine = list.b.host.engine;
     Content body = content_new<TextElem>({Str("abc")});
-    Styles none;
     Locator locator = locator_root();
 
     Fixture() {
         memo::clear();
         t.routines.realize = &realize;
     }
-    StyleChain styles() const { return StyleChain(none, nullptr); }
+    StyleChain styles() const { return list.chains.front()->get(); }
     SourceResult<Fragment> fragment(Engine& engine, Size size, Axes<bool> expand) {
         return layout_fragment(engine, body, locator, styles(), Regions::one(size, expand));
     }
@@ -53,7 +54,7 @@ TEST(LayoutFragment, UnboundedAxesFailOnlyWhenTheyExpandWidthFirst) {
     };
     for (const Case& c : cases) {
         Fixture fx;
-        SourceResult<Fragment> r = fx.fragment(fx.t.engine, c.size, c.expand);
+        SourceResult<Fragment> r = fx.fragment(fx.engine, c.size, c.expand);
         if (c.error) {
             EXPECT_EQ(message_of(r), c.error);
         } else {
@@ -67,8 +68,8 @@ TEST(LayoutFragment, DepthLimitCountsTheCallsOwnLevel) {
     for (std::size_t depth : {71u, 72u}) {
         Fixture fx;
         Route root = route_root();
-        Engine deep{fx.t.engine.world,  fx.t.engine.library, fx.t.engine.introspector,
-                    fx.t.engine.traced, fx.t.engine.sink,    Route(Tracked<Route>(root), std::nullopt, depth)};
+        Engine deep{fx.engine.world,  fx.engine.library, fx.engine.introspector,
+                    fx.engine.traced, fx.engine.sink,    Route(Tracked<Route>(root), std::nullopt, depth)};
         SourceResult<Fragment> r = fx.fragment(deep, size_of(100, 100), {false, false});
         if (depth == 71) {
             EXPECT_TRUE(r) << message_of(r);
@@ -90,28 +91,28 @@ memo::Stats fragment_stats() {
 TEST(LayoutFragment, SameContentTwiceIsLaidOutOnce) {
     Fixture fx;
     const uint64_t hits = fragment_stats().hits;
-    SourceResult<Fragment> first = fx.fragment(fx.t.engine, size_of(100, 100), {true, false});
-    SourceResult<Fragment> second = fx.fragment(fx.t.engine, size_of(100, 100), {true, false});
+    SourceResult<Fragment> first = fx.fragment(fx.engine, size_of(100, 100), {true, false});
+    SourceResult<Fragment> second = fx.fragment(fx.engine, size_of(100, 100), {true, false});
     ASSERT_TRUE(first && second);
     EXPECT_EQ(fragment_stats().hits, hits + 1);
     EXPECT_EQ(first->front().size.width, second->front().size.width);
     // Another region is another key.
-    ASSERT_TRUE(fx.fragment(fx.t.engine, size_of(100, 120), {true, false}));
+    ASSERT_TRUE(fx.fragment(fx.engine, size_of(100, 120), {true, false}));
     EXPECT_EQ(fragment_stats().hits, hits + 1);
 }
 
 TEST(LayoutFragment, FailuresAreCachedToo) {
     Fixture fx;
     const uint64_t hits = fragment_stats().hits;
-    EXPECT_FALSE(fx.fragment(fx.t.engine, raw_size(kInf, 10), {true, false}));
-    EXPECT_FALSE(fx.fragment(fx.t.engine, raw_size(kInf, 10), {true, false}));
+    EXPECT_FALSE(fx.fragment(fx.engine, raw_size(kInf, 10), {true, false}));
+    EXPECT_FALSE(fx.fragment(fx.engine, raw_size(kInf, 10), {true, false}));
     EXPECT_EQ(fragment_stats().hits, hits + 1);
 }
 
 TEST(LayoutFrame, GivesTheOnlyFrame) {
     Fixture fx;
     LayoutRegion region{size_of(40, 30), {true, true}};
-    SourceResult<Frame> r = layout_frame(fx.t.engine, fx.body, fx.locator, fx.styles(), region);
+    SourceResult<Frame> r = layout_frame(fx.engine, fx.body, fx.locator, fx.styles(), region);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->size.width, Abs::pt(40));
     EXPECT_EQ(r->size.height, Abs::pt(30));
@@ -120,7 +121,7 @@ TEST(LayoutFrame, GivesTheOnlyFrame) {
 TEST(LayoutFrame, ErrorsPassUnchanged) {
     Fixture fx;
     LayoutRegion region{raw_size(kInf, 30), {true, false}};
-    SourceResult<Frame> r = layout_frame(fx.t.engine, fx.body, fx.locator, fx.styles(), region);
+    SourceResult<Frame> r = layout_frame(fx.engine, fx.body, fx.locator, fx.styles(), region);
     EXPECT_EQ(testing::only_error(r), "cannot expand into infinite width");
 }
 
