@@ -111,9 +111,9 @@ StyleChain shared_chain(std::span<const Pair> inner) {
     for (const Pair& p : inner) shared = std::min(shared, style_chain_shared_prefix(inner.front().styles, p.styles));
     std::size_t links = 0;
     for (const StyleChain* c = &inner.front().styles; c && (c->entries || c->outer); c = c->outer) ++links;
+    if (shared == 0) return StyleChain();
     StyleChain chain = inner.front().styles;
     for (std::size_t drop = links > shared ? links - shared : 0; drop > 0 && chain.outer; --drop) chain = *chain.outer;
-    if (links > shared && links - shared >= links) return StyleChain();
     return chain;
 }
 
