@@ -121,6 +121,40 @@ TEST(FlowCollect, InlineModeKeepsOuterTagsOutsideTheLines) {
     EXPECT_EQ(table(*r), "tag line tag");
 }
 
+uint64_t paragraph_hits() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "layout paragraph") return c.stats.hits;
+    return 0;
+}
+
+// The position is part of the paragraph's key: the same paragraph again in
+// the same position is a cache hit, in another a miss.
+TEST(FlowCollect, ParagraphPositions) {
+    FlowFixture fx;
+    fx.par("same");
+    ASSERT_TRUE(fx.collect(100)); // first in its flow
+    const uint64_t hits = paragraph_hits();
+
+    fx.list.pairs.clear();
+    fx.par("same").par("same"); // first, then after a paragraph
+    ASSERT_TRUE(fx.collect(100));
+    EXPECT_EQ(paragraph_hits(), hits + 1);
+
+    // Only the first-position entry again, then the paragraph after a
+    // column break.
+    memo::clear();
+    fx.list.pairs.clear();
+    fx.par("same");
+    ASSERT_TRUE(fx.collect(100));
+    const uint64_t before = paragraph_hits();
+    fx.list.pairs.clear();
+    fx.par("other");
+    fx.list.add(content_new<ColbreakElem>({std::nullopt}));
+    fx.par("same");
+    ASSERT_TRUE(fx.collect(100));
+    EXPECT_EQ(paragraph_hits(), before + 1);
+}
+
 TEST(FlowConfigTest, Columns) {
     Regions finite = Regions::one(Size{Abs::pt(100), Abs::pt(50)}, {false, false});
     FlowConfig three = flow_config(FlowKind::Block, StyleChain(), finite, 3, RelAbs{Ratio::of(0.1), Abs::pt(5)});
