@@ -7,10 +7,14 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "glyve-library/src/foundations/alignment.hpp"
 #include "glyve-library/src/foundations/frame.hpp"
 #include "glyve-library/src/foundations/length.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/layout/regions.hpp"
 
 namespace glyve {
 
@@ -21,6 +25,30 @@ struct FlowLine {
     Frame frame;
     Axes<ResolvedAlignment> align;
     Abs need;
+};
+
+// An unbreakable block (or one of fractional height, then `fr`), laid out
+// by block layout into `frame` on first use.
+struct FlowBlock {
+    Axes<ResolvedAlignment> align;
+    bool sticky = false;
+    bool alone = false; // the flow's only pair
+    std::optional<Fraction> fr;
+    const Content* elem = nullptr;
+    StyleChain styles;
+    Locator locator;
+    std::optional<Frame> frame;
+};
+
+// A breakable block, laid out into `fragment` on first use.
+struct FlowBreakable {
+    Axes<ResolvedAlignment> align;
+    bool sticky = false;
+    bool alone = false;
+    const Content* elem = nullptr;
+    StyleChain styles;
+    Locator locator;
+    std::optional<Fragment> fragment;
 };
 
 struct FlowChild {
@@ -37,6 +65,8 @@ struct FlowChild {
         double amount;
         const Tag* tag;
         FlowLine* line;
+        FlowBlock* block;
+        FlowBreakable* breakable;
     };
 
     FlowChild() : amount(0) {}
@@ -67,6 +97,18 @@ struct FlowChild {
         c.line = &l;
         return c;
     }
+    static FlowChild of_block(FlowBlock& b) {
+        FlowChild c;
+        c.kind = Kind::Block;
+        c.block = &b;
+        return c;
+    }
+    static FlowChild of_breakable(FlowBreakable& b) {
+        FlowChild c;
+        c.kind = Kind::Breakable;
+        c.breakable = &b;
+        return c;
+    }
     static FlowChild of_flush() { return FlowChild(); }
     static FlowChild of_colbreak(bool weak) {
         FlowChild c;
@@ -79,6 +121,8 @@ struct FlowChild {
 
 struct FlowArena {
     std::deque<FlowLine> lines;
+    std::deque<FlowBlock> blocks;
+    std::deque<FlowBreakable> breakables;
 };
 
 } // namespace glyve

@@ -69,6 +69,47 @@ struct Collector {
         return std::monostate{};
     }
 
+    // A block side: automatic takes the paragraph spacing of the block's
+    // chain (read once per block), a length is level 3, a fraction byte 2.
+    void block_side(const Smart<Spacing>& side, const StyleChain& styles, std::optional<Abs>& par_spacing) {
+        if (side.is_auto()) {
+            if (!par_spacing) par_spacing = resolve_length(styles, par_spacing_in(styles));
+            out.push_back(FlowChild::of_spacing(RelAbs{Ratio::zero(), *par_spacing}, kParSpacing));
+        } else if (side.get().kind == Spacing::Kind::Fr) {
+            out.push_back(FlowChild::of_fr(side.get().fr, kBlockFraction));
+        } else {
+            out.push_back(FlowChild::of_spacing(resolve_rel(styles, side.get().rel), kBlockSpacing));
+        }
+    }
+
+    void block(const Content& content, const StyleChain& styles) {
+        const BlockElem::Fields& f = content_fields<BlockElem>(content);
+        Locator child = locator.child(span_key(content.span()));
+        const Axes<ResolvedAlignment> align = alignment_resolve(
+            style_get_alignment(styles, AlignElem::kElement, kAlignAlignmentField, kDefaultAlignment), styles);
+        const bool alone = in.pairs.size() == 1;
+        const bool sticky = f.sticky ? *f.sticky : style_get<bool>(styles, BlockElem::kElement, kBlockStickyField, false);
+        const bool breakable =
+            f.breakable ? *f.breakable : style_get<bool>(styles, BlockElem::kElement, kBlockBreakableField, true);
+        const Sizing height = f.height ? *f.height : style_get<Sizing>(styles, BlockElem::kElement, 1, Sizing::auto_());
+        const auto side = [&](const std::optional<Smart<Spacing>>& own, uint8_t field) {
+            return own ? *own : style_get<Smart<Spacing>>(styles, BlockElem::kElement, field, Smart<Spacing>::auto_());
+        };
+        std::optional<Abs> par_spacing;
+        block_side(side(f.above, kBlockAboveField), styles, par_spacing);
+        if (!breakable || height.kind == Sizing::Kind::Fr) {
+            std::optional<Fraction> fr;
+            if (height.kind == Sizing::Kind::Fr) fr = height.fr;
+            out.push_back(FlowChild::of_block(
+                arena.blocks.emplace_back(FlowBlock{align, sticky, alone, fr, &content, styles, child, std::nullopt})));
+        } else {
+            out.push_back(FlowChild::of_breakable(arena.breakables.emplace_back(
+                FlowBreakable{align, sticky, alone, &content, styles, child, std::nullopt})));
+        }
+        block_side(side(f.below, kBlockBelowField), styles, par_spacing);
+        position = ParPosition::AfterOther;
+    }
+
     SourceResult<std::monostate> pair(const Pair& p) {
         const Content& content = *p.content;
         const StyleChain& styles = p.styles;
@@ -81,7 +122,9 @@ struct Collector {
             else out.push_back(FlowChild::of_spacing(resolve_rel(styles, v.amount.rel), weak ? kVWeak : kVStrong));
         } else if (content_is<ParElem>(content)) {
             return par(content, styles);
-        } else if (content_is<BlockElem>(content) || content_is<PlaceElem>(content)) {
+        } else if (content_is<BlockElem>(content)) {
+            block(content, styles);
+        } else if (content_is<PlaceElem>(content)) {
             return err(hinted_error_at(content.span(), hinted_from_message("block layout: not available yet")));
         } else if (content_is<FlushElem>(content)) {
             out.push_back(FlowChild::of_flush());

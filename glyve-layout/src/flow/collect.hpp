@@ -19,6 +19,8 @@ inline constexpr uint8_t kVStrong = 0;
 inline constexpr uint8_t kVWeak = 1;
 inline constexpr uint8_t kBlockSpacing = 3;
 inline constexpr uint8_t kParSpacing = 4;
+// The fraction byte of a block's fractional side.
+inline constexpr uint8_t kBlockFraction = 2;
 
 struct FlowCollectInput {
     std::span<const Pair> pairs;

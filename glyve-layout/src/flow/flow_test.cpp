@@ -11,6 +11,7 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/layout/columns.hpp"
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/pagebreak.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/model/par.hpp"
@@ -61,6 +62,8 @@ std::string table(const std::vector<FlowChild>& children) {
         case FlowChild::Kind::Spacing: out += "sp" + pt(c.amount) + "w" + std::to_string(c.byte); break;
         case FlowChild::Kind::FrSpacing: out += "fr" + std::to_string(c.byte); break;
         case FlowChild::Kind::Line: out += "line"; break;
+        case FlowChild::Kind::Block: out += c.block->fr ? "frblock" : "block"; break;
+        case FlowChild::Kind::Breakable: out += "breakable"; break;
         case FlowChild::Kind::Flush: out += "flush"; break;
         case FlowChild::Kind::ColBreak: out += "colbreak"; break;
         default: out += "other"; break;
@@ -119,6 +122,41 @@ TEST(FlowCollect, InlineModeKeepsOuterTagsOutsideTheLines) {
     SourceResult<std::vector<FlowChild>> r = fx.collect(100, FlowKind::Inline);
     ASSERT_TRUE(r) << testing::only_error(r);
     EXPECT_EQ(table(*r), "tag line tag");
+}
+
+Content block_of(std::optional<Smart<Spacing>> above, std::optional<Sizing> height = std::nullopt,
+                 std::optional<bool> breakable = std::nullopt) {
+    BlockElem::Fields f{};
+    f.above = above;
+    f.height = height;
+    f.breakable = breakable;
+    return content_new<BlockElem>(std::move(f));
+}
+
+TEST(FlowCollect, BlockSpacingAndKinds) {
+    const Spacing two_em = Spacing::of_rel(Rel{Ratio::zero(), Length{Abs::zero(), Em::of(2)}});
+    struct Case {
+        Content block;
+        const char* table;
+    };
+    const Case cases[] = {
+        {block_of(std::nullopt), "sp12w4 line sp12w4 sp12w4 breakable sp12w4 sp12w4 line sp12w4"},
+        {block_of(Smart<Spacing>::custom(two_em)), "sp12w4 line sp12w4 sp20w3 breakable sp12w4 sp12w4 line sp12w4"},
+        {block_of(Smart<Spacing>::custom(Spacing::of_fr(Fraction::of(1)))),
+         "sp12w4 line sp12w4 fr2 breakable sp12w4 sp12w4 line sp12w4"},
+        {block_of(std::nullopt, Sizing::of_fr(Fraction::of(1))),
+         "sp12w4 line sp12w4 sp12w4 frblock sp12w4 sp12w4 line sp12w4"},
+        {block_of(std::nullopt, std::nullopt, false), "sp12w4 line sp12w4 sp12w4 block sp12w4 sp12w4 line sp12w4"},
+    };
+    for (const Case& c : cases) {
+        FlowFixture fx;
+        fx.par("a");
+        fx.list.add(c.block);
+        fx.par("b");
+        SourceResult<std::vector<FlowChild>> r = fx.collect(100);
+        ASSERT_TRUE(r) << testing::only_error(r);
+        EXPECT_EQ(table(*r), c.table);
+    }
 }
 
 uint64_t paragraph_hits() {
