@@ -14,6 +14,8 @@
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/foundations/smart.hpp"
+#include "glyve-library/src/layout/place.hpp"
 #include "glyve-library/src/layout/regions.hpp"
 
 namespace glyve {
@@ -51,6 +53,26 @@ struct FlowBreakable {
     std::optional<Fragment> fragment;
 };
 
+// A placed element: where it goes (align_y unset for automatic, and none
+// when the alignment is horizontal only), its scope and float, clearance
+// and displacement, and its own alignment setting as given; laid out into
+// `frame` on first use.
+struct FlowPlacement {
+    enum class YAlign : uint8_t { Auto, None, Fixed };
+    ResolvedAlignment align_x = ResolvedAlignment::Start;
+    YAlign y_kind = YAlign::None;
+    ResolvedAlignment align_y = ResolvedAlignment::Start; // when Fixed
+    PlacementScope scope = PlacementScope::Column;
+    bool float_ = false;
+    Abs clearance;
+    Axes<RelAbs> delta;
+    const Content* elem = nullptr;
+    StyleChain styles;
+    Locator locator;
+    Smart<Alignment> alignment = Smart<Alignment>::auto_();
+    std::optional<Frame> frame;
+};
+
 struct FlowChild {
     enum class Kind : uint8_t { Tag = 0, Spacing = 1, FrSpacing = 2, Line = 3, Block = 4, Breakable = 5,
                                 Placement = 6, Flush = 7, ColBreak = 8 };
@@ -67,6 +89,7 @@ struct FlowChild {
         FlowLine* line;
         FlowBlock* block;
         FlowBreakable* breakable;
+        FlowPlacement* placement;
     };
 
     FlowChild() : amount(0) {}
@@ -109,6 +132,12 @@ struct FlowChild {
         c.breakable = &b;
         return c;
     }
+    static FlowChild of_placement(FlowPlacement& p) {
+        FlowChild c;
+        c.kind = Kind::Placement;
+        c.placement = &p;
+        return c;
+    }
     static FlowChild of_flush() { return FlowChild(); }
     static FlowChild of_colbreak(bool weak) {
         FlowChild c;
@@ -123,6 +152,7 @@ struct FlowArena {
     std::deque<FlowLine> lines;
     std::deque<FlowBlock> blocks;
     std::deque<FlowBreakable> breakables;
+    std::deque<FlowPlacement> placements;
 };
 
 } // namespace glyve

@@ -110,6 +110,56 @@ struct Collector {
         position = ParPosition::AfterOther;
     }
 
+    SourceResult<std::monostate> place(const Content& content, const StyleChain& styles) {
+        const PlaceElem::Fields& f = content_fields<PlaceElem>(content);
+        FlowPlacement p;
+        p.alignment = f.alignment ? *f.alignment
+                                  : style_get<Smart<Alignment>>(styles, PlaceElem::kElement, 0,
+                                                                Smart<Alignment>::custom(Alignment::h(HAlignment::Start)));
+        if (p.alignment.is_auto()) {
+            p.align_x = ResolvedAlignment::Center;
+            p.y_kind = FlowPlacement::YAlign::Auto;
+        } else {
+            const Alignment a = p.alignment.get();
+            const Axes<ResolvedAlignment> resolved =
+                alignment_resolve(a.y() ? Alignment::both(a.x().value_or(HAlignment::Start), *a.y()) : a, styles);
+            p.align_x = resolved.x;
+            if (a.y()) {
+                p.y_kind = FlowPlacement::YAlign::Fixed;
+                p.align_y = resolved.y;
+            }
+        }
+        p.scope = f.scope ? *f.scope
+                          : style_get<PlacementScope>(styles, PlaceElem::kElement, 1, PlacementScope::Column);
+        p.float_ = f.float_ ? *f.float_ : style_get<bool>(styles, PlaceElem::kElement, 2, false);
+        const auto fail = [&](const char* message, bool hint) -> SourceResult<std::monostate> {
+            SourceDiagnostic d = SourceDiagnostic::error(content.span(), Str(message));
+            if (hint) diag_add_hint(d, Str("you can enable floating placement with `place(float: true, ..)`"));
+            return err(diagnostics_from_one(std::move(d)));
+        };
+        const bool y_none = p.y_kind == FlowPlacement::YAlign::None;
+        const bool y_center = p.y_kind == FlowPlacement::YAlign::Fixed && p.align_y == ResolvedAlignment::Center;
+        if (p.float_ && (y_none || y_center))
+            return fail("vertical floating placement must be `auto`, `top`, or `bottom`", false);
+        if (!p.float_ && p.y_kind == FlowPlacement::YAlign::Auto)
+            return fail("automatic positioning is only available for floating placement", true);
+        if (!p.float_ && p.scope == PlacementScope::Parent)
+            return fail("parent-scoped positioning is currently only available for floating placement", true);
+        p.locator = locator.child(span_key(content.span()));
+        const Length clearance = f.clearance ? *f.clearance
+                                             : style_get<Length>(styles, PlaceElem::kElement, 3,
+                                                                 Length{Abs::zero(), Em::of(1.5)});
+        p.clearance = resolve_length(styles, clearance);
+        const Rel zero{};
+        const Rel dx = f.dx ? *f.dx : style_get<Rel>(styles, PlaceElem::kElement, 4, zero);
+        const Rel dy = f.dy ? *f.dy : style_get<Rel>(styles, PlaceElem::kElement, 5, zero);
+        p.delta = Axes<RelAbs>{resolve_rel(styles, dx), resolve_rel(styles, dy)};
+        p.elem = &content;
+        p.styles = styles;
+        out.push_back(FlowChild::of_placement(arena.placements.emplace_back(std::move(p))));
+        return std::monostate{};
+    }
+
     SourceResult<std::monostate> pair(const Pair& p) {
         const Content& content = *p.content;
         const StyleChain& styles = p.styles;
@@ -125,7 +175,7 @@ struct Collector {
         } else if (content_is<BlockElem>(content)) {
             block(content, styles);
         } else if (content_is<PlaceElem>(content)) {
-            return err(hinted_error_at(content.span(), hinted_from_message("block layout: not available yet")));
+            return place(content, styles);
         } else if (content_is<FlushElem>(content)) {
             out.push_back(FlowChild::of_flush());
         } else if (content_is<ColbreakElem>(content)) {

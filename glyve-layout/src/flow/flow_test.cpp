@@ -159,6 +159,61 @@ TEST(FlowCollect, BlockSpacingAndKinds) {
     }
 }
 
+TEST(FlowCollect, PlacementChecks) {
+    using A = Smart<Alignment>;
+    const std::optional<A> none;
+    const A automatic = A::auto_();
+    const A top_left = A::custom(Alignment::both(HAlignment::Left, VAlignment::Top));
+    const A left = A::custom(Alignment::h(HAlignment::Left));
+    const A horizon = A::custom(Alignment::v(VAlignment::Horizon));
+    const A top = A::custom(Alignment::v(VAlignment::Top));
+    const char* kAuto = "automatic positioning is only available for floating placement";
+    const char* kVertical = "vertical floating placement must be `auto`, `top`, or `bottom`";
+    const char* kParent = "parent-scoped positioning is currently only available for floating placement";
+    struct Case {
+        std::optional<A> alignment;
+        bool float_;
+        PlacementScope scope;
+        const char* error; // null: accepted
+        const char* placed; // align_x/align_y when accepted
+    };
+    const Case cases[] = {
+        {none, false, PlacementScope::Column, nullptr, "start/none"},
+        {top_left, false, PlacementScope::Column, nullptr, "start/start"},
+        {left, false, PlacementScope::Column, nullptr, "start/none"},
+        {automatic, false, PlacementScope::Column, kAuto, nullptr},
+        {automatic, true, PlacementScope::Column, nullptr, "center/auto"},
+        {horizon, true, PlacementScope::Column, kVertical, nullptr},
+        {left, true, PlacementScope::Column, kVertical, nullptr},
+        {top, true, PlacementScope::Parent, nullptr, "start/start"},
+        {top, false, PlacementScope::Parent, kParent, nullptr},
+        {automatic, false, PlacementScope::Parent, kAuto, nullptr},
+    };
+    const auto name = [](ResolvedAlignment a) {
+        return a == ResolvedAlignment::Start ? "start" : a == ResolvedAlignment::Center ? "center" : "end";
+    };
+    for (const Case& c : cases) {
+        FlowFixture fx;
+        fx.list.add(content_new<PlaceElem>({c.alignment, c.scope, c.float_, std::nullopt, std::nullopt,
+                                            std::nullopt, content_new<TextElem>({Str("x")})}));
+        SourceResult<std::vector<FlowChild>> r = fx.collect(100);
+        if (c.error) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(testing::only_error(r), c.error);
+            EXPECT_EQ(r.error()[0].hints.size(), c.error == kVertical ? 0u : 1u);
+            continue;
+        }
+        ASSERT_TRUE(r) << testing::only_error(r);
+        ASSERT_EQ(r->size(), 1u);
+        const FlowPlacement& p = *r->front().placement;
+        std::string y = p.y_kind == FlowPlacement::YAlign::Auto   ? "auto"
+                        : p.y_kind == FlowPlacement::YAlign::None ? "none"
+                                                                  : name(p.align_y);
+        EXPECT_EQ(std::string(name(p.align_x)) + "/" + y, c.placed);
+        EXPECT_NEAR(p.clearance.to_pt(), 15, 1e-9); // 1.5em at 10pt
+    }
+}
+
 uint64_t paragraph_hits() {
     for (const memo::CacheStats& c : memo::cache_stats())
         if (c.name == "layout paragraph") return c.stats.hits;
