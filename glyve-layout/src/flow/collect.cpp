@@ -6,6 +6,7 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/layout/child_frames.hpp"
 #include "glyve-library/src/layout/columns.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
 #include "glyve-library/src/layout/pagebreak.hpp"
@@ -17,14 +18,6 @@
 namespace glyve {
 
 namespace {
-
-// A child's locator key: its span's hash, so a child keeps its locations
-// while content around it changes (as the container layouters key theirs).
-Hash128 span_key(Span span) {
-    Sip13Hasher128 h;
-    span.hash(h);
-    return h.finish128();
-}
 
 RelAbs resolve_rel(const StyleChain& styles, const Rel& rel) { return RelAbs{rel.rel, resolve_length(styles, rel.abs)}; }
 
@@ -53,7 +46,7 @@ struct Collector {
     ParPosition position = ParPosition::FirstInContainer;
 
     SourceResult<std::monostate> par(const Content& content, const StyleChain& styles) {
-        Locator child = locator.child(span_key(content.span()));
+        Locator child = locator.child(child_span_key(content.span()));
         SourceResult<Fragment> lines =
             layout_paragraph(content, engine.library, engine.world, engine.introspector, engine.traced, engine.sink,
                              route_track(engine.route), Tracked<Locator>(child), styles, in.base, in.expand, position);
@@ -84,7 +77,7 @@ struct Collector {
 
     void block(const Content& content, const StyleChain& styles) {
         const BlockElem::Fields& f = content_fields<BlockElem>(content);
-        Locator child = locator.child(span_key(content.span()));
+        Locator child = locator.child(child_span_key(content.span()));
         const Axes<ResolvedAlignment> align = alignment_resolve(
             style_get_alignment(styles, AlignElem::kElement, kAlignAlignmentField, kDefaultAlignment), styles);
         const bool alone = in.pairs.size() == 1;
@@ -145,7 +138,7 @@ struct Collector {
             return fail("automatic positioning is only available for floating placement", true);
         if (!p.float_ && p.scope == PlacementScope::Parent)
             return fail("parent-scoped positioning is currently only available for floating placement", true);
-        p.locator = locator.child(span_key(content.span()));
+        p.locator = locator.child(child_span_key(content.span()));
         const Length clearance = f.clearance ? *f.clearance
                                              : style_get<Length>(styles, PlaceElem::kElement, 3,
                                                                  Length{Abs::zero(), Em::of(1.5)});
