@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "glyve-layout/src/containers/child_frames.hpp"
+#include "glyve-library/src/layout/child_frames.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/layout/align.hpp"

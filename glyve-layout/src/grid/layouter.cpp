@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "glyve-layout/src/containers/child_frames.hpp"
+#include "glyve-library/src/layout/child_frames.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/layout/dir.hpp"

@@ -9,7 +9,7 @@
 // its rows there do not already give (rowspans.cpp).
 #include "glyve-layout/src/grid/layouter.hpp"
 
-#include "glyve-layout/src/containers/child_frames.hpp"
+#include "glyve-library/src/layout/child_frames.hpp"
 #include "glyve-utils/src/fault.hpp"
 
 namespace glyve {

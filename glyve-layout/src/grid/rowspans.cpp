@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "glyve-layout/src/containers/child_frames.hpp"
+#include "glyve-library/src/layout/child_frames.hpp"
 #include "glyve-layout/src/grid/layouter.hpp"
 #include "glyve-utils/src/fault.hpp"
 

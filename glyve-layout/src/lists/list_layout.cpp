@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "glyve-layout/src/containers/child_frames.hpp"
+#include "glyve-library/src/layout/child_frames.hpp"
 #include "glyve-layout/src/containers/stack_layout.hpp"
 #include "glyve-layout/src/shapes/field_read.hpp"
 #include "glyve-library/src/foundations/display.hpp"

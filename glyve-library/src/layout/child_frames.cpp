@@ -1,4 +1,4 @@
-#include "glyve-layout/src/containers/child_frames.hpp"
+#include "glyve-library/src/layout/child_frames.hpp"
 
 namespace glyve {
 

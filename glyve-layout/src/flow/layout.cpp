@@ -1,0 +1,105 @@
+#include "glyve-layout/src/flow/layout.hpp"
+
+#include <cmath>
+
+#include "glyve-layout/src/flow/flow.hpp"
+#include "glyve-library/src/introspection/context.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-realize/src/arenas.hpp"
+#include "glyve-utils/src/fault.hpp"
+
+namespace glyve {
+
+namespace {
+
+void hash_abs(Sip13Hasher128& h, Abs v) { h.write_f64(v.to_raw()); }
+
+void hash_regions(Sip13Hasher128& h, const Regions& regions) {
+    hash_abs(h, regions.size.width);
+    hash_abs(h, regions.size.height);
+    hash_abs(h, regions.full);
+    h.write_len(regions.backlog.size());
+    for (Abs height : regions.backlog) hash_abs(h, height);
+    h.write_bool(regions.last.has_value());
+    if (regions.last) hash_abs(h, *regions.last);
+    h.write_bool(regions.expand.x);
+    h.write_bool(regions.expand.y);
+}
+
+Diagnostics error_at(const Content& content, std::string_view message) {
+    return hinted_error_at(content.span(), hinted_from_message(message));
+}
+
+SourceResult<Fragment> layout_fragment_body(const memo::Handles& h, LibraryRef library, const Content& content,
+                                            StyleChain styles, const Regions& regions, uint64_t columns,
+                                            RelAbs gutter) {
+    // NaN fails the finiteness test as well as infinity does.
+    if (!std::isfinite(regions.size.width.to_raw()) && regions.expand.x)
+        return err(error_at(content, "cannot expand into infinite width"));
+    if (!std::isfinite(regions.size.height.to_raw()) && regions.expand.y)
+        return err(error_at(content, "cannot expand into infinite height"));
+
+    SplitLocator locator(locator_linked(h.locator));
+    Engine engine{h.world, library, h.introspector, h.traced, h.sink, route_extend(h.route)};
+    if (auto depth = route_check_layout_depth(route_track(engine.route), content.span()); !depth)
+        return err(std::move(depth).error());
+
+    const RealizeRoutine realize = engine.routines().realize;
+    if (!realize) return err(error_at(content, "realize: not available yet"));
+    FragmentKind fragment = FragmentKind::Block;
+    RealizeKind kind = RealizeKind::of_fragment(fragment);
+    Arenas arenas;
+    SourceResult<std::vector<Pair>> pairs = realize(kind, engine, locator, arenas, content, styles);
+    if (!pairs) return err(std::move(pairs).error());
+    return layout_flow(engine, *pairs, locator, styles, regions, columns, gutter,
+                       fragment == FragmentKind::Inline ? FlowKind::Inline : FlowKind::Block);
+}
+
+} // namespace
+
+SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<World> world,
+                                                Tracked<Introspector> introspector, Tracked<Traced> traced,
+                                                TrackedSink sink, Tracked<Route> route, const Content& content,
+                                                Tracked<Locator> locator, StyleChain styles, const Regions& regions,
+                                                uint64_t columns, RelAbs gutter) {
+    static auto* cache = new memo::Cache<SourceResult<Fragment>>("layout fragment");
+    Sip13Hasher128 key;
+    key.write_hash128(library.hash());
+    key.write_hash128(content_data_hash(content));
+    style_chain_hash(styles, key);
+    hash_regions(key, regions);
+    key.write_u64(columns);
+    key.write_f64(gutter.rel.get());
+    key.write_f64(gutter.abs.to_raw());
+    memo::Handles handles;
+    handles.world = world;
+    handles.introspector = introspector;
+    handles.traced = traced;
+    handles.route = route;
+    handles.sink = sink;
+    handles.locator = locator;
+    return memo::memoized(*cache, key.finish128(), handles, [&](const memo::Handles& h) {
+        return layout_fragment_body(h, library, content, styles, regions, columns, gutter);
+    });
+}
+
+SourceResult<Fragment> layout_fragment(Engine& engine, const Content& content, Locator& locator, StyleChain styles,
+                                       const Regions& regions) {
+    return layout_fragment_memoized(engine.library, engine.world, engine.introspector, engine.traced, engine.sink,
+                                    route_track(engine.route), content, Tracked<Locator>(locator), styles, regions,
+                                    1, RelAbs{});
+}
+
+SourceResult<Frame> layout_frame(Engine& engine, const Content& content, Locator& locator, StyleChain styles,
+                                 const LayoutRegion& region) {
+    SourceResult<Fragment> fragment =
+        layout_fragment(engine, content, locator, styles, Regions::one(region.size, region.expand));
+    if (!fragment) return err(std::move(fragment).error());
+    // A single region always gives one frame: composition finishes all
+    // remaining work in a region that cannot progress.
+    if (fragment->size() != 1) glyve_fault("expected exactly one frame");
+    return std::move(fragment->front());
+}
+
+} // namespace glyve

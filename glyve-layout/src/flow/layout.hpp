@@ -1,0 +1,35 @@
+#pragma once
+// The layout entry points: every layouter lays nested content out through
+// `layout_frame` (one region, one frame; routine 5 of the engine) or
+// `layout_fragment` (regions, one frame per region used). Both end in
+// `layout_fragment_memoized`, which checks the regions, nests the route one
+// level deeper under the layout-depth limit, realizes the content and lays
+// the pairs out as a flow. It is memoised (cache "layout fragment") on the
+// library, the content, the chain, the regions and the columns; the host,
+// introspector, traced span, route, sink and locator are tracked, so a hit
+// replays the warnings of the call it stands for.
+
+#include <cstdint>
+
+#include "glyve-library/src/diag/diag.hpp"
+#include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-library/src/layout/regions.hpp"
+#include "glyve/src/engine.hpp"
+
+namespace glyve {
+
+struct Locator;
+
+SourceResult<Frame> layout_frame(Engine& engine, const Content& content, Locator& locator, StyleChain styles,
+                                 const LayoutRegion& region);
+SourceResult<Fragment> layout_fragment(Engine& engine, const Content& content, Locator& locator, StyleChain styles,
+                                       const Regions& regions);
+
+SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<World> world,
+                                                Tracked<Introspector> introspector, Tracked<Traced> traced,
+                                                TrackedSink sink, Tracked<Route> route, const Content& content,
+                                                Tracked<Locator> locator, StyleChain styles, const Regions& regions,
+                                                uint64_t columns, RelAbs gutter);
+
+} // namespace glyve

@@ -1,0 +1,129 @@
+#include "glyve-layout/src/flow/layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "glyve-layout/src/inline/testing/child_list.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-realize/src/realize.hpp"
+
+namespace glyve {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct Fixture {
+    testing::ChildList list;
+    testing::TestEngine& t = list.b.host.test;
+    Engine& engine = list.b.host.engine;
+    Content body = content_new<TextElem>({Str("abc")});
+    Locator locator = locator_root();
+
+    Fixture() {
+        memo::clear();
+        t.routines.realize = &realize;
+    }
+    StyleChain styles() const { return list.chains.front()->get(); }
+    SourceResult<Fragment> fragment(Engine& engine, Size size, Axes<bool> expand) {
+        return layout_fragment(engine, body, locator, styles(), Regions::one(size, expand));
+    }
+};
+
+std::string message_of(const SourceResult<Fragment>& r) { return testing::only_error(r); }
+
+Size size_of(double w, double h) { return Size{Abs::pt(w), Abs::pt(h)}; }
+Size raw_size(double w, double h) { return Size{Abs::from_raw(w), Abs::from_raw(h)}; }
+
+TEST(LayoutFragment, UnboundedAxesFailOnlyWhenTheyExpandWidthFirst) {
+    struct Case {
+        Size size;
+        Axes<bool> expand;
+        const char* error; // null: succeeds
+    };
+    const Case cases[] = {
+        {raw_size(kInf, 100), {true, false}, "cannot expand into infinite width"},
+        {raw_size(kInf, 100), {false, false}, nullptr},
+        {raw_size(100, kInf), {false, true}, "cannot expand into infinite height"},
+        {raw_size(100, kInf), {false, false}, nullptr},
+        {raw_size(kInf, kInf), {true, true}, "cannot expand into infinite width"},
+        {raw_size(100, 100), {true, true}, nullptr},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        SourceResult<Fragment> r = fx.fragment(fx.engine, c.size, c.expand);
+        if (c.error) {
+            EXPECT_EQ(message_of(r), c.error);
+        } else {
+            ASSERT_TRUE(r) << message_of(r);
+            EXPECT_EQ(r->size(), 1u);
+        }
+    }
+}
+
+TEST(LayoutFragment, DepthLimitCountsTheCallsOwnLevel) {
+    for (std::size_t depth : {71u, 72u}) {
+        Fixture fx;
+        Route root = route_root();
+        Engine deep{fx.engine.world,  fx.engine.library, fx.engine.introspector,
+                    fx.engine.traced, fx.engine.sink,    Route(Tracked<Route>(root), std::nullopt, depth)};
+        SourceResult<Fragment> r = fx.fragment(deep, size_of(100, 100), {false, false});
+        if (depth == 71) {
+            EXPECT_TRUE(r) << message_of(r);
+        } else {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(message_of(r), "maximum layout depth exceeded");
+            ASSERT_EQ(r.error()[0].hints.size(), 1u);
+            EXPECT_EQ(r.error()[0].hints[0].text.to_string(), "try to reduce the amount of nesting in your layout");
+        }
+    }
+}
+
+memo::Stats fragment_stats() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "layout fragment") return c.stats;
+    return {};
+}
+
+TEST(LayoutFragment, SameContentTwiceIsLaidOutOnce) {
+    Fixture fx;
+    const uint64_t hits = fragment_stats().hits;
+    SourceResult<Fragment> first = fx.fragment(fx.engine, size_of(100, 100), {true, false});
+    SourceResult<Fragment> second = fx.fragment(fx.engine, size_of(100, 100), {true, false});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(fragment_stats().hits, hits + 1);
+    EXPECT_EQ(first->front().size.width, second->front().size.width);
+    // Another region is another key.
+    ASSERT_TRUE(fx.fragment(fx.engine, size_of(100, 120), {true, false}));
+    EXPECT_EQ(fragment_stats().hits, hits + 1);
+}
+
+TEST(LayoutFragment, FailuresAreCachedToo) {
+    Fixture fx;
+    const uint64_t hits = fragment_stats().hits;
+    EXPECT_FALSE(fx.fragment(fx.engine, raw_size(kInf, 10), {true, false}));
+    EXPECT_FALSE(fx.fragment(fx.engine, raw_size(kInf, 10), {true, false}));
+    EXPECT_EQ(fragment_stats().hits, hits + 1);
+}
+
+TEST(LayoutFrame, GivesTheOnlyFrame) {
+    Fixture fx;
+    LayoutRegion region{size_of(40, 30), {true, true}};
+    SourceResult<Frame> r = layout_frame(fx.engine, fx.body, fx.locator, fx.styles(), region);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->size.width, Abs::pt(40));
+    EXPECT_EQ(r->size.height, Abs::pt(30));
+}
+
+TEST(LayoutFrame, ErrorsPassUnchanged) {
+    Fixture fx;
+    LayoutRegion region{raw_size(kInf, 30), {true, false}};
+    SourceResult<Frame> r = layout_frame(fx.engine, fx.body, fx.locator, fx.styles(), region);
+    EXPECT_EQ(testing::only_error(r), "cannot expand into infinite width");
+}
+
+} // namespace
+} // namespace glyve

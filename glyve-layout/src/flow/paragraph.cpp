@@ -1,0 +1,67 @@
+#include "glyve-layout/src/flow/paragraph.hpp"
+
+#include "glyve-layout/src/inline/layout_inline.hpp"
+#include "glyve-library/src/introspection/context.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/layout/font_size.hpp"
+#include "glyve-library/src/model/par.hpp"
+#include "glyve-realize/src/arenas.hpp"
+
+namespace glyve {
+
+ParConfigBase paragraph_settings(const Content& par, const StyleChain& styles) {
+    const ParElem::Fields& fields = content_fields<ParElem>(par);
+    ParConfigBase base;
+    base.justify = fields.justify ? *fields.justify : par_justify_in(styles);
+    base.linebreaks = fields.linebreaks ? *fields.linebreaks : par_linebreaks_in(styles);
+    base.first_line_indent = par_first_line_indent_of(par, styles);
+    base.hanging_indent =
+        resolve_length(styles, fields.hanging_indent ? *fields.hanging_indent : par_hanging_indent_in(styles));
+    return base;
+}
+
+namespace {
+
+SourceResult<Fragment> layout_paragraph_body(const memo::Handles& h, const Content& par, LibraryRef library,
+                                             StyleChain styles, Size base, bool expand, ParPosition position) {
+    SplitLocator locator(locator_linked(h.locator));
+    Engine engine{h.world, library, h.introspector, h.traced, h.sink, route_extend(h.route)};
+    const RealizeRoutine realize = engine.routines().realize;
+    if (!realize) return err(hinted_error_at(par.span(), hinted_from_message("realize: not available yet")));
+    RealizeKind kind = RealizeKind::paragraph();
+    Arenas arenas;
+    SourceResult<std::vector<Pair>> pairs =
+        realize(kind, engine, locator, arenas, content_fields<ParElem>(par).body, styles);
+    if (!pairs) return err(std::move(pairs).error());
+    return layout_inline(engine, *pairs, locator, styles, base, expand, position, paragraph_settings(par, styles));
+}
+
+} // namespace
+
+SourceResult<Fragment> layout_paragraph(const Content& par, LibraryRef library, Tracked<World> world,
+                                        Tracked<Introspector> introspector, Tracked<Traced> traced,
+                                        TrackedSink sink, Tracked<Route> route, Tracked<Locator> locator,
+                                        StyleChain styles, Size base, bool expand, ParPosition position) {
+    static auto* cache = new memo::Cache<SourceResult<Fragment>>("layout paragraph");
+    Sip13Hasher128 key;
+    key.write_hash128(content_data_hash(par));
+    key.write_hash128(library.hash());
+    style_chain_hash(styles, key);
+    key.write_f64(base.width.to_raw());
+    key.write_f64(base.height.to_raw());
+    key.write_bool(expand);
+    key.write_u8(static_cast<uint8_t>(position));
+    memo::Handles handles;
+    handles.world = world;
+    handles.introspector = introspector;
+    handles.traced = traced;
+    handles.route = route;
+    handles.sink = sink;
+    handles.locator = locator;
+    return memo::memoized(*cache, key.finish128(), handles, [&](const memo::Handles& h) {
+        return layout_paragraph_body(h, par, library, styles, base, expand, position);
+    });
+}
+
+} // namespace glyve
