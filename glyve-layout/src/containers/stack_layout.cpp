@@ -39,17 +39,6 @@ Abs times_or_zero(double factor, Abs base) noexcept {
     return Abs::from_raw(std::isfinite(v) ? v : 0.0);
 }
 
-void next_region(Regions& regions) {
-    if (!regions.backlog.empty()) {
-        regions.size.height = regions.backlog.front();
-        regions.full = regions.backlog.front();
-        regions.backlog.erase(regions.backlog.begin());
-    } else if (regions.last) {
-        regions.size.height = *regions.last;
-        regions.full = *regions.last;
-    }
-}
-
 } // namespace
 
 StackLayouter::StackLayouter(Span span_, Dir dir_, const Locator& locator_, StyleChain styles_,
@@ -137,7 +126,7 @@ SourceResult<std::monostate> stack_finish_region(StackLayouter& s) {
         }
     }
 
-    next_region(s.regions);
+    regions_next(s.regions);
     s.initial = s.regions.size;
     s.used_main = Abs::zero();
     s.used_cross = Abs::zero();

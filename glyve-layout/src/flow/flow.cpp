@@ -14,19 +14,6 @@ double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 Hash128 unit_key() { return Sip13Hasher128().finish128(); }
 
-// The next regions: the first backlog height, else the last height, else
-// the same regions again.
-void regions_advance(Regions& regions) {
-    if (!regions.backlog.empty()) {
-        regions.size.height = regions.backlog.front();
-        regions.full = regions.backlog.front();
-        regions.backlog.erase(regions.backlog.begin());
-    } else if (regions.last) {
-        regions.size.height = *regions.last;
-        regions.full = *regions.last;
-    }
-}
-
 } // namespace
 
 FlowConfig flow_config(FlowKind kind, StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter) {
@@ -58,7 +45,7 @@ SourceResult<Fragment> layout_flow(Engine& engine, std::span<const Pair> childre
         if (!frame) return err(std::move(frame).error());
         frames.push_back(std::move(*frame));
         if (work.done() && (!current.expand.y || current.backlog.empty())) break;
-        regions_advance(current);
+        regions_next(current);
     }
     return frames;
 }

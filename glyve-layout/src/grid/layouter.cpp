@@ -128,14 +128,7 @@ SourceResult<Fragment> grid_layouter_layout(GridLayouter layouter, Engine& engin
 void GridLayouter::push_finished_region(Frame frame, std::vector<PlacedRow> rows, RegionHeaderInfo info) {
     finished.push_back(std::move(frame));
     rrows.push_back(std::move(rows));
-    if (!regions.backlog.empty()) {
-        regions.size.height = regions.backlog.front();
-        regions.full = regions.size.height;
-        regions.backlog.erase(regions.backlog.begin());
-    } else if (regions.last) {
-        regions.size.height = *regions.last;
-        regions.full = *regions.last;
-    }
+    regions_next(regions);
     initial = regions.size;
     initial_after_repeats = regions.size.height;
     could_progress_at_top = regions_can_progress(regions);

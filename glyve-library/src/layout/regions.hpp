@@ -39,4 +39,17 @@ inline bool regions_can_progress(const Regions& regions) {
     return regions.last && !(*regions.last == regions.size.height);
 }
 
+// Moves on to the next region: the first backlog height, else `last`; with
+// neither, the same region again.
+inline void regions_next(Regions& regions) {
+    if (!regions.backlog.empty()) {
+        regions.size.height = regions.backlog.front();
+        regions.full = regions.backlog.front();
+        regions.backlog.erase(regions.backlog.begin());
+    } else if (regions.last) {
+        regions.size.height = *regions.last;
+        regions.full = *regions.last;
+    }
+}
+
 } // namespace glyve
