@@ -411,22 +411,36 @@ void meta_lines(const DocumentMeta& meta, std::vector<std::string>& lines) {
     lines.push_back("locale: " + locale);
 }
 
+// The file to compile, made canonical, with its folder as the world's root;
+// none (with the message printed) when it cannot be read.
+struct MainFile {
+    fs::path main;
+    fs::path base;
+    FileId id;
+};
+
+std::optional<MainFile> open_main_file(const fs::path& file) {
+    std::error_code ec;
+    const fs::path main = fs::weakly_canonical(file, ec);
+    if (ec || !fs::is_regular_file(main, ec)) {
+        std::cerr << "glyve-driver: cannot read " << file.string() << '\n';
+        return std::nullopt;
+    }
+    fs::path base = main.parent_path();
+    const std::optional<FileId> id = tools::file_id_under(base, main);
+    if (!id) return std::nullopt;
+    return MainFile{main, std::move(base), *id};
+}
+
 // Compiles `file` and prints what the last pass gave: for `Realize` one
 // realized pair a line, tags as "tag start NAME" / "tag end" and other
 // content as its representation; for `Text` the plain text of each non-tag
 // pair; for `Meta` the document's metadata; for `Grids` the cell grids.
 int realize_file(const fs::path& file, Inspect what) {
     const bool text_only = what == Inspect::Text;
-    std::error_code ec;
-    const fs::path main = fs::weakly_canonical(file, ec);
-    if (ec || !fs::is_regular_file(main, ec)) {
-        std::cerr << "glyve-driver: cannot read " << file.string() << '\n';
-        return 2;
-    }
-    const fs::path base = main.parent_path();
-    const std::optional<FileId> id = tools::file_id_under(base, main);
-    if (!id) return 2;
-    tools::FileWorld world(base, library_for(main), *id);
+    const std::optional<MainFile> opened = open_main_file(file);
+    if (!opened) return 2;
+    tools::FileWorld world(opened->base, library_for(opened->main), opened->id);
     std::vector<std::string> lines;
     const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content,
                                                           StyleChain styles) -> SourceResult<PagedDocumentRef> {
@@ -468,16 +482,9 @@ int realize_file(const fs::path& file, Inspect what) {
 }
 
 int lines_file(const fs::path& file, double width_pt) {
-    std::error_code ec;
-    const fs::path main = fs::weakly_canonical(file, ec);
-    if (ec || !fs::is_regular_file(main, ec)) {
-        std::cerr << "glyve-driver: cannot read " << file.string() << '\n';
-        return 2;
-    }
-    const fs::path base = main.parent_path();
-    const std::optional<FileId> id = tools::file_id_under(base, main);
-    if (!id) return 2;
-    tools::FileWorld world(base, library_for(main), *id);
+    const std::optional<MainFile> opened = open_main_file(file);
+    if (!opened) return 2;
+    tools::FileWorld world(opened->base, library_for(opened->main), opened->id);
     std::vector<std::string> lines;
     const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content,
                                                           StyleChain styles) -> SourceResult<PagedDocumentRef> {
