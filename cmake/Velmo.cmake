@@ -29,6 +29,12 @@ if(VELMO_LLD)
   check_linker_flag(CXX -fuse-ld=lld VELMO_HAVE_LLD)
   if(VELMO_HAVE_LLD)
     add_link_options(-fuse-ld=lld)
+    # Every test executable carries line tables and symbol names for its
+    # stack traces; uncompressed that is two thirds of a build folder's
+    # gigabytes. lld compresses on all cores, so a link costs little more,
+    # and gdb, addr2line and the sanitizers' symbolizer read the sections as
+    # they are.
+    add_link_options(-Wl,--compress-debug-sections=zlib)
   endif()
 endif()
 

@@ -183,7 +183,7 @@ bool only_ignorables(std::string_view text) noexcept {
     return true;
 }
 
-double nan_to_zero(double v) noexcept { return std::isnan(v) ? 0.0 : v; }
+double shaped_nan_to_zero(double v) noexcept { return std::isnan(v) ? 0.0 : v; }
 
 // ------------------------------------------------------- script glyphs
 
@@ -239,7 +239,7 @@ void push_notdefs(ShapingContext& ctx, std::size_t base, std::string_view text) 
     const Font font = Font::from_record(ctx.used[0]);
     const FontRecord* record = glyph_buffer_keep_font(ctx.out, font);
     const std::optional<int32_t> units = glyph_advance_units(font, 0);
-    const double advance = units ? nan_to_zero(*units / font.units_per_em()) : 0.0;
+    const double advance = units ? shaped_nan_to_zero(*units / font.units_per_em()) : 0.0;
     const std::size_t first = ctx.out.glyphs.size();
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t start = pos;
@@ -350,9 +350,9 @@ void shape_with(ShapingContext& ctx, std::size_t base, std::string_view text, co
             ShapedGlyph g;
             g.font = record;
             g.glyph_id = static_cast<uint16_t>(infos[i].codepoint);
-            g.x_advance = Em::of(nan_to_zero(pos[i].x_advance / upem));
-            g.x_offset = Em::of(nan_to_zero(shift.dx + pos[i].x_offset / upem));
-            g.y_offset = Em::of(nan_to_zero(shift.dy + pos[i].y_offset / upem));
+            g.x_advance = Em::of(shaped_nan_to_zero(pos[i].x_advance / upem));
+            g.x_offset = Em::of(shaped_nan_to_zero(shift.dx + pos[i].x_offset / upem));
+            g.y_offset = Em::of(shaped_nan_to_zero(shift.dy + pos[i].y_offset / upem));
             g.size = Abs::from_raw(size_raw);
             g.range_start = static_cast<uint32_t>(base + cluster(i));
             g.range_end = static_cast<uint32_t>(base + cluster_end(i));
@@ -452,7 +452,7 @@ void apply_spacing_and_tracking(std::vector<ShapedGlyph>& glyphs, const StyleCha
             if (space && nbsp) {
                 const std::optional<int32_t> a = glyph_advance_units(font, *space);
                 const std::optional<int32_t> b = glyph_advance_units(font, *nbsp);
-                if (a && b) g.x_advance = Em::of(g.x_advance.get() - nan_to_zero((*b - *a) / font.units_per_em()));
+                if (a && b) g.x_advance = Em::of(g.x_advance.get() - shaped_nan_to_zero((*b - *a) / font.units_per_em()));
             }
         }
         if (!plain_spacing && (g.c == U' ' || g.c == U'\u00A0' || g.c == U'\u3000'))

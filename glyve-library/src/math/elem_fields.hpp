@@ -21,6 +21,7 @@
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/lr.hpp"
 
 namespace glyve {
 
@@ -40,6 +41,7 @@ inline void math_debug_write(DebugFormatter& f, const Content& v) { debug_conten
 inline void math_debug_write(DebugFormatter& f, const ContentList& v) { content_list_debug_fmt(v, f); }
 inline void math_debug_write(DebugFormatter& f, bool v) { f.write(v ? "true" : "false"); }
 inline void math_debug_write(DebugFormatter& f, std::size_t v) { f.write(std::to_string(v)); }
+inline void math_debug_write(DebugFormatter& f, const Rel& v) { property_debug(f, v); }
 template <class T>
 void math_debug_write(DebugFormatter& f, const std::optional<T>& v) {
     if (!v) {

@@ -289,7 +289,6 @@ struct FieldInput<HAlignment> {
     static CastInfo input() { return CastInfo::of_type(kAlignmentType); }
 };
 
-static void math_debug_write(DebugFormatter& f, const Rel& v) { property_debug(f, v); }
 
 static void field_hash(Sip13Hasher128& h, const OptAugment& v) { property_hash(h, v); }
 static bool field_eq(const OptAugment& a, const OptAugment& b) { return a == b; }

@@ -9,7 +9,6 @@
 
 namespace glyve {
 
-static void math_debug_write(DebugFormatter& f, const Rel& v) { property_debug(f, v); }
 
 template <>
 struct FieldStyle<&StretchElem::Fields::size> {
