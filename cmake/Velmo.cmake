@@ -208,6 +208,13 @@ function(velmo_warnings target)
   endif()
 endfunction()
 
+# A sanitized process pays about a second to start and map its shadow
+# memory, which is more than most cases take: a folder that only runs the
+# suite (the sanitizer pass) runs each executable once, all its cases in one
+# process, and reads the counts from GoogleTest's own XML reports
+# (scripts/gtest-report.mjs).
+option(VELMO_TEST_WHOLE_BINARIES "One CTest test per GoogleTest executable instead of one per case" OFF)
+
 # velmo_add_test(NAME name SOURCES ... LIBS ... [LABEL glyve|app] [PROPERTIES name value ...])
 # One GoogleTest executable whose cases CTest discovers. Engine tests are
 # also collected into the `glyve-tests` target for the sanitizer pass.
@@ -234,7 +241,12 @@ function(velmo_add_test)
   if(NOT T_LABEL)
     set(T_LABEL app)
   endif()
-  gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${T_LABEL} ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
+  if(VELMO_TEST_WHOLE_BINARIES)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} ${T_PROPERTIES})
+  else()
+    gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${T_LABEL} ${T_PROPERTIES} DISCOVERY_TIMEOUT 60)
+  endif()
   if(T_LABEL STREQUAL "glyve")
     set_property(GLOBAL APPEND PROPERTY GLYVE_TEST_TARGETS ${T_NAME})
   endif()
