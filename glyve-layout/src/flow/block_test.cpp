@@ -462,5 +462,33 @@ TEST(MultiBlock, ContentBodyIsHardAndBodilessFillsEachExpandingRegion) {
     EXPECT_EQ(frame_dump((*r)[2]), "hard 0x60");
 }
 
+uint64_t fragment_misses() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "layout fragment") return c.stats.misses;
+    return 0;
+}
+
+// A content body whose frames come back in different widths (the text in
+// the first region, nothing in the others) is laid out again at the
+// widest, expanding; one frame or equal widths are laid out once.
+TEST(MultiBlock, ContentBodyKeepsOneWidthAcrossRegions) {
+    BlockFixture fx;
+    BlockElem::Fields f{};
+    f.height = Sizing::of_rel(block_pt(150));
+    f.body = BlockBody(BlockInner::of_content(content_new<TextElem>({Str("a")})));
+    const uint64_t before = fragment_misses();
+    SourceResult<Fragment> r = fx.multi(block_with(f), regions_of(50, 50, {50, 50}));
+    ASSERT_TRUE(r) << testing::only_error(r);
+    ASSERT_EQ(r->size(), 3u);
+    EXPECT_GT((*r)[0].size.width.to_raw(), 0);
+    for (const Frame& frame : *r) EXPECT_EQ(frame.size.width, (*r)[0].size.width);
+    EXPECT_EQ(fragment_misses(), before + 2);
+
+    f.height = std::nullopt;
+    const uint64_t once = fragment_misses();
+    ASSERT_TRUE(fx.multi(block_with(f), regions_of(50, 50, {50, 50})));
+    EXPECT_EQ(fragment_misses(), once + 1);
+}
+
 } // namespace
 } // namespace glyve
