@@ -93,20 +93,18 @@ private:
 
 // The expansion a multi-region callback gets: the pod's or the offered
 // region's, where the pod is bounded.
-Axes<bool> callback_expand(Axes<bool> pod, Axes<bool> offered, Size size) {
+Axes<bool> block_callback_expand(Axes<bool> pod, Axes<bool> offered, Size size) {
     return Axes<bool>{(pod.x || offered.x) && block_finite(size.width),
                       (pod.y || offered.y) && block_finite(size.height)};
 }
 
-bool regions_may_break(const Regions& r) noexcept { return !r.backlog.empty() || r.last.has_value(); }
-
-Abs shrink_height(Abs h, const Sides<RelAbs>& inset) {
+Abs block_shrink_height(Abs h, const Sides<RelAbs>& inset) {
     const RelAbs top = inset.top.value_or(RelAbs{}), bottom = inset.bottom.value_or(RelAbs{});
     const double part = (top.rel.get() + bottom.rel.get()) * h.to_raw();
     return Abs::from_raw(h.to_raw() - (top.abs.to_raw() + bottom.abs.to_raw() + (std::isfinite(part) ? part : 0.0)));
 }
 
-bool widths_differ(const Fragment& fragment) {
+bool block_widths_differ(const Fragment& fragment) {
     for (std::size_t i = 1; i < fragment.size(); ++i) {
         if (std::abs(fragment[i].size.width.to_raw() - fragment[i - 1].size.width.to_raw()) >= kBlockTolerance)
             return true;
@@ -114,13 +112,13 @@ bool widths_differ(const Fragment& fragment) {
     return false;
 }
 
-SourceResult<Fragment> multi_body(const BlockInner& body, Engine& engine, const Locator& locator,
+SourceResult<Fragment> block_multi_body(const BlockInner& body, Engine& engine, const Locator& locator,
                                   const StyleChain& styles, const Regions& pod, const Regions& offered) {
     switch (body.kind) {
     case BlockInner::Kind::Content: {
         Locator first = locator;
         Fragment fragment = TRY(layout_fragment(engine, body.content, first, styles, pod));
-        if (pod.expand.x || !widths_differ(fragment)) return fragment;
+        if (pod.expand.x || !block_widths_differ(fragment)) return fragment;
         Abs widest = Abs::zero();
         for (const Frame& f : fragment) abs_set_max(widest, f.size.width);
         Regions again = pod;
@@ -139,7 +137,7 @@ SourceResult<Fragment> multi_body(const BlockInner& body, Engine& engine, const 
     }
     case BlockInner::Kind::MultiLayouter: {
         Regions regions = pod;
-        regions.expand = callback_expand(pod.expand, offered.expand, pod.size);
+        regions.expand = block_callback_expand(pod.expand, offered.expand, pod.size);
         Locator inner = locator;
         return body.multi(body.content, engine, inner, styles, regions);
     }
@@ -174,7 +172,7 @@ SourceResult<Frame> layout_single_block(const Content& elem, Engine& engine, Loc
             break;
         case BlockInner::Kind::MultiLayouter: {
             const Regions regions{pod.size, pod.size.height, {}, std::nullopt,
-                                  callback_expand(pod.expand, region.expand, pod.size)};
+                                  block_callback_expand(pod.expand, region.expand, pod.size)};
             Fragment fragment = TRY(body.multi(body.content, engine, locator, styles, regions));
             if (fragment.size() != 1) glyve_fault("expected exactly one frame");
             frame = std::move(fragment.front());
@@ -195,21 +193,26 @@ SourceResult<Frame> layout_single_block(const Content& elem, Engine& engine, Loc
     return frame;
 }
 
-DistributedHeight distribute_height(Abs height, Regions regions, BlockHeights& heights) {
+DistributedHeight distribute_height(Abs height, const Regions& regions, BlockHeights& heights) {
     // Heights of zero or less always fit.
     if (height.to_raw() <= 0) {
         heights.push_back(height);
         return DistributedHeight{height, {}};
     }
+    // The regions walked by index, so that nothing is copied.
+    double current = regions.size.height.to_raw();
+    std::size_t next = 0;
+    const auto may_break = [&] { return next < regions.backlog.size() || regions.last.has_value(); };
+    const auto can_progress = [&] {
+        return next < regions.backlog.size() || (regions.last && regions.last->to_raw() != current);
+    };
     double remaining = height.to_raw();
     for (;;) {
-        const double limited = std::clamp(regions.size.height.to_raw(), 0.0, remaining);
+        const double limited = std::clamp(current, 0.0, remaining);
         heights.push_back(Abs::from_raw(limited));
         remaining -= limited;
-        if (remaining <= kBlockTolerance || !regions_may_break(regions) ||
-            (!regions_can_progress(regions) && limited <= kBlockTolerance))
-            break;
-        regions_next(regions);
+        if (remaining <= kBlockTolerance || !may_break() || (!can_progress() && limited <= kBlockTolerance)) break;
+        current = next < regions.backlog.size() ? regions.backlog[next++].to_raw() : regions.last->to_raw();
     }
     // What is left overflows the last region used: nothing else can hold it.
     if (remaining > kBlockTolerance) {
@@ -239,9 +242,9 @@ Regions multi_region_pod(const Sizing& width, const Sizing& height, const Sides<
 
     if (!sides_is_zero(inset)) {
         pod.size = size_shrink_by_inset(pod.size, inset);
-        pod.full = shrink_height(pod.full, inset);
-        for (Abs& h : pod.backlog) h = shrink_height(h, inset);
-        if (pod.last) pod.last = shrink_height(*pod.last, inset);
+        pod.full = block_shrink_height(pod.full, inset);
+        for (Abs& h : pod.backlog) h = block_shrink_height(h, inset);
+        if (pod.last) pod.last = block_shrink_height(*pod.last, inset);
     }
     pod.expand = Axes<bool>{width.kind != Sizing::Kind::Auto && block_finite(pod.size.width),
                             height.kind != Sizing::Kind::Auto && block_finite(pod.size.height)};
@@ -262,7 +265,7 @@ SourceResult<Fragment> layout_multi_block(const Content& elem, Engine& engine, L
             for (std::size_t i = 0; i < pod.backlog.size(); ++i) fragment.push_back(frame_new(Size{}, FrameKind::Hard));
         }
     } else {
-        fragment = TRY(multi_body(*s.body, engine, locator, styles, pod, regions));
+        fragment = TRY(block_multi_body(*s.body, engine, locator, styles, pod, regions));
     }
 
     BlockFinish finish(elem, own, styles);

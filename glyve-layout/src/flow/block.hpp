@@ -48,7 +48,7 @@ struct DistributedHeight {
     Abs first;
     std::span<const Abs> backlog;
 };
-DistributedHeight distribute_height(Abs height, Regions regions, BlockHeights& heights);
+DistributedHeight distribute_height(Abs height, const Regions& regions, BlockHeights& heights);
 
 // The regions a breakable block's body is laid out into: the offered ones
 // for an automatic or fractional height, the fixed height distributed over

@@ -90,11 +90,11 @@ SourceResult<Fragment> layout_multi_block_cached(Engine& outer, const Content& e
     });
 }
 
-bool modifies(const FrameModifiers& m) noexcept { return m.dest.has_value() || m.hidden; }
+bool link_modifies(const FrameModifiers& m) noexcept { return m.dest.has_value() || m.hidden; }
 
 // The chain a child is laid out under: its own, with the active link
 // cleared when there is one.
-StyleChain unlinked(const StyleChain& styles, const FrameModifiers& m) {
+StyleChain chain_unlinked(const StyleChain& styles, const FrameModifiers& m) {
     return m.dest ? styles.chain(link_cleared_styles()) : styles;
 }
 
@@ -107,9 +107,9 @@ SourceResult<Frame> layout_single_block_memoized(FlowBlock& child, Engine& engin
         LayoutRegion pod = region;
         pod.expand.y = pod.expand.y && child.alone;
         const FrameModifiers m = link_current_in(child.styles);
-        const StyleChain styles = unlinked(child.styles, m);
+        const StyleChain styles = chain_unlinked(child.styles, m);
         Frame frame = TRY(layout_single_block_cached(engine, *child.elem, child.locator, styles, pod));
-        if (modifies(m)) frame_add_active_link(frame, m);
+        if (link_modifies(m)) frame_add_active_link(frame, m);
         return frame;
     });
 }
@@ -121,9 +121,9 @@ SourceResult<Fragment> layout_multi_block_memoized(FlowBreakable& child, Engine&
         Regions pod = regions;
         pod.expand.y = pod.expand.y && child.alone;
         const FrameModifiers m = link_current_in(child.styles);
-        const StyleChain styles = unlinked(child.styles, m);
+        const StyleChain styles = chain_unlinked(child.styles, m);
         Fragment fragment = TRY(layout_multi_block_cached(engine, *child.elem, child.locator, styles, pod));
-        if (modifies(m)) {
+        if (link_modifies(m)) {
             for (Frame& frame : fragment) frame_add_active_link(frame, m);
         }
         return fragment;
@@ -141,11 +141,11 @@ SourceResult<Frame> layout_placed_child(FlowPlacement& child, Engine& engine, Si
             StyleEntry(Property{&AlignElem::kElement, kAlignAlignmentField, PropertyValue::of(align), Span::detached()}));
         const StyleChain with_align = child.styles.chain(aligned);
         const FrameModifiers m = link_current_in(with_align);
-        const StyleChain styles = unlinked(with_align, m);
+        const StyleChain styles = chain_unlinked(with_align, m);
         Locator locator = child.locator;
         Frame frame = TRY(layout_frame(engine, content_fields<PlaceElem>(*child.elem).body, locator, styles,
                                        LayoutRegion{base, Axes<bool>{false, false}}));
-        if (modifies(m)) frame_add_active_link(frame, m);
+        if (link_modifies(m)) frame_add_active_link(frame, m);
         if (child.float_) {
             const BlockHeader& header = child.elem->header();
             if (!header.location_present) glyve_fault("a floating placed element without location");
