@@ -9,6 +9,7 @@
 #include <deque>
 #include <optional>
 
+#include "glyve-layout/src/flow/cache_cell.hpp"
 #include "glyve-library/src/foundations/alignment.hpp"
 #include "glyve-library/src/foundations/frame.hpp"
 #include "glyve-library/src/foundations/length.hpp"
@@ -29,8 +30,8 @@ struct FlowLine {
     Abs need;
 };
 
-// An unbreakable block (or one of fractional height, then `fr`), laid out
-// by block layout into `frame` on first use.
+// An unbreakable block (or one of fractional height, then `fr`); `cell`
+// keeps its last layout.
 struct FlowBlock {
     Axes<ResolvedAlignment> align;
     bool sticky = false;
@@ -39,10 +40,10 @@ struct FlowBlock {
     const Content* elem = nullptr;
     StyleChain styles;
     Locator locator;
-    std::optional<Frame> frame;
+    ChildCache<Frame> cell;
 };
 
-// A breakable block, laid out into `fragment` on first use.
+// A breakable block; `cell` keeps its last layout.
 struct FlowBreakable {
     Axes<ResolvedAlignment> align;
     bool sticky = false;
@@ -50,13 +51,13 @@ struct FlowBreakable {
     const Content* elem = nullptr;
     StyleChain styles;
     Locator locator;
-    std::optional<Fragment> fragment;
+    ChildCache<Fragment> cell;
 };
 
 // A placed element: where it goes (align_y unset for automatic, and none
 // when the alignment is horizontal only), its scope and float, clearance
-// and displacement, and its own alignment setting as given; laid out into
-// `frame` on first use.
+// and displacement, and its own alignment setting as given; `cell` keeps
+// its last layout.
 struct FlowPlacement {
     enum class YAlign : uint8_t { Auto, None, Fixed };
     ResolvedAlignment align_x = ResolvedAlignment::Start;
@@ -70,7 +71,7 @@ struct FlowPlacement {
     StyleChain styles;
     Locator locator;
     Smart<Alignment> alignment = Smart<Alignment>::auto_();
-    std::optional<Frame> frame;
+    ChildCache<Frame> cell;
 };
 
 struct FlowChild {

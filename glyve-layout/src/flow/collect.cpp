@@ -94,10 +94,10 @@ struct Collector {
             std::optional<Fraction> fr;
             if (height.kind == Sizing::Kind::Fr) fr = height.fr;
             out.push_back(FlowChild::of_block(
-                arena.blocks.emplace_back(FlowBlock{align, sticky, alone, fr, &content, styles, child, std::nullopt})));
+                arena.blocks.emplace_back(FlowBlock{align, sticky, alone, fr, &content, styles, child, {}})));
         } else {
             out.push_back(FlowChild::of_breakable(arena.breakables.emplace_back(
-                FlowBreakable{align, sticky, alone, &content, styles, child, std::nullopt})));
+                FlowBreakable{align, sticky, alone, &content, styles, child, {}})));
         }
         block_side(side(f.below, kBlockBelowField), styles, par_spacing);
         position = ParPosition::AfterOther;

@@ -3,10 +3,10 @@
 // children; `compose_region` lays the next region out of it.
 //
 // Until columns, floats, footnotes and distribution land, the stand-in
-// (compose_stand_in.cpp) stacks every remaining tag, spacing and line top
-// to bottom into the first region's frame, dropping weak spacing at its top
-// and bottom, and finishes the work there. Blocks and placed elements
-// answer "block layout: not available yet".
+// (compose_stand_in.cpp) stacks every remaining tag, spacing, line and
+// block (the first frame of a breakable one) top to bottom into the first
+// region's frame, dropping weak spacing at its top and bottom, puts placed
+// elements at their alignment, and finishes the work there.
 
 #include <span>
 

@@ -2,13 +2,20 @@
 
 #include <algorithm>
 
+#include "glyve-layout/src/flow/child_cache.hpp"
+
 namespace glyve {
 
-SourceResult<Frame> compose_region(Engine&, FlowWork& work, const Locator&, const Regions& regions) {
+SourceResult<Frame> compose_region(Engine& engine, FlowWork& work, const Locator&, const Regions& regions) {
+    // Blocks and placed elements bring their frame along; a placed one is
+    // aligned once the region's size is known and takes no room.
     struct Placed {
         double y;
         const FlowChild* child;
+        std::optional<Frame> frame{};
+        Axes<ResolvedAlignment> align{ResolvedAlignment::Start, ResolvedAlignment::Start};
     };
+    const Size base{regions.size.width, regions.full};
     std::vector<Placed> placed;
     double y = 0;
     double pending = 0; // weak spacing, kept only between placed content
@@ -38,9 +45,34 @@ SourceResult<Frame> compose_region(Engine&, FlowWork& work, const Locator&, cons
             started = true;
             break;
         case FlowChild::Kind::Block:
-        case FlowChild::Kind::Breakable:
-        case FlowChild::Kind::Placement:
-            return err(hinted_error_at(Span::detached(), hinted_from_message("block layout: not available yet")));
+        case FlowChild::Kind::Breakable: {
+            Frame frame;
+            Axes<ResolvedAlignment> align;
+            if (c.kind == FlowChild::Kind::Block) {
+                frame = TRY(layout_single_block_memoized(*c.block, engine, LayoutRegion{base, regions.expand}));
+                align = c.block->align;
+            } else {
+                Fragment fragment = TRY(layout_multi_block_memoized(*c.breakable, engine, regions));
+                if (!fragment.empty()) frame = std::move(fragment.front());
+                align = c.breakable->align;
+            }
+            y += pending;
+            pending = 0;
+            const double height = frame.size.height.to_raw();
+            widest = std::max(widest, frame.size.width.to_raw());
+            placed.push_back({y, &c, std::move(frame), align});
+            y += height;
+            started = true;
+            break;
+        }
+        case FlowChild::Kind::Placement: {
+            const FlowPlacement& p = *c.placement;
+            Frame frame = TRY(layout_placed_child(*c.placement, engine, base));
+            const bool fixed = p.y_kind == FlowPlacement::YAlign::Fixed;
+            placed.push_back({fixed ? -1.0 : y + (started ? pending : 0), &c, std::move(frame),
+                              Axes<ResolvedAlignment>{p.align_x, fixed ? p.align_y : ResolvedAlignment::Start}});
+            break;
+        }
         case FlowChild::Kind::FrSpacing:
         case FlowChild::Kind::Flush:
         case FlowChild::Kind::ColBreak: break;
@@ -52,6 +84,21 @@ SourceResult<Frame> compose_region(Engine&, FlowWork& work, const Locator&, cons
     for (const Placed& p : placed) {
         if (p.child->kind == FlowChild::Kind::Tag) {
             frame_push(frame, Point{Abs::zero(), Abs::from_raw(p.y)}, *p.child->tag);
+            continue;
+        }
+        if (p.frame) {
+            const auto offset = [](ResolvedAlignment a, double free) {
+                return a == ResolvedAlignment::Start ? 0.0 : a == ResolvedAlignment::Center ? free / 2 : free;
+            };
+            double x = offset(p.align.x, width.to_raw() - p.frame->size.width.to_raw());
+            double at = p.y;
+            if (p.child->kind == FlowChild::Kind::Placement) {
+                const FlowPlacement& pl = *p.child->placement;
+                if (at < 0) at = offset(p.align.y, height.to_raw() - p.frame->size.height.to_raw());
+                x += pl.delta.x.relative_to(base.width).to_raw();
+                at += pl.delta.y.relative_to(base.height).to_raw();
+            }
+            frame_push_frame(frame, Point{Abs::from_raw(x), Abs::from_raw(at)}, *p.frame);
             continue;
         }
         const Frame& line = p.child->line->frame;

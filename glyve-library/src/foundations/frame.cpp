@@ -25,17 +25,25 @@ void shift(Point& pos, Point by) {
     if (!by.is_zero()) pos = pos + by;
 }
 
-// The frame's contents moved into a group at (0, 0) of a new soft frame of
-// the same size and baseline, with `set` choosing the group's one field.
+// The frame (even an empty one) moved into a group at (0, 0) of a new soft
+// frame of the same size and baseline, with `set` choosing the group's one
+// field.
 template <class F>
-void wrap(Frame& frame, F&& set) {
-    if (frame_is_empty(frame)) return;
+void wrap_always(Frame& frame, F&& set) {
     Frame outer = frame_new(frame.size);
     outer.baseline = frame.baseline;
     GroupItem group{std::move(frame), Transform::identity(), std::nullopt, std::nullopt, std::nullopt};
     set(group);
     frame_push(outer, Point::zero(), FrameItem(std::move(group)));
     frame = std::move(outer);
+}
+
+// The frame's contents moved into a group at (0, 0) of a new soft frame of
+// the same size and baseline, with `set` choosing the group's one field.
+template <class F>
+void wrap(Frame& frame, F&& set) {
+    if (frame_is_empty(frame)) return;
+    wrap_always(frame, std::forward<F>(set));
 }
 
 } // namespace
@@ -148,8 +156,9 @@ void frame_clip(Frame& frame, Curve clip) {
     wrap(frame, [&](GroupItem& g) { g.clip = std::move(clip); });
 }
 
+// A label is found by queries even on an empty frame.
 void frame_label(Frame& frame, Label label) {
-    wrap(frame, [&](GroupItem& g) { g.label = label; });
+    wrap_always(frame, [&](GroupItem& g) { g.label = label; });
 }
 
 void frame_transform(Frame& frame, const Transform& transform) {

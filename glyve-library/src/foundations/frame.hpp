@@ -229,7 +229,8 @@ void frame_push_frame(Frame& frame, Point pos, Frame child);
 void frame_inline(Frame& frame, std::size_t layer, Point pos, Frame child);
 
 // Wrap the contents into one group at (0, 0) that sets the one field; an
-// empty frame stays as it is. Size and baseline never change.
+// empty frame stays as it is, except under a label, which queries must
+// find wherever it is. Size and baseline never change.
 void frame_set_parent(Frame& frame, Location location, bool flag);
 void frame_clip(Frame& frame, Curve clip);
 void frame_label(Frame& frame, Label label);

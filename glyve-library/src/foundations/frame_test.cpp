@@ -140,10 +140,14 @@ TEST(Frames, AdoptionThenCopyOnWriteLeavesTheChildAlone) {
 TEST(Frames, Wrapping) {
     Frame empty = frame_new(size(4, 4));
     frame_transform(empty, Transform::scale(Ratio::of(2), Ratio::of(2)));
-    frame_label(empty, Label::intern("x"));
     frame_clip(empty, Curve{});
     frame_set_parent(empty, Location{1, 1}, true);
     EXPECT_TRUE(frame_is_empty(empty));
+    // A label wraps even an empty frame.
+    frame_label(empty, Label::intern("x"));
+    ASSERT_EQ(frame_items(empty).size(), 1u);
+    EXPECT_EQ(std::get<GroupItem>(frame_items(empty)[0].second).label, std::optional<Label>(Label::intern("x")));
+    EXPECT_EQ(empty.size, size(4, 4));
 
     Frame f = texts(2);
     f.baseline = Abs::pt(3);
