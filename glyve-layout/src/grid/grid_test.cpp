@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "glyve-layout/src/grid/mod.hpp"
+#include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/grid/grid_test_support.hpp"
 #include "glyve-library/src/layout/grid/resolve.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/model/table.hpp"
+#include "glyve-realize/src/realize.hpp"
 #include "glyve/src/engine_routines.hpp"
 
 namespace glyve::grid_layout_test {
@@ -1037,6 +1040,67 @@ TEST(GridRowspans, LinesAndFillsOverSpannedRows) {
         EXPECT_EQ(std::count(got.begin(), got.end(), "h10: 19.5 +31 1pt luma(0%)"), 1);
         EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& e) { return e.starts_with("h10"); }), 1);
     }
+}
+
+} // namespace glyve::grid_layout_test
+
+// ------------------------------------------------------------ through the flow
+
+namespace glyve::grid_layout_test {
+
+// Cell bodies laid out by the flow itself, in the fonts of the inline tests.
+struct FlowRun {
+    testing::ChildList list;
+    Engine& engine = list.b.host.engine;
+    FlowRun() {
+        memo::clear();
+        list.b.host.test.routines.realize = &realize;
+    }
+    StyleChain styles() const { return list.chains.front()->get(); }
+    // The natural size of `body` laid out alone.
+    Size natural(const Content& body) {
+        Locator locator = locator_root();
+        const Regions alone = Regions::one(Size{pt(300), pt(100)}, Axes<bool>{false, false});
+        return flow_layout_fragment(engine, body, locator, styles(), alone).value().front().size;
+    }
+};
+
+// The x of every text item, depth first.
+void text_xs(const Frame& frame, Abs dx, std::vector<double>& out) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        const Abs x = abs_add(dx, item.first.x);
+        if (std::holds_alternative<TextItem>(item.second)) out.push_back(to_pt(x));
+        if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
+            text_xs(group->frame, abs_add(x, group->transform.tx), out);
+        }
+    }
+}
+
+TEST(GridThroughTheFlow, AutoColumnsTakeTheirCellsNaturalWidths) {
+    FlowRun run;
+    const Content narrow = content_new<TextElem>({Str("a")});
+    const Content wide = content_new<TextElem>({Str("abcdef")});
+    CellGridParts parts;
+    parts.columns.push_back(Sizing::auto_());
+    parts.columns.push_back(Sizing::auto_());
+    parts.rows.push_back(Sizing::auto_());
+    parts.entries.emplace_back(plain(narrow));
+    parts.entries.emplace_back(plain(wide));
+    const CellGridRef grid = cell_grid_new(std::move(parts));
+
+    GridLayouter g = grid_layouter_new(*grid, pages(pt(300), pt(100)), locator_root(), run.styles(), Span::detached());
+    ASSERT_EQ(g.layout_body, &flow_layout_fragment);
+    ASSERT_TRUE(g.run(run.engine));
+    const Size a = run.natural(narrow);
+    const Size b = run.natural(wide);
+    ASSERT_GT(to_pt(a.width), 0);
+    ASSERT_GT(to_pt(b.width), to_pt(a.width));
+    EXPECT_EQ(g.rcols, (std::vector<Abs>{a.width, b.width}));
+    ASSERT_EQ(g.finished.size(), 1u);
+    EXPECT_EQ(g.finished[0].size, (Size{abs_add(a.width, b.width), abs_max(a.height, b.height)}));
+    std::vector<double> xs;
+    text_xs(g.finished[0], Abs::zero(), xs);
+    EXPECT_EQ(xs, (std::vector<double>{0, to_pt(a.width)}));
 }
 
 } // namespace glyve::grid_layout_test
