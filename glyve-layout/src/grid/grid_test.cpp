@@ -261,6 +261,10 @@ TEST(GridRows, RegionsAndBreaks) {
          pages(pt(50), pt(400)), "0:100 1:75 2:225", {400}},
         {"fractional rows in an unbounded region", "grid(rows: (1fr, 2fr), [], [])", pages(pt(50), kInf),
          "0:0 1:0", {0}},
+        // The cell breaks early, after 50 pt in each region but the last.
+        {"after a fractional row the first piece is not raised: the fraction takes the rest",
+         "grid(columns: 30pt, rows: (1fr, auto), [], [h250])", pages(pt(50), pt(100), std::nullopt, {pt(100), pt(100)}),
+         "0:50 1:50 | 1:100 | 1:150", {100, 100, 100}},
     };
     for (const Case& c : cases) {
         const auto run = lay(c.code, c.regions);
@@ -298,6 +302,39 @@ TEST(GridRows, FooterThatDoesNotRepeatStaysTogether) {
                          pages(pt(50), pt(100), pt(100)));
     ASSERT_EQ(run->error(), "ok");
     EXPECT_EQ(run->rows(), "0:80 | 1:15 2:15");
+}
+
+TEST(GridRows, RegionsEachPassGivesACell) {
+    // In order: the column measurement (auto columns only), the row
+    // measurement (auto rows only) and the layout.
+    struct Case {
+        const char* what;
+        const char* code;
+        Regions regions;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"an auto row's cell keeps the page's full height", "grid([b10x10])", pages(pt(50), pt(100), pt(100)),
+         {"50x100", "10x100(+100)", "10x10 full 100"}},
+        {"a fixed row's cell has the row as its full height", "grid(columns: 30pt, rows: 20pt, [b5x5])",
+         pages(pt(50), pt(100), pt(100)), {"30x20"}},
+        {"relative rows are the measuring height of an auto column", "grid(rows: (20pt, 15pt), grid.cell(rowspan: 2)[b5x5])",
+         pages(pt(50), pt(100)), {"50x35", "5x35"}},
+        {"an unbreakable cell is measured without a bound, in the group and in its row",
+         "grid(grid.cell(breakable: false)[b5x5])", pages(pt(50), pt(100), pt(100)),
+         {"50x100", "5xinf", "5xinf", "5x5"}},
+        {"a row over three pages gives its cell the pieces' heights", "grid(columns: 30pt, [s250])",
+         pages(pt(50), pt(100), std::nullopt, {pt(100), pt(100)}), {"30x100+100+100", "30x100+100+50"}},
+    };
+    for (const Case& c : cases) {
+        const auto run = lay(c.code, c.regions);
+        ASSERT_EQ(run->error(), "ok") << c.what;
+        // The cell's body is the code's last bracket.
+        const std::string_view code = c.code;
+        const std::size_t open = code.rfind('[');
+        const std::string body(code.substr(open + 1, code.rfind(']') - open - 1));
+        EXPECT_EQ(calls_of(body), c.calls) << c.what;
+    }
 }
 
 // ------------------------------------------------------------ rowspans
