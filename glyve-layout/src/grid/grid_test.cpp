@@ -640,6 +640,17 @@ TEST(GridDirection, RightToLeftDrawsColumnZeroRightmost) {
     walk(run->g->finished[0], Abs::zero(), found);
     EXPECT_EQ(found.rect_x, (std::vector<double>{30, 0}));
 
+    // A row broken over two pages is mirrored in both.
+    const auto broken = lay("grid(columns: (50pt, 30pt), [s150], [b2x2])", pages(pt(100), pt(100), pt(100)), chain);
+    ASSERT_EQ(broken->error(), "ok");
+    ASSERT_EQ(broken->g->finished.size(), 2u);
+    Found first_page;
+    Found second_page;
+    walk(broken->g->finished[0], Abs::zero(), first_page);
+    walk(broken->g->finished[1], Abs::zero(), second_page);
+    EXPECT_EQ(first_page.rect_x, (std::vector<double>{30, 0}));
+    EXPECT_EQ(second_page.rect_x, (std::vector<double>{30}));
+
     const auto ltr = lay("grid(columns: (50pt, 30pt), [b1x1], [b2x2])", pages(pt(100), pt(100)));
     Found plain_found;
     walk(ltr->g->finished[0], Abs::zero(), plain_found);
