@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "glyve-layout/src/grid/mod.hpp"
@@ -1100,8 +1101,8 @@ namespace glyve::grid_layout_test {
 struct FlowRun {
     testing::ChildList list;
     Engine& engine = list.b.host.engine;
-    FlowRun() {
-        memo::clear();
+    explicit FlowRun(bool fresh_memo = true) {
+        if (fresh_memo) memo::clear();
         list.b.host.test.routines.realize = &realize;
     }
     StyleChain styles() const { return list.chains.front()->get(); }
@@ -1124,17 +1125,19 @@ void text_xs(const Frame& frame, Abs dx, std::vector<double>& out) {
     }
 }
 
+CellGridRef text_grid(const std::vector<Content>& words, std::size_t columns) {
+    CellGridParts parts;
+    for (std::size_t i = 0; i < columns; ++i) parts.columns.push_back(Sizing::auto_());
+    for (std::size_t i = 0; i < (words.size() + columns - 1) / columns; ++i) parts.rows.push_back(Sizing::auto_());
+    for (const Content& word : words) parts.entries.emplace_back(plain(word));
+    return cell_grid_new(std::move(parts));
+}
+
 TEST(GridThroughTheFlow, AutoColumnsTakeTheirCellsNaturalWidths) {
     FlowRun run;
     const Content narrow = content_new<TextElem>({Str("a")});
     const Content wide = content_new<TextElem>({Str("abcdef")});
-    CellGridParts parts;
-    parts.columns.push_back(Sizing::auto_());
-    parts.columns.push_back(Sizing::auto_());
-    parts.rows.push_back(Sizing::auto_());
-    parts.entries.emplace_back(plain(narrow));
-    parts.entries.emplace_back(plain(wide));
-    const CellGridRef grid = cell_grid_new(std::move(parts));
+    const CellGridRef grid = text_grid({narrow, wide}, 2);
 
     GridLayouter g = grid_layouter_new(*grid, pages(pt(300), pt(100)), locator_root(), run.styles(), Span::detached());
     ASSERT_EQ(g.layout_body, &flow_layout_fragment);
@@ -1149,6 +1152,29 @@ TEST(GridThroughTheFlow, AutoColumnsTakeTheirCellsNaturalWidths) {
     std::vector<double> xs;
     text_xs(g.finished[0], Abs::zero(), xs);
     EXPECT_EQ(xs, (std::vector<double>{0, to_pt(a.width)}));
+}
+
+TEST(GridThroughTheFlow, LayoutsOnSeveralThreadsAgree) {
+    // Page workers lay grids out at once, each with its own engine, over
+    // the shared memo; every one gets what a lone run gets.
+    std::vector<Content> words;
+    for (int i = 0; i < 60; ++i) words.push_back(content_new<TextElem>({Str("w" + std::to_string(i * 37))}));
+    const CellGridRef grid = text_grid(words, 3);
+    const auto lay_out = [&] {
+        FlowRun run(false);
+        GridLayouter g =
+            grid_layouter_new(*grid, pages(pt(120), pt(100), pt(100)), locator_root(), run.styles(), Span::detached());
+        const SourceResult<std::monostate> done = g.run(run.engine);
+        return done ? dump(g.finished) : testing::only_error(done);
+    };
+    memo::clear();
+    const std::string alone = lay_out();
+    ASSERT_NE(alone.find("Text"), std::string::npos) << alone;
+    std::vector<std::string> got(4);
+    std::vector<std::thread> workers;
+    for (std::string& out : got) workers.emplace_back([&] { out = lay_out(); });
+    for (std::thread& w : workers) w.join();
+    for (const std::string& out : got) EXPECT_EQ(out, alone);
 }
 
 } // namespace glyve::grid_layout_test
