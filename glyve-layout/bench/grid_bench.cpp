@@ -9,14 +9,22 @@
 // And once more with the first column's cells spanning rows in pairs (500
 // rowspans): what recording, accumulating and laying them out costs (the
 // target is at most 30 %).
+// Last, the plain table with its words (all different) laid out by the flow
+// itself (plain text bodies, so that no cell rule is needed), first with the layout memo
+// cold and then warm, as the next compile pass finds it (targets: at most
+// 100 ms cold and 20 ms warm on one core).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <string>
 
 #include "glyve-layout/src/grid/layouter.hpp"
+#include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/layout/grid/grid.hpp"
+#include "glyve-realize/src/realize.hpp"
 
 using namespace glyve;
 
@@ -32,18 +40,20 @@ SourceResult<Fragment> word_box(Engine&, const Content&, Locator&, StyleChain, c
     return out;
 }
 
-double run_once(const CellGrid& grid, testing::TestEngine& t, std::size_t& pages) {
+double run_once(const CellGrid& grid, Engine& engine, std::size_t& pages, FlowFragmentFn body = &word_box,
+                StyleChain styles = StyleChain()) {
     const Regions regions{Size{Abs::pt(523), Abs::pt(770)}, Abs::pt(770), {}, Abs::pt(770), Axes<bool>{true, false}};
     const auto start = std::chrono::steady_clock::now();
-    GridLayouter layouter = grid_layouter_new(grid, regions, locator_root(), StyleChain(), Span::detached());
-    layouter.layout_body = &word_box;
-    const SourceResult<Fragment> out = grid_layouter_layout(std::move(layouter), t.engine);
+    GridLayouter layouter = grid_layouter_new(grid, regions, locator_root(), styles, Span::detached());
+    layouter.layout_body = body;
+    const SourceResult<Fragment> out = grid_layouter_layout(std::move(layouter), engine);
+    if (!out) std::fprintf(stderr, "grid layout failed: %s\n", out.error()[0].message.to_string().c_str());
     const auto end = std::chrono::steady_clock::now();
     pages = out ? out.value().size() : 0;
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-enum class Variant { Plain, HeaderAndLines, Rowspans };
+enum class Variant { Plain, HeaderAndLines, Rowspans, PlainText };
 
 CellGridRef make_grid(Variant variant) {
     const bool header_and_lines = variant == Variant::HeaderAndLines;
@@ -58,7 +68,10 @@ CellGridRef make_grid(Variant variant) {
         }
         Cell cell;
         if (variant == Variant::Rowspans && i % 10 == 0) cell.rowspan = 2;
-        cell.body = grid_cell_from_content(text_content_new(Str("word")));
+        // The words through the flow differ, or the memo would lay out one
+        // word for the whole table.
+        cell.body = variant == Variant::PlainText ? text_content_new(Str("w" + std::to_string(i)))
+                                                  : grid_cell_from_content(text_content_new(Str("word")));
         if (header_and_lines) cell.stroke = AbsStrokeSides::splat(line);
         parts.entries.emplace_back(std::move(cell));
     }
@@ -74,9 +87,9 @@ struct Figure {
 
 Figure measure(const CellGrid& grid, testing::TestEngine& t, int repeats) {
     Figure f;
-    f.first = run_once(grid, t, f.pages);
+    f.first = run_once(grid, t.engine, f.pages);
     f.best = f.first;
-    for (int i = 0; i < repeats; ++i) f.best = std::min(f.best, run_once(grid, t, f.pages));
+    for (int i = 0; i < repeats; ++i) f.best = std::min(f.best, run_once(grid, t.engine, f.pages));
     return f;
 }
 
@@ -97,5 +110,27 @@ int main(int argc, char** argv) {
                 b.pages, b.first, repeats, b.best, (b.best / a.best - 1.0) * 100.0);
     std::printf("with 500 rowspans over pairs of rows, %zu pages: first %.2f ms, best of %d %.2f ms (%+.1f %%)\n",
                 c.pages, c.first, repeats, c.best, (c.best / a.best - 1.0) * 100.0);
+
+    testing::ChildList fonts;
+    fonts.b.host.test.routines.realize = &realize;
+    const StyleChain styles = fonts.chains.front()->get();
+    const CellGridRef text = make_grid(Variant::PlainText);
+    Figure d;
+    // Fonts are loaded and shaping plans built once per process: a first
+    // table elsewhere keeps that out of the cold figure.
+    const CellGridRef warmup = make_grid(Variant::PlainText);
+    run_once(*warmup, fonts.b.host.engine, d.pages, &flow_layout_fragment, styles);
+    memo::clear();
+    d.first = run_once(*text, fonts.b.host.engine, d.pages, &flow_layout_fragment, styles);
+    d.best = d.first;
+    for (int i = 0; i < repeats; ++i)
+        d.best = std::min(d.best, run_once(*text, fonts.b.host.engine, d.pages, &flow_layout_fragment, styles));
+    std::printf("through the flow, %zu pages: memo cold %.2f ms, warm best of %d %.2f ms\n", d.pages, d.first,
+                repeats, d.best);
+    for (const memo::CacheStats& cs : memo::cache_stats()) {
+        if (cs.name != "layout fragment") continue;
+        std::printf("  (the fragment memo: %llu hits, %llu misses over all passes)\n",
+                    static_cast<unsigned long long>(cs.stats.hits), static_cast<unsigned long long>(cs.stats.misses));
+    }
     return 0;
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "glyve-layout/src/containers/layout_lengths.hpp"
+#include "glyve-layout/src/flow/layout.hpp"
+#include "glyve-layout/src/inline/testing/child_list.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-realize/src/realize.hpp"
 #include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/layout/columns.hpp"
@@ -54,14 +59,39 @@ TEST(ColumnsLayout, CountAndGutterWhereTheElementStands) {
     }
 }
 
-TEST(ColumnsLayout, WithoutTheFlowTheErrorIsAtTheBody) {
-    testing::TestEngine t;
-    const Content elem = grid_test::eval("columns[a]").content();
+memo::Stats fragment_stats() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "layout fragment") return c.stats;
+    return {};
+}
+
+TEST(ColumnsLayout, TheBodyGoesThroughTheMemoisedFlow) {
+    // The settled count and gutter are the flow's own key: the same call
+    // made directly afterwards is answered from the cache.
+    testing::ChildList list;
+    memo::clear();
+    list.b.host.test.routines.realize = &realize;
+    Engine& engine = list.b.host.engine;
+    const StyleChain styles = list.chains.front()->get();
+    const Content elem = grid_test::eval("columns(3, gutter: 1em)[abc]").content();
+    const Regions regions = Regions::one(Size{Abs::pt(300), Abs::pt(100)}, Axes<bool>{true, false});
     Locator locator = locator_root();
-    const SourceResult<Fragment> out = layout_columns(elem, t.engine, locator, StyleChain(),
-                                                      Regions::one(Size{Abs::pt(300), Abs::pt(100)}, {true, false}));
-    ASSERT_FALSE(out);
-    EXPECT_EQ(out.error()[0].message.to_string(), "layout: not available yet");
+    const SourceResult<Fragment> out = layout_columns(elem, engine, locator, styles, regions);
+    ASSERT_TRUE(out);
+    const uint64_t hits = fragment_stats().hits;
+    const SourceResult<Fragment> direct =
+        layout_fragment_memoized(engine.library, engine.world, engine.introspector, engine.traced, engine.sink,
+                                 route_track(engine.route), content_fields<ColumnsElem>(elem).body,
+                                 Tracked<Locator>(locator), styles, regions, 3, RelAbs{Ratio::zero(), Abs::pt(10)});
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(fragment_stats().hits, hits + 1);
+    ASSERT_EQ(out->size(), direct->size());
+    EXPECT_EQ(out->front().size, direct->front().size);
+
+    // Errors of the flow come back unchanged.
+    const Regions unbounded = Regions::one(Size{abs_inf(), Abs::pt(100)}, Axes<bool>{true, false});
+    EXPECT_EQ(testing::only_error(layout_columns(elem, engine, locator, styles, unbounded)),
+              "cannot expand into infinite width");
 }
 
 } // namespace glyve::columns_layout_test

@@ -1,12 +1,12 @@
 #pragma once
 // The two flow entry points that the container layouters hand content to:
 // `flow_layout_fragment` lays content out across regions (a grid's cell
-// bodies), `flow_layout_fragment_memoized` does so as a flow of `count`
-// columns with a gutter (a ratio of the region's width plus an absolute
-// part; a region of unbounded width gets one column). They belong to the
-// flow layout; until it lands each answers "layout: not available yet" at
-// the content's span, and the layouters take them as function pointers so
-// their tests can lay bodies out with stand-ins.
+// bodies, a stack's children), `flow_layout_fragment_memoized` does so as a
+// flow of `count` columns with a gutter (a ratio of the region's width plus
+// an absolute part; a region of unbounded width gets one column). Both are
+// the flow layout's own entries; the layouters take them as function
+// pointers so their tests can lay bodies out with stand-ins whose sizes no
+// font decides.
 
 #include <cstdint>
 
@@ -26,8 +26,10 @@ using FlowColumnsFn = SourceResult<Fragment> (*)(Engine& engine, const Content& 
                                                  StyleChain styles, const Regions& regions, uint64_t count,
                                                  RelAbs gutter);
 
+// `layout_fragment`.
 SourceResult<Fragment> flow_layout_fragment(Engine& engine, const Content& content, Locator& locator,
                                             StyleChain styles, const Regions& regions);
+// `layout_fragment_memoized` with the engine's tracked parts.
 SourceResult<Fragment> flow_layout_fragment_memoized(Engine& engine, const Content& content, Locator& locator,
                                                      StyleChain styles, const Regions& regions, uint64_t count,
                                                      RelAbs gutter);

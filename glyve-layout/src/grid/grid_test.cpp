@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "glyve-layout/src/grid/mod.hpp"
+#include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/grid/grid_test_support.hpp"
 #include "glyve-library/src/layout/grid/resolve.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/model/table.hpp"
+#include "glyve-realize/src/realize.hpp"
 #include "glyve/src/engine_routines.hpp"
 
 namespace glyve::grid_layout_test {
@@ -258,6 +262,10 @@ TEST(GridRows, RegionsAndBreaks) {
          pages(pt(50), pt(400)), "0:100 1:75 2:225", {400}},
         {"fractional rows in an unbounded region", "grid(rows: (1fr, 2fr), [], [])", pages(pt(50), kInf),
          "0:0 1:0", {0}},
+        // The cell breaks early, after 50 pt in each region but the last.
+        {"after a fractional row the first piece is not raised: the fraction takes the rest",
+         "grid(columns: 30pt, rows: (1fr, auto), [], [h250])", pages(pt(50), pt(100), std::nullopt, {pt(100), pt(100)}),
+         "0:50 1:50 | 1:100 | 1:150", {100, 100, 100}},
     };
     for (const Case& c : cases) {
         const auto run = lay(c.code, c.regions);
@@ -295,6 +303,39 @@ TEST(GridRows, FooterThatDoesNotRepeatStaysTogether) {
                          pages(pt(50), pt(100), pt(100)));
     ASSERT_EQ(run->error(), "ok");
     EXPECT_EQ(run->rows(), "0:80 | 1:15 2:15");
+}
+
+TEST(GridRows, RegionsEachPassGivesACell) {
+    // In order: the column measurement (auto columns only), the row
+    // measurement (auto rows only) and the layout.
+    struct Case {
+        const char* what;
+        const char* code;
+        Regions regions;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"an auto row's cell keeps the page's full height", "grid([b10x10])", pages(pt(50), pt(100), pt(100)),
+         {"50x100", "10x100(+100)", "10x10 full 100"}},
+        {"a fixed row's cell has the row as its full height", "grid(columns: 30pt, rows: 20pt, [b5x5])",
+         pages(pt(50), pt(100), pt(100)), {"30x20"}},
+        {"relative rows are the measuring height of an auto column", "grid(rows: (20pt, 15pt), grid.cell(rowspan: 2)[b5x5])",
+         pages(pt(50), pt(100)), {"50x35", "5x35"}},
+        {"an unbreakable cell is measured without a bound, in the group and in its row",
+         "grid(grid.cell(breakable: false)[b5x5])", pages(pt(50), pt(100), pt(100)),
+         {"50x100", "5xinf", "5xinf", "5x5"}},
+        {"a row over three pages gives its cell the pieces' heights", "grid(columns: 30pt, [s250])",
+         pages(pt(50), pt(100), std::nullopt, {pt(100), pt(100)}), {"30x100+100+100", "30x100+100+50"}},
+    };
+    for (const Case& c : cases) {
+        const auto run = lay(c.code, c.regions);
+        ASSERT_EQ(run->error(), "ok") << c.what;
+        // The cell's body is the code's last bracket.
+        const std::string_view code = c.code;
+        const std::size_t open = code.rfind('[');
+        const std::string body(code.substr(open + 1, code.rfind(']') - open - 1));
+        EXPECT_EQ(calls_of(body), c.calls) << c.what;
+    }
 }
 
 // ------------------------------------------------------------ rowspans
@@ -599,6 +640,17 @@ TEST(GridDirection, RightToLeftDrawsColumnZeroRightmost) {
     Found found;
     walk(run->g->finished[0], Abs::zero(), found);
     EXPECT_EQ(found.rect_x, (std::vector<double>{30, 0}));
+
+    // A row broken over two pages is mirrored in both.
+    const auto broken = lay("grid(columns: (50pt, 30pt), [s150], [b2x2])", pages(pt(100), pt(100), pt(100)), chain);
+    ASSERT_EQ(broken->error(), "ok");
+    ASSERT_EQ(broken->g->finished.size(), 2u);
+    Found first_page;
+    Found second_page;
+    walk(broken->g->finished[0], Abs::zero(), first_page);
+    walk(broken->g->finished[1], Abs::zero(), second_page);
+    EXPECT_EQ(first_page.rect_x, (std::vector<double>{30, 0}));
+    EXPECT_EQ(second_page.rect_x, (std::vector<double>{30}));
 
     const auto ltr = lay("grid(columns: (50pt, 30pt), [b1x1], [b2x2])", pages(pt(100), pt(100)));
     Found plain_found;
@@ -1037,6 +1089,92 @@ TEST(GridRowspans, LinesAndFillsOverSpannedRows) {
         EXPECT_EQ(std::count(got.begin(), got.end(), "h10: 19.5 +31 1pt luma(0%)"), 1);
         EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& e) { return e.starts_with("h10"); }), 1);
     }
+}
+
+} // namespace glyve::grid_layout_test
+
+// ------------------------------------------------------------ through the flow
+
+namespace glyve::grid_layout_test {
+
+// Cell bodies laid out by the flow itself, in the fonts of the inline tests.
+struct FlowRun {
+    testing::ChildList list;
+    Engine& engine = list.b.host.engine;
+    explicit FlowRun(bool fresh_memo = true) {
+        if (fresh_memo) memo::clear();
+        list.b.host.test.routines.realize = &realize;
+    }
+    StyleChain styles() const { return list.chains.front()->get(); }
+    // The natural size of `body` laid out alone.
+    Size natural(const Content& body) {
+        Locator locator = locator_root();
+        const Regions alone = Regions::one(Size{pt(300), pt(100)}, Axes<bool>{false, false});
+        return flow_layout_fragment(engine, body, locator, styles(), alone).value().front().size;
+    }
+};
+
+// The x of every text item, depth first.
+void text_xs(const Frame& frame, Abs dx, std::vector<double>& out) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        const Abs x = abs_add(dx, item.first.x);
+        if (std::holds_alternative<TextItem>(item.second)) out.push_back(to_pt(x));
+        if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
+            text_xs(group->frame, abs_add(x, group->transform.tx), out);
+        }
+    }
+}
+
+CellGridRef text_grid(const std::vector<Content>& words, std::size_t columns) {
+    CellGridParts parts;
+    for (std::size_t i = 0; i < columns; ++i) parts.columns.push_back(Sizing::auto_());
+    for (std::size_t i = 0; i < (words.size() + columns - 1) / columns; ++i) parts.rows.push_back(Sizing::auto_());
+    for (const Content& word : words) parts.entries.emplace_back(plain(word));
+    return cell_grid_new(std::move(parts));
+}
+
+TEST(GridThroughTheFlow, AutoColumnsTakeTheirCellsNaturalWidths) {
+    FlowRun run;
+    const Content narrow = content_new<TextElem>({Str("a")});
+    const Content wide = content_new<TextElem>({Str("abcdef")});
+    const CellGridRef grid = text_grid({narrow, wide}, 2);
+
+    GridLayouter g = grid_layouter_new(*grid, pages(pt(300), pt(100)), locator_root(), run.styles(), Span::detached());
+    ASSERT_EQ(g.layout_body, &flow_layout_fragment);
+    ASSERT_TRUE(g.run(run.engine));
+    const Size a = run.natural(narrow);
+    const Size b = run.natural(wide);
+    ASSERT_GT(to_pt(a.width), 0);
+    ASSERT_GT(to_pt(b.width), to_pt(a.width));
+    EXPECT_EQ(g.rcols, (std::vector<Abs>{a.width, b.width}));
+    ASSERT_EQ(g.finished.size(), 1u);
+    EXPECT_EQ(g.finished[0].size, (Size{abs_add(a.width, b.width), abs_max(a.height, b.height)}));
+    std::vector<double> xs;
+    text_xs(g.finished[0], Abs::zero(), xs);
+    EXPECT_EQ(xs, (std::vector<double>{0, to_pt(a.width)}));
+}
+
+TEST(GridThroughTheFlow, LayoutsOnSeveralThreadsAgree) {
+    // Page workers lay grids out at once, each with its own engine, over
+    // the shared memo; every one gets what a lone run gets.
+    std::vector<Content> words;
+    for (int i = 0; i < 60; ++i) words.push_back(content_new<TextElem>({Str("w" + std::to_string(i * 37))}));
+    const CellGridRef grid = text_grid(words, 3);
+    const auto lay_out = [&] {
+        FlowRun run(false);
+        GridLayouter g =
+            grid_layouter_new(*grid, pages(pt(120), pt(100), pt(100)), locator_root(), run.styles(), Span::detached());
+        const SourceResult<std::monostate> done = g.run(run.engine);
+        return done ? dump(g.finished) : testing::only_error(done);
+    };
+    memo::clear();
+    const std::string alone = lay_out();
+    ASSERT_NE(alone.find("Text"), std::string::npos) << alone;
+    std::vector<std::string> got(4);
+    std::vector<std::thread> workers;
+    for (std::string& out : got) workers.emplace_back([&] { out = lay_out(); });
+    for (std::thread& w : workers) w.join();
+    for (const std::string& out : got) EXPECT_EQ(out, alone);
 }
 
 } // namespace glyve::grid_layout_test
