@@ -202,8 +202,9 @@ TEST(ListLayout, RightToLeftMirrorsItems) {
 namespace glyve::list_layout_test {
 
 TEST(ListLayout, ErrorsOfTheFlowComeBackUnchanged) {
-    // Until the flow lands both entries answer with their own error, which
-    // the list returns as it stands.
+    // Without the engine's single-region routine the labels fail, and the
+    // flow fails at the bodies in an engine that cannot realize; the list
+    // returns either error as it stands.
     testing::TestEngine t;
     const Content elem = grid_test::eval("list([a])").content();
     Locator locator;
@@ -212,7 +213,7 @@ TEST(ListLayout, ErrorsOfTheFlowComeBackUnchanged) {
     t.routines.layout_frame = &testing::stand_in_frame;
     const SourceResult<Fragment> bodies = layout_enum_elem(grid_test::eval("enum([a])").content(), t.engine, locator,
                                                            StyleChain(), region(pt(100), pt(100)));
-    EXPECT_EQ(testing::only_error(bodies), "layout: not available yet");
+    EXPECT_EQ(testing::only_error(bodies), "realize: not available yet");
 }
 
 } // namespace glyve::list_layout_test
