@@ -93,6 +93,8 @@ TEST(ListLayout, EnumerationLabels) {
         {"enum(numbering: \"1.a)\", full: true, [a], [b])", {2}, {"2.a)", "2.b)"}},
         {"enum(numbering: \"1.a)\", [a], [b])", {2}, {"a)", "b)"}},
         {"enum(numbering: \"(i)\", start: 3, [a])", {}, {"(iii)"}},
+        // Roman has a zero: nothing to warn about.
+        {"enum(numbering: \"I.\", start: 0, [a])", {}, {"N."}},
         {"enum(numbering: n => n * 2, [a], [b])", {7}, {"2", "4"}},
         {"enum(numbering: (..ns) => ns.pos().len(), full: true, [a])", {7, 8}, {"3"}},
     };
@@ -109,6 +111,7 @@ TEST(ListLayout, UnwritableNumberWarnsAndLaysOut) {
     const auto run = lay("enum(numbering: \"a.\", start: 0, [a])", region(pt(200), pt(300)));
     ASSERT_TRUE(run->result) << testing::only_error(run->result);
     EXPECT_EQ(run->t.sink.warnings.size(), 1u);
+    EXPECT_EQ(run->result.value().size(), 1u);
 }
 
 TEST(ListLayout, LabelsAndBodiesAreTagged) {
