@@ -94,4 +94,15 @@ TEST(ColumnsLayout, TheBodyGoesThroughTheMemoisedFlow) {
               "cannot expand into infinite width");
 }
 
+TEST(ColumnsLayout, TheFlowsErrorComesBackUnchanged) {
+    // The test engine cannot realize, so the flow fails at the body.
+    testing::TestEngine t;
+    const Content elem = grid_test::eval("columns[a]").content();
+    Locator locator = locator_root();
+    const SourceResult<Fragment> out = layout_columns(elem, t.engine, locator, StyleChain(),
+                                                      Regions::one(Size{Abs::pt(300), Abs::pt(100)}, {true, false}));
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error()[0].message.to_string(), "realize: not available yet");
+}
+
 } // namespace glyve::columns_layout_test

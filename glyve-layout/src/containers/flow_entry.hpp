@@ -1,12 +1,13 @@
 #pragma once
 // The two flow entry points that the container layouters hand content to:
 // `flow_layout_fragment` lays content out across regions (a grid's cell
-// bodies, a stack's children), `flow_layout_fragment_memoized` does so as a
-// flow of `count` columns with a gutter (a ratio of the region's width plus
-// an absolute part; a region of unbounded width gets one column). Both are
-// the flow layout's own entries; the layouters take them as function
-// pointers so their tests can lay bodies out with stand-ins whose sizes no
-// font decides.
+// bodies, a stack's children, a list's item bodies), and
+// `flow_layout_fragment_memoized` does so as a flow of `count` columns with
+// a gutter (a ratio of the region's width plus an absolute part; a region
+// of unbounded width gets one column). Both are the flow layout's memoised
+// entries (glyve-layout/src/flow/layout.hpp); the layouters take them as
+// function pointers so that their tests can lay bodies out with stand-ins
+// that no font decides.
 
 #include <cstdint>
 

@@ -85,6 +85,21 @@ TEST(StackLayout, ChildrenDoNotExpandAlongTheAxis) {
     EXPECT_EQ(size_of(run->result.value()[0]), "50x100");
 }
 
+TEST(StackLayout, AnUnboundedRegionFailsAtTheStacksSpan) {
+    // Expanding along an unbounded axis, or a used size that is not finite.
+    for (const bool expanding : {true, false}) {
+        const Span at = Span::from_raw(7);
+        StackLayouter s(at, Dir::Ltr, Locator(), StyleChain(),
+                        region(kInf, pt(100), {expanding, false}));
+        if (!expanding) stack_push_spacing(s, Spacing::of_rel(Rel{Ratio{}, Length{kInf, Em::zero()}}));
+        const SourceResult<Fragment> out = stack_finish(std::move(s));
+        ASSERT_FALSE(out) << expanding;
+        ASSERT_EQ(out.error().size(), 1u);
+        EXPECT_EQ(out.error()[0].message.to_string(), "stack spacing is infinite");
+        EXPECT_EQ(out.error()[0].span, at);
+    }
+}
+
 TEST(StackLayout, InfiniteSpacingFails) {
     const auto run = lay("stack(dir: ltr, [b10x10])", region(kInf, pt(100), {true, false}));
     ASSERT_FALSE(run->result);

@@ -1,5 +1,6 @@
 #include "glyve-layout/src/lists/list_layout.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -170,7 +171,9 @@ SourceResult<Fragment> layout_list_items(ListLayoutSettings& settings, std::span
                     body = TRY(flow(engine, entries[i].body, body_locator, styles, shortened));
                     if (body.empty()) body.push_back(frame_new(Size{}));
                     body_offset = Abs::from_raw(-d.to_raw());
-                    f = std::max(f, label_frame_index(body));
+                    // The choice moves forward only, and stays within a
+                    // body that came back with fewer frames.
+                    f = std::min(std::max(f, label_frame_index(body)), body.size() - 1);
                 }
             }
         } else {

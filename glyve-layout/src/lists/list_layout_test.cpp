@@ -93,6 +93,8 @@ TEST(ListLayout, EnumerationLabels) {
         {"enum(numbering: \"1.a)\", full: true, [a], [b])", {2}, {"2.a)", "2.b)"}},
         {"enum(numbering: \"1.a)\", [a], [b])", {2}, {"a)", "b)"}},
         {"enum(numbering: \"(i)\", start: 3, [a])", {}, {"(iii)"}},
+        // Roman has a zero: nothing to warn about.
+        {"enum(numbering: \"I.\", start: 0, [a])", {}, {"N."}},
         {"enum(numbering: n => n * 2, [a], [b])", {7}, {"2", "4"}},
         {"enum(numbering: (..ns) => ns.pos().len(), full: true, [a])", {7, 8}, {"3"}},
     };
@@ -109,6 +111,7 @@ TEST(ListLayout, UnwritableNumberWarnsAndLaysOut) {
     const auto run = lay("enum(numbering: \"a.\", start: 0, [a])", region(pt(200), pt(300)));
     ASSERT_TRUE(run->result) << testing::only_error(run->result);
     EXPECT_EQ(run->t.sink.warnings.size(), 1u);
+    EXPECT_EQ(run->result.value().size(), 1u);
 }
 
 TEST(ListLayout, LabelsAndBodiesAreTagged) {
@@ -214,6 +217,40 @@ TEST(ListLayout, ErrorsOfTheFlowComeBackUnchanged) {
     const SourceResult<Fragment> bodies = layout_enum_elem(grid_test::eval("enum([a])").content(), t.engine, locator,
                                                            StyleChain(), region(pt(100), pt(100)));
     EXPECT_EQ(testing::only_error(bodies), "realize: not available yet");
+}
+
+} // namespace glyve::list_layout_test
+
+namespace glyve::list_layout_test {
+
+// A body that first starts in the next region (an empty first frame) and,
+// laid out again lower down, fits whole into one frame.
+int moving_body_calls = 0;
+SourceResult<Fragment> moving_body(Engine&, const Content&, Locator&, StyleChain, const Regions& r) {
+    Frame line = frame_new(Size{r.size.width, pt(10)});
+    line.baseline = pt(2);
+    frame_push(line, Point::zero(), Shape{Size{pt(10), pt(10)}, std::nullopt, {}, std::nullopt, {}});
+    Fragment out;
+    if (moving_body_calls++ == 0) out.push_back(frame_new(Size{r.size.width, Abs::zero()}));
+    out.push_back(std::move(line));
+    return out;
+}
+
+TEST(ListLayout, ALowerMarkerOverABodyThatComesBackShorter) {
+    testing::TestEngine t;
+    t.routines.layout_frame = &testing::stand_in_frame;
+    testing::stand_in_reset();
+    moving_body_calls = 0;
+    const Content elem = grid_test::eval("list(body-indent: 5pt, marker: [b5x20v18], [x])").content();
+    Locator locator;
+    const SourceResult<Fragment> out = layout_list_elem_with(
+        elem, t.engine, locator, StyleChain(), region(pt(200), pt(100), {true, false}, {pt(100)}), &moving_body);
+    ASSERT_TRUE(out) << testing::only_error(out);
+    EXPECT_EQ(moving_body_calls, 2);
+    // The label goes beside the one frame the body came back with, and the
+    // body sits 16 pt lower so that the baselines meet.
+    ASSERT_EQ(out.value().size(), 1u);
+    EXPECT_EQ(boxes(out.value()[0]), (std::vector<std::string>{"0,0", "10,16"}));
 }
 
 } // namespace glyve::list_layout_test

@@ -71,7 +71,7 @@ void native_rules_register_layout(NativeRuleMap& map) {
         {AlignElem::kElement, &align_rule_paged},
         {PadElem::kElement, later},
         {ColumnsElem::kElement, later},
-        {StackElem::kElement, later},
+        {StackElem::kElement, &stack_rule_paged},
         {GridElem::kElement, later},
         {GridCell::kElement, later},
         {MoveElem::kElement, later},

@@ -20,6 +20,7 @@ SourceResult<Content> cite_group_rule_paged(const Content& elem, Engine& engine,
 SourceResult<Content> list_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
 SourceResult<Content> enum_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
 SourceResult<Content> terms_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> stack_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
 
 SourceResult<Content> link_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
 SourceResult<Content> title_rule_paged(const Content& elem, Engine& engine, StyleChain styles);

@@ -8,6 +8,7 @@
 
 #include "glyve-html/src/shared_rules.hpp"
 #include "glyve-library/src/introspection/testing/paged_doc.hpp"
+#include "glyve-layout/src/containers/stack_layout.hpp"
 #include "glyve-layout/src/lists/list_layout.hpp"
 #include "glyve-layout/src/placeholders.hpp"
 #include "glyve-layout/src/shapes/layout_stand_in.hpp"
@@ -108,6 +109,7 @@ TEST(LayoutRules, RegisteredInTheTablesOrder) {
         {RefElem::kElement, &ref_rule_shared},          {RawLine::kElement, &show_body_rule},
         {PdfAttachElem::kElement, &show_nothing_rule},  {ArtifactElem::kElement, &show_body_rule},
         {PdfMarkerTag::kElement, &show_body_rule},      {AlignElem::kElement, &align_rule_paged},
+        {StackElem::kElement, &stack_rule_paged},
         {FigureElem::kElement, &layout_rule_placeholder},
     };
     for (const Built& b : built) EXPECT_EQ(rules().get(b.elem, Target::Paged)->fn, b.fn) << b.elem.name;
@@ -236,6 +238,7 @@ TEST(ListRules, TightListsAttachTheirSpacing) {
         {"wide list", content_new<ListElem>({.tight = false, .children = {item}}, at), std::nullopt, &layout_list_elem},
         {"tight enum", content_new<EnumElem>({.children = {item}}, at), em(0.65), &layout_enum_elem},
         {"wide enum", content_new<EnumElem>({.tight = false, .children = {item}}, at), std::nullopt, &layout_enum_elem},
+        {"stack (no spacing of its own)", content_new<StackElem>({.children = {}}, at), std::nullopt, &layout_stack},
     };
     for (const Case& c : cases) {
         const NativeRuleFn fn = rules().get(c.list.elem(), Target::Paged)->fn;
