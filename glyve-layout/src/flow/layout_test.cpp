@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "glyve-layout/src/flow/frame_dump.hpp"
 #include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
@@ -107,6 +108,35 @@ TEST(LayoutFragment, FailuresAreCachedToo) {
     EXPECT_FALSE(fx.fragment(fx.engine, raw_size(kInf, 10), {true, false}));
     EXPECT_FALSE(fx.fragment(fx.engine, raw_size(kInf, 10), {true, false}));
     EXPECT_EQ(fragment_stats().hits, hits + 1);
+}
+
+TEST(LayoutFragment, EntriesWeighWhatTheirFramesHold) {
+    Fixture fx;
+    const std::size_t before = fragment_stats().weight;
+    SourceResult<Fragment> r = fx.fragment(fx.engine, size_of(100, 100), {true, false});
+    ASSERT_TRUE(r);
+    std::size_t items = 0;
+    for (const Frame& frame : *r) items += frame_items(frame).size();
+    ASSERT_GT(items, 0u);
+    const std::size_t weight = layout_result_weight(r);
+    EXPECT_GE(weight, items * sizeof(PositionedItem));
+    EXPECT_GE(fragment_stats().weight - before, weight);
+}
+
+TEST(LayoutFragment, WithoutTheCacheTheFramesAreTheSame) {
+    std::string cached;
+    {
+        Fixture fx;
+        SourceResult<Fragment> r = fx.fragment(fx.engine, size_of(100, 100), {true, false});
+        ASSERT_TRUE(r);
+        cached = frame_dump(r->front());
+    }
+    memo::set_enabled(false);
+    Fixture fx;
+    SourceResult<Fragment> r = fx.fragment(fx.engine, size_of(100, 100), {true, false});
+    memo::set_enabled(true);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(frame_dump(r->front()), cached);
 }
 
 TEST(LayoutFrame, GivesTheOnlyFrame) {
