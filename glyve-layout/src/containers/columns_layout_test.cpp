@@ -6,6 +6,7 @@
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/layout/columns.hpp"
 #include "glyve-library/src/layout/grid/grid_test_support.hpp"
+#include "glyve/src/engine_routines.hpp"
 
 namespace glyve::columns_layout_test {
 
@@ -54,14 +55,15 @@ TEST(ColumnsLayout, CountAndGutterWhereTheElementStands) {
     }
 }
 
-TEST(ColumnsLayout, WithoutTheFlowTheErrorIsAtTheBody) {
+TEST(ColumnsLayout, TheBodyIsLaidOutAsAFlowWhoseErrorsComeBack) {
     testing::TestEngine t;
-    const Content elem = grid_test::eval("columns[a]").content();
+    t.routines = engine_routines();
+    const Content elem = grid_test::eval("columns[#pagebreak()]").content();
     Locator locator = locator_root();
     const SourceResult<Fragment> out = layout_columns(elem, t.engine, locator, StyleChain(),
                                                       Regions::one(Size{Abs::pt(300), Abs::pt(100)}, {true, false}));
     ASSERT_FALSE(out);
-    EXPECT_EQ(out.error()[0].message.to_string(), "layout: not available yet");
+    EXPECT_EQ(out.error()[0].message.to_string(), "pagebreaks are not allowed inside of containers");
 }
 
 } // namespace glyve::columns_layout_test

@@ -1,20 +1,21 @@
 #include "glyve-layout/src/containers/flow_entry.hpp"
 
+#include "glyve-layout/src/flow/layout.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
+
 namespace glyve {
 
-namespace {
-Diagnostics flow_pending(const Content& content) {
-    return hinted_error_at(content.span(), hinted_from_message("layout: not available yet"));
-}
-} // namespace
-
-SourceResult<Fragment> flow_layout_fragment(Engine&, const Content& content, Locator&, StyleChain, const Regions&) {
-    return err(flow_pending(content));
+SourceResult<Fragment> flow_layout_fragment(Engine& engine, const Content& content, Locator& locator,
+                                            StyleChain styles, const Regions& regions) {
+    return layout_fragment(engine, content, locator, styles, regions);
 }
 
-SourceResult<Fragment> flow_layout_fragment_memoized(Engine&, const Content& content, Locator&, StyleChain,
-                                                     const Regions&, uint64_t, RelAbs) {
-    return err(flow_pending(content));
+SourceResult<Fragment> flow_layout_fragment_memoized(Engine& engine, const Content& content, Locator& locator,
+                                                     StyleChain styles, const Regions& regions, uint64_t count,
+                                                     RelAbs gutter) {
+    return layout_fragment_memoized(engine.library, engine.world, engine.introspector, engine.traced, engine.sink,
+                                    route_track(engine.route), content, Tracked<Locator>(locator), styles, regions,
+                                    count, gutter);
 }
 
 } // namespace glyve

@@ -3,10 +3,10 @@
 // `flow_layout_fragment` lays content out across regions (a grid's cell
 // bodies), `flow_layout_fragment_memoized` does so as a flow of `count`
 // columns with a gutter (a ratio of the region's width plus an absolute
-// part; a region of unbounded width gets one column). They belong to the
-// flow layout; until it lands each answers "layout: not available yet" at
-// the content's span, and the layouters take them as function pointers so
-// their tests can lay bodies out with stand-ins.
+// part; a region of unbounded width gets one column). Both hand over to
+// flow layout's entry points (glyve-layout/src/flow/layout.hpp); the
+// layouters take them as function pointers so their tests can lay bodies out
+// with stand-ins.
 
 #include <cstdint>
 

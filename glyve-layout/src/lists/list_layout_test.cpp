@@ -202,17 +202,18 @@ TEST(ListLayout, RightToLeftMirrorsItems) {
 namespace glyve::list_layout_test {
 
 TEST(ListLayout, ErrorsOfTheFlowComeBackUnchanged) {
-    // Until the flow lands both entries answer with their own error, which
-    // the list returns as it stands.
+    // The label measurement through the engine's layout routine and the
+    // bodies through flow layout: their errors come back as they stand.
     testing::TestEngine t;
     const Content elem = grid_test::eval("list([a])").content();
     Locator locator;
     const SourceResult<Fragment> out = layout_list_elem(elem, t.engine, locator, StyleChain(), region(pt(100), pt(100)));
     EXPECT_EQ(testing::only_error(out), "layout: not available yet");
+    // This engine has no realization routine, which the flow reports.
     t.routines.layout_frame = &testing::stand_in_frame;
     const SourceResult<Fragment> bodies = layout_enum_elem(grid_test::eval("enum([a])").content(), t.engine, locator,
                                                            StyleChain(), region(pt(100), pt(100)));
-    EXPECT_EQ(testing::only_error(bodies), "layout: not available yet");
+    EXPECT_EQ(testing::only_error(bodies), "realize: not available yet");
 }
 
 } // namespace glyve::list_layout_test
