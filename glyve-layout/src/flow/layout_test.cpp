@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "glyve-layout/src/flow/frame_dump.hpp"
+#include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/inline/testing/child_list.hpp"
+#include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/foundations/test_values.hpp"
+#include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/layout/measure.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-realize/src/realize.hpp"
@@ -146,6 +153,28 @@ TEST(LayoutFrame, GivesTheOnlyFrame) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->size.width, Abs::pt(40));
     EXPECT_EQ(r->size.height, Abs::pt(30));
+}
+
+TEST(LayoutFrame, IsTheRoutineMeasureReaches) {
+    testing::TestLinesScope lines;
+    Fixture fx;
+    fx.t.routines.layout_frame = &layout_frame;
+    fx.t.context_value = Context(Location{7, 9}, fx.styles());
+    SourceResult<Value> out = fx.t.call(Func::native(measure_native()), testing::args_of({arg_positional(Value(fx.body))}));
+    ASSERT_TRUE(out) << testing::only_error(out);
+    // "abc" is one test line of three bytes.
+    EXPECT_EQ(repr_value(*out).view(), "(width: 15pt, height: 10pt)");
+}
+
+TEST(LayoutFrame, OverflowingContentStaysOneFrame) {
+    testing::TestLinesScope lines;
+    Fixture fx;
+    fx.body = content_new<TextElem>({Str("one two three four five")});
+    LayoutRegion region{size_of(40, 20), {false, false}};
+    SourceResult<Frame> r = layout_frame(fx.engine, fx.body, fx.locator, fx.styles(), region);
+    ASSERT_TRUE(r) << testing::only_error(r);
+    const std::string dump = frame_dump(*r);
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 6) << dump; // the frame and five lines
 }
 
 TEST(LayoutFrame, ErrorsPassUnchanged) {
