@@ -85,7 +85,9 @@ double paragraph_hit_ns(int rounds) {
 double collect_memoised_ms(int rounds, std::size_t pars) {
     set_layout_threads_for_testing(1);
     Flow flow(pars);
-    keep(flow.collect(FlowKind::Block));
+    // The first pass fills the cache; the next ones let the allocator settle
+    // on the sizes collection asks for.
+    for (int warm = 0; warm < 3; ++warm) keep(flow.collect(FlowKind::Block));
     const double ns = median(rounds, [&] {
         const double start = thread_cpu_ns();
         keep(flow.collect(FlowKind::Block));
