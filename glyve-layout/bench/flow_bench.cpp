@@ -117,8 +117,13 @@ int main(int argc, char** argv) {
 
     std::vector<Figure> figures;
     figures.push_back({"memoised paragraph hit", paragraph_hit_ns(rounds) / 1000.0, smoke ? -1 : 2.0, "us"});
+    // A first document of the same size settles the allocator as a running
+    // editor has it: until a large block has been freed once, glibc hands
+    // every round's child lists back to the system and faults them in anew.
+    const std::size_t memoised = smoke ? 40 : 4000;
+    keep(collect_memoised_ms(1, memoised));
     figures.push_back(
-        {"collect 4000 memoised paragraphs", collect_memoised_ms(rounds, smoke ? 40 : 4000), smoke ? -1 : 10.0, "ms"});
+        {"collect 4000 memoised paragraphs", collect_memoised_ms(rounds, memoised), smoke ? -1 : 10.0, "ms"});
 
     set_inline_layout_for_testing(InlineLayoutFns{&slow_lines, nullptr});
     const std::size_t missing = smoke ? 32 : 1000;
