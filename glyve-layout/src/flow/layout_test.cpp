@@ -109,6 +109,20 @@ TEST(LayoutFragment, SameContentTwiceIsLaidOutOnce) {
     EXPECT_EQ(fragment_stats().hits, hits + 1);
 }
 
+TEST(LayoutFragment, AHitGivesTheSameFramesAndWarnsOnce) {
+    testing::TestLinesScope lines;
+    Fixture fx;
+    fx.body = content_new<TextElem>({Str("warn:twice abc")});
+    const uint64_t hits = fragment_stats().hits;
+    SourceResult<Fragment> first = fx.fragment(fx.engine, size_of(100, 100), {false, false});
+    SourceResult<Fragment> second = fx.fragment(fx.engine, size_of(100, 100), {false, false});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(fragment_stats().hits, hits + 1);
+    EXPECT_EQ(frame_dump(first->front()), frame_dump(second->front()));
+    ASSERT_EQ(fx.t.sink.warnings.size(), 1u);
+    EXPECT_EQ(fx.t.sink.warnings[0].message.to_string(), "warn:twice");
+}
+
 TEST(LayoutFragment, FailuresAreCachedToo) {
     Fixture fx;
     const uint64_t hits = fragment_stats().hits;
