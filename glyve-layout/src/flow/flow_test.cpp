@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "glyve-layout/src/flow/collect.hpp"
+#include "glyve-layout/src/flow/paragraph.hpp"
 #include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
@@ -126,6 +127,26 @@ TEST(FlowCollect, InlineModeKeepsOuterTagsOutsideTheLines) {
     SourceResult<std::vector<FlowChild>> r = fx.collect(100, FlowKind::Inline);
     ASSERT_TRUE(r) << testing::only_error(r);
     EXPECT_EQ(table(*r), "tag line tag");
+}
+
+std::optional<std::size_t> g_entry_pairs;
+
+SourceResult<Fragment> counting_entry(Engine&, std::span<const Pair> children, SplitLocator&, StyleChain, Size, bool) {
+    g_entry_pairs = children.size();
+    return Fragment{};
+}
+
+TEST(FlowCollect, InlineModeOfOnlyTagsLaysOutNoPairs) {
+    FlowFixture fx;
+    fx.list.add(tag_elem_new(Tag::end(Location{}, Hash128{1, 1})));
+    fx.list.add(tag_elem_new(Tag::end(Location{}, Hash128{2, 2})));
+    g_entry_pairs.reset();
+    set_inline_layout_for_testing(InlineLayoutFns{nullptr, &counting_entry});
+    SourceResult<std::vector<FlowChild>> r = fx.collect(100, FlowKind::Inline);
+    set_inline_layout_for_testing({});
+    ASSERT_TRUE(r) << testing::only_error(r);
+    EXPECT_EQ(g_entry_pairs, std::optional<std::size_t>(0));
+    EXPECT_EQ(table(*r), "tag tag");
 }
 
 Content block_of(std::optional<Smart<Spacing>> above, std::optional<Sizing> height = std::nullopt,
