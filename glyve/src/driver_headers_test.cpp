@@ -46,7 +46,7 @@ TEST(Routines, EightEntries) {
     EXPECT_TRUE(routines.native_rule_map_build != nullptr);
     EXPECT_TRUE(routines.call_closure != nullptr);
     EXPECT_TRUE(routines.realize != nullptr);
-    EXPECT_TRUE(routines.layout_frame == nullptr);
+    EXPECT_TRUE(routines.layout_frame != nullptr);
     // Entry 7 answers none for anything but an HTML element.
     EXPECT_EQ(routines.html_elem_tag_in_set(content_empty_static(), StyleChain()), nullptr);
     // The HTML module and coloured element wait for the HTML target.

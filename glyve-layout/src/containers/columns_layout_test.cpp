@@ -11,6 +11,7 @@
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/layout/columns.hpp"
 #include "glyve-library/src/layout/grid/grid_test_support.hpp"
+#include "glyve/src/engine_routines.hpp"
 
 namespace glyve::columns_layout_test {
 
@@ -94,15 +95,15 @@ TEST(ColumnsLayout, TheBodyGoesThroughTheMemoisedFlow) {
               "cannot expand into infinite width");
 }
 
-TEST(ColumnsLayout, TheFlowsErrorComesBackUnchanged) {
-    // The test engine cannot realize, so the flow fails at the body.
+TEST(ColumnsLayout, TheBodyIsLaidOutAsAFlowWhoseErrorsComeBack) {
     testing::TestEngine t;
-    const Content elem = grid_test::eval("columns[a]").content();
+    t.routines = engine_routines();
+    const Content elem = grid_test::eval("columns[#pagebreak()]").content();
     Locator locator = locator_root();
     const SourceResult<Fragment> out = layout_columns(elem, t.engine, locator, StyleChain(),
                                                       Regions::one(Size{Abs::pt(300), Abs::pt(100)}, {true, false}));
     ASSERT_FALSE(out);
-    EXPECT_EQ(out.error()[0].message.to_string(), "realize: not available yet");
+    EXPECT_EQ(out.error()[0].message.to_string(), "pagebreaks are not allowed inside of containers");
 }
 
 } // namespace glyve::columns_layout_test

@@ -1,6 +1,7 @@
 #include "glyve-layout/src/containers/flow_entry.hpp"
 
 #include "glyve-layout/src/flow/layout.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
 
 namespace glyve {
 

@@ -13,6 +13,7 @@
 #include "glyve-library/src/layout/place.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/model/par.hpp"
+#include "glyve-utils/src/parallel.hpp"
 #include "glyve/src/engine.hpp"
 
 namespace glyve {
@@ -37,6 +38,68 @@ Abs par_length(const std::optional<Length>& own, Length chain, const StyleChain&
     return resolve_length(styles, own ? *own : chain);
 }
 
+SourceResult<FlowPlacement> placement_of(const Content& content, const StyleChain& styles) {
+    const PlaceElem::Fields& f = content_fields<PlaceElem>(content);
+    FlowPlacement p;
+    p.alignment = f.alignment ? *f.alignment
+                              : style_get<Smart<Alignment>>(styles, PlaceElem::kElement, 0,
+                                                            Smart<Alignment>::custom(Alignment::h(HAlignment::Start)));
+    if (p.alignment.is_auto()) {
+        p.align_x = ResolvedAlignment::Center;
+        p.y_kind = FlowPlacement::YAlign::Auto;
+    } else {
+        const Alignment a = p.alignment.get();
+        const Axes<ResolvedAlignment> resolved =
+            alignment_resolve(a.y() ? Alignment::both(a.x().value_or(HAlignment::Start), *a.y()) : a, styles);
+        p.align_x = resolved.x;
+        if (a.y()) {
+            p.y_kind = FlowPlacement::YAlign::Fixed;
+            p.align_y = resolved.y;
+        }
+    }
+    p.scope = f.scope ? *f.scope
+                      : style_get<PlacementScope>(styles, PlaceElem::kElement, 1, PlacementScope::Column);
+    p.float_ = f.float_ ? *f.float_ : style_get<bool>(styles, PlaceElem::kElement, 2, false);
+    const auto fail = [&](const char* message, bool hint) -> SourceResult<FlowPlacement> {
+        SourceDiagnostic d = SourceDiagnostic::error(content.span(), Str(message));
+        if (hint) diag_add_hint(d, Str("you can enable floating placement with `place(float: true, ..)`"));
+        return err(diagnostics_from_one(std::move(d)));
+    };
+    const bool y_none = p.y_kind == FlowPlacement::YAlign::None;
+    const bool y_center = p.y_kind == FlowPlacement::YAlign::Fixed && p.align_y == ResolvedAlignment::Center;
+    if (p.float_ && (y_none || y_center))
+        return fail("vertical floating placement must be `auto`, `top`, or `bottom`", false);
+    if (!p.float_ && p.y_kind == FlowPlacement::YAlign::Auto)
+        return fail("automatic positioning is only available for floating placement", true);
+    if (!p.float_ && p.scope == PlacementScope::Parent)
+        return fail("parent-scoped positioning is currently only available for floating placement", true);
+    const Length clearance = f.clearance ? *f.clearance
+                                         : style_get<Length>(styles, PlaceElem::kElement, 3,
+                                                             Length{Abs::zero(), Em::of(1.5)});
+    p.clearance = resolve_length(styles, clearance);
+    const Rel zero{};
+    const Rel dx = f.dx ? *f.dx : style_get<Rel>(styles, PlaceElem::kElement, 4, zero);
+    const Rel dy = f.dy ? *f.dy : style_get<Rel>(styles, PlaceElem::kElement, 5, zero);
+    p.delta = Axes<RelAbs>{resolve_rel(styles, dx), resolve_rel(styles, dy)};
+    p.elem = &content;
+    p.styles = styles;
+    return p;
+}
+
+// What the parallel path settles before the lines are laid out: each
+// pair's child locator (for those that take one) and, for paragraphs, the
+// index of its line task.
+struct PlannedPair {
+    std::optional<Locator> locator;
+    std::size_t par = SIZE_MAX;
+};
+
+// A paragraph laid out on its own, with the sink its warnings went to.
+struct ParTask {
+    std::optional<SourceResult<Fragment>> lines;
+    Sink sink;
+};
+
 struct Collector {
     Engine& engine;
     FlowArena& arena;
@@ -44,12 +107,39 @@ struct Collector {
     const FlowCollectInput& in;
     std::vector<FlowChild> out;
     ParPosition position = ParPosition::FirstInContainer;
+    // Set on the parallel path, with the index of the pair being collected.
+    const std::vector<PlannedPair>* plan = nullptr;
+    std::vector<ParTask>* tasks = nullptr;
+    std::size_t index = 0;
+
+    Locator child_of(const Content& content) {
+        if (plan && index < plan->size() && (*plan)[index].locator) return *(*plan)[index].locator;
+        return locator.child(child_span_key(content.span()));
+    }
+
+    // The lines of the paragraph at `index`: laid out now, or taken from its
+    // task, whose warnings join the flow's sink here, in pair order.
+    SourceResult<Fragment> lines_of(const Content& content, const StyleChain& styles) {
+        if (plan && index < plan->size() && (*plan)[index].par != SIZE_MAX) {
+            ParTask& task = (*tasks)[(*plan)[index].par];
+            Sink& sink = task.sink;
+            if (!sink.introspections.empty() || !sink.delayed.empty() || !sink.warnings.empty() ||
+                !sink.values.empty())
+                memo::tracked_sink_call(engine.sink,
+                                        memo::SinkCall::extend(memo::SinkParts{std::move(sink.introspections),
+                                                                               std::move(sink.delayed),
+                                                                               std::move(sink.warnings),
+                                                                               std::move(sink.values)}));
+            return std::move(*task.lines);
+        }
+        Locator child = child_of(content);
+        return layout_paragraph(content, engine.library, engine.world, engine.introspector, engine.traced, engine.sink,
+                                route_track(engine.route), Tracked<Locator>(child), styles, in.base, in.expand,
+                                position);
+    }
 
     SourceResult<std::monostate> par(const Content& content, const StyleChain& styles) {
-        Locator child = locator.child(child_span_key(content.span()));
-        SourceResult<Fragment> lines =
-            layout_paragraph(content, engine.library, engine.world, engine.introspector, engine.traced, engine.sink,
-                             route_track(engine.route), Tracked<Locator>(child), styles, in.base, in.expand, position);
+        SourceResult<Fragment> lines = lines_of(content, styles);
         if (!lines) return err(std::move(lines).error());
         const ParElem::Fields& fields = content_fields<ParElem>(content);
         const Abs spacing = par_length(fields.spacing, par_spacing_in(styles), styles);
@@ -77,7 +167,7 @@ struct Collector {
 
     void block(const Content& content, const StyleChain& styles) {
         const BlockElem::Fields& f = content_fields<BlockElem>(content);
-        Locator child = locator.child(child_span_key(content.span()));
+        Locator child = child_of(content);
         const Axes<ResolvedAlignment> align = alignment_resolve(
             style_get_alignment(styles, AlignElem::kElement, kAlignAlignmentField, kDefaultAlignment), styles);
         const bool alone = in.pairs.size() == 1;
@@ -104,52 +194,10 @@ struct Collector {
     }
 
     SourceResult<std::monostate> place(const Content& content, const StyleChain& styles) {
-        const PlaceElem::Fields& f = content_fields<PlaceElem>(content);
-        FlowPlacement p;
-        p.alignment = f.alignment ? *f.alignment
-                                  : style_get<Smart<Alignment>>(styles, PlaceElem::kElement, 0,
-                                                                Smart<Alignment>::custom(Alignment::h(HAlignment::Start)));
-        if (p.alignment.is_auto()) {
-            p.align_x = ResolvedAlignment::Center;
-            p.y_kind = FlowPlacement::YAlign::Auto;
-        } else {
-            const Alignment a = p.alignment.get();
-            const Axes<ResolvedAlignment> resolved =
-                alignment_resolve(a.y() ? Alignment::both(a.x().value_or(HAlignment::Start), *a.y()) : a, styles);
-            p.align_x = resolved.x;
-            if (a.y()) {
-                p.y_kind = FlowPlacement::YAlign::Fixed;
-                p.align_y = resolved.y;
-            }
-        }
-        p.scope = f.scope ? *f.scope
-                          : style_get<PlacementScope>(styles, PlaceElem::kElement, 1, PlacementScope::Column);
-        p.float_ = f.float_ ? *f.float_ : style_get<bool>(styles, PlaceElem::kElement, 2, false);
-        const auto fail = [&](const char* message, bool hint) -> SourceResult<std::monostate> {
-            SourceDiagnostic d = SourceDiagnostic::error(content.span(), Str(message));
-            if (hint) diag_add_hint(d, Str("you can enable floating placement with `place(float: true, ..)`"));
-            return err(diagnostics_from_one(std::move(d)));
-        };
-        const bool y_none = p.y_kind == FlowPlacement::YAlign::None;
-        const bool y_center = p.y_kind == FlowPlacement::YAlign::Fixed && p.align_y == ResolvedAlignment::Center;
-        if (p.float_ && (y_none || y_center))
-            return fail("vertical floating placement must be `auto`, `top`, or `bottom`", false);
-        if (!p.float_ && p.y_kind == FlowPlacement::YAlign::Auto)
-            return fail("automatic positioning is only available for floating placement", true);
-        if (!p.float_ && p.scope == PlacementScope::Parent)
-            return fail("parent-scoped positioning is currently only available for floating placement", true);
-        p.locator = locator.child(child_span_key(content.span()));
-        const Length clearance = f.clearance ? *f.clearance
-                                             : style_get<Length>(styles, PlaceElem::kElement, 3,
-                                                                 Length{Abs::zero(), Em::of(1.5)});
-        p.clearance = resolve_length(styles, clearance);
-        const Rel zero{};
-        const Rel dx = f.dx ? *f.dx : style_get<Rel>(styles, PlaceElem::kElement, 4, zero);
-        const Rel dy = f.dy ? *f.dy : style_get<Rel>(styles, PlaceElem::kElement, 5, zero);
-        p.delta = Axes<RelAbs>{resolve_rel(styles, dx), resolve_rel(styles, dy)};
-        p.elem = &content;
-        p.styles = styles;
-        out.push_back(FlowChild::of_placement(arena.placements.emplace_back(std::move(p))));
+        SourceResult<FlowPlacement> p = placement_of(content, styles);
+        if (!p) return err(std::move(p).error());
+        p->locator = child_of(content);
+        out.push_back(FlowChild::of_placement(arena.placements.emplace_back(std::move(*p))));
         return std::monostate{};
     }
 
@@ -203,12 +251,84 @@ StyleChain shared_chain(std::span<const Pair> inner) {
     return chain;
 }
 
+// The plan of the parallel path: every child locator in the order the one
+// pass takes them, each paragraph's position, up to the first pair that
+// collection rejects.
+struct FlowPlan {
+    std::vector<PlannedPair> pairs;
+    std::vector<std::size_t> pars; // pair index of each paragraph
+    std::vector<ParPosition> positions;
+};
+
+FlowPlan plan_flow(SplitLocator& locator, std::span<const Pair> pairs) {
+    FlowPlan plan;
+    plan.pairs.reserve(pairs.size());
+    ParPosition position = ParPosition::FirstInContainer;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const Content& content = *pairs[i].content;
+        PlannedPair planned;
+        if (content_is<ParElem>(content)) {
+            planned.locator = locator.child(child_span_key(content.span()));
+            planned.par = plan.pars.size();
+            plan.pars.push_back(i);
+            plan.positions.push_back(position);
+            position = ParPosition::AfterParagraph;
+        } else if (content_is<BlockElem>(content)) {
+            planned.locator = locator.child(child_span_key(content.span()));
+            position = ParPosition::AfterOther;
+        } else if (content_is<PlaceElem>(content)) {
+            if (!placement_of(content, pairs[i].styles)) break;
+            planned.locator = locator.child(child_span_key(content.span()));
+        } else if (content_is<ColbreakElem>(content)) {
+            position = ParPosition::FirstInContainer;
+        } else if (content_is<PagebreakElem>(content)) {
+            break;
+        }
+        plan.pairs.push_back(std::move(planned));
+    }
+    return plan;
+}
+
+bool collect_in_parallel(const FlowCollectInput& in) {
+    if (in.kind != FlowKind::Page) return false;
+    std::size_t pars = 0;
+    for (const Pair& p : in.pairs)
+        if (content_is<ParElem>(*p.content) && ++pars >= kParallelParagraphs) return true;
+    return false;
+}
+
+SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
+    Engine& engine = c.engine;
+    const FlowCollectInput& in = c.in;
+    const FlowPlan plan = plan_flow(c.locator, in.pairs);
+    // Each paragraph on its own sink and a route segment of no depth under
+    // the flow's; the host, introspector and traced span record into the
+    // caller's recording, which takes calls from several threads.
+    std::vector<ParTask> tasks = run_in_order(plan.pars.size(), [&](std::size_t j) {
+        const Pair& pair = in.pairs[plan.pars[j]];
+        ParTask task;
+        Route segment = route_unnested(route_track(engine.route));
+        Locator child = *plan.pairs[plan.pars[j]].locator;
+        task.lines.emplace(layout_paragraph(*pair.content, engine.library, engine.world, engine.introspector,
+                                            engine.traced, TrackedSink(task.sink), route_track(segment),
+                                            Tracked<Locator>(child), pair.styles, in.base, in.expand,
+                                            plan.positions[j]));
+        return task;
+    });
+    c.plan = &plan.pairs;
+    c.tasks = &tasks;
+    for (c.index = 0; c.index < in.pairs.size(); ++c.index)
+        if (auto r = c.pair(in.pairs[c.index]); !r) return err(std::move(r).error());
+    return std::move(c.out);
+}
+
 } // namespace
 
 SourceResult<std::vector<FlowChild>> collect_flow_children(Engine& engine, FlowArena& arena, SplitLocator& locator,
                                                            const FlowCollectInput& in) {
     Collector c{engine, arena, locator, in, {}};
     c.out.reserve(in.pairs.size());
+    if (collect_in_parallel(in)) return collect_planned(c);
     if (in.kind != FlowKind::Inline) {
         for (const Pair& p : in.pairs)
             if (auto r = c.pair(p); !r) return err(std::move(r).error());
@@ -221,7 +341,7 @@ SourceResult<std::vector<FlowChild>> collect_flow_children(Engine& engine, FlowA
     while (end > lead && is_tag(in.pairs[end - 1])) --end;
     const std::span<const Pair> inner = in.pairs.subspan(lead, end - lead);
     const StyleChain styles = shared_chain(inner);
-    SourceResult<Fragment> lines = layout_inline_entry(engine, inner, locator, styles, in.base, in.expand);
+    SourceResult<Fragment> lines = inline_layout_fns().entry(engine, inner, locator, styles, in.base, in.expand);
     if (!lines) return err(std::move(lines).error());
     for (const Pair& p : in.pairs.first(lead)) c.out.push_back(FlowChild::of_tag(content_fields<TagElem>(*p.content).tag));
     LineSink sink{arena, c.out};

@@ -2,7 +2,9 @@
 // Flow child collection: the realized pairs, in order, become tags,
 // spacing with its weakness level, paragraph lines (each paragraph laid out
 // once at the width of one column), flushes and column breaks. The first
-// error ends collection; warnings before it stay in the sink.
+// error ends collection; warnings before it stay in the sink, and only
+// those: on the parallel path the warnings of paragraphs after the error
+// are dropped with their lines.
 
 #include <span>
 #include <vector>
@@ -21,6 +23,10 @@ inline constexpr uint8_t kBlockSpacing = 3;
 inline constexpr uint8_t kParSpacing = 4;
 // The fraction byte of a block's fractional side.
 inline constexpr uint8_t kBlockFraction = 2;
+// From this many paragraphs on, a page flow lays its paragraphs out in
+// parallel first and collects the children after, with the result of the
+// one pass.
+inline constexpr std::size_t kParallelParagraphs = 16;
 
 struct FlowCollectInput {
     std::span<const Pair> pairs;

@@ -1,10 +1,16 @@
 #include "glyve-layout/src/flow/flow.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "glyve-layout/src/flow/collect.hpp"
 #include "glyve-layout/src/flow/compose.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/layout/font_size.hpp"
+#include "glyve-library/src/layout/page.hpp"
+#include "glyve-library/src/model/footnote.hpp"
+#include "glyve-pdf/src/placeholders.hpp"
 
 namespace glyve {
 
@@ -14,16 +20,52 @@ double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 Hash128 unit_key() { return Sip13Hasher128().finish128(); }
 
+Abs flow_length_or(const StyleChain& styles, const Element& elem, uint8_t field, Length fallback) {
+    return resolve_length(styles, style_get<Length>(styles, elem, field, fallback));
+}
+
+Content flow_footnote_separator(const StyleChain& styles) {
+    const Content separator = style_get<Content>(styles, FootnoteEntry::kElement, kFootnoteEntrySeparatorField,
+                                                 footnote_entry_separator_default());
+    return content_new<ArtifactElem>({std::nullopt, separator});
+}
+
+FlowLineNumbers flow_line_numbers(const StyleChain& styles) {
+    FlowLineNumbers numbers;
+    numbers.scope = style_get<LineNumberingScope>(styles, ParLine::kElement, kParLineNumberingScopeField,
+                                                  LineNumberingScope::Document);
+    const bool flipped = style_get<bool>(styles, PageElem::kElement, 3, false);
+    // The width a page would have: its height when it is turned.
+    const PageSize page = flipped
+                              ? style_get<PageSize>(styles, PageElem::kElement, 2,
+                                                    PageSize::custom(Length{Abs::from_raw(106920), Em::zero()}))
+                              : style_get<PageSize>(styles, PageElem::kElement, 1,
+                                                    PageSize::custom(Length{Abs::from_raw(75600), Em::zero()}));
+    const double width = page.is_custom() ? resolve_length(styles, page.get()).to_raw() : 0.0;
+    const double low = std::max(0.0, resolve_em(styles, Em::of(0.75)).to_raw());
+    const double high = std::max(0.0, resolve_em(styles, Em::of(2.5)).to_raw());
+    numbers.default_clearance = Abs::from_raw(std::clamp(0.026 * width, low, std::max(low, high)));
+    return numbers;
+}
+
 } // namespace
 
 FlowConfig flow_config(FlowKind kind, StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter) {
     const double width = regions.size.width.to_raw();
-    FlowConfig config{kind, shared, {}};
+    FlowConfig config{kind, shared, {}, {}, std::nullopt};
     config.columns.count = std::isfinite(width) ? std::max<uint64_t>(columns, 1) : 1;
     config.columns.gutter = Abs::from_raw(gutter.abs.to_raw() + finite_or_zero(gutter.rel.get() * width));
     const double count = static_cast<double>(config.columns.count);
     const double one = (width - config.columns.gutter.to_raw() * (count - 1)) / count;
     config.columns.width = Abs::from_raw(std::isnan(one) ? 0.0 : one);
+    config.columns.dir = text_dir_in_chain(shared);
+    config.footnote.separator = flow_footnote_separator(shared);
+    config.footnote.clearance =
+        flow_length_or(shared, FootnoteEntry::kElement, kFootnoteEntryClearanceField, Length{Abs::zero(), Em::of(1)});
+    config.footnote.gap =
+        flow_length_or(shared, FootnoteEntry::kElement, kFootnoteEntryGapField, Length{Abs::zero(), Em::of(0.5)});
+    config.footnote.expand = regions.expand.x;
+    if (kind == FlowKind::Page) config.line_numbers = flow_line_numbers(shared);
     return config;
 }
 

@@ -5,11 +5,13 @@
 // flow (its lines with no paragraph spacing around them).
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-library/src/layout/regions.hpp"
+#include "glyve-library/src/model/par.hpp"
 #include "glyve-realize/src/arenas.hpp"
 
 namespace glyve {
@@ -19,17 +21,37 @@ class SplitLocator;
 
 enum class FlowKind : uint8_t { Page = 0, Block = 1, Inline = 2 };
 
-// The columns of a flow: a first region of unbounded width has one.
+// The columns of a flow: a first region of unbounded width has one. They
+// are filled in the text direction.
 struct FlowColumns {
     uint64_t count = 1;
     Abs width;
     Abs gutter;
+    Dir dir = Dir::Ltr;
+};
+
+// The footnote listing under the body: the separator (marked as an
+// artifact), the space above it and between entries, and whether the
+// listing expands horizontally.
+struct FlowFootnotes {
+    Content separator = content_empty_static();
+    Abs clearance;
+    Abs gap;
+    bool expand = false;
+};
+
+// Only page flows number their paragraph lines.
+struct FlowLineNumbers {
+    LineNumberingScope scope = LineNumberingScope::Document;
+    Abs default_clearance;
 };
 
 struct FlowConfig {
     FlowKind kind = FlowKind::Block;
     StyleChain shared;
     FlowColumns columns;
+    FlowFootnotes footnote;
+    std::optional<FlowLineNumbers> line_numbers;
 };
 
 FlowConfig flow_config(FlowKind kind, StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter);

@@ -7,11 +7,16 @@
 #include <sstream>
 
 #include "glyve-layout/src/flow/collect.hpp"
+#include "glyve-layout/src/flow/paragraph.hpp"
 #include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/layout/columns.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/layout/page.hpp"
+#include "glyve-library/src/model/footnote.hpp"
+#include "glyve-library/src/visualize/line.hpp"
+#include "glyve-pdf/src/placeholders.hpp"
 #include "glyve-library/src/layout/pagebreak.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/model/par.hpp"
@@ -122,6 +127,26 @@ TEST(FlowCollect, InlineModeKeepsOuterTagsOutsideTheLines) {
     SourceResult<std::vector<FlowChild>> r = fx.collect(100, FlowKind::Inline);
     ASSERT_TRUE(r) << testing::only_error(r);
     EXPECT_EQ(table(*r), "tag line tag");
+}
+
+std::optional<std::size_t> g_entry_pairs;
+
+SourceResult<Fragment> counting_entry(Engine&, std::span<const Pair> children, SplitLocator&, StyleChain, Size, bool) {
+    g_entry_pairs = children.size();
+    return Fragment{};
+}
+
+TEST(FlowCollect, InlineModeOfOnlyTagsLaysOutNoPairs) {
+    FlowFixture fx;
+    fx.list.add(tag_elem_new(Tag::end(Location{}, Hash128{1, 1})));
+    fx.list.add(tag_elem_new(Tag::end(Location{}, Hash128{2, 2})));
+    g_entry_pairs.reset();
+    set_inline_layout_for_testing(InlineLayoutFns{nullptr, &counting_entry});
+    SourceResult<std::vector<FlowChild>> r = fx.collect(100, FlowKind::Inline);
+    set_inline_layout_for_testing({});
+    ASSERT_TRUE(r) << testing::only_error(r);
+    EXPECT_EQ(g_entry_pairs, std::optional<std::size_t>(0));
+    EXPECT_EQ(table(*r), "tag tag");
 }
 
 Content block_of(std::optional<Smart<Spacing>> above, std::optional<Sizing> height = std::nullopt,
@@ -260,6 +285,63 @@ TEST(FlowConfigTest, Columns) {
     FlowConfig one = flow_config(FlowKind::Block, StyleChain(), unbounded, 3, RelAbs{Ratio::of(0.1), Abs::pt(5)});
     EXPECT_EQ(one.columns.count, 1u);
     EXPECT_TRUE(std::isinf(one.columns.width.to_raw()));
+}
+
+struct ConfigCase {
+    const char* name;
+    bool flipped;
+    bool auto_width;
+    FlowKind kind;
+    double clearance_raw; // < 0: no line numbers
+};
+
+TEST(FlowConfigTest, LineNumberClearanceFollowsThePageWidth) {
+    // At 11pt: 0.75em is 8.25pt (1047.75 units), 2.5em 27.5pt (3492.5).
+    const ConfigCase cases[] = {
+        {"a4", false, false, FlowKind::Page, 75600 * 0.026},
+        {"flipped a4", true, false, FlowKind::Page, 2779.92},
+        {"automatic width", false, true, FlowKind::Page, 1047.75},
+        {"block flow", true, false, FlowKind::Block, -1},
+        {"inline flow", false, false, FlowKind::Inline, -1},
+    };
+    for (const ConfigCase& c : cases) {
+        Styles styles;
+        style_push(styles, TextElem::kElement, kTextSizeField, TextSize{Length{Abs::pt(11), Em::zero()}});
+        if (c.flipped) style_push(styles, PageElem::kElement, 3, true);
+        if (c.auto_width) style_push(styles, PageElem::kElement, 1, PageSize::auto_());
+        const FlowConfig config = flow_config(c.kind, StyleChain(styles, nullptr),
+                                              Regions::one(Size{Abs::pt(100), Abs::pt(50)}, {true, false}), 1, RelAbs{});
+        if (c.clearance_raw < 0) {
+            EXPECT_FALSE(config.line_numbers) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(config.line_numbers) << c.name;
+        EXPECT_NEAR(config.line_numbers->default_clearance.to_raw(), c.clearance_raw, 1e-6) << c.name;
+        EXPECT_EQ(config.line_numbers->scope, LineNumberingScope::Document) << c.name;
+    }
+}
+
+TEST(FlowConfigTest, DirectionAndFootnotes) {
+    Styles styles;
+    style_push(styles, TextElem::kElement, kTextSizeField, TextSize{Length{Abs::pt(11), Em::zero()}});
+    style_push(styles, TextElem::kElement, kTextLangField, Lang{{'a', 'r', 0}, 2});
+    style_push(styles, FootnoteEntry::kElement, kFootnoteEntryGapField, Length{Abs::pt(3), Em::zero()});
+    const FlowConfig config = flow_config(FlowKind::Block, StyleChain(styles, nullptr),
+                                          Regions::one(Size{Abs::pt(100), Abs::pt(50)}, {true, false}), 1, RelAbs{});
+    EXPECT_EQ(config.columns.dir, Dir::Rtl);
+    EXPECT_NEAR(config.footnote.clearance.to_pt(), 11, 1e-9);
+    EXPECT_NEAR(config.footnote.gap.to_pt(), 3, 1e-9);
+    EXPECT_TRUE(config.footnote.expand);
+    // The default separator, marked as an artifact of no particular kind.
+    ASSERT_TRUE(content_is<ArtifactElem>(config.footnote.separator));
+    const ArtifactElem::Fields& artifact = content_fields<ArtifactElem>(config.footnote.separator);
+    EXPECT_FALSE(artifact.kind);
+    EXPECT_TRUE(content_is<LineElem>(artifact.body));
+
+    const FlowConfig plain = flow_config(FlowKind::Block, StyleChain(),
+                                         Regions::one(Size{Abs::pt(100), Abs::pt(50)}, {false, false}), 1, RelAbs{});
+    EXPECT_EQ(plain.columns.dir, Dir::Ltr);
+    EXPECT_FALSE(plain.footnote.expand);
 }
 
 TEST(FlowRegions, EmptyFlowGivesAFramePerExpandingRegion) {

@@ -27,6 +27,16 @@ void hash_regions(Sip13Hasher128& h, const Regions& regions) {
     h.write_bool(regions.expand.y);
 }
 
+std::size_t frame_weight(const Frame& frame) noexcept {
+    std::size_t bytes = 0;
+    for (const PositionedItem& item : frame_items(frame)) {
+        bytes += sizeof(PositionedItem);
+        if (const auto* group = std::get_if<GroupItem>(&item.second)) bytes += frame_weight(group->frame);
+        else if (const auto* text = std::get_if<TextItem>(&item.second)) bytes += text->glyphs.size() * sizeof(Glyph);
+    }
+    return bytes;
+}
+
 Diagnostics error_at(const Content& content, std::string_view message) {
     return hinted_error_at(content.span(), hinted_from_message(message));
 }
@@ -79,9 +89,17 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
     handles.route = route;
     handles.sink = sink;
     handles.locator = locator;
-    return memo::memoized(*cache, key.finish128(), handles, [&](const memo::Handles& h) {
-        return layout_fragment_body(h, library, content, styles, regions, columns, gutter);
-    });
+    return memo::memoized(
+        *cache, key.finish128(), handles,
+        [&](const memo::Handles& h) { return layout_fragment_body(h, library, content, styles, regions, columns, gutter); },
+        &layout_result_weight);
+}
+
+std::size_t layout_result_weight(const SourceResult<Fragment>& result) noexcept {
+    if (!result) return result.error().size() * sizeof(SourceDiagnostic);
+    std::size_t bytes = result->capacity() * sizeof(Frame);
+    for (const Frame& frame : *result) bytes += frame_weight(frame);
+    return bytes;
 }
 
 SourceResult<Fragment> layout_fragment(Engine& engine, const Content& content, Locator& locator, StyleChain styles,

@@ -9,6 +9,7 @@
 // introspector, traced span, route, sink and locator are tracked, so a hit
 // replays the warnings of the call it stands for.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "glyve-library/src/diag/diag.hpp"
@@ -31,5 +32,11 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
                                                 TrackedSink sink, Tracked<Route> route, const Content& content,
                                                 Tracked<Locator> locator, StyleChain styles, const Regions& regions,
                                                 uint64_t columns, RelAbs gutter);
+
+// What a layout result keeps alive, in estimated bytes: every item of its
+// frames and of the frames nested in groups, with text runs' glyphs; a
+// failure holds its diagnostics only. The layout caches weigh their entries
+// with it so that the cache budget holds for layout too.
+std::size_t layout_result_weight(const SourceResult<Fragment>& result) noexcept;
 
 } // namespace glyve

@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "glyve-layout/src/flow/frame_dump.hpp"
+#include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/inline/testing/child_list.hpp"
+#include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/repr.hpp"
+#include "glyve-library/src/foundations/test_values.hpp"
+#include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/layout/measure.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-realize/src/realize.hpp"
@@ -101,12 +109,55 @@ TEST(LayoutFragment, SameContentTwiceIsLaidOutOnce) {
     EXPECT_EQ(fragment_stats().hits, hits + 1);
 }
 
+TEST(LayoutFragment, AHitGivesTheSameFramesAndWarnsOnce) {
+    testing::TestLinesScope lines;
+    Fixture fx;
+    fx.body = content_new<TextElem>({Str("warn:twice abc")});
+    const uint64_t hits = fragment_stats().hits;
+    SourceResult<Fragment> first = fx.fragment(fx.engine, size_of(100, 100), {false, false});
+    SourceResult<Fragment> second = fx.fragment(fx.engine, size_of(100, 100), {false, false});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(fragment_stats().hits, hits + 1);
+    EXPECT_EQ(frame_dump(first->front()), frame_dump(second->front()));
+    ASSERT_EQ(fx.t.sink.warnings.size(), 1u);
+    EXPECT_EQ(fx.t.sink.warnings[0].message.to_string(), "warn:twice");
+}
+
 TEST(LayoutFragment, FailuresAreCachedToo) {
     Fixture fx;
     const uint64_t hits = fragment_stats().hits;
     EXPECT_FALSE(fx.fragment(fx.engine, raw_size(kInf, 10), {true, false}));
     EXPECT_FALSE(fx.fragment(fx.engine, raw_size(kInf, 10), {true, false}));
     EXPECT_EQ(fragment_stats().hits, hits + 1);
+}
+
+TEST(LayoutFragment, EntriesWeighWhatTheirFramesHold) {
+    Fixture fx;
+    const std::size_t before = fragment_stats().weight;
+    SourceResult<Fragment> r = fx.fragment(fx.engine, size_of(100, 100), {true, false});
+    ASSERT_TRUE(r);
+    std::size_t items = 0;
+    for (const Frame& frame : *r) items += frame_items(frame).size();
+    ASSERT_GT(items, 0u);
+    const std::size_t weight = layout_result_weight(r);
+    EXPECT_GE(weight, items * sizeof(PositionedItem));
+    EXPECT_GE(fragment_stats().weight - before, weight);
+}
+
+TEST(LayoutFragment, WithoutTheCacheTheFramesAreTheSame) {
+    std::string cached;
+    {
+        Fixture fx;
+        SourceResult<Fragment> r = fx.fragment(fx.engine, size_of(100, 100), {true, false});
+        ASSERT_TRUE(r);
+        cached = frame_dump(r->front());
+    }
+    memo::set_enabled(false);
+    Fixture fx;
+    SourceResult<Fragment> r = fx.fragment(fx.engine, size_of(100, 100), {true, false});
+    memo::set_enabled(true);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(frame_dump(r->front()), cached);
 }
 
 TEST(LayoutFrame, GivesTheOnlyFrame) {
@@ -116,6 +167,28 @@ TEST(LayoutFrame, GivesTheOnlyFrame) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->size.width, Abs::pt(40));
     EXPECT_EQ(r->size.height, Abs::pt(30));
+}
+
+TEST(LayoutFrame, IsTheRoutineMeasureReaches) {
+    testing::TestLinesScope lines;
+    Fixture fx;
+    fx.t.routines.layout_frame = &layout_frame;
+    fx.t.context_value = Context(Location{7, 9}, fx.styles());
+    SourceResult<Value> out = fx.t.call(Func::native(measure_native()), testing::args_of({arg_positional(Value(fx.body))}));
+    ASSERT_TRUE(out) << testing::only_error(out);
+    // "abc" is one test line of three bytes.
+    EXPECT_EQ(repr_value(*out).view(), "(width: 15pt, height: 10pt)");
+}
+
+TEST(LayoutFrame, OverflowingContentStaysOneFrame) {
+    testing::TestLinesScope lines;
+    Fixture fx;
+    fx.body = content_new<TextElem>({Str("one two three four five")});
+    LayoutRegion region{size_of(40, 20), {false, false}};
+    SourceResult<Frame> r = layout_frame(fx.engine, fx.body, fx.locator, fx.styles(), region);
+    ASSERT_TRUE(r) << testing::only_error(r);
+    const std::string dump = frame_dump(*r);
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 6) << dump; // the frame and five lines
 }
 
 TEST(LayoutFrame, ErrorsPassUnchanged) {

@@ -1,5 +1,8 @@
 #include "glyve-layout/src/flow/paragraph.hpp"
 
+#include <atomic>
+
+#include "glyve-layout/src/flow/layout.hpp"
 #include "glyve-layout/src/inline/layout_inline.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
@@ -23,6 +26,25 @@ ParConfigBase paragraph_settings(const Content& par, const StyleChain& styles) {
 
 namespace {
 
+std::atomic<decltype(&layout_inline)> g_inline_par{nullptr};
+std::atomic<decltype(&layout_inline_entry)> g_inline_entry{nullptr};
+
+} // namespace
+
+void set_inline_layout_for_testing(InlineLayoutFns fns) {
+    g_inline_par.store(fns.par, std::memory_order_release);
+    g_inline_entry.store(fns.entry, std::memory_order_release);
+}
+
+InlineLayoutFns inline_layout_fns() noexcept {
+    InlineLayoutFns fns{g_inline_par.load(std::memory_order_acquire), g_inline_entry.load(std::memory_order_acquire)};
+    if (!fns.par) fns.par = &layout_inline;
+    if (!fns.entry) fns.entry = &layout_inline_entry;
+    return fns;
+}
+
+namespace {
+
 SourceResult<Fragment> layout_paragraph_body(const memo::Handles& h, const Content& par, LibraryRef library,
                                              StyleChain styles, Size base, bool expand, ParPosition position) {
     SplitLocator locator(locator_linked(h.locator));
@@ -34,7 +56,8 @@ SourceResult<Fragment> layout_paragraph_body(const memo::Handles& h, const Conte
     SourceResult<std::vector<Pair>> pairs =
         realize(kind, engine, locator, arenas, content_fields<ParElem>(par).body, styles);
     if (!pairs) return err(std::move(pairs).error());
-    return layout_inline(engine, *pairs, locator, styles, base, expand, position, paragraph_settings(par, styles));
+    return inline_layout_fns().par(engine, *pairs, locator, styles, base, expand, position,
+                                   paragraph_settings(par, styles));
 }
 
 } // namespace
@@ -59,9 +82,10 @@ SourceResult<Fragment> layout_paragraph(const Content& par, LibraryRef library, 
     handles.route = route;
     handles.sink = sink;
     handles.locator = locator;
-    return memo::memoized(*cache, key.finish128(), handles, [&](const memo::Handles& h) {
-        return layout_paragraph_body(h, par, library, styles, base, expand, position);
-    });
+    return memo::memoized(
+        *cache, key.finish128(), handles,
+        [&](const memo::Handles& h) { return layout_paragraph_body(h, par, library, styles, base, expand, position); },
+        &layout_result_weight);
 }
 
 } // namespace glyve

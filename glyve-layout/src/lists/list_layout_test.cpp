@@ -213,6 +213,7 @@ TEST(ListLayout, ErrorsOfTheFlowComeBackUnchanged) {
     Locator locator;
     const SourceResult<Fragment> out = layout_list_elem(elem, t.engine, locator, StyleChain(), region(pt(100), pt(100)));
     EXPECT_EQ(testing::only_error(out), "layout: not available yet");
+    // This engine has no realization routine, which the flow reports.
     t.routines.layout_frame = &testing::stand_in_frame;
     const SourceResult<Fragment> bodies = layout_enum_elem(grid_test::eval("enum([a])").content(), t.engine, locator,
                                                            StyleChain(), region(pt(100), pt(100)));

@@ -330,9 +330,11 @@ void stamp_use(EntryBase& entry) noexcept;
 // Calls `compute(handles)` through the cache: a valid entry under `key` is
 // reused (its sink calls replayed), otherwise the result is computed with
 // handles recording into a new entry and kept. A computation that throws
-// caches nothing.
-template <class R, class F>
-R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute) {
+// caches nothing. `weigh(result)` estimates the bytes the result holds
+// beyond its own size (shared lists it points to), so results that own
+// large trees count against the budget for what they keep alive.
+template <class R, class F, class W>
+R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute, W&& weigh) {
     if (!enabled()) return compute(handles);
     for (IntrusivePtr<EntryBase>& candidate : cache.candidates(key)) {
         if (!validate(candidate->recording, handles)) {
@@ -347,10 +349,15 @@ R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute) {
     IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(handles.parents());
     R result = compute(handles.recording_into(&entry->recording));
     entry->result.emplace(result);
-    entry->weight = detail::entry_weight(*entry, sizeof(R));
+    entry->weight = detail::entry_weight(*entry, sizeof(R) + weigh(std::as_const(result)));
     detail::stamp_use(*entry);
     cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));
     return result;
+}
+
+template <class R, class F>
+R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute) {
+    return memoized(cache, key, handles, std::forward<F>(compute), [](const R&) { return std::size_t{0}; });
 }
 
 // `memoized` for a function that reads no surface (it gets no handles): any
