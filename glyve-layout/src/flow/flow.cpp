@@ -12,13 +12,11 @@ namespace {
 
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
-Hash128 unit_key() { return Sip13Hasher128().finish128(); }
-
 } // namespace
 
 FlowConfig flow_config(FlowKind kind, StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter) {
     const double width = regions.size.width.to_raw();
-    FlowConfig config{kind, shared, {}};
+    FlowConfig config{kind, shared, {}, {}};
     config.columns.count = std::isfinite(width) ? std::max<uint64_t>(columns, 1) : 1;
     config.columns.gutter = Abs::from_raw(gutter.abs.to_raw() + finite_or_zero(gutter.rel.get() * width));
     const double count = static_cast<double>(config.columns.count);
@@ -32,16 +30,17 @@ SourceResult<Fragment> layout_flow(Engine& engine, std::span<const Pair> childre
                                    FlowKind kind) {
     const FlowConfig config = flow_config(kind, shared, regions, columns, gutter);
     FlowArena arena;
-    SplitLocator collect_locator(locator.child(unit_key()));
+    SplitLocator collect_locator(locator.child(flow_unit_key()));
     const FlowCollectInput input{children, Size{config.columns.width, regions.full}, regions.expand.x, kind};
     SourceResult<std::vector<FlowChild>> collected = collect_flow_children(engine, arena, collect_locator, input);
     if (!collected) return err(std::move(collected).error());
 
-    FlowWork work{*collected, 0};
+    FlowWork work;
+    work.children = *collected;
     Regions current = regions;
     Fragment frames;
     for (;;) {
-        SourceResult<Frame> frame = compose_region(engine, work, locator.child(unit_key()), current);
+        SourceResult<Frame> frame = compose_region(engine, work, config, locator.child(flow_unit_key()), current);
         if (!frame) return err(std::move(frame).error());
         frames.push_back(std::move(*frame));
         if (work.done() && (!current.expand.y || current.backlog.empty())) break;

@@ -7,7 +7,11 @@
 #include <cstdint>
 #include <span>
 
+#include <optional>
+
 #include "glyve-library/src/diag/diag.hpp"
+#include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-library/src/layout/regions.hpp"
 #include "glyve-realize/src/arenas.hpp"
@@ -24,12 +28,25 @@ struct FlowColumns {
     uint64_t count = 1;
     Abs width;
     Abs gutter;
+    // Right to left puts the first column at the right edge.
+    Dir dir = Dir::Ltr;
+};
+
+// The footnote listing of a page flow: the separator above the entries,
+// the clearance between the flow and the separator, the gap before each
+// entry, and whether the separator's region expands horizontally.
+struct FlowFootnotes {
+    std::optional<Content> separator;
+    Abs clearance;
+    Abs gap;
+    bool expand = true;
 };
 
 struct FlowConfig {
     FlowKind kind = FlowKind::Block;
     StyleChain shared;
     FlowColumns columns;
+    FlowFootnotes footnotes;
 };
 
 FlowConfig flow_config(FlowKind kind, StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter);
