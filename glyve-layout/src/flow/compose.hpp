@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -29,10 +30,6 @@
 #include "glyve-library/src/layout/regions.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
 #include "glyve-utils/src/small_vec.hpp"
-
-#ifndef NDEBUG
-#include <thread>
-#endif
 
 namespace glyve {
 
@@ -81,9 +78,8 @@ private:
     struct Shared {
         std::size_t count = 1;
         std::unordered_set<Location, LocHash> set;
-#ifndef NDEBUG
+        // Checked in debug builds.
         std::thread::id owner = std::this_thread::get_id();
-#endif
     };
     void retain() const noexcept;
     void release() noexcept;
@@ -187,9 +183,6 @@ struct FlowComposer {
     std::optional<std::vector<Frame>> footnote_spill;
     std::size_t column = 0;
     Size region_base;
-#ifndef NDEBUG
-    std::size_t attempts = 0; // of the current area, against the insertions placed
-#endif
 
     double insertion_width() const noexcept {
         return std::max(region_insertions.width.to_raw(), column_insertions.width.to_raw());
