@@ -178,6 +178,25 @@ TEST(FlowCompose, FootnoteInContainerIsLeftToTheRootFlow) {
     }
 }
 
+TEST(FlowCompose, FrameFootnotesDepthFirstWithOffsets) {
+    FlowHarness h;
+    const Content a = h.fc.footnote(10);
+    const Content b = h.fc.footnote(10);
+    const Content c = h.fc.footnote(10);
+    Frame inner = testing::test_box(10, 10);
+    frame_push(inner, Point{Abs::zero(), Abs::pt(3)}, FrameItem(Tag::start(b, false)));
+    Frame outer = testing::test_box(50, 50);
+    frame_push(outer, Point{Abs::zero(), Abs::pt(1)}, FrameItem(Tag::start(a, false)));
+    frame_push_frame(outer, Point{Abs::pt(7), Abs::pt(20)}, inner);
+    frame_push(outer, Point{Abs::zero(), Abs::pt(2)}, FrameItem(Tag::start(c, false)));
+    const auto notes = find_frame_footnotes(outer);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(location_of(notes[0].second), location_of(a));
+    EXPECT_EQ(location_of(notes[1].second), location_of(b));
+    EXPECT_EQ(location_of(notes[2].second), location_of(c));
+    EXPECT_DOUBLE_EQ(notes[1].first, Abs::pt(23).to_raw());
+}
+
 TEST(FlowCompose, FootnoteEntrySpillsUnderANewSeparator) {
     PageHarness h;
     const Content a = h.fc.footnote(150);

@@ -301,15 +301,13 @@ FlowStep dist_run(ColumnDistributor& d, bool& forced) {
             work.spill = std::move(spill);
             return FlowStop::region_done(false);
         }
-        const BlockSpill kept = spill;
+        const Axes<ResolvedAlignment> align = spill.child->align;
         SourceResult<SpilledFrame> spilled = layout_block_spill(d, std::move(spill));
         if (!spilled) return dist_failed(std::move(spilled).error());
-        FlowStep step = distribute_frame(d, std::move(spilled->frame), kept.child->align, false, true);
-        if (!step) {
-            // A finish keeps the whole rest of the block for the next region.
-            if (step.stop().kind == FlowStop::Kind::RegionDone) work.spill = kept;
-            return step;
-        }
+        // A breakable frame's footnotes never finish the region, so the
+        // spill cannot be lost here: only a relayout or an error stops.
+        FlowStep step = distribute_frame(d, std::move(spilled->frame), align, false, true);
+        if (!step) return step;
         if (spilled->next) {
             work.spill = std::move(spilled->next);
             return FlowStop::region_done(false);
