@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "glyve-layout/src/flow/layout.hpp"
 #include "glyve-layout/src/flow/testing/flow_harness.hpp"
 #include "glyve-library/src/foundations/target.hpp"
 
@@ -50,6 +51,18 @@ const Content* find_start_tag(const Frame& frame, const Element& elem) {
     return nullptr;
 }
 
+TEST(FlowCompose, CopiesOfWorkShareSkipsUntilOneChanges) {
+    FlowWork work;
+    work.skips.insert(testing::test_location(1));
+    FlowWork copy = clone_flow_work(work);
+    copy.skips.insert(testing::test_location(2));
+    EXPECT_TRUE(copy.skips.contains(testing::test_location(1)));
+    EXPECT_TRUE(copy.skips.contains(testing::test_location(2)));
+    EXPECT_FALSE(work.skips.contains(testing::test_location(2)));
+    work = clone_flow_work(copy);
+    EXPECT_EQ(work.skips.size(), 2u);
+}
+
 TEST(FlowCompose, RegionWithoutInsertionsIsTheDistributedFrame) {
     FlowHarness h;
     h.fc.lines(2, 10);
@@ -57,6 +70,16 @@ TEST(FlowCompose, RegionWithoutInsertionsIsTheDistributedFrame) {
     ASSERT_TRUE(frames);
     // The lines stand in the region's frame itself, with no wrapper.
     EXPECT_EQ(rows_of(*frames), "[0:10 10:10]");
+}
+
+TEST(FlowCompose, FlowLayoutComposesRegionAfterRegion) {
+    FlowHarness h;
+    const Content body = content_add(testing::test_block_elem("50 60", false), testing::test_block_elem("50 60", false));
+    Locator locator = locator_root();
+    SourceResult<Fragment> frames =
+        layout_fragment(h.engine(), body, locator, StyleChain(), test_regions(100, 100, {100}));
+    ASSERT_TRUE(frames) << testing::only_error(frames);
+    EXPECT_EQ(rows_of(*frames), "[0:60][0:60]");
 }
 
 TEST(FlowCompose, FloatTallerThanEveryRegion) {
