@@ -255,6 +255,17 @@ TEST(FlowCompose, FirstOfTwoNotesAloneMayMoveTheFrame) {
     }
 }
 
+TEST(FlowCompose, QueuedFootnotesComeBeforeQueuedFloats) {
+    // Both wait in the first region; in the second the note takes its
+    // space first, so the float, which alone would fit, waits again.
+    PageHarness h;
+    h.fc.block_with_notes({h.fc.footnote(10), h.fc.footnote(20, 75)});
+    h.fc.placement(50, 80, true, ResolvedAlignment::Start);
+    SourceResult<Fragment> frames = h.compose(test_regions(100, 100, {100, 100}));
+    ASSERT_TRUE(frames) << testing::only_error(frames);
+    EXPECT_EQ(rows_of(*frames), "[0:10 15:1 18:10][5:1 8:20][0:80]");
+}
+
 TEST(FlowCompose, EntryInLastRegionWithoutFlowNeedIsPlaced) {
     for (double need : {0.0, 10.0}) {
         PageHarness h;
