@@ -18,7 +18,6 @@
 #include <optional>
 #include <span>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "glyve-layout/src/flow/child.hpp"
@@ -27,6 +26,7 @@
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/location.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/introspection/paged_introspector.hpp"
 #include "glyve-library/src/layout/regions.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
 #include "glyve-utils/src/small_vec.hpp"
@@ -72,12 +72,9 @@ public:
     std::size_t size() const noexcept { return p_ ? p_->set.size() : 0; }
 
 private:
-    struct LocHash {
-        std::size_t operator()(Location l) const noexcept { return static_cast<std::size_t>(l.lo ^ (l.hi * 31)); }
-    };
     struct Shared {
         std::size_t count = 1;
-        std::unordered_set<Location, LocHash> set;
+        LocationSet set;
         // Checked in debug builds.
         std::thread::id owner = std::this_thread::get_id();
     };
