@@ -5,6 +5,7 @@
 
 #include "glyve-layout/src/flow/child_layout.hpp"
 #include "glyve-layout/src/flow/distribute.hpp"
+#include "glyve-layout/src/flow/flow_lengths.hpp"
 #include "glyve-layout/src/flow/layout.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/model/footnote.hpp"
@@ -75,23 +76,6 @@ bool FlowComposer::skipped(Location loc) const {
 }
 
 namespace {
-
-constexpr double kComposeEps = 0.0001;
-
-bool compose_fits(double h, double available) { return h <= available + kComposeEps; }
-
-double compose_finite(double v) { return std::isfinite(v) ? v : 0.0; }
-
-double compose_resolve(RelAbs r, double base) { return r.abs.to_raw() + compose_finite(r.rel.get() * base); }
-
-double compose_align(ResolvedAlignment a, double free) {
-    switch (a) {
-    case ResolvedAlignment::Start: return 0;
-    case ResolvedAlignment::Center: return free / 2;
-    case ResolvedAlignment::End: return free;
-    }
-    return 0;
-}
 
 Location compose_location_of(const Content& elem) {
     const BlockHeader& header = elem.header();
@@ -289,7 +273,7 @@ FlowStep place_float(FlowComposer& c, const FlowPlacement& placed, const Regions
                                     : regions.size.height.to_raw();
     const double h = frame.size.height.to_raw();
     const double need = h + (clearance ? placed.clearance.to_raw() : 0.0);
-    if (!compose_fits(need, remaining) && regions_can_progress(regions)) {
+    if (!flow_fits(need, remaining) && regions_can_progress(regions)) {
         c.work.floats.push_back(&placed);
         return FlowStep::ok();
     }
@@ -427,9 +411,9 @@ Frame finalize_insertions(FlowInsertions ins, FlowWork& work, const FlowConfig& 
     const double height = size.height.to_raw();
     Frame out = frame_new(size);
     const auto float_at = [&](const FlowInsertions::Placed& p, double y) {
-        const double x = compose_align(p.child->align_x, width - p.frame.size.width.to_raw()) +
-                         compose_resolve(p.child->delta.x, width);
-        return Point{Abs::from_raw(x), Abs::from_raw(y + compose_resolve(p.child->delta.y, height))};
+        const double x = flow_align_position(p.child->align_x, width - p.frame.size.width.to_raw()) +
+                         flow_resolve(p.child->delta.x, width);
+        return Point{Abs::from_raw(x), Abs::from_raw(y + flow_resolve(p.child->delta.y, height))};
     };
     double offset = 0;
     for (FlowInsertions::Placed& p : ins.top_floats) {

@@ -4,33 +4,17 @@
 #include <cmath>
 
 #include "glyve-layout/src/flow/child_layout.hpp"
+#include "glyve-layout/src/flow/flow_lengths.hpp"
 #include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
 
 namespace {
 
-constexpr double kDistEps = 0.0001;
-
-bool dist_fits(double h, double available) { return h <= available + kDistEps; }
-
 double dist_h(const Regions& r) { return r.size.height.to_raw(); }
 void dist_shrink(Regions& r, double by) { r.size.height = Abs::from_raw(r.size.height.to_raw() - by); }
 
-bool dist_full(const Regions& r) { return dist_h(r) <= kDistEps && regions_can_progress(r); }
-
-double dist_finite(double v) { return std::isfinite(v) ? v : 0.0; }
-
-double dist_resolve(RelAbs r, double base) { return r.abs.to_raw() + dist_finite(r.rel.get() * base); }
-
-double dist_align(ResolvedAlignment a, double free) {
-    switch (a) {
-    case ResolvedAlignment::Start: return 0;
-    case ResolvedAlignment::Center: return free / 2;
-    case ResolvedAlignment::End: return free;
-    }
-    return 0;
-}
+bool dist_full(const Regions& r) { return dist_h(r) <= kFlowTolerance && regions_can_progress(r); }
 
 Size dist_base(const Regions& r) { return Size{r.size.width, r.full}; }
 
@@ -85,7 +69,7 @@ void dist_add_space(ColumnDistributor& d, double amount, uint8_t weakness) {
 }
 
 void dist_spacing(ColumnDistributor& d, const FlowChild& child) {
-    const double amount = dist_resolve(child.spacing(), d.regions.full.to_raw());
+    const double amount = flow_resolve(child.spacing(), d.regions.full.to_raw());
     const uint8_t w = child.byte;
     if (w == 0) return dist_add_space(d, amount, 0);
     for (std::size_t i = d.items.size(); i-- > 0;) {
@@ -145,14 +129,14 @@ void dist_fr_spacing(ColumnDistributor& d, const FlowChild& child) {
 
 FlowStep dist_line(ColumnDistributor& d, const FlowLine& line) {
     const double h = line.frame.size.height.to_raw();
-    if (!dist_fits(h, dist_h(d.regions)) && regions_can_progress(d.regions))
+    if (!flow_fits(h, dist_h(d.regions)) && regions_can_progress(d.regions))
         return FlowStop::region_done(false);
     const double need = line.need.to_raw();
-    if (!dist_fits(need, dist_h(d.regions))) {
+    if (!flow_fits(need, dist_h(d.regions))) {
         std::optional<Abs> next;
         if (!d.regions.backlog.empty()) next = d.regions.backlog.front();
         else next = d.regions.last;
-        if (next && dist_fits(need, next->to_raw())) return FlowStop::region_done(false);
+        if (next && flow_fits(need, next->to_raw())) return FlowStop::region_done(false);
     }
     return distribute_frame(d, line.frame, line.align, false, false);
 }
@@ -172,7 +156,7 @@ FlowStep dist_block(ColumnDistributor& d, FlowBlock& block) {
         d.items.push_back(std::move(item));
         return FlowStep::ok();
     }
-    if (!dist_fits(frame->size.height.to_raw(), dist_h(d.regions)) && regions_can_progress(d.regions))
+    if (!flow_fits(frame->size.height.to_raw(), dist_h(d.regions)) && regions_can_progress(d.regions))
         return FlowStop::region_done(false);
     return distribute_frame(d, std::move(*frame), block.align, block.sticky, false);
 }
@@ -384,22 +368,22 @@ FlowFrameStep dist_finalize(ColumnDistributor& d, DistributionCheckpoint& initia
     for (DistItem& item : d.items) {
         switch (item.kind) {
         case DistItem::Kind::Tag:
-            frame_push(out, Point{Abs::zero(), Abs::from_raw(offset + dist_align(ruler, free))}, *item.tag);
+            frame_push(out, Point{Abs::zero(), Abs::from_raw(offset + flow_align_position(ruler, free))}, *item.tag);
             break;
         case DistItem::Kind::Space: offset += item.amount; break;
         case DistItem::Kind::FrSpace:
             if (item.block) {
                 if (next_fr >= fr_frames.size()) glyve_fault("internal error: entered unreachable code");
                 Frame& f = fr_frames[next_fr++];
-                const double x = dist_align(item.block->align.x, width - f.size.width.to_raw());
+                const double x = flow_align_position(item.block->align.x, width - f.size.width.to_raw());
                 frame_push_frame(out, Point{Abs::from_raw(x), Abs::from_raw(offset)}, std::move(f));
             }
             offset += share_of(item.amount);
             break;
         case DistItem::Kind::Frame: {
             ruler = std::max(ruler, item.align.y);
-            const double x = dist_align(item.align.x, width - item.frame.size.width.to_raw());
-            const double y = offset + dist_align(ruler, free);
+            const double x = flow_align_position(item.align.x, width - item.frame.size.width.to_raw());
+            const double y = offset + flow_align_position(ruler, free);
             if (first_frame && item.frame.baseline) out.baseline = Abs::from_raw(y + item.frame.baseline->to_raw());
             first_frame = false;
             const double h = item.frame.size.height.to_raw();
@@ -411,10 +395,10 @@ FlowFrameStep dist_finalize(ColumnDistributor& d, DistributionCheckpoint& initia
             const FlowPlacement& p = *item.placement;
             const double fw = item.frame.size.width.to_raw();
             const double fh = item.frame.size.height.to_raw();
-            const double x = dist_align(p.align_x, width - fw) + dist_resolve(p.delta.x, width);
-            double y = p.y_kind == FlowPlacement::YAlign::Fixed ? dist_align(p.align_y, height - fh)
-                                                                : offset + dist_align(ruler, free);
-            y += dist_resolve(p.delta.y, height);
+            const double x = flow_align_position(p.align_x, width - fw) + flow_resolve(p.delta.x, width);
+            double y = p.y_kind == FlowPlacement::YAlign::Fixed ? flow_align_position(p.align_y, height - fh)
+                                                                : offset + flow_align_position(ruler, free);
+            y += flow_resolve(p.delta.y, height);
             frame_push_frame(out, Point{Abs::from_raw(x), Abs::from_raw(y)}, std::move(item.frame));
             break;
         }

@@ -4,21 +4,16 @@
 
 #include "glyve-layout/src/flow/collect.hpp"
 #include "glyve-layout/src/flow/compose.hpp"
+#include "glyve-layout/src/flow/flow_lengths.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 
 namespace glyve {
-
-namespace {
-
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-
-} // namespace
 
 FlowConfig flow_config(FlowKind kind, StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter) {
     const double width = regions.size.width.to_raw();
     FlowConfig config{kind, shared, {}, {}};
     config.columns.count = std::isfinite(width) ? std::max<uint64_t>(columns, 1) : 1;
-    config.columns.gutter = Abs::from_raw(gutter.abs.to_raw() + finite_or_zero(gutter.rel.get() * width));
+    config.columns.gutter = Abs::from_raw(gutter.abs.to_raw() + flow_finite_or_zero(gutter.rel.get() * width));
     const double count = static_cast<double>(config.columns.count);
     const double one = (width - config.columns.gutter.to_raw() * (count - 1)) / count;
     config.columns.width = Abs::from_raw(std::isnan(one) ? 0.0 : one);
