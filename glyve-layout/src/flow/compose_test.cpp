@@ -12,12 +12,7 @@ namespace compose_test {
 using testing::FlowHarness;
 using testing::test_regions;
 using testing::test_rows;
-
-std::string rows_of(const Fragment& frames) {
-    std::string out;
-    for (const Frame& f : frames) out += "[" + test_rows(f) + "]";
-    return out;
-}
+using testing::rows_of;
 
 // Shows an entry as its note's body.
 SourceResult<Content> show_entry_as_note_body(const Content& entry, Engine&, StyleChain) {

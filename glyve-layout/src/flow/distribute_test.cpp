@@ -13,12 +13,7 @@ using testing::FlowChildren;
 using testing::FlowHarness;
 using testing::test_regions;
 using testing::test_rows;
-
-std::string rows_of(const Fragment& frames) {
-    std::string out;
-    for (const Frame& f : frames) out += "[" + test_rows(f) + "]";
-    return out;
-}
+using testing::rows_of;
 
 struct SpacingCase {
     const char* name;

@@ -82,6 +82,13 @@ inline std::string test_rows(const Frame& frame) {
     return out;
 }
 
+// One bracketed row list per frame.
+inline std::string rows_of(const Fragment& frames) {
+    std::string out;
+    for (const Frame& f : frames) out += "[" + test_rows(f) + "]";
+    return out;
+}
+
 struct FlowHarness {
     TestEngine te;
     FlowChildren fc;
