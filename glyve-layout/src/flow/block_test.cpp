@@ -17,7 +17,7 @@ namespace glyve {
 namespace {
 
 using testing::block_probe;
-using testing::frame_dump;
+using testing::probe_frame_dump;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -98,7 +98,7 @@ TEST(SingleBlock, InsetsPadTheFrame) {
     bodiless.inset = Sides<Rel>::splat(block_pt(10));
     SourceResult<Frame> r = fx.single(block_with(bodiless), block_size(400, 300));
     ASSERT_TRUE(r) << testing::only_error(r);
-    EXPECT_EQ(frame_dump(*r), "hard 400x20");
+    EXPECT_EQ(probe_frame_dump(*r), "hard 400x20");
 
     // 10% on each side of 500pt: the pod is 400pt, the frame grows back to
     // 500pt and the body moves right by 10% of that.
@@ -109,7 +109,7 @@ TEST(SingleBlock, InsetsPadTheFrame) {
     ASSERT_TRUE(r) << testing::only_error(r);
     ASSERT_EQ(block_probe().single_seen.size(), 1u);
     EXPECT_EQ(block_probe().single_seen[0].size.width, Abs::pt(400));
-    EXPECT_EQ(frame_dump(*r), "soft 500x10 [line]");
+    EXPECT_EQ(probe_frame_dump(*r), "soft 500x10 [line]");
     ASSERT_TRUE(line_at(*r));
     EXPECT_NEAR(line_at(*r)->x.to_pt(), 50, 1e-9);
 }
@@ -118,13 +118,13 @@ TEST(SingleBlock, BodilessBlockIsAHardZeroFrameAndStillDecorated) {
     BlockFixture fx;
     SourceResult<Frame> r = fx.single(block_with({}), block_size(400, 300), {true, true});
     ASSERT_TRUE(r);
-    EXPECT_EQ(frame_dump(*r), "hard 0x0");
+    EXPECT_EQ(probe_frame_dump(*r), "hard 0x0");
 
     BlockElem::Fields filled{};
     filled.fill = BlockFill(Paint::black());
     r = fx.single(block_with(filled), block_size(400, 300));
     ASSERT_TRUE(r);
-    EXPECT_EQ(frame_dump(*r), "hard 0x0 [fill]");
+    EXPECT_EQ(probe_frame_dump(*r), "hard 0x0 [fill]");
 }
 
 // What the body is offered: a fixed or fractional height expands, an
@@ -224,7 +224,7 @@ TEST(SingleBlock, ClipFillAndLabelNest) {
         if (c.labelled) content_set_label(block, label);
         SourceResult<Frame> r = fx.single(block, block_size(400, 300));
         ASSERT_TRUE(r) << testing::only_error(r);
-        EXPECT_EQ(frame_dump(*r), c.dump);
+        EXPECT_EQ(probe_frame_dump(*r), c.dump);
     }
 }
 
@@ -361,7 +361,7 @@ TEST(MultiBlock, EmptyFixedHeightWithFillOverThreeRegions) {
     SourceResult<Fragment> r = fx.multi(block_with(f), regions_of(50, 50, {50, 50}));
     ASSERT_TRUE(r) << testing::only_error(r);
     ASSERT_EQ(r->size(), 3u);
-    for (const Frame& frame : *r) EXPECT_EQ(frame_dump(frame), "hard 0x50 [fill]");
+    for (const Frame& frame : *r) EXPECT_EQ(probe_frame_dump(frame), "hard 0x50 [fill]");
 }
 
 // An empty first frame before a full one keeps its size, kind and inset
@@ -377,8 +377,8 @@ TEST(MultiBlock, EmptyFirstFrameStaysBare) {
     SourceResult<Fragment> r = fx.multi(block, regions_of(50, 80, {80}));
     ASSERT_TRUE(r) << testing::only_error(r);
     ASSERT_EQ(r->size(), 2u);
-    EXPECT_EQ(frame_dump((*r)[0]), "soft 10x10");
-    EXPECT_EQ(frame_dump((*r)[1]), "soft 50x20 [group label soft 50x20 [fill, line]]");
+    EXPECT_EQ(probe_frame_dump((*r)[0]), "soft 10x10");
+    EXPECT_EQ(probe_frame_dump((*r)[1]), "soft 50x20 [group label soft 50x20 [fill, line]]");
 }
 
 TEST(MultiBlock, SingleRegionBodySeesTheFullHeightLessTheInset) {
@@ -413,9 +413,9 @@ TEST(MultiBlock, SurplusFramesComeBackUntouched) {
     SourceResult<Fragment> r = fx.multi(block_with(f), regions_of(50, 50, {50}));
     ASSERT_TRUE(r) << testing::only_error(r);
     ASSERT_EQ(r->size(), 3u);
-    EXPECT_EQ(frame_dump((*r)[0]), "soft 50x20 [fill, line]");
-    EXPECT_EQ(frame_dump((*r)[1]), "soft 50x20 [fill, line]");
-    EXPECT_EQ(frame_dump((*r)[2]), "soft 40x10 [line]");
+    EXPECT_EQ(probe_frame_dump((*r)[0]), "soft 50x20 [fill, line]");
+    EXPECT_EQ(probe_frame_dump((*r)[1]), "soft 50x20 [fill, line]");
+    EXPECT_EQ(probe_frame_dump((*r)[2]), "soft 40x10 [line]");
     EXPECT_TRUE((*r)[2].items == answer[2].items);
 }
 
@@ -459,7 +459,7 @@ TEST(MultiBlock, ContentBodyIsHardAndBodilessFillsEachExpandingRegion) {
     r = fx.multi(block_with(fr), regions_of(50, 80, {80, 60}, 40));
     ASSERT_TRUE(r);
     ASSERT_EQ(r->size(), 3u);
-    EXPECT_EQ(frame_dump((*r)[2]), "hard 0x60");
+    EXPECT_EQ(probe_frame_dump((*r)[2]), "hard 0x60");
 }
 
 uint64_t fragment_misses() {

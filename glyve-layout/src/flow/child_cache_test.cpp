@@ -19,7 +19,7 @@ namespace glyve {
 namespace {
 
 using testing::block_probe;
-using testing::frame_dump;
+using testing::probe_frame_dump;
 
 Size cell_size(double w, double h) { return Size{Abs::pt(w), Abs::pt(h)}; }
 
@@ -246,7 +246,7 @@ TEST(FlowChildCache, HiddenBlockDrawsNothing) {
     FlowBlock child = fx.block(content_new<BlockElem>(std::move(f)), true, hidden);
     SourceResult<Frame> r = layout_single_block_memoized(child, fx.engine, LayoutRegion{cell_size(100, 300), {false, false}});
     ASSERT_TRUE(r) << testing::only_error(r);
-    EXPECT_EQ(frame_dump(*r), "soft 40x10");
+    EXPECT_EQ(probe_frame_dump(*r), "soft 40x10");
 }
 
 // Through the flow: a breakable block alone in a vertically expanding

@@ -6,6 +6,7 @@
 #include "glyve-layout/src/flow/collect.hpp"
 #include "glyve-layout/src/flow/compose.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-layout/src/flow/flow_lengths.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
 #include "glyve-library/src/layout/page.hpp"
@@ -15,10 +16,6 @@
 namespace glyve {
 
 namespace {
-
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
-
-Hash128 unit_key() { return Sip13Hasher128().finish128(); }
 
 Abs flow_length_or(const StyleChain& styles, const Element& elem, uint8_t field, Length fallback) {
     return resolve_length(styles, style_get<Length>(styles, elem, field, fallback));
@@ -54,17 +51,17 @@ FlowConfig flow_config(FlowKind kind, StyleChain shared, const Regions& regions,
     const double width = regions.size.width.to_raw();
     FlowConfig config{kind, shared, {}, {}, std::nullopt};
     config.columns.count = std::isfinite(width) ? std::max<uint64_t>(columns, 1) : 1;
-    config.columns.gutter = Abs::from_raw(gutter.abs.to_raw() + finite_or_zero(gutter.rel.get() * width));
+    config.columns.gutter = Abs::from_raw(gutter.abs.to_raw() + flow_finite_or_zero(gutter.rel.get() * width));
     const double count = static_cast<double>(config.columns.count);
     const double one = (width - config.columns.gutter.to_raw() * (count - 1)) / count;
     config.columns.width = Abs::from_raw(std::isnan(one) ? 0.0 : one);
     config.columns.dir = text_dir_in_chain(shared);
-    config.footnote.separator = flow_footnote_separator(shared);
-    config.footnote.clearance =
+    config.footnotes.separator = flow_footnote_separator(shared);
+    config.footnotes.clearance =
         flow_length_or(shared, FootnoteEntry::kElement, kFootnoteEntryClearanceField, Length{Abs::zero(), Em::of(1)});
-    config.footnote.gap =
+    config.footnotes.gap =
         flow_length_or(shared, FootnoteEntry::kElement, kFootnoteEntryGapField, Length{Abs::zero(), Em::of(0.5)});
-    config.footnote.expand = regions.expand.x;
+    config.footnotes.expand = regions.expand.x;
     if (kind == FlowKind::Page) config.line_numbers = flow_line_numbers(shared);
     return config;
 }
@@ -74,16 +71,17 @@ SourceResult<Fragment> layout_flow(Engine& engine, std::span<const Pair> childre
                                    FlowKind kind) {
     const FlowConfig config = flow_config(kind, shared, regions, columns, gutter);
     FlowArena arena;
-    SplitLocator collect_locator(locator.child(unit_key()));
+    SplitLocator collect_locator(locator.child(flow_unit_key()));
     const FlowCollectInput input{children, Size{config.columns.width, regions.full}, regions.expand.x, kind};
     SourceResult<std::vector<FlowChild>> collected = collect_flow_children(engine, arena, collect_locator, input);
     if (!collected) return err(std::move(collected).error());
 
-    FlowWork work{*collected, 0};
+    FlowWork work;
+    work.children = *collected;
     Regions current = regions;
     Fragment frames;
     for (;;) {
-        SourceResult<Frame> frame = compose_region(engine, work, locator.child(unit_key()), current);
+        SourceResult<Frame> frame = compose_region(engine, work, config, locator.child(flow_unit_key()), current);
         if (!frame) return err(std::move(frame).error());
         frames.push_back(std::move(*frame));
         if (work.done() && (!current.expand.y || current.backlog.empty())) break;

@@ -9,6 +9,8 @@
 #include <span>
 
 #include "glyve-library/src/diag/diag.hpp"
+#include "glyve-library/src/foundations/content.hpp"
+#include "glyve-library/src/foundations/dir.hpp"
 #include "glyve-library/src/foundations/length.hpp"
 #include "glyve-library/src/layout/regions.hpp"
 #include "glyve-library/src/model/par.hpp"
@@ -50,7 +52,7 @@ struct FlowConfig {
     FlowKind kind = FlowKind::Block;
     StyleChain shared;
     FlowColumns columns;
-    FlowFootnotes footnote;
+    FlowFootnotes footnotes;
     std::optional<FlowLineNumbers> line_numbers;
 };
 

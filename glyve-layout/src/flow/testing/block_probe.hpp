@@ -84,7 +84,7 @@ inline std::string probe_pt(Abs v) {
 
 // "hard 400x20 [fill, group clip soft 10x10 [line]]": kind and size, then
 // the items in drawing order; shapes read as line, fill, stroke or shape.
-inline std::string frame_dump(const Frame& frame) {
+inline std::string probe_frame_dump(const Frame& frame) {
     std::string out = frame.kind == FrameKind::Hard ? "hard " : "soft ";
     out += probe_pt(frame.size.width) + "x" + probe_pt(frame.size.height);
     if (frame_is_empty(frame)) return out;
@@ -98,7 +98,7 @@ inline std::string frame_dump(const Frame& frame) {
             if (g->clip) out += "clip ";
             if (g->label) out += "label ";
             if (g->parent) out += g->parent->flag ? "parent1 " : "parent0 ";
-            out += frame_dump(g->frame);
+            out += probe_frame_dump(g->frame);
         } else if (is_probe_line(item.second)) {
             out += "line";
         } else if (const Shape* s = std::get_if<Shape>(&item.second)) {
