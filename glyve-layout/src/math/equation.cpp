@@ -104,9 +104,7 @@ void fit_to_line(Frame& frame, const Font& font, const StyleChain& styles) {
     const double new_descent = std::max(bottom.to_raw(), descent - slack);
     if (new_ascent != ascent) {
         const double dy = math_finite(new_ascent - ascent);
-        const std::optional<Abs> baseline = frame.baseline;
         frame_translate(frame, Point{Abs::zero(), Abs::from_raw(dy)});
-        if (!baseline) frame.baseline.reset();
     }
     frame.size.height = math_abs(new_ascent + new_descent);
 }
