@@ -145,6 +145,11 @@ SourceResult<std::optional<Frame>> equation_number_frame(const Content& equation
 
 } // namespace
 
+bool equation_block_in(const Content& equation, const StyleChain& styles) {
+    const std::optional<bool>& own = content_fields<EquationElem>(equation).block;
+    return own ? *own : style_get<bool>(styles, EquationElem::kElement, kEquationBlockField, false);
+}
+
 std::vector<InlinePiece> split_equation_fragments(MathRun fragments, const Font& font, const StyleChain& styles) {
     std::vector<InlinePiece> out;
     PendingPiece piece;
@@ -185,9 +190,7 @@ std::vector<InlinePiece> split_equation_fragments(MathRun fragments, const Font&
 SourceResult<std::vector<InlinePiece>> layout_equation_inline(const Content& equation, Engine& engine,
                                                               Locator& locator, const StyleChain& styles,
                                                               Size region) {
-    GLV_ASSERT(!content_fields<EquationElem>(equation).block.value_or(
-                   style_get<bool>(styles, EquationElem::kElement, kEquationBlockField, false)),
-               "an inline equation laid out as a block");
+    GLV_ASSERT(!equation_block_in(equation, styles), "an inline equation laid out as a block");
     EquationStart start;
     SourceResult<std::monostate> begun = equation_start(start, equation, engine, locator, styles);
     if (!begun) return err(std::move(begun).error());
@@ -332,9 +335,7 @@ Frame number_equation_part(MathFrameBuilder part, const Frame& number, const Equ
 
 SourceResult<Fragment> layout_equation_block(const Content& equation, Engine& engine, Locator& locator,
                                              const StyleChain& styles, const Regions& regions) {
-    GLV_ASSERT(content_fields<EquationElem>(equation).block.value_or(
-                   style_get<bool>(styles, EquationElem::kElement, kEquationBlockField, false)),
-               "a block equation laid out inline");
+    GLV_ASSERT(equation_block_in(equation, styles), "a block equation laid out inline");
     EquationStart start;
     SourceResult<std::monostate> begun = equation_start(start, equation, engine, locator, styles);
     if (!begun) return err(std::move(begun).error());

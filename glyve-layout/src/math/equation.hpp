@@ -21,6 +21,9 @@ namespace glyve {
 struct Engine;
 struct Locator;
 
+// `EquationElem::block`: the element's own, else the chain's, else false.
+bool equation_block_in(const Content& equation, const StyleChain& styles);
+
 // The `InlineElem` callback of an inline equation (`EquationElem::block`
 // false). The captured content is the equation.
 SourceResult<std::vector<InlinePiece>> layout_equation_inline(const Content& equation, Engine& engine,

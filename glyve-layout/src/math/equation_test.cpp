@@ -1,8 +1,12 @@
 #include "glyve-layout/src/math/equation.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "glyve-layout/src/math/testing/math_fonts.hpp"
+#include "glyve-library/src/math/ir/testing/math_markup.hpp"
 #include "glyve-library/src/text/edges.hpp"
 
 namespace glyve::math_equation_test {
@@ -211,6 +215,100 @@ TEST(EquationBlock, MultiLineNumberAtHorizonIsCentred) {
     bottom.vertical = VAlignment::Bottom;
     const Frame g = number_equation_part(rows_of({{10, 0}, {10, 15}}), number_frame(20, 10, 8), bottom);
     EXPECT_NEAR(number_at(g).y.to_pt() + 8, 15 + 7.5, kTol);
+}
+
+} // namespace
+} // namespace glyve::math_equation_test
+
+namespace glyve::math_equation_test {
+namespace {
+
+constexpr double kInfinite = std::numeric_limits<double>::infinity();
+
+std::vector<Font> markup_fonts() {
+    return {testing::font_from_file(testing::kNewCMMath),
+            testing::font_from_file(testing::kMathStored + "/LibertinusSerif-Regular.otf")};
+}
+
+// The markup's first equation laid out inline in an unbounded region.
+struct InlineRun {
+    MathMarkupSession session;
+    SourceResult<std::vector<InlinePiece>> pieces = std::vector<InlinePiece>{};
+    // `more` goes on top of the equation's chain, as a show-set rule would.
+    explicit InlineRun(const char* markup, std::vector<StyleEntry> more = {}) : session(markup, markup_fonts()) {
+        EXPECT_TRUE(session.errors().empty()) << markup;
+        if (session.equations().empty()) return;
+        const auto& [eq, shown] = session.equations()[0];
+        Styles list;
+        for (StyleEntry& e : more) list.push_back(std::move(e));
+        const StyleChain chain(list, &shown);
+        Locator locator;
+        pieces = layout_equation_inline(eq, session.engine(), locator, chain, Size{Abs::from_raw(kInfinite), Abs::from_raw(kInfinite)});
+    }
+    std::string shape() const { return pieces ? shape_of(pieces.value()) : "error"; }
+};
+
+TEST(EquationMarkup, InlineEquationsSplitIntoLinePieces) {
+    struct Case {
+        const char* markup;
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"$a + b = c$", "FwFwF"},
+        {"$a <= b)$", "FwF"},
+        {"$(a +)$", "F"},
+        {"$a =$", "F"},
+        {"$$", "F"},
+        {"$a \\ b + c$", "F"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(InlineRun(c.markup).shape(), c.shape) << c.markup;
+}
+
+TEST(EquationMarkup, TextAndDigitsAreOneFragmentEach) {
+    InlineRun word("$\"word\" 12$");
+    ASSERT_TRUE(word.pieces) << word.pieces.error()[0].message.view();
+    EXPECT_EQ(word.shape(), "F");
+    EXPECT_GT(std::get<Frame>(word.pieces.value()[0]).size.width.to_pt(), 0);
+}
+
+TEST(EquationMarkup, FontsOfEquations) {
+    InlineRun text_font("$a + b$", {testing::text_entry(kTextFontField, FontList{{testing::font_family("libertinus serif")}})});
+    EXPECT_TRUE(text_font.pieces);
+    const Diagnostics& warnings = text_font.session.sink().warnings;
+    const auto warned = std::find_if(warnings.begin(), warnings.end(), [](const SourceDiagnostic& d) {
+        return d.message.view() == "current font is not designed for math";
+    });
+    ASSERT_NE(warned, warnings.end());
+    ASSERT_EQ(warned->hints.size(), 1u);
+    EXPECT_EQ(warned->hints[0].text.view(), "rendering may be poor");
+
+    InlineRun nope("$a$", {testing::text_entry(kTextFontField, FontList{{testing::font_family("nope")}}),
+                           testing::text_entry(kTextFallbackField, false)});
+    ASSERT_FALSE(nope.pieces);
+    EXPECT_EQ(nope.pieces.error()[0].message.view(), "no font could be found");
+}
+
+TEST(EquationMarkup, BlockEquationsBreakOverRegions) {
+    MathMarkupSession session("$ a \\ b $", markup_fonts());
+    ASSERT_EQ(session.equations().size(), 1u);
+    const auto& [eq, shown] = session.equations()[0];
+    // Display equations are unbreakable unless a set rule says otherwise.
+    Styles breakable;
+    breakable.push_back(StyleEntry(Style(
+        Property{&BlockElem::kElement, kBlockBreakableField, PropertyValue::of(true), Span::detached()})));
+    const StyleChain chain(breakable, &shown);
+    Locator locator;
+    Regions wide = Regions::one(Size{Abs::pt(200), Abs::pt(500)}, {false, false});
+    SourceResult<Fragment> one = layout_equation_block(eq, session.engine(), locator, chain, wide);
+    ASSERT_TRUE(one);
+    ASSERT_EQ(one.value().size(), 1u);
+    const double row = 8; // a 10pt row fits 8pt only with both rows apart
+    Regions tight = Regions::one(Size{Abs::pt(200), Abs::pt(row + 3)}, {false, false});
+    tight.backlog.push_back(Abs::pt(row + 3));
+    SourceResult<Fragment> two = layout_equation_block(eq, session.engine(), locator, chain, tight);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two.value().size(), 2u);
+    EXPECT_LT(two.value()[0].size.height.to_pt(), one.value()[0].size.height.to_pt());
 }
 
 } // namespace

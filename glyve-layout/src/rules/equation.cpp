@@ -5,14 +5,11 @@
 #include "glyve-layout/src/math/equation.hpp"
 #include "glyve-layout/src/rules/blocks.hpp"
 #include "glyve-layout/src/rules/rules.hpp"
-#include "glyve-library/src/math/equation_elem.hpp"
 
 namespace glyve {
 
 SourceResult<Content> equation_rule_paged(const Content& elem, Engine&, StyleChain styles) {
-    const bool block = content_fields<EquationElem>(elem).block.value_or(
-        style_get<bool>(styles, EquationElem::kElement, kEquationBlockField, false));
-    if (block) return callback_block(elem, &layout_equation_block, Span::detached());
+    if (equation_block_in(elem, styles)) return callback_block(elem, &layout_equation_block, Span::detached());
     return inline_new(InlineCallback{elem, &layout_equation_inline}, Span::detached());
 }
 
