@@ -93,9 +93,9 @@ SourceResult<Font> math_font_for_styles(Engine& engine, const StyleChain& styles
 
 void check_math_font_flag(uint32_t flags, Engine& engine, Span span) {
     if ((flags & kFontMath) != 0) return;
-    memo::tracked_sink_warn(engine.sink,
-                            diag_with_hint(SourceDiagnostic::warning(span, Str("current font is not designed for math")),
-                                           Str("rendering may be poor")));
+    memo::tracked_sink_warn(
+        engine.sink, diag_with_hint(SourceDiagnostic::warning(span, Str("current font is not designed for math")),
+                                    Str("rendering may be poor")));
 }
 
 Style math_script_scale_style(const Font& font) {
@@ -154,7 +154,8 @@ SourceResult<MathFragment> layout_item_to_fragment(MathContext& ctx, const MathI
     std::vector<MathRun> cells;
     cells.push_back(std::move(run));
     Frame frame = cells_to_line_frame(std::move(cells), {}, RowAlternation::Right);
-    FrameFragment merged = frame_fragment_new(merge_styles, std::move(frame), equation_size_in(merge_styles), std::nullopt);
+    FrameFragment merged =
+        frame_fragment_new(merge_styles, std::move(frame), equation_size_in(merge_styles), std::nullopt);
     merged.text_like = text_like;
     return MathFragment(std::in_place_index<1>, std::move(merged));
 }

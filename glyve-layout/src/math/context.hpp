@@ -33,6 +33,12 @@ struct MathContext {
     const Font& font() const noexcept { return fonts.back(); }
 };
 
+// The item's class; none when the header sets none.
+inline std::optional<MathClass> math_header_class(const MathHeader& header) noexcept {
+    if (header.math_class == kMathClassNone) return std::nullopt;
+    return static_cast<MathClass>(header.math_class);
+}
+
 // How the cells of a row sit against the alignment points; it flips after
 // each cell (right and left swap, none stays).
 enum class RowAlternation : uint8_t { None, Left, Right };

@@ -152,7 +152,12 @@ TEST(MathRows, CellsAgainstAlignmentPoints) {
         double width;
     };
     const Case cases[] = {
-        {"alternating from right", {10, 20, 30, 40}, {100, 200, 300, 400}, RowAlternation::Right, {90, 100, 270, 300}, 340},
+        {"alternating from right",
+         {10, 20, 30, 40},
+         {100, 200, 300, 400},
+         RowAlternation::Right,
+         {90, 100, 270, 300},
+         340},
         {"fewer points than cells", {10, 20, 30}, {50}, RowAlternation::Right, {40, 50, 70}, 100},
         {"no points", {10, 20}, {}, RowAlternation::Right, {0, 10}, 30},
         {"none starts at the previous point", {10, 20}, {100, 200}, RowAlternation::None, {0, 100}, 120},
@@ -196,7 +201,8 @@ TEST(MathRows, TwoRowsAlignAtTheFirstPointAndAMovedSpaceStaysLeft) {
     };
     std::vector<MathItemList> rows;
     rows.push_back(list_of(glyph(s, "a"), group(s, list_of(relation("="), glyph(s, "b")))));
-    rows.push_back(list_of(group(s, list_of(glyph(s, "c"), glyph(s, "c"))), group(s, list_of(relation("="), glyph(s, "d")))));
+    rows.push_back(
+        list_of(group(s, list_of(glyph(s, "c"), glyph(s, "c"))), group(s, list_of(relation("="), glyph(s, "d")))));
 
     SourceResult<std::vector<MathRun>> cells = layout_row_cells(r.ctx, rows[0], s);
     ASSERT_TRUE(cells);

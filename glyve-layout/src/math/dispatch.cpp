@@ -9,11 +9,6 @@ namespace glyve {
 
 namespace {
 
-std::optional<MathClass> header_class(const MathHeader& h) noexcept {
-    if (h.math_class == kMathClassNone) return std::nullopt;
-    return static_cast<MathClass>(h.math_class);
-}
-
 void push_em_space(MathContext& ctx, double em, const StyleChain& styles) {
     ctx.fragments.emplace_back(SpaceFragment{math_abs(em * resolve_text_size(styles).to_raw())});
 }
@@ -34,7 +29,7 @@ SourceResult<std::monostate> layout_group_item(MathContext& ctx, const MathItem&
     else if (const auto* f = std::get_if<FrameFragment>(&fragment)) italics = f->italics_correction;
     const AccentAttach attach = fragment_accent_attach(fragment);
     FrameFragment out =
-        frame_fragment_new(styles, fragment_to_frame(std::move(fragment)), c.header.size, header_class(c.header));
+        frame_fragment_new(styles, fragment_to_frame(std::move(fragment)), c.header.size, math_header_class(c.header));
     out.italics_correction = italics;
     out.accent_attach = attach;
     push_frame_fragment(ctx, std::move(out));
@@ -50,7 +45,7 @@ SourceResult<std::monostate> layout_rows_item(MathContext& ctx, const RowsPayloa
         const double axis = ctx.font().math_constants().axis_height * resolve_text_size(styles).to_raw();
         frame.baseline = math_abs(frame.size.height.to_raw() / 2 + math_finite(axis));
     }
-    push_frame_fragment(ctx, frame_fragment_new(styles, std::move(frame), c.header.size, header_class(c.header)));
+    push_frame_fragment(ctx, frame_fragment_new(styles, std::move(frame), c.header.size, math_header_class(c.header)));
     return std::monostate{};
 }
 
@@ -74,11 +69,11 @@ SourceResult<std::monostate> layout_component(MathContext& ctx, const MathItem& 
     case MathKind::Number: layout_math_glyph_run(*c.get<NumberPayload>(), ctx, styles, c); return std::monostate{};
     case MathKind::Glyph: stretch_glyph_memoized(ctx, *c.get<GlyphPayload>(), styles, c); return std::monostate{};
     case MathKind::Box:
-        return layout_math_box_item(*c.get<BoxPayload>(), ctx, styles, c.header.size, header_class(c.header));
+        return layout_math_box_item(*c.get<BoxPayload>(), ctx, styles, c.header.size, math_header_class(c.header));
     case MathKind::MathMlElement: warn_mathml_item(c.header.span, ctx.engine); return std::monostate{};
     case MathKind::External:
-        return layout_math_content_item(*c.get<ExternalPayload>(), ctx, styles, c.header.size, header_class(c.header));
-
+        return layout_math_content_item(*c.get<ExternalPayload>(), ctx, styles, c.header.size,
+                                        math_header_class(c.header));
     }
     return std::monostate{};
 }

@@ -137,8 +137,8 @@ SourceResult<std::optional<Frame>> equation_number_frame(const Content& equation
     if (number.span().is_detached()) number.set_span(equation.span());
     SplitLocator split(locator);
     Locator child = split.child(Hash128{0x65716e756d626572ull, 0x6571756174696f6eull}); // "eqnumber", "equation"
-    SourceResult<Frame> frame =
-        layout_frame(engine, number, child, styles, LayoutRegion{Size{regions.size.width, regions.full}, {false, false}});
+    SourceResult<Frame> frame = layout_frame(engine, number, child, styles,
+                                             LayoutRegion{Size{regions.size.width, regions.full}, {false, false}});
     if (!frame) return err(std::move(frame).error());
     return std::optional<Frame>(std::move(frame).value());
 }
@@ -174,7 +174,8 @@ std::vector<InlinePiece> split_equation_fragments(MathRun fragments, const Font&
         if (breaks) {
             out.emplace_back(piece.finish());
             space_visible = true;
-            if (!std::holds_alternative<SpaceFragment>(fragments[i + 1])) out.emplace_back(InlineSpacing{Abs::zero(), true});
+            if (!std::holds_alternative<SpaceFragment>(fragments[i + 1]))
+                out.emplace_back(InlineSpacing{Abs::zero(), true});
         } else {
             space_visible = false;
         }
@@ -275,8 +276,8 @@ EquationNumberPlacement equation_number_placement(const Content& equation, const
     EquationNumberPlacement p;
     p.vertical = v;
     p.number_left = halignment_resolve(halignment_of(h), styles) == ResolvedAlignment::Start;
-    p.align = alignment_resolve(style_get_alignment(styles, AlignElem::kElement, kAlignAlignmentField, kDefaultAlignment),
-                                styles)
+    p.align = alignment_resolve(
+                  style_get_alignment(styles, AlignElem::kElement, kAlignAlignmentField, kDefaultAlignment), styles)
                   .x;
     p.full_width = math_abs(number_width.to_raw() + 0.5 * resolve_text_size(styles).to_raw());
     p.region_width = region_width;
@@ -368,18 +369,24 @@ SourceResult<Fragment> layout_equation_block(const Content& equation, Engine& en
         if (!laid) return err(std::move(laid).error());
         number = std::move(laid).value();
     }
-    Fragment out;
-    out.reserve(parts.size());
     if (!number) {
+        Fragment out;
+        out.reserve(parts.size());
         for (MathFrameBuilder& part : parts) out.push_back(math_frame_builder_finish(std::move(part), true));
         return out;
     }
-    const EquationNumberPlacement placement =
-        equation_number_placement(equation, styles, number->size.width, regions.size.width);
+    return number_equation_parts(std::move(parts), *number,
+                                 equation_number_placement(equation, styles, number->size.width, regions.size.width));
+}
+
+Fragment number_equation_parts(std::vector<MathFrameBuilder> parts, const Frame& number,
+                               const EquationNumberPlacement& placement) {
+    Fragment out;
+    out.reserve(parts.size());
     const bool only = parts.size() == 1;
     for (MathFrameBuilder& part : parts) {
         if (part.rows.empty() && !only) out.push_back(math_frame_builder_finish(std::move(part), true));
-        else out.push_back(number_equation_part(std::move(part), *number, placement));
+        else out.push_back(number_equation_part(std::move(part), number, placement));
     }
     return out;
 }

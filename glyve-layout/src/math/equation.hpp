@@ -55,5 +55,8 @@ EquationNumberPlacement equation_number_placement(const Content& equation, const
                                                   Abs number_width, Abs region_width);
 // One part finished with the number beside it.
 Frame number_equation_part(MathFrameBuilder part, const Frame& number, const EquationNumberPlacement& placement);
+// Every part finished, numbered when it has rows or is the only one.
+Fragment number_equation_parts(std::vector<MathFrameBuilder> parts, const Frame& number,
+                               const EquationNumberPlacement& placement);
 
 } // namespace glyve

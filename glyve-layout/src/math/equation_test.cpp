@@ -207,6 +207,31 @@ TEST(EquationBlock, NumberBesideTheEquation) {
     (void)one;
 }
 
+bool has_number(const Frame& frame) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        if (const Tag* t = std::get_if<Tag>(&item.second); t && t->key == Hash128{7, 7}) return true;
+    }
+    return false;
+}
+
+TEST(EquationBlock, EveryPartWithRowsCarriesTheNumber) {
+    const Frame number = number_frame(20, 10, 8);
+    const Fragment two = number_equation_parts(
+        equation_parts(rows_of({{10, 0}, {10, 15}}), regions(12, {12}, {}), true), number, placement(200));
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_TRUE(has_number(two[0]) && has_number(two[1]));
+    const Fragment leading_empty =
+        number_equation_parts(equation_parts(rows_of({{20, 0}}), regions(12, {30}, {}), true), number, placement(200));
+    ASSERT_EQ(leading_empty.size(), 2u);
+    EXPECT_FALSE(has_number(leading_empty[0]));
+    EXPECT_TRUE(has_number(leading_empty[1]));
+    // An equation of nothing is still numbered.
+    const Fragment empty = number_equation_parts(equation_parts(MathFrameBuilder{}, regions(12, {}, {}), true), number,
+                                                 placement(200));
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_TRUE(has_number(empty[0]));
+}
+
 TEST(EquationBlock, MultiLineNumberAtHorizonIsCentred) {
     const Frame f = number_equation_part(rows_of({{10, 0}, {10, 15}}), number_frame(20, 10, 8), placement(200));
     EXPECT_NEAR(f.size.height.to_pt(), 25, kTol);
@@ -243,7 +268,8 @@ struct InlineRun {
         for (StyleEntry& e : more) list.push_back(std::move(e));
         const StyleChain chain(list, &shown);
         Locator locator;
-        pieces = layout_equation_inline(eq, session.engine(), locator, chain, Size{Abs::from_raw(kInfinite), Abs::from_raw(kInfinite)});
+        pieces = layout_equation_inline(eq, session.engine(), locator, chain,
+                                        Size{Abs::from_raw(kInfinite), Abs::from_raw(kInfinite)});
     }
     std::string shape() const { return pieces ? shape_of(pieces.value()) : "error"; }
 };
@@ -272,7 +298,8 @@ TEST(EquationMarkup, TextAndDigitsAreOneFragmentEach) {
 }
 
 TEST(EquationMarkup, FontsOfEquations) {
-    InlineRun text_font("$a + b$", {testing::text_entry(kTextFontField, FontList{{testing::font_family("libertinus serif")}})});
+    InlineRun text_font("$a + b$",
+                        {testing::text_entry(kTextFontField, FontList{{testing::font_family("libertinus serif")}})});
     EXPECT_TRUE(text_font.pieces);
     const Diagnostics& warnings = text_font.session.sink().warnings;
     const auto warned = std::find_if(warnings.begin(), warnings.end(), [](const SourceDiagnostic& d) {

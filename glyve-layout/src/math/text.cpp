@@ -6,20 +6,12 @@
 
 namespace glyve {
 
-namespace {
-
-std::optional<MathClass> text_item_class(const MathHeader& h) noexcept {
-    if (h.math_class == kMathClassNone) return std::nullopt;
-    return static_cast<MathClass>(h.math_class);
-}
-
-} // namespace
-
 SourceResult<std::monostate> layout_math_text(const TextPayload& text, MathContext& ctx, const StyleChain& styles,
                                               const MathComponent& item) {
     SourceResult<Frame> line = math_text_line(ctx.engine, text.text, item.header.span, text.locator, styles);
     if (!line) return err(std::move(line).error());
-    FrameFragment f = frame_fragment_new(styles, std::move(line).value(), item.header.size, text_item_class(item.header));
+    FrameFragment f =
+        frame_fragment_new(styles, std::move(line).value(), item.header.size, math_header_class(item.header));
     f.text_like = true;
     push_frame_fragment(ctx, std::move(f));
     return std::monostate{};
@@ -39,7 +31,7 @@ void layout_math_glyph_run(const NumberPayload& run, MathContext& ctx, const Sty
     std::vector<MathRun> cells;
     cells.push_back(std::move(glyphs));
     Frame frame = cells_to_line_frame(std::move(cells), {}, RowAlternation::None);
-    FrameFragment f = frame_fragment_new(styles, std::move(frame), item.header.size, text_item_class(item.header));
+    FrameFragment f = frame_fragment_new(styles, std::move(frame), item.header.size, math_header_class(item.header));
     f.text_like = true;
     push_frame_fragment(ctx, std::move(f));
 }
