@@ -4,6 +4,7 @@
 
 #include "glyve-layout/src/math/fragment/frame_fragment.hpp"
 #include "glyve-layout/src/math/testing/math_fonts.hpp"
+#include "glyve-library/src/layout/align.hpp"
 
 namespace glyve::math_context_test {
 namespace {
@@ -230,6 +231,43 @@ TEST(MathRows, TwoRowsAlignAtTheFirstPointAndAMovedSpaceStaysLeft) {
     const Frame finished = math_frame_builder_finish(built.value(), true);
     ASSERT_TRUE(finished.baseline);
     EXPECT_NEAR(finished.baseline->to_pt(), top.baseline->to_pt(), kTol);
+}
+
+TEST(MathRows, RowsWithoutPointsFollowTheAlignmentAndScriptsLeadTighter) {
+    MathRig r;
+    struct Case {
+        const char* name;
+        std::optional<HAlignment> align;
+        MathSize size;
+        double x_of_narrow; // as a share of the difference in width
+        double leading;     // pt
+    };
+    const Case cases[] = {
+        {"start, text size", std::nullopt, MathSize::Text, 0, 6.5},
+        {"centre", HAlignment::Center, MathSize::Text, 0.5, 6.5},
+        {"end, script size: a quarter of 7pt", HAlignment::End, MathSize::Script, 1, 1.75},
+    };
+    for (const Case& c : cases) {
+        std::vector<StyleEntry> more;
+        if (c.align) {
+            more.push_back(StyleEntry(Style(Property{&AlignElem::kElement, kAlignAlignmentField,
+                                                     PropertyValue::of(Alignment::h(*c.align)), Span::detached()})));
+        }
+        more.push_back(StyleEntry(equation_style_property(kEquationSizeField, c.size)));
+        TextChain styles(testing::math_families(), 10, std::move(more));
+        const StyleChain& s = styles.chain;
+        std::vector<MathItemList> rows;
+        rows.push_back(list_of(glyph(s, "a")));
+        rows.push_back(list_of(group(s, list_of(glyph(s, "a"), glyph(s, "a"), glyph(s, "a")))));
+        SourceResult<MathFrameBuilder> built = layout_multiline(r.ctx, rows, s);
+        ASSERT_TRUE(built) << c.name;
+        const MathFrameBuilder& b = built.value();
+        const double narrow = b.rows[0].first.size.width.to_pt();
+        const double wide = b.rows[1].first.size.width.to_pt();
+        ASSERT_GT(wide, narrow);
+        EXPECT_NEAR(b.rows[0].second.x.to_pt(), c.x_of_narrow * (wide - narrow), kTol) << c.name;
+        EXPECT_NEAR(b.rows[1].second.y.to_pt() - b.rows[0].first.size.height.to_pt(), c.leading, kTol) << c.name;
+    }
 }
 
 TEST(MathDispatch, SpacesOfComponentsSpacingsAndSpaceItems) {
