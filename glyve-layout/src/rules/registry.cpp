@@ -89,7 +89,7 @@ void native_rules_register_layout(NativeRuleMap& map) {
         {CircleElem::kElement, later},
         {PolygonElem::kElement, later},
         {CurveElem::kElement, later},
-        {EquationElem::kElement, later},
+        {EquationElem::kElement, &equation_rule_paged},
         {PdfAttachElem::kElement, &show_nothing_rule},
         {ArtifactElem::kElement, &show_body_rule},
         {PdfMarkerTag::kElement, &show_body_rule},

@@ -17,6 +17,10 @@ SourceResult<Content> direct_link_rule_paged(const Content& elem, Engine& engine
 SourceResult<Content> divider_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
 SourceResult<Content> cite_group_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
 
+// A breakable callback block for a display equation, an inline element
+// otherwise; both lay out through math layout.
+SourceResult<Content> equation_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+
 SourceResult<Content> list_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
 SourceResult<Content> enum_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
 SourceResult<Content> terms_rule_paged(const Content& elem, Engine& engine, StyleChain styles);

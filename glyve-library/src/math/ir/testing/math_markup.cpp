@@ -60,8 +60,12 @@ struct MathMarkupSession::State {
     }
 };
 
-MathMarkupSession::MathMarkupSession(std::string_view markup) : state_(std::make_unique<State>()) {
+MathMarkupSession::MathMarkupSession(std::string_view markup) : MathMarkupSession(markup, {}) {}
+
+MathMarkupSession::MathMarkupSession(std::string_view markup, const std::vector<Font>& fonts)
+    : state_(std::make_unique<State>()) {
     State& s = *state_;
+    for (const Font& font : fonts) s.world.add_font(font);
     s.world.set_file("/main.glv", markup);
     const FileResult source = s.world.source(testing::test_file_id("/main.glv"));
     SourceResult<Module> module = eval_source(Tracked<World>(s.world), s.world.library(), Tracked<Traced>(s.traced),

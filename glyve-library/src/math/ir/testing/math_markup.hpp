@@ -20,6 +20,8 @@ namespace glyve {
 class MathMarkupSession {
 public:
     explicit MathMarkupSession(std::string_view markup);
+    // The same with the host serving `fonts` (in book order).
+    MathMarkupSession(std::string_view markup, const std::vector<Font>& fonts);
     ~MathMarkupSession();
     MathMarkupSession(const MathMarkupSession&) = delete;
     MathMarkupSession& operator=(const MathMarkupSession&) = delete;
