@@ -120,6 +120,11 @@ public:
     Resolver(TagBuilder& b, ResolvedTags& out) : b_(b), out_(out) { root_.grouping = true; }
 
     void run() {
+        // Most groups give one element; reserving for them spares the
+        // copies of a growing list, which on a large document cost more
+        // than building the elements.
+        out_.tree.elems.reserve(b_.groups.size());
+        types_.reserve(b_.groups.size());
         const Group& root = b_.groups[GroupId{}];
         for (const GroupChild& child : root.children) {
             visit(child, kRootFrame, kRootFrame, std::nullopt);
