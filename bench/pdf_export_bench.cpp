@@ -13,6 +13,12 @@
 // the floor that compression sets: zlib at the writer's level alone over the
 // same document written uncompressed, on one thread. `--smoke` exports three small pages and
 // checks nothing; `--tagged` runs the tagged figures alone.
+//
+// Tagged: the text document as paragraphs under headings, the tag walk
+// alone (figure 3 ms) and the whole export against the untagged one
+// (figure: at most 15 % slower), with the calling thread's tagged steps
+// beside them; then 100 pages of headings, paragraphs, lists and a table
+// each, tagged: 100 ms on 8 threads, 200 ms on one.
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +36,7 @@
 #include "glyve-library/src/text/font.hpp"
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
+#include "glyve-library/src/pdf/accessibility/marker_tag.hpp"
 #include "glyve-pdf/src/tags/replay.hpp"
 #include "glyve-pdf/src/tags/resolve.hpp"
 #include "glyve-pdf/src/tags/test_support.hpp"
@@ -148,6 +155,60 @@ PagedDocumentRef make_tagged_text_document(const PagedDocument& text) {
             page.item(0, 0, FrameItem(Tag::start(p, false)));
             page.item(item.first.x.to_pt(), item.first.y.to_pt(), item.second);
             page.item(0, 0, FrameItem(Tag::end(p.header().location, Hash128{})));
+            ++line;
+        }
+        doc.page(page.frame());
+    }
+    return doc.build();
+}
+
+// The text document's lines as a structured document: each page opens
+// with a heading, then paragraphs, a list of three items (a label and a
+// paragraph in each body) and one table of a header row and four rows of
+// three cells, every cell holding one of the page's lines.
+PagedDocumentRef make_structured_document(const PagedDocument& text) {
+    using tags::tags_test::elem;
+    using tags::tags_test::located;
+    const Content par = elem("par[a]");
+    const Content heading = elem("heading[Section]");
+    const Content list = elem("list[a]");
+    const Content table = tags::tags_test::resolved(
+        "table(columns: 3, table.header([A], [B], [C]), ..range(12).map(i => [#i]))");
+    const CellGrid& grid = *element_cell_grid(table);
+    auto marker = [](PdfMarkerKind::Variant v) {
+        return located(pdf_marker_tag_new(content_empty_static(), PdfMarkerKind::of(v), Span::detached()));
+    };
+    PagedBuilder doc;
+    for (const Page& source : text.pages()) {
+        FrameBuilder page(595.28, 841.89);
+        auto start = [&](const Content& e) { page.item(0, 0, FrameItem(Tag::start(e, false))); };
+        auto end = [&](const Content& e) { page.item(0, 0, FrameItem(Tag::end(e.header().location, Hash128{}))); };
+        auto line_of = [&](const PositionedItem& item) { page.item(item.first.x.to_pt(), item.first.y.to_pt(), item.second); };
+        const Content page_list = located(list), page_table = located(table);
+        std::size_t line = 0;
+        for (const PositionedItem& item : frame_items(source.frame)) {
+            if (line == 0) {
+                const Content h = located(heading);
+                start(h), line_of(item), end(h);
+            } else if (line >= 10 && line < 13) {
+                if (line == 10) start(page_list);
+                const Content label = marker(PdfMarkerKind::Variant::ListItemLabel);
+                const Content body = marker(PdfMarkerKind::Variant::ListItemBody);
+                const Content p = located(par);
+                start(label), line_of(item), end(label);
+                start(body), start(p), line_of(item), end(p), end(body);
+                if (line == 12) end(page_list);
+            } else if (line >= 20 && line < 35) {
+                // Fifteen lines: the table's fifteen cells, row by row.
+                if (line == 20) start(page_table);
+                const std::size_t at = line - 20;
+                const Content cell = located(cell_grid_cell(grid, at % 3, at / 3)->body);
+                start(cell), line_of(item), end(cell);
+                if (line == 34) end(page_table);
+            } else {
+                const Content p = located(par);
+                start(p), line_of(item), end(p);
+            }
             ++line;
         }
         doc.page(page.frame());
@@ -297,6 +358,34 @@ bool tagged_figures(const PagedDocument& text) {
     return walk <= 3 && slower <= 15;
 }
 
+// The structured document tagged, from the laid-out pages to the bytes, on
+// 8 pool threads and on one; figures 100 ms and 200 ms.
+bool structured_figures(const PagedDocument& text) {
+    const PagedDocumentRef doc = make_structured_document(text);
+    std::size_t size = 0;
+    auto timed = [&](std::size_t threads) {
+        set_layout_threads_for_testing(threads);
+        (void)export_bytes(*doc, true);
+        return bench::median(9, [&] {
+            const auto start = std::chrono::steady_clock::now();
+            const std::string bytes = export_bytes(*doc, true);
+            const auto end = std::chrono::steady_clock::now();
+            size = bytes.size();
+            bench::keep(bytes);
+            return std::chrono::duration<double, std::milli>(end - start).count();
+        });
+    };
+    const double parallel = timed(8);
+    const double single = timed(1);
+    set_layout_threads_for_testing(8);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("pdf export tagged, 100 pages of a heading, paragraphs, a list of three items and a table of five "
+                "rows: %.2f ms on 8 threads (figure 100 ms), %.2f ms on one (figure 200 ms), %zu bytes, load %.2f\n",
+                parallel, single, size, load[0]);
+    return parallel <= 100 && single <= 200;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -307,7 +396,12 @@ int main(int argc, char** argv) {
         std::printf("pdf export smoke: %zu bytes\n", bytes.size());
         return bytes.empty() ? 1 : 0;
     }
-    if (tagged_only) return tagged_figures(*make_text_document(100, 45, 80)) ? 0 : 1;
+    if (tagged_only) {
+        const PagedDocumentRef text = make_text_document(100, 45, 80);
+        const bool ok = tagged_figures(*text);
+        const bool structured_ok = structured_figures(*text);
+        return ok && structured_ok ? 0 : 1;
+    }
     const PagedDocumentRef doc = make_document(100, 50, 40);
     std::size_t size = 0;
     double cpu = 0;
@@ -374,7 +468,8 @@ int main(int argc, char** argv) {
                 text_parallel, text_single, text_warm, size, load[0]);
 
     const bool tagged_ok = tagged_figures(*text);
-    return tagged_ok && parallel <= 40 && single <= 120 && text_parallel <= 60 && text_single <= 150 &&
+    const bool structured_ok = structured_figures(*text);
+    return tagged_ok && structured_ok && parallel <= 40 && single <= 120 && text_parallel <= 60 && text_single <= 150 &&
                    text_warm <= 45
                ? 0
                : 1;
