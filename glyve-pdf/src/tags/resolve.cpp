@@ -168,6 +168,13 @@ private:
         c.nodes.push_back(kid);
     }
 
+    // The PDF/UA-1 checks on the resolved structure: the children each type
+    // may hold, and headings that skip a level after `last_heading_`. They
+    // belong to the conformance checks; resolution calls them, under
+    // PDF/UA-1 only, where they apply.
+    void validate_children(StructType /*parent*/, const StructElem& /*elem*/) {}
+    void check_heading_order(uint16_t /*level*/, Span /*span*/) {}
+
     std::vector<StructKid> finish_children(Collector& c) {
         flush(c);
         return std::move(c.nodes);
@@ -259,8 +266,7 @@ private:
             StructElem e = make(rec.type);
             e.type = struct_type_name(rec.type, rec.level);
             if (rec.type == StructType::Hn) {
-                // The heading order check belongs to the conformance checks;
-                // the level is kept for it.
+                if (b_.options.ua1) check_heading_order(rec.level, g.span);
                 last_heading_ = rec.level;
                 e.title = rec.title.to_string();
             }
@@ -416,6 +422,7 @@ private:
         e.kids = finish_children(f.collector);
         const Group& g = b_.groups[f.group];
         e.location = g.span.is_detached() ? 0 : g.span.raw();
+        if (b_.options.ua1) validate_children(f.type, e);
         if (e.kids.empty() && is<kinds::Par>(g.kind)) return;
         const StructType type = f.type;
         const uint32_t parent = f.parent_collector;
