@@ -203,6 +203,9 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
         const StructElem& elem = tree.elems[e];
         const uint32_t pg = first_page[e];
         std::string body;
+        // Room for the usual entries and a reference per kid, so that the
+        // text grows once at most.
+        body.reserve(96 + 12 * elem.kids.size());
         ObjWriter w(body, pretty, check);
         w.dict_begin();
         w.entry_name("Type", "StructElem");
