@@ -12,8 +12,15 @@
 // own share (the walk and the writer's recording, on the calling thread) and
 // the floor that compression sets: zlib at the writer's level alone over the
 // same document written uncompressed, on one thread. `--smoke` exports three small pages and
-// checks nothing.
+// checks nothing; `--tagged` runs the tagged figures alone.
+//
+// Tagged: the text document as paragraphs under headings, the tag walk
+// alone (figure 3 ms) and the whole export against the untagged one
+// (figure: at most 15 % slower), with the calling thread's tagged steps
+// beside them; then 100 pages of headings, paragraphs, lists and a table
+// each, tagged: 100 ms on 8 threads, 200 ms on one.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,12 +29,16 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/text/font.hpp"
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
+#include "glyve-library/src/pdf/accessibility/marker_tag.hpp"
+#include "glyve-pdf/src/tags/replay.hpp"
+#include "glyve-pdf/src/tags/resolve.hpp"
 #include "glyve-pdf/src/tags/test_support.hpp"
 #include "glyve-pdf/src/tags/walk.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
@@ -151,6 +162,60 @@ PagedDocumentRef make_tagged_text_document(const PagedDocument& text) {
     return doc.build();
 }
 
+// The text document's lines as a structured document: each page opens
+// with a heading, then paragraphs, a list of three items (a label and a
+// paragraph in each body) and one table of a header row and four rows of
+// three cells, every cell holding one of the page's lines.
+PagedDocumentRef make_structured_document(const PagedDocument& text) {
+    using tags::tags_test::elem;
+    using tags::tags_test::located;
+    const Content par = elem("par[a]");
+    const Content heading = elem("heading[Section]");
+    const Content list = elem("list[a]");
+    const Content table = tags::tags_test::resolved(
+        "table(columns: 3, table.header([A], [B], [C]), ..range(12).map(i => [#i]))");
+    const CellGrid& grid = *element_cell_grid(table);
+    auto marker = [](PdfMarkerKind::Variant v) {
+        return located(pdf_marker_tag_new(content_empty_static(), PdfMarkerKind::of(v), Span::detached()));
+    };
+    PagedBuilder doc;
+    for (const Page& source : text.pages()) {
+        FrameBuilder page(595.28, 841.89);
+        auto start = [&](const Content& e) { page.item(0, 0, FrameItem(Tag::start(e, false))); };
+        auto end = [&](const Content& e) { page.item(0, 0, FrameItem(Tag::end(e.header().location, Hash128{}))); };
+        auto line_of = [&](const PositionedItem& item) { page.item(item.first.x.to_pt(), item.first.y.to_pt(), item.second); };
+        const Content page_list = located(list), page_table = located(table);
+        std::size_t line = 0;
+        for (const PositionedItem& item : frame_items(source.frame)) {
+            if (line == 0) {
+                const Content h = located(heading);
+                start(h), line_of(item), end(h);
+            } else if (line >= 10 && line < 13) {
+                if (line == 10) start(page_list);
+                const Content label = marker(PdfMarkerKind::Variant::ListItemLabel);
+                const Content body = marker(PdfMarkerKind::Variant::ListItemBody);
+                const Content p = located(par);
+                start(label), line_of(item), end(label);
+                start(body), start(p), line_of(item), end(p), end(body);
+                if (line == 12) end(page_list);
+            } else if (line >= 20 && line < 35) {
+                // Fifteen lines: the table's fifteen cells, row by row.
+                if (line == 20) start(page_table);
+                const std::size_t at = line - 20;
+                const Content cell = located(cell_grid_cell(grid, at % 3, at / 3)->body);
+                start(cell), line_of(item), end(cell);
+                if (line == 34) end(page_table);
+            } else {
+                const Content p = located(par);
+                start(p), line_of(item), end(p);
+            }
+            ++line;
+        }
+        doc.page(page.frame());
+    }
+    return doc.build();
+}
+
 std::string export_bytes(const PagedDocument& doc, bool tagged = false) {
     PdfOptions options;
     options.tagged = tagged;
@@ -187,14 +252,155 @@ double convert_only_ms(const PagedDocument& doc) {
     return ms;
 }
 
+// The calling thread's share of a tagged export, step by step, in thread
+// time: the walk, the pages drawn with the replay (against the same pages
+// untagged) and the resolution into the structure tree.
+struct TaggedSteps {
+    double walk = 0, pages = 0, untagged_pages = 0, resolve = 0;
+    // Wall time, the writer's finish working on the pool.
+    double finish = 0, untagged_finish = 0;
+};
+
+TaggedSteps tagged_steps(const PagedDocument& doc) {
+    TaggedSteps steps;
+    for (const bool tagged : {false, true}) {
+        pdfw::Settings settings;
+        settings.tagged = tagged;
+        pdfw::Document writer(settings);
+        ExportContext ctx(writer, ExportOptions{tagged, false, PdfVersion::Pdf17});
+        double start = thread_cpu_ms();
+        if (tagged) {
+            for (const Page& page : doc.pages()) {
+                if (!tags::build_tag_tree(ctx.tags, page.frame)) std::exit(2);
+            }
+            if (!tags::finish_tag_walk(ctx.tags)) std::exit(2);
+            steps.walk = thread_cpu_ms() - start;
+        }
+        start = thread_cpu_ms();
+        for (std::size_t i = 0; i < doc.pages().size(); ++i) {
+            const Page& page = doc.pages()[i];
+            pdfw::Surface& surface = writer.start_page({595.28f, 841.89f});
+            FrameWalk walk = FrameWalk::for_page(i, page.frame.size);
+            tags::start_page_tags(ctx, walk.top(), surface);
+            if (!convert_frame(walk, page.frame, page.bleed, std::nullopt, surface, ctx)) std::exit(2);
+            tags::end_page_tags(ctx, surface);
+            writer.finish_page();
+        }
+        (tagged ? steps.pages : steps.untagged_pages) = thread_cpu_ms() - start;
+        if (tagged) {
+            start = thread_cpu_ms();
+            auto resolved = tags::finish_tag_tree(ctx.tags, std::nullopt);
+            if (!resolved) std::exit(2);
+            steps.resolve = thread_cpu_ms() - start;
+            writer.set_struct_tree(std::move(resolved->tree));
+        }
+        const auto finish_start = std::chrono::steady_clock::now();
+        auto bytes = writer.finish();
+        (tagged ? steps.finish : steps.untagged_finish) =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - finish_start).count();
+        if (!bytes) std::exit(2);
+        bench::keep(bytes);
+    }
+    return steps;
+}
+
+// Tagged: the walk over every page alone, then the whole export against
+// the untagged one of the same document, timed in turns so that a change
+// of the machine's load reaches both alike.
+bool tagged_figures(const PagedDocument& text) {
+    const PagedDocumentRef tagged_doc = make_tagged_text_document(text);
+    set_layout_threads_for_testing(8);
+    const double walk = bench::median(9, [&] {
+        const double start = thread_cpu_ms();
+        tags::TagBuilder builder;
+        for (const Page& page : tagged_doc->pages()) {
+            if (!tags::build_tag_tree(builder, page.frame)) std::exit(2);
+        }
+        if (!tags::finish_tag_walk(builder)) std::exit(2);
+        bench::keep(builder.parents.size());
+        return thread_cpu_ms() - start;
+    });
+    auto timed_export = [&](bool tagged) {
+        const auto start = std::chrono::steady_clock::now();
+        bench::keep(export_bytes(*tagged_doc, tagged));
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    (void)timed_export(false);
+    (void)timed_export(true);
+    std::vector<double> untagged_rounds, tagged_rounds;
+    for (int round = 0; round < 15; ++round) {
+        untagged_rounds.push_back(timed_export(false));
+        tagged_rounds.push_back(timed_export(true));
+    }
+    auto median_of = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double untagged_ms = median_of(untagged_rounds);
+    const double tagged_ms = median_of(tagged_rounds);
+    const double slower = (tagged_ms / untagged_ms - 1) * 100;
+    std::vector<TaggedSteps> step_rounds;
+    for (int round = 0; round < 9; ++round) step_rounds.push_back(tagged_steps(*tagged_doc));
+    auto step_median = [&](double TaggedSteps::*field) {
+        std::vector<double> v;
+        for (const TaggedSteps& s : step_rounds) v.push_back(s.*field);
+        return median_of(v);
+    };
+    std::printf("pdf export tagged, the same 100 pages as paragraphs and headings: the tag walk %.2f ms of thread time "
+                "(figure 3 ms), %.2f ms tagged against %.2f ms untagged on 8 threads, %.1f %% slower (figure 15 %%)\n",
+                walk, tagged_ms, untagged_ms, slower);
+    std::printf("  on the calling thread, thread time: the pages %.2f ms tagged against %.2f ms untagged, the "
+                "resolution into the structure tree %.2f ms; the writer's finish %.2f ms tagged against %.2f ms "
+                "untagged\n",
+                step_median(&TaggedSteps::pages), step_median(&TaggedSteps::untagged_pages),
+                step_median(&TaggedSteps::resolve), step_median(&TaggedSteps::finish),
+                step_median(&TaggedSteps::untagged_finish));
+    return walk <= 3 && slower <= 15;
+}
+
+// The structured document tagged, from the laid-out pages to the bytes, on
+// 8 pool threads and on one; figures 100 ms and 200 ms.
+bool structured_figures(const PagedDocument& text) {
+    const PagedDocumentRef doc = make_structured_document(text);
+    std::size_t size = 0;
+    auto timed = [&](std::size_t threads) {
+        set_layout_threads_for_testing(threads);
+        (void)export_bytes(*doc, true);
+        return bench::median(9, [&] {
+            const auto start = std::chrono::steady_clock::now();
+            const std::string bytes = export_bytes(*doc, true);
+            const auto end = std::chrono::steady_clock::now();
+            size = bytes.size();
+            bench::keep(bytes);
+            return std::chrono::duration<double, std::milli>(end - start).count();
+        });
+    };
+    const double parallel = timed(8);
+    const double single = timed(1);
+    set_layout_threads_for_testing(8);
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("pdf export tagged, 100 pages of a heading, paragraphs, a list of three items and a table of five "
+                "rows: %.2f ms on 8 threads (figure 100 ms), %.2f ms on one (figure 200 ms), %zu bytes, load %.2f\n",
+                parallel, single, size, load[0]);
+    return parallel <= 100 && single <= 200;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const bool tagged_only = argc > 1 && std::strcmp(argv[1], "--tagged") == 0;
     if (smoke) {
         const std::string bytes = export_bytes(*make_document(3, 5, 40));
         std::printf("pdf export smoke: %zu bytes\n", bytes.size());
         return bytes.empty() ? 1 : 0;
+    }
+    if (tagged_only) {
+        const PagedDocumentRef text = make_text_document(100, 45, 80);
+        const bool ok = tagged_figures(*text);
+        const bool structured_ok = structured_figures(*text);
+        return ok && structured_ok ? 0 : 1;
     }
     const PagedDocumentRef doc = make_document(100, 50, 40);
     std::size_t size = 0;
@@ -261,34 +467,10 @@ int main(int argc, char** argv) {
                 "bytes, load %.2f\n",
                 text_parallel, text_single, text_warm, size, load[0]);
 
-    // Tagged: the walk over every page alone, then the whole export against
-    // the untagged one of the same document.
-    const PagedDocumentRef tagged_doc = make_tagged_text_document(*text);
-    set_layout_threads_for_testing(8);
-    const double walk = bench::median(9, [&] {
-        const double start = thread_cpu_ms();
-        tags::TagBuilder builder;
-        for (const Page& page : tagged_doc->pages()) {
-            if (!tags::build_tag_tree(builder, page.frame)) std::exit(2);
-        }
-        if (!tags::finish_tag_walk(builder)) std::exit(2);
-        bench::keep(builder.parents.size());
-        return thread_cpu_ms() - start;
-    });
-    auto timed_tagging = [&](bool tagged) {
-        (void)export_bytes(*tagged_doc, tagged);
-        return bench::median(9, [&] {
-            const auto start = std::chrono::steady_clock::now();
-            bench::keep(export_bytes(*tagged_doc, tagged));
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        });
-    };
-    const double untagged_ms = timed_tagging(false);
-    const double tagged_ms = timed_tagging(true);
-    const double slower = (tagged_ms / untagged_ms - 1) * 100;
-    std::printf("pdf export tagged, the same 100 pages as paragraphs and headings: the tag walk %.2f ms of thread time "
-                "(figure 3 ms), %.2f ms tagged against %.2f ms untagged on 8 threads, %.1f %% slower (figure 15 %%)\n",
-                walk, tagged_ms, untagged_ms, slower);
-    return walk <= 3 && slower <= 15 &&
-           parallel <= 40 && single <= 120 && text_parallel <= 60 && text_single <= 150 && text_warm <= 45 ? 0 : 1;
+    const bool tagged_ok = tagged_figures(*text);
+    const bool structured_ok = structured_figures(*text);
+    return tagged_ok && structured_ok && parallel <= 40 && single <= 120 && text_parallel <= 60 && text_single <= 150 &&
+                   text_warm <= 45
+               ? 0
+               : 1;
 }

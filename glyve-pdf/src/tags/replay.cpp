@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "glyve-library/src/foundations/internal_error.hpp"
+#include "glyve-library/src/text/deco/deco.hpp"
+#include "glyve-library/src/text/font.hpp"
+#include "glyve-library/src/text/shift/shift.hpp"
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/frame.hpp"
 #include "glyve-pdf/src/standards.hpp"
@@ -217,10 +220,59 @@ bool start_shape_artifact(ExportContext& ctx, pdfw::Surface& surface, pdfw::Arti
     return true;
 }
 
-TextAttrs derive_text_attrs(const ContentContext& level, bool ua1, Diagnostics& diagnostics) {
+namespace {
+
+// A length at the run's text size, in points; an em part that is zero or
+// gives no finite product counts nothing.
+float points_at(const Length& length, Abs size) {
+    const double em = length.em.is_zero() ? 0.0 : length.em.get() * size.to_pt();
+    return static_cast<float>(length.abs.to_pt() + (std::isfinite(em) ? em : 0.0));
+}
+
+// The font's script size and offset in em (offset positive upwards); a
+// font without them takes the usual values.
+FontScriptMetrics script_metrics(const Font& font, bool super) {
+    const FontMetrics& m = font.metrics();
+    if (super) return m.superscript.value_or(FontScriptMetrics{0.6, 0.6, 0, 0.5});
+    return m.subscript.value_or(FontScriptMetrics{0.6, 0.6, 0, -0.2});
+}
+
+TextAttrs::ScriptShift script_shift_of(const Content& elem, bool super, const TextItem& text) {
+    const ShiftFields& f = super ? content_fields<SuperElem>(elem) : content_fields<SubElem>(elem);
+    const FontScriptMetrics metrics = script_metrics(text.font, super);
+    const double size_pt = text.size.to_pt();
+    TextAttrs::ScriptShift shift;
+    shift.line_height = f.size && f.size->is_custom() ? points_at(f.size->get().length, text.size)
+                                                      : static_cast<float>(metrics.height * size_pt);
+    shift.baseline_shift = f.baseline && f.baseline->is_custom() ? -points_at(f.baseline->get(), text.size)
+                                                                 : static_cast<float>(metrics.vertical_offset * size_pt);
+    return shift;
+}
+
+// The highlight's fill: its own, else the default one; none when set to none.
+std::optional<Rgb8> highlight_rgb(const Content& elem) {
+    const auto& fill = content_fields<HighlightElem>(elem).fill;
+    if (!fill) return paint_rgb(highlight_default_fill());
+    if (!*fill) return std::nullopt;
+    return paint_rgb(**fill);
+}
+
+// The colour and thickness a line's stroke sets, folded as the element
+// holds it.
+void decoration_stroke(const Content& elem, const TextItem& text, TextAttrs::Decoration& deco) {
+    const SmartStroke stroke = line_deco_stroke_in(elem, StyleChain());
+    if (stroke.is_auto()) return;
+    const Stroke& s = stroke.get();
+    if (s.paint) deco.color = paint_rgb(*s.paint);
+    if (s.thickness) deco.thickness = points_at(*s.thickness, text.size);
+}
+
+} // namespace
+
+TextAttrs derive_text_attrs(const ContentContext& level, const TextItem& text, bool ua1, Diagnostics& diagnostics) {
     TextAttrs attrs;
     std::optional<Span> deco_span;
-    bool combined = false;
+    bool combined = false, highlight_seen = false;
     for (auto it = level.inline_styles.rbegin(); it != level.inline_styles.rend(); ++it) {
         using D = TextAttrs::Decoration;
         std::optional<D::Line> line;
@@ -229,10 +281,12 @@ TextAttrs derive_text_attrs(const ContentContext& level, bool ua1, Diagnostics& 
         case InlineStyle::Emph: attrs.emph = true; break;
         case InlineStyle::Super:
         case InlineStyle::Sub:
-            if (!attrs.script) attrs.script = TextAttrs::ScriptShift{};
+            if (!attrs.script && it->elem) attrs.script = script_shift_of(*it->elem, it->style == InlineStyle::Super, text);
             break;
         case InlineStyle::Highlight:
-            if (!attrs.highlight) attrs.highlight = Rgb8{};
+            // The innermost highlight decides, also when it has no colour.
+            if (!highlight_seen && it->elem) attrs.highlight = highlight_rgb(*it->elem);
+            highlight_seen = true;
             break;
         case InlineStyle::Underline: line = D::Line::Underline; break;
         case InlineStyle::Overline: line = D::Line::Overline; break;
@@ -241,6 +295,7 @@ TextAttrs derive_text_attrs(const ContentContext& level, bool ua1, Diagnostics& 
         if (!line) continue;
         if (!attrs.decoration) {
             attrs.decoration = D{*line, std::nullopt, std::nullopt};
+            if (it->elem) decoration_stroke(*it->elem, text, *attrs.decoration);
             deco_span = it->elem ? it->elem->span() : Span::detached();
         } else if (attrs.decoration->line != *line) {
             combined = true;
@@ -310,7 +365,7 @@ bool start_text_span(ExportContext& ctx, const WalkState& walk, pdfw::Surface& s
     ContentContext& level = ctx.contexts.back();
     const Hash128 key = attrs_key(text);
     if (level.attrs == kNoAttrs || !(level.attrs_key == key)) {
-        level.attrs_cached = derive_text_attrs(level, ctx.options.ua1, ctx.tags.diagnostics);
+        level.attrs_cached = derive_text_attrs(level, text, ctx.options.ua1, ctx.tags.diagnostics);
         level.attrs_key = key;
         level.attrs = 0;
     }

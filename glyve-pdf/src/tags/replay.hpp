@@ -55,10 +55,13 @@ void end_page_tags(ExportContext& ctx, pdfw::Surface& surface);
 // The group at the cursor: where drawn content goes.
 GroupId current_node(const TagBuilder& builder);
 
-// The attributes of text drawn under the level's open text attributes,
-// innermost first, the first of each sort winning. Under PDF/UA-1 two
-// decorations of different lines add "cannot combine" to `diagnostics`.
-TextAttrs derive_text_attrs(const ContentContext& level, bool ua1, Diagnostics& diagnostics);
+// The attributes of `text` drawn under the level's open text attributes,
+// innermost first, the first of each sort winning: a script's line height
+// and baseline shift (its own size and baseline, else the font's script
+// metrics, at the run's size), a highlight's fill colour, a line's stroke
+// colour and thickness. Under PDF/UA-1 two decorations of different lines
+// add "cannot combine" to `diagnostics`.
+TextAttrs derive_text_attrs(const ContentContext& level, const TextItem& text, bool ua1, Diagnostics& diagnostics);
 
 // Whether drawn content is outside every artifact and so gets a Span.
 bool in_artifact(const ExportContext& ctx) noexcept;

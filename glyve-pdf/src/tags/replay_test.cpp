@@ -13,6 +13,7 @@
 #include "glyve-pdf/src/tags/test_support.hpp"
 #include "glyve-pdf/src/tags/walk.hpp"
 #include "glyve-pdf/src/testing/export_support.hpp"
+#include "glyve-pdf/src/testing/nominal_run.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
 
 namespace glyve::tags {
@@ -155,31 +156,69 @@ TEST(TagReplay, UntaggedStartsDoNotMoveTheCursor) {
 }
 
 TEST(TagReplay, TextAttributesAndCombinedDecorations) {
+    using L = TextAttrs::Decoration::Line;
+    using S = InlineStyle;
+    struct Style {
+        S style;
+        const char* code;
+    };
     struct Case {
-        std::vector<InlineStyle> styles;
+        std::vector<Style> styles;  // outermost first
         bool ua1;
         std::size_t errors;
-        bool strong;
-        std::optional<TextAttrs::Decoration::Line> line;
+        TextAttrs expect;
     };
-    using L = TextAttrs::Decoration::Line;
+    auto deco = [](L line, std::optional<Rgb8> color = std::nullopt, std::optional<float> thickness = std::nullopt) {
+        TextAttrs a;
+        a.decoration = TextAttrs::Decoration{line, color, thickness};
+        return a;
+    };
+    auto with = [](TextAttrs a, auto&& change) {
+        change(a);
+        return a;
+    };
+    // The run is 10 pt; the stored serif has its own script metrics.
+    const TextItem text = nominal_run("x");
+    const FontScriptMetrics sup = text.font.metrics().superscript.value_or(FontScriptMetrics{0.6, 0.6, 0, 0.5});
     const Case cases[] = {
-        {{InlineStyle::Strong}, true, 0, true, std::nullopt},
-        {{InlineStyle::Underline, InlineStyle::Strike}, true, 1, false, L::Strike},
-        {{InlineStyle::Underline, InlineStyle::Strike}, false, 0, false, L::Strike},
-        {{InlineStyle::Underline, InlineStyle::Underline}, true, 0, false, L::Underline},
+        {{{S::Strong, "strong[x]"}}, true, 0, with(TextAttrs{}, [](TextAttrs& a) { a.strong = true; })},
+        {{{S::Underline, "underline[x]"}, {S::Strike, "strike[x]"}}, true, 1, deco(L::Strike)},
+        {{{S::Underline, "underline[x]"}, {S::Strike, "strike[x]"}}, false, 0, deco(L::Strike)},
+        {{{S::Underline, "underline[x]"}, {S::Underline, "underline[x]"}}, true, 0, deco(L::Underline)},
+        // The line's stroke: colour and thickness, em parts at the run's size.
+        {{{S::Underline, "underline(stroke: 2pt + rgb(255, 0, 0))[x]"}}, false, 0,
+         deco(L::Underline, Rgb8{255, 0, 0}, 2.0f)},
+        {{{S::Overline, "overline(stroke: 0.1em)[x]"}}, false, 0, deco(L::Overline, std::nullopt, 1.0f)},
+        // The innermost highlight's fill; the default one when unset; none
+        // when the innermost has none.
+        {{{S::Highlight, "highlight(fill: luma(230))[x]"}}, false, 0,
+         with(TextAttrs{}, [](TextAttrs& a) { a.highlight = Rgb8{230, 230, 230}; })},
+        {{{S::Highlight, "highlight(fill: luma(230))[x]"}, {S::Highlight, "highlight[x]"}}, false, 0,
+         with(TextAttrs{}, [](TextAttrs& a) { a.highlight = Rgb8{255, 253, 17}; })},
+        {{{S::Highlight, "highlight(fill: luma(230))[x]"}, {S::Highlight, "highlight(fill: none)[x]"}}, false, 0,
+         TextAttrs{}},
+        // A script's own size and baseline (raised by a negative one), else
+        // the font's metrics; the innermost script decides.
+        {{{S::Sub, "sub[x]"}, {S::Super, "super(baseline: -3pt, size: 0.5em)[x]"}}, false, 0,
+         with(TextAttrs{}, [](TextAttrs& a) { a.script = TextAttrs::ScriptShift{5.0f, 3.0f}; })},
+        {{{S::Super, "super[x]"}}, false, 0, with(TextAttrs{}, [&](TextAttrs& a) {
+             a.script = TextAttrs::ScriptShift{static_cast<float>(sup.height * 10), static_cast<float>(sup.vertical_offset * 10)};
+         })},
     };
     for (const Case& c : cases) {
         ContentContext level;
-        for (InlineStyle s : c.styles) level.inline_styles.push_back(OpenInlineStyle{GroupId{1}, s, elem("strong[x]")});
+        std::string codes;
+        for (const Style& s : c.styles) {
+            level.inline_styles.push_back(OpenInlineStyle{GroupId{1}, s.style, elem(s.code)});
+            codes += std::string(s.code) + " ";
+        }
         Diagnostics diags;
-        const TextAttrs a = derive_text_attrs(level, c.ua1, diags);
-        EXPECT_EQ(diags.size(), c.errors);
+        const TextAttrs a = derive_text_attrs(level, text, c.ua1, diags);
+        EXPECT_EQ(diags.size(), c.errors) << codes;
         if (c.errors) {
             EXPECT_EQ(std::string(diags[0].message.view()), "PDF/UA-1 error: cannot combine underline, overline, or strike");
         }
-        EXPECT_EQ(a.strong, c.strong);
-        EXPECT_EQ(a.decoration ? std::optional(a.decoration->line) : std::nullopt, c.line);
+        EXPECT_TRUE(a == c.expect) << codes;
     }
 }
 

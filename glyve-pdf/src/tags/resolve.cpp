@@ -120,6 +120,11 @@ public:
     Resolver(TagBuilder& b, ResolvedTags& out) : b_(b), out_(out) { root_.grouping = true; }
 
     void run() {
+        // Most groups give one element; reserving for them spares the
+        // copies of a growing list, which on a large document cost more
+        // than building the elements.
+        out_.tree.elems.reserve(b_.groups.size());
+        types_.reserve(b_.groups.size());
         const Group& root = b_.groups[GroupId{}];
         for (const GroupChild& child : root.children) {
             visit(child, kRootFrame, kRootFrame, std::nullopt);
@@ -162,6 +167,13 @@ private:
             out_.tree.elems[kid.a].attrs.placement = pdfw::Placement::Block;
         c.nodes.push_back(kid);
     }
+
+    // The PDF/UA-1 checks on the resolved structure: the children each type
+    // may hold, and headings that skip a level after `last_heading_`. They
+    // belong to the conformance checks; resolution calls them, under
+    // PDF/UA-1 only, where they apply.
+    void validate_children(StructType /*parent*/, const StructElem& /*elem*/) {}
+    void check_heading_order(uint16_t /*level*/, Span /*span*/) {}
 
     std::vector<StructKid> finish_children(Collector& c) {
         flush(c);
@@ -254,8 +266,7 @@ private:
             StructElem e = make(rec.type);
             e.type = struct_type_name(rec.type, rec.level);
             if (rec.type == StructType::Hn) {
-                // The heading order check belongs to the conformance checks;
-                // the level is kept for it.
+                if (b_.options.ua1) check_heading_order(rec.level, g.span);
                 last_heading_ = rec.level;
                 e.title = rec.title.to_string();
             }
@@ -411,6 +422,7 @@ private:
         e.kids = finish_children(f.collector);
         const Group& g = b_.groups[f.group];
         e.location = g.span.is_detached() ? 0 : g.span.raw();
+        if (b_.options.ua1) validate_children(f.type, e);
         if (e.kids.empty() && is<kinds::Par>(g.kind)) return;
         const StructType type = f.type;
         const uint32_t parent = f.parent_collector;

@@ -2,6 +2,7 @@
 // language slot and the Span's /Lang, runs inside artifacts, and the box
 // of a run of spaces under PDF/UA-1.
 #include "glyve-pdf/src/tags/replay.hpp"
+#include "glyve-pdf/src/tags/resolve.hpp"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,37 @@ TEST(TextTags, StruckUnderlinedTextIsOneErrorUnderUa1) {
         EXPECT_EQ(r->ids.size(), 2u);
         EXPECT_EQ(r->attrs.decoration->line, TextAttrs::Decoration::Line::Strike);
     }
+}
+
+// A raised, highlighted, red-underlined run: its Span carries the values
+// the elements set, in points, and the file writes them.
+TEST(TextTags, StyledRunsCarryTheirValuesToTheirSpan) {
+    const Content par = elem("par[a]"), sup = elem("super(baseline: -3pt, size: 6pt)[x]"),
+                  hl = elem("highlight(fill: luma(230))[x]"), u = elem("underline(stroke: 2pt + rgb(255, 0, 0))[x]");
+    const Frame frame = FrameBuilder(100, 100)
+                            .item(0, 0, start(par))
+                            .item(0, 0, start(hl))
+                            .item(0, 0, start(u))
+                            .item(0, 0, start(sup))
+                            .item(0, 10, run("ab"))
+                            .item(0, 0, end(sup))
+                            .item(0, 0, end(u))
+                            .item(0, 0, end(hl))
+                            .item(0, 0, end(par))
+                            .frame();
+    Converted c(frame);
+    SourceResult<ResolvedTags> resolved = finish_tag_tree(c.ctx.tags, std::nullopt);
+    ASSERT_TRUE(resolved);
+    const pdfw::StructElem* span = nullptr;
+    for (const pdfw::StructElem& e : resolved.value().tree.elems)
+        if (e.type == "Span") span = &e;
+    ASSERT_NE(span, nullptr);
+    EXPECT_EQ(span->attrs.line_height, 6.0f);
+    EXPECT_EQ(span->attrs.baseline_shift, 3.0f);
+    EXPECT_EQ(span->attrs.background_color, (pdfw::Rgb8{230, 230, 230}));
+    EXPECT_EQ(span->attrs.text_decoration_type, pdfw::TextDecorationType::Underline);
+    EXPECT_EQ(span->attrs.text_decoration_color, (pdfw::Rgb8{255, 0, 0}));
+    EXPECT_EQ(span->attrs.text_decoration_thickness, 2.0f);
 }
 
 } // namespace text_tags_test

@@ -320,7 +320,14 @@ struct ContentEncoder {
             case Op::SolidDash: lit("[] 0 d\n"); break;
             case Op::XObject: resource('X'), lit("Do\n"); break;
             case Op::BeginMarked: {
-                if (index() == 0) lit("/Span ");
+                const uint32_t tag = index();
+                if (tag == 2) {
+                    lit("/Span <</MCID ");
+                    p = write_uint(p, index());
+                    lit(">> BDC\n");
+                    break;
+                }
+                if (tag == 0) lit("/Span ");
                 else lit("/Artifact ");
                 const std::string& props = s.properties[index()];
                 room(props.size() + 8);

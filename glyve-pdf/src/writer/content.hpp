@@ -128,7 +128,7 @@ enum class Op : uint8_t {
     Dash,           // 1 idx (count n), n + 1 nums (lengths, phase)
     SolidDash,      // [] 0 d
     XObject,        // 1 idx (XObject ref)
-    BeginMarked,    // 2 idx (tag: 0 Span, 1 Artifact; property list index)
+    BeginMarked,    // 2 idx (tag: 0 Span, 1 Artifact, then the property list index; 2 a Span of an MCID alone, then the MCID)
     EndMarked,      // EMC
     BeginText,      // BT
     EndText,        // ET

@@ -731,8 +731,10 @@ Result<std::string, WriterError> Document::finish() {
     Ref struct_root;
     if (settings_.tagged) {
         struct_root = d.new_ref(DocState::SlotKind::Reserved);
-        if (auto error = document_struct_tree(d, struct_tree_ ? *struct_tree_ : StructTree{}, struct_root, annots))
-            return err(std::move(*error));
+        // Bound to a name, not chosen by `?:`, which would copy the tree.
+        const StructTree empty_tree;
+        const StructTree& tree = struct_tree_ ? *struct_tree_ : empty_tree;
+        if (auto error = document_struct_tree(d, tree, struct_root, annots)) return err(std::move(*error));
     }
 
     // The document-level objects.

@@ -194,6 +194,9 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
         }
     }
 
+    // An object for every element and for every page's parent-tree array,
+    // and one for the parent tree: the slot list grows once.
+    d.slots_.reserve(d.slots_.size() + n + d.pages_.size() + 1);
     std::vector<Ref> refs(n);
     for (uint32_t e : order) refs[e] = d.new_ref(DocState::SlotKind::Reserved);
 
@@ -203,6 +206,9 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
         const StructElem& elem = tree.elems[e];
         const uint32_t pg = first_page[e];
         std::string body;
+        // Room for the usual entries and a reference per kid, so that the
+        // text grows once at most.
+        body.reserve(96 + 12 * elem.kids.size());
         ObjWriter w(body, pretty, check);
         w.dict_begin();
         w.entry_name("Type", "StructElem");

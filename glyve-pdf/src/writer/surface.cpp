@@ -370,6 +370,15 @@ void Surface::draw_form(FormId form, float opacity) {
 
 uint32_t Surface::start_span(const SpanProps& props) {
     const uint32_t mcid = next_mcid_++;
+    ++open_marked_;
+    out().op(Op::BeginMarked);
+    // Most spans name their id alone: the stream's text is written from
+    // the id, with no dictionary kept for each.
+    if (!props.lang && !props.alt) {
+        out().idx.push_back(2);
+        out().idx.push_back(mcid);
+        return mcid;
+    }
     std::string dict;
     ObjWriter w(dict, false, doc_->check_limits());
     w.dict_begin();
@@ -377,11 +386,9 @@ uint32_t Surface::start_span(const SpanProps& props) {
     if (props.lang) w.key("Lang"), w.text(*props.lang);
     if (props.alt) w.key("Alt"), w.text(*props.alt);
     w.dict_end();
-    out().op(Op::BeginMarked);
     out().idx.push_back(0);
     out().idx.push_back(static_cast<uint32_t>(out().properties.size()));
     out().properties.push_back(std::move(dict));
-    ++open_marked_;
     return mcid;
 }
 

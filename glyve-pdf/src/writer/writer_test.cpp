@@ -629,6 +629,7 @@ TEST(WriterTest, MarkedContentAndForms) {
         const std::string bytes = finish_ok(doc);
         const std::string path = save(bytes, true, v == Version::Pdf20 ? "v20.pdf" : "v17.pdf");
         EXPECT_NE(bytes.find("/Span <</MCID 0 /Lang (en) /Alt (a picture)>> BDC"), std::string::npos);
+        EXPECT_NE(bytes.find("EMC\n/Span <</MCID 1>> BDC\nEMC\n"), std::string::npos);
         EXPECT_NE(bytes.find("/Artifact <</Type /Pagination /Subtype /Header>> BDC"), std::string::npos);
         EXPECT_NE(bytes.find(v == Version::Pdf20 ? "/Subtype /PageNum /BBox [0 80 100 100]"
                                                  : "/Artifact <</Type /Pagination /BBox [0 80 100 100]>> BDC"),
