@@ -3,7 +3,10 @@
 //   - collecting 4,000 memoised paragraphs takes at most 10 ms on one core;
 //   - 1,000 paragraphs that miss the cache, whose layouter works 50 µs each,
 //     are collected at least 5 times faster on 8 threads than on 1 (with 2 to
-//     8 cores the figure is scaled to the cores there are).
+//     8 cores the figure is scaled to the cores there are);
+//   - a block child answered from its own cache cell takes at most 50 ns, and
+//     from the memoised block layout behind it (the cell missing because the
+//     region alternates) at most 2 µs, both on one core.
 // Prints each figure and exits non-zero when one is missed. `--smoke` runs
 // each measurement once on a few paragraphs and checks nothing.
 
@@ -14,13 +17,16 @@
 #include <string>
 #include <thread>
 
+#include "glyve-layout/src/flow/child_cache.hpp"
 #include "glyve-layout/src/flow/collect.hpp"
 #include "glyve-layout/src/flow/paragraph.hpp"
 #include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/model/par.hpp"
 #include "glyve-realize/src/realize.hpp"
 #include "glyve-utils/src/parallel.hpp"
@@ -108,6 +114,36 @@ double collect_missing_ms(int rounds, std::size_t pars, std::size_t threads) {
     return ns / 1e6;
 }
 
+SourceResult<Frame> block_bench_body(const Content&, Engine&, Locator&, const StyleChain&,
+                                     const LayoutRegion& region) {
+    Frame frame = frame_new(Size{region.size.width, Abs::pt(10)});
+    frame_push(frame, Point::zero(), Shape{LineGeometry{Point{Abs::pt(1), Abs::zero()}}});
+    return frame;
+}
+
+// A filled, inset block whose body is a single-region callback: the cell
+// hit (same region every call) and the memoised hit (regions alternating).
+std::pair<double, double> block_hits_ns(int rounds) {
+    testing::TestEngine t;
+    BlockElem::Fields fields{};
+    fields.width = Smart<Rel>::custom(Rel{Ratio::of(1), Length{}});
+    fields.fill = BlockFill(Paint::black());
+    fields.inset = Sides<Rel>::splat(Rel{Ratio::zero(), Length{Abs::pt(5), Em::zero()}});
+    fields.body = BlockBody(BlockInner::of_single(BlockSingleCallback{content_empty_static(), &block_bench_body}));
+    const Content block = content_new<BlockElem>(std::move(fields));
+    FlowBlock child{{}, false, false, std::nullopt, &block, StyleChain(), locator_root(), {}};
+    const LayoutRegion regions[2] = {LayoutRegion{Size{Abs::pt(400), Abs::pt(600)}, {true, false}},
+                                     LayoutRegion{Size{Abs::pt(300), Abs::pt(600)}, {true, false}}};
+    const long ops = rounds > 1 ? 100000 : 1000;
+    const double cell = median_thread_ns_per_op(rounds, ops, [&](long n) {
+        for (long i = 0; i < n; ++i) keep(layout_single_block_memoized(child, t.engine, regions[0]));
+    });
+    const double memoised = median_thread_ns_per_op(rounds, ops, [&](long n) {
+        for (long i = 0; i < n; ++i) keep(layout_single_block_memoized(child, t.engine, regions[i & 1]));
+    });
+    return {cell, memoised};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -135,5 +171,9 @@ int main(int argc, char** argv) {
     figures.push_back({"1000 missing paragraphs, 1 thread", one, -1, "ms"});
     figures.push_back({"1000 missing paragraphs, 8 threads", eight, -1, "ms"});
     figures.push_back({"speed-up of 8 threads over 1", one / eight, smoke ? -1 : wanted, "x", true});
+
+    const auto [cell_ns, block_ns] = block_hits_ns(rounds);
+    figures.push_back({"block child cell hit", cell_ns, smoke ? -1 : 50.0, "ns"});
+    figures.push_back({"memoised block hit", block_ns / 1000.0, smoke ? -1 : 2.0, "us"});
     return print_figures(figures) ? 0 : 1;
 }
