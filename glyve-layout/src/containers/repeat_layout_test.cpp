@@ -101,4 +101,29 @@ TEST(RepeatLayout, UnboundedWidthIsAnError) {
     EXPECT_EQ(testing::only_error(run->result), "repeat with no size restrictions");
 }
 
+// A piece of six shapes, too many to be merged into a frame that holds
+// items already: the first copy is taken into the empty result, each later
+// one is a group over the piece's one item list.
+SourceResult<Fragment> six_shapes(Engine&, const Content&, Locator&, StyleChain, const Regions&) {
+    Frame piece = frame_new(Size{pt(10), pt(10)});
+    for (int i = 0; i < 6; ++i) frame_push(piece, Point::zero(), Shape{Size{pt(1), pt(1)}, std::nullopt, {}, std::nullopt, {}});
+    return Fragment{piece};
+}
+
+TEST(RepeatLayout, CopiesShareThePiecesItems) {
+    testing::TestEngine t;
+    Locator locator;
+    const Content elem = grid_test::eval("repeat[x]").content();
+    const SourceResult<Frame> out = layout_repeat_with(elem, t.engine, locator, StyleChain(), region_of(35), &six_shapes);
+    ASSERT_TRUE(out);
+    const std::span<const PositionedItem> items = frame_items(*out);
+    ASSERT_EQ(items.size(), 8u);
+    const GroupItem* second = std::get_if<GroupItem>(&items[6].second);
+    const GroupItem* third = std::get_if<GroupItem>(&items[7].second);
+    ASSERT_TRUE(second && third);
+    EXPECT_EQ(second->frame.items.get(), third->frame.items.get());
+    EXPECT_DOUBLE_EQ(items[6].first.x.to_pt(), 12.5);
+    EXPECT_DOUBLE_EQ(items[7].first.x.to_pt(), 25);
+}
+
 } // namespace glyve::repeat_layout_test
