@@ -106,7 +106,8 @@ TEST(RepeatLayout, UnboundedWidthIsAnError) {
 // one is a group over the piece's one item list.
 SourceResult<Fragment> six_shapes(Engine&, const Content&, Locator&, StyleChain, const Regions&) {
     Frame piece = frame_new(Size{pt(10), pt(10)});
-    for (int i = 0; i < 6; ++i) frame_push(piece, Point::zero(), Shape{Size{pt(1), pt(1)}, std::nullopt, {}, std::nullopt, {}});
+    for (int i = 0; i < 6; ++i)
+        frame_push(piece, Point::zero(), Shape{Size{pt(1), pt(1)}, std::nullopt, {}, std::nullopt, {}});
     return Fragment{piece};
 }
 
@@ -114,7 +115,8 @@ TEST(RepeatLayout, CopiesShareThePiecesItems) {
     testing::TestEngine t;
     Locator locator;
     const Content elem = grid_test::eval("repeat[x]").content();
-    const SourceResult<Frame> out = layout_repeat_with(elem, t.engine, locator, StyleChain(), region_of(35), &six_shapes);
+    const SourceResult<Frame> out =
+        layout_repeat_with(elem, t.engine, locator, StyleChain(), region_of(35), &six_shapes);
     ASSERT_TRUE(out);
     const std::span<const PositionedItem> items = frame_items(*out);
     ASSERT_EQ(items.size(), 8u);

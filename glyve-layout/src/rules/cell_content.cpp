@@ -27,7 +27,8 @@ Content show_cell_content(Content body, const Smart<Sides<Rel>>& inset, const Sm
         }
     }
     if (alignment.is_custom())
-        body = styled_one(std::move(body), AlignElem::kElement, kAlignAlignmentField, PropertyValue::of(alignment.get()));
+        body = styled_one(std::move(body), AlignElem::kElement, kAlignAlignmentField,
+                          PropertyValue::of(alignment.get()));
     return body;
 }
 
