@@ -11,6 +11,10 @@ namespace glyve {
 
 namespace {
 
+struct PadResolvedSides {
+    RelAbs left, top, right, bottom;
+};
+
 RelAbs pad_side(const StyleChain& styles, const std::optional<Rel>& own, uint8_t field) {
     const Rel side = own ? *own : style_get<Rel>(styles, PadElem::kElement, field, Rel{});
     return RelAbs{side.rel, abs_add(side.abs.abs, resolve_em(styles, side.abs.em))};
@@ -31,17 +35,17 @@ Abs pad_shrink(Abs v, RelAbs sum) noexcept { return abs_sub(v, abs_add(sum.abs, 
 // made sure that the ratio is below 1.
 Abs pad_grow(Abs v, RelAbs sum) noexcept { return Abs{(v.raw + sum.abs.raw) / (Scalar(1.0) - sum.rel.value)}; }
 
-} // namespace
-
-PadSides pad_sides(const Content& elem, const StyleChain& styles) {
+PadResolvedSides pad_sides(const Content& elem, const StyleChain& styles) {
     const PadElem::Fields& f = content_fields<PadElem>(elem);
-    return PadSides{pad_side(styles, f.left, 0), pad_side(styles, f.top, 1), pad_side(styles, f.right, 2),
+    return PadResolvedSides{pad_side(styles, f.left, 0), pad_side(styles, f.top, 1), pad_side(styles, f.right, 2),
                     pad_side(styles, f.bottom, 3)};
 }
 
+} // namespace
+
 SourceResult<Fragment> layout_pad_with(const Content& elem, Engine& engine, Locator& locator, const StyleChain& styles,
                                        const Regions& regions, FlowFragmentFn flow) {
-    const PadSides s = pad_sides(elem, styles);
+    const PadResolvedSides s = pad_sides(elem, styles);
     const RelAbs x = pad_axis_sum(s.left, s.right);
     const RelAbs y = pad_axis_sum(s.top, s.bottom);
     // Growing divides by 1 - ratio: at 100 % or more the frame would be

@@ -10,12 +10,6 @@
 
 namespace glyve {
 
-struct PadSides {
-    RelAbs left, top, right, bottom;
-};
-
-PadSides pad_sides(const Content& elem, const StyleChain& styles);
-
 // The block callback (the signature of `BlockMultiFn`).
 SourceResult<Fragment> layout_pad(const Content& elem, Engine& engine, Locator& locator, const StyleChain& styles,
                                   const Regions& regions);
