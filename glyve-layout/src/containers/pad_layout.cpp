@@ -22,14 +22,7 @@ RelAbs pad_side(const StyleChain& styles, const std::optional<Rel>& own, uint8_t
 
 RelAbs pad_axis_sum(RelAbs a, RelAbs b) { return RelAbs{Ratio{a.rel.value + b.rel.value}, abs_add(a.abs, b.abs)}; }
 
-// A product that is not finite counts as 0, so an unbounded region keeps
-// only the absolute part of the padding.
-Abs pad_scaled(Ratio ratio, Abs base) noexcept {
-    const double v = ratio.get() * base.to_raw();
-    return Abs::from_raw(std::isfinite(v) ? v : 0.0);
-}
-
-Abs pad_shrink(Abs v, RelAbs sum) noexcept { return abs_sub(v, abs_add(sum.abs, pad_scaled(sum.rel, v))); }
+Abs pad_shrink(Abs v, RelAbs sum) noexcept { return abs_sub(v, abs_add(sum.abs, abs_times_or_zero(sum.rel.get(), v))); }
 
 // The inverse of `pad_shrink`: (v + abs) / (1 - ratio); the caller has
 // made sure that the ratio is below 1.
@@ -64,8 +57,8 @@ SourceResult<Fragment> layout_pad_with(const Content& elem, Engine& engine, Loca
     Fragment frames = TRY(flow(engine, content_fields<PadElem>(elem).body, locator, styles, inner));
     for (Frame& frame : frames) {
         const Size grown{pad_grow(frame.size.width, x), pad_grow(frame.size.height, y)};
-        const Point offset{abs_add(s.left.abs, pad_scaled(s.left.rel, grown.width)),
-                           abs_add(s.top.abs, pad_scaled(s.top.rel, grown.height))};
+        const Point offset{abs_add(s.left.abs, abs_times_or_zero(s.left.rel.get(), grown.width)),
+                           abs_add(s.top.abs, abs_times_or_zero(s.top.rel.get(), grown.height))};
         frame.size = grown;
         // Leaves the item list alone (shared, not copied) when there is
         // nothing to move.

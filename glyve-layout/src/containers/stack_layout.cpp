@@ -32,13 +32,6 @@ Abs align_position(ResolvedAlignment align, Abs extent) noexcept {
     return Abs::zero();
 }
 
-// A product that is not finite counts as 0, so an unbounded base adds
-// nothing and only the absolute part stays.
-Abs times_or_zero(double factor, Abs base) noexcept {
-    const double v = factor * base.to_raw();
-    return Abs::from_raw(std::isfinite(v) ? v : 0.0);
-}
-
 } // namespace
 
 StackLayouter::StackLayouter(Span span_, Dir dir_, const Locator& locator_, StyleChain styles_,
@@ -60,7 +53,7 @@ void stack_push_spacing(StackLayouter& s, const Spacing& spacing) {
     }
     const Rel& rel = spacing.rel;
     const Abs base = s.axis == Axis::X ? s.regions.size.width : s.regions.full;
-    const Abs resolved = abs_add(abs_add(rel.abs.abs, resolve_em(s.styles, rel.abs.em)), times_or_zero(rel.rel.get(), base));
+    const Abs resolved = abs_add(abs_add(rel.abs.abs, resolve_em(s.styles, rel.abs.em)), abs_times_or_zero(rel.rel.get(), base));
     Abs& remaining = along(s.regions.size, s.axis);
     const Abs limited = abs_min(resolved, remaining);
     if (s.axis == Axis::Y) remaining = abs_sub(remaining, limited);
