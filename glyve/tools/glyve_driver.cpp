@@ -445,7 +445,8 @@ int realize_file(const fs::path& file, Inspect what) {
     const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content,
                                                           StyleChain styles) -> SourceResult<PagedDocumentRef> {
         lines.clear();
-        PagedDocumentRef document = TRY(layout_document(engine, content, styles));
+        // The realized pairs of the pass, which a laid-out document does not keep.
+        PagedDocumentRef document = TRY(layout_document_with(engine, content, styles, StandInPages{}));
         if (what == Inspect::Meta) {
             meta_lines(document->meta(), lines);
             return document;
@@ -489,7 +490,7 @@ int lines_file(const fs::path& file, double width_pt) {
     const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content,
                                                           StyleChain styles) -> SourceResult<PagedDocumentRef> {
         lines.clear();
-        PagedDocumentRef document = TRY(layout_document(engine, content, styles));
+        PagedDocumentRef document = TRY(layout_document_with(engine, content, styles, StandInPages{}));
         lines = TRY(tools::paragraph_lines(engine, document->realized(), width_pt));
         return document;
     });
