@@ -11,7 +11,12 @@
 #include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve-library/src/foundations/location.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
+#include "glyve-layout/src/inline/testing/font_host.hpp"
+#include "glyve-utils/src/parallel.hpp"
+#include "glyve/src/compile.hpp"
+#include "glyve/testing/memory_world.hpp"
 
 namespace glyve {
 namespace {
@@ -153,6 +158,50 @@ TEST(PageIntrospection, InsertionsFollowTheirParent) {
 
 TEST(PageIntrospection, AnEmptyDocumentCountsOnePage) {
     EXPECT_EQ(introspect_pages(CowVec<Page>{})->page_count(), 1u);
+}
+
+// Every page's size and number, then its items' kinds and points, depth first.
+void pages_fingerprint_into(const Frame& frame, std::string& out) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        out += std::to_string(item.second.index()) + "@" + std::to_string(item.first.x.to_raw()) + "," +
+               std::to_string(item.first.y.to_raw()) + " ";
+        if (const GroupItem* g = std::get_if<GroupItem>(&item.second)) pages_fingerprint_into(g->frame, out);
+    }
+}
+
+std::string compile_fingerprint(const std::string& source, std::size_t threads, bool memo_on) {
+    set_layout_threads_for_testing(threads);
+    memo::set_enabled(memo_on);
+    memo::clear();
+    testing::MemoryWorld world(source);
+    world.add_font(testing::font_from_file(std::string(GLYVE_STORED_FONTS) + "/LibertinusSerif-Regular.otf"));
+    const Warned warned = compile(world);
+    set_layout_threads_for_testing(0);
+    memo::set_enabled(true);
+    std::string out;
+    for (const SourceDiagnostic& w : warned.warnings) out += w.message.to_string() + "\n";
+    if (!warned.ok()) return out + "failed";
+    for (const Page& page : warned.document().pages()) {
+        out += "page " + std::to_string(page.number) + " " + std::to_string(page.frame.size.width.to_raw()) + "\n";
+        pages_fingerprint_into(page.frame, out);
+        out += "\n";
+    }
+    return out;
+}
+
+// Forty runs of tagged paragraphs with a warning each: the pages and the
+// warnings do not depend on the threads or on memoisation.
+TEST(PageDocument, RunsOnManyThreadsAgreeWithOne) {
+    std::string source;
+    for (int n = 1; n <= 40; ++n) {
+        source += "= Part " + std::to_string(n) + "\n#text(font: \"Nope" + std::to_string(n) + "\")[Text] #metadata(" +
+                  std::to_string(n) + ") more.\n\n#pagebreak()\n";
+    }
+    const std::string one = compile_fingerprint(source, 1, true);
+    EXPECT_NE(one.find("unknown font family: nope40"), std::string::npos);
+    EXPECT_LT(one.find("nope1\n"), one.find("nope2\n"));
+    EXPECT_EQ(compile_fingerprint(source, 8, true), one);
+    EXPECT_EQ(compile_fingerprint(source, 8, false), one);
 }
 
 } // namespace
