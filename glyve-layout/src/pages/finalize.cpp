@@ -9,7 +9,7 @@ namespace {
 
 double page_sum_or_zero(double a, double b, double c) {
     const double v = a + b + c;
-    return std::isfinite(v) ? v : 0.0;
+    return std::isnan(v) ? 0.0 : v;
 }
 
 } // namespace

@@ -210,10 +210,10 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
     if (footer) footer = page_wrap_artifact(std::move(*footer), ArtifactKind::Footer);
     if (background) background = page_wrap_artifact(std::move(*background), ArtifactKind::Background);
 
-    const Size area{Abs::from_raw(finite_or_zero(width - margins.left.to_raw() - margins.right.to_raw()) +
-                                  (std::isfinite(width) ? 0.0 : kInf)),
-                    Abs::from_raw(finite_or_zero(height - margins.top.to_raw() - margins.bottom.to_raw()) +
-                                  (std::isfinite(height) ? 0.0 : kInf))};
+    // An auto side stays infinite; only NaN counts as 0.
+    auto area_side = [](double v) { return Abs::from_raw(std::isnan(v) ? 0.0 : v); };
+    const Size area{area_side(width - margins.left.to_raw() - margins.right.to_raw()),
+                    area_side(height - margins.top.to_raw() - margins.bottom.to_raw())};
     const Axes<bool> expand{std::isfinite(area.width.to_raw()), std::isfinite(area.height.to_raw())};
     const Regions regions{area, area.height, {}, area.height, expand};
 
