@@ -15,6 +15,8 @@
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
 #include "glyve-utils/src/parallel.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
+#include <cstdio>
 #include "glyve/src/compile.hpp"
 #include "glyve/testing/memory_world.hpp"
 
@@ -158,6 +160,37 @@ TEST(PageIntrospection, InsertionsFollowTheirParent) {
 
 TEST(PageIntrospection, AnEmptyDocumentCountsOnePage) {
     EXPECT_EQ(introspect_pages(CowVec<Page>{})->page_count(), 1u);
+}
+
+Value mm_value(double v) { return Value(Length{Abs::from_raw(v * 360.0), Em::zero()}); }
+
+// The one page of an empty run under a page set rule: its body size and
+// left and top margins, in pt.
+std::string blank_page(std::vector<std::pair<const char*, Value>> named) {
+    testing::TestEngine t;
+    Args args;
+    for (auto& [name, value] : named) args.items.push_back(arg_named(name, std::move(value)));
+    Styles settings = PageElem::kElement.set(t.engine, args).value();
+    styles_mark_all(settings);
+    const StyleChain styles(settings, nullptr);
+    const std::vector<LaidOutPage> pages = layout_page_run(t.engine, {}, locator_root(), styles).value();
+    EXPECT_EQ(pages.size(), 1u);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.3fx%.3f %.3f %.3f", pages[0].inner.size.width.to_pt(),
+                  pages[0].inner.size.height.to_pt(), pages[0].margin.left.to_pt(), pages[0].margin.top.to_pt());
+    return buf;
+}
+
+TEST(PageRun, SizesAndDefaultMargins) {
+    memo::clear();
+    // A4 with 25 mm margins.
+    EXPECT_EQ(blank_page({}), "453.543x700.157 70.866 70.866");
+    // 100 mm x 50 mm: 50 x 2.5 / 21 mm, about 5.952 mm.
+    EXPECT_EQ(blank_page({{"width", mm_value(100)}, {"height", mm_value(50)}}), "249.719x107.987 16.873 16.873");
+    // Flipped A4: the sides swap, the margins stay.
+    EXPECT_EQ(blank_page({{"flipped", Value::boolean(true)}}), "700.157x453.543 70.866 70.866");
+    // An explicit margin.
+    EXPECT_EQ(blank_page({{"margin", mm_value(10)}}), "538.583x785.197 28.346 28.346");
 }
 
 // Every page's size and number, then its items' kinds and points, depth first.
