@@ -125,7 +125,7 @@ Measured measure(bool display, int rounds) {
         Sink first_sink;
         Engine first{Tracked<World>(world),   world.library(), Tracked<Introspector>(empty_introspector()),
                      Tracked<Traced>(traced), TrackedSink(first_sink), Route()};
-        SourceResult<PagedDocumentRef> previous = layout_document(first, content, base);
+        SourceResult<PagedDocumentRef> previous = layout_document_with(first, content, base, StandInPages{});
         if (!previous) {
             std::fprintf(stderr, "the first pass failed: %s\n", previous.error()[0].message.to_string().c_str());
             m.failure = 1;
@@ -136,7 +136,7 @@ Measured measure(bool display, int rounds) {
         Engine engine{Tracked<World>(world),   world.library(), Tracked<Introspector>((*previous)->introspector()),
                       Tracked<Traced>(traced), TrackedSink(sink), Route()};
         const auto start = std::chrono::steady_clock::now();
-        SourceResult<PagedDocumentRef> pass = layout_document(engine, content, base);
+        SourceResult<PagedDocumentRef> pass = layout_document_with(engine, content, base, StandInPages{});
         times.push_back(ms_since(start));
         if (!pass) {
             std::fprintf(stderr, "the second pass failed: %s\n", pass.error()[0].message.to_string().c_str());

@@ -147,11 +147,32 @@ info=$(pdfinfo -rawdates "$pdf" 2>/dev/null | sed 's/:  */: /')
 for line in "Title: A b" "Author: X, Y" "Keywords: k1, k2" "Subject: D" "CreationDate: D:20240501100000+05'30'"; do
   grep -qxF "$line" <<<"$info" || { printf 'pdf metadata: no "%s" (exit %s) in:\n%s\n' "$line" "$code" "$info"; fail=1; }
 done
-catalog=$(qpdf --qdf --object-streams=disable "$pdf" - 2>/dev/null | tr -d '\r')
+catalog=$(qpdf --qdf --object-streams=disable "$pdf" - 2>/dev/null | tr -d '\r\0')
 grep -qF '/Lang (ar-EG)' <<<"$catalog" && grep -qF '/Direction /R2L' <<<"$catalog" ||
   { echo "pdf metadata: no ar-EG language or right-to-left direction"; fail=1; }
 out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
 [[ $code == 1 && "$out" == "error: cannot enable tagged PDF and export a page range" ]] ||
   { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
+
+# Laid-out pages: every fixture of glyve-layout/tests/pages prints the
+# pages its .frames file holds.
+pages=$(dirname "$0")/../../glyve-layout/tests/pages
+for fixture in "$pages"/*.glv; do
+  out=$("$driver" --frames "$fixture" 2>&1)
+  [[ "$out" == "$(cat "${fixture%.glv}.frames")" ]] ||
+    { printf 'frames of %s differ:\n%s\n' "$(basename "$fixture")" "$out"; fail=1; }
+done
+# Forty runs of tagged paragraphs lay out alike on one thread and on eight,
+# with memoisation on and off.
+many="$scratch/many.glv"
+for n in $(seq 1 40); do printf '= Part %s\nText %s #metadata(%s) more.\n\n#pagebreak()\n' "$n" "$n" "$n"; done > "$many"
+one=$("$driver" --frames "$many" --threads 1)
+for run in "--threads 8" "--threads 8 off" "--threads 1 off"; do
+  set -- $run
+  if [[ ${3:-} == off ]]; then out=$(GLYVE_MEMO=off "$driver" --frames "$many" "$1" "$2")
+  else out=$("$driver" --frames "$many" "$1" "$2"); fi
+  [[ "$out" == "$one" ]] || { echo "frames with $run differ from one thread"; fail=1; }
+done
+[[ $(grep -c '^page ' <<<"$one") == 41 ]] || { echo "forty runs: $(grep -c '^page ' <<<"$one") pages"; fail=1; }
 
 exit $fail

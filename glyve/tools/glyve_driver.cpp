@@ -82,6 +82,7 @@
 #include "glyve/tools/file_world.hpp"
 #include "glyve/tools/lines_mode.hpp"
 #include "glyve/tools/pdf_flags.hpp"
+#include "glyve-utils/src/parallel.hpp"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +99,7 @@ constexpr std::string_view kUsage =
     "       glyve-driver --meta FILE.glv\n"
     "       glyve-driver --grids FILE.glv\n"
     "       glyve-driver --lines FILE.glv [--width PT]\n"
+    "       glyve-driver --frames FILE.glv [--threads N]\n"
     "       glyve-driver --pdf OUT.pdf [--pdf-pages RANGES] [--pdf-version V] [--pdf-standard S]...\n"
     "                    [--pdf-untagged] [--pdf-pretty] [--pdf-ident TEXT] [--pdf-creator TEXT|none]\n"
     "                    [--pdf-timestamp YYYY-MM-DDTHH:MM:SS[Z|+HH:MM]] [--root DIR] FILE.glv\n";
@@ -205,6 +207,7 @@ int check_folder(const fs::path& folder);
 enum class Inspect : uint8_t { Realize, Text, Meta, Grids };
 int realize_file(const fs::path& file, Inspect what);
 int lines_file(const fs::path& file, double width_pt);
+int frames_file(const fs::path& file);
 
 int run(int argc, char** argv) {
     std::optional<fs::path> root;
@@ -250,6 +253,26 @@ int run(int argc, char** argv) {
                 if (*end != '\0' || !(width_pt > 0)) break;
             }
             return lines_file(lines_of, width_pt);
+        }
+        if (arg == "--threads" && has_value) {
+            char* end = nullptr;
+            const long threads = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || threads < 1) {
+                std::cerr << kUsage;
+                return 2;
+            }
+            set_layout_threads_for_testing(static_cast<std::size_t>(threads));
+            continue;
+        }
+        if (arg == "--frames" && has_value) {
+            const fs::path frames_of = argv[++i];
+            if (i + 2 < argc && std::string_view(argv[i + 1]) == "--threads") {
+                char* end = nullptr;
+                const long threads = std::strtol(argv[i + 2], &end, 10);
+                if (*end != '\0' || threads < 1) break;
+                set_layout_threads_for_testing(static_cast<std::size_t>(threads));
+            }
+            return frames_file(frames_of);
         }
         if (arg == "--root" && has_value) root = argv[++i];
         else if (arg == "--stats") stats = true;
@@ -445,7 +468,8 @@ int realize_file(const fs::path& file, Inspect what) {
     const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content,
                                                           StyleChain styles) -> SourceResult<PagedDocumentRef> {
         lines.clear();
-        PagedDocumentRef document = TRY(layout_document(engine, content, styles));
+        // The realized pairs of the pass, which a laid-out document does not keep.
+        PagedDocumentRef document = TRY(layout_document_with(engine, content, styles, StandInPages{}));
         if (what == Inspect::Meta) {
             meta_lines(document->meta(), lines);
             return document;
@@ -489,7 +513,7 @@ int lines_file(const fs::path& file, double width_pt) {
     const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content,
                                                           StyleChain styles) -> SourceResult<PagedDocumentRef> {
         lines.clear();
-        PagedDocumentRef document = TRY(layout_document(engine, content, styles));
+        PagedDocumentRef document = TRY(layout_document_with(engine, content, styles, StandInPages{}));
         lines = TRY(tools::paragraph_lines(engine, document->realized(), width_pt));
         return document;
     });
@@ -497,6 +521,66 @@ int lines_file(const fs::path& file, double width_pt) {
     if (!warned.ok()) {
         print(std::cout, world, warned.errors());
         return 1;
+    }
+    for (const std::string& line : lines) std::cout << line << '\n';
+    return 0;
+}
+
+std::string frames_pt(Abs v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v.to_pt());
+    std::string out = buf;
+    return out == "-0.000" ? "0.000" : out;
+}
+
+// One line an item, indented by depth: its kind and position (in pt), a
+// group's or frame's size, a text's characters.
+void frames_dump(const Frame& frame, int depth, std::vector<std::string>& lines) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        std::string line(static_cast<std::size_t>(depth) * 2, ' ');
+        line += "(" + frames_pt(item.first.x) + ", " + frames_pt(item.first.y) + ") ";
+        if (const GroupItem* g = std::get_if<GroupItem>(&item.second)) {
+            line += "group " + frames_pt(g->frame.size.width) + "x" + frames_pt(g->frame.size.height);
+            if (!g->transform.is_identity()) line += " transformed";
+            if (g->parent) line += " parent";
+            lines.push_back(std::move(line));
+            frames_dump(g->frame, depth + 1, lines);
+            continue;
+        }
+        if (const TextItem* t = std::get_if<TextItem>(&item.second)) line += "text \"" + t->text.to_string() + "\"";
+        else if (std::holds_alternative<Shape>(item.second)) line += "shape";
+        else if (std::holds_alternative<ImageItem>(item.second)) line += "image";
+        else if (std::holds_alternative<LinkItem>(item.second)) line += "link";
+        else {
+            const Tag& tag = std::get<Tag>(item.second);
+            line += tag.kind == Tag::Kind::Start ? "tag start " + std::string(tag.element->elem().name)
+                                                 : std::string("tag end");
+        }
+        lines.push_back(std::move(line));
+    }
+}
+
+// Compiles `file` and prints the last pass's pages: "page N number M W×H pt
+// bleed L T R B", then the items of its frame.
+int frames_file(const fs::path& file) {
+    const std::optional<MainFile> opened = open_main_file(file);
+    if (!opened) return 2;
+    tools::FileWorld world(opened->base, library_for(opened->main), opened->id);
+    const Warned warned = compile(world);
+    print(std::cout, world, warned.warnings);
+    if (!warned.ok()) {
+        print(std::cout, world, warned.errors());
+        return 1;
+    }
+    std::vector<std::string> lines;
+    const CowVec<Page>& pages = warned.document().pages();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const Page& page = pages[i];
+        lines.push_back("page " + std::to_string(i + 1) + " number " + std::to_string(page.number) + " " +
+                        frames_pt(page.frame.size.width) + "x" + frames_pt(page.frame.size.height) + " pt bleed " +
+                        frames_pt(page.bleed.left) + " " + frames_pt(page.bleed.top) + " " +
+                        frames_pt(page.bleed.right) + " " + frames_pt(page.bleed.bottom));
+        frames_dump(page.frame, 1, lines);
     }
     for (const std::string& line : lines) std::cout << line << '\n';
     return 0;

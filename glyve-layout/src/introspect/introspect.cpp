@@ -36,6 +36,35 @@ void introspect_link_target(IntrospectionIndexer& indexer, Location target) {
     (void)location_set_insert(indexer.link_targets, target);
 }
 
+void introspect_frame_insertions(IntrospectionIndexer& indexer, const Frame& frame, const Transform& ts,
+                                 std::size_t page) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        const Point p = item.first;
+        if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
+            const Transform inner =
+                transform_compose(group->transform, transform_compose(Transform::translate(p.x, p.y), ts));
+            grow_stack([&] {
+                if (!group->parent) {
+                    introspect_frame_insertions(indexer, group->frame, inner, page);
+                    return;
+                }
+                introspect_insertion_begin(indexer);
+                introspect_frame_insertions(indexer, group->frame, inner, page);
+                introspect_insertion_end(indexer, group->parent->location);
+            });
+        } else if (const Tag* tag = std::get_if<Tag>(&item.second)) {
+            if (tag->kind == Tag::Kind::Start) {
+                if (tag->introspectable) introspect_start(indexer, *tag->element, page, ts.apply(p));
+            } else {
+                introspect_end(indexer, tag->location, tag->key);
+            }
+        } else if (const LinkItem* link = std::get_if<LinkItem>(&item.second)) {
+            if (const Location* target = std::get_if<Location>(&link->destination))
+                introspect_link_target(indexer, *target);
+        }
+    }
+}
+
 void introspect_register_entry(IntrospectionIndexer& indexer, std::vector<PagedElement>& elements,
                                IntrospectEntry entry) {
     if (entry.kind == IntrospectEntry::Kind::End) {

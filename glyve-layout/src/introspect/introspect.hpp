@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "glyve-library/src/foundations/frame.hpp"
 #include "glyve-library/src/introspection/paged_introspector.hpp"
 
 namespace glyve {
@@ -67,6 +68,13 @@ void introspect_insertion_begin(IntrospectionIndexer& indexer);
 void introspect_insertion_end(IntrospectionIndexer& indexer, Location parent);
 // A link item pointing to a location.
 void introspect_link_target(IntrospectionIndexer& indexer, Location target);
+
+// Walks a finished frame's items into the indexer: groups with the
+// accumulated transform (outer, then a move to the item's point, then the
+// group's own), a group naming a parent as an insertion, introspectable start
+// and end tags, and link targets.
+void introspect_frame_insertions(IntrospectionIndexer& indexer, const Frame& frame, const Transform& ts,
+                                 std::size_t page);
 
 // Registers one entry into `elements`, and after a start the lists attached
 // to its location, recursively.

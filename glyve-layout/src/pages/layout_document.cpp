@@ -4,97 +4,131 @@
 #include <vector>
 
 #include "glyve-layout/src/introspect/introspect.hpp"
-#include "glyve-library/src/foundations/sequence.hpp"
-#include "glyve-library/src/foundations/styles.hpp"
+#include "glyve-layout/src/pages/collect.hpp"
+#include "glyve-layout/src/pages/finalize.hpp"
+#include "glyve-layout/src/pages/run.hpp"
+#include "glyve-library/src/introspection/context.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
-#include "glyve-library/src/layout/terms.hpp"
-#include "glyve-library/src/model/placeholders.hpp"
+#include "glyve-library/src/model/document.hpp"
 #include "glyve-realize/src/realize.hpp"
-#include "glyve-utils/src/stack.hpp"
+#include "glyve-utils/src/fault.hpp"
+#include "glyve-utils/src/parallel.hpp"
 
 namespace glyve {
 
 namespace {
 
-struct TagHarvest {
-    const StandInPages& pages;
-    IntrospectionIndexer indexer;
-};
+using RunOutcome = std::pair<SourceResult<std::vector<LaidOutPage>>, Sink>;
 
-// The tags realization placed, in order: around the pairs themselves and
-// inside what grouping built from them (a paragraph's body, a citation
-// group), as the frames of a laid-out page would carry them.
-void harvest_tags(TagHarvest& h, const Content& content) {
-    grow_stack([&] {
-        if (content_is<TagElem>(content)) {
-            const Tag& tag = content_fields<TagElem>(content).tag;
-            if (tag.kind == Tag::Kind::Start) {
-                const std::size_t page = h.pages.page_of ? h.pages.page_of(*tag.element) : 1;
-                introspect_start(h.indexer, *tag.element, page, Point{});
-            } else {
-                introspect_end(h.indexer, tag.location, tag.key);
-            }
-        } else if (content_is<SequenceElem>(content)) {
-            for (const Content& child : content_fields<SequenceElem>(content).children) harvest_tags(h, child);
-        } else if (content_is<StyledElem>(content)) {
-            harvest_tags(h, content_fields<StyledElem>(content).child);
-        } else if (content_is<ParElem>(content)) {
-            harvest_tags(h, content_fields<ParElem>(content).body);
-        } else if (content_is<CiteGroup>(content)) {
-            for (const Content& child : content_fields<CiteGroup>(content).children) harvest_tags(h, child);
-        }
-    });
-}
+SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, LibraryRef library,
+                                                    const Content& content, StyleChain outer_styles) {
+    Engine engine{h.world, library, h.introspector, h.traced, h.sink, route_extend(h.route)};
+    SplitLocator locator(locator_root());
 
-} // namespace
+    // One list marked as applying outside any container: page-run layout
+    // keeps only such entries for the page-wide styles.
+    Styles marked = styles_from_chain(outer_styles, 0);
+    styles_mark_all(marked);
+    const StyleChain styles(marked, nullptr);
 
-SourceResult<PagedDocumentRef> layout_document_with(Engine& engine, const Content& content, StyleChain styles,
-                                                    const StandInPages& pages) {
-    // Realization runs first: its errors are the pass's layout errors.
-    auto arenas = std::make_unique<Arenas>();
-    std::vector<Pair> realized;
-    // The layout's own chain first; realization then lets top-level set
-    // rules update the record.
     DocumentMeta meta;
     document_info_populate(meta, styles);
     document_info_populate_locale(meta, styles);
-    if (const RealizeRoutine realize = engine.routines().realize) {
-        RealizeKind kind = RealizeKind::of_document(meta);
-        SplitLocator locator(locator_root());
-        // The pairs outlive this call: they borrow from a copy of the
-        // content and of the chain's entries, both owned by the arenas.
-        arenas->content.push_back(content);
-        arenas->styles.push_back(styles_from_chain(styles, 0));
-        const StyleChain owned(arenas->styles.back(), nullptr);
-        realized = TRY(realize(kind, engine, locator, *arenas, arenas->content.back(), owned));
-    }
-    TagHarvest h{pages, {}};
-    for (const Pair& pair : realized) harvest_tags(h, *pair.content);
 
-    const std::size_t count = pages.page_count == 0 ? 1 : pages.page_count;
-    const Locale locale = style_get_lang_region(styles);
-    CowVec<Page> list;
-    std::vector<std::optional<Numbering>> numberings;
-    std::vector<Content> supplements;
-    for (std::size_t n = 1; n <= count; ++n) {
-        Page page;
-        if (pages.numbering) page.numbering = pages.numbering(n);
-        page.supplement = text_content_new(Str(local_name_lookup(locale.lang, locale.region, "page")));
-        page.number = n;
-        numberings.push_back(page.numbering);
-        supplements.push_back(page.supplement);
-        list.push_back(std::move(page));
+    const RealizeRoutine realize = engine.routines().realize;
+    if (!realize) return err(hinted_error_at(content.span(), hinted_from_message("realize: not available yet")));
+    // The children borrow from the arenas; both outlive every item.
+    Arenas arenas;
+    RealizeKind kind = RealizeKind::of_document(meta);
+    std::vector<Pair> children = TRY(realize(kind, engine, locator, arenas, content, styles));
+
+    std::vector<PageItem> items = collect_page_items(children, locator, styles);
+
+    std::vector<const PageRunItem*> runs;
+    for (const PageItem& item : items)
+        if (const PageRunItem* run = std::get_if<PageRunItem>(&item)) runs.push_back(run);
+    std::vector<RunOutcome> outcomes = run_in_order(runs.size(), [&](std::size_t i) {
+        Sink sink;
+        Engine task{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(sink),
+                    route_unnested(route_track(engine.route))};
+        SourceResult<std::vector<LaidOutPage>> pages =
+            layout_page_run(task, runs[i]->children, runs[i]->locator, runs[i]->initial);
+        return RunOutcome(std::move(pages), std::move(sink));
+    });
+    if (outcomes.size() != runs.size()) glyve_fault("a result for every page run");
+    // Every run's warnings count, also when an earlier run failed.
+    for (RunOutcome& outcome : outcomes) {
+        Sink& s = outcome.second;
+        memo::tracked_sink_call(engine.sink, memo::SinkCall::extend(memo::SinkParts{
+                                                 std::move(s.introspections), std::move(s.delayed),
+                                                 std::move(s.warnings), std::move(s.values)}));
     }
-    PagedIntrospectorPtr introspector = introspect_build(std::move(h.indexer), std::move(numberings), std::move(supplements));
-    auto document = make_counted<PagedDocument>(std::move(list), std::move(introspector));
-    document->keep_realized(std::move(arenas), std::move(realized));
+
+    PageCounterState counter;
+    std::vector<Tag> pending;
+    CowVec<Page> pages;
+    std::size_t next_run = 0;
+    for (const PageItem& item : items) {
+        if (std::holds_alternative<PageRunItem>(item)) {
+            SourceResult<std::vector<LaidOutPage>>& laid = outcomes[next_run++].first;
+            if (!laid) return err(std::move(laid).error());
+            for (LaidOutPage& page : *laid) pages.push_back(TRY(finalize_page(engine, counter, pending, std::move(page))));
+        } else if (const PageParityItem* parity = std::get_if<PageParityItem>(&item)) {
+            if (pages.size() % 2 != (parity->parity == Parity::Odd ? 1u : 0u)) continue;
+            std::vector<LaidOutPage> blank = TRY(layout_page_run(engine, {}, parity->locator, parity->styles));
+            if (blank.empty()) glyve_fault("an empty run to give a page");
+            pages.push_back(TRY(finalize_page(engine, counter, pending, std::move(blank.front()))));
+        } else {
+            for (const Pair& pair : std::get<PageTagsItem>(item).children) {
+                if (content_is<TagElem>(*pair.content)) pending.push_back(content_fields<TagElem>(*pair.content).tag);
+            }
+        }
+    }
+    if (pages.empty()) glyve_fault("a document to have a page");
+    if (!pending.empty()) {
+        Page& last = pages.mut_at(pages.size() - 1);
+        std::vector<PositionedItem>& list = frame_items_make_mut(last.frame);
+        for (Tag& tag : pending) list.emplace_back(Point{Abs::zero(), last.frame.size.height}, std::move(tag));
+    }
+
+    PagedIntrospectorPtr introspector = introspect_pages(pages);
+    auto document = make_counted<PagedDocument>(std::move(pages), std::move(introspector));
     document->set_meta(std::move(meta));
     return PagedDocumentRef(std::move(document));
 }
 
+} // namespace
+
+PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
+    IntrospectionIndexer indexer;
+    std::vector<std::optional<Numbering>> numberings;
+    std::vector<Content> supplements;
+    numberings.reserve(pages.size());
+    supplements.reserve(pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        numberings.push_back(pages[i].numbering);
+        supplements.push_back(pages[i].supplement);
+        introspect_frame_insertions(indexer, pages[i].frame, Transform::identity(), i + 1);
+    }
+    return introspect_build(std::move(indexer), std::move(numberings), std::move(supplements));
+}
+
 SourceResult<PagedDocumentRef> layout_document(Engine& engine, const Content& content, StyleChain styles) {
-    static const StandInPages one_page;
-    return layout_document_with(engine, content, styles, one_page);
+    static auto* cache = new memo::Cache<SourceResult<PagedDocumentRef>>("layout document");
+    Sip13Hasher128 key;
+    key.write_hash128(engine.library.hash());
+    key.write_hash128(content_data_hash(content));
+    style_chain_hash(styles, key);
+    memo::Handles handles;
+    handles.world = engine.world;
+    handles.introspector = engine.introspector;
+    handles.traced = engine.traced;
+    handles.route = route_track(engine.route);
+    handles.sink = engine.sink;
+    return memo::memoized(*cache, key.finish128(), handles, [&](const memo::Handles& h) {
+        return layout_document_body(h, engine.library, content, styles);
+    });
 }
 
 } // namespace glyve

@@ -8,8 +8,11 @@
 // A `Page` carries the numbering in effect on it (none when the page is
 // unnumbered) and its supplement. The document's metadata (`DocumentMeta`)
 // comes from the layout's chain and the top-level set rules. Each page holds
-// its frame, bleed and fill, which the PDF export draws; the stand-in layout
-// leaves them empty and keeps the realized pairs it made instead.
+// its frame (the whole page: tags from between pages, background, header,
+// body, footer, foreground), its bleed with left and right already swapped
+// on pages whose inside is on the right, and its fill, which the frame does
+// not draw. The stand-in pass (stand_in.hpp) leaves them empty and keeps the
+// realized pairs it made instead; laid-out documents keep none.
 
 #include <cstddef>
 #include <memory>
@@ -49,7 +52,7 @@ struct Page {
     Smart<std::optional<Paint>> fill = Smart<std::optional<Paint>>::auto_();
     std::optional<Numbering> numbering;
     Content supplement = content_empty_static();
-    // The logical page number.
+    // The logical page number: the page counter's value on this page.
     std::size_t number = 1;
 };
 

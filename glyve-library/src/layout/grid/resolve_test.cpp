@@ -131,7 +131,8 @@ Compiled compile(std::string_view main) {
     out.main = std::string(main);
     const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
         out.dumps.clear();
-        SourceResult<PagedDocumentRef> document = layout_document(engine, content, styles);
+        // The stand-in pass keeps the realized pairs, which laid-out pages do not.
+        SourceResult<PagedDocumentRef> document = layout_document_with(engine, content, styles, StandInPages{});
         if (!document) return document;
         for (const Pair& pair : document.value()->realized()) {
             if (const CellGrid* grid = element_cell_grid(*pair.content)) out.dumps.push_back(cell_grid_dump(*grid));

@@ -1,0 +1,123 @@
+// Page layout: 100 one-page runs of 30 paragraphs each, laid out on one
+// thread and on eight (the figure: at least 4 times faster on eight, with
+// the real inline layout), and the finalising and introspection of 100
+// pages (the figure: at most 5 ms).
+//
+// Each timing empties the caches first and times the layout call of the
+// first compile pass alone. Prints the figures; exits non-zero when the
+// document does not give 100 pages or, without `--smoke`, a figure is
+// missed. `--smoke` runs one round.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "glyve-layout/src/inline/testing/font_host.hpp"
+#include "glyve-layout/src/pages/finalize.hpp"
+#include "glyve-layout/src/pages/layout_document.hpp"
+#include "glyve-library/src/foundations/location.hpp"
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/model/markup_elems.hpp"
+#include "glyve-utils/src/parallel.hpp"
+#include "glyve/src/compile.hpp"
+#include "glyve/testing/memory_world.hpp"
+
+using namespace glyve;
+
+namespace {
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string document_source() {
+    std::string source;
+    for (int run = 0; run < 100; ++run) {
+        for (int p = 0; p < 30; ++p) source += "Run " + std::to_string(run) + " paragraph " + std::to_string(p) + ".\n\n";
+        if (run < 99) source += "#pagebreak()\n";
+    }
+    return source;
+}
+
+// The layout time of the first pass on `threads` threads, and its pages.
+std::pair<double, std::size_t> layout_once(const testing::MemoryWorld& world, std::size_t threads) {
+    set_layout_threads_for_testing(threads);
+    memo::clear();
+    double took = -1;
+    std::size_t pages = 0;
+    const Warned warned =
+        detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
+            const auto start = std::chrono::steady_clock::now();
+            SourceResult<PagedDocumentRef> document = layout_document(engine, content, styles);
+            if (took < 0) took = ms_since(start);
+            return document;
+        });
+    if (warned.ok()) pages = warned.document().pages().size();
+    set_layout_threads_for_testing(0);
+    return {took, pages};
+}
+
+// Finalising and introspecting 100 hand-made pages of 30 tagged frames.
+double finalise_hundred() {
+    testing::TestEngine t;
+    PageCounterState counter;
+    std::vector<Tag> tags;
+    std::vector<LaidOutPage> laid(100);
+    uint64_t n = 0;
+    for (LaidOutPage& page : laid) {
+        page.inner = frame_new(Size{Abs::pt(400), Abs::pt(700)}, FrameKind::Hard);
+        for (int i = 0; i < 30; ++i) {
+            Frame line = frame_new(Size{Abs::pt(400), Abs::pt(20)});
+            Content elem = content_set_location(content_new<StrongElem>({std::nullopt, content_empty_static()}),
+                                                Location{++n, 0x5});
+            frame_push(line, Point{}, Tag::start(elem, false));
+            frame_push(line, Point{}, Tag::end(Location{n, 0x5}, Hash128{n, 0}));
+            frame_push_frame(page.inner, Point{Abs::zero(), Abs::pt(20.0 * i)}, std::move(line));
+        }
+        page.margin = AbsSides{Abs::pt(70), Abs::pt(70), Abs::pt(70), Abs::pt(70)};
+    }
+    const auto start = std::chrono::steady_clock::now();
+    CowVec<Page> pages;
+    for (LaidOutPage& page : laid) pages.push_back(finalize_page(t.engine, counter, tags, std::move(page)).value());
+    const PagedIntrospectorPtr introspector = introspect_pages(pages);
+    const double took = ms_since(start);
+    return introspector->elements().size() == 3000 ? took : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const int rounds = smoke ? 1 : 5;
+    testing::MemoryWorld world(document_source());
+    world.add_font(testing::font_from_file(std::string(GLYVE_STORED_FONTS) + "/LibertinusSerif-Regular.otf"));
+
+    std::vector<double> one, eight, final;
+    for (int r = 0; r < rounds; ++r) {
+        const auto [t1, pages1] = layout_once(world, 1);
+        const auto [t8, pages8] = layout_once(world, 8);
+        if (pages1 != 100 || pages8 != 100) {
+            std::fprintf(stderr, "expected 100 pages, got %zu and %zu\n", pages1,
+                         pages8);
+            return 1;
+        }
+        one.push_back(t1);
+        eight.push_back(t8);
+        final.push_back(finalise_hundred());
+        if (final.back() < 0) return 1;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double m1 = median(one), m8 = median(eight), mf = median(final);
+    std::printf("page runs, 100 x 30 paragraphs: %.2f ms on 1 thread, %.2f ms on 8 (%.2fx, figure 4x; %zu hardware threads)\n",
+                m1, m8, m1 / m8, parallel_threads());
+    std::printf("finalising and introspecting 100 pages: %.3f ms (figure 5 ms)\n", mf);
+    if (!smoke && (m1 / m8 < 4.0 || mf > 5.0)) return 4;
+    return 0;
+}

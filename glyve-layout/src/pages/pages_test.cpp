@@ -1,0 +1,241 @@
+// Page finalisation over hand-built laid-out pages, and the introspection
+// walk over hand-built frames.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "glyve-layout/src/introspect/introspect.hpp"
+#include "glyve-layout/src/pages/finalize.hpp"
+#include "glyve-layout/src/pages/layout_document.hpp"
+#include "glyve-library/src/foundations/location.hpp"
+#include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/model/markup_elems.hpp"
+#include "glyve-layout/src/inline/testing/font_host.hpp"
+#include "glyve-utils/src/parallel.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
+#include <cstdio>
+#include "glyve/src/compile.hpp"
+#include "glyve/testing/memory_world.hpp"
+
+namespace glyve {
+namespace {
+
+Location ploc(uint64_t n) { return Location{n, 0x91}; }
+Content elem(uint64_t n) {
+    return content_set_location(content_new<StrongElem>({std::nullopt, content_empty_static()}), ploc(n));
+}
+Frame hard(double w, double h) { return frame_new(Size{Abs::pt(w), Abs::pt(h)}, FrameKind::Hard); }
+AbsSides sides(double l, double t, double r, double b) {
+    return AbsSides{Abs::pt(l), Abs::pt(t), Abs::pt(r), Abs::pt(b)};
+}
+
+LaidOutPage two_sided(PageBinding binding) {
+    LaidOutPage page;
+    page.inner = hard(100, 100);
+    page.margin = sides(20, 10, 5, 10);
+    page.two_sided_margin = true;
+    page.bleed = sides(3, 0, 1, 0);
+    page.two_sided_bleed = true;
+    page.binding = binding;
+    return page;
+}
+
+// Where the body sits on pages 1 to 3.
+std::string body_x(PageBinding binding) {
+    testing::TestEngine t;
+    PageCounterState counter;
+    std::vector<Tag> tags;
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+        Page page = finalize_page(t.engine, counter, tags, two_sided(binding)).value();
+        const PositionedItem& body = frame_items(page.frame).back();
+        out += std::to_string(static_cast<int>(body.first.x.to_pt())) + "/" +
+               std::to_string(static_cast<int>(page.bleed.left.to_pt())) + " ";
+        EXPECT_EQ(page.frame.size.width, Abs::pt(125));
+        EXPECT_EQ(page.number, static_cast<std::size_t>(i + 1));
+    }
+    return out;
+}
+
+TEST(PageFinalisation, InsideAndOutsideSwapByParityAndBinding) {
+    EXPECT_EQ(body_x(PageBinding::Left), "20/3 5/1 20/3 ");
+    EXPECT_EQ(body_x(PageBinding::Right), "5/1 20/3 5/1 ");
+}
+
+TEST(PageFinalisation, ItemOrderAndPlacement) {
+    testing::TestEngine t;
+    PageCounterState counter;
+    std::vector<Tag> tags{Tag::start(elem(1), false)};
+    LaidOutPage laid;
+    laid.inner = hard(100, 200);
+    laid.margin = sides(10, 20, 10, 30);
+    laid.bleed = sides(4, 5, 4, 5);
+    laid.background = hard(128, 260);
+    laid.header = hard(100, 14);
+    laid.footer = hard(100, 21);
+    laid.foreground = hard(128, 260);
+    const Page page = finalize_page(t.engine, counter, tags, std::move(laid)).value();
+    EXPECT_TRUE(tags.empty());
+    EXPECT_EQ(page.frame.kind, FrameKind::Hard);
+    EXPECT_EQ(page.frame.size, (Size{Abs::pt(120), Abs::pt(250)}));
+    std::string order;
+    for (const PositionedItem& item : frame_items(page.frame)) {
+        if (std::holds_alternative<Tag>(item.second)) {
+            order += "tag";
+        } else {
+            const Frame& f = std::get<GroupItem>(item.second).frame;
+            order += " " + std::to_string(static_cast<int>(item.first.x.to_pt())) + "," +
+                     std::to_string(static_cast<int>(item.first.y.to_pt())) + ":" +
+                     std::to_string(static_cast<int>(f.size.height.to_pt()));
+        }
+    }
+    // Tags, background, header, body, footer (ending at the bottom edge), foreground.
+    EXPECT_EQ(order, "tag -4,-5:260 10,0:14 10,20:200 10,229:21 -4,-5:260");
+    EXPECT_EQ(counter.logical, 2u);
+    EXPECT_EQ(counter.physical, 2u);
+}
+
+TEST(PageFinalisation, PhysicalNumberSaturates) {
+    PageCounterState counter;
+    counter.physical = static_cast<std::size_t>(-1);
+    counter.step();
+    EXPECT_EQ(counter.physical, static_cast<std::size_t>(-1));
+    EXPECT_EQ(counter.logical, 2u);
+}
+
+TEST(PageIntrospection, RotatedGroupMapsTheStartPoint) {
+    Frame inner = frame_new(Size{Abs::pt(50), Abs::pt(50)});
+    frame_push(inner, Point{Abs::pt(10), Abs::pt(0)}, Tag::start(elem(1), false));
+    GroupItem group{inner, Transform::rotate(Angle::from_deg(90)), std::nullopt, std::nullopt, std::nullopt};
+    Frame page = hard(200, 200);
+    frame_push(page, Point{Abs::pt(100), Abs::pt(20)}, std::move(group));
+    IntrospectionIndexer indexer;
+    introspect_frame_insertions(indexer, page, Transform::identity(), 1);
+    ASSERT_EQ(indexer.current.size(), 1u);
+    // (10, 0) turned by 90° is (0, 10), then moved to (100, 20).
+    EXPECT_NEAR(indexer.current[0].point.x.to_pt(), 100.0, 1e-9);
+    EXPECT_NEAR(indexer.current[0].point.y.to_pt(), 30.0, 1e-9);
+}
+
+// An insertion group naming element 1 (page 1) lands on page 2: element 3
+// registers right after 1, with page 2; element 2 follows.
+TEST(PageIntrospection, InsertionsFollowTheirParent) {
+    CowVec<Page> pages;
+    Page one;
+    one.frame = hard(100, 100);
+    frame_push(one.frame, Point{}, Tag::start(elem(1), false));
+    frame_push(one.frame, Point{}, Tag::start(elem(2), false));
+    frame_push(one.frame, Point{}, Tag::end(ploc(2), Hash128{2, 0}));
+    frame_push(one.frame, Point{}, Tag::end(ploc(1), Hash128{1, 0}));
+    pages.push_back(one);
+    Page two;
+    two.frame = hard(100, 100);
+    Frame note = frame_new(Size{Abs::pt(10), Abs::pt(10)});
+    frame_push(note, Point{Abs::pt(1), Abs::pt(2)}, Tag::start(elem(3), false));
+    frame_push(note, Point{}, Tag::end(ploc(3), Hash128{3, 0}));
+    frame_set_parent(note, ploc(1), false);
+    frame_push_frame(two.frame, Point{Abs::pt(5), Abs::pt(6)}, note);
+    // Parent 9 never starts: its insertion is dropped.
+    Frame lost = frame_new(Size{Abs::pt(10), Abs::pt(10)});
+    frame_push(lost, Point{}, Tag::start(elem(4), false));
+    frame_set_parent(lost, ploc(9), false);
+    frame_push_frame(two.frame, Point{}, lost);
+    pages.push_back(two);
+    pages.push_back(Page{hard(100, 100)});
+
+    const PagedIntrospectorPtr introspector = introspect_pages(pages);
+    const std::vector<PagedElement>& elements = introspector->elements();
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements[0].element.header().location, ploc(1));
+    EXPECT_EQ(elements[1].element.header().location, ploc(3));
+    EXPECT_EQ(elements[1].position.page, 2u);
+    EXPECT_NEAR(elements[1].position.point.x.to_pt(), 6.0, 1e-9);
+    EXPECT_NEAR(elements[1].position.point.y.to_pt(), 8.0, 1e-9);
+    EXPECT_EQ(elements[2].element.header().location, ploc(2));
+    EXPECT_EQ(introspector->page_count(), 3u);
+}
+
+TEST(PageIntrospection, AnEmptyDocumentCountsOnePage) {
+    EXPECT_EQ(introspect_pages(CowVec<Page>{})->page_count(), 1u);
+}
+
+Value mm_value(double v) { return Value(Length{Abs::from_raw(v * 360.0), Em::zero()}); }
+
+// The one page of an empty run under a page set rule: its body size and
+// left and top margins, in pt.
+std::string blank_page(std::vector<std::pair<const char*, Value>> named) {
+    testing::TestEngine t;
+    Args args;
+    for (auto& [name, value] : named) args.items.push_back(arg_named(name, std::move(value)));
+    Styles settings = PageElem::kElement.set(t.engine, args).value();
+    styles_mark_all(settings);
+    const StyleChain styles(settings, nullptr);
+    const std::vector<LaidOutPage> pages = layout_page_run(t.engine, {}, locator_root(), styles).value();
+    EXPECT_EQ(pages.size(), 1u);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.3fx%.3f %.3f %.3f", pages[0].inner.size.width.to_pt(),
+                  pages[0].inner.size.height.to_pt(), pages[0].margin.left.to_pt(), pages[0].margin.top.to_pt());
+    return buf;
+}
+
+TEST(PageRun, SizesAndDefaultMargins) {
+    memo::clear();
+    // A4 with 25 mm margins.
+    EXPECT_EQ(blank_page({}), "453.543x700.157 70.866 70.866");
+    // 100 mm x 50 mm: 50 x 2.5 / 21 mm, about 5.952 mm.
+    EXPECT_EQ(blank_page({{"width", mm_value(100)}, {"height", mm_value(50)}}), "249.719x107.987 16.873 16.873");
+    // Flipped A4: the sides swap, the margins stay.
+    EXPECT_EQ(blank_page({{"flipped", Value::boolean(true)}}), "700.157x453.543 70.866 70.866");
+    // An explicit margin.
+    EXPECT_EQ(blank_page({{"margin", mm_value(10)}}), "538.583x785.197 28.346 28.346");
+}
+
+// Every page's size and number, then its items' kinds and points, depth first.
+void pages_fingerprint_into(const Frame& frame, std::string& out) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        out += std::to_string(item.second.index()) + "@" + std::to_string(item.first.x.to_raw()) + "," +
+               std::to_string(item.first.y.to_raw()) + " ";
+        if (const GroupItem* g = std::get_if<GroupItem>(&item.second)) pages_fingerprint_into(g->frame, out);
+    }
+}
+
+std::string compile_fingerprint(const std::string& source, std::size_t threads, bool memo_on) {
+    set_layout_threads_for_testing(threads);
+    memo::set_enabled(memo_on);
+    memo::clear();
+    testing::MemoryWorld world(source);
+    world.add_font(testing::font_from_file(std::string(GLYVE_STORED_FONTS) + "/LibertinusSerif-Regular.otf"));
+    const Warned warned = compile(world);
+    set_layout_threads_for_testing(0);
+    memo::set_enabled(true);
+    std::string out;
+    for (const SourceDiagnostic& w : warned.warnings) out += w.message.to_string() + "\n";
+    if (!warned.ok()) return out + "failed";
+    for (const Page& page : warned.document().pages()) {
+        out += "page " + std::to_string(page.number) + " " + std::to_string(page.frame.size.width.to_raw()) + "\n";
+        pages_fingerprint_into(page.frame, out);
+        out += "\n";
+    }
+    return out;
+}
+
+// Forty runs of tagged paragraphs with a warning each: the pages and the
+// warnings do not depend on the threads or on memoisation.
+TEST(PageDocument, RunsOnManyThreadsAgreeWithOne) {
+    std::string source;
+    for (int n = 1; n <= 40; ++n) {
+        source += "= Part " + std::to_string(n) + "\n#text(font: \"Nope" + std::to_string(n) + "\")[Text] #metadata(" +
+                  std::to_string(n) + ") more.\n\n#pagebreak()\n";
+    }
+    const std::string one = compile_fingerprint(source, 1, true);
+    EXPECT_NE(one.find("unknown font family: nope40"), std::string::npos);
+    EXPECT_LT(one.find("nope1\n"), one.find("nope2\n"));
+    EXPECT_EQ(compile_fingerprint(source, 8, true), one);
+    EXPECT_EQ(compile_fingerprint(source, 8, false), one);
+}
+
+} // namespace
+} // namespace glyve

@@ -1,0 +1,306 @@
+#include "glyve-layout/src/pages/run.hpp"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "glyve-layout/src/flow/flow.hpp"
+#include "glyve-layout/src/flow/layout.hpp"
+#include "glyve-library/src/foundations/display.hpp"
+#include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/introspection/context.hpp"
+#include "glyve-library/src/introspection/counter.hpp"
+#include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/introspection/tag_elem.hpp"
+#include "glyve-library/src/layout/align.hpp"
+#include "glyve-library/src/layout/child_frames.hpp"
+#include "glyve-library/src/layout/columns.hpp"
+#include "glyve-library/src/layout/dir.hpp"
+#include "glyve-library/src/layout/font_size.hpp"
+#include "glyve-library/src/layout/margin.hpp"
+#include "glyve-library/src/layout/terms.hpp"
+#include "glyve-pdf/src/placeholders.hpp"
+
+namespace glyve {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// 25 mm, the default margin of a 210 mm wide page.
+constexpr double kDefaultMarginRaw = 9000.0;
+
+enum class PageField : uint8_t {
+    Width = 1,
+    Height = 2,
+    Flipped = 3,
+    Margin = 4,
+    Bleed = 5,
+    Binding = 6,
+    Columns = 7,
+    Fill = 8,
+    Numbering = 9,
+    Supplement = 10,
+    NumberAlign = 11,
+    Header = 12,
+    HeaderAscent = 13,
+    Footer = 14,
+    FooterDescent = 15,
+    Background = 16,
+    Foreground = 17,
+};
+
+template <class T>
+T page_get(const StyleChain& styles, PageField field, const T& fallback) {
+    return style_get(styles, PageElem::kElement, static_cast<uint8_t>(field), fallback);
+}
+
+double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
+
+double page_size_side(const StyleChain& styles, PageField field, double mm) {
+    const PageSize size = page_get(styles, field, PageSize::custom(Length{Abs::from_raw(mm * 360.0), Em::zero()}));
+    if (size.is_auto()) return kInf;
+    return resolve_length(styles, size.get()).to_raw();
+}
+
+// A relative length made absolute against `base`; a ratio of an infinite
+// side contributes nothing, so the result is always finite.
+double page_rel_against(const StyleChain& styles, const Rel& rel, double base) {
+    const double ratio = rel.rel.value.get() * base;
+    const double abs = resolve_length(styles, rel.abs).to_raw();
+    return (std::isfinite(ratio) ? ratio : 0.0) + finite_or_zero(abs);
+}
+
+// The part of a chain shared by every non-tag child; the initial chain
+// when there is none.
+StyleChain page_trunk(std::span<const Pair> children, StyleChain initial) {
+    std::optional<StyleChain> trunk;
+    for (const Pair& pair : children) {
+        if (content_is<TagElem>(*pair.content)) continue;
+        if (!trunk) {
+            trunk = pair.styles;
+            continue;
+        }
+        const std::size_t shared = style_chain_shared_prefix(*trunk, pair.styles);
+        std::size_t links = 0;
+        for (const StyleChain* l = &*trunk; l; l = l->outer) ++links;
+        if (shared == 0) {
+            trunk = StyleChain();
+            continue;
+        }
+        const StyleChain* cut = &*trunk;
+        for (std::size_t i = 0; i + shared < links; ++i) cut = cut->outer;
+        trunk = *cut;
+    }
+    return trunk ? *trunk : initial;
+}
+
+Hash128 entry_hash(const StyleEntry& e) { return style_entry_hash(e); }
+
+Styles page_wide_styles(std::span<const Pair> children, StyleChain initial) {
+    const Styles trunk = styles_from_chain(page_trunk(children, initial), 0);
+    const Styles outer = styles_from_chain(initial, 0);
+    std::size_t shared = 0;
+    while (shared < trunk.size() && shared < outer.size() && entry_hash(trunk[shared]) == entry_hash(outer[shared]))
+        ++shared;
+    Styles out;
+    for (std::size_t i = 0; i < trunk.size(); ++i) {
+        const Style& style = trunk[i].style;
+        if (style.kind() == StyleKind::Property) {
+            const Property& p = style.property();
+            if (p.outside && (i < shared || p.liftable)) out.push_back(trunk[i]);
+        } else if (style.kind() == StyleKind::Recipe) {
+            if (style.recipe().outside) out.push_back(trunk[i]);
+        }
+    }
+    return out;
+}
+
+Content page_wrap_artifact(Content body, ArtifactKind kind) {
+    return content_new<ArtifactElem>({std::optional<ArtifactKind>(kind), std::move(body)});
+}
+
+Property page_align_property(Alignment align) {
+    return Property{&AlignElem::kElement, kAlignAlignmentField, PropertyValue::of(align), Span::detached()};
+}
+
+// Whether the number shows the final count too: a function, or a pattern
+// with two counting symbols or more.
+bool page_number_both(const Numbering& numbering) {
+    return !numbering.is_pattern() || numbering.pattern().pieces.size() >= 2;
+}
+
+struct PageRunBody {
+    LibraryRef library;
+    std::span<const Pair> children;
+    StyleChain initial;
+};
+
+SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles& h, const PageRunBody& run) {
+    Engine engine{h.world, run.library, h.introspector, h.traced, h.sink, route_extend(h.route)};
+    SplitLocator locator(locator_linked(h.locator));
+
+    const Styles wide = page_wide_styles(run.children, run.initial);
+    const StyleChain styles(wide, nullptr);
+
+    double width = page_size_side(styles, PageField::Width, 210);
+    double height = page_size_side(styles, PageField::Height, 297);
+    if (page_get(styles, PageField::Flipped, false)) std::swap(width, height);
+
+    const double min = std::min(width, height);
+    const double default_margin = std::isfinite(min) ? min * 2.5 / 21.0 : kDefaultMarginRaw;
+
+    const Smart<PageMargin> margin = style_get_folded(styles, PageElem::kElement,
+                                                      static_cast<uint8_t>(PageField::Margin),
+                                                      Smart<PageMargin>::auto_());
+    auto margin_side = [&](const Smart<PageMargin>& m, auto member, double base) {
+        if (m.is_auto()) return default_margin;
+        const std::optional<Smart<Rel>>& side = m.get().sides.*member;
+        if (!side || side->is_auto()) return default_margin;
+        return page_rel_against(styles, side->get(), base);
+    };
+    using MarginSides = Sides<Smart<Rel>>;
+    AbsSides margins{Abs::from_raw(margin_side(margin, &MarginSides::left, width)),
+                     Abs::from_raw(margin_side(margin, &MarginSides::top, height)),
+                     Abs::from_raw(margin_side(margin, &MarginSides::right, width)),
+                     Abs::from_raw(margin_side(margin, &MarginSides::bottom, height))};
+    const bool two_sided_margin = margin.is_custom() && margin.get().two_sided.value_or(false);
+
+    const PageBleed bleed_setting = page_get(styles, PageField::Bleed, PageBleed{});
+    auto bleed_side = [&](const std::optional<Rel>& side, double base) {
+        return Abs::from_raw(side ? page_rel_against(styles, *side, base) : 0.0);
+    };
+    AbsSides bleed{bleed_side(bleed_setting.sides.left, width), bleed_side(bleed_setting.sides.top, height),
+                   bleed_side(bleed_setting.sides.right, width), bleed_side(bleed_setting.sides.bottom, height)};
+    const bool two_sided_bleed = bleed_setting.two_sided.value_or(false);
+
+    const PageFill fill = page_get(styles, PageField::Fill, PageFill::auto_());
+    const PageNumbering numbering = page_get(styles, PageField::Numbering, PageNumbering{});
+
+    const PageMarginal supplement_setting = page_get(styles, PageField::Supplement, PageMarginal::auto_());
+    Content supplement = content_empty_static();
+    if (supplement_setting.is_auto()) supplement = text_content_new(Str(local_page_term(styles)));
+    else if (supplement_setting.get()) supplement = *supplement_setting.get();
+
+    const Smart<PageBinding> binding_setting =
+        page_get(styles, PageField::Binding, Smart<PageBinding>::auto_());
+    const PageBinding binding = binding_setting.is_custom() ? binding_setting.get()
+                                : text_dir_in_chain(styles) == Dir::Ltr ? PageBinding::Left
+                                                                        : PageBinding::Right;
+
+    const NumberAlignment number_align = page_get(
+        styles, PageField::NumberAlign, NumberAlignment{HAlignment::Center, OuterVAlignment::Bottom});
+    std::optional<Content> number;
+    if (numbering) {
+        number = counter_display_new(CounterKey::page(), Smart<Numbering>::custom(*numbering),
+                                     page_number_both(*numbering), Span::detached());
+        if (number_align.x) number = content_styled(std::move(*number), page_align_property(Alignment::h(*number_align.x)));
+    }
+    const bool number_at_top = number_align.y == OuterVAlignment::Top;
+    auto marginal_choice = [&](PageField field, bool auto_takes_number) -> std::optional<Content> {
+        const PageMarginal m = page_get(styles, field, PageMarginal::auto_());
+        if (m.is_custom()) return m.get();
+        return auto_takes_number ? number : std::nullopt;
+    };
+    std::optional<Content> header = marginal_choice(PageField::Header, number_at_top);
+    std::optional<Content> footer = marginal_choice(PageField::Footer, !number_at_top);
+    std::optional<Content> background = page_get(styles, PageField::Background, PageLayer{});
+    const std::optional<Content> foreground = page_get(styles, PageField::Foreground, PageLayer{});
+    if (header) header = page_wrap_artifact(std::move(*header), ArtifactKind::Header);
+    if (footer) footer = page_wrap_artifact(std::move(*footer), ArtifactKind::Footer);
+    if (background) background = page_wrap_artifact(std::move(*background), ArtifactKind::Background);
+
+    // An auto side stays infinite; only NaN counts as 0.
+    auto area_side = [](double v) { return Abs::from_raw(std::isnan(v) ? 0.0 : v); };
+    const Size area{area_side(width - margins.left.to_raw() - margins.right.to_raw()),
+                    area_side(height - margins.top.to_raw() - margins.bottom.to_raw())};
+    const Axes<bool> expand{std::isfinite(area.width.to_raw()), std::isfinite(area.height.to_raw())};
+    const Regions regions{area, area.height, {}, area.height, expand};
+
+    const uint64_t columns = page_get(styles, PageField::Columns, PageColumns{1}).value;
+    const Rel gutter_setting =
+        style_get(styles, ColumnsElem::kElement, 1, std::optional<Rel>{}).value_or(Rel{Ratio::of(0.04), Length{}});
+    const RelAbs gutter{gutter_setting.rel, resolve_length(styles, gutter_setting.abs)};
+
+    const Fragment body = TRY(layout_flow(engine, run.children, locator, styles, regions, columns, gutter,
+                                          FlowKind::Page));
+
+    const Rel ascent_setting = page_get(styles, PageField::HeaderAscent, Rel{Ratio::of(0.3), Length{}});
+    const Rel descent_setting = page_get(styles, PageField::FooterDescent, Rel{Ratio::of(0.3), Length{}});
+    const double ascent = page_rel_against(styles, ascent_setting, margins.top.to_raw());
+    const double descent = page_rel_against(styles, descent_setting, margins.bottom.to_raw());
+
+    std::vector<LaidOutPage> pages;
+    pages.reserve(body.size());
+    const Alignment centred = Alignment::both(HAlignment::Center, VAlignment::Horizon);
+    for (const Frame& frame : body) {
+        LaidOutPage page;
+        const double w = frame.size.width.to_raw();
+        const double hgt = frame.size.height.to_raw();
+        page.header = TRY(layout_page_marginal(
+            engine, locator, styles, header, Alignment::v(VAlignment::Bottom),
+            Size{frame.size.width, Abs::from_raw(margins.top.to_raw() - ascent)}));
+        page.footer = TRY(layout_page_marginal(
+            engine, locator, styles, footer, Alignment::v(VAlignment::Top),
+            Size{frame.size.width, Abs::from_raw(margins.bottom.to_raw() - descent)}));
+        const Size full{Abs::from_raw(w + margins.left.to_raw() + margins.right.to_raw() + bleed.left.to_raw() +
+                                      bleed.right.to_raw()),
+                        Abs::from_raw(hgt + margins.top.to_raw() + margins.bottom.to_raw() + bleed.top.to_raw() +
+                                      bleed.bottom.to_raw())};
+        page.background = TRY(layout_page_marginal(engine, locator, styles, background, centred, full));
+        page.foreground = TRY(layout_page_marginal(engine, locator, styles, foreground, centred, full));
+        page.inner = frame;
+        page.fill = fill;
+        page.numbering = numbering;
+        page.supplement = supplement;
+        page.margin = margins;
+        page.bleed = bleed;
+        page.two_sided_margin = two_sided_margin;
+        page.two_sided_bleed = two_sided_bleed;
+        page.binding = binding;
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+} // namespace
+
+std::string_view local_page_term(const StyleChain& styles) {
+    const Locale locale = style_get_lang_region(styles);
+    return local_name_lookup(locale.lang, locale.region, "page");
+}
+
+SourceResult<std::optional<Frame>> layout_page_marginal(Engine& engine, SplitLocator& locator, StyleChain styles,
+                                                        const std::optional<Content>& content, Alignment align,
+                                                        Size size) {
+    if (!content) return std::optional<Frame>();
+    Content aligned = content_styled(*content, page_align_property(align));
+    Locator child = locator.child(child_span_key(content->span()));
+    Frame frame = TRY(layout_frame(engine, aligned, child, styles, LayoutRegion{size, Axes<bool>{true, true}}));
+    return std::optional<Frame>(std::move(frame));
+}
+
+SourceResult<std::vector<LaidOutPage>> layout_page_run(Engine& engine, std::span<const Pair> children,
+                                                       const Locator& locator, StyleChain initial) {
+    static auto* cache = new memo::Cache<SourceResult<std::vector<LaidOutPage>>>("layout page run");
+    Sip13Hasher128 key;
+    key.write_hash128(engine.library.hash());
+    key.write_len(children.size());
+    for (const Pair& pair : children) {
+        key.write_hash128(content_data_hash(*pair.content));
+        style_chain_hash(pair.styles, key);
+    }
+    style_chain_hash(initial, key);
+    memo::Handles handles;
+    handles.world = engine.world;
+    handles.introspector = engine.introspector;
+    handles.traced = engine.traced;
+    handles.route = route_track(engine.route);
+    handles.sink = engine.sink;
+    handles.locator = Tracked<Locator>(locator);
+    const PageRunBody run{engine.library, children, initial};
+    return memo::memoized(*cache, key.finish128(), handles,
+                          [&](const memo::Handles& h) { return layout_page_run_body(h, run); });
+}
+
+} // namespace glyve
