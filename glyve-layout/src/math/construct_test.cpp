@@ -1,0 +1,346 @@
+#include "glyve-layout/src/math/construct.hpp"
+
+#include <gtest/gtest.h>
+
+#include "glyve-layout/src/math/fragment/frame_fragment.hpp"
+#include "glyve-layout/src/math/testing/math_fonts.hpp"
+#include "glyve-library/src/text/text_style.hpp"
+
+namespace glyve::math_construct_test {
+namespace {
+
+using testing::kTol;
+using testing::MathHost;
+using testing::pt;
+using testing::TextChain;
+using C = FontMathConstants;
+
+constexpr double kSize = 10; // pt
+
+struct Rig {
+    MathHost host;
+    TextChain styles{testing::math_families(), kSize};
+    MathContext ctx{host.engine, LayoutRegion{}, {testing::font_from_file(testing::kNewCMMath)}, {}};
+    const FontMathConstants& k() const { return ctx.font().math_constants(); }
+    // A constant at 10pt, in pt.
+    double c(double C::*field) const { return k().*field * kSize; }
+};
+
+StyleEntry eq_entry(uint8_t id, MathSize v) { return StyleEntry(equation_style_property(id, v)); }
+
+MathItem glyph(const StyleChain& chain, const char* text, MathClass cls = MathClass::Normal) {
+    GlyphPayload p;
+    p.text = Str(text);
+    p.math_class = cls;
+    return math_component(math_header_new(chain, math_class_byte(cls), Span::detached()), std::move(p), chain);
+}
+MathItem stretchy(const StyleChain& chain, const char* text, bool vertical) {
+    MathItem g = glyph(chain, text);
+    GlyphPayload& p = *g.component()->get<GlyphPayload>();
+    (vertical ? p.vertical : p.horizontal) = StretchRequest::plain(1.0, Abs::zero(), 0.0, true);
+    return g;
+}
+MathItem group(const StyleChain& chain, MathItemList items) {
+    return math_component(math_header_new(chain, kMathClassNone, Span::detached()), GroupPayload{std::move(items)},
+                          chain);
+}
+template <class... T>
+MathItemList list_of(T&&... items) {
+    MathItemList out;
+    (out.push_back(std::forward<T>(items)), ...);
+    return out;
+}
+template <class P>
+MathItem item_of(const StyleChain& chain, P payload) {
+    return math_component(math_header_new(chain, kMathClassNone, Span::detached()), std::move(payload), chain);
+}
+
+// The metrics of an item laid out alone (pt).
+struct Measure {
+    double w = 0, h = 0, asc = 0, desc = 0, ic = 0;
+};
+Measure measure(Rig& r, const MathItem& item) {
+    SourceResult<MathFragment> f = layout_item_to_fragment(r.ctx, item, r.styles.chain);
+    EXPECT_TRUE(f);
+    const MathFragment& m = f.value();
+    return Measure{pt(fragment_width(m)), pt(fragment_height(m)), pt(fragment_ascent(m)), pt(fragment_descent(m)),
+                   pt(fragment_italics(m))};
+}
+
+const FrameFragment& lay(Rig& r, const MathItem& item) {
+    r.ctx.fragments.clear();
+    SourceResult<std::monostate> done = layout_math_item(r.ctx, item, r.styles.chain);
+    EXPECT_TRUE(done) << (done ? "" : done.error()[0].message.view());
+    EXPECT_EQ(r.ctx.fragments.size(), 1u);
+    return std::get<FrameFragment>(r.ctx.fragments.back());
+}
+
+// Leaves with their absolute positions (pt), groups entered.
+struct Leaf {
+    double x, y;
+    const FrameItem* item;
+};
+void collect(const Frame& f, double x, double y, std::vector<Leaf>& out) {
+    for (const PositionedItem& p : frame_items(f)) {
+        const double px = x + p.first.x.to_pt(), py = y + p.first.y.to_pt();
+        if (const auto* g = std::get_if<GroupItem>(&p.second)) collect(g->frame, px, py, out);
+        else out.push_back(Leaf{px, py, &p.second});
+    }
+}
+std::vector<Leaf> leaves(const Frame& f) {
+    std::vector<Leaf> out;
+    collect(f, 0, 0, out);
+    return out;
+}
+std::vector<Leaf> shapes(const Frame& f) {
+    std::vector<Leaf> out;
+    for (const Leaf& l : leaves(f)) {
+        if (std::holds_alternative<Shape>(*l.item)) out.push_back(l);
+    }
+    return out;
+}
+std::vector<Leaf> texts(const Frame& f) {
+    std::vector<Leaf> out;
+    for (const Leaf& l : leaves(f)) {
+        if (std::holds_alternative<TextItem>(*l.item)) out.push_back(l);
+    }
+    return out;
+}
+const Shape& shape_of(const Leaf& l) { return std::get<Shape>(*l.item); }
+double line_length(const Leaf& l) { return std::get<LineGeometry>(shape_of(l).geometry).to.x.to_pt(); }
+double baseline(const FrameFragment& f) { return f.frame.baseline ? pt(*f.frame.baseline) : -1; }
+
+// ---------------------------------------------------------------- fractions
+
+MathItem fraction(const StyleChain& chain, MathItem num, MathItem den, bool line = true) {
+    FractionPayload p;
+    p.numerator = math_item_box(std::move(num));
+    p.denominator = math_item_box(std::move(den));
+    p.line = line;
+    return item_of(chain, std::move(p));
+}
+
+TEST(MathFraction, EmptyNumeratorSetsTheGapFromTheShiftAndTheRuleFromTheDenominator) {
+    Rig r;
+    const Measure d = measure(r, glyph(r.styles.chain, "x"));
+    const FrameFragment& f = lay(r, fraction(r.styles.chain, group(r.styles.chain, {}), glyph(r.styles.chain, "x")));
+    const double a = r.c(&C::axis_height), t = r.c(&C::fraction_rule_thickness);
+    const double g1 = std::max(r.c(&C::fraction_numerator_gap_min), r.c(&C::fraction_numerator_shift_up) - a - t / 2);
+    const double g2 = std::max(r.c(&C::fraction_denominator_gap_min),
+                               r.c(&C::fraction_denominator_shift_down) + a - t / 2 - d.asc);
+    EXPECT_NEAR(pt(f.frame.size.width), d.w + 0.2 * kSize, kTol);
+    EXPECT_NEAR(pt(f.frame.size.height), g1 + t + g2 + d.h, kTol);
+    EXPECT_NEAR(baseline(f), g1 + t / 2 + a, kTol);
+    const std::vector<Leaf> rule = shapes(f.frame);
+    ASSERT_EQ(rule.size(), 1u);
+    EXPECT_NEAR(line_length(rule[0]), d.w, kTol);
+    EXPECT_NEAR(rule[0].x, 0.1 * kSize, kTol);
+    EXPECT_NEAR(rule[0].y, g1 + t / 2, kTol);
+    EXPECT_NEAR(pt(shape_of(rule[0]).stroke->thickness), t, kTol);
+    EXPECT_EQ(shape_of(rule[0]).stroke->cap, LineCap::Butt);
+}
+
+TEST(MathFraction, DisplaySizeUsesTheDisplayShiftsAndGaps) {
+    Rig r;
+    TextChain display(testing::math_families(), kSize, {eq_entry(kEquationSizeField, MathSize::Display)});
+    const Measure n = measure(r, glyph(r.styles.chain, "a"));
+    const Measure d = measure(r, glyph(r.styles.chain, "b"));
+    const double a = r.c(&C::axis_height), t = r.c(&C::fraction_rule_thickness);
+    struct Case {
+        const StyleChain* chain;
+        double up, down, nmin, dmin;
+    };
+    const Case cases[] = {
+        {&r.styles.chain, r.c(&C::fraction_numerator_shift_up), r.c(&C::fraction_denominator_shift_down),
+         r.c(&C::fraction_numerator_gap_min), r.c(&C::fraction_denominator_gap_min)},
+        {&display.chain, r.c(&C::fraction_numerator_display_style_shift_up),
+         r.c(&C::fraction_denominator_display_style_shift_down), r.c(&C::fraction_num_display_style_gap_min),
+         r.c(&C::fraction_denom_display_style_gap_min)},
+    };
+    for (const Case& k : cases) {
+        const FrameFragment& f = lay(r, fraction(*k.chain, glyph(r.styles.chain, "a"), glyph(r.styles.chain, "b")));
+        const double g1 = std::max(k.nmin, k.up - a - t / 2 - n.desc);
+        const double g2 = std::max(k.dmin, k.down + a - t / 2 - d.asc);
+        EXPECT_NEAR(pt(f.frame.size.height), n.h + g1 + t + g2 + d.h, kTol);
+        EXPECT_NEAR(baseline(f), n.h + g1 + t / 2 + a, kTol);
+    }
+}
+
+TEST(MathFraction, StrokedTextTurnsTheRuleIntoARectangleOfTheSameBand) {
+    Rig r;
+    Stroke outline;
+    outline.thickness = Length{Abs::pt(0.5), Em::zero()};
+    TextChain stroked(testing::math_families(), kSize,
+                      {testing::text_entry(kTextStrokeField, std::optional<Stroke>(outline))});
+    const Measure n = measure(r, glyph(r.styles.chain, "a"));
+    r.ctx.fragments.clear();
+    ASSERT_TRUE(layout_math_item(r.ctx, fraction(stroked.chain, glyph(r.styles.chain, "a"), glyph(r.styles.chain, "a")),
+                                 stroked.chain));
+    const FrameFragment& f = std::get<FrameFragment>(r.ctx.fragments.back());
+    const double a = r.c(&C::axis_height), t = r.c(&C::fraction_rule_thickness);
+    const double g1 = std::max(r.c(&C::fraction_numerator_gap_min),
+                               r.c(&C::fraction_numerator_shift_up) - a - t / 2 - n.desc);
+    const std::vector<Leaf> rect = shapes(f.frame);
+    ASSERT_FALSE(rect.empty());
+    const Shape& s = shape_of(rect[0]);
+    ASSERT_TRUE(std::holds_alternative<Size>(s.geometry));
+    EXPECT_NEAR(std::get<Size>(s.geometry).height.to_pt(), t, kTol);
+    EXPECT_NEAR(std::get<Size>(s.geometry).width.to_pt(), n.w, kTol);
+    EXPECT_TRUE(s.fill.has_value());
+    EXPECT_NEAR(rect[0].y, n.h + g1, kTol); // t/2 above the rule's centre line
+}
+
+TEST(MathFraction, BinomialStackSharesAShortGapHalfUpHalfDown) {
+    Rig r;
+    const double up = r.c(&C::stack_top_shift_up), down = r.c(&C::stack_bottom_shift_down);
+    const double gmin = r.c(&C::stack_gap_min);
+    // A small letter leaves a wide natural gap; a tall operator none.
+    int short_gaps = 0;
+    for (const char* part : {"x", "\u2211"}) {
+        const Measure m = measure(r, glyph(r.styles.chain, part));
+        const double natural = (up - m.desc) + (down - m.asc);
+        const FrameFragment& f =
+            lay(r, fraction(r.styles.chain, glyph(r.styles.chain, part), glyph(r.styles.chain, part), false));
+        const double extra = gmin > natural ? (gmin - natural) / 2 : 0.0;
+        short_gaps += gmin > natural;
+        EXPECT_NEAR(baseline(f), m.asc + up + extra, kTol) << part;
+        EXPECT_NEAR(pt(f.frame.size.height), 2 * m.h + std::max(gmin, natural), kTol) << part;
+        EXPECT_TRUE(shapes(f.frame).empty());
+    }
+    EXPECT_EQ(short_gaps, 1);
+}
+
+MathItem skewed(const StyleChain& chain, MathItem num, MathItem den, MathItem slash) {
+    SkewedFractionPayload p;
+    p.numerator = math_item_box(std::move(num));
+    p.denominator = math_item_box(std::move(den));
+    p.slash = math_item_box(std::move(slash));
+    return item_of(chain, std::move(p));
+}
+
+TEST(MathFraction, SkewedSlashShorterThanTheTargetIsCentred) {
+    Rig r;
+    const Measure n = measure(r, glyph(r.styles.chain, "a"));
+    const Measure d = measure(r, glyph(r.styles.chain, "b"));
+    const double vg = r.c(&C::skewed_fraction_vertical_gap), hg = r.c(&C::skewed_fraction_horizontal_gap);
+    const double target = n.h + d.h + vg;
+    MathItem slash = stretchy(r.styles.chain, "/", true);
+    const FrameFragment& f = lay(r, skewed(r.styles.chain, glyph(r.styles.chain, "a"), glyph(r.styles.chain, "b"),
+                                           std::move(slash)));
+    const double height = pt(f.frame.size.height);
+    EXPECT_GE(height, target - kTol);
+    EXPECT_NEAR(baseline(f), height / 2 + r.c(&C::axis_height), kTol);
+    const std::vector<Leaf> glyphs = texts(f.frame);
+    ASSERT_EQ(glyphs.size(), 3u);
+    const double e = std::max(0.0, (height - target) / 2);
+    // The numerator's baseline, then the denominator's, vg apart bottom to top.
+    EXPECT_NEAR(glyphs[1].y - d.asc - (glyphs[0].y + n.desc), vg, kTol);
+    EXPECT_NEAR(glyphs[0].y, e + n.asc, kTol);
+    EXPECT_NEAR(glyphs[1].x - glyphs[0].x, n.w + hg, kTol);
+}
+
+TEST(MathFraction, WideNonGlyphSlashShiftsEverythingRight) {
+    Rig r;
+    const MathItem wide = group(r.styles.chain, list_of(glyph(r.styles.chain, "W"), glyph(r.styles.chain, "W"),
+                                                         glyph(r.styles.chain, "W")));
+    const Measure s = measure(r, wide);
+    const Measure n = measure(r, glyph(r.styles.chain, "a"));
+    const double hg = r.c(&C::skewed_fraction_horizontal_gap);
+    const double xs = n.w + hg / 2 - s.w / 2;
+    ASSERT_LT(xs, 0);
+    const FrameFragment& f =
+        lay(r, skewed(r.styles.chain, glyph(r.styles.chain, "a"), glyph(r.styles.chain, "b"),
+                      group(r.styles.chain, list_of(glyph(r.styles.chain, "W"), glyph(r.styles.chain, "W"),
+                                                    glyph(r.styles.chain, "W")))));
+    const std::vector<Leaf> glyphs = texts(f.frame);
+    ASSERT_GE(glyphs.size(), 3u);
+    EXPECT_NEAR(glyphs[0].x, -xs, kTol); // the numerator starts at k
+    EXPECT_NEAR(glyphs[2].x, 0, kTol);   // the slash at xs + k
+    EXPECT_NEAR(pt(f.frame.size.height), std::max(s.h, n.h + measure(r, glyph(r.styles.chain, "b")).h +
+                                                           r.c(&C::skewed_fraction_vertical_gap)),
+                kTol);
+}
+
+} // namespace
+} // namespace glyve::math_construct_test
+
+namespace glyve::math_construct_test {
+namespace {
+
+// ---------------------------------------------------------------- radicals
+
+MathItem root_of(const StyleChain& chain, MathItem radicand, MathItem sign, std::optional<MathItem> index = {}) {
+    RadicalPayload p;
+    p.radicand = math_item_box(std::move(radicand));
+    p.sign = math_item_box(std::move(sign));
+    if (index) p.index = math_item_box(std::move(*index));
+    return item_of(chain, std::move(p));
+}
+
+struct RootParts {
+    double rule_x, rule_y, rule_len, sign_x, sign_y, rd_x, rd_y;
+};
+RootParts root_parts(const FrameFragment& f) {
+    const std::vector<Leaf> rule = shapes(f.frame);
+    const std::vector<Leaf> glyphs = texts(f.frame);
+    EXPECT_EQ(rule.size(), 1u);
+    EXPECT_GE(glyphs.size(), 2u);
+    const Leaf& sign = glyphs[glyphs.size() - 2];
+    const Leaf& rd = glyphs.back();
+    return RootParts{rule[0].x, rule[0].y, line_length(rule[0]), sign.x, sign.y, rd.x, rd.y};
+}
+
+TEST(MathRadical, ClearanceIsTheGapOrHalfTheSurplusOfTheSign) {
+    Rig r;
+    TextChain display(testing::math_families(), kSize, {eq_entry(kEquationSizeField, MathSize::Display)});
+    const double t = r.c(&C::radical_rule_thickness);
+    for (const bool in_display : {false, true}) {
+        const StyleChain& chain = in_display ? display.chain : r.styles.chain;
+        const double g = in_display ? r.c(&C::radical_display_style_vertical_gap) : r.c(&C::radical_vertical_gap);
+        const Measure rd = measure(r, glyph(r.styles.chain, "x"));
+        // The sign as the layouter stretches it.
+        MathItem probe = stretchy(chain, "\u221A", true);
+        probe.component()->get<GlyphPayload>()->vertical->length_a = Length{Abs::pt(rd.h + t + g), Em::zero()};
+        const Measure s = measure(r, probe);
+        const FrameFragment& f = lay(r, root_of(chain, glyph(r.styles.chain, "x"), stretchy(chain, "\u221A", true)));
+        const double clear = std::max(g, (s.h - t - rd.h + g) / 2);
+        const RootParts p = root_parts(f);
+        const double ascent = rd.asc + clear + t + r.c(&C::radical_extra_ascender);
+        EXPECT_NEAR(baseline(f), ascent, kTol) << in_display;
+        EXPECT_NEAR(pt(f.frame.size.height), ascent + s.h - (rd.asc + clear + t), kTol);
+        EXPECT_NEAR(p.rd_y - rd.asc - p.rule_y, clear + t / 2, kTol) << in_display; // rule above the radicand
+        EXPECT_NEAR(p.rule_len, rd.w, kTol);
+        EXPECT_NEAR(p.rule_x, s.w, kTol);
+        EXPECT_NEAR(p.rd_x, s.w, kTol);
+        EXPECT_NEAR(pt(f.frame.size.width), s.w + rd.w, kTol);
+    }
+}
+
+TEST(MathRadical, IndexIsRaisedAndMovesTheRestRight) {
+    Rig r;
+    TextChain script(testing::math_families(), kSize * 0.7);
+    const Measure rd = measure(r, glyph(r.styles.chain, "x"));
+    const Measure i = measure(r, glyph(script.chain, "3"));
+    const FrameFragment& plain = lay(r, root_of(r.styles.chain, glyph(r.styles.chain, "x"),
+                                                stretchy(r.styles.chain, "\u221A", true)));
+    const double sign_w = pt(plain.frame.size.width) - rd.w;
+    const double inner_ascent = baseline(plain);
+    const double descent = pt(plain.frame.size.height) - inner_ascent;
+    const FrameFragment& f = lay(r, root_of(r.styles.chain, glyph(r.styles.chain, "x"),
+                                            stretchy(r.styles.chain, "\u221A", true), glyph(script.chain, "3")));
+    const double kb = r.c(&C::radical_kern_before_degree), ka = r.c(&C::radical_kern_after_degree);
+    const double offset = kb + i.w + ka;
+    ASSERT_GT(offset, 0);
+    const double shift = r.k().radical_degree_bottom_raise_percent / 100 * (inner_ascent - descent) + i.desc;
+    const double ascent = std::max(inner_ascent, shift + i.asc);
+    EXPECT_NEAR(baseline(f), ascent, kTol);
+    EXPECT_NEAR(pt(f.frame.size.width), offset + sign_w + rd.w, kTol);
+    const std::vector<Leaf> glyphs = texts(f.frame);
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_NEAR(glyphs[0].x, kb, kTol);
+    EXPECT_NEAR(glyphs[0].y, ascent - shift, kTol); // the index's baseline
+    EXPECT_NEAR(glyphs[1].x, offset, kTol);
+}
+
+} // namespace
+} // namespace glyve::math_construct_test
