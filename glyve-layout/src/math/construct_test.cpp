@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "glyve-layout/src/math/fragment/frame_fragment.hpp"
+#include "glyve-layout/src/math/fragment/kern.hpp"
 #include "glyve-layout/src/math/testing/math_fonts.hpp"
 #include "glyve-library/src/text/text_style.hpp"
 
@@ -27,6 +28,7 @@ struct Rig {
 };
 
 StyleEntry eq_entry(uint8_t id, MathSize v) { return StyleEntry(equation_style_property(id, v)); }
+StyleEntry eq_entry_bool(uint8_t id) { return StyleEntry(equation_style_property(id, true)); }
 
 MathItem glyph(const StyleChain& chain, const char* text, MathClass cls = MathClass::Normal) {
     GlyphPayload p;
@@ -340,6 +342,164 @@ TEST(MathRadical, IndexIsRaisedAndMovesTheRestRight) {
     EXPECT_NEAR(glyphs[0].x, kb, kTol);
     EXPECT_NEAR(glyphs[0].y, ascent - shift, kTol); // the index's baseline
     EXPECT_NEAR(glyphs[1].x, offset, kTol);
+}
+
+} // namespace
+} // namespace glyve::math_construct_test
+
+namespace glyve::math_construct_test {
+namespace {
+
+// ---------------------------------------------------------------- attachments
+
+struct ScriptParts {
+    std::optional<MathItem> base, t, b, tl, bl, tr, br;
+};
+MathItem scripts_of(const StyleChain& chain, ScriptParts parts) {
+    ScriptsPayload p;
+    const auto box = [](std::optional<MathItem>& i) { return i ? math_item_box(std::move(*i)) : MathItemPtr{}; };
+    p.base = box(parts.base);
+    p.t = box(parts.t);
+    p.b = box(parts.b);
+    p.tl = box(parts.tl);
+    p.bl = box(parts.bl);
+    p.tr = box(parts.tr);
+    p.br = box(parts.br);
+    return item_of(chain, std::move(p));
+}
+
+TEST(MathScripts, SubscriptAloneTakesTheLargestShiftDown) {
+    Rig r;
+    TextChain script(testing::math_families(), kSize * 0.7);
+    const Measure x = measure(r, glyph(r.styles.chain, "x"));
+    const Measure s = measure(r, glyph(script.chain, "k"));
+    const FrameFragment& f = lay(r, scripts_of(r.styles.chain, {.base = glyph(r.styles.chain, "x"),
+                                                                  .br = glyph(script.chain, "k")}));
+    // A text-like base: the baseline drop does not count.
+    const double v = std::max(r.c(&C::subscript_shift_down), s.asc - r.c(&C::subscript_top_max));
+    const std::vector<Leaf> glyphs = texts(f.frame);
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_NEAR(baseline(f), x.asc, kTol);
+    EXPECT_NEAR(glyphs[1].y - glyphs[0].y, v, kTol);
+    EXPECT_NEAR(glyphs[1].x, x.w - x.ic, kTol); // no kerning data for x
+    EXPECT_NEAR(pt(f.frame.size.width), x.w - x.ic + s.w + r.c(&C::space_after_script), kTol);
+}
+
+TEST(MathScripts, CrampedSuperscriptUsesTheCrampedShift) {
+    Rig r;
+    TextChain cramped(testing::math_families(), kSize, {eq_entry_bool(kEquationCrampedField)});
+    TextChain script(testing::math_families(), kSize * 0.7);
+    const Measure s = measure(r, glyph(script.chain, "2"));
+    const double bottom = r.c(&C::superscript_bottom_min) + s.desc;
+    for (const bool is_cramped : {false, true}) {
+        const StyleChain& chain = is_cramped ? cramped.chain : r.styles.chain;
+        const FrameFragment& f =
+            lay(r, scripts_of(chain, {.base = glyph(chain, "x"), .tr = glyph(script.chain, "2")}));
+        const double up = is_cramped ? r.c(&C::superscript_shift_up_cramped) : r.c(&C::superscript_shift_up);
+        const std::vector<Leaf> glyphs = texts(f.frame);
+        ASSERT_EQ(glyphs.size(), 2u);
+        EXPECT_NEAR(glyphs[0].y - glyphs[1].y, std::max(up, bottom), kTol) << is_cramped;
+    }
+}
+
+TEST(MathScripts, ShortGapBetweenSuperAndSubscriptIsWidened) {
+    Rig r;
+    TextChain script(testing::math_families(), kSize * 0.7);
+    const Measure sup = measure(r, glyph(script.chain, "("));
+    const Measure sub = measure(r, glyph(script.chain, "("));
+    const FrameFragment& f = lay(r, scripts_of(r.styles.chain, {.base = glyph(r.styles.chain, "x"),
+                                                                  .tr = glyph(script.chain, "("),
+                                                                  .br = glyph(script.chain, "(")}));
+    double u = std::max(r.c(&C::superscript_shift_up), r.c(&C::superscript_bottom_min) + sup.desc);
+    double v = std::max(r.c(&C::subscript_shift_down), sub.asc - r.c(&C::subscript_top_max));
+    const double gap = (u - sup.desc) - (sub.asc - v);
+    const double gap_min = r.c(&C::sub_superscript_gap_min);
+    ASSERT_LT(gap, gap_min);
+    const double increase = gap_min - gap;
+    const double sup_only =
+        std::clamp(r.c(&C::superscript_bottom_max_with_subscript) - (u - sup.desc), 0.0, increase);
+    u += sup_only + (increase - sup_only) / 2;
+    v += (increase - sup_only) / 2;
+    const std::vector<Leaf> glyphs = texts(f.frame);
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_NEAR(glyphs[0].y - glyphs[1].y, u, kTol);
+    EXPECT_NEAR(glyphs[2].y - glyphs[0].y, v, kTol);
+    EXPECT_NEAR((glyphs[2].y - sub.asc) - (glyphs[1].y + sup.desc), gap_min, kTol);
+}
+
+TEST(MathScripts, LimitsOfAnItalicBaseAreHalfTheItalicsCorrectionApart) {
+    Rig r;
+    const char* f_italic = "\U0001D453";
+    const Measure base = measure(r, glyph(r.styles.chain, f_italic));
+    ASSERT_GT(base.ic, 0);
+    const FrameFragment& f =
+        lay(r, scripts_of(r.styles.chain, {.base = glyph(r.styles.chain, f_italic), .t = glyph(r.styles.chain, f_italic),
+                                           .b = glyph(r.styles.chain, f_italic)}));
+    const std::vector<Leaf> glyphs = texts(f.frame); // base, t, b
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_NEAR(glyphs[1].x - glyphs[0].x, base.ic / 2, kTol);
+    EXPECT_NEAR(glyphs[0].x - glyphs[2].x, base.ic / 2, kTol);
+    const double ts = base.asc + std::max(r.c(&C::upper_limit_baseline_rise_min),
+                                          r.c(&C::upper_limit_gap_min) + base.desc);
+    EXPECT_NEAR(glyphs[0].y - glyphs[1].y, ts, kTol);
+}
+
+TEST(MathScripts, IntegralSubscriptIsPulledInByItsItalicsCorrectionAndKern) {
+    Rig r;
+    TextChain script(testing::math_families(), kSize * 0.7);
+    SourceResult<MathFragment> base = layout_item_to_fragment(r.ctx, glyph(r.styles.chain, "\u222B"), r.styles.chain);
+    SourceResult<MathFragment> sub = layout_item_to_fragment(r.ctx, glyph(script.chain, "0"), r.styles.chain);
+    ASSERT_TRUE(base && sub);
+    const double ic = pt(fragment_italics(base.value()));
+    ASSERT_GT(ic, 0);
+    const double v = std::max({r.c(&C::subscript_shift_down), pt(fragment_ascent(sub.value())) - r.c(&C::subscript_top_max),
+                               0.0});
+    const double kern = pt(math_kern(base.value(), sub.value(), MathCorner::BottomRight, Abs::pt(v)));
+    const FrameFragment& f = lay(r, scripts_of(r.styles.chain, {.base = glyph(r.styles.chain, "\u222B"),
+                                                                  .br = glyph(script.chain, "0")}));
+    const std::vector<Leaf> glyphs = texts(f.frame);
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_NEAR(glyphs[1].x, pt(fragment_width(base.value())) + kern - ic, kTol);
+}
+
+TEST(MathScripts, StretchableBaseGrowsToAWiderLimitAndPreScriptsStartWithTheSpace) {
+    Rig r;
+    const Measure arrow = measure(r, glyph(r.styles.chain, "\u2192"));
+    const MathItem wide = group(r.styles.chain, list_of(glyph(r.styles.chain, "W"), glyph(r.styles.chain, "W"),
+                                                         glyph(r.styles.chain, "W"), glyph(r.styles.chain, "W")));
+    const Measure limit = measure(r, wide);
+    ASSERT_GT(limit.w, arrow.w);
+    const FrameFragment& f = lay(
+        r, scripts_of(r.styles.chain,
+                      {.base = stretchy(r.styles.chain, "\u2192", false),
+                       .t = group(r.styles.chain, list_of(glyph(r.styles.chain, "W"), glyph(r.styles.chain, "W"),
+                                                          glyph(r.styles.chain, "W"), glyph(r.styles.chain, "W")))}));
+    EXPECT_GT(pt(f.frame.size.width), arrow.w + kTol);
+
+    TextChain script(testing::math_families(), kSize * 0.7);
+    const Measure pre = measure(r, glyph(script.chain, "a"));
+    const FrameFragment& g =
+        lay(r, scripts_of(r.styles.chain, {.base = glyph(r.styles.chain, "x"), .tl = glyph(script.chain, "a")}));
+    const std::vector<Leaf> glyphs = texts(g.frame);
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_NEAR(glyphs[1].x, r.c(&C::space_after_script), kTol);
+    EXPECT_NEAR(glyphs[0].x, r.c(&C::space_after_script) + pre.w, kTol);
+}
+
+TEST(MathScripts, PrimesOverlapByHalfTheirWidth) {
+    Rig r;
+    PrimesPayload p;
+    p.count = 5;
+    const FrameFragment& f = lay(r, item_of(r.styles.chain, p));
+    std::optional<GlyphFragment> prime =
+        glyph_fragment_from_char(r.host.engine, r.styles.chain, U'\u2032', Span::detached());
+    ASSERT_TRUE(prime);
+    const double pw = pt(prime->size.width);
+    EXPECT_NEAR(pt(f.frame.size.width), 3 * pw, kTol);
+    EXPECT_TRUE(f.text_like);
+    const std::vector<Leaf> copies = texts(f.frame);
+    ASSERT_EQ(copies.size(), 5u);
+    for (std::size_t i = 0; i < copies.size(); ++i) EXPECT_NEAR(copies[i].x, static_cast<double>(i) * pw / 2, kTol);
 }
 
 } // namespace
