@@ -71,7 +71,8 @@ Measure measure(Rig& r, const MathItem& item) {
 
 const FrameFragment& lay(Rig& r, const MathItem& item) {
     r.ctx.fragments.clear();
-    SourceResult<std::monostate> done = layout_math_item(r.ctx, item, r.styles.chain);
+    // As a parent lays its children out: under the item's own styles.
+    SourceResult<std::monostate> done = layout_math_item(r.ctx, item, item.component()->styles);
     EXPECT_TRUE(done) << (done ? "" : done.error()[0].message.view());
     EXPECT_EQ(r.ctx.fragments.size(), 1u);
     return std::get<FrameFragment>(r.ctx.fragments.back());
@@ -500,6 +501,138 @@ TEST(MathScripts, PrimesOverlapByHalfTheirWidth) {
     const std::vector<Leaf> copies = texts(f.frame);
     ASSERT_EQ(copies.size(), 5u);
     for (std::size_t i = 0; i < copies.size(); ++i) EXPECT_NEAR(copies[i].x, static_cast<double>(i) * pw / 2, kTol);
+}
+
+} // namespace
+} // namespace glyve::math_construct_test
+
+namespace glyve::math_construct_test {
+namespace {
+
+// ---------------------------------------------------------------- tables
+
+constexpr double kColGap = 5, kRowGap = 3;
+
+// Rows of cells, each cell its segments' texts.
+MathItem table_of(const StyleChain& chain, const std::vector<std::vector<std::vector<const char*>>>& rows,
+                  std::optional<MathAugment> augment = std::nullopt, uint8_t align = 1) {
+    TablePayload p;
+    for (const auto& row : rows) {
+        std::vector<MathItemList> cells;
+        for (const auto& cell : row) {
+            MathItemList segments;
+            for (const char* s : cell) segments.push_back(glyph(chain, s));
+            cells.push_back(std::move(segments));
+        }
+        p.rows.push_back(std::move(cells));
+    }
+    p.augment = std::move(augment);
+    p.column_gap.abs = Abs::pt(kColGap);
+    p.row_gap.abs = Abs::pt(kRowGap);
+    p.align = align;
+    p.alternation = 2;
+    return item_of(chain, std::move(p));
+}
+MathAugment augment_of(std::vector<int64_t> hline, std::vector<int64_t> vline) {
+    MathAugment a;
+    a.hline = std::move(hline);
+    a.vline = std::move(vline);
+    return a;
+}
+
+TEST(MathTable, RowsArePaddedToTheReferenceParenthesis) {
+    Rig r;
+    // In display size the reference is the text-size parenthesis, taller
+    // than digits and letters alike.
+    TextChain display(testing::math_families(), kSize, {eq_entry(kEquationSizeField, MathSize::Display)});
+    const StyleChain& d = display.chain;
+    const double digits = pt(lay(r, table_of(d, {{{"1"}, {"2"}}, {{"3"}, {"4"}}})).frame.size.height);
+    const double letters = pt(lay(r, table_of(d, {{{"b"}, {"d"}}, {{"h"}, {"k"}}})).frame.size.height);
+    EXPECT_NEAR(digits, letters, kTol);
+    const Measure paren = measure(r, glyph(r.styles.chain, "("));
+    EXPECT_NEAR(digits, 2 * paren.h + kRowGap, kTol);
+    const FrameFragment& f = lay(r, table_of(d, {{{"1"}, {"2"}}, {{"3"}, {"4"}}}));
+    EXPECT_NEAR(baseline(f), pt(f.frame.size.height) / 2 + r.c(&C::axis_height), kTol);
+    EXPECT_TRUE(lay(r, table_of(r.styles.chain, {})).frame.size == Size{});
+}
+
+TEST(MathTable, AlignmentPointsAlignAColumnAndCentreAlignsTheRest) {
+    Rig r;
+    const Measure x = measure(r, glyph(r.styles.chain, "x"));
+    const Measure w = measure(r, glyph(r.styles.chain, "W"));
+    // Points: the second segments start at the widest first segment.
+    const FrameFragment& pointed = lay(r, table_of(r.styles.chain, {{{"W", "x"}}, {{"x", "W"}}}, std::nullopt, 0));
+    std::vector<Leaf> glyphs = texts(pointed.frame);
+    ASSERT_EQ(glyphs.size(), 4u);
+    EXPECT_NEAR(glyphs[1].x, std::max(w.w, x.w), kTol);
+    EXPECT_NEAR(glyphs[3].x, std::max(w.w, x.w), kTol);
+    // No points: the narrow cell is centred.
+    const FrameFragment& centred = lay(r, table_of(r.styles.chain, {{{"W"}}, {{"x"}}}));
+    glyphs = texts(centred.frame);
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_NEAR(glyphs[1].x - glyphs[0].x, (w.w - x.w) / 2, kTol);
+}
+
+TEST(MathTable, VerticalLinesLieMidGap) {
+    Rig r;
+    const double xw = measure(r, glyph(r.styles.chain, "x")).w;
+    const std::vector<std::vector<std::vector<const char*>>> row = {{{"x"}, {"x"}, {"x"}}};
+    struct Case {
+        int64_t offset;
+        double line_x, width;
+    };
+    const double hx = kColGap / 2;
+    const Case cases[] = {
+        {2, 2 * xw + kColGap + hx, 3 * xw + 2 * kColGap},
+        {-1, 2 * xw + kColGap + hx, 3 * xw + 2 * kColGap},
+        {3, 3 * xw + 2 * kColGap + hx, 3 * xw + 3 * kColGap},
+        {0, hx, 3 * xw + 3 * kColGap},
+    };
+    for (const Case& k : cases) {
+        const FrameFragment& f = lay(r, table_of(r.styles.chain, row, augment_of({}, {k.offset})));
+        const std::vector<Leaf> lines = shapes(f.frame);
+        ASSERT_EQ(lines.size(), 1u) << k.offset;
+        EXPECT_NEAR(lines[0].x, k.line_x, kTol) << k.offset;
+        EXPECT_NEAR(lines[0].y, 0, kTol);
+        EXPECT_NEAR(std::get<LineGeometry>(shape_of(lines[0]).geometry).to.y.to_pt(), pt(f.frame.size.height), kTol);
+        EXPECT_NEAR(pt(f.frame.size.width), k.width, kTol) << k.offset;
+    }
+}
+
+TEST(MathTable, HorizontalLinesFollowTheRowsDownWhenOneLiesOnTop) {
+    Rig r;
+    const double plain = pt(lay(r, table_of(r.styles.chain, {{{"1"}, {"1"}}, {{"1"}, {"1"}}})).frame.size.height);
+    const double row = (plain - kRowGap) / 2; // both rows are padded alike
+    const FrameFragment& f =
+        lay(r, table_of(r.styles.chain, {{{"1"}, {"1"}}, {{"1"}, {"1"}}}, augment_of({0, 1}, {})));
+    EXPECT_NEAR(pt(f.frame.size.height), plain + kRowGap, kTol);
+    const std::vector<Leaf> lines = shapes(f.frame);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0].y, kRowGap / 2, kTol);                    // the middle of the top gap
+    EXPECT_NEAR(lines[1].y, kRowGap + row + kRowGap / 2, kTol);    // the middle of the gap between the rows
+    EXPECT_NEAR(std::get<LineGeometry>(shape_of(lines[1]).geometry).to.x.to_pt(), pt(f.frame.size.width), kTol);
+    // The first row's glyphs start one gap lower.
+    const std::vector<Leaf> glyphs = texts(f.frame);
+    const FrameFragment& g = lay(r, table_of(r.styles.chain, {{{"1"}, {"1"}}, {{"1"}, {"1"}}}));
+    EXPECT_NEAR(glyphs[0].y - texts(g.frame)[0].y, kRowGap, kTol);
+
+    // A line on the bottom edge adds a gap below, the line in its middle.
+    const FrameFragment& bottom =
+        lay(r, table_of(r.styles.chain, {{{"1"}, {"1"}}, {{"1"}, {"1"}}}, augment_of({2}, {})));
+    EXPECT_NEAR(pt(bottom.frame.size.height), plain + kRowGap, kTol);
+    ASSERT_EQ(shapes(bottom.frame).size(), 1u);
+    EXPECT_NEAR(shapes(bottom.frame)[0].y, plain + kRowGap / 2, kTol);
+}
+
+TEST(MathTable, DefaultAugmentationIsThinSquareCappedTextColour) {
+    Rig r;
+    const FrameFragment& f = lay(r, table_of(r.styles.chain, {{{"1"}, {"2"}}}, augment_of({}, {1})));
+    const std::vector<Leaf> lines = shapes(f.frame);
+    ASSERT_EQ(lines.size(), 1u);
+    const FixedStroke& s = *shape_of(lines[0]).stroke;
+    EXPECT_NEAR(pt(s.thickness), 0.05 * kSize, kTol);
+    EXPECT_EQ(s.cap, LineCap::Square);
+    EXPECT_TRUE(s.paint == Paint::black());
 }
 
 } // namespace
