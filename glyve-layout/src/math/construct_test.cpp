@@ -637,3 +637,186 @@ TEST(MathTable, DefaultAugmentationIsThinSquareCappedTextColour) {
 
 } // namespace
 } // namespace glyve::math_construct_test
+
+namespace glyve::math_construct_test {
+namespace {
+
+// ---------------------------------------------------------------- accents
+
+MathItem accent_of(const StyleChain& chain, MathItem base, MathItem mark, bool below = false, bool extend = false) {
+    AccentPayload p;
+    p.base = math_item_box(std::move(base));
+    p.accent = math_item_box(std::move(mark));
+    p.below = below;
+    p.exact = extend;
+    return item_of(chain, std::move(p));
+}
+constexpr const char* kHat = "\u0302";
+
+TEST(MathAccent, HatSitsOnTheAccentBaseHeight) {
+    Rig r;
+    const double abh = r.c(&C::accent_base_height);
+    for (const char* letter : {"x", "b"}) {
+        const Measure base = measure(r, glyph(r.styles.chain, letter));
+        const FrameFragment& f =
+            lay(r, accent_of(r.styles.chain, glyph(r.styles.chain, letter), stretchy(r.styles.chain, kHat, false)));
+        const std::vector<Leaf> glyphs = texts(f.frame);
+        ASSERT_EQ(glyphs.size(), 2u);
+        // Above a letter taller than the accent base height the accent rises by the excess.
+        EXPECT_NEAR(glyphs[0].y - glyphs[1].y, std::max(0.0, base.asc - abh), kTol) << letter;
+        EXPECT_NEAR(baseline(f), glyphs[0].y, kTol);
+        EXPECT_NEAR(pt(f.frame.size.width), base.w, kTol);
+        EXPECT_NEAR(pt(f.base_ascent), base.asc, kTol);
+        EXPECT_TRUE(f.text_like);
+    }
+    ASSERT_GT(measure(r, glyph(r.styles.chain, "b")).asc, abh);
+}
+
+TEST(MathAccent, TallBaseAsksForTheFlattenedFormAndSmallOneDoesNot) {
+    Rig r;
+    const double flat = r.c(&C::flattened_accent_base_height);
+    for (const char* letter : {"A", "x"}) {
+        MathItem item = accent_of(r.styles.chain, glyph(r.styles.chain, letter), stretchy(r.styles.chain, kHat, false));
+        lay(r, item);
+        const bool asked = item.component()->get<AccentPayload>()->accent->component()->get<GlyphPayload>()->flattened_accent;
+        EXPECT_EQ(asked, measure(r, glyph(r.styles.chain, letter)).asc > flat) << letter;
+    }
+}
+
+TEST(MathAccent, WideBaseStretchesTheAccentAndExtendWidensTheFrame) {
+    Rig r;
+    const auto wide = [&] {
+        return group(r.styles.chain, list_of(glyph(r.styles.chain, "x"), glyph(r.styles.chain, "x"),
+                                             glyph(r.styles.chain, "x"), glyph(r.styles.chain, "x")));
+    };
+    const Measure natural = measure(r, stretchy(r.styles.chain, "\u0303", false));
+    MathItem tilde = accent_of(r.styles.chain, wide(), stretchy(r.styles.chain, "\u0303", false));
+    lay(r, tilde);
+    const std::optional<StretchRequest>& request =
+        tilde.component()->get<AccentPayload>()->accent->component()->get<GlyphPayload>()->horizontal;
+    ASSERT_TRUE(request && request->length_a);
+    EXPECT_NEAR(request->length_a->abs.to_pt(), measure(r, wide()).w, kTol);
+    EXPECT_GT(texts(std::get<FrameFragment>(r.ctx.fragments.back()).frame).size(), 0u);
+    (void)natural;
+
+    // A wide accent over a narrow base: clipped to the base's width without
+    // extend, the frame grown by both overhangs with it.
+    const auto bar_over_i = [&](bool extend) {
+        MathItem mark = glyph(r.styles.chain, "\u2192");
+        return accent_of(r.styles.chain, glyph(r.styles.chain, "i"), std::move(mark), false, extend);
+    };
+    const Measure i = measure(r, glyph(r.styles.chain, "i"));
+    const Measure arrow = measure(r, glyph(r.styles.chain, "\u2192"));
+    ASSERT_GT(arrow.w, i.w);
+    EXPECT_NEAR(pt(lay(r, bar_over_i(false)).frame.size.width), i.w, kTol);
+    const FrameFragment& extended = lay(r, bar_over_i(true));
+    const std::vector<Leaf> glyphs = texts(extended.frame);
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_GT(glyphs[0].x, 0); // the base moved right by the left overhang
+    EXPECT_NEAR(glyphs[1].x, 0, kTol);
+    EXPECT_NEAR(pt(extended.frame.size.width), std::max(arrow.w, glyphs[0].x + i.w), kTol);
+}
+
+TEST(MathAccent, BarBelowTouchesTheBaseAndTheFragmentKeepsTheBaseItalics) {
+    Rig r;
+    const char* f_italic = "\U0001D453";
+    const Measure base = measure(r, glyph(r.styles.chain, f_italic));
+    const Measure bar = measure(r, glyph(r.styles.chain, "\u0332"));
+    const FrameFragment& f =
+        lay(r, accent_of(r.styles.chain, glyph(r.styles.chain, f_italic), glyph(r.styles.chain, "\u0332"), true));
+    const std::vector<Leaf> glyphs = texts(f.frame);
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_NEAR(glyphs[1].y, base.h, kTol); // gap = -A.ascent: the accent's baseline on the base's bottom
+    EXPECT_NEAR(pt(f.frame.size.height), base.h + bar.desc, kTol);
+    EXPECT_NEAR(pt(f.italics_correction), base.ic, kTol);
+    EXPECT_GT(base.ic, 0);
+}
+
+// ---------------------------------------------------------------- lines and cancel
+
+MathItem line_of(const StyleChain& chain, MathItem body, bool under) {
+    LinePayload p;
+    p.body = math_item_box(std::move(body));
+    p.under = under;
+    return item_of(chain, std::move(p));
+}
+
+TEST(MathLine, UnderlineStopsShortByTheItalicsAndOverlineMovesTheBodyDown) {
+    Rig r;
+    const char* f_italic = "\U0001D453";
+    const Measure body = measure(r, glyph(r.styles.chain, f_italic));
+    ASSERT_GT(body.ic, 0);
+    const FrameFragment& under = lay(r, line_of(r.styles.chain, glyph(r.styles.chain, f_italic), true));
+    std::vector<Leaf> rule = shapes(under.frame);
+    ASSERT_EQ(rule.size(), 1u);
+    const double ut = r.c(&C::underbar_rule_thickness), ug = r.c(&C::underbar_vertical_gap);
+    EXPECT_NEAR(line_length(rule[0]), body.w - body.ic, kTol);
+    EXPECT_NEAR(rule[0].y, body.h + ug + ut / 2, kTol);
+    EXPECT_NEAR(pt(under.frame.size.height), body.h + r.c(&C::underbar_extra_descender) + ut + ug, kTol);
+    EXPECT_NEAR(baseline(under), body.asc, kTol);
+    EXPECT_NEAR(pt(under.italics_correction), body.ic, kTol);
+
+    const FrameFragment& over = lay(r, line_of(r.styles.chain, glyph(r.styles.chain, f_italic), false));
+    rule = shapes(over.frame);
+    ASSERT_EQ(rule.size(), 1u);
+    const double ot = r.c(&C::overbar_rule_thickness), sep = r.c(&C::overbar_extra_ascender);
+    const double extra = sep + ot + r.c(&C::overbar_vertical_gap);
+    EXPECT_NEAR(line_length(rule[0]), body.w, kTol);
+    EXPECT_NEAR(rule[0].y, sep + ot / 2, kTol);
+    EXPECT_NEAR(baseline(over), body.asc + extra, kTol);
+    EXPECT_NEAR(texts(over.frame)[0].y, body.asc + extra, kTol);
+}
+
+TEST(MathLine, StrokedTextUnderlineIsARectangleOfTheSameBand) {
+    Rig r;
+    Stroke outline;
+    outline.thickness = Length{Abs::pt(0.2), Em::zero()};
+    TextChain stroked(testing::math_families(), kSize,
+                      {testing::text_entry(kTextStrokeField, std::optional<Stroke>(outline))});
+    const Measure body = measure(r, glyph(r.styles.chain, "x"));
+    const FrameFragment& f = lay(r, line_of(stroked.chain, glyph(stroked.chain, "x"), true));
+    const std::vector<Leaf> rect = shapes(f.frame);
+    ASSERT_FALSE(rect.empty());
+    const double t = r.c(&C::underbar_rule_thickness), gap = r.c(&C::underbar_vertical_gap);
+    ASSERT_TRUE(std::holds_alternative<Size>(shape_of(rect[0]).geometry));
+    EXPECT_NEAR(rect[0].y, body.h + gap, kTol);
+    EXPECT_NEAR(std::get<Size>(shape_of(rect[0]).geometry).height.to_pt(), t, kTol);
+    EXPECT_NEAR(pt(shape_of(rect[0]).stroke ? shape_of(rect[0]).stroke->thickness : Abs::zero()), 0.2, kTol);
+}
+
+TEST(MathCancel, CrossDrawsTwoStrokesThroughTheCentreAndKeepsTheBody) {
+    Rig r;
+    const char* f_italic = "\U0001D453";
+    const Measure body = measure(r, glyph(r.styles.chain, f_italic));
+    for (const bool cross : {false, true}) {
+        CancelPayload p;
+        p.body = math_item_box(glyph(r.styles.chain, f_italic));
+        p.length.rel = Ratio{1.0};
+        p.cross = cross;
+        const FrameFragment& f = lay(r, item_of(r.styles.chain, std::move(p)));
+        EXPECT_NEAR(pt(f.frame.size.width), body.w, kTol);
+        EXPECT_NEAR(pt(f.frame.size.height), body.h, kTol);
+        EXPECT_NEAR(baseline(f), body.asc, kTol);
+        EXPECT_NEAR(pt(f.italics_correction), body.ic, kTol);
+        EXPECT_TRUE(f.text_like);
+        // Each stroke a rotated group at the body's centre.
+        std::vector<const PositionedItem*> strokes;
+        for (const PositionedItem& item : frame_items(f.frame)) {
+            if (std::holds_alternative<GroupItem>(item.second)) strokes.push_back(&item);
+        }
+        ASSERT_EQ(strokes.size(), cross ? 2u : 1u);
+        for (const PositionedItem* s : strokes) {
+            EXPECT_NEAR(s->first.x.to_pt(), body.w / 2, kTol);
+            EXPECT_NEAR(s->first.y.to_pt(), body.h / 2, kTol);
+        }
+        if (cross) {
+            const Transform& a = std::get<GroupItem>(strokes[0]->second).transform;
+            const Transform& b = std::get<GroupItem>(strokes[1]->second).transform;
+            EXPECT_NE(a.kx.get(), 0);
+            EXPECT_NEAR(a.kx.get(), -b.kx.get(), 1e-9); // opposite directions
+        }
+    }
+}
+
+} // namespace
+} // namespace glyve::math_construct_test
