@@ -338,5 +338,20 @@ TEST(EquationMarkup, BlockEquationsBreakOverRegions) {
     EXPECT_LT(two.value()[0].size.height.to_pt(), one.value()[0].size.height.to_pt());
 }
 
+TEST(EquationMarkup, EveryConstructLaysOut) {
+    const char* const cases[] = {
+        "$a/b$", "$binom(n, k)$", "$a slash b$", "$sqrt(x)$", "$root(3, x)$", "$x^2_i$", "$sum_(i=0)^n i$",
+        "$f'''$", "$mat(1, 2; 3, 4)$", "$mat(augment: (hline: (0, 1), vline: 1), 1, 2; 3, 4)$",
+        "$vec(a, b)$", "$cases(a &\"if\" x, b)$", "$hat(x) tilde(x y z)$", "$underline(f) overline(x)$",
+        "$cancel(x) cancel(y, cross: #true)$", "$overbrace(a + b, 2)$",
+    };
+    for (const char* markup : cases) {
+        InlineRun run(markup);
+        ASSERT_TRUE(run.pieces) << markup << ": " << run.pieces.error()[0].message.view();
+        ASSERT_FALSE(run.pieces.value().empty()) << markup;
+        EXPECT_GT(std::get<Frame>(run.pieces.value()[0]).size.width.to_pt(), 0) << markup;
+    }
+}
+
 } // namespace
 } // namespace glyve::math_equation_test
