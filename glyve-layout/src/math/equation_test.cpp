@@ -341,7 +341,7 @@ TEST(EquationMarkup, BlockEquationsBreakOverRegions) {
 TEST(EquationMarkup, EveryConstructLaysOut) {
     const char* const cases[] = {
         "$a/b$", "$binom(n, k)$", "$a slash b$", "$sqrt(x)$", "$root(3, x)$", "$x^2_i$", "$sum_(i=0)^n i$",
-        "$f'''$", "$mat(1, 2; 3, 4)$", "$mat(augment: (hline: (0, 1), vline: 1), 1, 2; 3, 4)$",
+        "$f'''$", "$mat(1, 2; 3, 4)$", "$mat(augment: #(hline: (0, 1), vline: -1), 1, 2; 3, 4)$",
         "$vec(a, b)$", "$cases(a &\"if\" x, b)$", "$hat(x) tilde(x y z)$", "$underline(f) overline(x)$",
         "$cancel(x) cancel(y, cross: #true)$", "$overbrace(a + b, 2)$",
     };
