@@ -820,3 +820,42 @@ TEST(MathCancel, CrossDrawsTwoStrokesThroughTheCentreAndKeepsTheBody) {
 
 } // namespace
 } // namespace glyve::math_construct_test
+
+namespace glyve::math_construct_test {
+namespace {
+
+TEST(MathRadical, IndexTallerThanTheSignSetsTheAscent) {
+    Rig r;
+    const auto tall = [&] {
+        return fraction(r.styles.chain, fraction(r.styles.chain, glyph(r.styles.chain, "b"), glyph(r.styles.chain, "b")),
+                        fraction(r.styles.chain, glyph(r.styles.chain, "b"), glyph(r.styles.chain, "b")));
+    };
+    const FrameFragment& plain = lay(r, root_of(r.styles.chain, glyph(r.styles.chain, "x"),
+                                                stretchy(r.styles.chain, "\u221A", true)));
+    const double inner_ascent = baseline(plain);
+    const double descent = pt(plain.frame.size.height) - inner_ascent;
+    const Measure i = measure(r, tall());
+    const double shift = r.k().radical_degree_bottom_raise_percent / 100 * (inner_ascent - descent) + i.desc;
+    ASSERT_GT(shift + i.asc, inner_ascent);
+    const FrameFragment& f = lay(r, root_of(r.styles.chain, glyph(r.styles.chain, "x"),
+                                            stretchy(r.styles.chain, "\u221A", true), tall()));
+    EXPECT_NEAR(baseline(f), shift + i.asc, kTol);
+    EXPECT_NEAR(pt(f.frame.size.height), shift + i.asc + descent, kTol);
+}
+
+TEST(MathScripts, ScriptOnAnAccentedLetterUsesTheLetterItalics) {
+    Rig r;
+    TextChain script(testing::math_families(), kSize * 0.7);
+    const char* f_italic = "\U0001D453";
+    const Measure base = measure(r, glyph(r.styles.chain, f_italic));
+    const FrameFragment& f = lay(
+        r, scripts_of(r.styles.chain,
+                      {.base = accent_of(r.styles.chain, glyph(r.styles.chain, f_italic), stretchy(r.styles.chain, kHat, false)),
+                       .br = glyph(script.chain, "k")}));
+    const std::vector<Leaf> glyphs = texts(f.frame); // letter, hat, subscript
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_NEAR(glyphs[2].x, base.w - base.ic, kTol);
+}
+
+} // namespace
+} // namespace glyve::math_construct_test
