@@ -9,7 +9,7 @@ SourceResult<std::monostate> layout_math_accent(const AccentPayload& accent, Mat
                                                 const StyleChain& styles, MathSize math_size,
                                                 std::optional<MathClass> math_class) {
     if (!accent.base || !accent.accent) return std::monostate{};
-    SourceResult<MathFragment> base_laid = layout_math_part(ctx, *accent.base, styles);
+    SourceResult<MathFragment> base_laid = layout_item_to_fragment(ctx, *accent.base, styles);
     if (!base_laid) return err(std::move(base_laid).error());
     MathFragment base = std::move(base_laid).value();
     const MathComponent* base_item = accent.base->component();
@@ -28,7 +28,7 @@ SourceResult<std::monostate> layout_math_accent(const AccentPayload& accent, Mat
             g->horizontal->length_b = Length{m.size, Em::zero()};
         }
     }
-    SourceResult<MathFragment> accent_laid = layout_math_part(ctx, *accent.accent, styles);
+    SourceResult<MathFragment> accent_laid = layout_item_to_fragment(ctx, *accent.accent, styles);
     if (!accent_laid) return err(std::move(accent_laid).error());
     const double a = fragment_accent_attach(accent_laid.value()).top.to_raw();
     Frame af = fragment_to_frame(std::move(accent_laid).value());

@@ -55,10 +55,6 @@ bool math_target_request(std::optional<StretchRequest>& request, Abs length) {
     return true;
 }
 
-SourceResult<MathFragment> layout_math_part(MathContext& ctx, const MathItem& item, const StyleChain& styles) {
-    return layout_item_to_fragment(ctx, item, styles);
-}
-
 SourceResult<Frame> layout_math_part_frame(MathContext& ctx, const MathItem& item, const StyleChain& styles) {
     SourceResult<MathFragment> f = layout_item_to_fragment(ctx, item, styles);
     if (!f) return err(std::move(f).error());

@@ -46,8 +46,8 @@ GlyphPayload* math_writable_glyph(const MathItem& item);
 // Sets an unset target of the request; true when it did.
 bool math_target_request(std::optional<StretchRequest>& request, Abs length);
 
-// The part laid out into one fragment / one frame.
-SourceResult<MathFragment> layout_math_part(MathContext& ctx, const MathItem& item, const StyleChain& styles);
+// The part laid out into one frame (`layout_item_to_fragment`, then
+// `fragment_to_frame`).
 SourceResult<Frame> layout_math_part_frame(MathContext& ctx, const MathItem& item, const StyleChain& styles);
 
 // A fragment's italics correction (0 for spaces and tags) and text-likeness

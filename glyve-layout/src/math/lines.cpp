@@ -7,7 +7,7 @@ namespace glyve {
 SourceResult<std::monostate> layout_math_line(const LinePayload& line, MathContext& ctx, const StyleChain& styles,
                                               const MathComponent& item) {
     if (!line.body) return std::monostate{};
-    SourceResult<MathFragment> laid = layout_math_part(ctx, *line.body, styles);
+    SourceResult<MathFragment> laid = layout_item_to_fragment(ctx, *line.body, styles);
     if (!laid) return err(std::move(laid).error());
     MathFragment body = std::move(laid).value();
     const MathComponent* body_item = line.body->component();
@@ -50,7 +50,7 @@ SourceResult<std::monostate> layout_math_line(const LinePayload& line, MathConte
 SourceResult<std::monostate> layout_math_cancel(const CancelPayload& cancel, MathContext& ctx,
                                                 const StyleChain& styles, const MathComponent& item) {
     if (!cancel.body) return std::monostate{};
-    SourceResult<MathFragment> laid = layout_math_part(ctx, *cancel.body, styles);
+    SourceResult<MathFragment> laid = layout_item_to_fragment(ctx, *cancel.body, styles);
     if (!laid) return err(std::move(laid).error());
     MathFragment body = std::move(laid).value();
     const Abs italics = fragment_italics(body);

@@ -29,13 +29,13 @@ SourceResult<std::monostate> layout_math_radical(const RadicalPayload& root, Mat
     // The probe: only the sign's font and size matter for its target.
     GlyphPayload* glyph = root.sign ? math_writable_glyph(*root.sign) : nullptr;
     if (glyph && glyph->vertical && !glyph->vertical->length_a) {
-        SourceResult<MathFragment> probe = layout_math_part(ctx, *root.sign, styles);
+        SourceResult<MathFragment> probe = layout_item_to_fragment(ctx, *root.sign, styles);
         if (!probe) return err(std::move(probe).error());
         const MathMetrics pm = math_metrics_of(ctx, probe.value(), sign_styles, display);
         const double t0 = pm.raw(&FontMathConstants::radical_rule_thickness);
         math_target_request(glyph->vertical, math_abs(rd_h + t0 + root_gap(pm).to_raw()));
     }
-    SourceResult<MathFragment> sign = root.sign ? layout_math_part(ctx, *root.sign, styles)
+    SourceResult<MathFragment> sign = root.sign ? layout_item_to_fragment(ctx, *root.sign, styles)
                                                 : SourceResult<MathFragment>(MathFragment(SpaceFragment{}));
     if (!sign) return err(std::move(sign).error());
     const MathMetrics m = math_metrics_of(ctx, sign.value(), sign_styles, display);

@@ -19,7 +19,7 @@ struct Attached {
 
 SourceResult<Attached> lay_attached(MathContext& ctx, const MathItemPtr& item, const StyleChain& styles) {
     if (!item) return Attached{};
-    SourceResult<MathFragment> f = layout_math_part(ctx, *item, styles);
+    SourceResult<MathFragment> f = layout_item_to_fragment(ctx, *item, styles);
     if (!f) return err(std::move(f).error());
     return Attached{std::move(f).value()};
 }
