@@ -353,5 +353,23 @@ TEST(EquationMarkup, EveryConstructLaysOut) {
     }
 }
 
+// The x of every text item, groups entered.
+void text_xs(const Frame& frame, double x, std::vector<double>& out) {
+    for (const PositionedItem& p : frame_items(frame)) {
+        if (const auto* g = std::get_if<GroupItem>(&p.second)) text_xs(g->frame, x + p.first.x.to_pt(), out);
+        else if (std::holds_alternative<TextItem>(p.second)) out.push_back(x + p.first.x.to_pt());
+    }
+}
+
+TEST(EquationMarkup, SuperscriptAfterDigitsAttachesToTheWholeRun) {
+    InlineRun run("$12^2$");
+    InlineRun digits("$12$");
+    ASSERT_TRUE(run.pieces && digits.pieces);
+    std::vector<double> xs;
+    text_xs(std::get<Frame>(run.pieces.value()[0]), 0, xs);
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_NEAR(xs.back(), std::get<Frame>(digits.pieces.value()[0]).size.width.to_pt(), kTol);
+}
+
 } // namespace
 } // namespace glyve::math_equation_test
