@@ -2,6 +2,7 @@
 #include <atomic>
 #include <iterator>
 
+#include "glyve-layout/src/math/construct.hpp"
 #include "glyve-layout/src/math/context.hpp"
 #include "glyve-layout/src/math/fragment/frame_fragment.hpp"
 
@@ -21,25 +22,10 @@ Abs run_extent(const MathRun& run, bool centered, const MathContext& ctx, const 
     return from;
 }
 
-// Targets an unset vertical request; true when it did.
-bool target_vertical(GlyphPayload& glyph, Abs height) {
-    if (!glyph.vertical || glyph.vertical->length_a) return false;
-    glyph.vertical->length_a = Length{height, Em::zero()};
-    return true;
-}
-
-// The glyph payload of a component item, writable: the equation's layout
-// owns its IR outright, and only this layout thread writes stretch targets.
-GlyphPayload* writable_glyph(const MathItem& item) {
-    const MathComponent* c = item.component();
-    const GlyphPayload* g = c ? c->get<GlyphPayload>() : nullptr;
-    return const_cast<GlyphPayload*>(g);
-}
-
 SourceResult<std::monostate> lay_delimiter(MathContext& ctx, const MathItemPtr& delimiter, Abs height,
                                            const StyleChain& styles) {
     if (!delimiter) return std::monostate{};
-    if (GlyphPayload* g = writable_glyph(*delimiter)) target_vertical(*g, height);
+    if (GlyphPayload* g = math_writable_glyph(*delimiter)) math_target_request(g->vertical, height);
     const MathComponent* c = delimiter->component();
     SourceResult<MathFragment> f = layout_item_to_fragment(ctx, *delimiter, c ? c->styles : styles);
     if (!f) return err(std::move(f).error());
@@ -89,8 +75,8 @@ SourceResult<std::monostate> layout_math_delimited(const DelimitedPayload& group
     if (body) {
         const MathComponent* c = body->component();
         const auto mark = [&](const MathItem& item) {
-            GlyphPayload* g = writable_glyph(item);
-            if (g && g->mid.value_or(false) && target_vertical(*g, height)) mid_marked = true;
+            GlyphPayload* g = math_writable_glyph(item);
+            if (g && g->mid.value_or(false) && math_target_request(g->vertical, height)) mid_marked = true;
         };
         if (c && c->kind() == MathKind::Group) {
             for (const MathItem& child : c->get<GroupPayload>()->items) mark(child);

@@ -1,3 +1,4 @@
+#include "glyve-layout/src/math/construct.hpp"
 #include "glyve-layout/src/math/context.hpp"
 #include "glyve-layout/src/math/fragment/frame_fragment.hpp"
 #include "glyve-layout/src/math/fragment/glyph_item.hpp"
@@ -11,12 +12,6 @@ namespace {
 
 void push_em_space(MathContext& ctx, double em, const StyleChain& styles) {
     ctx.fragments.emplace_back(SpaceFragment{math_abs(em * resolve_text_size(styles).to_raw())});
-}
-
-// The constructs of the next layout step (radicals, fractions, tables,
-// attachments, accents, cancel and lines) answer this until they land.
-SourceResult<std::monostate> construct_not_available(const MathComponent& c) {
-    return err(hinted_error_at(c.header.span, hinted_from_message("layout: not available yet")));
 }
 
 SourceResult<std::monostate> layout_group_item(MathContext& ctx, const MathItem& item, const MathComponent& c,
@@ -56,15 +51,19 @@ SourceResult<std::monostate> layout_component(MathContext& ctx, const MathItem& 
     case MathKind::Group: return layout_group_item(ctx, item, c, styles);
     case MathKind::Rows: return layout_rows_item(ctx, *c.get<RowsPayload>(), c, styles);
     case MathKind::Delimited: return layout_math_delimited(*c.get<DelimitedPayload>(), ctx, styles);
-    case MathKind::Radical:
-    case MathKind::Fraction:
+    case MathKind::Radical: return layout_math_radical(*c.get<RadicalPayload>(), ctx, styles, c);
+    case MathKind::Fraction: return layout_math_fraction(*c.get<FractionPayload>(), ctx, styles, c);
     case MathKind::SkewedFraction:
-    case MathKind::Table:
+        return layout_math_skewed_fraction(*c.get<SkewedFractionPayload>(), ctx, styles, c.header.size,
+                                           math_header_class(c.header));
+    case MathKind::Table: return layout_math_table(*c.get<TablePayload>(), ctx, styles, c);
     case MathKind::Scripts:
+        return layout_math_scripts(*c.get<ScriptsPayload>(), ctx, styles, c.header.size, math_header_class(c.header));
     case MathKind::Accent:
-    case MathKind::Cancel:
-    case MathKind::Line:
-    case MathKind::Primes: return construct_not_available(c);
+        return layout_math_accent(*c.get<AccentPayload>(), ctx, styles, c.header.size, math_header_class(c.header));
+    case MathKind::Cancel: return layout_math_cancel(*c.get<CancelPayload>(), ctx, styles, c);
+    case MathKind::Line: return layout_math_line(*c.get<LinePayload>(), ctx, styles, c);
+    case MathKind::Primes: layout_math_primes(c.get<PrimesPayload>()->count, ctx, styles, c); return std::monostate{};
     case MathKind::Text: return layout_math_text(*c.get<TextPayload>(), ctx, styles, c);
     case MathKind::Number: layout_math_glyph_run(*c.get<NumberPayload>(), ctx, styles, c); return std::monostate{};
     case MathKind::Glyph: stretch_glyph_memoized(ctx, *c.get<GlyphPayload>(), styles, c); return std::monostate{};

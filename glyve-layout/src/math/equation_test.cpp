@@ -338,5 +338,38 @@ TEST(EquationMarkup, BlockEquationsBreakOverRegions) {
     EXPECT_LT(two.value()[0].size.height.to_pt(), one.value()[0].size.height.to_pt());
 }
 
+TEST(EquationMarkup, EveryConstructLaysOut) {
+    const char* const cases[] = {
+        "$a/b$", "$binom(n, k)$", "$a slash b$", "$sqrt(x)$", "$root(3, x)$", "$x^2_i$", "$sum_(i=0)^n i$",
+        "$f'''$", "$mat(1, 2; 3, 4)$", "$mat(augment: #(hline: (0, 1), vline: -1), 1, 2; 3, 4)$",
+        "$vec(a, b)$", "$cases(a &\"if\" x, b)$", "$hat(x) tilde(x y z)$", "$underline(f) overline(x)$",
+        "$cancel(x) cancel(y, cross: #true)$", "$overbrace(a + b, 2)$",
+    };
+    for (const char* markup : cases) {
+        InlineRun run(markup);
+        ASSERT_TRUE(run.pieces) << markup << ": " << run.pieces.error()[0].message.view();
+        ASSERT_FALSE(run.pieces.value().empty()) << markup;
+        EXPECT_GT(std::get<Frame>(run.pieces.value()[0]).size.width.to_pt(), 0) << markup;
+    }
+}
+
+// The x of every text item, groups entered.
+void text_xs(const Frame& frame, double x, std::vector<double>& out) {
+    for (const PositionedItem& p : frame_items(frame)) {
+        if (const auto* g = std::get_if<GroupItem>(&p.second)) text_xs(g->frame, x + p.first.x.to_pt(), out);
+        else if (std::holds_alternative<TextItem>(p.second)) out.push_back(x + p.first.x.to_pt());
+    }
+}
+
+TEST(EquationMarkup, SuperscriptAfterDigitsAttachesToTheWholeRun) {
+    InlineRun run("$12^2$");
+    InlineRun digits("$12$");
+    ASSERT_TRUE(run.pieces && digits.pieces);
+    std::vector<double> xs;
+    text_xs(std::get<Frame>(run.pieces.value()[0]), 0, xs);
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_NEAR(xs.back(), std::get<Frame>(digits.pieces.value()[0]).size.width.to_pt(), kTol);
+}
+
 } // namespace
 } // namespace glyve::math_equation_test

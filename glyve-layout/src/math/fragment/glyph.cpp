@@ -112,14 +112,6 @@ bool has_notdef(const std::vector<Glyph>& glyphs) noexcept {
     return std::any_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return g.id == 0; });
 }
 
-Paint text_item_fill(const StyleChain& styles) {
-    Paint fill = style_get_fill(styles);
-    const Value& v = fill.value();
-    if (v.is(ValueKind::Gradient)) return *Paint::from_value(Value(gradient_relative_to_parent(v.gradient())));
-    if (v.is(ValueKind::Tiling)) return *Paint::from_value(Value(tiling_relative_to_parent(v.tiling())));
-    return fill;
-}
-
 Hash128 fragment_key(const StyleChain& styles, std::span<const FeatureSetting> features, std::string_view text,
                      MathClass math_class, MathSize math_size) {
     Sip13Hasher128 h;
@@ -151,7 +143,7 @@ std::optional<GlyphFragment> glyph_fragment_compute(Engine& engine, const StyleC
     // it is treated like a text without font.
     if (!shaped.font || shaped.glyphs.empty()) return std::nullopt;
 
-    GlyphFragment f(TextItem{std::move(*shaped.font), size, text_item_fill(styles), std::nullopt, Lang{}, std::nullopt,
+    GlyphFragment f(TextItem{std::move(*shaped.font), size, math_text_fill(styles), std::nullopt, Lang{}, std::nullopt,
                              Str(text), {}});
     if (std::optional<Stroke> stroke = text_stroke_in(styles)) f.item.stroke = resolve_complete_stroke(*stroke, styles);
     f.item.lang = style_get<Lang>(styles, TextElem::kElement, kTextLangField, Lang{});
@@ -168,6 +160,15 @@ std::optional<GlyphFragment> glyph_fragment_compute(Engine& engine, const StyleC
 }
 
 } // namespace
+
+Paint math_text_fill(const StyleChain& styles) {
+    Paint fill = style_get_fill(styles);
+    const Value& v = fill.value();
+    if (v.is(ValueKind::Gradient)) return *Paint::from_value(Value(gradient_relative_to_parent(v.gradient())));
+    if (v.is(ValueKind::Tiling)) return *Paint::from_value(Value(tiling_relative_to_parent(v.tiling())));
+    return fill;
+}
+
 
 void set_math_shaper_for_testing(MathShaperFn shaper) { g_shaper.store(shaper, std::memory_order_relaxed); }
 

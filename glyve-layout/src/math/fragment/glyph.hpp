@@ -95,6 +95,10 @@ std::optional<GlyphFragment> glyph_fragment_new(Engine& engine, const StyleChain
 // without one) and the equation's math size; every glyph gets `span`.
 std::optional<GlyphFragment> glyph_fragment_from_char(Engine& engine, const StyleChain& styles, char32_t c, Span span);
 
+// The text fill as glyphs and rules in math paint it: a gradient or tiling
+// is made relative to the parent, so it spans the whole equation.
+Paint math_text_fill(const StyleChain& styles);
+
 void glyph_update_metrics(GlyphFragment& fragment);
 void center_on_axis(GlyphFragment& fragment);
 
