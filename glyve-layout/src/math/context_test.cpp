@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "glyve-layout/src/math/fragment/frame_fragment.hpp"
+#include "glyve-layout/src/math/testing/box_fragment.hpp"
 #include "glyve-layout/src/math/testing/math_fonts.hpp"
 #include "glyve-library/src/layout/align.hpp"
 
 namespace glyve::math_context_test {
 namespace {
 
+using testing::box_fragment;
 using testing::kTol;
 using testing::MathHost;
 using testing::pt;
@@ -39,14 +41,6 @@ MathItemList list_of(T&&... items) {
     return out;
 }
 
-MathFragment box_fragment(double w, double ascent, double descent, MathClass cls = MathClass::Normal) {
-    Frame f = frame_new(Size{Abs::pt(w), Abs::pt(ascent + descent)});
-    f.baseline = Abs::pt(ascent);
-    FrameFragment ff;
-    ff.frame = std::move(f);
-    ff.math_class = cls;
-    return MathFragment(std::in_place_index<1>, std::move(ff));
-}
 
 std::vector<double> child_xs(const Frame& frame) {
     std::vector<double> xs;

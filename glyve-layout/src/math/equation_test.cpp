@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "glyve-layout/src/math/testing/box_fragment.hpp"
 #include "glyve-layout/src/math/testing/math_fonts.hpp"
 #include "glyve-library/src/math/ir/testing/math_markup.hpp"
 #include "glyve-library/src/text/edges.hpp"
@@ -16,12 +17,7 @@ using testing::kTol;
 using testing::TextChain;
 
 MathFragment atom(double w, MathClass cls, double ascent = 7, double descent = 2) {
-    Frame f = frame_new(Size{Abs::pt(w), Abs::pt(ascent + descent)});
-    f.baseline = Abs::pt(ascent);
-    FrameFragment ff;
-    ff.frame = std::move(f);
-    ff.math_class = cls;
-    return MathFragment(std::in_place_index<1>, std::move(ff));
+    return testing::box_fragment(w, ascent, descent, cls);
 }
 MathFragment space(double w) { return MathFragment(SpaceFragment{Abs::pt(w)}); }
 
