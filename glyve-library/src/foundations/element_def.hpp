@@ -264,18 +264,8 @@ struct StyledFieldOps {
     static std::optional<Value> get_from_styles(const StyleChain& chain) {
         return field_into_value(field_from_styles<E, U, Spec>(chain));
     }
-    // A folded field's own value is folded with the chain's here too, so
-    // that a show rule reads the element as layout will: `get_with_styles`
-    // and the materialised field agree.
     static void materialize(Content& c, const StyleChain& chain) {
-        if constexpr (Spec::kFolded) {
-            if (const std::optional<U>& own = of(c)) {
-                content_fields_mut<E>(c).*Member = Fold<U>::fold(*own, field_from_styles<E, U, Spec>(chain));
-                return;
-            }
-        } else if (of(c)) {
-            return;
-        }
+        if (of(c)) return;
         content_fields_mut<E>(c).*Member = field_from_styles<E, U, Spec>(chain);
     }
 };
