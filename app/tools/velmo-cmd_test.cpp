@@ -734,9 +734,9 @@ TEST(VelmoCmdListing, AnswersCompactRecords) {
                          "\n");
 }
 
-// The PDF commands end to end. Until the engine lays pages out, a compile
-// answers that layout is not available yet, and the checks that need a PDF
-// wait for it.
+// The PDF commands end to end. While the engine's page layout is a
+// stand-in, content is never laid out (nor images decoded): the checks of
+// laid-out content wait for the real layout.
 std::string pdf_options_json(const std::string& extra = "") {
   return R"({"paper":"a4","marginMm":22,"header":["","","{title}"],"footer":["","{page} / {pages}",""],)"
          R"("title":"Report","date":"")" + extra + "}";
@@ -747,7 +747,14 @@ std::string export_body(const std::string& path, const std::string& markdown, co
       .dump();
 }
 
-bool pdf_layout_missing(const Result& r) { return r.out.find("not yet") != std::string::npos; }
+bool pdf_layout_missing() {
+  static const bool missing = [] {
+    TempDir t;
+    Result r = velmo_cmd({"export_pdf", export_body(t / "probe.pdf", "Probe text.\n")});
+    return r.out == "null\n" && read_file(t / "probe.pdf").find("/FontFile") == std::string::npos;
+  }();
+  return missing;
+}
 
 TEST(VelmoCmdPdf, RefusedPathWritesNothing) {
   TempDir t;
@@ -761,7 +768,6 @@ TEST(VelmoCmdPdf, RefusedPathWritesNothing) {
 TEST(VelmoCmdPdf, ExportWritesThePdfOrTheSystemsError) {
   TempDir t;
   Result r = velmo_cmd({"export_pdf", export_body(t / "a.pdf", "# A\n\nText.\n")});
-  if (pdf_layout_missing(r)) GTEST_SKIP() << "page layout not available: " << r.out;
   EXPECT_EQ(r.out, "null\n");
   EXPECT_TRUE(read_file(t / "a.pdf").starts_with("%PDF-"));
   // The folder went away after the guard: the compile has run, the write fails.
@@ -779,7 +785,6 @@ TEST(VelmoCmdPdf, FailedWriteKeepsThePdfThatWasThere) {
     setrlimit(RLIMIT_FSIZE, &limit);
   });
   Result r = child.wait();
-  if (pdf_layout_missing(r)) GTEST_SKIP() << "page layout not available: " << r.out;
   EXPECT_EQ(r.out, "\"" + t / "a.pdf" + ": File too large\"\n");
   EXPECT_EQ(read_file(t / "a.pdf"), "old pdf");
   std::size_t entries = 0;
@@ -788,12 +793,10 @@ TEST(VelmoCmdPdf, FailedWriteKeepsThePdfThatWasThere) {
 }
 
 TEST(VelmoCmdPdf, BrokenFormulaSvgIsReportedOnItsLine) {
-  const std::string broken = R"(<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10pt\" height=\"8pt\"><g>)";
-  Result r = velmo_cmd({"print_pdf", nlohmann::json{{"markdown", "$x$\n"},
-                                                    {"options", nlohmann::json::parse(pdf_options_json(
-                                                                    R"(,"formulas":{"i:x":")" + broken + R"("})"))}}
-                                         .dump()});
-  if (pdf_layout_missing(r)) GTEST_SKIP() << "page layout not available: " << r.out;
+  const std::string broken = R"(<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1.2ex\" height=\"1ex\"><g>)";
+  TempDir t;
+  Result r = velmo_cmd({"export_pdf", export_body(t / "a.pdf", "$x$\n", R"(,"formulas":{"i:x":")" + broken + R"("})")});
+  if (pdf_layout_missing()) GTEST_SKIP() << "page layout is a stand-in: no image is decoded";
   EXPECT_TRUE(r.out.starts_with("\"Glyve: line 45: failed to parse SVG (")) << r.out;
   EXPECT_EQ(r.exit_code, 1);
 }
@@ -820,7 +823,6 @@ TEST(VelmoCmdPdf, PrintWritesAPrivateFileAndOpensIt) {
     if (symlink(victim.c_str(), name.c_str()) != 0) _exit(126);
   });
   Result r = child.wait();
-  if (pdf_layout_missing(r)) GTEST_SKIP() << "page layout not available: " << r.out;
   ASSERT_EQ(r.out, "null\n");
   const std::string opened = read_file(record);
   const std::string prefix = t / "tmp/velmo-print-";

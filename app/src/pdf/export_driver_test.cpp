@@ -27,10 +27,15 @@ std::vector<std::uint8_t> testdata_bytes(const char* name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// An engine without page layout yet compiles to no pages; the end-to-end
-// checks wait for it.
-bool layout_missing(const PdfExportOutcome& outcome) {
-  return outcome.error && outcome.error->find("not yet") != std::string::npos;
+// While the engine's page layout is a stand-in, a document's content is
+// never laid out (nor its images decoded): a PDF without an embedded font
+// tells. The checks of laid-out content wait for the real layout.
+bool layout_missing() {
+  static const bool missing = [] {
+    const PdfExportOutcome probe = export_pdf_document("Probe text.\n", report_options());
+    return !probe.error && probe.pdf.find("/FontFile") == std::string::npos;
+  }();
+  return missing;
 }
 
 TEST(ExportMainText, EmptyMarkdownIsThePreambleAndOneLineFeed) {
@@ -75,16 +80,15 @@ TEST(ExportMainText, FootnoteImagesAreRegisteredFirst) {
 
 TEST(ExportPdfDocument, EmptyMarkdownGivesAPdf) {
   const PdfExportOutcome outcome = export_pdf_document("", report_options());
-  if (layout_missing(outcome)) GTEST_SKIP() << "page layout not available: " << *outcome.error;
   ASSERT_EQ(outcome.error, std::nullopt);
   EXPECT_TRUE(outcome.pdf.starts_with("%PDF-1.7"));
 }
 
 TEST(ExportPdfDocument, BrokenFormulaSvgIsAGlyveErrorOnTheBodysLine) {
   PdfExportOptions o = report_options();
-  o.formulas["i:x"] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10pt" height="8pt"><g>)";
+  o.formulas["i:x"] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1.2ex" height="1ex"><g>)";
   const PdfExportOutcome outcome = export_pdf_document("$x$\n", o);
-  if (layout_missing(outcome)) GTEST_SKIP() << "page layout not available: " << *outcome.error;
+  if (layout_missing()) GTEST_SKIP() << "page layout is a stand-in: no content is laid out, no image decoded";
   ASSERT_TRUE(outcome.error);
   EXPECT_TRUE(outcome.error->starts_with("Glyve: line 45: failed to parse SVG (")) << *outcome.error;
 }
@@ -93,11 +97,11 @@ TEST(ExportPdfDocument, AtMostFiveErrorsRepeatedOnesOnce) {
   PdfExportOptions o = report_options();
   std::string markdown;
   for (int i = 0; i < 7; ++i) {
-    o.formulas["i:x" + std::to_string(i)] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10pt" height="8pt"><g>)";
+    o.formulas["i:x" + std::to_string(i)] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1.2ex" height="1ex"><g>)";
     markdown += "$x" + std::to_string(i) + "$\n\n";
   }
   const PdfExportOutcome outcome = export_pdf_document(markdown, o);
-  if (layout_missing(outcome)) GTEST_SKIP() << "page layout not available: " << *outcome.error;
+  if (layout_missing()) GTEST_SKIP() << "page layout is a stand-in: no content is laid out, no image decoded";
   ASSERT_TRUE(outcome.error);
   std::size_t pieces = 1;
   for (std::size_t at = 0; (at = outcome.error->find("; line ", at)) != std::string::npos; ++at) ++pieces;

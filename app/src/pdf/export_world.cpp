@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "glyve-assets/src/stored_fonts.hpp"
+#include "glyve-library/src/foundations/dynamic.hpp"
 #include "glyve-syntax/src/path.hpp"
 #include "glyve/src/library_build.hpp"
 
