@@ -20,6 +20,7 @@
 #include "lib/app_menu.h"
 #include "lib/dispatch.h"
 #include "menu_bar.h"
+#include "pdf/pdf_commands.h"
 #include "shell.h"
 #include "terminal/terminal.h"
 
@@ -76,8 +77,13 @@ AppContext context_on_big_stack() {
   builder.menu_builder(install_app_menu).menu_event_handler(forward_menu_event);
   builder.command_handler(invoke_dispatch);
 
+  ShellOptions options = shell_options_from(argc, argv);
+  // Under automation a test may name the program that opens printed files.
+  const char* test_opener = std::getenv("VELMO_TEST_OPENER");
+  install_pdf_commands(options.automation && test_opener ? test_opener : "");
+
   AppContext context = context_on_big_stack();
-  auto built = builder.build(std::move(context), shell_options_from(argc, argv));
+  auto built = builder.build(std::move(context), std::move(options));
   if (auto* error = std::get_if<std::string>(&built)) fatal("building the application failed: " + *error);
   std::unique_ptr<ShellApp> app = std::move(std::get<std::unique_ptr<ShellApp>>(built));
   int status = app->run();

@@ -15,7 +15,8 @@
 //
 // Test builds also take --now MS: the platform's clock then stands at MS
 // milliseconds after the epoch (negative: before it) for this one call; and
-// --ca-file FILE, a CA that HTTPS transfers trust besides the stored roots.
+// --ca-file FILE, a CA that HTTPS transfers trust besides the stored roots;
+// and --opener PROG, the program `print_pdf` opens its file with.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -36,6 +37,7 @@
 #include "lib/clock.h"
 #include "lib/http_client.h"
 #include "lib/json_out.h"
+#include "pdf/pdf_commands.h"
 #include "platform/headless/headless_platform.h"
 
 namespace {
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
   const char* resources = nullptr;
   std::vector<std::string> positional;
   std::optional<std::int64_t> now_ms;
+  std::string opener;
 
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -112,6 +115,8 @@ int main(int argc, char** argv) {
       now_ms = ms;
     } else if (a == "--ca-file") {
       velmo::set_test_ca_file(value("--ca-file"));
+    } else if (a == "--opener") {
+      opener = value("--opener");
 #endif
     } else if (a == "--") {
       if (i + 1 < argc) positional.push_back(argv[++i]);
@@ -147,6 +152,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  velmo::install_pdf_commands(std::move(opener));
   velmo::HeadlessPlatform platform(std::move(startup_args));
   if (resources) platform.set_resource_folder(resources);
   if (now_ms)

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,7 +130,7 @@ TEST(VelmoCmd, AnswersAsTheDriverTableShows) {
        0},
       {{"search_folder", R"({"root":")" + d + R"(","query":"","caseSensitive":true})"}, R"("Invalid search text")", 1},
       {{"export_pdf", R"({"path":")" + d + R"(/a.pdf","markdown":"","options":{}})"},
-       R"("export_pdf: not available yet")", 1},
+       R"("invalid args `options` for command `export_pdf`: missing field `paper`")", 1},
       {{"--arg", "--verbose", "--arg", d + "/A.md", "initial_file"}, "\"" + d + "/A.md\"", 0},
       {{"initial_file"}, "null", 0},
   };
@@ -732,6 +733,112 @@ TEST(VelmoCmdListing, AnswersCompactRecords) {
   EXPECT_EQ(refused.out, R"("invalid args `markdown` for command `list_code`: type must be string, but is number")"
                          "\n");
 }
+
+// The PDF commands end to end. While the engine's page layout is a
+// stand-in, content is never laid out (nor images decoded): the checks of
+// laid-out content wait for the real layout.
+std::string pdf_options_json(const std::string& extra = "") {
+  return R"({"paper":"a4","marginMm":22,"header":["","","{title}"],"footer":["","{page} / {pages}",""],)"
+         R"("title":"Report","date":"")" + extra + "}";
+}
+
+std::string export_body(const std::string& path, const std::string& markdown, const std::string& extra = "") {
+  return nlohmann::json{{"path", path}, {"markdown", markdown}, {"options", nlohmann::json::parse(pdf_options_json(extra))}}
+      .dump();
+}
+
+bool pdf_layout_missing() {
+  static const bool missing = [] {
+    TempDir t;
+    Result r = velmo_cmd({"export_pdf", export_body(t / "probe.pdf", "Probe text.\n")});
+    return r.out == "null\n" && read_file(t / "probe.pdf").find("/FontFile") == std::string::npos;
+  }();
+  return missing;
+}
+
+TEST(VelmoCmdPdf, RefusedPathWritesNothing) {
+  TempDir t;
+  make_dirs(t / "x");
+  Result r = velmo_cmd({"export_pdf", export_body(t / "x/a.txt", "# A\n")});
+  EXPECT_EQ(r.out, "\"" + t / "x/a.txt" + ": path not allowed\"\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(exists(t / "x/a.txt"));
+}
+
+TEST(VelmoCmdPdf, ExportWritesThePdfOrTheSystemsError) {
+  TempDir t;
+  Result r = velmo_cmd({"export_pdf", export_body(t / "a.pdf", "# A\n\nText.\n")});
+  EXPECT_EQ(r.out, "null\n");
+  EXPECT_TRUE(read_file(t / "a.pdf").starts_with("%PDF-"));
+  // The folder went away after the guard: the compile has run, the write fails.
+  r = velmo_cmd({"export_pdf", export_body(t / "gone/a.pdf", "# A\n")});
+  EXPECT_EQ(r.out, "\"" + t / "gone/a.pdf" + ": No such file or directory\"\n");
+}
+
+TEST(VelmoCmdPdf, FailedWriteKeepsThePdfThatWasThere) {
+  TempDir t;
+  write_file(t / "a.pdf", "old pdf");
+  // The file-size limit makes the write fail part-way, as a full disk would.
+  Child child({"export_pdf", export_body(t / "a.pdf", "# A\n\nText.\n")}, {}, [] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  Result r = child.wait();
+  EXPECT_EQ(r.out, "\"" + t / "a.pdf" + ": File too large\"\n");
+  EXPECT_EQ(read_file(t / "a.pdf"), "old pdf");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(t.path())) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST(VelmoCmdPdf, BrokenFormulaSvgIsReportedOnItsLine) {
+  const std::string broken = R"(<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1.2ex\" height=\"1ex\"><g>)";
+  TempDir t;
+  Result r = velmo_cmd({"export_pdf", export_body(t / "a.pdf", "$x$\n", R"(,"formulas":{"i:x":")" + broken + R"("})")});
+  if (pdf_layout_missing()) GTEST_SKIP() << "page layout is a stand-in: no image is decoded";
+  EXPECT_TRUE(r.out.starts_with("\"Glyve: line 45: failed to parse SVG (")) << r.out;
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+#ifdef VELMO_TEST_HOOKS
+TEST(VelmoCmdPdf, PrintWritesAPrivateFileAndOpensIt) {
+  TempDir t;
+  make_dirs(t / "tmp");
+  const std::string record = t / "opened";
+  write_file(t / "opener", "#!/bin/sh\nprintf '%s' \"$1\" > " + record + "\n");
+  chmod((t / "opener").c_str(), 0700);
+  write_file(t / "failing", "#!/bin/sh\nexit 3\n");
+  chmod((t / "failing").c_str(), 0700);
+  const std::string body = nlohmann::json{{"markdown", "Text.\n"}, {"options", nlohmann::json::parse(pdf_options_json())}}.dump();
+  const std::map<std::string, std::string> env{{"TMPDIR", t / "tmp"}};
+
+  // The child plants a link at the name of its pid and that moment (the
+  // pid stays across exec): the print passes over it to the next name.
+  write_file(t / "victim", "keep");
+  const std::string victim = t / "victim";
+  const std::string tmp = t / "tmp";
+  Child child({"--opener", t / "opener", "--now", "1700000000000", "print_pdf", body}, env, [&] {
+    const std::string name = tmp + "/velmo-print-" + std::to_string(getpid()) + "-1700000000000000000.pdf";
+    if (symlink(victim.c_str(), name.c_str()) != 0) _exit(126);
+  });
+  Result r = child.wait();
+  ASSERT_EQ(r.out, "null\n");
+  const std::string opened = read_file(record);
+  const std::string prefix = t / "tmp/velmo-print-";
+  ASSERT_TRUE(opened.starts_with(prefix)) << opened;
+  EXPECT_TRUE(opened.ends_with("-1700000000000000001.pdf")) << opened;
+  EXPECT_TRUE(read_file(opened).starts_with("%PDF-"));
+  EXPECT_EQ(read_file(victim), "keep");
+  struct stat st {};
+  ASSERT_EQ(stat(opened.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  r = velmo_cmd({"--opener", t / "failing", "print_pdf", body}, env);
+  EXPECT_TRUE(r.out.starts_with("\"" + prefix)) << r.out;
+  EXPECT_NE(r.out.find(": Launcher "), std::string::npos) << r.out;
+}
+#endif
 
 }  // namespace
 }  // namespace velmo

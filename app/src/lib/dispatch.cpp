@@ -13,6 +13,7 @@
 // the names of the same length.
 #include "dispatch.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <exception>
@@ -54,6 +55,19 @@ void not_available(CommandCall& call) {
   std::string message(call.name);
   message += ": not available yet";
   call.answer_error(std::move(message));
+}
+
+std::atomic<CommandBody> export_pdf_body{nullptr};
+std::atomic<CommandBody> print_pdf_body{nullptr};
+
+void run_export_pdf_slot(CommandCall& call) {
+  CommandBody body = export_pdf_body.load(std::memory_order_acquire);
+  body ? body(call) : not_available(call);
+}
+
+void run_print_pdf_slot(CommandCall& call) {
+  CommandBody body = print_pdf_body.load(std::memory_order_acquire);
+  body ? body(call) : not_available(call);
 }
 
 using K = ArgKind;
@@ -143,8 +157,8 @@ constexpr CommandRow COMMANDS[] = {
     {"render_html", Mode::Sync, RENDER_HTML, cmd_render_html},
     {"list_math", Mode::Sync, MARKDOWN, cmd_list_math},
     {"list_code", Mode::Sync, MARKDOWN, cmd_list_code},
-    {"export_pdf", Mode::Blocking, EXPORT_PDF, not_available},
-    {"print_pdf", Mode::Blocking, PRINT_PDF, not_available},
+    {"export_pdf", Mode::Blocking, EXPORT_PDF, run_export_pdf_slot},
+    {"print_pdf", Mode::Blocking, PRINT_PDF, run_print_pdf_slot},
     {"export_pandoc", Mode::Blocking, EXPORT_PANDOC, cmd_export_pandoc},
     {"load_pdf_settings", Mode::Sync, no_args, cmd_load_pdf_settings},
     {"save_pdf_settings", Mode::Sync, SETTINGS, cmd_save_pdf_settings},
@@ -196,6 +210,11 @@ bool invoke_dispatch(Platform& platform, CommandRequest request) {
     if (!answer->answered()) answer->error(std::string(row->name) + ": " + e.what());
   }
   return true;
+}
+
+void set_pdf_command_bodies(CommandBody export_pdf, CommandBody print_pdf) {
+  export_pdf_body.store(export_pdf, std::memory_order_release);
+  print_pdf_body.store(print_pdf, std::memory_order_release);
 }
 
 std::vector<std::string_view> command_names_for_testing() {

@@ -127,8 +127,17 @@ ExternalOpeners::ExternalOpeners(std::string file_manager, std::vector<std::stri
 
 std::optional<std::string> ExternalOpeners::open_in_file_manager(const std::string& path) const {
   if (auto error = check_folder(path)) return error;
-  // The folder check guarantees a leading "/", so the path cannot pass for
-  // an option; xdg-open itself refuses "--".
+  return run_opener(path);
+}
+
+std::optional<std::string> ExternalOpeners::open_with_default_application(const std::string& path) const {
+  if (path.empty() || path[0] != '/') return path + ": " + std::strerror(EINVAL);
+  return run_opener(path);
+}
+
+std::optional<std::string> ExternalOpeners::run_opener(const std::string& path) const {
+  // The callers guarantee a leading "/", so the path cannot pass for an
+  // option; xdg-open itself refuses "--".
   std::vector<std::string> args{path};
   Spawned started = spawn(file_manager_, args, Streams::Null);
   if (started.error != 0) return path + ": " + std::strerror(started.error);

@@ -38,6 +38,9 @@ class ExternalOpeners {
   // Each answers an error text, or nothing on success.
   std::optional<std::string> open_in_file_manager(const std::string& path) const;
   std::optional<std::string> open_in_code_editor(const std::string& path) const;
+  // Opens an absolute file path with the desktop's default application for
+  // it, through the same opener as the file manager.
+  std::optional<std::string> open_with_default_application(const std::string& path) const;
 
   // "codium", "code", or nothing.
   std::optional<std::string> code_editor_name() const;
@@ -45,6 +48,8 @@ class ExternalOpeners {
   std::optional<std::string> find_code_editor() const;
 
  private:
+  std::optional<std::string> run_opener(const std::string& path) const;
+
   std::string file_manager_;
   std::vector<std::string> editor_folders_;
   std::chrono::milliseconds opener_wait_;
