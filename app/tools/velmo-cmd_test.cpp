@@ -734,9 +734,7 @@ TEST(VelmoCmdListing, AnswersCompactRecords) {
                          "\n");
 }
 
-// The PDF commands end to end. While the engine's page layout is a
-// stand-in, content is never laid out (nor images decoded): the checks of
-// laid-out content wait for the real layout.
+// The PDF commands end to end.
 std::string pdf_options_json(const std::string& extra = "") {
   return R"({"paper":"a4","marginMm":22,"header":["","","{title}"],"footer":["","{page} / {pages}",""],)"
          R"("title":"Report","date":"")" + extra + "}";
@@ -747,11 +745,14 @@ std::string export_body(const std::string& path, const std::string& markdown, co
       .dump();
 }
 
+// Formulas reach the page as images: until the paged image rule lays
+// images out, none is decoded and a broken one cannot fail.
 bool pdf_layout_missing() {
   static const bool missing = [] {
     TempDir t;
-    Result r = velmo_cmd({"export_pdf", export_body(t / "probe.pdf", "Probe text.\n")});
-    return r.out == "null\n" && read_file(t / "probe.pdf").find("/FontFile") == std::string::npos;
+    const std::string folder = nlohmann::json(VELMO_CMD_PDF_TESTDATA).dump();
+    Result r = velmo_cmd({"export_pdf", export_body(t / "probe.pdf", "![r](red.png)\n", ",\"baseDir\":" + folder)});
+    return r.out == "null\n" && read_file(t / "probe.pdf").find("/Subtype /Image") == std::string::npos;
   }();
   return missing;
 }
@@ -796,7 +797,7 @@ TEST(VelmoCmdPdf, BrokenFormulaSvgIsReportedOnItsLine) {
   const std::string broken = R"(<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1.2ex\" height=\"1ex\"><g>)";
   TempDir t;
   Result r = velmo_cmd({"export_pdf", export_body(t / "a.pdf", "$x$\n", R"(,"formulas":{"i:x":")" + broken + R"("})")});
-  if (pdf_layout_missing()) GTEST_SKIP() << "page layout is a stand-in: no image is decoded";
+  if (pdf_layout_missing()) GTEST_SKIP() << "images are not laid out yet: none is decoded";
   EXPECT_TRUE(r.out.starts_with("\"Glyve: line 45: failed to parse SVG (")) << r.out;
   EXPECT_EQ(r.exit_code, 1);
 }

@@ -30,10 +30,14 @@ std::vector<std::uint8_t> testdata_bytes(const char* name) {
 // While the engine's page layout is a stand-in, a document's content is
 // never laid out (nor its images decoded): a PDF without an embedded font
 // tells. The checks of laid-out content wait for the real layout.
+// Formulas reach the page as images: until the paged image rule lays
+// images out, none is decoded and a broken one cannot fail.
 bool layout_missing() {
   static const bool missing = [] {
-    const PdfExportOutcome probe = export_pdf_document("Probe text.\n", report_options());
-    return !probe.error && probe.pdf.find("/FontFile") == std::string::npos;
+    PdfExportOptions o = report_options();
+    o.base_dir = VELMO_PDF_TESTDATA;
+    const PdfExportOutcome probe = export_pdf_document("![r](red.png)\n", o);
+    return !probe.error && probe.pdf.find("/Subtype /Image") == std::string::npos;
   }();
   return missing;
 }
@@ -88,7 +92,7 @@ TEST(ExportPdfDocument, BrokenFormulaSvgIsAGlyveErrorOnTheBodysLine) {
   PdfExportOptions o = report_options();
   o.formulas["i:x"] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1.2ex" height="1ex"><g>)";
   const PdfExportOutcome outcome = export_pdf_document("$x$\n", o);
-  if (layout_missing()) GTEST_SKIP() << "page layout is a stand-in: no content is laid out, no image decoded";
+  if (layout_missing()) GTEST_SKIP() << "images are not laid out yet: none is decoded";
   ASSERT_TRUE(outcome.error);
   EXPECT_TRUE(outcome.error->starts_with("Glyve: line 45: failed to parse SVG (")) << *outcome.error;
 }
@@ -101,7 +105,7 @@ TEST(ExportPdfDocument, AtMostFiveErrorsRepeatedOnesOnce) {
     markdown += "$x" + std::to_string(i) + "$\n\n";
   }
   const PdfExportOutcome outcome = export_pdf_document(markdown, o);
-  if (layout_missing()) GTEST_SKIP() << "page layout is a stand-in: no content is laid out, no image decoded";
+  if (layout_missing()) GTEST_SKIP() << "images are not laid out yet: none is decoded";
   ASSERT_TRUE(outcome.error);
   std::size_t pieces = 1;
   for (std::size_t at = 0; (at = outcome.error->find("; line ", at)) != std::string::npos; ++at) ++pieces;
