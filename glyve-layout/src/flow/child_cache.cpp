@@ -9,6 +9,7 @@
 #include "glyve-library/src/layout/place.hpp"
 #include "glyve-library/src/model/reference.hpp"
 #include "glyve/src/engine.hpp"
+#include "glyve/src/engine_memo.hpp"
 
 namespace glyve {
 
@@ -46,12 +47,7 @@ const Styles& link_cleared_styles() {
 }
 
 memo::Handles block_handles(Engine& engine, Locator& locator) {
-    memo::Handles handles;
-    handles.world = engine.world;
-    handles.introspector = engine.introspector;
-    handles.traced = engine.traced;
-    handles.route = route_track(engine.route);
-    handles.sink = engine.sink;
+    memo::Handles handles = engine_memo_handles(engine);
     handles.locator = Tracked<Locator>(locator);
     return handles;
 }

@@ -14,6 +14,7 @@
 #include "glyve-realize/src/realize.hpp"
 #include "glyve-utils/src/fault.hpp"
 #include "glyve-utils/src/parallel.hpp"
+#include "glyve/src/engine_memo.hpp"
 
 namespace glyve {
 
@@ -120,12 +121,7 @@ SourceResult<PagedDocumentRef> layout_document(Engine& engine, const Content& co
     key.write_hash128(engine.library.hash());
     key.write_hash128(content_data_hash(content));
     style_chain_hash(styles, key);
-    memo::Handles handles;
-    handles.world = engine.world;
-    handles.introspector = engine.introspector;
-    handles.traced = engine.traced;
-    handles.route = route_track(engine.route);
-    handles.sink = engine.sink;
+    memo::Handles handles = engine_memo_handles(engine);
     return memo::memoized(*cache, key.finish128(), handles, [&](const memo::Handles& h) {
         return layout_document_body(h, engine.library, content, styles);
     });

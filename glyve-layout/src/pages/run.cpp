@@ -21,6 +21,7 @@
 #include "glyve-library/src/layout/margin.hpp"
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
+#include "glyve/src/engine_memo.hpp"
 
 namespace glyve {
 
@@ -291,12 +292,7 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run(Engine& engine, std::span
         style_chain_hash(pair.styles, key);
     }
     style_chain_hash(initial, key);
-    memo::Handles handles;
-    handles.world = engine.world;
-    handles.introspector = engine.introspector;
-    handles.traced = engine.traced;
-    handles.route = route_track(engine.route);
-    handles.sink = engine.sink;
+    memo::Handles handles = engine_memo_handles(engine);
     handles.locator = Tracked<Locator>(locator);
     const PageRunBody run{engine.library, children, initial};
     return memo::memoized(*cache, key.finish128(), handles,
