@@ -251,13 +251,15 @@ describe("the export flows from the menu", () => {
     expect(existsSync(`${setup.env.VELMO_TEST_DIALOGS}.log`)).toBe(false);
 
     // Export goes on to the save dialog and the native command, whose
-    // refusal replaces "Generating PDF..." as an error toast.
+    // answer replaces "Generating PDF..." and leaves the PDF where the
+    // dialog said.
     await menu(app, "export_pdf");
     await waitFor(() => dialog_open(app), { what: "the export dialog" });
     await js(app, "document.getElementById('pdf-margin').value = '30'");
     await app.session.click(await app.session.find("#pdf-submit"));
-    await waitFor(async () => (await toast(app)) === "export_pdf: not available yet", { what: "the refusal" });
-    expect(await js(app, "return document.getElementById('toast').dataset.kind")).toBe("error");
+    await waitFor(async () => (await toast(app)) === "PDF saved: out.pdf", { what: "the saved PDF", timeout: 30000 });
+    expect(await js(app, "return document.getElementById('toast').dataset.kind")).not.toBe("error");
+    expect(readFileSync(join(setup.folder, "out.pdf")).subarray(0, 5).toString()).toBe("%PDF-");
     const asked = readFileSync(`${setup.env.VELMO_TEST_DIALOGS}.log`, "utf8");
     expect(asked).toContain("PDF");
     expect(asked).toContain(join(setup.folder, "doc.pdf"));
