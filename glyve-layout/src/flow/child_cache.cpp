@@ -24,18 +24,6 @@ void cell_hash_region(Sip13Hasher128& h, const LayoutRegion& region) {
     h.write_bool(region.expand.y);
 }
 
-void cell_hash_regions(Sip13Hasher128& h, const Regions& regions) {
-    cell_hash_abs(h, regions.size.width);
-    cell_hash_abs(h, regions.size.height);
-    h.write_bool(regions.expand.x);
-    h.write_bool(regions.expand.y);
-    cell_hash_abs(h, regions.full);
-    h.write_len(regions.backlog.size());
-    for (Abs height : regions.backlog) cell_hash_abs(h, height);
-    h.write_u64(regions.last ? 1 : 0);
-    if (regions.last) cell_hash_abs(h, *regions.last);
-}
-
 // The one entry that clears the active link, built once.
 const Styles& link_cleared_styles() {
     static const Styles styles = [] {
@@ -77,7 +65,7 @@ SourceResult<Fragment> layout_multi_block_cached(Engine& outer, const Content& e
                                                  const StyleChain& styles, const Regions& regions) {
     static auto* cache = new memo::Cache<SourceResult<Fragment>>("layout multi block");
     Sip13Hasher128 key = block_key(outer, elem, styles);
-    cell_hash_regions(key, regions);
+    flow_hash_regions(key, regions);
     const LibraryRef library = outer.library;
     return memo::memoized(*cache, key.finish128(), block_handles(outer, locator), [&](const memo::Handles& h) {
         Locator inner = locator_linked(h.locator);
@@ -112,7 +100,7 @@ SourceResult<Frame> layout_single_block_memoized(FlowBlock& child, Engine& engin
 
 SourceResult<Fragment> layout_multi_block_memoized(FlowBreakable& child, Engine& engine, const Regions& regions) {
     Sip13Hasher128 h;
-    cell_hash_regions(h, regions);
+    flow_hash_regions(h, regions);
     return child_cache_get(child.cell, h.finish128(), [&]() -> SourceResult<Fragment> {
         Regions pod = regions;
         pod.expand.y = pod.expand.y && child.alone;

@@ -13,20 +13,6 @@ namespace glyve {
 
 namespace {
 
-void hash_abs(Sip13Hasher128& h, Abs v) { h.write_f64(v.to_raw()); }
-
-void hash_regions(Sip13Hasher128& h, const Regions& regions) {
-    hash_abs(h, regions.size.width);
-    hash_abs(h, regions.size.height);
-    hash_abs(h, regions.full);
-    h.write_len(regions.backlog.size());
-    for (Abs height : regions.backlog) hash_abs(h, height);
-    h.write_bool(regions.last.has_value());
-    if (regions.last) hash_abs(h, *regions.last);
-    h.write_bool(regions.expand.x);
-    h.write_bool(regions.expand.y);
-}
-
 std::size_t frame_weight(const Frame& frame) noexcept {
     std::size_t bytes = 0;
     for (const PositionedItem& item : frame_items(frame)) {
@@ -68,6 +54,19 @@ SourceResult<Fragment> layout_fragment_body(const memo::Handles& h, LibraryRef l
 
 } // namespace
 
+void flow_hash_regions(Sip13Hasher128& h, const Regions& regions) {
+    const auto abs = [&h](Abs v) { h.write_f64(v.to_raw()); };
+    abs(regions.size.width);
+    abs(regions.size.height);
+    abs(regions.full);
+    h.write_len(regions.backlog.size());
+    for (Abs height : regions.backlog) abs(height);
+    h.write_bool(regions.last.has_value());
+    if (regions.last) abs(*regions.last);
+    h.write_bool(regions.expand.x);
+    h.write_bool(regions.expand.y);
+}
+
 SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<World> world,
                                                 Tracked<Introspector> introspector, Tracked<Traced> traced,
                                                 TrackedSink sink, Tracked<Route> route, const Content& content,
@@ -78,7 +77,7 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
     key.write_hash128(library.hash());
     key.write_hash128(content_data_hash(content));
     style_chain_hash(styles, key);
-    hash_regions(key, regions);
+    flow_hash_regions(key, regions);
     key.write_u64(columns);
     key.write_f64(gutter.rel.get());
     key.write_f64(gutter.abs.to_raw());

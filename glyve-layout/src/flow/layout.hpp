@@ -17,8 +17,13 @@
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/layout/regions.hpp"
 #include "glyve/src/engine.hpp"
+#include "glyve-utils/src/hash.hpp"
 
 namespace glyve {
+
+// Every field of `regions` into a memo key: the layouts memoised over
+// regions key them alike.
+void flow_hash_regions(Sip13Hasher128& h, const Regions& regions);
 
 struct Locator;
 
