@@ -27,8 +27,7 @@ SourceResult<Content> raw_rule_paged(const Content& elem, Engine&, StyleChain st
     }
     if (!raw_block_in(elem, styles)) return joined;
     const HAlignment align = f.align ? *f.align : style_get<HAlignment>(styles, RawElem::kElement, kRawAlignField, HAlignment::Start);
-    Content aligned = content_styled(std::move(joined), Property{&AlignElem::kElement, 0,
-                                                                 PropertyValue::of(Alignment::h(align)), elem.span()});
+    Content aligned = styled_one(std::move(joined), AlignElem::kElement, 0, PropertyValue::of(Alignment::h(align)));
     BlockElem::Fields block;
     block.body = BlockBody(BlockInner::of_content(std::move(aligned)));
     Content out = content_new<BlockElem>(std::move(block));

@@ -32,4 +32,14 @@ SourceResult<Content> heading_rule_paged(const Content& elem, Engine& engine, St
 
 SourceResult<Content> raw_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
 
+// Sub- and superscripts, the four decorations and small capitals: the body
+// with the one text property the inline layout acts on.
+SourceResult<Content> sub_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> super_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> underline_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> overline_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> strike_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> highlight_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> smallcaps_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+
 } // namespace glyve

@@ -105,6 +105,10 @@ Sides<FixedStroke> complete_stroke_sides(Sides<Stroke> sides) {
                               deco_complete(std::move(sides.right)), deco_complete(std::move(sides.bottom))};
 }
 
+Stroke resolve_stroke(Stroke stroke, const StyleChain& chain) {
+    return *deco_resolve_side(SideStroke(std::move(stroke)), chain);
+}
+
 FixedStroke resolve_complete_stroke(Stroke stroke, const StyleChain& chain) {
     return *deco_complete(deco_resolve_side(SideStroke(std::move(stroke)), chain));
 }

@@ -61,6 +61,9 @@ Corners<RelAbs> resolve_corners_rel(const Corners<Rel>& corners, const StyleChai
 // Per side: unset and none give no stroke; otherwise the thickness, dash
 // lengths and dash phase made absolute (em parts 0), the rest unchanged.
 Sides<Stroke> resolve_stroke_sides(Sides<SideStroke> sides, const StyleChain& chain);
+// One stroke made absolute as a side is, its auto parts left auto: the
+// strokes of text lines, which the text's paint and the font complete.
+Stroke resolve_stroke(Stroke stroke, const StyleChain& chain);
 // Each stroke's auto parts from the default `FixedStroke`.
 Sides<FixedStroke> complete_stroke_sides(Sides<Stroke> sides);
 // One stroke made absolute as above and completed: the single strokes of

@@ -408,6 +408,27 @@ SmartStroke line_deco_stroke_in(const Content& elem, const StyleChain& styles) {
     return LineOps<UnderlineElem, 4>::Stroke_::in(elem, styles);
 }
 
+namespace {
+
+template <class O, bool WithEvade>
+LineDecoRead deco_line_read(const Content& elem, const StyleChain& styles) {
+    LineDecoRead out;
+    out.stroke = O::Stroke_::in(elem, styles);
+    out.offset = O::Offset::in(elem, styles);
+    out.extent = O::Extent::in(elem, styles);
+    if constexpr (WithEvade) out.evade = O::Evade::in(elem, styles);
+    out.background = O::Background::in(elem, styles);
+    return out;
+}
+
+} // namespace
+
+LineDecoRead line_deco_fields_in(const Content& elem, const StyleChain& styles) {
+    if (elem.elem_ptr() == &StrikeElem::kElement) return deco_line_read<LineOps<StrikeElem, 3>, false>(elem, styles);
+    if (elem.elem_ptr() == &OverlineElem::kElement) return deco_line_read<LineOps<OverlineElem, 4>, true>(elem, styles);
+    return deco_line_read<LineOps<UnderlineElem, 4>, true>(elem, styles);
+}
+
 // ------------------------------------------------------------------ highlight
 
 const Paint& highlight_default_fill() {
@@ -560,5 +581,16 @@ constinit const Element HighlightElem::kElement = element_descriptor<HighlightEl
 });
 
 Sides<SideStroke> highlight_stroke_in(const Content& elem, const StyleChain& styles) { return HStroke::in(elem, styles); }
+
+HighlightRead highlight_fields_in(const Content& elem, const StyleChain& styles) {
+    HighlightRead out;
+    out.fill = HFill::in(elem, styles);
+    out.stroke = HStroke::in(elem, styles);
+    out.top_edge = HTop::in(elem, styles);
+    out.bottom_edge = HBottom::in(elem, styles);
+    out.extent = HExtent::in(elem, styles);
+    out.radius = HRadius::in(elem, styles);
+    return out;
+}
 
 } // namespace glyve

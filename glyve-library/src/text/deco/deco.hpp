@@ -81,4 +81,26 @@ const Paint& highlight_default_fill();
 SmartStroke line_deco_stroke_in(const Content& elem, const StyleChain& styles);
 Sides<SideStroke> highlight_stroke_in(const Content& elem, const StyleChain& styles);
 
+// Every setting of an underline, overline or strike (whose `evade` stays
+// true: it has none), the stroke folded.
+struct LineDecoRead {
+    SmartStroke stroke = SmartStroke::auto_();
+    Smart<Length> offset = Smart<Length>::auto_();
+    Length extent;
+    bool evade = true;
+    bool background = false;
+};
+LineDecoRead line_deco_fields_in(const Content& elem, const StyleChain& styles);
+
+// Every setting of a highlight, the stroke and radius folded.
+struct HighlightRead {
+    std::optional<Paint> fill;
+    Sides<SideStroke> stroke;
+    TopEdge top_edge = TopEdge::of_metric(TopEdgeMetric::Ascender);
+    BottomEdge bottom_edge = BottomEdge::of_metric(BottomEdgeMetric::Descender);
+    Length extent;
+    Corners<Rel> radius;
+};
+HighlightRead highlight_fields_in(const Content& elem, const StyleChain& styles);
+
 } // namespace glyve

@@ -209,4 +209,25 @@ constinit const Element SuperElem::kElement = element_descriptor<SuperElem>({
     .debug = &super_debug,
 });
 
+namespace {
+
+template <class E>
+ShiftRead shift_read_of(const Content& elem, const StyleChain& styles) {
+    using O = ShiftOps<E>;
+    const ShiftFields& f = content_fields<E>(elem);
+    ShiftRead out;
+    out.typographic = f.typographic ? *f.typographic : O::Typographic::in(styles);
+    out.baseline = f.baseline ? *f.baseline : O::Baseline::in(styles);
+    const ShiftSize size = f.size ? *f.size : O::Size::in(styles);
+    if (size.is_custom()) out.size = Smart<Length>::custom(size.get().length);
+    return out;
+}
+
+} // namespace
+
+ShiftRead shift_fields_in(const Content& elem, const StyleChain& styles) {
+    if (elem.elem_ptr() == &SuperElem::kElement) return shift_read_of<SuperElem>(elem, styles);
+    return shift_read_of<SubElem>(elem, styles);
+}
+
 } // namespace glyve

@@ -35,4 +35,13 @@ struct SuperElem {
     static const Element kElement;
 };
 
+// The three settings of a sub or super element as its show rule reads
+// them: each its own value, else the innermost set rule's, else the default.
+struct ShiftRead {
+    bool typographic = true;
+    Smart<Length> baseline = Smart<Length>::auto_();
+    Smart<Length> size = Smart<Length>::auto_();
+};
+ShiftRead shift_fields_in(const Content& elem, const StyleChain& styles);
+
 } // namespace glyve
