@@ -169,19 +169,23 @@ TEST(TextRules, LineLengthsResolveAtTheElementsSize) {
 TEST(TextRules, EachLineRuleMakesItsOwnKindFromItsOwnSetRules) {
     // A set rule of underline reaches neither overline nor strike.
     const TestChain chain({{prop(UnderlineElem::kElement, 3, false), prop(OverlineElem::kElement, 4, true),
-                            prop(StrikeElem::kElement, 3, true), prop(StrikeElem::kElement, 1, Smart<Length>::custom(pt(2)))}});
+                            prop(StrikeElem::kElement, 3, true),
+                            prop(StrikeElem::kElement, 1, Smart<Length>::custom(pt(2)))}});
     LineDecoFields f;
     f.body = body();
-    const Decoration over = only_deco(run(&overline_rule_paged, content_new<OverlineElem>(LineDecoFields(f)), chain.get()));
+    const Decoration over =
+        only_deco(run(&overline_rule_paged, content_new<OverlineElem>(LineDecoFields(f)), chain.get()));
     const auto& o = std::get<OverlineDeco>(over.line);
     EXPECT_TRUE(o.evade);
     EXPECT_TRUE(o.background);
     EXPECT_EQ(o.offset, std::nullopt);
-    const Decoration strike = only_deco(run(&strike_rule_paged, content_new<StrikeElem>(LineDecoFields(f)), chain.get()));
+    const Decoration strike =
+        only_deco(run(&strike_rule_paged, content_new<StrikeElem>(LineDecoFields(f)), chain.get()));
     const auto& s = std::get<StrikethroughDeco>(strike.line);
     EXPECT_TRUE(s.background);
     EXPECT_EQ(s.offset, std::optional<Abs>(Abs::pt(2)));
-    const Decoration under = only_deco(run(&underline_rule_paged, content_new<UnderlineElem>(LineDecoFields(f)), chain.get()));
+    const Decoration under =
+        only_deco(run(&underline_rule_paged, content_new<UnderlineElem>(LineDecoFields(f)), chain.get()));
     EXPECT_FALSE(std::get<UnderlineDeco>(under.line).evade);
 }
 
@@ -293,8 +297,8 @@ TEST(TextRules, ScriptLengthsBecomeEmAtTheElementsSize) {
         f.baseline = c.baseline;
         if (c.scale.is_custom()) f.size = ShiftSize::custom(TextSize{c.scale.get()});
         f.body = body();
-        const auto s = front_value<std::optional<ShiftSettings>>(run(&sub_rule_paged, content_new<SubElem>(std::move(f)), chain.get()),
-                                                                  kTextShiftField);
+        const Content out = run(&sub_rule_paged, content_new<SubElem>(std::move(f)), chain.get());
+        const auto s = front_value<std::optional<ShiftSettings>>(out, kTextShiftField);
         ASSERT_TRUE(s) << c.what;
         EXPECT_EQ(s->kind, ScriptKind::Sub) << c.what;
         EXPECT_TRUE(s->typographic) << c.what;
@@ -336,7 +340,7 @@ TEST(TextRules, SmallcapsMode) {
     const TestChain all({{prop(SmallcapsElem::kElement, 0, true)}});
     const struct {
         std::optional<bool> own;
-        const StyleChain& chain;
+        StyleChain chain;
         Smallcaps want;
     } cases[] = {
         {true, StyleChain(), Smallcaps::All},
