@@ -154,7 +154,7 @@ TEST(QuoteRule, MarksInlineByDefault) {
     const std::vector<std::string> marked = fn_pieces(quote_rule_paged(quote(false, std::nullopt), t.engine, StyleChain()).value());
     ASSERT_EQ(marked.size(), 3u);
     EXPECT_EQ(marked[0], "[\u201c]");
-    EXPECT_EQ(marked[1], "[h(amount: 0pt, weak: true), [q], h(amount: 0pt, weak: true)]");
+    EXPECT_EQ(marked[1], "sequence(\n  h(amount: 0pt, weak: true),\n  [q],\n  h(amount: 0pt, weak: true),\n)");
     EXPECT_EQ(marked[2], "[\u201d]");
 }
 
@@ -174,7 +174,7 @@ TEST(QuoteRule, BlockAttributions) {
     ASSERT_TRUE(content_is<StyledElem>(parts[2]));
     const StyledElem::Fields& styled = content_fields<StyledElem>(parts[2]);
     const StyleChain chain(styled.styles, nullptr);
-    EXPECT_EQ(style_get<Alignment>(chain, AlignElem::kElement, kAlignAlignmentField, Alignment()),
+    EXPECT_EQ(style_get<Alignment>(chain, AlignElem::kElement, kAlignAlignmentField, Alignment::h(HAlignment::Start)),
               Alignment::h(HAlignment::End));
     EXPECT_EQ(fn_pieces(block_body(styled.child)), (std::vector<std::string>{"[\u2014]", "[ ]", "[Ann]"}));
 
@@ -182,10 +182,12 @@ TEST(QuoteRule, BlockAttributions) {
         quote_rule_paged(quote(true, std::nullopt, Attribution(Label::intern("l"))), t.engine, StyleChain()).value();
     const ContentList& cparts = content_fields<SequenceElem>(content_fields<PadElem>(cited).body).children;
     ASSERT_EQ(cparts.size(), 3u);
-    const std::vector<std::string> line = fn_pieces(block_body(content_fields<StyledElem>(cparts[2]).child));
-    ASSERT_EQ(line.size(), 3u);
-    EXPECT_EQ(line[0], "[\u2014]");
-    EXPECT_EQ(line[2], "cite(key: <l>, form: \"prose\")");
+    const Content& cline = block_body(content_fields<StyledElem>(cparts[2]).child);
+    ASSERT_EQ(fn_pieces(cline).size(), 3u);
+    EXPECT_EQ(fn_pieces(cline)[0], "[\u2014]");
+    const CiteElem::Fields& prose = content_fields<CiteElem>(content_fields<SequenceElem>(cline).children[2]);
+    EXPECT_EQ(prose.key, Label::intern("l"));
+    EXPECT_EQ(prose.form, CiteForm::Prose);
 }
 
 TEST(QuoteRule, InlineAttributions) {
@@ -198,7 +200,9 @@ TEST(QuoteRule, InlineAttributions) {
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(fn_repr(parts[0]), "[q]");
     EXPECT_EQ(&parts[1].header(), &shared_space().header());
-    EXPECT_EQ(fn_repr(parts[2]), "cite(key: <l>)");
+    const CiteElem::Fields& cite = content_fields<CiteElem>(parts[2]);
+    EXPECT_EQ(cite.key, Label::intern("l"));
+    EXPECT_FALSE(cite.form || cite.supplement);
     EXPECT_EQ(parts[2].span(), at);
 
     const Content content_attr =

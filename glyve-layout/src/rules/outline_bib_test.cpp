@@ -11,6 +11,7 @@
 #include "glyve-library/src/introspection/testing/paged_doc.hpp"
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/grid/grid.hpp"
+#include "glyve-library/src/layout/grid/resolve.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
 #include "glyve-library/src/model/heading.hpp"
@@ -166,8 +167,9 @@ TEST(OutlineEntryRule, AlternativeTextAndLink) {
     EXPECT_EQ(numbered.alt, "1.2 \u201cIntro\u201d page 5");
     ASSERT_NE(numbered.dest, nullptr);
     EXPECT_EQ(std::get<Location>(numbered.dest->repr), ob_loc(3));
-    // The indented form: not a plain block.
-    EXPECT_FALSE(content_is<BlockElem>(numbered.body)) << ob_repr(numbered.body);
+    // Indented: the prefix hangs in the block's inset.
+    ASSERT_TRUE(content_is<BlockElem>(numbered.body));
+    EXPECT_TRUE(content_fields<BlockElem>(numbered.body).inset) << ob_repr(numbered.body);
 
     const EntryShown unnumbered = entry_parts(show_entry(run, run.doc.elements[3], 1).value());
     EXPECT_EQ(unnumbered.alt, " \u201cIntro\u201d page 6");
