@@ -10,8 +10,10 @@
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/introspection/counter.hpp"
+#include "glyve-library/src/layout/field_traits.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
 #include "glyve-library/src/model/par.hpp"
+#include "glyve-library/src/text/lang/lang.hpp"
 
 namespace glyve {
 namespace line_numbers_test {
