@@ -288,6 +288,13 @@ TEST(BibliographyRule, MissingAndUnlocated) {
     EXPECT_EQ(d.span, at);
     ASSERT_EQ(d.hints.size(), 2u);
     EXPECT_EQ(d.hints[0].text.view(), "this bibliography is not stably present in the document");
+    // A bibliography whose rendering failed shows its errors.
+    Works failed;
+    Diagnostics errors;
+    errors.push_back(SourceDiagnostic::error(at, Str("CSL style is not suitable for bibliographies")));
+    failed.references.push_back({ob_loc(50), BibliographyReferences{errors, false}});
+    EXPECT_EQ(testing::only_error(bibliography_show_paged(bib, failed, t.engine, StyleChain())),
+              "CSL style is not suitable for bibliographies");
     // Realization locates every bibliography: one without is a fault of
     // the engine, not of the document.
     const Content loose = content_new<BibliographyElem>(BibliographyElem::Fields{});
