@@ -1,4 +1,5 @@
 #include "glyve-layout/src/flow/compose.hpp"
+#include "glyve-layout/src/flow/line_numbers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -94,16 +95,21 @@ SourceResult<Frame> layout_footnote_separator(FlowComposer& c, Size base) {
                         LayoutRegion{base, Axes<bool>{notes.expand, false}});
 }
 
-void compose_find_footnotes(const Frame& frame, double dy, std::vector<std::pair<double, Content>>& out) {
+void compose_find_starts(const Frame& frame, const Element& elem, double dy,
+                         std::vector<std::pair<double, Content>>& out) {
     for (const PositionedItem& item : frame_items(frame)) {
         const double y = dy + item.first.y.to_raw();
         if (const auto* group = std::get_if<GroupItem>(&item.second)) {
-            compose_find_footnotes(group->frame, y, out);
+            compose_find_starts(group->frame, elem, y, out);
         } else if (const auto* tag = std::get_if<Tag>(&item.second)) {
-            if (tag->kind == Tag::Kind::Start && tag->element && content_is<FootnoteElem>(*tag->element))
+            if (tag->kind == Tag::Kind::Start && tag->element && &tag->element->elem() == &elem)
                 out.emplace_back(y, *tag->element);
         }
     }
+}
+
+void compose_find_footnotes(const Frame& frame, double dy, std::vector<std::pair<double, Content>>& out) {
+    compose_find_starts(frame, FootnoteElem::kElement, dy, out);
 }
 
 FlowStep column_attempt(FlowComposer& c, const Regions& regions, Frame& out) {
@@ -225,8 +231,9 @@ FlowFrameStep flow_compose(FlowComposer& c, const Locator& locator, const Region
     c.column_insertions = FlowInsertions();
     frame = finalize_insertions(std::move(insertions), c.work, c.config, std::move(frame));
     if (c.config.line_numbers) {
-        FlowStep numbered = place_line_numbers(c, locator, c.column, frame);
-        if (!numbered) return err(std::move(numbered).stop());
+        SourceResult<std::monostate> numbered =
+            place_line_numbers(c.engine, c.config, *c.config.line_numbers, locator, c.column, frame);
+        if (!numbered) return err(FlowStop::failed(std::move(numbered).error()));
     }
     return frame;
 }
@@ -301,6 +308,12 @@ FlowStep place_float(FlowComposer& c, const FlowPlacement& placed, const Regions
 
 // ---------------------------------------------------------------------------
 // Footnotes
+
+std::vector<std::pair<double, Content>> find_frame_starts(const Frame& frame, const Element& elem) {
+    std::vector<std::pair<double, Content>> out;
+    compose_find_starts(frame, elem, 0, out);
+    return out;
+}
 
 std::vector<std::pair<double, Content>> find_frame_footnotes(const Frame& frame) {
     std::vector<std::pair<double, Content>> out;
@@ -446,6 +459,5 @@ Frame finalize_insertions(FlowInsertions ins, FlowWork& work, const FlowConfig& 
     return out;
 }
 
-FlowStep place_line_numbers(FlowComposer&, const Locator&, std::size_t, Frame&) { return FlowStep::ok(); }
 
 } // namespace glyve

@@ -206,11 +206,10 @@ double parent_float_remaining(const Regions& regions, std::size_t column, std::s
 // Whether an automatic float whose need lies `used` below the top of a
 // base height goes to the top.
 bool float_auto_top(double base_height, double remaining, double need);
-// The start tags of footnotes in a frame, depth first in item order, with
-// their vertical offset (group transforms not applied).
+// The start tags of `elem`'s elements in a frame, depth first in item
+// order, with their vertical offset (group transforms not applied); the
+// footnotes among them.
+std::vector<std::pair<double, Content>> find_frame_starts(const Frame& frame, const Element& elem);
 std::vector<std::pair<double, Content>> find_frame_footnotes(const Frame& frame);
-
-// Numbers the lines of a column; a hook until paragraph line numbers land.
-FlowStep place_line_numbers(FlowComposer& composer, const Locator& locator, std::size_t column, Frame& frame);
 
 } // namespace glyve

@@ -8,6 +8,8 @@
 
 namespace glyve {
 
+struct Works;
+
 void native_rules_register_layout(NativeRuleMap& map);
 
 SourceResult<Content> strong_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
@@ -41,5 +43,17 @@ SourceResult<Content> overline_rule_paged(const Content& elem, Engine& engine, S
 SourceResult<Content> strike_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
 SourceResult<Content> highlight_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
 SourceResult<Content> smallcaps_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> figure_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> figure_caption_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> quote_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> footnote_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> footnote_entry_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+
+SourceResult<Content> outline_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> outline_entry_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+SourceResult<Content> bibliography_rule_paged(const Content& elem, Engine& engine, StyleChain styles);
+// The bibliography rule over given works (the rule passes the document's).
+SourceResult<Content> bibliography_show_paged(const Content& elem, const Works& works, Engine& engine,
+                                              StyleChain styles);
 
 } // namespace glyve

@@ -110,7 +110,7 @@ TEST(LayoutRules, RegisteredInTheTablesOrder) {
         {PdfAttachElem::kElement, &show_nothing_rule},  {ArtifactElem::kElement, &show_body_rule},
         {PdfMarkerTag::kElement, &show_body_rule},      {AlignElem::kElement, &align_rule_paged},
         {StackElem::kElement, &stack_rule_paged},
-        {FigureElem::kElement, &layout_rule_placeholder},
+        {FigureElem::kElement, &figure_rule_paged},       {BibliographyElem::kElement, &bibliography_rule_paged},
     };
     for (const Built& b : built) EXPECT_EQ(rules().get(b.elem, Target::Paged)->fn, b.fn) << b.elem.name;
 }

@@ -70,14 +70,22 @@ struct CiteElem {
 // synthesis step); never fails.
 void cite_synthesize(Content& cite, StyleChain styles);
 
-// The quote so far: its attribution (unset, none, a label or content).
+// The quote so far: whether it is a block quote, whether it gets quotation
+// marks (auto: inline quotes only), its attribution (unset, none, a label
+// or content) and its body; fields 0 to 3 in this order.
 struct QuoteElem {
     struct Fields {
+        std::optional<bool> block;
+        std::optional<Smart<bool>> quotes;
         std::optional<std::optional<std::variant<Label, Content>>> attribution;
         std::optional<Content> body;
     };
     static const Element kElement;
 };
+
+inline constexpr uint8_t kQuoteBlockField = 0;
+inline constexpr uint8_t kQuoteQuotesField = 1;
+inline constexpr uint8_t kQuoteAttributionField = 2;
 
 // The keys of a bibliography's loaded entries, in the order the sources
 // list them, shared by every copy of the element; the entries themselves

@@ -110,6 +110,8 @@ const void* cite_capability(CapabilityId id) {
 Hash128 quote_hash(const Content& c) {
     const QuoteElem::Fields& f = content_fields<QuoteElem>(c);
     Sip13Hasher128 h;
+    h.write_u8(f.block ? (*f.block ? 2 : 1) : 0);
+    h.write_u8(!f.quotes ? 0 : f.quotes->is_auto() ? 1 : f.quotes->get() ? 3 : 2);
     h.write_u8(f.attribution ? (*f.attribution ? 2 : 1) : 0);
     if (f.attribution && *f.attribution) {
         const auto& a = **f.attribution;
@@ -402,6 +404,17 @@ SourceResult<Content> cite_group_lookup(const Works& works, std::optional<Locati
     }
     return err(error_at(span, Str("citation could not be located"),
                         {"this citation is not stably present in the document",
+                         "this can be caused by measurement or introspection"}));
+}
+
+SourceResult<const BibliographyReferences*> works_references_for(const Works& works, Location location, Span span) {
+    for (const auto& [at, references] : works.references) {
+        if (!(at == location)) continue;
+        if (const Diagnostics* errors = std::get_if<Diagnostics>(&references.result)) return err(*errors);
+        return &references;
+    }
+    return err(error_at(span, Str("bibliography could not be located"),
+                        {"this bibliography is not stably present in the document",
                          "this can be caused by measurement or introspection"}));
 }
 

@@ -83,15 +83,37 @@ private:
     Span span_;
 };
 
-// The rendered citations of the document, keyed by citation-group
-// location: the group's content or the errors rendering it gave.
+// One entry of a rendered bibliography: where it stands (derived from the
+// bibliography's location, so citations can link to it), its content and
+// the optional first field (a bracketed number, for instance).
+struct RenderedReference {
+    Location location;
+    Content body;
+    std::optional<Content> prefix;
+};
+// A bibliography's entries in the order the style gives them, or the errors
+// rendering them gave, and whether the style hangs its entries.
+struct BibliographyReferences {
+    std::variant<std::vector<RenderedReference>, Diagnostics> result;
+    bool hanging_indent = false;
+};
+
+// The rendered bibliographies of the document, keyed by bibliography
+// location, and its rendered citations, keyed by citation-group location:
+// the group's content or the errors rendering it gave.
 struct Works {
+    std::vector<std::pair<Location, BibliographyReferences>> references;
     std::vector<std::pair<Location, std::variant<Content, Diagnostics>>> citations;
 };
 using WorksRef = std::shared_ptr<const Works>;
-// The works of the document. No bibliography renders entries yet: the map
-// is empty.
+// The works of the document. No bibliography renders entries yet: both
+// maps are empty.
 SourceResult<WorksRef> works_generate(Engine& engine);
+
+// The bibliography at `location`, whose result then holds its entries; its
+// rendering errors, copied; or "bibliography could not be located" at
+// `span`, with the hints that it is not stably present.
+SourceResult<const BibliographyReferences*> works_references_for(const Works& works, Location location, Span span);
 
 // A citation group's content: looked up in the works by its location.
 SourceResult<Content> cite_group_lookup(const Works& works, std::optional<Location> location, Span span);

@@ -195,7 +195,7 @@ TEST(OpenElementGroup, PayloadsAndRegistration) {
     EXPECT_EQ(p.locations.at(place.header().location).group, p.current());
 
     TagBuilder q;
-    open_element_group(q, located(content_new<QuoteElem>(QuoteElem::Fields{std::nullopt, content_empty_static()})));
+    open_element_group(q, located(content_new<QuoteElem>(QuoteElem::Fields{.body = content_empty_static()})));
     EXPECT_EQ(record_of(q, q.current()).type, StructType::Quote);
     open_element_group(q, elem("raw(\"a\")"));
     EXPECT_EQ(record_of(q, q.current()).type, StructType::Code);
