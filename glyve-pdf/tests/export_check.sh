@@ -78,6 +78,14 @@ out=$("$driver" --pdf "$scratch/tagged.pdf" --pdf-pages 2-3 "$here/three-pages.g
 [[ $code == 1 && "$out" == "error: cannot enable tagged PDF and export a page range" ]] ||
   { printf 'tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
+# Labels from the pages' numbering: "(i)" writes the whole label as a prefix
+# without style, "1" is decimal from the page's own number.
+if export_pdf labels.glv; then
+  labels=$(qpdf --json "$pdf" 2>/dev/null | tr -d ' \n')
+  [[ "$labels" == *'"pagelabels":[{"index":0,"label":{"/P":"u:(i)","/St":1}},{"index":1,"label":{"/P":"u:(ii)","/St":1}},{"index":2,"label":{"/P":"u:(iii)","/St":1}},{"index":3,"label":{"/S":"/D","/St":4}}]'* ]] ||
+    { printf 'labels: %s\n' "$(grep -o '"pagelabels":\[[^]]*\]' <<<"$labels")"; fail=1; }
+fi
+
 # Coloured blocks on an A4 page: the page size and the fills where the flow
 # put them.
 if export_pdf blocks.glv; then
@@ -95,6 +103,9 @@ if export_pdf three-pages.glv; then
   info=$(pdfinfo "$pdf" 2>/dev/null)
   grep -q '^Creator: *Glyve [0-9]' <<<"$info" || { printf 'info: no Glyve creator in:\n%s\n' "$info"; fail=1; }
   ! grep -q '^CreationDate:' <<<"$info" || { echo "info: a creation date without a timestamp"; fail=1; }
+  ! grep -q '^Title:' <<<"$info" || { echo "info: a title without one set"; fail=1; }
+  qpdf --qdf --object-streams=disable "$pdf" - 2>/dev/null | tr -d '\r\0' | grep -qF '/Lang (en)' ||
+    { echo "info: no /Lang (en) without a language"; fail=1; }
 fi
 if export_pdf three-pages.glv --pdf-creator none; then
   ! pdfinfo "$pdf" 2>/dev/null | grep -q '^Creator:' || { echo "info: a creator with --pdf-creator none"; fail=1; }
