@@ -86,6 +86,21 @@ if export_pdf labels.glv; then
     { printf 'labels: %s\n' "$(grep -o '"pagelabels":\[[^]]*\]' <<<"$labels")"; fail=1; }
 fi
 
+# Nested bullet and numbered lists export tagged: every item an LI with its
+# Lbl and LBody.
+out=$("$driver" --pdf "$scratch/lists.pdf" "$here/lists.glv" 2>&1); code=$?
+if [[ $code == 0 && -z "$out" ]]; then
+  qpdf --check "$scratch/lists.pdf" >/dev/null 2>&1 || { echo "lists: qpdf rejects the file"; fail=1; }
+  tree=$(pdfinfo -struct "$scratch/lists.pdf" 2>/dev/null)
+  for want in 'L 3' 'LI 5' 'Lbl 5' 'LBody 5'; do
+    read -r role n <<<"$want"
+    count=$(awk -v r="$role" '$1 == r && $2 ~ /^\(block\)/' <<<"$tree" | wc -l)
+    [[ $count == "$n" ]] || { printf 'lists: %s %s times, expected %s, in:\n%s\n' "$role" "$count" "$n" "$tree"; fail=1; }
+  done
+else
+  printf 'lists: exit %s:\n%s\n' "$code" "$out"; fail=1
+fi
+
 # Coloured blocks on an A4 page: the page size and the fills where the flow
 # put them.
 if export_pdf blocks.glv; then
