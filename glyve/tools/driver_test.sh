@@ -126,8 +126,9 @@ out=$("$driver" --stats "$data/themes/equal-bytes.glv" 2>&1 >/dev/null); code=$?
   { printf 'equal themes: exit %s, stats:\n%s\n' "$code" "$out"; fail=1; }
 
 # The PDF test mode: the clean fixture exports to a file qpdf accepts (one
-# page: the stand-in layout lays nothing out yet); a bad flag value prints
-# the usage and exits 2; a page range with tagging on is the export's error.
+# page); a bad flag value prints the usage and exits 2; a page range with
+# tagging on is the export's error. Exports of laid-out pages are checked by
+# glyve-pdf/tests/export_check.sh.
 pdf="$scratch/out.pdf"
 out=$("$driver" --pdf "$pdf" --pdf-untagged --pdf-pages 1- --pdf-version 2.0 --pdf-standard a-2b \
   --pdf-creator none --pdf-timestamp 2024-05-01T10:00:00+02:00 "$data/clean.glv"); code=$?
