@@ -126,8 +126,9 @@ out=$("$driver" --stats "$data/themes/equal-bytes.glv" 2>&1 >/dev/null); code=$?
   { printf 'equal themes: exit %s, stats:\n%s\n' "$code" "$out"; fail=1; }
 
 # The PDF test mode: the clean fixture exports to a file qpdf accepts (one
-# page: the stand-in layout lays nothing out yet); a bad flag value prints
-# the usage and exits 2; a page range with tagging on is the export's error.
+# page); a bad flag value prints the usage and exits 2; a page range with
+# tagging on is the export's error. Exports of laid-out pages are checked by
+# glyve-pdf/tests/export_check.sh.
 pdf="$scratch/out.pdf"
 out=$("$driver" --pdf "$pdf" --pdf-untagged --pdf-pages 1- --pdf-version 2.0 --pdf-standard a-2b \
   --pdf-creator none --pdf-timestamp 2024-05-01T10:00:00+02:00 "$data/clean.glv"); code=$?
@@ -154,13 +155,17 @@ out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
 [[ $code == 1 && "$out" == "error: cannot enable tagged PDF and export a page range" ]] ||
   { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
-# Laid-out pages: every fixture of glyve-layout/tests/pages prints the
-# pages its .frames file holds.
-pages=$(dirname "$0")/../../glyve-layout/tests/pages
-for fixture in "$pages"/*.glv; do
+# Laid-out pages: every fixture of glyve-layout/tests/{pages,math,lists,
+# stack} prints the pages its .frames file holds; equations, lists and
+# stacks lay out alike on eight threads.
+layout_tests=$(dirname "$0")/../../glyve-layout/tests
+for fixture in "$layout_tests"/{pages,math,lists,stack}/*.glv; do
   out=$("$driver" --frames "$fixture" 2>&1)
   [[ "$out" == "$(cat "${fixture%.glv}.frames")" ]] ||
-    { printf 'frames of %s differ:\n%s\n' "$(basename "$fixture")" "$out"; fail=1; }
+    { printf 'frames of %s differ:\n%s\n' "${fixture#"$layout_tests"/}" "$out"; fail=1; }
+  [[ $fixture == */pages/* ]] && continue
+  [[ "$("$driver" --frames "$fixture" --threads 8 2>&1)" == "$out" ]] ||
+    { printf 'frames of %s differ on eight threads\n' "${fixture#"$layout_tests"/}"; fail=1; }
 done
 # Forty runs of tagged paragraphs lay out alike on one thread and on eight,
 # with memoisation on and off.

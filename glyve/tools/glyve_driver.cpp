@@ -75,6 +75,7 @@
 #include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/layout/grid/resolve.hpp"
 #include "glyve-library/src/model/document.hpp"
+#include "glyve-library/src/pdf/accessibility/marker_tag.hpp"
 #include "glyve-realize/src/realize.hpp"
 #include "glyve/src/compile.hpp"
 #include "glyve/src/library_build.hpp"
@@ -553,8 +554,14 @@ void frames_dump(const Frame& frame, int depth, std::vector<std::string>& lines)
         else if (std::holds_alternative<LinkItem>(item.second)) line += "link";
         else {
             const Tag& tag = std::get<Tag>(item.second);
-            line += tag.kind == Tag::Kind::Start ? "tag start " + std::string(tag.element->elem().name)
-                                                 : std::string("tag end");
+            if (tag.kind == Tag::Kind::Start) {
+                line += "tag start " + std::string(tag.element->elem().name);
+                // A marker tag says what it marks: a list item's label or body, ...
+                if (content_is<PdfMarkerTag>(*tag.element))
+                    line += " " + pdf_marker_kind_debug(content_fields<PdfMarkerTag>(*tag.element).kind);
+            } else {
+                line += "tag end";
+            }
         }
         lines.push_back(std::move(line));
     }

@@ -261,8 +261,11 @@ SourceResult<Fragment> layout_enum_elem_with(const Content& elem, Engine& engine
     entries.reserve(f.children.size());
     for (std::size_t i = 0; i < f.children.size(); ++i) {
         const Content& child = f.children[i];
+        // An item made from a plain content argument has no span of its
+        // own; a warning about its number then points at the list.
+        const Span at = child.span().is_detached() ? elem.span() : child.span();
         const Value shown = TRY(enum_number_display(engine, Tracked<Context>(context), numbering, full, parents.view(),
-                                                    numbers[i], child.span()));
+                                                    numbers[i], at));
         Styles label_styles;
         style_push(label_styles, AlignElem::kElement, kAlignAlignmentField, number_align);
         style_push(label_styles, TextElem::kElement, kTextOverhangField, false);
