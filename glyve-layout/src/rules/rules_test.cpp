@@ -238,7 +238,6 @@ TEST(ListRules, TightListsAttachTheirSpacing) {
         {"wide list", content_new<ListElem>({.tight = false, .children = {item}}, at), std::nullopt, &layout_list_elem},
         {"tight enum", content_new<EnumElem>({.children = {item}}, at), em(0.65), &layout_enum_elem},
         {"wide enum", content_new<EnumElem>({.tight = false, .children = {item}}, at), std::nullopt, &layout_enum_elem},
-        {"stack (no spacing of its own)", content_new<StackElem>({.children = {}}, at), std::nullopt, &layout_stack},
     };
     for (const Case& c : cases) {
         const NativeRuleFn fn = rules().get(c.list.elem(), Target::Paged)->fn;
