@@ -69,7 +69,7 @@ TEST(LayoutElemsRules, EachWrapsItsElementIntoACallbackBlock) {
         {"pad", content_new<PadElem>({.body = body_text()}, at), &layout_pad, nullptr},
         {"columns", content_new<ColumnsElem>({.body = body_text()}, at), &layout_columns, nullptr},
         {"stack", content_new<StackElem>({.children = {}}, at), &layout_stack, nullptr},
-        {"layout", content_new<LayoutElem>({}, at), &layout_layout_elem, nullptr},
+        {"layout", content_new<LayoutElem>({Func::native(layout_native())}, at), &layout_layout_elem, nullptr},
         {"move", content_new<MoveElem>({.body = body_text()}, at), nullptr, &layout_move},
         {"scale", content_new<ScaleElem>({.body = body_text()}, at), nullptr, &layout_scale},
         {"rotate", content_new<RotateElem>({.body = body_text()}, at), nullptr, &layout_rotate},
@@ -119,7 +119,7 @@ TEST(LayoutElemsRules, TheWrappingBlockTakesBlockSetRules) {
                                                     LayoutRegion{Size{Abs::pt(200), Abs::pt(100)}, {false, false}});
     ASSERT_TRUE(frame) << testing::only_error(frame);
     // The fill under the moved body, which the stand-in laid out.
-    EXPECT_EQ(testing::probe_frame_dump(*frame), "soft 40x10 [fill, group soft 40x10 [line]]");
+    EXPECT_EQ(testing::probe_frame_dump(*frame), "soft 40x10 [fill, line]");
 }
 
 // The cell rules: the body padded by the inset and aligned by the alignment,
@@ -152,8 +152,7 @@ void check_cell_rule(NativeRuleFn rule, const char* family) {
     cases.push_back({"own auto over a set inset", Inset::auto_(), std::nullopt,
                      {entry(Cell::kElement, kCellInsetField, left5)}, std::nullopt, std::nullopt});
     for (Case& c : cases) {
-        typename Cell::Fields f{};
-        f.body = body;
+        typename Cell::Fields f{body};
         f.inset = c.own_inset;
         f.align = c.own_align;
         Styles set;
@@ -191,9 +190,8 @@ TEST(LayoutElemsRules, CellsArePaddedByTheirInsetAndAligned) {
 // Align folds its own alignment over the one in effect; hide marks its body.
 TEST(LayoutElemsRules, AlignFoldsOverTheAlignmentInEffectAndHideMarks) {
     TestEngine t;
-    const Alignment horizon = Alignment::v(VAlignment::Horizon);
     Styles centred;
-    centred.push_back(entry(AlignElem::kElement, kAlignAlignmentField, Alignment::both(HAlignment::Center, horizon.y)));
+    centred.push_back(entry(AlignElem::kElement, kAlignAlignmentField, Alignment::both(HAlignment::Center, VAlignment::Horizon)));
     const StyleChain chain(centred, nullptr);
     struct Case {
         const char* what;

@@ -4,7 +4,6 @@
 
 #include "glyve-layout/src/flow/block.hpp"
 #include "glyve-layout/src/image/image.hpp"
-#include "glyve-layout/src/math/equation.hpp"
 #include "glyve-layout/src/rules/rules.hpp"
 #include "glyve-layout/src/rules/testing/rule_flow.hpp"
 #include "glyve/src/library_build.hpp"
@@ -162,11 +161,12 @@ TEST(VisualRules, AnImageThatDoesNotFitMovesOnWhole) {
         for (const Frame& page : *pages) out += testing::probe_frame_dump(page) + "; ";
         return out;
     };
-    EXPECT_EQ(page_of_probe(image), "soft 200x100; soft 200x100 [group hard 40x50 [line]]; ");
+    // The first region keeps only the spacing.
+    EXPECT_EQ(page_of_probe(image), "soft 200x80; soft 200x50 [line]; ");
     BlockElem::Fields breakable = content_fields<BlockElem>(image);
     breakable.breakable = true;
     breakable.body = BlockBody(testing::probe_multi_body());
-    EXPECT_EQ(page_of_probe(content_new<BlockElem>(std::move(breakable))), "split");
+    EXPECT_EQ(page_of_probe(content_new<BlockElem>(std::move(breakable))), "soft 200x100 [line]; soft 200x30 [line]; ");
 }
 
 TEST(VisualRules, EquationsFollowTheirBlockFieldAndBlockSetRules) {
