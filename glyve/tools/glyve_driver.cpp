@@ -74,7 +74,6 @@
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-library/src/foundations/plain_text.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
-#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/grid/resolve.hpp"
 #include "glyve-library/src/model/document.hpp"
 #include "glyve-realize/src/realize.hpp"
@@ -457,15 +456,6 @@ std::optional<MainFile> open_main_file(const fs::path& file) {
     return MainFile{main, std::move(base), *id};
 }
 
-// The element a show rule handed to its layouter through a callback block
-// (so a table or a grid reaches the realized pairs), else the pair itself.
-const Content& shown_through_block(const Content& content) {
-    if (!content_is<BlockElem>(content)) return content;
-    const std::optional<BlockBody>& body = content_fields<BlockElem>(content).body;
-    if (!body || !*body || (*body)->kind == BlockInner::Kind::Content) return content;
-    return (*body)->content;
-}
-
 // Compiles `file` and prints what the last pass gave: for `Realize` one
 // realized pair a line, tags as "tag start NAME" / "tag end" and other
 // content as its representation; for `Text` the plain text of each non-tag
@@ -487,7 +477,7 @@ int realize_file(const fs::path& file, Inspect what) {
         }
         for (const Pair& pair : document->realized()) {
             if (what == Inspect::Grids) {
-                if (const CellGrid* grid = element_cell_grid(shown_through_block(*pair.content))) {
+                if (const CellGrid* grid = shown_cell_grid(*pair.content)) {
                     std::string dump = cell_grid_dump(*grid);
                     dump.pop_back(); // its last line break; the lines are printed with one each
                     lines.push_back(std::move(dump));
