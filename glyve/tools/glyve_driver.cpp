@@ -33,7 +33,8 @@
 // field a line ("title: ...", "author: ...", "description: ...",
 // "keywords: ...", "date: ...", "locale: ..."; absent fields as none).
 // `--grids` prints the resolved cell grid of every table and grid among
-// the realized pairs, in their order (the form is cell_grid.hpp's).
+// the realized pairs (inside the blocks their rules made), in their order
+// (the form is cell_grid.hpp's).
 //
 // `--lines` lays out every paragraph among the realized pairs of the last
 // pass on its own, `--width` wide (453.54pt by default), as the first in
@@ -477,7 +478,7 @@ int realize_file(const fs::path& file, Inspect what) {
         }
         for (const Pair& pair : document->realized()) {
             if (what == Inspect::Grids) {
-                if (const CellGrid* grid = element_cell_grid(*pair.content)) {
+                if (const CellGrid* grid = shown_cell_grid(*pair.content)) {
                     std::string dump = cell_grid_dump(*grid);
                     dump.pop_back(); // its last line break; the lines are printed with one each
                     lines.push_back(std::move(dump));

@@ -3,8 +3,8 @@
 # poppler's tools: structure, fonts, texts, images and tags.
 #   tests/export/check.sh VELMO_CMD
 # Exit 0 when every check holds, 1 on a failed check, 77 (skipped) while the
-# export lays no image out: the paged rules of images, tables, quotes and
-# footnotes come together, and the fixture needs them all.
+# structure tree holds no block quote: images and tables are laid out, but
+# the fixture needs the paged rules of quotes and footnotes too.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cmd=${1:?usage: check.sh VELMO_CMD}
@@ -32,8 +32,8 @@ PY
 body a4 "$work/a4.pdf" >"$work/a4.json"
 answer=$("$cmd" --json-file "$work/a4.json" export_pdf)
 [[ "$answer" == null ]] || { echo "FAIL: export answered $answer" >&2; exit 1; }
-if (( $(pdfimages -list "$work/a4.pdf" | tail -n +3 | wc -l) == 0 )); then
-  echo "skipped: no image laid out yet (the paged image rule is a placeholder)"
+if ! pdfinfo -struct-text "$work/a4.pdf" 2>/dev/null | grep -qE '^ *BlockQuote\b'; then
+  echo "skipped: no block quote in the structure tree yet (the paged quote rule is a placeholder)"
   exit 77
 fi
 
@@ -48,7 +48,8 @@ body LETTER "$work/letter.pdf" >"$work/letter.json"
 pdfinfo "$work/letter.pdf" | grep -q '^Page size: *612 x 792 pts' || fail "letter page size"
 
 fonts=$(pdffonts "$work/a4.pdf")
-for face in OpenSans-Regular OpenSans-Bold OpenSans-Italic DejaVuSansMono; do
+# The regular Open Sans face's PostScript name is plain "OpenSans".
+for face in OpenSans OpenSans-Bold OpenSans-Italic DejaVuSansMono; do
   grep -E "^[A-Z]{6}\+$face " <<<"$fonts" | grep -qE ' yes +yes +yes ' || fail "font $face not an embedded subset with a Unicode map"
 done
 
@@ -65,9 +66,12 @@ expect_in_order "Heading one" "emphasis" "strong" "strike" "Heading two" "Headin
   "greet" "int main" "A quote of one line" "Note" "Note body" "Tip" "Tip body" "Important" "Important body" \
   "Warning" "Warning body" "Caution" "Caution body"
 [[ "$text" != *"raw html stays out"* ]] || fail "raw HTML reached the PDF"
+# The layout mode sets text on a grid of character cells, where the narrow
+# spaces of the small footer round away; the raw text keeps them.
 pages=$(grep -oP '^Pages: *\K[0-9]+' <<<"$info")
+raw_text=$(pdftotext -raw "$work/a4.pdf" -)
 for ((p = 1; p <= pages; p++)); do
-  [[ "$text" == *"$p / $pages"* ]] || fail "footer \"$p / $pages\" missing"
+  [[ "$raw_text" == *"$p / $pages"* ]] || fail "footer \"$p / $pages\" missing"
 done
 
 images=$(pdfimages -list "$work/a4.pdf")

@@ -1,10 +1,8 @@
-// The rules of bullet lists, numbered lists, term lists and the stack they
-// build on. Lists and stacks hand their element to its layouter through a
-// block; a term list is made of ordinary content: each item a marked
-// sequence of strong term, separator and description, all items in one
-// stack, padded at the start side so that continuation lines hang.
+// The rules of bullet lists, numbered lists and term lists. Lists hand
+// their element to its layouter through a block; a term list is made of
+// ordinary content: each item a marked sequence of strong term, separator
+// and description, all items in one stack, padded at the start side so that continuation lines hang.
 
-#include "glyve-layout/src/containers/stack_layout.hpp"
 #include "glyve-layout/src/lists/list_layout.hpp"
 #include "glyve-layout/src/rules/blocks.hpp"
 #include "glyve-layout/src/rules/rules.hpp"
@@ -57,10 +55,6 @@ SourceResult<Content> list_rule_paged(const Content& elem, Engine&, StyleChain s
 
 SourceResult<Content> enum_rule_paged(const Content& elem, Engine&, StyleChain styles) {
     return list_like_rule<EnumElem>(elem, styles, kEnumTightField, kEnumSpacingField, &layout_enum_elem);
-}
-
-SourceResult<Content> stack_rule_paged(const Content& elem, Engine&, StyleChain) {
-    return callback_block(elem, &layout_stack, elem.span());
 }
 
 SourceResult<Content> terms_rule_paged(const Content& elem, Engine&, StyleChain styles) {

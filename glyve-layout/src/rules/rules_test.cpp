@@ -17,6 +17,7 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/layout/align.hpp"
 #include "glyve-library/src/layout/container.hpp"
+#include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/pad.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/layout/stack.hpp"
@@ -26,6 +27,7 @@
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/model/strong.hpp"
+#include "glyve-library/src/model/table.hpp"
 #include "glyve-library/src/model/title.hpp"
 #include "glyve-library/src/pdf/accessibility/marker_tag.hpp"
 #include "glyve-library/src/text/lang/lang.hpp"
@@ -109,7 +111,8 @@ TEST(LayoutRules, RegisteredInTheTablesOrder) {
         {RefElem::kElement, &ref_rule_shared},          {RawLine::kElement, &show_body_rule},
         {PdfAttachElem::kElement, &show_nothing_rule},  {ArtifactElem::kElement, &show_body_rule},
         {PdfMarkerTag::kElement, &show_body_rule},      {AlignElem::kElement, &align_rule_paged},
-        {StackElem::kElement, &stack_rule_paged},
+        {StackElem::kElement, &stack_rule_paged},       {TableCell::kElement, &table_cell_rule_paged},
+        {GridCell::kElement, &grid_cell_rule_paged},
         {FigureElem::kElement, &figure_rule_paged},       {BibliographyElem::kElement, &bibliography_rule_paged},
     };
     for (const Built& b : built) EXPECT_EQ(rules().get(b.elem, Target::Paged)->fn, b.fn) << b.elem.name;
@@ -238,7 +241,6 @@ TEST(ListRules, TightListsAttachTheirSpacing) {
         {"wide list", content_new<ListElem>({.tight = false, .children = {item}}, at), std::nullopt, &layout_list_elem},
         {"tight enum", content_new<EnumElem>({.children = {item}}, at), em(0.65), &layout_enum_elem},
         {"wide enum", content_new<EnumElem>({.tight = false, .children = {item}}, at), std::nullopt, &layout_enum_elem},
-        {"stack (no spacing of its own)", content_new<StackElem>({.children = {}}, at), std::nullopt, &layout_stack},
     };
     for (const Case& c : cases) {
         const NativeRuleFn fn = rules().get(c.list.elem(), Target::Paged)->fn;

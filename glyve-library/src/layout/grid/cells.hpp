@@ -58,6 +58,7 @@ using CellInset = Smart<Sides<Rel>>;
 
 // Field numbers of cells and lines, which style properties carry.
 inline constexpr uint8_t kCellInsetField = 5;
+inline constexpr uint8_t kCellAlignField = 6;
 inline constexpr uint8_t kCellFillField = 7;
 inline constexpr uint8_t kCellStrokeField = 8;
 inline constexpr uint8_t kGridLineStrokeField = 3;

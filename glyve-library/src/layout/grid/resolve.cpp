@@ -2,6 +2,7 @@
 // ../../model/table_resolve.cpp.
 #include "glyve-library/src/layout/grid/resolve.hpp"
 
+#include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/grid/resolve_impl.hpp"
 
 namespace glyve {
@@ -20,6 +21,13 @@ const CellGrid* element_cell_grid(const Content& elem) {
     if (content_is<TableElem>(elem)) return content_fields<TableElem>(elem).grid.get();
     if (content_is<GridElem>(elem)) return content_fields<GridElem>(elem).grid.get();
     return nullptr;
+}
+
+const CellGrid* shown_cell_grid(const Content& content) {
+    if (!content_is<BlockElem>(content)) return element_cell_grid(content);
+    const std::optional<BlockBody>& body = content_fields<BlockElem>(content).body;
+    if (!body || !*body || (*body)->kind == BlockInner::Kind::Content) return nullptr;
+    return element_cell_grid((*body)->content);
 }
 
 } // namespace glyve

@@ -46,5 +46,8 @@ Content default_grid_cell();
 // The grid a table or grid element holds; none for other content and for
 // an element not yet synthesized.
 const CellGrid* element_cell_grid(const Content& elem);
+// The same for a table or grid that a paged rule wrapped into a callback
+// block, as the realized pairs of a paged pass hold it.
+const CellGrid* shown_cell_grid(const Content& content);
 
 } // namespace glyve

@@ -135,7 +135,9 @@ Compiled compile(std::string_view main) {
         SourceResult<PagedDocumentRef> document = layout_document_with(engine, content, styles, StandInPages{});
         if (!document) return document;
         for (const Pair& pair : document.value()->realized()) {
-            if (const CellGrid* grid = element_cell_grid(*pair.content)) out.dumps.push_back(cell_grid_dump(*grid));
+            // Tables and grids reach the pairs inside their callback blocks.
+            if (const CellGrid* grid = shown_cell_grid(*pair.content))
+                out.dumps.push_back(cell_grid_dump(*grid));
         }
         return document;
     });
