@@ -130,7 +130,11 @@ void Surface::draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs
     double run = 0;
     for (const Glyph& g : glyphs) run += std::isfinite(g.x_advance) ? g.x_advance : 0;
     const Rect bbox{std::min(0.0f, float(run * size)), -size, std::max(0.0f, float(run * size)), size * 0.3f};
+    // A run is reported where its first glyph came from.
+    const uint64_t drawn_at = location_;
+    if (location_ == 0 && !glyphs.empty()) location_ = glyphs.front().location;
     set_opacity(fill ? fill->opacity : 1, stroke ? stroke->opacity : 1);
+    location_ = drawn_at;
     if (fill) set_paint(fill->paint, false, bbox);
     if (stroke) {
         set_line(*stroke);
