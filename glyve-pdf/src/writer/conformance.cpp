@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "glyve-pdf/src/writer/object.hpp"
 #include "glyve-utils/src/fault.hpp"
 #include "glyve-utils/src/unicode.hpp"
 
@@ -144,6 +145,25 @@ std::vector<ValidationError> Conformance::take() {
 }
 
 void check_finished_document(Conformance& c, const FinishedDocument& doc) {
+    // The long strings a document can hold: its metadata and what its
+    // links say and lead to.
+    auto too_long = [](std::string_view text) { return text_string_bytes(text).size() > kMaxStringBytes; };
+    const Metadata& m = doc.meta;
+    bool long_string = (m.title && too_long(*m.title)) || (m.description && too_long(*m.description)) ||
+                       (m.creator && too_long(*m.creator));
+    std::string joined;
+    for (const std::string& a : m.authors) joined.append(joined.empty() ? "" : ", ").append(a);
+    long_string = long_string || too_long(joined);
+    joined.clear();
+    for (const std::string& k : m.keywords) joined.append(joined.empty() ? "" : ", ").append(k);
+    long_string = long_string || too_long(joined);
+    for (const std::vector<LinkAnnotation>& page : doc.annotations) {
+        for (const LinkAnnotation& a : page) {
+            const auto* uri = std::get_if<UriTarget>(&a.target);
+            long_string = long_string || (a.alt && too_long(*a.alt)) || (uri && uri->uri.size() > kMaxStringBytes);
+        }
+    }
+    if (long_string) c.note(ValidationKind::StringTooLong);
     if (!doc.meta.language) c.note(ValidationKind::MissingLanguage);
     if (!doc.meta.title) c.note(ValidationKind::MissingTitle);
     bool headings = false;

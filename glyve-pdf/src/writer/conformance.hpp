@@ -34,8 +34,11 @@ struct Standards {
     bool has_pdfa() const { return pdfa != PdfALevel::None; }
 };
 
-// The most indirect objects a PDF/A file before part 4 may hold.
+// What a PDF/A file before part 4 may hold: indirect objects, the bytes of
+// a string and of a name.
 inline constexpr std::size_t kMaxIndirectObjects = 8388607;
+inline constexpr std::size_t kMaxStringBytes = 32767;
+inline constexpr std::size_t kMaxNameBytes = 127;
 
 // The PDF/A part (1–4) of a level, 0 for none.
 int pdfa_part(PdfALevel level);

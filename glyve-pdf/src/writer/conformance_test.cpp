@@ -189,7 +189,18 @@ TEST(ConformanceTest, EachRuleUnderTheStandardsThatForbidIt) {
         s.set_fill(Fill{Paint(Color(Gray{0}))});
         s.draw_path(conformance_rect(40000, 0));
     };
+    auto long_title = [](Document&, Surface&, Sample& x) { x.meta.title = std::string(40000, 'T'); };
+    auto deep = [](Document&, Surface& s, Sample&) {
+        for (int i = 0; i < 30; ++i) s.push_transform(Transform{});
+        s.set_fill(Fill{Paint(Color(Gray{0}))});
+        s.draw_path(conformance_rect(0, 0));
+        for (int i = 0; i < 30; ++i) s.pop();
+    };
     const Case cases[] = {
+        {"long string A-2b", pdfa(A::A2b), long_title, {breach(K::StringTooLong, 0, a(A::A2b))}},
+        {"long string A-4", pdfa(A::A4), long_title, {}},
+        {"q nesting A-1b", pdfa(A::A1b), deep, {breach(K::NestingTooDeep, 0, a(A::A1b))}, Version::Pdf14},
+        {"q nesting A-2b", pdfa(A::A2b), deep, {}},
         {"transparency A-1b", pdfa(A::A1b), translucent, {breach(K::Transparency, 0, a(A::A1b), 77)}},
         {"transparency A-2b", pdfa(A::A2b), translucent, {}},
         {"transparency UA-1", kUa1, translucent, {}},

@@ -750,6 +750,7 @@ Result<std::string, WriterError> Document::finish() {
     // so far, drawing included, fails the finish at once.
     if (settings_.standards.any()) {
         for (std::size_t i = 0; i < d.fonts_.size(); ++i) {
+            if (subsets[i].name.size() > kMaxNameBytes) d.conformance_.note(ValidationKind::NameTooLong);
             if (d.fonts_[i].program->restricted_license()) {
                 ValidationError e;
                 e.kind = ValidationKind::RestrictedFontLicense;

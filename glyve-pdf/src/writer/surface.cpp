@@ -66,9 +66,13 @@ Surface::Surface(DocState& doc, Rc<RecordedStream> stream, Transform base, float
 
 Surface::~Surface() = default;
 
+// PDF 1.4 readers keep at most 28 saved graphics states.
+constexpr std::size_t kPdf14MaxNesting = 28;
+
 void Surface::push_transform(const Transform& t) {
     out().op(Op::Save);
     stack_.push_back(state_);
+    if (stack_.size() > kPdf14MaxNesting) doc_->conformance().note(ValidationKind::NestingTooDeep);
     out().op(Op::Concat);
     nums(t.sx, t.ky, t.kx, t.sy, t.tx, t.ty);
     state_.ctm = concat(state_.ctm, t);
@@ -77,6 +81,7 @@ void Surface::push_transform(const Transform& t) {
 void Surface::push_clip(const Path& path, FillRule rule) {
     out().op(Op::Save);
     stack_.push_back(state_);
+    if (stack_.size() > kPdf14MaxNesting) doc_->conformance().note(ValidationKind::NestingTooDeep);
     write_path(path);
     out().op(Op::Clip);
     out().idx.push_back(rule == FillRule::NonZero ? 0 : 1);
