@@ -196,7 +196,19 @@ TEST(ConformanceTest, EachRuleUnderTheStandardsThatForbidIt) {
         s.draw_path(conformance_rect(0, 0));
         for (int i = 0; i < 30; ++i) s.pop();
     };
+    auto smooth_translucent_image = [](Document&, Surface& s, Sample&) {
+        auto pixels = make_counted<TestRaster>(1, 1, RasterColor::Gray, std::vector<uint8_t>{0},
+                                               std::vector<uint8_t>{128});
+        s.set_location(80);
+        s.draw_image(ImageData::raster(pixels, true), 10, 10);
+    };
     const Case cases[] = {
+        {"image A-1b",
+         pdfa(A::A1b),
+         smooth_translucent_image,
+         {breach(K::Transparency, 0, a(A::A1b), 80), breach(K::SmoothImageScaling, 0, a(A::A1b), 80)}},
+        {"image A-2b", pdfa(A::A2b), smooth_translucent_image, {breach(K::SmoothImageScaling, 0, a(A::A2b), 80)}},
+        {"image UA-1", kUa1, smooth_translucent_image, {}},
         {"long string A-2b", pdfa(A::A2b), long_title, {breach(K::StringTooLong, 0, a(A::A2b))}},
         {"long string A-4", pdfa(A::A4), long_title, {}},
         {"q nesting A-1b", pdfa(A::A1b), deep, {breach(K::NestingTooDeep, 0, a(A::A1b))}, Version::Pdf14},
