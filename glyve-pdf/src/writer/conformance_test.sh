@@ -3,8 +3,8 @@
 # testdata/conformance names its flags on its first line (`// args: ...`)
 # and its .expected file holds what the driver prints, its exit status and,
 # for a file it wrote, what the file claims: the identification in XMP
-# (pdfinfo -meta), the output intent (qpdf --json), qpdf --check and the
-# marked content (pdf-tag-check). With --update the outputs are written
+# (pdfinfo -meta), the output intent (qpdf --json), qpdf --check, the
+# marked content and what accessibility asks of it (pdf-tag-check). With --update the outputs are written
 # instead.
 set -u
 driver=$1
@@ -28,6 +28,7 @@ for glv in "$dir"/*.glv; do
     fi
     qpdf --check "$pdf" > /dev/null 2>&1 && out+=$'\n'"qpdf check passed" || out+=$'\n'"qpdf check failed"
     "$tag_check" "$pdf" > /dev/null 2>&1 && out+=$'\n'"marked content balanced" || out+=$'\n'"marked content unbalanced"
+    out+=$'\n'$("$tag_check" --problems "$pdf" 2>&1)
   fi
   if [[ "$update" == --update ]]; then printf '%s\n' "$out" > "$expected"; continue; fi
   if [[ "$out" != "$(cat "$expected")" ]]; then
