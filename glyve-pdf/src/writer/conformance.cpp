@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "glyve-pdf/src/writer/object.hpp"
 #include "glyve-utils/src/fault.hpp"
@@ -14,17 +15,17 @@ namespace glyve::pdfw {
 namespace {
 
 // Levels as bits, by their numbers.
-constexpr uint16_t level_bit(PdfALevel l) { return static_cast<uint16_t>(1u << static_cast<unsigned>(l)); }
-constexpr uint16_t kA1 = level_bit(PdfALevel::A1a) | level_bit(PdfALevel::A1b);
-constexpr uint16_t kA2 = level_bit(PdfALevel::A2a) | level_bit(PdfALevel::A2b) | level_bit(PdfALevel::A2u);
-constexpr uint16_t kA3 = level_bit(PdfALevel::A3a) | level_bit(PdfALevel::A3b) | level_bit(PdfALevel::A3u);
-constexpr uint16_t kA4 = level_bit(PdfALevel::A4) | level_bit(PdfALevel::A4f) | level_bit(PdfALevel::A4e);
+constexpr uint16_t pdfa_level_bit(PdfALevel l) { return static_cast<uint16_t>(1u << static_cast<unsigned>(l)); }
+constexpr uint16_t kA1 = pdfa_level_bit(PdfALevel::A1a) | pdfa_level_bit(PdfALevel::A1b);
+constexpr uint16_t kA2 = pdfa_level_bit(PdfALevel::A2a) | pdfa_level_bit(PdfALevel::A2b) | pdfa_level_bit(PdfALevel::A2u);
+constexpr uint16_t kA3 = pdfa_level_bit(PdfALevel::A3a) | pdfa_level_bit(PdfALevel::A3b) | pdfa_level_bit(PdfALevel::A3u);
+constexpr uint16_t kA4 = pdfa_level_bit(PdfALevel::A4) | pdfa_level_bit(PdfALevel::A4f) | pdfa_level_bit(PdfALevel::A4e);
 constexpr uint16_t kAll = kA1 | kA2 | kA3 | kA4;
 // The accessible levels, and those that ask text to map to Unicode.
-constexpr uint16_t kAa = level_bit(PdfALevel::A1a) | level_bit(PdfALevel::A2a) | level_bit(PdfALevel::A3a);
-constexpr uint16_t kAu = level_bit(PdfALevel::A2u) | level_bit(PdfALevel::A3u);
+constexpr uint16_t kAa = pdfa_level_bit(PdfALevel::A1a) | pdfa_level_bit(PdfALevel::A2a) | pdfa_level_bit(PdfALevel::A3a);
+constexpr uint16_t kAu = pdfa_level_bit(PdfALevel::A2u) | pdfa_level_bit(PdfALevel::A3u);
 
-struct Rule {
+struct ConformanceRule {
     uint16_t pdfa = 0;
     bool ua1 = false;
 };
@@ -33,7 +34,7 @@ struct Rule {
 // PDF 1.4 hold for PDF/A-1, those on strings, names and objects for parts 2
 // and 3 as well; transparency and PostScript are PDF/A-1's; what an
 // accessible file needs belongs to PDF/UA-1 and the "a" levels.
-constexpr std::array<Rule, 28> kRules = {{
+constexpr std::array<ConformanceRule, 28> kConformanceRules = {{
     {kA1 | kA2 | kA3, false},  // string too long
     {kA1 | kA2 | kA3, false},  // name too long
     {kA1, false},              // array too long
@@ -66,14 +67,14 @@ constexpr std::array<Rule, 28> kRules = {{
 
 // Attachments are refused by parts 1 and 2; parts 3 and 4f take them with
 // a date, a description and a MIME type.
-Rule attachment_rule(uint32_t sub_kind) {
+ConformanceRule attachment_rule(uint32_t sub_kind) {
     if (sub_kind == 0) return {kA1 | kA2, false};
-    return {kA3 | level_bit(PdfALevel::A4f), false};
+    return {kA3 | pdfa_level_bit(PdfALevel::A4f), false};
 }
 
-Rule rule_of(ValidationKind kind, uint32_t sub_kind) {
+ConformanceRule conformance_rule_of(ValidationKind kind, uint32_t sub_kind) {
     if (kind == ValidationKind::AttachedFile) return attachment_rule(sub_kind);
-    return kRules[static_cast<std::size_t>(kind)];
+    return kConformanceRules[static_cast<std::size_t>(kind)];
 }
 
 bool forbidden_codepoint(char32_t c) { return c == 0 || c == 0xfeff || c == 0xfffe; }
@@ -82,10 +83,6 @@ bool private_use_codepoint(char32_t c) {
     return (c >= 0xe000 && c <= 0xf8ff) || (c >= 0xf0000 && c <= 0xffffd) || (c >= 0x100000 && c <= 0x10fffd);
 }
 
-bool same_breach(const ValidationError& a, const ValidationError& b) {
-    return a.kind == b.kind && a.sub_kind == b.sub_kind && a.location == b.location && a.text == b.text &&
-           a.font == b.font && a.glyph == b.glyph && a.codepoint == b.codepoint;
-}
 
 } // namespace
 
@@ -108,19 +105,20 @@ int pdfa_part(PdfALevel level) {
 }
 
 bool Conformance::forbids(ValidationKind kind, uint32_t sub_kind) const {
-    const Rule rule = rule_of(kind, sub_kind);
+    const ConformanceRule rule = conformance_rule_of(kind, sub_kind);
     if (standards_.ua1 && rule.ua1) return true;
-    return standards_.has_pdfa() && (rule.pdfa & level_bit(standards_.pdfa)) != 0;
+    return standards_.has_pdfa() && (rule.pdfa & pdfa_level_bit(standards_.pdfa)) != 0;
 }
 
 void Conformance::note(ValidationError error) {
-    const Rule rule = rule_of(error.kind, error.sub_kind);
+    const ConformanceRule rule = conformance_rule_of(error.kind, error.sub_kind);
     error.ua1 = standards_.ua1 && rule.ua1 ? 1 : 0;
-    const bool pdfa = standards_.has_pdfa() && (rule.pdfa & level_bit(standards_.pdfa)) != 0;
+    const bool pdfa = standards_.has_pdfa() && (rule.pdfa & pdfa_level_bit(standards_.pdfa)) != 0;
     error.pdfa = pdfa ? static_cast<uint8_t>(standards_.pdfa) : static_cast<uint8_t>(PdfALevel::None);
     if (!error.ua1 && !pdfa) return;
-    for (const ValidationError& e : errors_)
-        if (same_breach(e, error)) return;
+    if (!seen_.emplace(error.kind, error.sub_kind, error.location, error.font, error.glyph, error.codepoint, error.text)
+             .second)
+        return;
     errors_.push_back(std::move(error));
 }
 
@@ -141,7 +139,8 @@ void Conformance::note_text(std::string_view text, uint64_t location) {
 std::vector<ValidationError> Conformance::take() {
     std::stable_sort(errors_.begin(), errors_.end(),
                      [](const ValidationError& a, const ValidationError& b) { return a.kind < b.kind; });
-    return std::move(errors_);
+    seen_.clear();
+    return std::exchange(errors_, {});
 }
 
 void check_finished_document(Conformance& c, const FinishedDocument& doc) {

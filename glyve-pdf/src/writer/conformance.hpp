@@ -11,8 +11,10 @@
 // Every error names the configured standards whose rule it breaks.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "glyve-pdf/src/writer/annot.hpp"
@@ -67,6 +69,8 @@ public:
 private:
     Standards standards_;
     std::vector<ValidationError> errors_;
+    // What each breach was noted with, so that a repeat is dropped.
+    std::set<std::tuple<ValidationKind, uint32_t, uint64_t, uint64_t, uint32_t, char32_t, std::string>> seen_;
 };
 
 // What `finish` checks of the document as a whole, once everything is
