@@ -270,6 +270,49 @@ TEST(ConformanceTest, BreachesAreKeptOncePerPlaceAndOrderedByKind) {
                                         breach(ValidationKind::Transparency, 0, a1b, 6)}));
 }
 
+// A font whose OS/2 fsType asks for "Restricted License embedding".
+FontHandle restricted_font() {
+    std::string data = read_file(std::string(GLYVE_PDFW_FONTS) + "/DejaVuSansMono.ttf");
+    auto be16 = [&](std::size_t at) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(data[at]) << 8 | static_cast<uint8_t>(data[at + 1]));
+    };
+    for (std::size_t i = 0; i < be16(4); ++i) {
+        const std::size_t record = 12 + 16 * i;
+        if (data.compare(record, 4, "OS/2") != 0) continue;
+        const std::size_t table = (std::size_t(be16(record + 8)) << 16) | be16(record + 10);
+        data[table + 8] = 0, data[table + 9] = 2;
+    }
+    auto program = FontProgram::load(FontBytes::copy(data), 0, {});
+    EXPECT_TRUE(program);
+    return std::move(program).value();
+}
+
+TEST(ConformanceTest, GlyphsAndFonts) {
+    const FontHandle font = restricted_font();
+    ASSERT_TRUE(font->restricted_license());
+    auto draw = [&](Document& d, Surface& s, Sample&) {
+        const FontId id = d.add_font(font);
+        s.set_fill(Fill{Paint(Color(Gray{0}))});
+        // The notdef glyph for "x", a glyph standing for no text, a plain one.
+        const Glyph glyphs[] = {{0, 500, 0, 0, 0, 0, 1, 61}, {37, 500, 0, 0, 0, 1, 1, 62}, {36, 500, 0, 0, 0, 1, 2, 63}};
+        s.draw_glyphs(id, 10, glyphs, "xA");
+    };
+    using K = ValidationKind;
+    const uint8_t a2a = static_cast<uint8_t>(PdfALevel::A2a);
+    EXPECT_EQ(breaches_of(finish_with(pdfa(PdfALevel::A2a), Version::Pdf17, draw)),
+              (std::vector<std::string>{breach(K::UnmappedText, 0, a2a, 61), breach(K::MissingCodepoint, 0, a2a, 62),
+                                        breach(K::RestrictedFontLicense, 0, a2a)}));
+    const uint8_t a2b = static_cast<uint8_t>(PdfALevel::A2b);
+    EXPECT_EQ(breaches_of(finish_with(pdfa(PdfALevel::A2b), Version::Pdf17, draw)),
+              (std::vector<std::string>{breach(K::UnmappedText, 0, a2b, 61), breach(K::RestrictedFontLicense, 0, a2b)}));
+    EXPECT_EQ(breaches_of(finish_with(kUa1, Version::Pdf17, draw)),
+              (std::vector<std::string>{breach(K::MissingCodepoint, 1, kNone, 62)}));
+    // Without a standard the same text is written.
+    const auto plain = finish_with(Standards{}, Version::Pdf17, draw);
+    ASSERT_TRUE(plain);
+    save(plain.value(), false);
+}
+
 TEST(ConformanceTest, TextCodePoints) {
     Conformance ua(kUa1);
     ua.note_text("a\xee\x80\x80" "b", 3);  // U+E000
