@@ -195,10 +195,13 @@ void check_finished_document(Conformance& c, const FinishedDocument& doc) {
 
 const std::string& srgb_icc_profile() {
     // Made on first use, under the static's own lock; lcms2 writes it to
-    // memory in two calls, the first asking for the size.
+    // memory in two calls, the first asking for the size. Version 2 of the
+    // ICC format, the one PDF 1.4 and so PDF/A-1 can read, serves every
+    // level.
     static const std::string profile = [] {
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
         if (!srgb) glyve_fault("lcms2 could not make the sRGB profile");
+        cmsSetProfileVersion(srgb, 2.1);
         cmsUInt32Number size = 0;
         std::string out;
         if (cmsSaveProfileToMem(srgb, nullptr, &size) && size > 0) {

@@ -3,6 +3,7 @@
 // back with qpdf and pdfinfo.
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <functional>
 #include <string>
@@ -337,6 +338,14 @@ TEST(ConformanceTest, SrgbProfileIsAnIccProfile) {
     ASSERT_GT(icc.size(), 128u);
     EXPECT_EQ(icc.substr(36, 4), "acsp");
     EXPECT_EQ(icc.substr(16, 4), "RGB ");
+    // Version 2, which PDF/A-1 asks for.
+    EXPECT_EQ(icc[8], 2);
+    // lcms2 reads it back as an sRGB-like RGB profile.
+    cmsHPROFILE back = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(cmsGetColorSpace(back), cmsSigRgbData);
+    EXPECT_TRUE(cmsIsTag(back, cmsSigRedTRCTag));
+    cmsCloseProfile(back);
     // Made once.
     EXPECT_EQ(&icc, &srgb_icc_profile());
 }
