@@ -244,6 +244,14 @@ TEST(ConformanceTest, EachRuleUnderTheStandardsThatForbidIt) {
         {"attachment A-4f", pdfa(A::A4f), attachment, {breach(K::AttachedFile, 0, a(A::A4f), 94, 3)}},
         {"embedded PDF A-2b", pdfa(A::A2b), xobject, {breach(K::EmbeddedPdf, 0, a(A::A2b), 95)}},
         {"float limit A-1b", pdfa(A::A1b), far_away, {breach(K::FloatTooLarge, 0, a(A::A1b))}, Version::Pdf14},
+        // A limit is reported with the other breaches.
+        {"float limit and transparency A-1b",
+         pdfa(A::A1b),
+         [&](Document& d, Surface& s, Sample& x) { far_away(d, s, x), translucent(d, s, x); },
+         {breach(K::FloatTooLarge, 0, a(A::A1b)), breach(K::Transparency, 0, a(A::A1b), 77)},
+         Version::Pdf14},
+        {"float limit UA-1", kUa1, far_away, {"not a validation failure: " + describe_writer_error(FloatLimitError{})},
+         Version::Pdf14},
     };
     for (const Case& c : cases) {
         const auto result = finish_with(c.standards, c.version, c.draw);

@@ -111,7 +111,9 @@ void document_stream(std::string& out, ObjWriter& w, std::string_view data, bool
     out.append("\nendstream");
 }
 
-DocState::DocState(Settings settings) : settings_(settings), conformance_(settings.standards) { pages_root_ = new_ref(SlotKind::Reserved); }
+DocState::DocState(Settings settings) : settings_(settings), conformance_(settings.standards) {
+    pages_root_ = new_ref(SlotKind::Reserved);
+}
 
 Ref DocState::new_ref(SlotKind kind, uint32_t index) {
     slots_.push_back({kind, index, {}});
@@ -554,15 +556,18 @@ std::size_t document_metadata_room(const Metadata& m) {
 
 LimitHit document_first_hit(LimitHit a, LimitHit b) { return a != LimitHit::None ? a : b; }
 
-WriterError document_limit_error(LimitHit hit, const Conformance& conformance) {
-    // PDF/A-1 holds the file to the limits of PDF 1.4 as rules of its own.
-    const ValidationKind kind = hit == LimitHit::Float   ? ValidationKind::FloatTooLarge
-                                : hit == LimitHit::Array ? ValidationKind::ArrayTooLong
-                                                         : ValidationKind::DictionaryTooLarge;
-    if (conformance.forbids(kind)) {
-        Conformance c(conformance.standards());
-        c.note(kind);
-        return ValidationErrors{c.take()};
+ValidationKind document_limit_kind(LimitHit hit) {
+    return hit == LimitHit::Float   ? ValidationKind::FloatTooLarge
+           : hit == LimitHit::Array ? ValidationKind::ArrayTooLong
+                                    : ValidationKind::DictionaryTooLarge;
+}
+
+// PDF/A-1 holds the file to the limits of PDF 1.4 as rules of its own: a
+// breach reported with the others.
+WriterError document_limit_error(LimitHit hit, Conformance& conformance) {
+    if (conformance.forbids(document_limit_kind(hit))) {
+        conformance.note(document_limit_kind(hit));
+        return ValidationErrors{conformance.take()};
     }
     switch (hit) {
     case LimitHit::Float: return FloatLimitError{};
@@ -732,9 +737,16 @@ Result<std::string, WriterError> Document::finish() {
     const Ref dests = write_dests_tree(d, dests_);
     const Ref embedded = write_embedded_files(d, files_, compress_embedded_files(files_, pretty));
     const Ref outline = write_outline(d, outline_);
-    if (d.hit_ != LimitHit::None) return err(document_limit_error(d.hit_, d.conformance_));
+    // A limit that a standard sets joins the other breaches below.
+    auto limit_failure = [&](LimitHit hit) -> std::optional<WriterError> {
+        if (hit == LimitHit::None) return std::nullopt;
+        if (!d.conformance_.forbids(document_limit_kind(hit))) return document_limit_error(hit, d.conformance_);
+        d.conformance_.note(document_limit_kind(hit));
+        return std::nullopt;
+    };
+    if (auto failure = limit_failure(d.hit_)) return err(std::move(*failure));
     for (std::size_t i = 0; i < stream_count; ++i) {
-        if (encoded[i].hit != LimitHit::None) return err(document_limit_error(encoded[i].hit, d.conformance_));
+        if (auto failure = limit_failure(encoded[i].hit)) return err(std::move(*failure));
     }
     for (auto& img : d.images_) {
         const PreparedImage& p = img.handle->prepared(pretty);
