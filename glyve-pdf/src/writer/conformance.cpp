@@ -17,12 +17,16 @@ namespace {
 // Levels as bits, by their numbers.
 constexpr uint16_t pdfa_level_bit(PdfALevel l) { return static_cast<uint16_t>(1u << static_cast<unsigned>(l)); }
 constexpr uint16_t kA1 = pdfa_level_bit(PdfALevel::A1a) | pdfa_level_bit(PdfALevel::A1b);
-constexpr uint16_t kA2 = pdfa_level_bit(PdfALevel::A2a) | pdfa_level_bit(PdfALevel::A2b) | pdfa_level_bit(PdfALevel::A2u);
-constexpr uint16_t kA3 = pdfa_level_bit(PdfALevel::A3a) | pdfa_level_bit(PdfALevel::A3b) | pdfa_level_bit(PdfALevel::A3u);
-constexpr uint16_t kA4 = pdfa_level_bit(PdfALevel::A4) | pdfa_level_bit(PdfALevel::A4f) | pdfa_level_bit(PdfALevel::A4e);
+constexpr uint16_t kA2 =
+    pdfa_level_bit(PdfALevel::A2a) | pdfa_level_bit(PdfALevel::A2b) | pdfa_level_bit(PdfALevel::A2u);
+constexpr uint16_t kA3 =
+    pdfa_level_bit(PdfALevel::A3a) | pdfa_level_bit(PdfALevel::A3b) | pdfa_level_bit(PdfALevel::A3u);
+constexpr uint16_t kA4 =
+    pdfa_level_bit(PdfALevel::A4) | pdfa_level_bit(PdfALevel::A4f) | pdfa_level_bit(PdfALevel::A4e);
 constexpr uint16_t kAll = kA1 | kA2 | kA3 | kA4;
 // The accessible levels, and those that ask text to map to Unicode.
-constexpr uint16_t kAa = pdfa_level_bit(PdfALevel::A1a) | pdfa_level_bit(PdfALevel::A2a) | pdfa_level_bit(PdfALevel::A3a);
+constexpr uint16_t kAa =
+    pdfa_level_bit(PdfALevel::A1a) | pdfa_level_bit(PdfALevel::A2a) | pdfa_level_bit(PdfALevel::A3a);
 constexpr uint16_t kAu = pdfa_level_bit(PdfALevel::A2u) | pdfa_level_bit(PdfALevel::A3u);
 
 struct ConformanceRule {
@@ -170,7 +174,8 @@ void check_finished_document(Conformance& c, const FinishedDocument& doc) {
         c.note(ValidationKind::MissingTags);
     } else {
         for (const StructElem& e : doc.tree->elems) {
-            if ((e.type == "Figure" || e.type == "Formula") && !e.alt) c.note(ValidationKind::MissingAltText, e.location);
+            if ((e.type == "Figure" || e.type == "Formula") && !e.alt)
+                c.note(ValidationKind::MissingAltText, e.location);
             const bool heading = e.type.size() > 1 && e.type[0] == 'H' && e.type[1] >= '1' && e.type[1] <= '9';
             headings = headings || heading;
             if (heading && (!e.title || e.title->empty())) c.note(ValidationKind::MissingHeadingTitle, e.location);

@@ -303,7 +303,8 @@ TEST(ConformanceTest, GlyphsAndFonts) {
         const FontId id = d.add_font(font);
         s.set_fill(Fill{Paint(Color(Gray{0}))});
         // The notdef glyph for "x", a glyph standing for no text, a plain one.
-        const Glyph glyphs[] = {{0, 500, 0, 0, 0, 0, 1, 61}, {37, 500, 0, 0, 0, 1, 1, 62}, {36, 500, 0, 0, 0, 1, 2, 63}};
+        const Glyph glyphs[] = {
+            {0, 500, 0, 0, 0, 0, 1, 61}, {37, 500, 0, 0, 0, 1, 1, 62}, {36, 500, 0, 0, 0, 1, 2, 63}};
         s.draw_glyphs(id, 10, glyphs, "xA");
     };
     using K = ValidationKind;
@@ -313,7 +314,8 @@ TEST(ConformanceTest, GlyphsAndFonts) {
                                         breach(K::RestrictedFontLicense, 0, a2a)}));
     const uint8_t a2b = static_cast<uint8_t>(PdfALevel::A2b);
     EXPECT_EQ(breaches_of(finish_with(pdfa(PdfALevel::A2b), Version::Pdf17, draw)),
-              (std::vector<std::string>{breach(K::UnmappedText, 0, a2b, 61), breach(K::RestrictedFontLicense, 0, a2b)}));
+              (std::vector<std::string>{breach(K::UnmappedText, 0, a2b, 61),
+                                        breach(K::RestrictedFontLicense, 0, a2b)}));
     EXPECT_EQ(breaches_of(finish_with(kUa1, Version::Pdf17, draw)),
               (std::vector<std::string>{breach(K::MissingCodepoint, 1, kNone, 62)}));
     // Without a standard the same text is written.
