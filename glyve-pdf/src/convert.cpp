@@ -70,6 +70,8 @@ pdfw::Settings writer_settings(const PdfOptions& options) {
     s.version = writer_version(options.version);
     s.pretty = options.pretty;
     s.tagged = writer_tagging(options);
+    s.standards.ua1 = options.standards.ua1;
+    s.standards.pdfa = static_cast<pdfw::PdfALevel>(options.standards.pdfa);
     return s;
 }
 
@@ -92,6 +94,12 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
     // the writer's tagging on does not build the tag tree from the pages.
     if (options.tagged && !options.page_ranges.empty()) {
         return err(error_at_detached("cannot enable tagged PDF and export a page range"));
+    }
+    // A file may not claim a standard its version rules out.
+    if (std::optional<SourceDiagnostic> d = standards_version_error(options.standards, options.version)) {
+        Diagnostics out;
+        out.push_back(std::move(*d));
+        return err(std::move(out));
     }
 
     // 5. The tag tree over every page, selected or not, with its checks.

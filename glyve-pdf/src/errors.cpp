@@ -276,4 +276,19 @@ Diagnostics map_writer_error(const ExportErrorState& state, const pdfw::WriterEr
     return out;
 }
 
+std::optional<SourceDiagnostic> standards_version_error(const PdfStandards& standards, PdfVersion version) {
+    const auto bound = version_bound(standards);
+    if (!bound || version <= bound->greatest) return std::nullopt;
+    SourceDiagnostic d = diagnostic(Span::detached(), std::string(bound->standard) + " does not allow " +
+                                                          std::string(pdf_version_name(version)));
+    const std::string least(pdf_version_name(PdfVersion::Pdf14));
+    if (bound->greatest == PdfVersion::Pdf14) {
+        diag_add_hint(d, Str("set the version to " + least));
+    } else {
+        diag_add_hint(d, Str("select a version between " + least + " and " +
+                             std::string(pdf_version_name(bound->greatest))));
+    }
+    return d;
+}
+
 } // namespace glyve

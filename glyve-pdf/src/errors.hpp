@@ -37,4 +37,8 @@ SourceDiagnostic map_validation_error(const ExportErrorState& state, const pdfw:
 
 Diagnostics map_writer_error(const ExportErrorState& state, const pdfw::WriterError& error);
 
+// A version the chosen standards cannot be written at ("PDF/A-1b does not
+// allow PDF 1.7"), with the versions they allow; none when they allow it.
+std::optional<SourceDiagnostic> standards_version_error(const PdfStandards& standards, PdfVersion version);
+
 } // namespace glyve

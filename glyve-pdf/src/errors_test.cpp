@@ -296,5 +296,45 @@ TEST(PdfErrorsTest, TheExportReturnsTheMappedError) {
                 "far shape at PDF 1.4");
 }
 
+// A standard refuses the versions it cannot be written at, before any
+// page is drawn; the hint names the versions it allows.
+TEST(PdfErrorsTest, StandardsRefuseVersionsTheyCannotHave) {
+    using A = PdfALevel;
+    using V = PdfVersion;
+    struct Case {
+        PdfStandards standards;
+        PdfVersion version;
+        std::optional<Expected> expected;
+    };
+    const Case cases[] = {
+        {{false, A::A1b}, V::Pdf17, Expected{"PDF/A-1b does not allow PDF 1.7", 0, {"set the version to PDF 1.4"}}},
+        {{false, A::A1a}, V::Pdf14, std::nullopt},
+        {{true, A::None}, V::Pdf20,
+         Expected{"PDF/UA-1 does not allow PDF 2.0", 0, {"select a version between PDF 1.4 and PDF 1.7"}}},
+        {{true, A::None}, V::Pdf14, std::nullopt},
+        {{false, A::A4}, V::Pdf20, std::nullopt},
+        {{false, A::A2u}, V::Pdf20,
+         Expected{"PDF/A-2u does not allow PDF 2.0", 0, {"select a version between PDF 1.4 and PDF 1.7"}}},
+        // With both, the lower bound and the standard that sets it.
+        {{true, A::A4f}, V::Pdf20,
+         Expected{"PDF/UA-1 does not allow PDF 2.0", 0, {"select a version between PDF 1.4 and PDF 1.7"}}},
+        {{true, A::A1b}, V::Pdf15, Expected{"PDF/A-1b does not allow PDF 1.5", 0, {"set the version to PDF 1.4"}}},
+        {{false, A::None}, V::Pdf20, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<SourceDiagnostic> d = standards_version_error(c.standards, c.version);
+        ASSERT_EQ(d.has_value(), c.expected.has_value()) << pdf_standards_list(c.standards);
+        if (d) expect_diag(*d, *c.expected, pdf_standards_list(c.standards));
+    }
+    // The export stops there, with that one diagnostic.
+    pdf_testing::PagedBuilder b;
+    PdfOptions options;
+    options.standards.pdfa = A::A1b;
+    const SourceResult<std::string> refused = pdf_from_document(*b.build(), options);
+    ASSERT_FALSE(refused);
+    ASSERT_EQ(refused.error().size(), 1u);
+    EXPECT_EQ(refused.error()[0].message.view(), "PDF/A-1b does not allow PDF 1.7");
+}
+
 } // namespace errors_test
 } // namespace glyve

@@ -60,10 +60,14 @@ TEST(PdfExportTest, TaggingSwitchOfTheWriter) {
         // The frames are walked for tags only when `tagged` asks for it.
         EXPECT_EQ(export_options_of(o).tagged, c.tagged);
     }
+    // The page range is no fault then; the missing tags are PDF/A-2a's.
     PdfOptions a2a = untagged();
     a2a.standards.pdfa = PdfALevel::A2a;
     a2a.page_ranges = {PageRange{1, 1}};
-    EXPECT_TRUE(pdf_from_document(*numbered_widths(2), a2a));
+    const SourceResult<std::string> refused = pdf_from_document(*numbered_widths(2), a2a);
+    ASSERT_FALSE(refused);
+    for (const SourceDiagnostic& d : refused.error()) EXPECT_TRUE(d.message.view().starts_with("PDF/A-2a error:"));
+    EXPECT_EQ(refused.error().back().message.view(), "PDF/A-2a error: missing document tags");
 }
 
 TEST(PdfExportTest, PrettyOutputIsNotCompressed) {

@@ -331,7 +331,8 @@ std::string first_match(const std::string& text, const std::string& pattern) {
 }
 
 // A heading, a paragraph holding a link, and a two-cell table on one page.
-PagedDocumentRef heading_paragraph_link_table(bool two_links = false) {
+// `conforming`: with the title, language and outline PDF/UA-1 asks for.
+PagedDocumentRef heading_paragraph_link_table(bool two_links = false, bool conforming = false) {
     const Content h = elem("heading[Intro]");
     const Content p = elem("par[Go]");
     const Content l = located(
@@ -346,7 +347,16 @@ PagedDocumentRef heading_paragraph_link_table(bool two_links = false) {
     f.item(50, 40, close_tag(l)).item(50, 40, close_tag(p));
     f.item(10, 70, open_tag(table)).item(10, 80, open_tag(a)).item(10, 80, text_run("a")).item(10, 80, close_tag(a));
     f.item(60, 80, open_tag(b)).item(60, 80, text_run("b")).item(60, 80, close_tag(b)).item(10, 90, close_tag(table));
-    return PagedBuilder().page(f.frame()).build();
+    PagedBuilder pages;
+    pages.page(f.frame());
+    if (!conforming) return pages.build();
+    DocumentMeta meta;
+    meta.title = Str("Links");
+    meta.locale = Locale{};
+    pages.meta(meta);
+    Located placed;
+    placed.add(heading(1, "Intro"), 1, Point{});
+    return placed.on(pages);
 }
 
 PdfOptions tagged_pretty() {
@@ -399,7 +409,7 @@ TEST(PdfLinkTest, TaggedLinkAreasShareOneAnnotationOnlyUnderUa1) {
     for (const bool ua1 : {false, true}) {
         PdfOptions o = tagged_pretty();
         o.standards.ua1 = ua1;
-        SourceResult<std::string> bytes = pdf_from_document(*heading_paragraph_link_table(true), o);
+        SourceResult<std::string> bytes = pdf_from_document(*heading_paragraph_link_table(true, ua1), o);
         ASSERT_TRUE(bytes) << bytes.error()[0].message.view();
         const std::vector<std::string> annots = annotations_of(bytes.value());
         ASSERT_EQ(annots.size(), ua1 ? 1u : 2u) << "ua1=" << ua1;

@@ -47,7 +47,8 @@
 // writes OUT.pdf, or prints the diagnostics and exits 1. Each PDF flag
 // overrides one option: `--pdf-pages 2-3,5-`, `--pdf-version 1.4|1.5|1.6|
 // 1.7|2.0`, `--pdf-standard ua-1|a-1a|…|a-4e` (repeatable, one PDF/A level
-// at most), `--pdf-untagged`, `--pdf-pretty`, `--pdf-ident TEXT`,
+// at most; without `--pdf-version` it picks the version: PDF 1.4 for
+// PDF/A-1, PDF 2.0 for PDF/A-4 alone), `--pdf-untagged`, `--pdf-pretty`, `--pdf-ident TEXT`,
 // `--pdf-creator TEXT|none`, `--pdf-timestamp 2024-05-01T10:00:00+02:00`.
 
 #include <algorithm>
@@ -204,6 +205,7 @@ int export_pdf_file(const fs::path& base, const fs::path& main, const fs::path& 
 // Takes one PDF flag at argv[i] (and its value); false for a flag it does
 // not know or a value the flag does not take.
 bool take_pdf_flag(int argc, char** argv, int& i, PdfOptions& options);
+PdfVersion default_pdf_version(const PdfStandards& standards);
 int check_folder(const fs::path& folder);
 // What `realize_file` prints of the last pass.
 enum class Inspect : uint8_t { Realize, Text, Meta, Grids };
@@ -218,6 +220,7 @@ int run(int argc, char** argv) {
     long repeat = 1;
     std::optional<fs::path> pdf_out;
     bool pdf_flags = false;
+    bool pdf_version_given = false;
     PdfOptions pdf_options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -227,6 +230,7 @@ int run(int argc, char** argv) {
             continue;
         }
         if (arg.starts_with("--pdf-")) {
+            pdf_version_given = pdf_version_given || arg == "--pdf-version";
             if (!take_pdf_flag(argc, argv, i, pdf_options)) {
                 std::cerr << kUsage;
                 return 2;
@@ -307,8 +311,24 @@ int run(int argc, char** argv) {
         std::cerr << "glyve-driver: " << (root ? root->string() : base.string()) << " is not a folder\n";
         return 2;
     }
-    if (pdf_out) return export_pdf_file(base, main, *pdf_out, pdf_options);
+    if (pdf_out) {
+        if (!pdf_version_given) pdf_options.version = default_pdf_version(pdf_options.standards);
+        return export_pdf_file(base, main, *pdf_out, pdf_options);
+    }
     return compile_file(std::cout, base, main, repeat, stats);
+}
+
+// Without `--pdf-version` the application's PDF 1.7, unless the standards
+// ask for another: PDF 1.4 for PDF/A-1, PDF 2.0 for PDF/A-4 alone.
+PdfVersion default_pdf_version(const PdfStandards& standards) {
+    switch (standards.pdfa) {
+    case PdfALevel::A1a:
+    case PdfALevel::A1b: return PdfVersion::Pdf14;
+    case PdfALevel::A4:
+    case PdfALevel::A4f:
+    case PdfALevel::A4e: return standards.ua1 ? PdfVersion::Pdf17 : PdfVersion::Pdf20;
+    default: return PdfVersion::Pdf17;
+    }
 }
 
 bool take_pdf_flag(int argc, char** argv, int& i, PdfOptions& options) {

@@ -9,6 +9,7 @@
 #include "glyve-library/src/visualize/image/image_elem.hpp"
 #include "glyve-pdf/src/tags/attrs.hpp"
 #include "glyve-pdf/src/tags/table.hpp"
+#include "glyve-pdf/src/tags/validate.hpp"
 #include "glyve-utils/src/fault.hpp"
 
 namespace glyve::tags {
@@ -168,12 +169,24 @@ private:
         c.nodes.push_back(kid);
     }
 
-    // The PDF/UA-1 checks on the resolved structure: the children each type
-    // may hold, and headings that skip a level after `last_heading_`. They
-    // belong to the conformance checks; resolution calls them, under
-    // PDF/UA-1 only, where they apply.
-    void validate_children(StructType /*parent*/, const StructElem& /*elem*/) {}
-    void check_heading_order(uint16_t /*level*/, Span /*span*/) {}
+    // The PDF/UA-1 checks on the resolved structure (validate.hpp): the
+    // children each type may hold, and headings that skip a level after
+    // `last_heading_`. Resolution calls them under PDF/UA-1 only.
+    void validate_children(StructType parent, const StructElem& elem) {
+        std::vector<CheckedChild> children;
+        children.reserve(elem.kids.size());
+        for (const StructKid& k : elem.kids) {
+            if (k.kind == StructKid::Kind::Elem) children.push_back({types_[k.a], out_.tree.elems[k.a].location});
+            else children.push_back({std::nullopt, 0});
+        }
+        PdfStandards standards = b_.standards;
+        standards.ua1 = true;
+        tags::validate_children(standards, parent, elem.location, children, out_.diagnostics);
+    }
+    void check_heading_order(uint16_t level, Span span) {
+        if (std::optional<SourceDiagnostic> d = heading_order_error(last_heading_, level, span))
+            out_.diagnostics.push_back(std::move(*d));
+    }
 
     std::vector<StructKid> finish_children(Collector& c) {
         flush(c);

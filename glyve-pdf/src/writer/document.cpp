@@ -111,7 +111,9 @@ void document_stream(std::string& out, ObjWriter& w, std::string_view data, bool
     out.append("\nendstream");
 }
 
-DocState::DocState(Settings settings) : settings_(settings) { pages_root_ = new_ref(SlotKind::Reserved); }
+DocState::DocState(Settings settings) : settings_(settings), conformance_(settings.standards) {
+    pages_root_ = new_ref(SlotKind::Reserved);
+}
 
 Ref DocState::new_ref(SlotKind kind, uint32_t index) {
     slots_.push_back({kind, index, {}});
@@ -166,6 +168,19 @@ Ref DocState::soft_mask_state(Ref group) {
 
 Ref DocState::separation(const Colorant& colorant) {
     const StopColor fallback = document_device(colorant.fallback);
+    // PDF/A wants one colorant to look the same wherever it is used.
+    const std::string key = std::string(1, static_cast<char>(colorant.kind)) + colorant.name;
+    const auto [known, fresh] = colorant_fallbacks_.emplace(key, colorant.fallback);
+    if (!fresh && !(known->second == colorant.fallback)) {
+        ValidationError e;
+        e.kind = ValidationKind::SpotColorantFallbacks;
+        e.sub_kind = colorant.kind == Colorant::Kind::Named ? kColorantNamed
+                     : colorant.kind == Colorant::Kind::All ? kColorantAll
+                                                            : kColorantUnnamed;
+        e.text = colorant.name;
+        conformance_.note(std::move(e));
+    }
+    if (fallback.space == 2) conformance_.note(ValidationKind::MissingCmykProfile);
     static constexpr const char* spaces[] = {"DeviceGray", "DeviceRGB", "DeviceCMYK"};
     std::string body;
     ObjWriter w(body, settings_.pretty, check_limits());
@@ -225,6 +240,7 @@ Ref DocState::function_for(const std::vector<Stop>& raw, std::string& space, int
         } else {
             static constexpr const char* names[] = {"/DeviceGray", "/DeviceRGB", "/DeviceCMYK"};
             cs = names[first.space];
+            if (first.space == 2) conformance_.note(ValidationKind::MissingCmykProfile);
         }
         space = cs;
     }
@@ -540,7 +556,19 @@ std::size_t document_metadata_room(const Metadata& m) {
 
 LimitHit document_first_hit(LimitHit a, LimitHit b) { return a != LimitHit::None ? a : b; }
 
-WriterError document_limit_error(LimitHit hit) {
+ValidationKind document_limit_kind(LimitHit hit) {
+    return hit == LimitHit::Float   ? ValidationKind::FloatTooLarge
+           : hit == LimitHit::Array ? ValidationKind::ArrayTooLong
+                                    : ValidationKind::DictionaryTooLarge;
+}
+
+// PDF/A-1 holds the file to the limits of PDF 1.4 as rules of its own: a
+// breach reported with the others.
+WriterError document_limit_error(LimitHit hit, Conformance& conformance) {
+    if (conformance.forbids(document_limit_kind(hit))) {
+        conformance.note(document_limit_kind(hit));
+        return ValidationErrors{conformance.take()};
+    }
     switch (hit) {
     case LimitHit::Float: return FloatLimitError{};
     case LimitHit::Array: return ArrayLimitError{};
@@ -709,15 +737,44 @@ Result<std::string, WriterError> Document::finish() {
     const Ref dests = write_dests_tree(d, dests_);
     const Ref embedded = write_embedded_files(d, files_, compress_embedded_files(files_, pretty));
     const Ref outline = write_outline(d, outline_);
-    if (d.hit_ != LimitHit::None) return err(document_limit_error(d.hit_));
+    // A limit that a standard sets joins the other breaches below.
+    auto limit_failure = [&](LimitHit hit) -> std::optional<WriterError> {
+        if (hit == LimitHit::None) return std::nullopt;
+        if (!d.conformance_.forbids(document_limit_kind(hit))) return document_limit_error(hit, d.conformance_);
+        d.conformance_.note(document_limit_kind(hit));
+        return std::nullopt;
+    };
+    if (auto failure = limit_failure(d.hit_)) return err(std::move(*failure));
     for (std::size_t i = 0; i < stream_count; ++i) {
-        if (encoded[i].hit != LimitHit::None) return err(document_limit_error(encoded[i].hit));
+        if (auto failure = limit_failure(encoded[i].hit)) return err(std::move(*failure));
     }
     for (auto& img : d.images_) {
         const PreparedImage& p = img.handle->prepared(pretty);
         if (p.error) return err(ImageError{*p.error, img.location});
         if (p.alpha) img.smask = d.new_ref(DocState::SlotKind::SMask, static_cast<uint32_t>(&img - d.images_.data()));
         if (p.icc) img.icc = d.new_ref(DocState::SlotKind::Icc, static_cast<uint32_t>(&img - d.images_.data()));
+        if (p.alpha) d.conformance_.note(ValidationKind::Transparency, img.location);
+        if (img.handle->interpolate()) d.conformance_.note(ValidationKind::SmoothImageScaling, img.location);
+        if (p.components == 4 && !p.icc) d.conformance_.note(ValidationKind::MissingCmykProfile);
+    }
+
+    // What the standards ask of the document as a whole; every breach found
+    // so far, drawing included, fails the finish at once.
+    if (settings_.standards.any()) {
+        for (std::size_t i = 0; i < d.fonts_.size(); ++i) {
+            if (subsets[i].name.size() > kMaxNameBytes) d.conformance_.note(ValidationKind::NameTooLong);
+            if (d.fonts_[i].program->restricted_license()) {
+                ValidationError e;
+                e.kind = ValidationKind::RestrictedFontLicense;
+                e.font = i;
+                d.conformance_.note(std::move(e));
+            }
+        }
+        if (d.slots_.size() + 8 > kMaxIndirectObjects) d.conformance_.note(ValidationKind::TooManyIndirectObjects);
+        check_finished_document(d.conformance_,
+                                FinishedDocument{metadata_, settings_.tagged && struct_tree_ ? &*struct_tree_ : nullptr,
+                                                 outline_, annotations_, files_, settings_.version < Version::Pdf15});
+        if (!d.conformance_.empty()) return err(ValidationErrors{d.conformance_.take()});
     }
 
     for (std::size_t i = 0; i < d.fonts_.size(); ++i) {
@@ -735,6 +792,18 @@ Result<std::string, WriterError> Document::finish() {
         const StructTree empty_tree;
         const StructTree& tree = struct_tree_ ? *struct_tree_ : empty_tree;
         if (auto error = document_struct_tree(d, tree, struct_root, annots)) return err(std::move(*error));
+    }
+
+    // PDF/A: device colours are read as sRGB.
+    Ref output_profile;
+    if (settings_.standards.has_pdfa()) {
+        output_profile = d.new_ref(DocState::SlotKind::Reserved);
+        std::string body;
+        ObjWriter w(body, pretty, false);
+        w.dict_begin();
+        w.entry_int("N", 3);
+        document_stream(body, w, srgb_icc_profile(), true, false, false);
+        d.fill_reserved(output_profile, std::move(body));
     }
 
     // The document-level objects.
@@ -979,6 +1048,18 @@ Result<std::string, WriterError> Document::finish() {
         }
         if (outline) w.entry_ref("Outlines", outline);
         w.entry_ref("Metadata", xmp);
+        if (output_profile) {
+            w.key("OutputIntents");
+            w.array_begin();
+            w.dict_begin();
+            w.entry_name("Type", "OutputIntent");
+            w.entry_name("S", "GTS_PDFA1");
+            w.key("OutputConditionIdentifier"), w.text("sRGB IEC61966-2.1");
+            w.key("Info"), w.text("sRGB IEC61966-2.1");
+            w.entry_ref("DestOutputProfile", output_profile);
+            w.dict_end();
+            w.array_end();
+        }
         if (struct_root) {
             w.entry_ref("StructTreeRoot", struct_root);
             w.key("MarkInfo");
@@ -999,7 +1080,8 @@ Result<std::string, WriterError> Document::finish() {
     };
     // XMP, never compressed, so that tools read it without inflating.
     auto write_xmp = [&](std::string& out, const Hash128& id1) {
-        const std::string packet = xmp_packet(meta, producer, document_uuid(id0), document_uuid(id1));
+        const std::string packet = xmp_packet(meta, producer, document_uuid(id0), document_uuid(id1),
+                                              xmp_identification(settings_.standards));
         ObjWriter w(out, pretty, check);
         w.dict_begin();
         w.entry_name("Type", "Metadata");
@@ -1046,7 +1128,7 @@ Result<std::string, WriterError> Document::finish() {
         all.write(file.data() + start, file.size() - start);
         file.append("\nendobj\n");
     }
-    if (hit != LimitHit::None) return err(document_limit_error(hit));
+    if (hit != LimitHit::None) return err(document_limit_error(hit, d.conformance_));
     const std::size_t xref = file.size();
     file.append("xref\n0 ");
     append_int(file, static_cast<int64_t>(d.slots_.size() + 1));

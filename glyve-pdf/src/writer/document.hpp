@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "glyve-pdf/src/writer/annot.hpp"
+#include "glyve-pdf/src/writer/conformance.hpp"
 #include "glyve-pdf/src/writer/error.hpp"
 #include "glyve-pdf/src/writer/files.hpp"
 #include "glyve-pdf/src/writer/font.hpp"
@@ -52,6 +53,9 @@ struct Settings {
     // The tagging switch: the structure tree handed over is written only
     // with it on.
     bool tagged = false;
+    // What the file claims to conform to: `finish` refuses what these
+    // standards forbid and writes what they ask for (conformance.hpp).
+    Standards standards;
 };
 
 // The document's state that surfaces register resources with.
@@ -64,6 +68,7 @@ public:
     void note(LimitHit hit) {
         if (hit_ == LimitHit::None) hit_ = hit;
     }
+    Conformance& conformance() { return conformance_; }
 
     Rc<RecordedStream> new_stream();
     // An object holding `body`, shared with every earlier identical one.
@@ -164,6 +169,9 @@ private:
                      bool sweep, const Rect& area, const Point& center, float start, float end);
 
     Settings settings_;
+    Conformance conformance_;
+    // The fallback each spot colorant was first drawn with, by name.
+    std::map<std::string, DeviceColor> colorant_fallbacks_;
     LimitHit hit_ = LimitHit::None;
     std::vector<Slot> slots_;
     std::map<std::pair<uint64_t, uint64_t>, Ref> interned_;

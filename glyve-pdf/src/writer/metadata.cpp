@@ -98,7 +98,7 @@ std::string pdf_date(const Date& d) {
 }
 
 std::string xmp_packet(const Metadata& m, std::string_view producer, std::string_view document_id,
-                       std::string_view instance_id) {
+                       std::string_view instance_id, std::string_view identification) {
     std::string x;
     x.append("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n");
     x.append("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n");
@@ -146,7 +146,9 @@ std::string xmp_packet(const Metadata& m, std::string_view producer, std::string
     }
     simple("xmpMM:DocumentID", std::string("uuid:").append(document_id));
     simple("xmpMM:InstanceID", std::string("uuid:").append(instance_id));
-    x.append("</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>");
+    x.append("</rdf:Description>\n");
+    x.append(identification);
+    x.append("</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>");
     return x;
 }
 

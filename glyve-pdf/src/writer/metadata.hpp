@@ -40,8 +40,10 @@ struct Metadata {
 
 // "D:YYYYMMDDHHmmSS+HH'mm'", shortened as the date is.
 std::string pdf_date(const Date& date);
-// The XMP packet, ASCII (other characters as XML references).
+// The XMP packet, ASCII (other characters as XML references);
+// `identification` is a description of its own (conformance.hpp) added as
+// it stands.
 std::string xmp_packet(const Metadata& meta, std::string_view producer, std::string_view document_id,
-                       std::string_view instance_id);
+                       std::string_view instance_id, std::string_view identification = {});
 
 } // namespace glyve::pdfw

@@ -66,9 +66,13 @@ Surface::Surface(DocState& doc, Rc<RecordedStream> stream, Transform base, float
 
 Surface::~Surface() = default;
 
+// PDF 1.4 readers keep at most 28 saved graphics states.
+constexpr std::size_t kPdf14MaxNesting = 28;
+
 void Surface::push_transform(const Transform& t) {
     out().op(Op::Save);
     stack_.push_back(state_);
+    if (stack_.size() > kPdf14MaxNesting) doc_->conformance().note(ValidationKind::NestingTooDeep);
     out().op(Op::Concat);
     nums(t.sx, t.ky, t.kx, t.sy, t.tx, t.ty);
     state_.ctm = concat(state_.ctm, t);
@@ -77,6 +81,7 @@ void Surface::push_transform(const Transform& t) {
 void Surface::push_clip(const Path& path, FillRule rule) {
     out().op(Op::Save);
     stack_.push_back(state_);
+    if (stack_.size() > kPdf14MaxNesting) doc_->conformance().note(ValidationKind::NestingTooDeep);
     write_path(path);
     out().op(Op::Clip);
     out().idx.push_back(rule == FillRule::NonZero ? 0 : 1);
@@ -140,6 +145,7 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
             const auto& k = std::get<Cmyk>(c);
             key = (uint64_t{3} << 56) | (uint64_t{k.c} << 24) | (uint64_t{k.m} << 16) | (uint64_t{k.y} << 8) | k.k;
             if (key == current) return;
+            doc_->conformance().note(ValidationKind::MissingCmykProfile);
             s.op(stroke ? Op::StrokeCmyk : Op::FillCmyk);
             nums(surface_unit(k.c), surface_unit(k.m), surface_unit(k.y), surface_unit(k.k));
         }
@@ -189,6 +195,8 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
             }
         },
         paint);
+    // A sweep is drawn by a PostScript calculator function.
+    if (std::holds_alternative<SweepGradient>(paint)) doc_->conformance().note(ValidationKind::PostScript, location_);
     Rect area = bbox;
     if (auto inv = own.invert()) area = transform_rect(*inv, bbox);
     pattern(doc_->gradient_pattern(paint, concat(concat(base_, state_.ctm), own), area));
@@ -198,6 +206,7 @@ void Surface::set_opacity(float fill, float stroke) {
     fill = surface_opacity(fill);
     stroke = surface_opacity(stroke);
     if (fill == 1 && stroke == 1 && state_.gstate == 0) return;
+    if (fill < 1 || stroke < 1) doc_->conformance().note(ValidationKind::Transparency, location_);
     const Ref ref = doc_->opacity_state(fill, stroke);
     if (ref.num == state_.gstate) return;
     out().op(Op::GState);
@@ -276,6 +285,7 @@ std::optional<Ref> Surface::soft_mask(const Path& path, const Paint& paint, bool
         mask.set_fill(Fill{surface_opacity_paint(paint), 1, fill_ ? fill_->rule : FillRule::NonZero});
     }
     mask.draw_path(path);
+    doc_->conformance().note(ValidationKind::Transparency, location_);
     return doc_->soft_mask_state(doc_->form_ref(form));
 }
 
@@ -349,6 +359,7 @@ void Surface::draw_image(const ImageHandle& image, float width, float height) {
 }
 
 void Surface::draw_xobject(Ref ref) {
+    doc_->conformance().note(ValidationKind::EmbeddedPdf, location_);
     out().op(Op::XObject);
     out().idx.push_back(ref.num);
     out().use(ResourceKind::XObject, ref);
@@ -394,6 +405,9 @@ uint32_t Surface::start_span(const SpanProps& props) {
 
 void Surface::start_artifact(ArtifactType type, std::optional<Rect> bbox) {
     const bool v20 = doc_->settings().version == Version::Pdf20;
+    // Below PDF 1.7 a header or footer cannot say what it is.
+    if ((type == ArtifactType::Header || type == ArtifactType::Footer) && doc_->settings().version < Version::Pdf17)
+        doc_->conformance().note(ValidationKind::StructureNeedsVersion, location_, 1);
     const char* kind = nullptr;
     const char* subtype = nullptr;
     switch (type) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,8 +15,48 @@
 #include <unistd.h>
 
 #include "glyve-pdf/src/writer/document.hpp"
+#include "glyve-pdf/src/writer/image.hpp"
+#include "glyve-utils/src/hash.hpp"
 
 namespace glyve::pdfw::pdfw_testing {
+
+// 8-bit pixels held in memory, counting how often the writer asks for them.
+class TestRaster final : public RasterSource {
+public:
+    TestRaster(uint32_t w, uint32_t h, RasterColor color, std::vector<uint8_t> pixels,
+               std::optional<std::vector<uint8_t>> alpha, std::optional<IccProfile> icc = std::nullopt)
+        : w_(w), h_(h), color_(color), pixels_(std::move(pixels)), alpha_(std::move(alpha)), icc_(std::move(icc)) {}
+
+    uint32_t width() const override { return w_; }
+    uint32_t height() const override { return h_; }
+    RasterColor color() const override { return color_; }
+    std::span<const uint8_t> color_channel() override {
+        ++color_requests;
+        return pixels_;
+    }
+    std::optional<std::span<const uint8_t>> alpha_channel() override {
+        ++alpha_requests;
+        if (!alpha_) return std::nullopt;
+        return std::span<const uint8_t>(*alpha_);
+    }
+    std::optional<IccProfile> icc() const override { return icc_; }
+    Hash128 hash() const override {
+        Sip13Hasher128 h;
+        h.write(pixels_.data(), pixels_.size());
+        h.write_bool(alpha_.has_value());
+        return h.finish128();
+    }
+
+    int color_requests = 0;
+    int alpha_requests = 0;
+
+private:
+    uint32_t w_, h_;
+    RasterColor color_;
+    std::vector<uint8_t> pixels_;
+    std::optional<std::vector<uint8_t>> alpha_;
+    std::optional<IccProfile> icc_;
+};
 
 inline std::string temp_path(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -22,6 +22,25 @@ float text_type3_width(const FontProgram& program, uint16_t glyph) {
     return std::round(program.advance(glyph) * 100.0f) / 100.0f;
 }
 
+// What PDF/A and PDF/UA-1 ask of one drawn glyph: it shows a glyph of the
+// font, maps to text, and that text has no forbidden or private-use code
+// point.
+void text_conformance(Conformance& c, FontId font, const Glyph& g, std::string_view text) {
+    ValidationError e;
+    e.font = font.index;
+    e.glyph = g.id;
+    e.location = g.location;
+    if (g.id == 0 && !text.empty()) {
+        e.kind = ValidationKind::UnmappedText;
+        e.text = std::string(text);
+        c.note(std::move(e));
+    } else if (text.empty()) {
+        e.kind = ValidationKind::MissingCodepoint;
+        c.note(std::move(e));
+    }
+    c.note_text(text, g.location);
+}
+
 } // namespace
 
 FontId DocState::add_font(const FontHandle& program) {
@@ -111,7 +130,11 @@ void Surface::draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs
     double run = 0;
     for (const Glyph& g : glyphs) run += std::isfinite(g.x_advance) ? g.x_advance : 0;
     const Rect bbox{std::min(0.0f, float(run * size)), -size, std::max(0.0f, float(run * size)), size * 0.3f};
+    // A run is reported where its first glyph came from.
+    const uint64_t drawn_at = location_;
+    if (location_ == 0 && !glyphs.empty()) location_ = glyphs.front().location;
     set_opacity(fill ? fill->opacity : 1, stroke ? stroke->opacity : 1);
+    location_ = drawn_at;
     if (fill) set_paint(fill->paint, false, bbox);
     if (stroke) {
         set_line(*stroke);
@@ -152,6 +175,7 @@ void Surface::draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs
     };
     auto finite = [](float v) { return std::isfinite(v) ? double(v) : 0.0; };
 
+    Conformance& conformance = doc_->conformance();
     uint32_t actual_left = 0;  // glyphs still inside an open ActualText span
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const Glyph& g = glyphs[i];
@@ -161,6 +185,7 @@ void Surface::draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs
         const uint32_t end = std::clamp<uint32_t>(g.end, start, static_cast<uint32_t>(text.size()));
         const std::string_view glyph_text = text.substr(start, end - start);
         if (use.location == 0) use.location = g.location;
+        if (conformance.standards().any()) text_conformance(conformance, font, g, glyph_text);
 
         // A cluster of several glyphs reads as its text once, whatever the
         // glyphs map to; a single glyph maps to its text, or says it anew.

@@ -333,42 +333,6 @@ TEST(WriterTest, StrokesArePdfValidWhateverTheEngineAccepts) {
 
 // --- images -------------------------------------------------------------
 
-class TestRaster final : public RasterSource {
-public:
-    TestRaster(uint32_t w, uint32_t h, RasterColor color, std::vector<uint8_t> pixels,
-               std::optional<std::vector<uint8_t>> alpha, std::optional<IccProfile> icc = std::nullopt)
-        : w_(w), h_(h), color_(color), pixels_(std::move(pixels)), alpha_(std::move(alpha)), icc_(std::move(icc)) {}
-
-    uint32_t width() const override { return w_; }
-    uint32_t height() const override { return h_; }
-    RasterColor color() const override { return color_; }
-    std::span<const uint8_t> color_channel() override {
-        ++color_requests;
-        return pixels_;
-    }
-    std::optional<std::span<const uint8_t>> alpha_channel() override {
-        ++alpha_requests;
-        if (!alpha_) return std::nullopt;
-        return std::span<const uint8_t>(*alpha_);
-    }
-    std::optional<IccProfile> icc() const override { return icc_; }
-    Hash128 hash() const override {
-        Sip13Hasher128 h;
-        h.write(pixels_.data(), pixels_.size());
-        h.write_bool(alpha_.has_value());
-        return h.finish128();
-    }
-
-    int color_requests = 0;
-    int alpha_requests = 0;
-
-private:
-    uint32_t w_, h_;
-    RasterColor color_;
-    std::vector<uint8_t> pixels_;
-    std::optional<std::vector<uint8_t>> alpha_;
-    std::optional<IccProfile> icc_;
-};
 
 std::string fixture_jpeg() { return read_file(GLYVE_PDFW_TESTDATA "/red-16x8.jpg"); }
 
