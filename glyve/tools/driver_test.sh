@@ -98,7 +98,9 @@ locale: none'
 
 # The resolved cell grids of a table under the export preamble's rule and
 # of a page-header grid, in document order.
-out=$("$driver" --grids "$data/grids/export.glv"); code=$?
+# Tables and grids the paged layout does not lay out yet warn; the grids are
+# what is checked.
+out=$("$driver" --grids "$data/grids/export.glv" | grep -v ': warning: .* was ignored during paged export$'); code=${PIPESTATUS[0]}
 side='0.5pt + luma(74.51%)'
 expected="grid 2x1 cols [auto, auto] rows [auto] gutter false
 (0,0) cell 1x1 fill none stroke [$side, $side, $side, $side] overridden [0, 0, 0, 0] breakable true kind data
@@ -126,7 +128,7 @@ out=$("$driver" --stats "$data/themes/equal-bytes.glv" 2>&1 >/dev/null); code=$?
   { printf 'equal themes: exit %s, stats:\n%s\n' "$code" "$out"; fail=1; }
 
 # The PDF test mode: the clean fixture exports to a file qpdf accepts (one
-# page: the stand-in layout lays nothing out yet); a bad flag value prints
+# page); a bad flag value prints
 # the usage and exits 2; a page range with tagging on is the export's error.
 pdf="$scratch/out.pdf"
 out=$("$driver" --pdf "$pdf" --pdf-untagged --pdf-pages 1- --pdf-version 2.0 --pdf-standard a-2b \
@@ -155,24 +157,28 @@ out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
   { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 # Laid-out pages: every fixture of glyve-layout/tests/pages prints the
-# pages its .frames file holds.
+# pages its .frames file holds, laid out with the test lines.
 pages=$(dirname "$0")/../../glyve-layout/tests/pages
 for fixture in "$pages"/*.glv; do
-  out=$("$driver" --frames "$fixture" 2>&1)
+  out=$("$driver" --frames "$fixture" --test-lines 2>&1)
   [[ "$out" == "$(cat "${fixture%.glv}.frames")" ]] ||
     { printf 'frames of %s differ:\n%s\n' "$(basename "$fixture")" "$out"; fail=1; }
 done
-# Forty runs of tagged paragraphs lay out alike on one thread and on eight,
-# with memoisation on and off.
+# Forty runs of tagged paragraphs with a warning word each lay out alike,
+# with the same warnings in run order, on one thread and on eight, with
+# memoisation on and off.
 many="$scratch/many.glv"
-for n in $(seq 1 40); do printf '= Part %s\nText %s #metadata(%s) more.\n\n#pagebreak()\n' "$n" "$n" "$n"; done > "$many"
-one=$("$driver" --frames "$many" --threads 1)
+for n in $(seq 1 40); do printf '= Part %s\nText %s #metadata(%s) #"warn:%s" more.\n\n#pagebreak()\n' "$n" "$n" "$n" "$n"; done > "$many"
+one=$("$driver" --frames "$many" --test-lines --threads 1 2>&1)
 for run in "--threads 8" "--threads 8 off" "--threads 1 off"; do
   set -- $run
-  if [[ ${3:-} == off ]]; then out=$(GLYVE_MEMO=off "$driver" --frames "$many" "$1" "$2")
-  else out=$("$driver" --frames "$many" "$1" "$2"); fi
+  if [[ ${3:-} == off ]]; then out=$(GLYVE_MEMO=off "$driver" --frames "$many" --test-lines "$1" "$2" 2>&1)
+  else out=$("$driver" --frames "$many" --test-lines "$1" "$2" 2>&1); fi
   [[ "$out" == "$one" ]] || { echo "frames with $run differ from one thread"; fail=1; }
 done
 [[ $(grep -c '^page ' <<<"$one") == 41 ]] || { echo "forty runs: $(grep -c '^page ' <<<"$one") pages"; fail=1; }
+[[ $(grep -c 'tag start metadata' <<<"$one") == 40 ]] || { echo "forty runs: the metadata tags are missing"; fail=1; }
+[[ "$(grep -o 'warning: warn:[0-9]*' <<<"$one" | tr '\n' ' ')" == "$(for n in $(seq 1 40); do printf 'warning: warn:%s ' "$n"; done)" ]] ||
+  { echo "forty runs: the warnings are not one per run in run order"; fail=1; }
 
 exit $fail

@@ -25,24 +25,11 @@ using RunOutcome = std::pair<SourceResult<std::vector<LaidOutPage>>, Sink>;
 SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, LibraryRef library,
                                                     const Content& content, StyleChain outer_styles) {
     Engine engine{h.world, library, h.introspector, h.traced, h.sink, route_extend(h.route)};
-    SplitLocator locator(locator_root());
-
-    // One list marked as applying outside any container: page-run layout
-    // keeps only such entries for the page-wide styles.
-    Styles marked = styles_from_chain(outer_styles, 0);
-    styles_mark_all(marked);
-    const StyleChain styles(marked, nullptr);
-
-    DocumentMeta meta;
-    document_info_populate(meta, styles);
-    document_info_populate_locale(meta, styles);
-
-    const RealizeRoutine realize = engine.routines().realize;
-    if (!realize) return err(hinted_error_at(content.span(), hinted_from_message("realize: not available yet")));
     // The children borrow from the arenas; both outlive every item.
-    Arenas arenas;
-    RealizeKind kind = RealizeKind::of_document(meta);
-    std::vector<Pair> children = TRY(realize(kind, engine, locator, arenas, content, styles));
+    SplitLocator locator(locator_root());
+    RealizedDocument realized = TRY(realize_document(engine, locator, content, outer_styles));
+    std::vector<Pair>& children = realized.pairs;
+    const StyleChain styles(realized.arenas->styles.back(), nullptr);
 
     std::vector<PageItem> items = collect_page_items(children, locator, styles);
 
@@ -95,11 +82,40 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
 
     PagedIntrospectorPtr introspector = introspect_pages(pages);
     auto document = make_counted<PagedDocument>(std::move(pages), std::move(introspector));
-    document->set_meta(std::move(meta));
+    document->set_meta(std::move(realized.meta));
     return PagedDocumentRef(std::move(document));
 }
 
 } // namespace
+
+SourceResult<RealizedDocument> realize_document(Engine& engine, SplitLocator& locator, const Content& content,
+                                                StyleChain outer_styles) {
+    RealizedDocument out{std::make_unique<Arenas>(), {}, {}};
+    // One list marked as applying outside any container: page-run layout
+    // keeps only such entries for the page-wide styles.
+    Styles marked = styles_from_chain(outer_styles, 0);
+    styles_mark_all(marked);
+    out.arenas->styles.push_back(std::move(marked));
+    out.arenas->content.push_back(content);
+    const StyleChain styles(out.arenas->styles.back(), nullptr);
+
+    document_info_populate(out.meta, styles);
+    document_info_populate_locale(out.meta, styles);
+
+    const RealizeRoutine realize = engine.routines().realize;
+    if (!realize) return err(hinted_error_at(content.span(), hinted_from_message("realize: not available yet")));
+    RealizeKind kind = RealizeKind::of_document(out.meta);
+    out.pairs = TRY(realize(kind, engine, locator, *out.arenas, out.arenas->content.back(), styles));
+    return out;
+}
+
+SourceResult<RealizedDocument> realize_document_apart(Engine& engine, const Content& content, StyleChain styles) {
+    Sink sink;
+    Engine apart{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(sink),
+                 route_extend(route_track(engine.route))};
+    SplitLocator locator(locator_root());
+    return realize_document(apart, locator, content, styles);
+}
 
 PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
     IntrospectionIndexer indexer;
