@@ -14,6 +14,7 @@
 #include "glyve-realize/src/realize.hpp"
 #include "glyve-utils/src/fault.hpp"
 #include "glyve-utils/src/parallel.hpp"
+#include "glyve-utils/src/stack.hpp"
 #include "glyve/src/engine_memo.hpp"
 
 namespace glyve {
@@ -117,8 +118,31 @@ SourceResult<RealizedDocument> realize_document_apart(Engine& engine, const Cont
     return realize_document(apart, locator, content, styles);
 }
 
+namespace {
+
+// The start and end tags of a frame, nested groups included.
+void count_page_tags(const Frame& frame, std::size_t& starts, std::size_t& ends) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
+            grow_stack([&] { count_page_tags(group->frame, starts, ends); });
+        } else if (const Tag* tag = std::get_if<Tag>(&item.second)) {
+            ++(tag->kind == Tag::Kind::Start ? starts : ends);
+        }
+    }
+}
+
+} // namespace
+
 PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
+    // Sized once: growing the entry list and the tables tag by tag moves
+    // large blocks and, on a fresh heap, faults in every copy.
+    std::size_t starts = 0;
+    std::size_t ends = 0;
+    for (const Page& page : pages) count_page_tags(page.frame, starts, ends);
     IntrospectionIndexer indexer;
+    indexer.current.reserve(starts + ends);
+    indexer.seen.reserve(starts);
+    indexer.keys.reserve(ends);
     std::vector<std::optional<Numbering>> numberings;
     std::vector<Content> supplements;
     numberings.reserve(pages.size());
