@@ -177,6 +177,11 @@ for run in "--threads 8" "--threads 8 off" "--threads 1 off"; do
   [[ "$out" == "$one" ]] || { echo "frames with $run differ from one thread"; fail=1; }
 done
 [[ $(grep -c '^page ' <<<"$one") == 41 ]] || { echo "forty runs: $(grep -c '^page ' <<<"$one") pages"; fail=1; }
+for bad in "--threads 0" "--threads x"; do
+  # shellcheck disable=SC2086
+  err=$("$driver" --frames "$many" $bad 2>&1 >/dev/null); code=$?
+  [[ $code == 2 && "$err" == usage:* ]] || { printf 'frames %s: exit %s, printed:\n%s\n' "$bad" "$code" "$err"; fail=1; }
+done
 [[ $(grep -c 'tag start metadata' <<<"$one") == 40 ]] || { echo "forty runs: the metadata tags are missing"; fail=1; }
 [[ "$(grep -o 'warning: warn:[0-9]*' <<<"$one" | tr '\n' ' ')" == "$(for n in $(seq 1 40); do printf 'warning: warn:%s ' "$n"; done)" ]] ||
   { echo "forty runs: the warnings are not one per run in run order"; fail=1; }

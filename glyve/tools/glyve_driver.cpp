@@ -35,9 +35,10 @@
 //
 // `--realize`, `--text` and `--meta` print what the last pass made: the
 // realized pairs (realized again beside the laid-out document, which keeps
-// none, with that pass's introspector), their plain text, or the document's metadata record, one
-// field a line ("title: ...", "author: ...", "description: ...",
-// "keywords: ...", "date: ...", "locale: ..."; absent fields as none).
+// none, with that pass's introspector), their plain text, or the document's
+// metadata record, one field a line ("title: ...", "author: ...",
+// "description: ...", "keywords: ...", "date: ...", "locale: ..."; absent
+// fields as none).
 // `--grids` prints the resolved cell grid of every table and grid among
 // the realized pairs, in their order (the form is cell_grid.hpp's).
 //
