@@ -30,7 +30,7 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
     SplitLocator locator(locator_root());
     RealizedDocument realized = TRY(realize_document(engine, locator, content, outer_styles));
     std::vector<Pair>& children = realized.pairs;
-    const StyleChain styles(realized.arenas->styles.back(), nullptr);
+    const StyleChain styles = realized.styles;
 
     std::vector<PageItem> items = collect_page_items(children, locator, styles);
 
@@ -91,14 +91,15 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
 
 SourceResult<RealizedDocument> realize_document(Engine& engine, SplitLocator& locator, const Content& content,
                                                 StyleChain outer_styles) {
-    RealizedDocument out{std::make_unique<Arenas>(), {}, {}};
+    RealizedDocument out{std::make_unique<Arenas>(), {}, {}, {}};
     // One list marked as applying outside any container: page-run layout
     // keeps only such entries for the page-wide styles.
     Styles marked = styles_from_chain(outer_styles, 0);
     styles_mark_all(marked);
     out.arenas->styles.push_back(std::move(marked));
     out.arenas->content.push_back(content);
-    const StyleChain styles(out.arenas->styles.back(), nullptr);
+    out.styles = StyleChain(out.arenas->styles.back(), nullptr);
+    const StyleChain styles = out.styles;
 
     document_info_populate(out.meta, styles);
     document_info_populate_locale(out.meta, styles);

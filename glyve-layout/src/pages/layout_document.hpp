@@ -27,6 +27,8 @@ SourceResult<PagedDocumentRef> layout_document(Engine& engine, const Content& co
 struct RealizedDocument {
     std::unique_ptr<Arenas> arenas;
     std::vector<Pair> pairs;
+    // The marked chain the content was realized under (in the arenas).
+    StyleChain styles;
     DocumentMeta meta;
 };
 SourceResult<RealizedDocument> realize_document(Engine& engine, SplitLocator& locator, const Content& content,
