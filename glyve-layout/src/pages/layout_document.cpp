@@ -1,5 +1,6 @@
 #include "glyve-layout/src/pages/layout_document.hpp"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,13 @@ namespace glyve {
 namespace {
 
 using RunOutcome = std::pair<SourceResult<std::vector<LaidOutPage>>, Sink>;
+
+// A page to finalise: its physical number and the tags that precede it.
+struct PlannedPage {
+    LaidOutPage laid;
+    std::vector<Tag> tags;
+    std::size_t physical;
+};
 
 SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, LibraryRef library,
                                                     const Content& content, StyleChain outer_styles) {
@@ -54,26 +62,55 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
                                                  std::move(s.warnings), std::move(s.values)}));
     }
 
-    PageCounterState counter;
+    // Every page's physical position and the tags before it are known once
+    // the runs are done: the pages are planned in item order (blank pages
+    // for parity requests laid out here), assembled on the pool, and then
+    // numbered in order. Planning stops at the first failed run; the pages
+    // before it still meet their counter updates first, as they would one
+    // page at a time.
+    std::vector<PlannedPage> planned;
+    std::optional<SourceResult<Page>> failure;
     std::vector<Tag> pending;
-    CowVec<Page> pages;
     std::size_t next_run = 0;
+    const auto plan = [&](LaidOutPage laid) {
+        planned.push_back(PlannedPage{std::move(laid), std::move(pending), planned.size() + 1});
+        pending.clear();
+    };
     for (const PageItem& item : items) {
         if (std::holds_alternative<PageRunItem>(item)) {
             SourceResult<std::vector<LaidOutPage>>& laid = outcomes[next_run++].first;
-            if (!laid) return err(std::move(laid).error());
-            for (LaidOutPage& page : *laid) pages.push_back(TRY(finalize_page(engine, counter, pending, std::move(page))));
+            if (!laid) {
+                failure = err(std::move(laid).error());
+                break;
+            }
+            for (LaidOutPage& page : *laid) plan(std::move(page));
         } else if (const PageParityItem* parity = std::get_if<PageParityItem>(&item)) {
-            if (pages.size() % 2 != (parity->parity == Parity::Odd ? 1u : 0u)) continue;
-            std::vector<LaidOutPage> blank = TRY(layout_page_run(engine, {}, parity->locator, parity->styles));
-            if (blank.empty()) glyve_fault("an empty run to give a page");
-            pages.push_back(TRY(finalize_page(engine, counter, pending, std::move(blank.front()))));
+            if (planned.size() % 2 != (parity->parity == Parity::Odd ? 1u : 0u)) continue;
+            SourceResult<std::vector<LaidOutPage>> blank = layout_page_run(engine, {}, parity->locator, parity->styles);
+            if (!blank) {
+                failure = err(std::move(blank).error());
+                break;
+            }
+            if (blank->empty()) glyve_fault("an empty run to give a page");
+            plan(std::move(blank->front()));
         } else {
             for (const Pair& pair : std::get<PageTagsItem>(item).children) {
                 if (content_is<TagElem>(*pair.content)) pending.push_back(content_fields<TagElem>(*pair.content).tag);
             }
         }
     }
+    std::vector<Page> assembled = run_in_order(planned.size(), [&](std::size_t i) {
+        PlannedPage& page = planned[i];
+        return assemble_page(page.physical, std::move(page.tags), std::move(page.laid));
+    });
+    if (assembled.size() != planned.size()) glyve_fault("an assembled page for every planned one");
+    PageCounterState counter;
+    CowVec<Page> pages;
+    for (Page& page : assembled) {
+        TRY(number_page(engine, counter, page));
+        pages.push_back(std::move(page));
+    }
+    if (failure) return err(std::move(*failure).error());
     if (pages.empty()) glyve_fault("a document to have a page");
     if (!pending.empty()) {
         Page& last = pages.mut_at(pages.size() - 1);

@@ -269,5 +269,27 @@ TEST(PageDocument, EveryRunsWarningsCountWhenOneFails) {
     }
 }
 
+// The pages are assembled on the pool but numbered in order: a counter
+// update failing on page 1 comes before a run failing later, and a run
+// failing before the page with the update comes first.
+TEST(PageDocument, TheFirstFailureInPageOrderIsTheError) {
+    const testing::TestLinesScope lines;
+    const struct {
+        const char* source;
+        const char* error;
+    } rows[] = {
+        {"A #counter(page).update(n => panic(\"first\"))\n#pagebreak()\nB #\"fail:later\"", "panicked with: first"},
+        {"A #\"fail:first\"\n#pagebreak()\nB #counter(page).update(n => panic(\"later\"))", "fail:first"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        set_layout_threads_for_testing(8);
+        const Warned warned = compile(testing::MemoryWorld(row.source));
+        set_layout_threads_for_testing(0);
+        ASSERT_FALSE(warned.ok());
+        EXPECT_EQ(warned.errors().front().message.view(), row.error);
+    }
+}
+
 } // namespace
 } // namespace glyve
