@@ -1,12 +1,14 @@
 // Counters: 5,000 numbered headings, each followed by a context display of
-// the heading counter, laid out once to build an introspector and then laid
-// out again against it, as the second pass of a compilation does. The
-// figure is 100 ms for that pass on one core, with the heading counter's
-// sequence computed once per pass (every other display reuses it).
+// the heading counter, laid out once (with the test lines) to build an
+// introspector and then realized again against it, as the second pass of a
+// compilation does before its layout. The figure is 100 ms for that
+// realization on one core, with the heading counter's sequence computed once
+// per pass (every other display reuses it).
 //
 // The document is evaluated once beforehand; each round empties the caches
 // (a new pass meets a new introspector, so nothing of an earlier one
-// holds), lays out the first pass untimed and times the second.
+// holds), lays out the first pass untimed and times the second's
+// realization.
 //
 // Prints the median, the sequence computations and reuses of the last
 // round and the load; exits non-zero when the median is above its figure,
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "glyve-eval/src/eval.hpp"
+#include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/target.hpp"
@@ -41,8 +44,8 @@ constexpr int kHeadings = 5000;
 // `display` false: the same document with a context of plain text in place
 // of each display, the pass's cost without counters (printed beside).
 std::string document(bool display) {
-    // A fixed hanging indent: the automatic one measures each number through
-    // the layout routine, which the null layout here does not provide.
+    // A fixed hanging indent: the automatic one would measure each number
+    // through layout, which is not what is timed.
     std::string out = "#set heading(numbering: \"1.\", hanging-indent: 0pt)\n";
     for (int i = 0; i < kHeadings; ++i) {
         out += "= Heading " + std::to_string(i) + "\n";
@@ -73,9 +76,9 @@ void paragraph_texts(const Content& c, std::vector<std::string>& out) {
 }
 
 // Each heading's display reads its own number.
-bool displays_right(const PagedDocument& document) {
+bool displays_right(const std::vector<Pair>& realized) {
     std::vector<std::string> texts;
-    for (const Pair& pair : document.realized()) {
+    for (const Pair& pair : realized) {
         if (content_is<ParElem>(*pair.content)) paragraph_texts(*pair.content, texts);
     }
     if (texts.size() != static_cast<std::size_t>(kHeadings)) return false;
@@ -125,7 +128,7 @@ Measured measure(bool display, int rounds) {
         Sink first_sink;
         Engine first{Tracked<World>(world),   world.library(), Tracked<Introspector>(empty_introspector()),
                      Tracked<Traced>(traced), TrackedSink(first_sink), Route()};
-        SourceResult<PagedDocumentRef> previous = layout_document_with(first, content, base, StandInPages{});
+        SourceResult<PagedDocumentRef> previous = layout_document(first, content, base);
         if (!previous) {
             std::fprintf(stderr, "the first pass failed: %s\n", previous.error()[0].message.to_string().c_str());
             m.failure = 1;
@@ -135,8 +138,9 @@ Measured measure(bool display, int rounds) {
         Sink sink;
         Engine engine{Tracked<World>(world),   world.library(), Tracked<Introspector>((*previous)->introspector()),
                       Tracked<Traced>(traced), TrackedSink(sink), Route()};
+        SplitLocator locator(locator_root());
         const auto start = std::chrono::steady_clock::now();
-        SourceResult<PagedDocumentRef> pass = layout_document_with(engine, content, base, StandInPages{});
+        SourceResult<RealizedDocument> pass = realize_document(engine, locator, content, base);
         times.push_back(ms_since(start));
         if (!pass) {
             std::fprintf(stderr, "the second pass failed: %s\n", pass.error()[0].message.to_string().c_str());
@@ -148,7 +152,7 @@ Measured measure(bool display, int rounds) {
             m.failure = 2;
             return m;
         }
-        if (display && !displays_right(**pass)) {
+        if (display && !displays_right(pass->pairs)) {
             std::fprintf(stderr, "a display does not read its heading's number\n");
             m.failure = 2;
             return m;
@@ -168,6 +172,7 @@ Measured measure(bool display, int rounds) {
 
 int main(int argc, char** argv) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    set_inline_layout_for_testing(testing::test_lines());
     const int rounds = smoke ? 1 : 7;
     const Measured counters = measure(true, rounds);
     if (counters.failure) return counters.failure;

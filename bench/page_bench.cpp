@@ -6,15 +6,20 @@
 // Each timing empties the caches first and times the layout call of the
 // first compile pass alone. Prints the figures; exits non-zero when the
 // document does not give 100 pages or, without `--smoke`, a figure is
-// missed. `--smoke` runs one round.
+// missed. `--smoke` runs one round. `--test-lines` lays the paragraphs out
+// with the test lines in place of inline layout, which shows what the page
+// runs themselves scale to; its figure is printed as "test lines" and not
+// held to the bound.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
 #include "glyve-layout/src/pages/finalize.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
@@ -34,10 +39,15 @@ double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::string document_source() {
+// With the test lines every word is a line: one word a paragraph keeps each
+// run on one page.
+std::string document_source(bool test_lines) {
     std::string source;
     for (int run = 0; run < 100; ++run) {
-        for (int p = 0; p < 30; ++p) source += "Run " + std::to_string(run) + " paragraph " + std::to_string(p) + ".\n\n";
+        for (int p = 0; p < 30; ++p) {
+            const std::string r = std::to_string(run), n = std::to_string(p);
+            source += test_lines ? "Run" + r + "p" + n + "\n\n" : "Run " + r + " paragraph " + n + ".\n\n";
+        }
         if (run < 99) source += "#pagebreak()\n";
     }
     return source;
@@ -91,9 +101,19 @@ double finalise_hundred() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    bool smoke = false;
+    bool test_lines = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
+        else if (std::strcmp(argv[i], "--test-lines") == 0) test_lines = true;
+        else {
+            std::fprintf(stderr, "usage: page_bench [--smoke] [--test-lines]\n");
+            return 2;
+        }
+    }
+    if (test_lines) set_inline_layout_for_testing(testing::test_lines());
     const int rounds = smoke ? 1 : 5;
-    testing::MemoryWorld world(document_source());
+    testing::MemoryWorld world(document_source(test_lines));
     world.add_font(testing::font_from_file(std::string(GLYVE_STORED_FONTS) + "/LibertinusSerif-Regular.otf"));
 
     std::vector<double> one, eight, final;
@@ -115,9 +135,12 @@ int main(int argc, char** argv) {
         return v[v.size() / 2];
     };
     const double m1 = median(one), m8 = median(eight), mf = median(final);
-    std::printf("page runs, 100 x 30 paragraphs: %.2f ms on 1 thread, %.2f ms on 8 (%.2fx, figure 4x; %zu hardware threads)\n",
-                m1, m8, m1 / m8, parallel_threads());
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("page runs, 100 x 30 paragraphs%s: %.2f ms on 1 thread, %.2f ms on 8 (%.2fx, figure 4x; %zu hardware "
+                "threads, load %.2f)\n",
+                test_lines ? " with test lines" : "", m1, m8, m1 / m8, parallel_threads(), load[0]);
     std::printf("finalising and introspecting 100 pages: %.3f ms (figure 5 ms)\n", mf);
-    if (!smoke && (m1 / m8 < 4.0 || mf > 5.0)) return 4;
+    if (!smoke && ((!test_lines && m1 / m8 < 4.0) || mf > 5.0)) return 4;
     return 0;
 }

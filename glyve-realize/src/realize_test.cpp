@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
@@ -87,6 +88,8 @@ std::string rendered(const SourceDiagnostic& d) {
 // fragment is asked for) and keeps the last pass's pairs.
 Outcome realize_main(std::string_view main, bool fragment = false) {
     const testing::MemoryWorld world(main);
+    // The pass's document is laid out for real, with lines no font decides.
+    const testing::TestLinesScope test_lines;
     Outcome out;
     Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
         out.lines.clear();
@@ -98,8 +101,7 @@ Outcome realize_main(std::string_view main, bool fragment = false) {
         SourceResult<std::vector<Pair>> pairs = engine.routines().realize(kind, engine, locator, arenas, content, styles);
         if (!pairs) return SourceResult<PagedDocumentRef>(err(std::move(pairs).error()));
         for (const Pair& p : pairs.value()) out.lines.push_back(line_of(p));
-        static const StandInPages one;
-        return layout_document_with(engine, content, styles, one);
+        return layout_document(engine, content, styles);
     });
     if (!warned.ok()) {
         for (const SourceDiagnostic& d : warned.errors()) out.errors.push_back(rendered(d));

@@ -44,7 +44,7 @@ inline constexpr std::string_view kConvergenceHelpHint =
 
 namespace detail {
 
-// One pass's layout: `layout_document`, or a test's wrapper of it or of the stand-in pass.
+// One pass's layout: `layout_document`, or a test's wrapper of it.
 using LayoutDocumentFn = std::function<SourceResult<PagedDocumentRef>(Engine&, const Content&, StyleChain)>;
 
 // `compile` with the layout of each pass given.

@@ -1,5 +1,6 @@
-// Whole compilations against the standard library with the stand-in page
-// layout: states, locations and queries read through the passes.
+// Whole compilations against the standard library with real page layout:
+// states, locations and queries read through the passes. Pages are shaped
+// with explicit page breaks.
 
 #include "glyve/src/compile.hpp"
 
@@ -7,15 +8,16 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 #include "glyve-library/src/introspection/state.hpp"
 #include "glyve/src/span_byte_range.hpp"
+#include "glyve/testing/compile_realized.hpp"
 #include "glyve/testing/memory_world.hpp"
 
 namespace glyve {
@@ -48,31 +50,19 @@ void collect_texts(const Content& c, std::string& out) {
     }
 }
 
-std::string texts(const PagedDocument& document) {
+std::string texts(std::span<const Pair> realized) {
     std::string out;
-    for (const Pair& pair : document.realized()) collect_texts(*pair.content, out);
+    for (const Pair& pair : realized) collect_texts(*pair.content, out);
     return out;
 }
 
-struct Outcome {
-    Warned warned;
-    std::size_t passes = 0;
-};
+using Outcome = testing::RealizedCompile;
 
-// `page_of` places elements by their kind, pass by pass.
-Outcome compile_main(std::string_view main, std::function<std::size_t(const Content&, std::size_t)> page_of = {}) {
+std::string texts(const Outcome& out) { return texts(out.realized.pairs); }
+
+Outcome compile_main(std::string_view main) {
     const testing::MemoryWorld world(main);
-    std::size_t pass = 0;
-    Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
-        ++pass;
-        StandInPages pages;
-        if (page_of) {
-            pages.page_count = 2;
-            pages.page_of = [&](const Content& element) { return page_of(element, pass); };
-        }
-        return layout_document_with(engine, content, styles, pages);
-    });
-    return Outcome{std::move(warned), pass};
+    return testing::compile_realized(world);
 }
 
 const std::string kSummary = "document did not converge within five attempts | see 1 additional warning for more "
@@ -113,29 +103,36 @@ TEST(CompileLibrary, StatesAndLocationsThroughThePasses) {
         const Outcome out = compile_main(c.main);
         ASSERT_TRUE(out.warned.ok()) << rendered(out.warned.errors()).front();
         EXPECT_EQ(out.passes, c.passes);
-        EXPECT_EQ(texts(out.warned.document()), c.texts);
+        EXPECT_EQ(texts(out), c.texts);
         EXPECT_EQ(rendered(out.warned.warnings), c.warnings);
     }
 }
 
 TEST(CompileLibrary, PageOfHereSettlesInTheSecondPass) {
-    // Every element lands on page 2, which pass 1 cannot know yet.
-    const Outcome out = compile_main("#context here().page()", [](const Content&, std::size_t) { return 2; });
+    // The context lands on page 2, which pass 1 cannot know yet.
+    const Outcome out = compile_main("#pagebreak()\n#context here().page()");
     ASSERT_TRUE(out.warned.ok());
     EXPECT_EQ(out.passes, 2u);
-    EXPECT_EQ(texts(out.warned.document()), "2");
+    EXPECT_EQ(texts(out), "2");
 }
 
 TEST(CompileLibrary, ElementThatKeepsMovingIsReported) {
-    // The labelled text alternates between pages 2 and 1 from pass to pass;
-    // the context reads where it is.
-    const Outcome out = compile_main("#[Moving] <m>\n#context for m in query(<m>) [#m.location().page()]",
-                                     [](const Content&, std::size_t pass) { return pass % 2 == 1 ? 2 : 1; });
+    // The labelled text alternates between pages 2 and 1 from pass to pass:
+    // a page break goes before it while it was on page 1. Both contexts
+    // read where it is, and each read is a finding.
+    const Outcome out = compile_main(
+        "#context { let q = query(<m>); if q.len() == 0 or q.first().location().page() == 1 { pagebreak() } }\n"
+        "#[Moving] <m>\n#context for m in query(<m>) [#m.location().page()]");
     ASSERT_TRUE(out.warned.ok()) << rendered(out.warned.errors()).front();
     EXPECT_EQ(out.passes, 5u);
-    ASSERT_EQ(out.warned.warnings.size(), 2u);
-    EXPECT_EQ(rendered(out.warned.warnings[0]), kSummary);
-    EXPECT_EQ(out.warned.warnings[1].message.view(), "page number of the text did not stabilize");
+    ASSERT_EQ(out.warned.warnings.size(), 3u) << ::testing::PrintToString(rendered(out.warned.warnings));
+    EXPECT_EQ(rendered(out.warned.warnings[0]), "document did not converge within five attempts | see 2 additional "
+                                                "warnings for more details | " + std::string(kConvergenceHelpHint));
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(out.warned.warnings[i].message.view(), "page number of the text did not stabilize");
+        EXPECT_NE(rendered(out.warned.warnings[i]).find("- run 4: page 2\n- run 5: page 1\n- final: page 2"),
+                  std::string::npos);
+    }
 }
 
 TEST(CompileLibrary, ContextErrorsAndEval) {
@@ -157,7 +154,7 @@ TEST(CompileLibrary, ContextErrorsAndEval) {
     }
     const Outcome ok = compile_main("#eval(\"1 + 1\")");
     ASSERT_TRUE(ok.warned.ok());
-    EXPECT_EQ(texts(ok.warned.document()), "2");
+    EXPECT_EQ(texts(ok), "2");
 }
 
 // A show rule's function failing in another file: the error carries the
@@ -174,9 +171,7 @@ TEST(CompileLibrary, ShowRuleTracePointsAndResultSpans) {
     const auto run = [](std::string_view main, std::string_view lib) {
         testing::MemoryWorld world(main);
         world.set_file("/lib.glv", lib);
-        return detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
-            return layout_document_with(engine, content, styles, StandInPages{});
-        });
+        return testing::compile_realized(world).warned;
     };
     const Warned elsewhere =
         run("#import \"lib.glv\": f\n#show heading: it => f(it)\n= A", "#let f(it) = panic(\"far\")");
@@ -191,9 +186,9 @@ TEST(CompileLibrary, ShowRuleTracePointsAndResultSpans) {
 
     const std::string main = "#show heading: it => \"shown\"\n= A";
     testing::MemoryWorld world(main);
-    const Warned shown = detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
-        return layout_document_with(engine, content, styles, StandInPages{});
-    });
+    const testing::RealizedCompile compiled = testing::compile_realized(world);
+    const Warned& shown = compiled.warned;
+    const std::vector<Pair>& realized = compiled.realized.pairs;
     ASSERT_TRUE(shown.ok()) << rendered(shown.errors()).front();
     std::optional<Span> span;
     std::function<void(const Content&)> find = [&](const Content& c) {
@@ -203,8 +198,8 @@ TEST(CompileLibrary, ShowRuleTracePointsAndResultSpans) {
         } else if (content_is<StyledElem>(c)) find(content_fields<StyledElem>(c).child);
         else if (content_is<ParElem>(c)) find(content_fields<ParElem>(c).body);
     };
-    for (const Pair& pair : shown.document().realized()) find(*pair.content);
-    ASSERT_TRUE(span) << texts(shown.document());
+    for (const Pair& pair : realized) find(*pair.content);
+    ASSERT_TRUE(span) << texts(realized);
     const std::optional<ByteRange> range = span_byte_range(world, *span, SpanDetail::none());
     ASSERT_TRUE(range);
     EXPECT_NE(main.substr(range->start, range->end - range->start).find("it => \"shown\""), std::string::npos)
@@ -230,7 +225,7 @@ TEST(CompileLibrary, TargetAndTheTopLevelNatives) {
         SCOPED_TRACE(row.main);
         const Outcome out = compile_main(row.main);
         ASSERT_TRUE(out.warned.ok()) << rendered(out.warned.errors()).front();
-        EXPECT_EQ(texts(out.warned.document()), row.texts);
+        EXPECT_EQ(texts(out), row.texts);
     }
 
     const std::string context_error =

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
@@ -15,6 +16,7 @@
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-utils/src/fault.hpp"
+#include "glyve/src/library_build.hpp"
 #include "glyve/testing/memory_world.hpp"
 
 namespace glyve {
@@ -88,6 +90,9 @@ const testing::OwnedLibrary& test_library() {
         scope_define(global, "warn", Value(Func::native(kWarn)));
         scope_define(global, "logged-pages", Value(Func::native(kLoggedPages)));
         scope_define(global, "delay", Value(Func::native(kDelay)));
+        // Pages are shaped with page breaks.
+        const Scope& standard = glyve::library()->global.body().scope;
+        for (const char* name : {"pagebreak", "range"}) scope_define(global, name, standard.get(name)->value);
         Binding& old = scope_define(global, "old", Value::integer(1));
         old.deprecation = std::make_unique<Deprecation>(Deprecation{Str("`old` is deprecated"), std::nullopt});
         return testing::make_library(std::move(global)).release();
@@ -113,11 +118,9 @@ private:
     FileId main_;
 };
 
-// --- Compiling with the stand-in, shaped per pass --------------------------
+// --- Compiling with real layout, pages shaped by the content --------------
 
 struct Passes {
-    // The pages pass n reports (one page when unset).
-    std::function<StandInPages(std::size_t pass)> pages;
     std::optional<std::size_t> fail_at;
     Diagnostics failure;
     // Filled by the compilation.
@@ -125,16 +128,23 @@ struct Passes {
 };
 
 Warned compile_run(const World& world, Passes& run) {
+    const testing::TestLinesScope lines;
     std::size_t pass = 0;
     return detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles)
                                            -> SourceResult<PagedDocumentRef> {
         ++pass;
         if (run.fail_at == pass) return err(run.failure);
-        const StandInPages pages = run.pages ? run.pages(pass) : StandInPages{};
-        PagedDocumentRef document = TRY(layout_document_with(engine, content, styles, pages));
+        PagedDocumentRef document = TRY(layout_document(engine, content, styles));
         run.documents.push_back(document);
         return document;
     });
+}
+
+// Content whose pass n has n pages: one page break for each page the
+// last pass had, before a word. `limit` caps the breaks.
+std::string growing_pages(int limit = 100) {
+    return "\n#context { let n = pages(); if n != none { if n > " + std::to_string(limit) +
+           " { n = " + std::to_string(limit) + " }; for _ in range(n) { pagebreak() } } }\nX";
 }
 
 std::vector<std::string> messages(const Diagnostics& list) {
@@ -153,50 +163,39 @@ std::unique_ptr<testing::MemoryWorld> world_with(std::string_view main) {
     return world;
 }
 
-StandInPages page_count(std::size_t n) {
-    StandInPages p;
-    p.page_count = n;
-    return p;
-}
-
 const std::string kHelp(kConvergenceHelpHint);
 
 TEST(Compile, PassesAndWarnings) {
     struct Case {
         const char* name;
-        const char* main;
-        std::function<StandInPages(std::size_t)> pages;
+        std::string main;
         std::size_t passes;
         std::vector<std::string> warnings;
     };
     const std::vector<Case> cases = {
-        {"static content", "Hello *there*", nullptr, 1, {}},
+        {"static content", "Hello *there*", 1, {}},
         // Pass 1 reads none from the empty introspector; pass 2 reads the
         // count that pass 1 made, which its own document confirms.
-        {"page count", "#context pages()", [](std::size_t) { return page_count(3); }, 2, {}},
+        {"page count", "#context pages()\n#pagebreak()\nB\n#pagebreak()\nC", 2, {}},
         // Never settles, but no record was logged: nothing to report.
-        {"unsettled without records", "#context pages()", [](std::size_t n) { return page_count(n); }, 5, {}},
-        {"evaluation and final-pass warnings", "#old #context warn()", nullptr, 1,
-         {"`old` is deprecated", "layout warning"}},
+        {"unsettled without records", "#context pages()" + growing_pages(), 5, {}},
+        {"evaluation and final-pass warnings", "#old #context warn()", 1, {"`old` is deprecated", "layout warning"}},
         // The same read logged twice gives one finding.
-        {"one finding", "#let f() = logged-pages(1)\n#context f() #context f()", [](std::size_t n) { return page_count(n); },
-         5,
+        {"one finding", "#let f() = logged-pages(1)\n#context f() #context f()" + growing_pages(), 5,
          {"document did not converge within five attempts | see 1 additional warning for more details | " + kHelp,
           "page count 1 did not stabilize"}},
-        {"three findings", "#context logged-pages(1) #context logged-pages(2) #context logged-pages(3)",
-         [](std::size_t n) { return page_count(n); }, 5,
+        {"three findings", "#context logged-pages(1) #context logged-pages(2) #context logged-pages(3)" + growing_pages(),
+         5,
          {"document did not converge within five attempts | see 3 additional warnings for more details | " + kHelp,
           "page count 1 did not stabilize", "page count 2 did not stabilize", "page count 3 did not stabilize"}},
         // Unsettled until pass 4; pass 5 and the final introspector agree.
-        {"settled between the last two", "#context logged-pages(1)",
-         [](std::size_t n) { return page_count(n < 4 ? n : 4); }, 5, {}},
+        {"settled between the last two", "#context logged-pages(1)" + growing_pages(3), 5, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto owned = world_with(c.main);
         const testing::MemoryWorld& world = *owned;
         Passes run;
-        run.pages = c.pages;
         const Warned warned = compile_run(world, run);
         ASSERT_TRUE(warned.ok()) << messages(warned.errors()).front();
         EXPECT_EQ(run.documents.size(), c.passes);
@@ -207,10 +206,9 @@ TEST(Compile, PassesAndWarnings) {
 }
 
 TEST(Compile, FailedPassKeepsOnlyEvaluationWarnings) {
-    const auto owned = world_with("#old #context warn() #context pages()");
+    const auto owned = world_with("#old #context warn() #context pages()" + growing_pages());
         const testing::MemoryWorld& world = *owned;
     Passes run;
-    run.pages = [](std::size_t n) { return page_count(n); };
     run.fail_at = 3;
     SourceDiagnostic failure = SourceDiagnostic::error(Span::detached(), Str("layout failed"));
     run.failure.push_back(failure);
@@ -226,9 +224,8 @@ TEST(Compile, FailedPassKeepsOnlyEvaluationWarnings) {
 // document never settled and nothing was reported about it.
 TEST(Compile, DelayedErrorsOfTheLastPassAreTheResult) {
     for (const bool settles : {true, false}) {
-        const auto owned = world_with("#context pages() #context delay()");
+        const auto owned = world_with("#context pages() #context delay()" + (settles ? std::string() : growing_pages()));
         Passes run;
-        run.pages = [&](std::size_t n) { return page_count(settles ? 1 : n); };
         const Warned warned = compile_run(*owned, run);
         ASSERT_FALSE(warned.ok());
         EXPECT_EQ(messages(warned.errors()), std::vector<std::string>{"delayed failure"});

@@ -98,7 +98,9 @@ locale: none'
 
 # The resolved cell grids of a table under the export preamble's rule and
 # of a page-header grid, in document order.
-out=$("$driver" --grids "$data/grids/export.glv"); code=$?
+# Tables and grids the paged layout does not lay out yet warn; the grids are
+# what is checked.
+out=$("$driver" --grids "$data/grids/export.glv" | grep -v ': warning: .* was ignored during paged export$'); code=${PIPESTATUS[0]}
 side='0.5pt + luma(74.51%)'
 expected="grid 2x1 cols [auto, auto] rows [auto] gutter false
 (0,0) cell 1x1 fill none stroke [$side, $side, $side, $side] overridden [0, 0, 0, 0] breakable true kind data
@@ -156,28 +158,40 @@ out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
   { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 # Laid-out pages: every fixture of glyve-layout/tests/{pages,math,lists,
-# stack} prints the pages its .frames file holds; equations, lists and
-# stacks lay out alike on eight threads.
+# stack} prints the pages its .frames file holds (the page fixtures laid out
+# with the test lines, the others with the stored fonts); equations, lists
+# and stacks lay out alike on eight threads.
 layout_tests=$(dirname "$0")/../../glyve-layout/tests
 for fixture in "$layout_tests"/{pages,math,lists,stack}/*.glv; do
-  out=$("$driver" --frames "$fixture" 2>&1)
+  lines=()
+  [[ $fixture == */pages/* ]] && lines=(--test-lines)
+  out=$("$driver" --frames "$fixture" "${lines[@]}" 2>&1)
   [[ "$out" == "$(cat "${fixture%.glv}.frames")" ]] ||
     { printf 'frames of %s differ:\n%s\n' "${fixture#"$layout_tests"/}" "$out"; fail=1; }
   [[ $fixture == */pages/* ]] && continue
   [[ "$("$driver" --frames "$fixture" --threads 8 2>&1)" == "$out" ]] ||
     { printf 'frames of %s differ on eight threads\n' "${fixture#"$layout_tests"/}"; fail=1; }
 done
-# Forty runs of tagged paragraphs lay out alike on one thread and on eight,
-# with memoisation on and off.
+# Forty runs of tagged paragraphs with a warning word each lay out alike,
+# with the same warnings in run order, on one thread and on eight, with
+# memoisation on and off.
 many="$scratch/many.glv"
-for n in $(seq 1 40); do printf '= Part %s\nText %s #metadata(%s) more.\n\n#pagebreak()\n' "$n" "$n" "$n"; done > "$many"
-one=$("$driver" --frames "$many" --threads 1)
+for n in $(seq 1 40); do printf '= Part %s\nText %s #metadata(%s) #"warn:%s" more.\n\n#pagebreak()\n' "$n" "$n" "$n" "$n"; done > "$many"
+one=$("$driver" --frames "$many" --test-lines --threads 1 2>&1)
 for run in "--threads 8" "--threads 8 off" "--threads 1 off"; do
   set -- $run
-  if [[ ${3:-} == off ]]; then out=$(GLYVE_MEMO=off "$driver" --frames "$many" "$1" "$2")
-  else out=$("$driver" --frames "$many" "$1" "$2"); fi
+  if [[ ${3:-} == off ]]; then out=$(GLYVE_MEMO=off "$driver" --frames "$many" --test-lines "$1" "$2" 2>&1)
+  else out=$("$driver" --frames "$many" --test-lines "$1" "$2" 2>&1); fi
   [[ "$out" == "$one" ]] || { echo "frames with $run differ from one thread"; fail=1; }
 done
 [[ $(grep -c '^page ' <<<"$one") == 41 ]] || { echo "forty runs: $(grep -c '^page ' <<<"$one") pages"; fail=1; }
+for bad in "--threads 0" "--threads x"; do
+  # shellcheck disable=SC2086
+  err=$("$driver" --frames "$many" $bad 2>&1 >/dev/null); code=$?
+  [[ $code == 2 && "$err" == usage:* ]] || { printf 'frames %s: exit %s, printed:\n%s\n' "$bad" "$code" "$err"; fail=1; }
+done
+[[ $(grep -c 'tag start metadata' <<<"$one") == 40 ]] || { echo "forty runs: the metadata tags are missing"; fail=1; }
+[[ "$(grep -o 'warning: warn:[0-9]*' <<<"$one" | tr '\n' ' ')" == "$(for n in $(seq 1 40); do printf 'warning: warn:%s ' "$n"; done)" ]] ||
+  { echo "forty runs: the warnings are not one per run in run order"; fail=1; }
 
 exit $fail

@@ -7,7 +7,12 @@
 //   glyve-driver --check DIR
 //   glyve-driver --realize|--text|--meta|--grids FILE.glv
 //   glyve-driver --lines FILE.glv [--width PT]
+//   glyve-driver --frames FILE.glv
 //   glyve-driver --pdf OUT.pdf [PDF FLAGS] [--root DIR] FILE.glv
+//
+// Every mode takes `--threads N` (the layout pool's size) and `--test-lines`
+// (every word a line of its own, 5pt per byte wide and 10pt high, in place of
+// inline layout, so that what is printed does not depend on fonts).
 //
 // Prints one line per diagnostic, "path:line:col: error|warning: message"
 // (a diagnostic without a place drops "path:line:col: "), each hint
@@ -29,12 +34,17 @@
 // and exits 1 when any fixture failed.
 //
 // `--realize`, `--text` and `--meta` print what the last pass made: the
-// realized pairs, their plain text, or the document's metadata record, one
-// field a line ("title: ...", "author: ...", "description: ...",
-// "keywords: ...", "date: ...", "locale: ..."; absent fields as none).
+// realized pairs (realized again beside the laid-out document, which keeps
+// none, with that pass's introspector), their plain text, or the document's
+// metadata record, one field a line ("title: ...", "author: ...",
+// "description: ...", "keywords: ...", "date: ...", "locale: ..."; absent
+// fields as none).
 // `--grids` prints the resolved cell grid of every table and grid among
 // the realized pairs (inside the blocks their rules made), in their order
 // (the form is cell_grid.hpp's).
+//
+// `--frames` prints the last pass's pages: "page N number M W×H pt bleed L T
+// R B", then the dump of its frame (glyve-layout/src/flow/frame_dump.hpp).
 //
 // `--lines` lays out every paragraph among the realized pairs of the last
 // pass on its own, `--width` wide (453.54pt by default), as the first in
@@ -71,6 +81,7 @@
 #include "glyve-library/src/math/ir/testing/math_markup.hpp"
 #include "glyve-syntax/src/lines.hpp"
 #include "glyve-syntax/src/package.hpp"
+#include "glyve-layout/src/flow/frame_dump.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-library/src/foundations/plain_text.hpp"
@@ -102,10 +113,11 @@ constexpr std::string_view kUsage =
     "       glyve-driver --meta FILE.glv\n"
     "       glyve-driver --grids FILE.glv\n"
     "       glyve-driver --lines FILE.glv [--width PT]\n"
-    "       glyve-driver --frames FILE.glv [--threads N]\n"
+    "       glyve-driver --frames FILE.glv\n"
     "       glyve-driver --pdf OUT.pdf [--pdf-pages RANGES] [--pdf-version V] [--pdf-standard S]...\n"
     "                    [--pdf-untagged] [--pdf-pretty] [--pdf-ident TEXT] [--pdf-creator TEXT|none]\n"
-    "                    [--pdf-timestamp YYYY-MM-DDTHH:MM:SS[Z|+HH:MM]] [--root DIR] FILE.glv\n";
+    "                    [--pdf-timestamp YYYY-MM-DDTHH:MM:SS[Z|+HH:MM]] [--root DIR] FILE.glv\n"
+    "every mode also takes [--threads N] [--test-lines]\n";
 
 LibraryRef driver_library() { return library(); }
 
@@ -213,7 +225,33 @@ int realize_file(const fs::path& file, Inspect what);
 int lines_file(const fs::path& file, double width_pt);
 int frames_file(const fs::path& file);
 
+// Takes the flags that hold for every mode out of argv: `--threads N` sets
+// the layout pool, `--test-lines` installs the test lines in place of
+// inline layout. False for a bad thread count.
+bool take_layout_flags(int& argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--threads" && i + 1 < argc) {
+            char* end = nullptr;
+            const long threads = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || threads < 1) return false;
+            set_layout_threads_for_testing(static_cast<std::size_t>(threads));
+        } else if (arg == "--test-lines") {
+            tools::install_test_lines();
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return true;
+}
+
 int run(int argc, char** argv) {
+    if (!take_layout_flags(argc, argv)) {
+        std::cerr << kUsage;
+        return 2;
+    }
     std::optional<fs::path> root;
     std::optional<fs::path> file;
     bool stats = false;
@@ -260,26 +298,7 @@ int run(int argc, char** argv) {
             }
             return lines_file(lines_of, width_pt);
         }
-        if (arg == "--threads" && has_value) {
-            char* end = nullptr;
-            const long threads = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || threads < 1) {
-                std::cerr << kUsage;
-                return 2;
-            }
-            set_layout_threads_for_testing(static_cast<std::size_t>(threads));
-            continue;
-        }
-        if (arg == "--frames" && has_value) {
-            const fs::path frames_of = argv[++i];
-            if (i + 2 < argc && std::string_view(argv[i + 1]) == "--threads") {
-                char* end = nullptr;
-                const long threads = std::strtol(argv[i + 2], &end, 10);
-                if (*end != '\0' || threads < 1) break;
-                set_layout_threads_for_testing(static_cast<std::size_t>(threads));
-            }
-            return frames_file(frames_of);
-        }
+        if (arg == "--frames" && has_value && argc == 3) return frames_file(argv[++i]);
         if (arg == "--root" && has_value) root = argv[++i];
         else if (arg == "--stats") stats = true;
         else if (arg == "--repeat" && has_value) {
@@ -490,13 +509,14 @@ int realize_file(const fs::path& file, Inspect what) {
     const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content,
                                                           StyleChain styles) -> SourceResult<PagedDocumentRef> {
         lines.clear();
-        // The realized pairs of the pass, which a laid-out document does not keep.
-        PagedDocumentRef document = TRY(layout_document_with(engine, content, styles, StandInPages{}));
+        PagedDocumentRef document = TRY(layout_document(engine, content, styles));
         if (what == Inspect::Meta) {
             meta_lines(document->meta(), lines);
             return document;
         }
-        for (const Pair& pair : document->realized()) {
+        // The realized pairs of the pass, which a laid-out document does not keep.
+        const RealizedDocument realized = TRY(realize_document_apart(engine, content, styles));
+        for (const Pair& pair : realized.pairs) {
             if (what == Inspect::Grids) {
                 if (const CellGrid* grid = shown_cell_grid(*pair.content)) {
                     std::string dump = cell_grid_dump(*grid);
@@ -535,8 +555,9 @@ int lines_file(const fs::path& file, double width_pt) {
     const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content,
                                                           StyleChain styles) -> SourceResult<PagedDocumentRef> {
         lines.clear();
-        PagedDocumentRef document = TRY(layout_document_with(engine, content, styles, StandInPages{}));
-        lines = TRY(tools::paragraph_lines(engine, document->realized(), width_pt));
+        PagedDocumentRef document = TRY(layout_document(engine, content, styles));
+        const RealizedDocument realized = TRY(realize_document_apart(engine, content, styles));
+        lines = TRY(tools::paragraph_lines(engine, realized.pairs, width_pt));
         return document;
     });
     print(std::cout, world, warned.warnings);
@@ -555,39 +576,6 @@ std::string frames_pt(Abs v) {
     return out == "-0.000" ? "0.000" : out;
 }
 
-// One line an item, indented by depth: its kind and position (in pt), a
-// group's or frame's size, a text's characters.
-void frames_dump(const Frame& frame, int depth, std::vector<std::string>& lines) {
-    for (const PositionedItem& item : frame_items(frame)) {
-        std::string line(static_cast<std::size_t>(depth) * 2, ' ');
-        line += "(" + frames_pt(item.first.x) + ", " + frames_pt(item.first.y) + ") ";
-        if (const GroupItem* g = std::get_if<GroupItem>(&item.second)) {
-            line += "group " + frames_pt(g->frame.size.width) + "x" + frames_pt(g->frame.size.height);
-            if (!g->transform.is_identity()) line += " transformed";
-            if (g->parent) line += " parent";
-            lines.push_back(std::move(line));
-            frames_dump(g->frame, depth + 1, lines);
-            continue;
-        }
-        if (const TextItem* t = std::get_if<TextItem>(&item.second)) line += "text \"" + t->text.to_string() + "\"";
-        else if (std::holds_alternative<Shape>(item.second)) line += "shape";
-        else if (std::holds_alternative<ImageItem>(item.second)) line += "image";
-        else if (std::holds_alternative<LinkItem>(item.second)) line += "link";
-        else {
-            const Tag& tag = std::get<Tag>(item.second);
-            if (tag.kind == Tag::Kind::Start) {
-                line += "tag start " + std::string(tag.element->elem().name);
-                // A marker tag says what it marks: a list item's label or body, ...
-                if (content_is<PdfMarkerTag>(*tag.element))
-                    line += " " + pdf_marker_kind_debug(content_fields<PdfMarkerTag>(*tag.element).kind);
-            } else {
-                line += "tag end";
-            }
-        }
-        lines.push_back(std::move(line));
-    }
-}
-
 // Compiles `file` and prints the last pass's pages: "page N number M W×H pt
 // bleed L T R B", then the items of its frame.
 int frames_file(const fs::path& file) {
@@ -600,17 +588,15 @@ int frames_file(const fs::path& file) {
         print(std::cout, world, warned.errors());
         return 1;
     }
-    std::vector<std::string> lines;
     const CowVec<Page>& pages = warned.document().pages();
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const Page& page = pages[i];
-        lines.push_back("page " + std::to_string(i + 1) + " number " + std::to_string(page.number) + " " +
-                        frames_pt(page.frame.size.width) + "x" + frames_pt(page.frame.size.height) + " pt bleed " +
-                        frames_pt(page.bleed.left) + " " + frames_pt(page.bleed.top) + " " +
-                        frames_pt(page.bleed.right) + " " + frames_pt(page.bleed.bottom));
-        frames_dump(page.frame, 1, lines);
+        std::cout << "page " << i + 1 << " number " << page.number << " " << frames_pt(page.frame.size.width) << "x"
+                  << frames_pt(page.frame.size.height) << " pt bleed " << frames_pt(page.bleed.left) << " "
+                  << frames_pt(page.bleed.top) << " " << frames_pt(page.bleed.right) << " "
+                  << frames_pt(page.bleed.bottom) << '\n'
+                  << frame_dump(page.frame, FrameDumpOptions{.locations = false});
     }
-    for (const std::string& line : lines) std::cout << line << '\n';
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/inline/layout_inline.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
@@ -29,6 +30,8 @@ std::string points(Abs v) {
 }
 
 } // namespace
+
+void install_test_lines() { set_inline_layout_for_testing(testing::test_lines()); }
 
 SourceResult<std::vector<std::string>> paragraph_lines(Engine& engine, std::span<const Pair> realized,
                                                        double width_pt) {

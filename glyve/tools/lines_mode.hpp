@@ -17,6 +17,10 @@ struct Engine;
 
 namespace glyve::tools {
 
+// `--test-lines`: the test lines (glyve-layout/src/flow/testing) in place of
+// inline layout for the rest of the run.
+void install_test_lines();
+
 // `par P line L: W×H^B |text|` per line (points, two decimals; the texts of
 // the line's text items in frame order, U+FFFC for a nested frame); the
 // first paragraph first in its container, later ones after a paragraph or

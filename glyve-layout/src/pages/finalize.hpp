@@ -26,7 +26,17 @@ struct PageCounterState : PageCounter {
     }
 };
 
+// `assemble_page` then `number_page`; `tags` is left empty.
 SourceResult<Page> finalize_page(Engine& engine, PageCounterState& counter, std::vector<Tag>& tags,
                                  LaidOutPage laid);
+
+// The part of finalisation that needs only the physical page number (from
+// 1): the swap of the sides, the frame with `tags` at the top. Pages are
+// assembled on several threads.
+Page assemble_page(std::size_t physical, std::vector<Tag> tags, LaidOutPage laid);
+
+// The part that runs in page order: the page-counter updates on the page
+// move the logical number, the page takes it, the counter steps.
+SourceResult<void> number_page(Engine& engine, PageCounterState& counter, Page& page);
 
 } // namespace glyve

@@ -1,5 +1,6 @@
 #include "glyve-layout/src/pages/layout_document.hpp"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "glyve-realize/src/realize.hpp"
 #include "glyve-utils/src/fault.hpp"
 #include "glyve-utils/src/parallel.hpp"
+#include "glyve-utils/src/stack.hpp"
 #include "glyve/src/engine_memo.hpp"
 
 namespace glyve {
@@ -22,27 +24,21 @@ namespace {
 
 using RunOutcome = std::pair<SourceResult<std::vector<LaidOutPage>>, Sink>;
 
+// A page to finalise: its physical number and the tags that precede it.
+struct PlannedPage {
+    LaidOutPage laid;
+    std::vector<Tag> tags;
+    std::size_t physical;
+};
+
 SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, LibraryRef library,
                                                     const Content& content, StyleChain outer_styles) {
     Engine engine{h.world, library, h.introspector, h.traced, h.sink, route_extend(h.route)};
-    SplitLocator locator(locator_root());
-
-    // One list marked as applying outside any container: page-run layout
-    // keeps only such entries for the page-wide styles.
-    Styles marked = styles_from_chain(outer_styles, 0);
-    styles_mark_all(marked);
-    const StyleChain styles(marked, nullptr);
-
-    DocumentMeta meta;
-    document_info_populate(meta, styles);
-    document_info_populate_locale(meta, styles);
-
-    const RealizeRoutine realize = engine.routines().realize;
-    if (!realize) return err(hinted_error_at(content.span(), hinted_from_message("realize: not available yet")));
     // The children borrow from the arenas; both outlive every item.
-    Arenas arenas;
-    RealizeKind kind = RealizeKind::of_document(meta);
-    std::vector<Pair> children = TRY(realize(kind, engine, locator, arenas, content, styles));
+    SplitLocator locator(locator_root());
+    RealizedDocument realized = TRY(realize_document(engine, locator, content, outer_styles));
+    std::vector<Pair>& children = realized.pairs;
+    const StyleChain styles = realized.styles;
 
     std::vector<PageItem> items = collect_page_items(children, locator, styles);
 
@@ -66,26 +62,55 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
                                                  std::move(s.warnings), std::move(s.values)}));
     }
 
-    PageCounterState counter;
+    // Every page's physical position and the tags before it are known once
+    // the runs are done: the pages are planned in item order (blank pages
+    // for parity requests laid out here), assembled on the pool, and then
+    // numbered in order. Planning stops at the first failed run; the pages
+    // before it still meet their counter updates first, as they would one
+    // page at a time.
+    std::vector<PlannedPage> planned;
+    std::optional<SourceResult<Page>> failure;
     std::vector<Tag> pending;
-    CowVec<Page> pages;
     std::size_t next_run = 0;
+    const auto plan = [&](LaidOutPage laid) {
+        planned.push_back(PlannedPage{std::move(laid), std::move(pending), planned.size() + 1});
+        pending.clear();
+    };
     for (const PageItem& item : items) {
         if (std::holds_alternative<PageRunItem>(item)) {
             SourceResult<std::vector<LaidOutPage>>& laid = outcomes[next_run++].first;
-            if (!laid) return err(std::move(laid).error());
-            for (LaidOutPage& page : *laid) pages.push_back(TRY(finalize_page(engine, counter, pending, std::move(page))));
+            if (!laid) {
+                failure = err(std::move(laid).error());
+                break;
+            }
+            for (LaidOutPage& page : *laid) plan(std::move(page));
         } else if (const PageParityItem* parity = std::get_if<PageParityItem>(&item)) {
-            if (pages.size() % 2 != (parity->parity == Parity::Odd ? 1u : 0u)) continue;
-            std::vector<LaidOutPage> blank = TRY(layout_page_run(engine, {}, parity->locator, parity->styles));
-            if (blank.empty()) glyve_fault("an empty run to give a page");
-            pages.push_back(TRY(finalize_page(engine, counter, pending, std::move(blank.front()))));
+            if (planned.size() % 2 != (parity->parity == Parity::Odd ? 1u : 0u)) continue;
+            SourceResult<std::vector<LaidOutPage>> blank = layout_page_run(engine, {}, parity->locator, parity->styles);
+            if (!blank) {
+                failure = err(std::move(blank).error());
+                break;
+            }
+            if (blank->empty()) glyve_fault("an empty run to give a page");
+            plan(std::move(blank->front()));
         } else {
             for (const Pair& pair : std::get<PageTagsItem>(item).children) {
                 if (content_is<TagElem>(*pair.content)) pending.push_back(content_fields<TagElem>(*pair.content).tag);
             }
         }
     }
+    std::vector<Page> assembled = run_in_order(planned.size(), [&](std::size_t i) {
+        PlannedPage& page = planned[i];
+        return assemble_page(page.physical, std::move(page.tags), std::move(page.laid));
+    });
+    if (assembled.size() != planned.size()) glyve_fault("an assembled page for every planned one");
+    PageCounterState counter;
+    CowVec<Page> pages;
+    for (Page& page : assembled) {
+        TRY(number_page(engine, counter, page));
+        pages.push_back(std::move(page));
+    }
+    if (failure) return err(std::move(*failure).error());
     if (pages.empty()) glyve_fault("a document to have a page");
     if (!pending.empty()) {
         Page& last = pages.mut_at(pages.size() - 1);
@@ -95,14 +120,67 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
 
     PagedIntrospectorPtr introspector = introspect_pages(pages);
     auto document = make_counted<PagedDocument>(std::move(pages), std::move(introspector));
-    document->set_meta(std::move(meta));
+    document->set_meta(std::move(realized.meta));
     return PagedDocumentRef(std::move(document));
 }
 
 } // namespace
 
+SourceResult<RealizedDocument> realize_document(Engine& engine, SplitLocator& locator, const Content& content,
+                                                StyleChain outer_styles) {
+    RealizedDocument out{std::make_unique<Arenas>(), {}, {}, {}};
+    // One list marked as applying outside any container: page-run layout
+    // keeps only such entries for the page-wide styles.
+    Styles marked = styles_from_chain(outer_styles, 0);
+    styles_mark_all(marked);
+    out.arenas->styles.push_back(std::move(marked));
+    out.arenas->content.push_back(content);
+    out.styles = StyleChain(out.arenas->styles.back(), nullptr);
+    const StyleChain styles = out.styles;
+
+    document_info_populate(out.meta, styles);
+    document_info_populate_locale(out.meta, styles);
+
+    const RealizeRoutine realize = engine.routines().realize;
+    if (!realize) return err(hinted_error_at(content.span(), hinted_from_message("realize: not available yet")));
+    RealizeKind kind = RealizeKind::of_document(out.meta);
+    out.pairs = TRY(realize(kind, engine, locator, *out.arenas, out.arenas->content.back(), styles));
+    return out;
+}
+
+SourceResult<RealizedDocument> realize_document_apart(Engine& engine, const Content& content, StyleChain styles) {
+    Sink sink;
+    Engine apart{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(sink),
+                 route_extend(route_track(engine.route))};
+    SplitLocator locator(locator_root());
+    return realize_document(apart, locator, content, styles);
+}
+
+namespace {
+
+// The start and end tags of a frame, nested groups included.
+void count_page_tags(const Frame& frame, std::size_t& starts, std::size_t& ends) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
+            grow_stack([&] { count_page_tags(group->frame, starts, ends); });
+        } else if (const Tag* tag = std::get_if<Tag>(&item.second)) {
+            ++(tag->kind == Tag::Kind::Start ? starts : ends);
+        }
+    }
+}
+
+} // namespace
+
 PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
+    // Sized once: growing the entry list and the tables tag by tag moves
+    // large blocks and, on a fresh heap, faults in every copy.
+    std::size_t starts = 0;
+    std::size_t ends = 0;
+    for (const Page& page : pages) count_page_tags(page.frame, starts, ends);
     IntrospectionIndexer indexer;
+    indexer.current.reserve(starts + ends);
+    indexer.seen.reserve(starts);
+    indexer.keys.reserve(ends);
     std::vector<std::optional<Numbering>> numberings;
     std::vector<Content> supplements;
     numberings.reserve(pages.size());

@@ -11,8 +11,8 @@
 // its frame (the whole page: tags from between pages, background, header,
 // body, footer, foreground), its bleed with left and right already swapped
 // on pages whose inside is on the right, and its fill, which the frame does
-// not draw. The stand-in pass (stand_in.hpp) leaves them empty and keeps the
-// realized pairs it made instead; laid-out documents keep none.
+// not draw. The document keeps no realized pairs: their arenas die with the
+// layout call.
 
 #include <cstddef>
 #include <memory>
@@ -66,14 +66,6 @@ public:
     const PagedIntrospector& introspector() const noexcept { return *introspector_; }
     const PagedIntrospectorPtr& shared_introspector() const noexcept { return introspector_; }
 
-    // What realization of the document gave, borrowing from the arenas the
-    // document owns.
-    std::span<const Pair> realized() const noexcept { return realized_; }
-    void keep_realized(std::unique_ptr<Arenas> arenas, std::vector<Pair> pairs) noexcept {
-        arenas_ = std::move(arenas);
-        realized_ = std::move(pairs);
-    }
-
     // The document's metadata, for the PDF writer.
     const DocumentMeta& meta() const noexcept { return meta_; }
     void set_meta(DocumentMeta meta) noexcept { meta_ = std::move(meta); }
@@ -81,8 +73,6 @@ public:
 private:
     CowVec<Page> pages_;
     PagedIntrospectorPtr introspector_;
-    std::unique_ptr<Arenas> arenas_;
-    std::vector<Pair> realized_;
     DocumentMeta meta_;
 };
 

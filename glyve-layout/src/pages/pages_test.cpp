@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/introspect/introspect.hpp"
 #include "glyve-layout/src/pages/finalize.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
@@ -235,6 +236,59 @@ TEST(PageDocument, RunsOnManyThreadsAgreeWithOne) {
     EXPECT_LT(one.find("nope1\n"), one.find("nope2\n"));
     EXPECT_EQ(compile_fingerprint(source, 8, true), one);
     EXPECT_EQ(compile_fingerprint(source, 8, false), one);
+}
+
+// A warning word in each of three runs and a failing word after the one in
+// run 2: run 2's error, and the warnings of all three runs in run order
+// (the compile loop drops a failed pass's layout warnings, so the sink of
+// the layout call itself is read).
+TEST(PageDocument, EveryRunsWarningsCountWhenOneFails) {
+    const testing::TestLinesScope lines;
+    for (const std::size_t threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        set_layout_threads_for_testing(threads);
+        testing::MemoryWorld world(
+            "A #\"warn:one\"\n#pagebreak()\nB #\"warn:two\" #\"fail:stop\"\n#pagebreak()\nC #\"warn:three\"");
+        std::vector<std::string> warnings;
+        std::vector<std::string> errors;
+        (void)detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
+            Sink sink;
+            Engine own{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(sink),
+                       route_extend(route_track(engine.route))};
+            SourceResult<PagedDocumentRef> document = layout_document(own, content, styles);
+            warnings.clear();
+            errors.clear();
+            for (const SourceDiagnostic& w : sink.warnings) warnings.push_back(w.message.to_string());
+            if (!document)
+                for (const SourceDiagnostic& e : document.error()) errors.push_back(e.message.to_string());
+            return document;
+        });
+        set_layout_threads_for_testing(0);
+        EXPECT_EQ(errors, std::vector<std::string>{"fail:stop"});
+        EXPECT_EQ(warnings, (std::vector<std::string>{"warn:one", "warn:two", "warn:three"}));
+    }
+}
+
+// The pages are assembled on the pool but numbered in order: a counter
+// update failing on page 1 comes before a run failing later, and a run
+// failing before the page with the update comes first.
+TEST(PageDocument, TheFirstFailureInPageOrderIsTheError) {
+    const testing::TestLinesScope lines;
+    const struct {
+        const char* source;
+        const char* error;
+    } rows[] = {
+        {"A #counter(page).update(n => panic(\"first\"))\n#pagebreak()\nB #\"fail:later\"", "panicked with: first"},
+        {"A #\"fail:first\"\n#pagebreak()\nB #counter(page).update(n => panic(\"later\"))", "fail:first"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        set_layout_threads_for_testing(8);
+        const Warned warned = compile(testing::MemoryWorld(row.source));
+        set_layout_threads_for_testing(0);
+        ASSERT_FALSE(warned.ok());
+        EXPECT_EQ(warned.errors().front().message.view(), row.error);
+    }
 }
 
 } // namespace

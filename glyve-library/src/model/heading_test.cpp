@@ -24,6 +24,7 @@
 #include "glyve-library/src/text/font/variant.hpp"
 #include "glyve-library/src/visualize/line.hpp"
 #include "glyve/src/compile.hpp"
+#include "glyve/testing/compile_realized.hpp"
 #include "glyve/testing/memory_world.hpp"
 
 namespace glyve {
@@ -49,13 +50,10 @@ struct Compiled {
 
 Compiled heading_test_compile(std::string_view main, const Element& elem) {
     const testing::MemoryWorld world(main);
-    Compiled out{detail::compile_with(world,
-                                      [](Engine& engine, const Content& content, StyleChain styles) {
-                                          return layout_document_with(engine, content, styles, StandInPages{});
-                                      }),
-                 {}};
+    const testing::RealizedCompile compiled = testing::compile_realized(world);
+    Compiled out{compiled.warned, {}};
     if (!out.warned.ok()) return out;
-    for (const Pair& pair : out.warned.document().realized()) {
+    for (const Pair& pair : compiled.realized.pairs) {
         const Content* c = &*pair.content;
         if (content_is<TagElem>(*c)) {
             const Tag& tag = content_fields<TagElem>(*c).tag;

@@ -29,6 +29,7 @@
 #include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 #include "glyve/src/compile.hpp"
+#include "glyve/testing/compile_realized.hpp"
 #include "glyve/testing/memory_world.hpp"
 
 namespace glyve::outline_test {
@@ -375,9 +376,9 @@ TEST_F(Indent, AutomaticIndentationSettlesFromTheSecondPass) {
     EXPECT_FALSE(logged->diagnose(Tracked<World>(), runs));
 }
 
-// The same through the compile loop with the stand-in page layout: a show
-// rule lists ten level-2 entries whose prefixes ("9." and "10.") are 10pt
-// and 15pt wide; every line hangs by the wider inset plus gap, and the
+// The same through the compile loop with real page layout and the test
+// lines (5pt per byte): a show rule lists ten level-2 entries whose
+// prefixes ("9." and "10.") are 10pt and 15pt wide; every line hangs by the wider inset plus gap, and the
 // document settles without the non-convergence warning.
 void collect_hangs(const Content& c, std::vector<double>& out) {
     if (content_is<HElem>(c)) {
@@ -399,21 +400,12 @@ TEST(OutlineCompile, AutomaticIndentationConverges) {
                        "#outline()\n";
     for (int i = 1; i <= 10; ++i) main += "= H" + std::to_string(i) + "\n";
     const testing::MemoryWorld world(main);
-    const Warned warned = detail::compile_with(world, [](Engine& engine, const Content& content, StyleChain styles) {
-        Routines routines = engine.routines();
-        routines.layout_frame = &five_pt_per_char;
-        Library library = engine.library.get();
-        library.routines = &routines;
-        const HashSlot128 hash;
-        Engine with_fake = engine_nested(engine);
-        with_fake.library = LibraryRef(library, hash);
-        return layout_document_with(with_fake, content, styles, StandInPages{});
-    });
-    memo::clear(); // nothing laid out with the stand-in routine may serve other tests
+    const testing::RealizedCompile compiled = testing::compile_realized(world);
+    const Warned& warned = compiled.warned;
     ASSERT_TRUE(warned.ok()) << warned.errors()[0].message.view();
     for (const SourceDiagnostic& w : warned.warnings) EXPECT_EQ(w.message.view().find("converge"), std::string::npos) << w.message.view();
     std::vector<double> hangs;
-    for (const Pair& pair : warned.document().realized()) collect_hangs(*pair.content, hangs);
+    for (const Pair& pair : compiled.realized.pairs) collect_hangs(*pair.content, hangs);
     ASSERT_EQ(hangs.size(), 10u);
     for (double h : hangs) EXPECT_DOUBLE_EQ(h, 20.5); // 15pt + 0.5em of 11pt
 }

@@ -1,6 +1,9 @@
 #include "glyve-layout/src/flow/testing/test_lines.hpp"
 
+#include <vector>
+
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve/src/engine.hpp"
 
@@ -13,12 +16,9 @@ const Font& test_lines_font() {
     return *font;
 }
 
-Frame test_line(std::string_view word) {
-    Frame frame = frame_new(Size{Abs::pt(5.0 * static_cast<double>(word.size())), Abs::pt(10)});
-    frame.baseline = Abs::pt(8);
+void test_line_text(Frame& line, std::string_view word) {
     TextItem text{test_lines_font(), Abs::pt(10), Paint::black(), std::nullopt, Lang(), std::nullopt, Str(word), {}};
-    frame_push(frame, Point{Abs::zero(), Abs::pt(8)}, FrameItem(std::move(text)));
-    return frame;
+    frame_push(line, Point{Abs::zero(), Abs::pt(8)}, FrameItem(std::move(text)));
 }
 
 SourceResult<Fragment> test_lines_par(Engine& engine, std::span<const Pair> children, SplitLocator&, StyleChain,
@@ -35,7 +35,16 @@ SourceResult<Fragment> test_lines_entry(Engine& engine, std::span<const Pair> ch
 
 SourceResult<Fragment> test_lines_of(Engine& engine, std::span<const Pair> children) {
     Fragment lines;
+    // Tags go where real lines carry them, so that what they locate stays
+    // introspectable: those before a word at the start of its line, those
+    // after the last word at the end of the last line (an empty line when
+    // there is no word).
+    std::vector<Tag> pending;
     for (const Pair& pair : children) {
+        if (content_is<TagElem>(*pair.content)) {
+            pending.push_back(content_fields<TagElem>(*pair.content).tag);
+            continue;
+        }
         if (!content_is<TextElem>(*pair.content)) continue;
         const std::string_view text = content_fields<TextElem>(*pair.content).text.view();
         std::size_t at = 0;
@@ -48,8 +57,22 @@ SourceResult<Fragment> test_lines_of(Engine& engine, std::span<const Pair> child
                 return err(diagnostics_from_one(SourceDiagnostic::error(pair.content->span(), Str(word))));
             if (word.starts_with("warn:"))
                 memo::tracked_sink_warn(engine.sink, SourceDiagnostic::warning(pair.content->span(), Str(word)));
-            lines.push_back(test_line(word));
+            Frame line = frame_new(Size{Abs::pt(5.0 * static_cast<double>(word.size())), Abs::pt(10)});
+            line.baseline = Abs::pt(8);
+            for (Tag& tag : pending) frame_push(line, Point{}, FrameItem(std::move(tag)));
+            pending.clear();
+            test_line_text(line, word);
+            lines.push_back(std::move(line));
         }
+    }
+    if (!pending.empty()) {
+        if (lines.empty()) {
+            Frame empty = frame_new(Size{Abs::zero(), Abs::pt(10)});
+            empty.baseline = Abs::pt(8);
+            lines.push_back(std::move(empty));
+        }
+        Frame& last = lines.back();
+        for (Tag& tag : pending) frame_push(last, Point{last.size.width, Abs::zero()}, FrameItem(std::move(tag)));
     }
     return lines;
 }

@@ -15,6 +15,7 @@
 #include "glyve/src/compile.hpp"
 #include "glyve/src/engine_routines.hpp"
 #include "glyve/src/span_byte_range.hpp"
+#include "glyve/testing/compile_realized.hpp"
 #include "glyve/testing/memory_world.hpp"
 
 // A namespace of its own: batched compiles share one translation unit.
@@ -129,19 +130,14 @@ Compiled compile(std::string_view main) {
     const testing::MemoryWorld world(main);
     Compiled out;
     out.main = std::string(main);
-    const Warned warned = detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
-        out.dumps.clear();
-        // The stand-in pass keeps the realized pairs, which laid-out pages do not.
-        SourceResult<PagedDocumentRef> document = layout_document_with(engine, content, styles, StandInPages{});
-        if (!document) return document;
-        for (const Pair& pair : document.value()->realized()) {
-            // Tables and grids reach the pairs inside their callback blocks.
-            if (const CellGrid* grid = shown_cell_grid(*pair.content))
-                out.dumps.push_back(cell_grid_dump(*grid));
-        }
-        return document;
-    });
-    if (!warned.ok()) out.errors = warned.errors();
+    const testing::RealizedCompile compiled = testing::compile_realized(world);
+    if (!compiled.warned.ok()) {
+        out.errors = compiled.warned.errors();
+        return out;
+    }
+    for (const Pair& pair : compiled.realized.pairs) {
+        if (const CellGrid* grid = shown_cell_grid(*pair.content)) out.dumps.push_back(cell_grid_dump(*grid));
+    }
     return out;
 }
 
