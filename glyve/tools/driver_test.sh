@@ -132,7 +132,7 @@ out=$("$driver" --stats "$data/themes/equal-bytes.glv" 2>&1 >/dev/null); code=$?
 # tagging on is the export's error. Exports of laid-out pages are checked by
 # glyve-pdf/tests/export_check.sh.
 pdf="$scratch/out.pdf"
-out=$("$driver" --pdf "$pdf" --pdf-untagged --pdf-pages 1- --pdf-version 2.0 --pdf-standard a-2b \
+out=$("$driver" --pdf "$pdf" --pdf-untagged --pdf-pages 1- --pdf-version 2.0 --pdf-standard a-4 \
   --pdf-creator none --pdf-timestamp 2024-05-01T10:00:00+02:00 "$data/clean.glv"); code=$?
 [[ $code == 0 && -z "$out" && $(head -c 8 "$pdf") == "%PDF-2.0" ]] || { printf 'pdf: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 qpdf --check "$pdf" >/dev/null 2>&1 || { echo "pdf: qpdf rejects the file"; fail=1; }
@@ -157,12 +157,12 @@ out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
 [[ $code == 1 && "$out" == "error: cannot enable tagged PDF and export a page range" ]] ||
   { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
-# Laid-out pages: every fixture of glyve-layout/tests/{pages,math,lists,
-# stack} prints the pages its .frames file holds (the page fixtures laid out
-# with the test lines, the others with the stored fonts); equations, lists
-# and stacks lay out alike on eight threads.
+# Laid-out pages: every fixture of glyve-layout/tests/{pages,shaped,math,
+# lists,stack} prints the pages its .frames file holds (the page fixtures
+# laid out with the test lines, the others with the stored fonts); all but
+# the page fixtures lay out alike on eight threads.
 layout_tests=$(dirname "$0")/../../glyve-layout/tests
-for fixture in "$layout_tests"/{pages,math,lists,stack}/*.glv; do
+for fixture in "$layout_tests"/{pages,shaped,math,lists,stack}/*.glv; do
   lines=()
   [[ $fixture == */pages/* ]] && lines=(--test-lines)
   out=$("$driver" --frames "$fixture" "${lines[@]}" 2>&1)

@@ -27,21 +27,6 @@ std::vector<std::uint8_t> testdata_bytes(const char* name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// While the engine's page layout is a stand-in, a document's content is
-// never laid out (nor its images decoded): a PDF without an embedded font
-// tells. The checks of laid-out content wait for the real layout.
-// Formulas reach the page as images: until the paged image rule lays
-// images out, none is decoded and a broken one cannot fail.
-bool layout_missing() {
-  static const bool missing = [] {
-    PdfExportOptions o = report_options();
-    o.base_dir = VELMO_PDF_TESTDATA;
-    const PdfExportOutcome probe = export_pdf_document("![r](red.png)\n", o);
-    return !probe.error && probe.pdf.find("/Subtype /Image") == std::string::npos;
-  }();
-  return missing;
-}
-
 TEST(ExportMainText, EmptyMarkdownIsThePreambleAndOneLineFeed) {
   const PdfExportOptions o = report_options();
   ExportContext ctx;
@@ -92,12 +77,13 @@ TEST(ExportPdfDocument, BrokenFormulaSvgIsAGlyveErrorOnTheBodysLine) {
   PdfExportOptions o = report_options();
   o.formulas["i:x"] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1.2ex" height="1ex"><g>)";
   const PdfExportOutcome outcome = export_pdf_document("$x$\n", o);
-  if (layout_missing()) GTEST_SKIP() << "images are not laid out yet: none is decoded";
   ASSERT_TRUE(outcome.error);
   EXPECT_TRUE(outcome.error->starts_with("Glyve: line 45: failed to parse SVG (")) << *outcome.error;
 }
 
-TEST(ExportPdfDocument, AtMostFiveErrorsRepeatedOnesOnce) {
+// Page layout ends at its first error, so of seven broken formulas only the
+// first is reported; the five-error cap is format_engine_diagnostics' own.
+TEST(ExportPdfDocument, TheFirstBrokenFormulaIsTheError) {
   PdfExportOptions o = report_options();
   std::string markdown;
   for (int i = 0; i < 7; ++i) {
@@ -105,11 +91,10 @@ TEST(ExportPdfDocument, AtMostFiveErrorsRepeatedOnesOnce) {
     markdown += "$x" + std::to_string(i) + "$\n\n";
   }
   const PdfExportOutcome outcome = export_pdf_document(markdown, o);
-  if (layout_missing()) GTEST_SKIP() << "images are not laid out yet: none is decoded";
   ASSERT_TRUE(outcome.error);
-  std::size_t pieces = 1;
-  for (std::size_t at = 0; (at = outcome.error->find("; line ", at)) != std::string::npos; ++at) ++pieces;
-  EXPECT_EQ(pieces, 5u) << *outcome.error;
+  EXPECT_EQ(outcome.error->rfind("Glyve: line 45: failed to parse SVG (", 0), 0u) << *outcome.error;
+  EXPECT_EQ(outcome.error->find("; "), std::string::npos) << *outcome.error;
+  EXPECT_NE(outcome.error->find("math0.svg"), std::string::npos) << *outcome.error;
 }
 
 }  // namespace

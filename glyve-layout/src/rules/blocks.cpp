@@ -30,10 +30,4 @@ Content callback_block(const Content& elem, BlockSingleFn fn, Span span) {
     return content_new<BlockElem>(std::move(f), span);
 }
 
-Content weak_zero_h() {
-    static const Content shared = content_new<HElem>(
-        {.amount = Spacing::of_rel(Rel{Ratio::zero(), Length{}}), .weak = true});
-    return shared;
-}
-
 } // namespace glyve

@@ -30,8 +30,6 @@ Content attached_weak_spacing(Rel amount);
 Content callback_block(const Content& elem, BlockMultiFn fn, Span span);
 Content callback_block(const Content& elem, BlockSingleFn fn, Span span);
 
-// A weak `h(0pt)`, which swallows a space in front of it.
-Content weak_zero_h();
 // The line break markup makes (built once by evaluation).
 const Content& shared_linebreak();
 

@@ -112,7 +112,7 @@ SourceResult<Content> quote_rule_paged(const Content& elem, Engine&, StyleChain 
     if (quotes.is_auto() ? !block : quotes.get()) {
         // The weak spaces swallow the body's outer spaces, so they never
         // stand between the marks and the text.
-        r = smartquote_select(notes_sequence({weak_zero_h(), r, weak_zero_h()}), styles);
+        r = smartquote_select(notes_sequence({shared_weak_h(), r, shared_weak_h()}), styles);
     }
 
     using Attribution = std::optional<std::variant<Label, Content>>;
@@ -146,7 +146,7 @@ SourceResult<Content> footnote_rule_paged(const Content& elem, Engine& engine, S
     const Content tagged = pdf_marker_tag_new(std::move(super), PdfMarkerKind::of(PdfMarkerKind::Variant::Label), elem.span());
     // The weak space swallows a space typed before the footnote, so the
     // marker sits against the word in front.
-    return notes_sequence({weak_zero_h(), tagged});
+    return notes_sequence({shared_weak_h(), tagged});
 }
 
 SourceResult<Content> footnote_entry_rule_paged(const Content& elem, Engine& engine, StyleChain styles) {

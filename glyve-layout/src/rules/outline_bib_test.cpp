@@ -13,6 +13,7 @@
 #include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/grid/resolve.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
+#include "glyve-library/src/math/equation_caps.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
 #include "glyve-library/src/model/heading.hpp"
 #include "glyve-library/src/model/outline.hpp"
@@ -176,6 +177,8 @@ TEST(OutlineEntryRule, AlternativeTextAndLink) {
 }
 
 TEST(OutlineEntryRule, EquationsArePlainBlocks) {
+    // A library gives the equation its outline capability; this test builds none.
+    equation_capabilities_install(equation_capabilities());
     const Content eq = testing::located_at(content_new<EquationElem>({.block = true, .body = ob_text("x")}), ob_loc(1));
     OutlineRun run({eq}, {1});
     const SourceResult<Content> shown = show_entry(run, eq, 1);
