@@ -7,7 +7,9 @@
 //   - justified and hyphenated, at most 450 ms;
 //   - N = min(8, cores) threads on disjoint paragraphs are at least 0.8 × N
 //     times faster than one thread (on an otherwise idle machine; the CPU
-//     time the threads spend together, next to it, shows contention);
+//     time the threads spend together, next to it, shows contention, their
+//     waits and preemptions whether a lock or the machine held them back,
+//     and the speedup from CPU time what idle cores would give);
 //   - the allocations per paragraph are printed, and a repetition allocates
 //     no more than the one before it.
 // Prints each figure and exits non-zero when one is missed. `--smoke` lays
