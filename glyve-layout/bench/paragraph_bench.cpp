@@ -7,7 +7,9 @@
 //   - justified and hyphenated, at most 450 ms;
 //   - N = min(8, cores) threads on disjoint paragraphs are at least 0.8 × N
 //     times faster than one thread (on an otherwise idle machine; the CPU
-//     time the threads spend together, next to it, shows contention);
+//     time the threads spend together, next to it, shows contention, their
+//     waits and preemptions whether a lock or the machine held them back,
+//     and the speedup from CPU time what idle cores would give);
 //   - the allocations per paragraph are printed, and a repetition allocates
 //     no more than the one before it.
 // Prints each figure and exits non-zero when one is missed. `--smoke` lays
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -185,26 +188,69 @@ int main(int argc, char** argv) {
         return (thread_cpu_ns() - start) / 1e6;
     });
 
-    // Threads on disjoint paragraphs, each with its own engine handle.
+    // Threads on disjoint paragraphs, each with its own engine handle. They
+    // are started once and kept, as the page workers of flow layout are: a
+    // fresh thread would pay for its allocator arena, its break iterators and
+    // its shaping buffers, which the one thread measured against has long
+    // had. One thread and N threads alternate within each round, so that a
+    // shared machine's load weighs on both alike; the figure is the median
+    // of the rounds' ratios.
     const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    const double one_ms = median(mode.rounds, [&] { return wall_ms([&] { keep(layout_range(engine, d, 0, n, false)); }); });
-    std::atomic<double> threads_cpu_ns{0};
-    const double many_ms = median(mode.rounds, [&] {
-        threads_cpu_ns = 0;
-        return wall_ms([&] {
-            std::vector<std::thread> pool;
-            for (unsigned t = 0; t < threads; ++t) {
-                pool.emplace_back([&, t] {
-                    const double start = thread_cpu_ns();
-                    Engine own{engine.world, engine.library, engine.introspector, engine.traced, engine.sink, Route()};
-                    keep(layout_range(own, d, n * t / threads, n * (t + 1) / threads, false));
-                    threads_cpu_ns.fetch_add(thread_cpu_ns() - start);
-                });
+    std::vector<double> thread_cpu(threads); // each worker writes its own
+    std::atomic<long> waits{0}, preemptions{0};
+    std::barrier start_round(threads + 1), end_round(threads + 1);
+    bool stop = false;
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            Engine own{engine.world, engine.library, engine.introspector, engine.traced, engine.sink, Route()};
+            for (;;) {
+                start_round.arrive_and_wait();
+                if (stop) return;
+                const double start = thread_cpu_ns();
+                const ThreadSwitches before = thread_switches();
+                keep(layout_range(own, d, n * t / threads, n * (t + 1) / threads, false));
+                const ThreadSwitches after = thread_switches();
+                thread_cpu[t] = thread_cpu_ns() - start;
+                waits.fetch_add(after.voluntary - before.voluntary);
+                preemptions.fetch_add(after.involuntary - before.involuntary);
+                end_round.arrive_and_wait();
             }
-            for (std::thread& t : pool) t.join();
         });
+    }
+    const auto pool_round = [&] {
+        return wall_ms([&] {
+            start_round.arrive_and_wait();
+            end_round.arrive_and_wait();
+        });
+    };
+    pool_round(); // the workers' own warm-up
+    waits = 0;
+    preemptions = 0;
+    std::vector<double> cpu_ratios, idle_speedups;
+    const double speedup = median(mode.rounds, [&] {
+        const double one_cpu = thread_cpu_ns();
+        const double one_ms = wall_ms([&] { keep(layout_range(engine, d, 0, n, false)); });
+        const double one_cpu_ns = thread_cpu_ns() - one_cpu;
+        const double many_ms = pool_round();
+        double total = 0, longest = 0;
+        for (const double ns : thread_cpu) {
+            total += ns;
+            longest = std::max(longest, ns);
+        }
+        cpu_ratios.push_back(total / one_cpu_ns);
+        idle_speedups.push_back(one_cpu_ns / longest);
+        return one_ms / many_ms;
     });
-    const double speedup = one_ms / many_ms;
+    stop = true;
+    start_round.arrive_and_wait();
+    for (std::thread& t : pool) t.join();
+    const auto median_of = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double cpu_ratio = median_of(cpu_ratios);
+    const double idle_speedup = median_of(idle_speedups);
 
     // Allocations of one pass, then of a repetition.
     std::size_t first = 0, second = 0;
@@ -227,8 +273,17 @@ int main(int argc, char** argv) {
         {"threads", static_cast<double>(threads), -1, ""},
         {"speedup over one thread", speedup, mode.smoke ? -1.0 : 0.8 * threads, "x", true},
         // Near 1 unless the threads contend: a busy machine lowers the
-        // speedup, not this.
-        {"CPU time of the threads over one thread's", threads_cpu_ns.load() / 1e6 / plain_ms, -1, ""},
+        // speedup, not this (the median of the rounds, each against the one
+        // thread's CPU time of its own round).
+        {"CPU time of the threads over one thread's", cpu_ratio, -1, ""},
+        // The speedup cores of their own would give: the one thread's CPU
+        // time over the busiest worker's.
+        {"speedup on idle cores, from CPU time", idle_speedup, -1, "x"},
+        // Over all rounds. Waits: the threads blocked (a lock, the
+        // allocator); preemptions: the machine's other work took their cores.
+        {"waits of the threads", static_cast<double>(waits.load()), -1, ""},
+        {"preemptions of the threads", static_cast<double>(preemptions.load()), -1, ""},
+        {"load average", load_average(), -1, ""},
         {"allocations per paragraph", static_cast<double>(first) / static_cast<double>(n), -1, ""},
         {"more allocations at the repetition", static_cast<double>(second) - static_cast<double>(first),
          mode.smoke ? -1.0 : 0.0, ""},

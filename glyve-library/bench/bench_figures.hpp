@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace glyve::bench {
 
@@ -47,6 +50,25 @@ inline double thread_cpu_ns() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// The calling thread's context switches so far: voluntary ones are waits
+// (a lock, a condition, the allocator), involuntary ones preemptions.
+struct ThreadSwitches {
+    long voluntary = 0;
+    long involuntary = 0;
+};
+inline ThreadSwitches thread_switches() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {u.ru_nvcsw, u.ru_nivcsw};
+}
+
+// The machine's one-minute load: parallel figures mean little without it.
+inline double load_average() {
+    double load = -1;
+    getloadavg(&load, 1);
+    return load;
 }
 
 // The median thread time per operation of `rounds` calls of `run(ops)`.

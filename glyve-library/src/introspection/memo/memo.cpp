@@ -302,6 +302,38 @@ std::atomic<uint64_t> g_tick{0};
 std::atomic<uint64_t> g_max_age{5};
 std::atomic<std::size_t> g_budget{std::size_t{256} << 20};
 std::atomic<std::size_t> g_weight{0};
+std::atomic<uint64_t> g_removals{0};
+
+void note_removal() noexcept { g_removals.fetch_add(1, std::memory_order_release); }
+
+// The hit-counter shard of this thread: threads take them in turn.
+std::size_t hit_shard() noexcept {
+    static std::atomic<std::size_t> next{0};
+    thread_local const std::size_t mine = next.fetch_add(1, std::memory_order_relaxed);
+    return mine;
+}
+
+// A thread's references to pure entries, one per slot, by cache and key.
+// A slot stamps its entry's use at the first hit of each compile and every
+// `kNearRestamp` hits, so that age and budget eviction see it in use
+// without a shared write at every hit.
+struct NearSlot {
+    const CacheBase* cache = nullptr;
+    Hash128 key;
+    uint64_t generation = 0;
+    uint64_t epoch = 0;
+    uint32_t uses = 0;
+    IntrusivePtr<EntryBase> entry;
+};
+constexpr std::size_t kNearSlots = 64;
+constexpr uint32_t kNearRestamp = 256;
+thread_local std::array<NearSlot, kNearSlots> t_near;
+
+NearSlot& near_slot(const CacheBase* cache, Hash128 key) noexcept {
+    static_assert(kNearSlots == 64, "the slot is the product's top six bits");
+    const uint64_t mixed = (key.lo ^ reinterpret_cast<std::uintptr_t>(cache)) * 0x9e3779b97f4a7c15ULL;
+    return t_near[mixed >> 58];
+}
 
 struct Registry {
     std::mutex mutex;
@@ -418,6 +450,7 @@ void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
             });
             dropped = (*oldest)->weight;
             list.erase(oldest);
+            note_removal();
         }
         list.push_back(std::move(entry));
     }
@@ -427,13 +460,40 @@ void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
 }
 
 void CacheBase::note_hit(EntryBase& entry) noexcept {
-    hits_.fetch_add(1, std::memory_order_relaxed);
+    hits_[hit_shard() % kHitShards].n.fetch_add(1, std::memory_order_relaxed);
     detail::stamp_use(entry);
+}
+
+EntryBase* CacheBase::near_find(Hash128 key) noexcept {
+    NearSlot& slot = near_slot(this, key);
+    if (slot.cache != this || slot.key != key || !slot.entry) return nullptr;
+    if (slot.generation != g_removals.load(std::memory_order_acquire)) {
+        slot.cache = nullptr;
+        slot.entry = IntrusivePtr<EntryBase>();
+        return nullptr;
+    }
+    hits_[hit_shard() % kHitShards].n.fetch_add(1, std::memory_order_relaxed);
+    const uint64_t epoch = g_epoch.load(std::memory_order_relaxed);
+    if (slot.epoch != epoch || ++slot.uses % kNearRestamp == 0) {
+        detail::stamp_use(*slot.entry);
+        slot.epoch = epoch;
+    }
+    return slot.entry.get();
+}
+
+void CacheBase::near_keep(Hash128 key, EntryBase& entry, uint64_t generation) noexcept {
+    NearSlot& slot = near_slot(this, key);
+    slot.cache = this;
+    slot.key = key;
+    slot.generation = generation;
+    slot.epoch = g_epoch.load(std::memory_order_relaxed);
+    slot.uses = 0;
+    slot.entry = IntrusivePtr<EntryBase>::share(&entry);
 }
 
 Stats CacheBase::stats() const {
     Stats s;
-    s.hits = hits_.load(std::memory_order_relaxed);
+    for (const CounterShard& shard : hits_) s.hits += shard.n.load(std::memory_order_relaxed);
     s.misses = misses_.load(std::memory_order_relaxed);
     s.failed_validations = failed_.load(std::memory_order_relaxed);
     std::shared_lock lock(mutex_);
@@ -446,16 +506,19 @@ Stats CacheBase::stats() const {
 
 std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age) {
     std::size_t freed = 0;
+    bool removed = false;
     std::unique_lock lock(mutex_);
     for (auto it = map_.begin(); it != map_.end();) {
         std::erase_if(it->second, [&](const IntrusivePtr<EntryBase>& e) {
             const uint64_t last = e->last_epoch.load(std::memory_order_relaxed);
             if (epoch - last <= max_age) return false;
             freed += e->weight;
+            removed = true;
             return true;
         });
         it = it->second.empty() ? map_.erase(it) : std::next(it);
     }
+    if (removed) note_removal();
     return freed;
 }
 
@@ -464,12 +527,13 @@ std::size_t CacheBase::evict_entry(Hash128 key, const EntryBase* entry) {
     auto it = map_.find(key);
     if (it == map_.end()) return 0;
     std::size_t freed = 0;
-    std::erase_if(it->second, [&](const IntrusivePtr<EntryBase>& e) {
+    const std::size_t erased = std::erase_if(it->second, [&](const IntrusivePtr<EntryBase>& e) {
         if (e.get() != entry) return false;
         freed += e->weight;
         return true;
     });
     if (it->second.empty()) map_.erase(it);
+    if (erased) note_removal();
     return freed;
 }
 
@@ -487,6 +551,7 @@ std::size_t CacheBase::clear() {
         for (const auto& e : list) freed += e->weight;
     }
     map_.clear();
+    note_removal();
     return freed;
 }
 
@@ -508,6 +573,8 @@ void replay_hit(const Recording& recording, const Handles& handles) {
 std::size_t entry_weight(const EntryBase& entry, std::size_t result_size) noexcept {
     return sizeof(EntryBase) + result_size + entry.recording.weight();
 }
+
+uint64_t removal_generation() noexcept { return g_removals.load(std::memory_order_acquire); }
 
 void stamp_use(EntryBase& entry) noexcept {
     entry.last_epoch.store(g_epoch.load(std::memory_order_relaxed), std::memory_order_relaxed);

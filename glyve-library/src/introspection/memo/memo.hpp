@@ -26,9 +26,12 @@
 // policy's age (5 compiles), and a total weight budget (estimated bytes,
 // 256 MiB) drops the least recently used first. Entries are counted, so an
 // eviction never frees an entry a lookup is validating. Eviction only costs
-// recomputation. `set_enabled(false)` (or GLYVE_MEMO=off at start) turns
-// lookups and inserts off: the function then runs with the caller's handles,
-// so enclosing recordings still see every call.
+// recomputation. A thread keeps its own references to the pure entries it
+// hit (`memoized_pure`) and stamps their use once per compile and every few
+// hundred hits; any eviction makes every thread drop them.
+// `set_enabled(false)` (or GLYVE_MEMO=off at start) turns lookups and
+// inserts off: the function then runs with the caller's handles, so
+// enclosing recordings still see every call.
 
 #include <array>
 #include <atomic>
@@ -291,6 +294,16 @@ public:
         return true;
     }
     void insert(Hash128 key, IntrusivePtr<EntryBase> entry);
+    // This thread's own reference to an entry under `key`, found without
+    // the shared map, its lock or a shared write; the hit is counted. Null
+    // when the thread keeps none for `key`, or when an entry has left a
+    // cache since it was kept (its reference is then dropped).
+    EntryBase* near_find(Hash128 key) noexcept;
+    // Keeps a reference to `entry` as this thread's for `key`. `generation`
+    // is `detail::removal_generation()` read while `entry` could not yet
+    // have left the cache: under the read lock that found it, or before it
+    // was inserted.
+    void near_keep(Hash128 key, EntryBase& entry, uint64_t generation) noexcept;
     void note_hit(EntryBase& entry) noexcept;
     void note_miss() noexcept { misses_.fetch_add(1, std::memory_order_relaxed); }
     void note_failed_validation() noexcept { failed_.fetch_add(1, std::memory_order_relaxed); }
@@ -307,7 +320,13 @@ private:
     std::string_view name_;
     mutable std::shared_mutex mutex_;
     std::unordered_map<Hash128, std::vector<IntrusivePtr<EntryBase>>, Hash128Hasher> map_;
-    std::atomic<uint64_t> hits_{0};
+    // Hits are counted per thread shard: a hot cache is hit by every layout
+    // thread, and one shared counter would bounce between their cores.
+    struct alignas(64) CounterShard {
+        std::atomic<uint64_t> n{0};
+    };
+    static constexpr std::size_t kHitShards = 16;
+    std::array<CounterShard, kHitShards> hits_{};
     std::atomic<uint64_t> misses_{0};
     std::atomic<uint64_t> failed_{0};
 };
@@ -325,6 +344,9 @@ void replay_hit(const Recording& recording, const Handles& handles);
 // The weight of a new entry holding a result of `result_size` bytes.
 std::size_t entry_weight(const EntryBase& entry, std::size_t result_size) noexcept;
 void stamp_use(EntryBase& entry) noexcept;
+// Advances whenever an entry leaves a cache, so that the references threads
+// keep for themselves (`near_keep`) are not used past an eviction.
+uint64_t removal_generation() noexcept;
 } // namespace detail
 
 // Calls `compute(handles)` through the cache: a valid entry under `key` is
@@ -363,22 +385,28 @@ R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute) {
 // `memoized` for a function that reads no surface (it gets no handles): any
 // entry under `key` is valid, so a hit takes the first one with no
 // candidate list, validation or replay. For the hot caches of plain
-// arguments (font instances).
+// arguments (font instances, shaping plans), hit by every layout thread at
+// once: each thread first looks in its own references (`near_find`), so a
+// repeated hit shares nothing but the result's record.
 template <class R, class F>
 R memoized_pure(Cache<R>& cache, Hash128 key, F&& compute) {
     if (!enabled()) return compute();
+    if (EntryBase* near = cache.near_find(key)) return *static_cast<Entry<R>&>(*near).result;
     std::optional<R> hit;
     if (cache.with_first(key, [&](EntryBase& entry) {
             cache.note_hit(entry);
+            cache.near_keep(key, entry, detail::removal_generation());
             hit.emplace(*static_cast<Entry<R>&>(entry).result);
         }))
         return std::move(*hit);
     cache.note_miss();
+    const uint64_t generation = detail::removal_generation();
     IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(Recording::Parents{});
     R result = compute();
     entry->result.emplace(result);
     entry->weight = detail::entry_weight(*entry, sizeof(R));
     detail::stamp_use(*entry);
+    cache.near_keep(key, *entry, generation);
     cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));
     return result;
 }

@@ -362,5 +362,74 @@ TEST_F(Memo, ThreadsShareOneCacheAndOneRecording) {
     EXPECT_EQ(pass.read_count(), 1u);
 }
 
+// A pure function of one number, memoised; counts its runs. Hits come from
+// each thread's own references once the thread has found an entry.
+std::atomic<int> g_square_runs{0};
+memo::Cache<uint64_t>& pure_squares() {
+    static memo::Cache<uint64_t> cache("test.pure_square");
+    return cache;
+}
+uint64_t pure_square(uint64_t n) {
+    return memo::memoized_pure(pure_squares(), key_of(n, 1), [&] {
+        g_square_runs.fetch_add(1);
+        return n * n;
+    });
+}
+memo::Stats pure_square_stats() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "test.pure_square") return c.stats;
+    return {};
+}
+
+TEST_F(Memo, PureEntriesInUseSurviveAgeAndEvictedOnesAreComputedAgain) {
+    g_square_runs = 0;
+    const memo::Stats before = pure_square_stats();
+    EXPECT_EQ(pure_square(7), 49u);
+    EXPECT_EQ(pure_square(7), 49u);
+    EXPECT_EQ(g_square_runs.load(), 1);
+    // Used in every compile, though only through this thread's reference.
+    for (int i = 0; i < 12; ++i) {
+        memo::end_compile();
+        EXPECT_EQ(pure_square(7), 49u);
+    }
+    EXPECT_EQ(g_square_runs.load(), 1);
+    memo::clear();
+    EXPECT_EQ(pure_square(7), 49u);
+    EXPECT_EQ(g_square_runs.load(), 2);
+    for (int i = 0; i < 6; ++i) memo::end_compile();
+    EXPECT_EQ(pure_square_stats().entries, 0u);
+    EXPECT_EQ(pure_square(7), 49u);
+    EXPECT_EQ(g_square_runs.load(), 3);
+    const memo::Stats after = pure_square_stats();
+    EXPECT_EQ(after.hits - before.hits, 13u);
+    EXPECT_EQ(after.misses - before.misses, 3u);
+}
+
+// Every call is one hit or one miss, whichever thread made it, while
+// another thread evicts.
+TEST_F(Memo, PureHitsAreCountedOnEveryThread) {
+    const memo::Stats before = pure_square_stats();
+    std::atomic<int> wrong{0};
+    std::atomic<bool> done{false};
+    std::thread evictor([&] {
+        while (!done.load()) memo::end_compile();
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (uint64_t i = 0; i < 10000; ++i) {
+                const uint64_t n = (i * 8 + static_cast<uint64_t>(t)) % 16;
+                if (pure_square(n) != n * n) wrong.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    done = true;
+    evictor.join();
+    const memo::Stats after = pure_square_stats();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ((after.hits - before.hits) + (after.misses - before.misses), 80000u);
+}
+
 } // namespace
 } // namespace glyve
