@@ -57,13 +57,15 @@ endif()
 set(VELMO_CRASH_REPORT_TARGETS velmo velmo-cmd CACHE STRING "Programs whose link closure keeps full debug information")
 option(VELMO_FULL_DEBUG_INFO "Full -g in every target, not only the crash-report programs' closure" OFF)
 
-# That full debug information is split out of the objects (-gsplit-dwarf):
-# the engine's libraries are in the editor's closure, and every test
-# executable and benchmark linking them carried and compressed their whole
-# DWARF again, which made links about half of the main build's CPU time. The
-# .dwo files stay beside the objects in the build folder, where gdb, addr2line
-# and llvm-symbolizer read them for the programs scripts/run starts.
-option(VELMO_SPLIT_DWARF "Keep full debug information in .dwo files beside the objects" ON)
+# VELMO_SPLIT_DWARF=ON moves that full debug information out of the objects
+# into .dwo files beside them (-gsplit-dwarf). Every test executable and
+# benchmark links the closure's libraries and copies and compresses their
+# DWARF again at each link; split, a foundations batch's object shrinks from
+# 16 to 6 MB (its .dwo holds the rest) and so does what those links read.
+# gdb and llvm-symbolizer read the .dwo files from the build folder; binutils
+# 2.40's addr2line finds the functions but not their lines, so it stays off
+# until the crash-report path is settled on one of the first two.
+option(VELMO_SPLIT_DWARF "Keep full debug information in .dwo files beside the objects" OFF)
 
 function(velmo_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
