@@ -57,6 +57,16 @@ endif()
 set(VELMO_CRASH_REPORT_TARGETS velmo velmo-cmd CACHE STRING "Programs whose link closure keeps full debug information")
 option(VELMO_FULL_DEBUG_INFO "Full -g in every target, not only the crash-report programs' closure" OFF)
 
+# VELMO_SPLIT_DWARF=ON moves that full debug information out of the objects
+# into .dwo files beside them (-gsplit-dwarf). Every test executable and
+# benchmark links the closure's libraries and copies and compresses their
+# DWARF again at each link; split, a foundations batch's object shrinks from
+# 16 to 6 MB (its .dwo holds the rest) and so does what those links read.
+# gdb and llvm-symbolizer read the .dwo files from the build folder; binutils
+# 2.40's addr2line finds the functions but not their lines, so it stays off
+# until the crash-report path is settled on one of the first two.
+option(VELMO_SPLIT_DWARF "Keep full debug information in .dwo files beside the objects" OFF)
+
 function(velmo_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -68,8 +78,26 @@ function(velmo_collect_targets dir out)
 endfunction()
 
 # Called once at the end of the top CMakeLists.txt, after every folder.
+function(velmo_split_dwarf targets)
+  if(NOT VELMO_SPLIT_DWARF)
+    return()
+  endif()
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" AND NOT imported)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+    endif()
+  endforeach()
+endfunction()
+
 function(velmo_apply_debug_info)
-  if(VELMO_FULL_DEBUG_INFO OR VELMO_LINE_TABLES_ONLY)
+  if(VELMO_LINE_TABLES_ONLY)
+    return()
+  endif()
+  if(VELMO_FULL_DEBUG_INFO)
+    velmo_collect_targets(${PROJECT_SOURCE_DIR} all_targets)
+    velmo_split_dwarf("${all_targets}")
     return()
   endif()
   set(closure "")
@@ -115,6 +143,7 @@ function(velmo_apply_debug_info)
       target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
     endif()
   endforeach()
+  velmo_split_dwarf("${closure}")
   message(STATUS "Full debug information: ${closure}")
 endfunction()
 
@@ -136,6 +165,16 @@ set(CMAKE_JOB_POOL_LINK velmo_link)
 # a source that cannot share a batch is marked SKIP_UNITY_BUILD_INCLUSION.
 option(VELMO_UNITY_TESTS "Compile test executables in batches" ON)
 set(VELMO_UNITY_BATCH 8 CACHE STRING "Test sources per batch")
+# Under AddressSanitizer at -O0 a test batch spends four fifths of its time
+# generating code, mostly for the engine's inline templates, which every
+# batch instantiates and instruments again: the sanitizer folder of
+# scripts/test, where nobody edits a test, compiles the engine's tests in
+# larger batches (-DVELMO_UNITY_TEST_BATCH=24). A test file whose file-local
+# names clash further apart than VELMO_UNITY_BATCH lists its executable in
+# VELMO_SMALL_BATCH_TESTS.
+set(VELMO_UNITY_TEST_BATCH ${VELMO_UNITY_BATCH} CACHE STRING "Sources per batch in the test executables")
+set(VELMO_SMALL_BATCH_TESTS glyve_syntax_test CACHE STRING
+  "Test executables batched by VELMO_UNITY_BATCH even where VELMO_UNITY_TEST_BATCH is larger")
 
 # The engine's libraries are batched the same way (a source's front end,
 # mostly the value and argument headers, is most of its compile time, and
@@ -235,7 +274,11 @@ function(velmo_add_test)
   # own sources keep that warning as an error.
   target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1 -Wno-maybe-uninitialized>)
   if(VELMO_UNITY_TESTS)
-    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH})
+    set(batch ${VELMO_UNITY_TEST_BATCH})
+    if(T_NAME IN_LIST VELMO_SMALL_BATCH_TESTS)
+      set(batch ${VELMO_UNITY_BATCH})
+    endif()
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(NOT T_LABEL)
