@@ -1,6 +1,7 @@
 #include "glyve-layout/src/rules/blocks.hpp"
 
 #include "glyve-library/src/foundations/display.hpp"
+#include "glyve-library/src/layout/dir.hpp"
 #include "glyve-library/src/layout/spacing.hpp"
 
 namespace glyve {
@@ -28,6 +29,17 @@ Content callback_block(const Content& elem, BlockSingleFn fn, Span span) {
     f.breakable = false;
     f.body = BlockBody(BlockInner::of_single(BlockSingleCallback{elem, fn}));
     return content_new<BlockElem>(std::move(f), span);
+}
+
+Sides<Rel> start_side_inset(StyleChain styles, Rel side) {
+    Sides<Rel> inset;
+    switch (text_dir_in_chain(styles)) {
+        case Dir::Ltr: inset.left = side; break;
+        case Dir::Rtl: inset.right = side; break;
+        case Dir::Ttb: inset.top = side; break;
+        case Dir::Btt: inset.bottom = side; break;
+    }
+    return inset;
 }
 
 } // namespace glyve

@@ -30,6 +30,10 @@ Content attached_weak_spacing(Rel amount);
 Content callback_block(const Content& elem, BlockMultiFn fn, Span span);
 Content callback_block(const Content& elem, BlockSingleFn fn, Span span);
 
+// An inset of `side` on the start side of the text direction in `styles`,
+// none elsewhere: where a hanging indent's inset goes.
+Sides<Rel> start_side_inset(StyleChain styles, Rel side);
+
 // The line break markup makes (built once by evaluation).
 const Content& shared_linebreak();
 

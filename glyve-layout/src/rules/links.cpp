@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "glyve-layout/src/rules/blocks.hpp"
 #include "glyve-layout/src/rules/rules.hpp"
 #include "glyve-library/src/foundations/plain_text.hpp"
 #include "glyve-library/src/foundations/selector.hpp"
@@ -155,15 +156,7 @@ SourceResult<Content> heading_rule_paged(const Content& elem, Engine& engine, St
             content_new<HElem>({.amount = Spacing::of_rel(Rel{Ratio::zero(), Length{Abs::from_raw(-indent), Em::zero()}}),
                                 .weak = std::nullopt}),
             std::move(realized));
-        Sides<Rel> inset;
-        const Rel side{Ratio::zero(), length};
-        switch (text_dir_in_chain(styles)) {
-            case Dir::Ltr: inset.left = side; break;
-            case Dir::Rtl: inset.right = side; break;
-            case Dir::Ttb: inset.top = side; break;
-            case Dir::Btt: inset.bottom = side; break;
-        }
-        block.inset = inset;
+        block.inset = start_side_inset(styles, Rel{Ratio::zero(), length});
     }
     block.body = BlockBody(BlockInner::of_content(std::move(realized)));
     return content_new<BlockElem>(std::move(block));

@@ -139,15 +139,7 @@ SourceResult<Content> bibliography_show_paged(const Content& elem, const Works& 
                 entry = content_add(
                     content_new<HElem>({.amount = Spacing::of_rel(Rel{Ratio::zero(), pull}), .weak = std::nullopt}),
                     std::move(entry));
-                const Rel side{Ratio::zero(), outline_bib_em(kBibHangingEm)};
-                Sides<Rel> inset;
-                switch (text_dir_in_chain(styles)) {
-                    case Dir::Ltr: inset.left = side; break;
-                    case Dir::Rtl: inset.right = side; break;
-                    case Dir::Ttb: inset.top = side; break;
-                    case Dir::Btt: inset.bottom = side; break;
-                }
-                block.inset = inset;
+                block.inset = start_side_inset(styles, Rel{Ratio::zero(), outline_bib_em(kBibHangingEm)});
             }
             block.body = BlockBody(BlockInner::of_content(std::move(entry)));
             blocks.push_back(content_new<BlockElem>(std::move(block), span));
