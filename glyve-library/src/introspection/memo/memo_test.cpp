@@ -437,7 +437,7 @@ TEST_F(Memo, PureHitsAreCountedOnEveryThread) {
 // One key, whose entries differ in what their reads answered: a file that
 // each host holds with its own bytes, then a second one. The first read is
 // the same call in every entry, as the locator of a list's labels is.
-int g_one_key_runs = 0;
+std::atomic<int> g_one_key_runs{0};
 const char* g_first_path = "/n.txt";
 std::size_t one_key_len(const Handles& h) {
     static memo::Cache<std::size_t> cache("test.one_key");
@@ -522,6 +522,44 @@ TEST_F(Memo, AKeyIsIndexedAnewWhenItsEntriesDifferElsewhere) {
     for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(len(first[i]), (i + 1) * 100 + 20 + i);
     EXPECT_EQ(g_one_key_runs, runs);
     EXPECT_EQ(one_key_stats().entries, first.size() + second.size());
+}
+
+// Many threads on the entries of one key while another thread evicts by age
+// and by budget: the key's index is built, dropped and built again under
+// them.
+TEST_F(Memo, ThreadsShareTheEntriesOfOneKey) {
+    constexpr std::size_t kHosts = 24;
+    std::vector<testing::MemoryWorld> hosts(kHosts);
+    for (std::size_t i = 0; i < kHosts; ++i) {
+        hosts[i].set_file("/n.txt", std::string(i + 1, 'n'));
+        hosts[i].set_file("/m.txt", std::string(i % 3 + 1, 'm'));
+    }
+    std::atomic<int> wrong{0};
+    std::atomic<bool> done{false};
+    std::thread evictor([&] {
+        for (uint64_t round = 0; !done.load(); ++round) {
+            memo::end_compile();
+            if (round % 64 == 0) {
+                memo::set_policy(memo::Policy{5, std::size_t{1} << 12});
+                memo::set_policy(memo::Policy{});
+            }
+        }
+    });
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            Sink own;
+            for (std::size_t i = 0; i < 20000; ++i) {
+                const std::size_t h = (i * 7 + t) % kHosts;
+                const Handles handles{.world = Tracked<World>(hosts[h]), .sink = TrackedSink(own)};
+                if (one_key_len(handles) != (h + 1) * 100 + h % 3 + 1) wrong.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    done = true;
+    evictor.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
