@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
@@ -249,37 +250,35 @@ bool memo_check_context_calls(const Context& context, std::span<const ReadCall> 
     return check_slot(context, calls, Slot::Context, context_call_answer);
 }
 
+std::optional<Hash128> read_answer(const ReadCall& c, const Handles& handles) {
+    switch (c.slot) {
+    case Slot::World:
+        if (!handles.world.target()) return std::nullopt;
+        return world_call_answer(*handles.world, c);
+    case Slot::Introspector:
+        if (!handles.introspector.target()) return std::nullopt;
+        return introspector_call_answer(*handles.introspector, c);
+    case Slot::Traced:
+        if (!handles.traced.target()) return std::nullopt;
+        return traced_call_answer(*handles.traced, c);
+    case Slot::Route:
+        if (!handles.route.target()) return std::nullopt;
+        return route_call_answer(*handles.route, c);
+    case Slot::Context:
+        if (!handles.context.target()) return std::nullopt;
+        return context_call_answer(*handles.context, c);
+    case Slot::Locator:
+        if (!handles.locator.target()) return std::nullopt;
+        return locator_call_answer(*handles.locator, c);
+    case Slot::Sink: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 bool validate(const Recording& recording, const Handles& handles) {
     for (const ReadCall& c : recording.reads()) {
-        Hash128 now;
-        switch (c.slot) {
-        case Slot::World:
-            if (!handles.world.target()) return false;
-            now = world_call_answer(*handles.world, c);
-            break;
-        case Slot::Introspector:
-            if (!handles.introspector.target()) return false;
-            now = introspector_call_answer(*handles.introspector, c);
-            break;
-        case Slot::Traced:
-            if (!handles.traced.target()) return false;
-            now = traced_call_answer(*handles.traced, c);
-            break;
-        case Slot::Route:
-            if (!handles.route.target()) return false;
-            now = route_call_answer(*handles.route, c);
-            break;
-        case Slot::Context:
-            if (!handles.context.target()) return false;
-            now = context_call_answer(*handles.context, c);
-            break;
-        case Slot::Locator:
-            if (!handles.locator.target()) return false;
-            now = locator_call_answer(*handles.locator, c);
-            break;
-        case Slot::Sink: return false;
-        }
-        if (now != c.answer) return false;
+        const std::optional<Hash128> now = read_answer(c, handles);
+        if (!now || *now != c.answer) return false;
     }
     return true;
 }
@@ -431,11 +430,156 @@ CacheBase::~CacheBase() {
     std::erase(reg.caches, this);
 }
 
-std::vector<IntrusivePtr<EntryBase>> CacheBase::candidates(Hash128 key) const {
-    std::shared_lock lock(mutex_);
-    auto it = map_.find(key);
-    if (it == map_.end()) return {};
-    return it->second;
+namespace {
+
+const ReadCall* memo_find_read(std::span<const ReadCall> reads, Hash128 identity) noexcept {
+    for (const ReadCall& r : reads) {
+        if (r.identity == identity) return &r;
+    }
+    return nullptr;
+}
+
+// The first call two logs make alike and answer differently. Up to it the
+// computations ran alike, so they made the same calls; past a call they
+// make differently nothing is known.
+const ReadCall* memo_first_difference(std::span<const ReadCall> a, std::span<const ReadCall> b) noexcept {
+    for (std::size_t i = 0; i < a.size() && i < b.size() && a[i].identity == b[i].identity; ++i) {
+        if (a[i].answer != b[i].answer) return &a[i];
+    }
+    return nullptr;
+}
+
+} // namespace
+
+template <class F>
+void CacheBase::each_entry(const Bucket& bucket, F&& fn) {
+    for (const IntrusivePtr<EntryBase>& e : bucket.unread) fn(e);
+    for (const IntrusivePtr<EntryBase>& e : bucket.loose) fn(e);
+    for (const auto& [answer, list] : bucket.by_answer) {
+        for (const IntrusivePtr<EntryBase>& e : list) fn(e);
+    }
+}
+
+template <class P>
+std::size_t CacheBase::prune(Bucket& bucket, P&& drop, std::size_t& removed) {
+    std::size_t freed = 0;
+    const auto erase = [&](EntryList& list) {
+        removed += std::erase_if(list, [&](const IntrusivePtr<EntryBase>& e) {
+            if (!drop(*e)) return false;
+            freed += e->weight;
+            return true;
+        });
+        return list.empty();
+    };
+    erase(bucket.unread);
+    erase(bucket.loose);
+    for (auto it = bucket.by_answer.begin(); it != bucket.by_answer.end();)
+        it = erase(it->second) ? bucket.by_answer.erase(it) : std::next(it);
+    return freed;
+}
+
+CacheBase::EntryList& CacheBase::list_for(Bucket& bucket, const EntryBase& entry) {
+    const std::span<const ReadCall> reads = entry.recording.reads();
+    if (reads.empty()) return bucket.unread;
+    if (bucket.probe) {
+        if (const ReadCall* r = memo_find_read(reads, bucket.probe->call.identity)) return bucket.by_answer[r->answer];
+    }
+    return bucket.loose;
+}
+
+std::size_t CacheBase::push_capped(EntryList& list, IntrusivePtr<EntryBase> entry) {
+    std::size_t dropped = 0;
+    if (list.size() >= kEntriesPerAnswer) {
+        auto oldest = std::min_element(list.begin(), list.end(), [](const auto& a, const auto& b) {
+            return a->last_tick.load(std::memory_order_relaxed) < b->last_tick.load(std::memory_order_relaxed);
+        });
+        dropped = (*oldest)->weight;
+        list.erase(oldest);
+        note_removal();
+    }
+    list.push_back(std::move(entry));
+    return dropped;
+}
+
+std::size_t CacheBase::reconsider_probe(Bucket& bucket, const EntryList& list, const EntryBase& incoming) {
+    const ReadCall* found = nullptr;
+    for (const IntrusivePtr<EntryBase>& e : list) {
+        if ((found = memo_first_difference(incoming.recording.reads(), e->recording.reads()))) break;
+    }
+    if (!found || (bucket.probe && bucket.probe->call.identity == found->identity)) return 0;
+    std::vector<Hash128> answers;
+    each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
+        if (const ReadCall* r = memo_find_read(e->recording.reads(), found->identity)) answers.push_back(r->answer);
+    });
+    answers.push_back(found->answer);
+    std::sort(answers.begin(), answers.end(),
+              [](Hash128 a, Hash128 b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; });
+    const std::size_t distinct = static_cast<std::size_t>(std::unique(answers.begin(), answers.end()) - answers.begin());
+    if (distinct <= bucket.by_answer.size()) return 0;
+    // Index the key anew by the better probe. Lookups holding the old one
+    // find nothing under it and compute again.
+    EntryList all;
+    each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
+        if (!e->recording.reads().empty()) all.push_back(e);
+    });
+    bucket.loose.clear();
+    bucket.by_answer.clear();
+    bucket.probe = make_counted<Probe>(*found);
+    std::size_t dropped = 0;
+    for (IntrusivePtr<EntryBase>& e : all) {
+        EntryList& to = list_for(bucket, *e);
+        dropped += push_capped(to, std::move(e));
+    }
+    return dropped;
+}
+
+IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handles) {
+    // References are taken under the read lock and checked outside it: a
+    // surface may take its time to answer, or run other memoised code, and
+    // a writer must not wait on it.
+    std::array<IntrusivePtr<EntryBase>, kEntriesPerAnswer> loose;
+    std::size_t loose_count = 0;
+    IntrusivePtr<Probe> probe;
+    {
+        std::shared_lock lock(mutex_);
+        auto it = map_.find(key);
+        if (it == map_.end()) return {};
+        const Bucket& bucket = it->second;
+        if (!bucket.unread.empty()) return bucket.unread.front();
+        for (const IntrusivePtr<EntryBase>& e : bucket.loose) {
+            if (loose_count == loose.size()) break;
+            loose[loose_count++] = e;
+        }
+        probe = bucket.probe;
+    }
+    const auto first_valid = [&](auto& candidates, std::size_t count) -> IntrusivePtr<EntryBase> {
+        for (std::size_t c = 0; c < count; ++c) {
+            if (validate(candidates[c]->recording, handles)) return std::move(candidates[c]);
+            note_failed_validation();
+        }
+        return {};
+    };
+    if (probe) {
+        if (const std::optional<Hash128> answer = read_answer(probe->call, handles)) {
+            std::array<IntrusivePtr<EntryBase>, kEntriesPerAnswer> alike;
+            std::size_t alike_count = 0;
+            {
+                std::shared_lock lock(mutex_);
+                auto it = map_.find(key);
+                if (it != map_.end() && it->second.probe.get() == probe.get()) {
+                    auto found = it->second.by_answer.find(*answer);
+                    if (found != it->second.by_answer.end()) {
+                        for (const IntrusivePtr<EntryBase>& e : found->second) {
+                            if (alike_count == alike.size()) break;
+                            alike[alike_count++] = e;
+                        }
+                    }
+                }
+            }
+            if (IntrusivePtr<EntryBase> hit = first_valid(alike, alike_count)) return hit;
+        }
+    }
+    return first_valid(loose, loose_count);
 }
 
 void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
@@ -443,16 +587,16 @@ void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
     std::size_t dropped = 0;
     {
         std::unique_lock lock(mutex_);
-        std::vector<IntrusivePtr<EntryBase>>& list = map_[key];
-        if (list.size() >= kEntriesPerKey) {
-            auto oldest = std::min_element(list.begin(), list.end(), [](const auto& a, const auto& b) {
-                return a->last_tick.load(std::memory_order_relaxed) < b->last_tick.load(std::memory_order_relaxed);
-            });
-            dropped = (*oldest)->weight;
-            list.erase(oldest);
-            note_removal();
+        Bucket& bucket = map_[key];
+        if (!entry->recording.reads().empty()) {
+            const EntryList& to = list_for(bucket, *entry);
+            if (to.size() >= kEntriesPerAnswer) {
+                const uint64_t n = ++bucket.overflows;
+                if ((n & (n - 1)) == 0) dropped += reconsider_probe(bucket, to, *entry);
+            }
         }
-        list.push_back(std::move(entry));
+        EntryList& to = list_for(bucket, *entry);
+        dropped += push_capped(to, std::move(entry));
     }
     g_weight.fetch_add(weight, std::memory_order_relaxed);
     g_weight.fetch_sub(dropped, std::memory_order_relaxed);
@@ -497,25 +641,22 @@ Stats CacheBase::stats() const {
     s.misses = misses_.load(std::memory_order_relaxed);
     s.failed_validations = failed_.load(std::memory_order_relaxed);
     std::shared_lock lock(mutex_);
-    for (const auto& [key, list] : map_) {
-        s.entries += list.size();
-        for (const auto& e : list) s.weight += e->weight;
+    for (const auto& [key, bucket] : map_) {
+        each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
+            ++s.entries;
+            s.weight += e->weight;
+        });
     }
     return s;
 }
 
 std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age) {
-    std::size_t freed = 0;
-    bool removed = false;
+    std::size_t freed = 0, removed = 0;
     std::unique_lock lock(mutex_);
     for (auto it = map_.begin(); it != map_.end();) {
-        std::erase_if(it->second, [&](const IntrusivePtr<EntryBase>& e) {
-            const uint64_t last = e->last_epoch.load(std::memory_order_relaxed);
-            if (epoch - last <= max_age) return false;
-            freed += e->weight;
-            removed = true;
-            return true;
-        });
+        freed += prune(
+            it->second, [&](const EntryBase& e) { return epoch - e.last_epoch.load(std::memory_order_relaxed) > max_age; },
+            removed);
         it = it->second.empty() ? map_.erase(it) : std::next(it);
     }
     if (removed) note_removal();
@@ -526,29 +667,47 @@ std::size_t CacheBase::evict_entry(Hash128 key, const EntryBase* entry) {
     std::unique_lock lock(mutex_);
     auto it = map_.find(key);
     if (it == map_.end()) return 0;
-    std::size_t freed = 0;
-    const std::size_t erased = std::erase_if(it->second, [&](const IntrusivePtr<EntryBase>& e) {
-        if (e.get() != entry) return false;
-        freed += e->weight;
-        return true;
-    });
-    if (it->second.empty()) map_.erase(it);
-    if (erased) note_removal();
+    Bucket& bucket = it->second;
+    // The entry's own log says which list holds it, without a walk over a
+    // key that may hold thousands. The list itself may not be there.
+    const std::span<const ReadCall> reads = entry->recording.reads();
+    EntryList* list = &bucket.unread;
+    std::optional<Hash128> answer;
+    if (!reads.empty()) {
+        list = &bucket.loose;
+        if (bucket.probe) {
+            if (const ReadCall* r = memo_find_read(reads, bucket.probe->call.identity)) {
+                auto found = bucket.by_answer.find(r->answer);
+                if (found == bucket.by_answer.end()) return 0;
+                list = &found->second;
+                answer = r->answer;
+            }
+        }
+    }
+    auto found = std::find_if(list->begin(), list->end(), [&](const auto& e) { return e.get() == entry; });
+    if (found == list->end()) return 0;
+    const std::size_t freed = (*found)->weight;
+    list->erase(found);
+    if (answer && list->empty()) bucket.by_answer.erase(*answer);
+    if (bucket.empty()) map_.erase(it);
+    note_removal();
     return freed;
 }
 
 void CacheBase::collect(std::vector<std::pair<uint64_t, std::pair<Hash128, IntrusivePtr<EntryBase>>>>& out) const {
     std::shared_lock lock(mutex_);
-    for (const auto& [key, list] : map_) {
-        for (const auto& e : list) out.push_back({e->last_tick.load(std::memory_order_relaxed), {key, e}});
+    for (const auto& [key, bucket] : map_) {
+        each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
+            out.push_back({e->last_tick.load(std::memory_order_relaxed), {key, e}});
+        });
     }
 }
 
 std::size_t CacheBase::clear() {
     std::size_t freed = 0;
     std::unique_lock lock(mutex_);
-    for (const auto& [key, list] : map_) {
-        for (const auto& e : list) freed += e->weight;
+    for (const auto& [key, bucket] : map_) {
+        each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) { freed += e->weight; });
     }
     map_.clear();
     note_removal();

@@ -24,7 +24,17 @@
 // Caches are bounded: entries carry the epoch and tick of their last use;
 // `end_compile` advances the epoch and drops entries unused for more than the
 // policy's age (5 compiles), and a total weight budget (estimated bytes,
-// 256 MiB) drops the least recently used first. Entries are counted, so an
+// 256 MiB) drops the least recently used first.
+//
+// One key may hold many entries that differ only in what they read: the
+// labels of a long list share content, styles and regions and differ in
+// the resolution of their locator. A key's first entries are checked one by
+// one; once a key holds more than a few, one call that tells them apart
+// (the first call their logs share with answers that differ) becomes its
+// probe, and the entries are indexed by their answer to it. A lookup asks
+// the probe once and checks only the entries that answered alike, so it
+// costs the same for thousands of entries of a key as for a few. Entries
+// that read nothing (every pure one) are kept apart: any is valid. Entries are counted, so an
 // eviction never frees an entry a lookup is validating. Eviction only costs
 // recomputation. A thread keeps its own references to the pure entries it
 // hit (`memoized_pure`) and stamps their use once per compile and every few
@@ -216,6 +226,9 @@ Hash128 traced_call_answer(const Traced& traced, const ReadCall& call);
 Hash128 route_call_answer(const Route& route, const ReadCall& call);
 Hash128 context_call_answer(const Context& context, const ReadCall& call);
 Hash128 locator_call_answer(const Locator& locator, const ReadCall& call);
+// The answer of one recorded read on the handles' surfaces; none when its
+// handle is empty (a sink slot never answers).
+std::optional<Hash128> read_answer(const ReadCall& call, const Handles& handles);
 // Every read of the recording against the handles' surfaces.
 bool validate(const Recording& recording, const Handles& handles);
 
@@ -253,7 +266,11 @@ Stats stats();
 
 // --- Caches ----------------------------------------------------------------
 
-inline constexpr std::size_t kEntriesPerKey = 8;
+// Entries of one key checked one by one: those with one answer to the
+// key's probe, those without its call, those that read nothing. Beyond it
+// the least recently used goes (or, when a better probe is found, the key
+// is indexed anew).
+inline constexpr std::size_t kEntriesPerAnswer = 8;
 
 class EntryBase : public Counted {
 public:
@@ -281,16 +298,19 @@ public:
     ~CacheBase();
 
     std::string_view name() const noexcept { return name_; }
-    // The entries under `key`, each held by a reference (taken under the read lock).
-    std::vector<IntrusivePtr<EntryBase>> candidates(Hash128 key) const;
-    // Calls `fn` with the first entry under `key` while the read lock is
-    // held (no count taken); whether there was one.
+    // An entry under `key` whose every read gives its answer again on the
+    // handles' surfaces, held by a reference; null when there is none. The
+    // read lock is held only to pick candidates, never while a surface is
+    // asked. Each candidate that fails counts as a failed validation.
+    IntrusivePtr<EntryBase> find_valid(Hash128 key, const Handles& handles);
+    // Calls `fn` with the first entry under `key` that read nothing while
+    // the read lock is held (no count taken); whether there was one.
     template <class F>
     bool with_first(Hash128 key, F&& fn) const {
         std::shared_lock lock(mutex_);
         auto it = map_.find(key);
-        if (it == map_.end() || it->second.empty()) return false;
-        fn(*it->second.front());
+        if (it == map_.end() || it->second.unread.empty()) return false;
+        fn(*it->second.unread.front());
         return true;
     }
     void insert(Hash128 key, IntrusivePtr<EntryBase> entry);
@@ -317,9 +337,42 @@ public:
     std::size_t clear();
 
 private:
+    using EntryList = std::vector<IntrusivePtr<EntryBase>>;
+    // A key's probe, shared with lookups that ask it outside the lock.
+    // Never changed once made; a new probe is a new record.
+    struct Probe final : Counted {
+        explicit Probe(const ReadCall& c) : call(c) {}
+        ReadCall call;
+    };
+    // Every entry sits where `file_entry` puts it under the current probe.
+    struct Bucket {
+        EntryList unread;
+        EntryList loose; // without the probe's call, or while there is no probe
+        IntrusivePtr<Probe> probe;
+        std::unordered_map<Hash128, EntryList, Hash128Hasher> by_answer;
+        // Inserts into a full list; a new probe is looked for at the first,
+        // second, fourth ... of them, so a key whose entries no probe tells
+        // apart costs a walk over it only now and then.
+        uint64_t overflows = 0;
+        bool empty() const noexcept { return unread.empty() && loose.empty() && by_answer.empty(); }
+    };
+    template <class F>
+    static void each_entry(const Bucket& bucket, F&& fn);
+    // Drops the entries of `bucket` for which `drop` holds, and the lists
+    // left empty; their weight (`removed` counts them).
+    template <class P>
+    static std::size_t prune(Bucket& bucket, P&& drop, std::size_t& removed);
+    static EntryList& list_for(Bucket& bucket, const EntryBase& entry);
+    static std::size_t push_capped(EntryList& list, IntrusivePtr<EntryBase> entry);
+    // Looks for a probe that tells `incoming` from the entries of the full
+    // `list`; indexes the bucket by it when it tells more apart than the
+    // current one. The weight dropped.
+    static std::size_t reconsider_probe(Bucket& bucket, const EntryList& list, const EntryBase& incoming);
+
     std::string_view name_;
     mutable std::shared_mutex mutex_;
-    std::unordered_map<Hash128, std::vector<IntrusivePtr<EntryBase>>, Hash128Hasher> map_;
+    // All of it under `mutex_`; the entries' recordings are fixed once kept.
+    std::unordered_map<Hash128, Bucket, Hash128Hasher> map_;
     // Hits are counted per thread shard: a hot cache is hit by every layout
     // thread, and one shared counter would bounce between their cores.
     struct alignas(64) CounterShard {
@@ -358,14 +411,10 @@ uint64_t removal_generation() noexcept;
 template <class R, class F, class W>
 R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute, W&& weigh) {
     if (!enabled()) return compute(handles);
-    for (IntrusivePtr<EntryBase>& candidate : cache.candidates(key)) {
-        if (!validate(candidate->recording, handles)) {
-            cache.note_failed_validation();
-            continue;
-        }
-        cache.note_hit(*candidate);
-        detail::replay_hit(candidate->recording, handles);
-        return *static_cast<Entry<R>&>(*candidate).result;
+    if (IntrusivePtr<EntryBase> hit = cache.find_valid(key, handles)) {
+        cache.note_hit(*hit);
+        detail::replay_hit(hit->recording, handles);
+        return *static_cast<Entry<R>&>(*hit).result;
     }
     cache.note_miss();
     IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(handles.parents());

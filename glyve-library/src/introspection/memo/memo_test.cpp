@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -429,6 +431,135 @@ TEST_F(Memo, PureHitsAreCountedOnEveryThread) {
     const memo::Stats after = pure_square_stats();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ((after.hits - before.hits) + (after.misses - before.misses), 80000u);
+}
+
+
+// One key, whose entries differ in what their reads answered: a file that
+// each host holds with its own bytes, then a second one. The first read is
+// the same call in every entry, as the locator of a list's labels is.
+std::atomic<int> g_one_key_runs{0};
+const char* g_first_path = "/n.txt";
+std::size_t one_key_len(const Handles& h) {
+    static memo::Cache<std::size_t> cache("test.one_key");
+    return memo::memoized(cache, key_of(999), h, [&](const Handles& t) {
+        ++g_one_key_runs;
+        BytesResult a = read_file(t.world, testing::test_file_id(g_first_path));
+        BytesResult b = read_file(t.world, testing::test_file_id("/m.txt"));
+        return (a ? a.value().size() : 0) * 100 + (b ? b.value().size() : 0);
+    });
+}
+memo::Stats one_key_stats() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "test.one_key") return c.stats;
+    return {};
+}
+
+TEST_F(Memo, ManyEntriesOfOneKeyAllHitOnTheSecondRun) {
+    // Ten first answers, four second answers under each.
+    constexpr std::size_t kHosts = 40;
+    std::vector<testing::MemoryWorld> hosts(kHosts);
+    for (std::size_t i = 0; i < kHosts; ++i) {
+        hosts[i].set_file("/n.txt", std::string(i / 4 + 1, 'n'));
+        hosts[i].set_file("/m.txt", std::string(i % 4 + 1, 'm'));
+    }
+    const auto len = [&](std::size_t i) {
+        return one_key_len(Handles{.world = Tracked<World>(hosts[i]), .sink = TrackedSink(sink)});
+    };
+    g_one_key_runs = 0;
+    for (std::size_t i = 0; i < kHosts; ++i) EXPECT_EQ(len(i), (i / 4 + 1) * 100 + i % 4 + 1);
+    EXPECT_EQ(g_one_key_runs, static_cast<int>(kHosts));
+    const memo::Stats before = one_key_stats();
+    for (std::size_t i = 0; i < kHosts; ++i) EXPECT_EQ(len(i), (i / 4 + 1) * 100 + i % 4 + 1);
+    EXPECT_EQ(g_one_key_runs, static_cast<int>(kHosts));
+    const memo::Stats after = one_key_stats();
+    EXPECT_EQ(after.hits - before.hits, kHosts);
+    EXPECT_EQ(after.entries, kHosts);
+    // Only entries with the host's first answer are checked in full: the
+    // ones stored before the host's own under that answer.
+    EXPECT_EQ(after.failed_validations - before.failed_validations, 10u * (0 + 1 + 2 + 3));
+
+    // A changed second read is a miss for that host alone.
+    hosts[5].set_file("/m.txt", "");
+    EXPECT_EQ(len(5), 200u);
+    EXPECT_EQ(g_one_key_runs, static_cast<int>(kHosts) + 1);
+    EXPECT_EQ(len(6), 203u);
+    EXPECT_EQ(g_one_key_runs, static_cast<int>(kHosts) + 1);
+
+    // Budget and age reach every entry of the key.
+    const memo::Stats all = one_key_stats();
+    memo::set_policy(memo::Policy{5, memo::stats().weight - all.weight / 2});
+    EXPECT_LT(one_key_stats().entries, all.entries);
+    EXPECT_GT(one_key_stats().entries, 0u);
+    memo::set_policy(memo::Policy{});
+    for (std::size_t i = 0; i < kHosts; ++i) EXPECT_EQ(len(i), (i / 4 + 1) * 100 + (i == 5 ? 0 : i % 4 + 1));
+    for (int i = 0; i < 6; ++i) memo::end_compile();
+    EXPECT_EQ(one_key_stats().entries, 0u);
+    const int runs = g_one_key_runs;
+    EXPECT_EQ(len(0), 101u);
+    EXPECT_EQ(g_one_key_runs, runs + 1);
+}
+
+// Entries told apart by their first read, then many that agree on it and
+// differ in the second: the key is indexed anew by the second.
+TEST_F(Memo, AKeyIsIndexedAnewWhenItsEntriesDifferElsewhere) {
+    std::vector<testing::MemoryWorld> first(9), second(12);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        first[i].set_file("/n.txt", std::string(i + 1, 'n'));
+        first[i].set_file("/m.txt", std::string(20 + i, 'm'));
+    }
+    for (std::size_t i = 0; i < second.size(); ++i) {
+        second[i].set_file("/n.txt", "n");
+        second[i].set_file("/m.txt", std::string(i + 2, 'm'));
+    }
+    const auto len = [&](testing::MemoryWorld& w) {
+        return one_key_len(Handles{.world = Tracked<World>(w), .sink = TrackedSink(sink)});
+    };
+    g_one_key_runs = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(len(first[i]), (i + 1) * 100 + 20 + i);
+    for (std::size_t i = 0; i < second.size(); ++i) EXPECT_EQ(len(second[i]), 100 + i + 2);
+    const int runs = g_one_key_runs;
+    for (std::size_t i = 0; i < second.size(); ++i) EXPECT_EQ(len(second[i]), 100 + i + 2);
+    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(len(first[i]), (i + 1) * 100 + 20 + i);
+    EXPECT_EQ(g_one_key_runs, runs);
+    EXPECT_EQ(one_key_stats().entries, first.size() + second.size());
+}
+
+// Many threads on the entries of one key while another thread evicts by age
+// and by budget: the key's index is built, dropped and built again under
+// them.
+TEST_F(Memo, ThreadsShareTheEntriesOfOneKey) {
+    constexpr std::size_t kHosts = 24;
+    std::vector<testing::MemoryWorld> hosts(kHosts);
+    for (std::size_t i = 0; i < kHosts; ++i) {
+        hosts[i].set_file("/n.txt", std::string(i + 1, 'n'));
+        hosts[i].set_file("/m.txt", std::string(i % 3 + 1, 'm'));
+    }
+    std::atomic<int> wrong{0};
+    std::atomic<bool> done{false};
+    std::thread evictor([&] {
+        for (uint64_t round = 0; !done.load(); ++round) {
+            memo::end_compile();
+            if (round % 64 == 0) {
+                memo::set_policy(memo::Policy{5, std::size_t{1} << 12});
+                memo::set_policy(memo::Policy{});
+            }
+        }
+    });
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            Sink own;
+            for (std::size_t i = 0; i < 20000; ++i) {
+                const std::size_t h = (i * 7 + t) % kHosts;
+                const Handles handles{.world = Tracked<World>(hosts[h]), .sink = TrackedSink(own)};
+                if (one_key_len(handles) != (h + 1) * 100 + h % 3 + 1) wrong.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    done = true;
+    evictor.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
