@@ -5,7 +5,8 @@
 # .expected files say passes; an edited expected line fails and shows both.
 # Then what realization gives (--text, --realize), the metadata (--meta),
 # the cell grids (--grids);
-# the memoised theme parses that --stats counts; last, the PDF test mode.
+# the memoised theme parses that --stats counts; the PDF test mode; last,
+# that locations and exported files do not change from run to run.
 set -u
 driver=$1
 data=$(dirname "$0")/testdata
@@ -193,5 +194,25 @@ done
 [[ $(grep -c 'tag start metadata' <<<"$one") == 40 ]] || { echo "forty runs: the metadata tags are missing"; fail=1; }
 [[ "$(grep -o 'warning: warn:[0-9]*' <<<"$one" | tr '\n' ' ')" == "$(for n in $(seq 1 40); do printf 'warning: warn:%s ' "$n"; done)" ]] ||
   { echo "forty runs: the warnings are not one per run in run order"; fail=1; }
+
+# Locations hang on the document alone: two runs of the process, and one
+# without address randomisation, print the same locations. A hash that
+# takes in an address (of a descriptor, say) gives other ones each run.
+located=$("$driver" --frames "$data/locations.glv" --locations 2>&1)
+[[ $(grep -cE 'tag start [a-z-]+( [A-Za-z]+)? [0-9a-f]{8}$' <<<"$located") -ge 20 ]] ||
+  { printf 'locations: the dump shows no locations:\n%s\n' "$located"; fail=1; }
+[[ "$("$driver" --frames "$data/locations.glv" --locations 2>&1)" == "$located" ]] ||
+  { echo "locations differ between two runs"; fail=1; }
+if setarch -R true 2>/dev/null; then
+  [[ "$(setarch -R "$driver" --frames "$data/locations.glv" --locations 2>&1)" == "$located" ]] ||
+    { echo "locations differ with address randomisation off"; fail=1; }
+fi
+# The exported file does not change from run to run either, tagged or not.
+for tagging in "" --pdf-untagged; do
+  # shellcheck disable=SC2086
+  "$driver" --pdf "$scratch/a.pdf" $tagging --pdf-timestamp 2024-05-01T10:00:00Z "$data/locations.glv" >/dev/null &&
+    "$driver" --pdf "$scratch/b.pdf" $tagging --pdf-timestamp 2024-05-01T10:00:00Z "$data/locations.glv" >/dev/null &&
+    cmp -s "$scratch/a.pdf" "$scratch/b.pdf" || { echo "pdf ${tagging:-tagged}: two runs differ"; fail=1; }
+done
 
 exit $fail

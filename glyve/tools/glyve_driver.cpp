@@ -7,7 +7,7 @@
 //   glyve-driver --check DIR
 //   glyve-driver --realize|--text|--meta|--grids FILE.glv
 //   glyve-driver --lines FILE.glv [--width PT]
-//   glyve-driver --frames FILE.glv
+//   glyve-driver --frames FILE.glv [--locations]
 //   glyve-driver --pdf OUT.pdf [PDF FLAGS] [--root DIR] FILE.glv
 //
 // Every mode takes `--threads N` (the layout pool's size) and `--test-lines`
@@ -44,7 +44,9 @@
 // (the form is cell_grid.hpp's).
 //
 // `--frames` prints the last pass's pages: "page N number M W×H pt bleed L T
-// R B", then the dump of its frame (glyve-layout/src/flow/frame_dump.hpp).
+// R B", then the dump of its frame (glyve-layout/src/flow/frame_dump.hpp);
+// `--locations` adds each tag's location, which must not change from one
+// run of the process to the next.
 //
 // `--lines` lays out every paragraph among the realized pairs of the last
 // pass on its own, `--width` wide (453.54pt by default), as the first in
@@ -113,7 +115,7 @@ constexpr std::string_view kUsage =
     "       glyve-driver --meta FILE.glv\n"
     "       glyve-driver --grids FILE.glv\n"
     "       glyve-driver --lines FILE.glv [--width PT]\n"
-    "       glyve-driver --frames FILE.glv\n"
+    "       glyve-driver --frames FILE.glv [--locations]\n"
     "       glyve-driver --pdf OUT.pdf [--pdf-pages RANGES] [--pdf-version V] [--pdf-standard S]...\n"
     "                    [--pdf-untagged] [--pdf-pretty] [--pdf-ident TEXT] [--pdf-creator TEXT|none]\n"
     "                    [--pdf-timestamp YYYY-MM-DDTHH:MM:SS[Z|+HH:MM]] [--root DIR] FILE.glv\n"
@@ -223,7 +225,7 @@ int check_folder(const fs::path& folder);
 enum class Inspect : uint8_t { Realize, Text, Meta, Grids };
 int realize_file(const fs::path& file, Inspect what);
 int lines_file(const fs::path& file, double width_pt);
-int frames_file(const fs::path& file);
+int frames_file(const fs::path& file, bool locations);
 
 // Takes the flags that hold for every mode out of argv: `--threads N` sets
 // the layout pool, `--test-lines` installs the test lines in place of
@@ -298,7 +300,8 @@ int run(int argc, char** argv) {
             }
             return lines_file(lines_of, width_pt);
         }
-        if (arg == "--frames" && has_value && argc == 3) return frames_file(argv[++i]);
+        if (arg == "--frames" && has_value && (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--locations")))
+            return frames_file(argv[i + 1], argc == 4);
         if (arg == "--root" && has_value) root = argv[++i];
         else if (arg == "--stats") stats = true;
         else if (arg == "--repeat" && has_value) {
@@ -578,7 +581,7 @@ std::string frames_pt(Abs v) {
 
 // Compiles `file` and prints the last pass's pages: "page N number M W×H pt
 // bleed L T R B", then the items of its frame.
-int frames_file(const fs::path& file) {
+int frames_file(const fs::path& file, bool locations) {
     const std::optional<MainFile> opened = open_main_file(file);
     if (!opened) return 2;
     tools::FileWorld world(opened->base, library_for(opened->main), opened->id);
@@ -595,7 +598,7 @@ int frames_file(const fs::path& file) {
                   << frames_pt(page.frame.size.height) << " pt bleed " << frames_pt(page.bleed.left) << " "
                   << frames_pt(page.bleed.top) << " " << frames_pt(page.bleed.right) << " "
                   << frames_pt(page.bleed.bottom) << '\n'
-                  << frame_dump(page.frame, FrameDumpOptions{.locations = false});
+                  << frame_dump(page.frame, FrameDumpOptions{.locations = locations});
     }
     return 0;
 }

@@ -51,6 +51,11 @@ const Scope& element_scope(const Element& elem) {
     return *store.scope;
 }
 
+void element_identity_hash(const Element& elem, Sip13Hasher128& h) noexcept {
+    h.write_str(elem.name);
+    h.write_str(elem.type_name);
+}
+
 SourceResult<Content> element_construct_pending(const Element& elem, Args& args) {
     Str message(elem.name);
     message.append(" constructor: not available yet");
@@ -212,7 +217,7 @@ Hash128 content_data_hash(const Content& content) {
 
 void content_hash(const Content& content, Sip13Hasher128& h) {
     const BlockHeader& header = content.header();
-    h.write_u64(reinterpret_cast<uintptr_t>(content.elem_ptr()));
+    element_identity_hash(content.elem(), h);
     h.write_u64(header.label != 0 ? 1 : 0);
     if (header.label != 0) h.write_u64(header.label);
     h.write_u64(header.location_present);

@@ -8,6 +8,8 @@
 
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/dir.hpp"
+#include "glyve-library/src/foundations/element.hpp"
+#include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
 
@@ -284,7 +286,8 @@ TEST(HashValue, FollowsTheWritingTable) {
               }));
     EXPECT_EQ(hash_value128(Value(text("x"))), by_hand([](Sip13Hasher128& h) {
                   h.write_u64(21);
-                  h.write_u64(reinterpret_cast<uintptr_t>(&TextElem::kElement));
+                  h.write_str("text"); // the element by its names, never its address
+                  h.write_str("TextElem");
                   h.write_u64(0); // no label
                   h.write_u64(0); // no location
                   h.write_u64(0); // lifecycle: low word, no high words
@@ -370,6 +373,33 @@ TEST(HashValue, ClosuresFunctionsAndRecipes) {
     EXPECT_EQ(recipe(closure("f")), recipe(closure("f")));
     EXPECT_NE(recipe(with(Func::native(kNativeA), args({{"", i(1)}}))),
               recipe(with(Func::native(kNativeA), args({{"", i(2)}}))));
+}
+
+// Descriptors are hashed by their names, which do not move between runs as
+// their addresses do; two of one markup name (a table's cell and a grid's)
+// stay apart by their types, and two natives of one name by their paths.
+TEST(HashValue, DescriptorsByNamesNotAddresses) {
+    auto of_element = [](const Element& e) {
+        Sip13Hasher128 h;
+        element_identity_hash(e, h);
+        return h.finish128();
+    };
+    const Element table_cell{.name = "cell", .type_name = "TableCell"};
+    const Element grid_cell{.name = "cell", .type_name = "GridCell"};
+    const Element table_cell_again{.name = "cell", .type_name = "TableCell"};
+    EXPECT_NE(of_element(table_cell), of_element(grid_cell));
+    EXPECT_EQ(of_element(table_cell), of_element(table_cell_again));
+
+    auto of_native = [](const NativeFunc& f) {
+        Sip13Hasher128 h;
+        func_hash(Func::native(f), h);
+        return h.finish128();
+    };
+    const NativeFunc abs_calc{.name = "abs", .qualified_name = "abs", .definition_path = "calc.cpp"};
+    const NativeFunc abs_other{.name = "abs", .qualified_name = "abs", .definition_path = "other.cpp"};
+    const NativeFunc abs_calc_again{.name = "abs", .qualified_name = "abs", .definition_path = "calc.cpp"};
+    EXPECT_NE(of_native(abs_calc), of_native(abs_other));
+    EXPECT_EQ(of_native(abs_calc), of_native(abs_calc_again));
 }
 
 TEST(HashValue, ColoursByCanonicalComponents) {

@@ -7,6 +7,7 @@
 #include "glyve-library/src/foundations/closure.hpp"
 #include "glyve-library/src/foundations/content.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/gradient.hpp"
@@ -14,6 +15,7 @@
 #include "glyve-library/src/foundations/plugin.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/symbol.hpp"
+#include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/src/foundations/value.hpp"
 #include "glyve-utils/src/stack.hpp"
 
@@ -223,7 +225,11 @@ void payload_hash(const Value& v, Sip13Hasher128& h) {
         v.func().span().hash(h);
         return;
     case K::Args: args_hash(v.args(), h); return;
-    case K::Type: h.write_u64(reinterpret_cast<uintptr_t>(&v.type())); return;
+    case K::Type:
+        // By name, as elements are: an address differs from run to run.
+        h.write_str(v.type().long_name);
+        h.write_str(v.type().short_name);
+        return;
     case K::Module: module_hash(v.module(), h); return;
     case K::Dynamic: v.dynamic().hash(h); return;
     }
@@ -330,8 +336,15 @@ Hash128 closure_hash128(const Closure& closure) {
 void func_hash(const Func& func, Sip13Hasher128& h) {
     h.write_u64(static_cast<uint64_t>(func.kind()));
     switch (func.kind()) {
-    case FuncKind::Native:
-    case FuncKind::Element: h.write_u64(reinterpret_cast<uintptr_t>(func.identity())); return;
+    case FuncKind::Native: {
+        // By names, as elements are: an address differs from run to run.
+        const NativeFunc& native = func.as_native();
+        h.write_str(native.qualified_name);
+        h.write_str(native.name);
+        h.write_str(native.definition_path);
+        return;
+    }
+    case FuncKind::Element: element_identity_hash(func.as_element(), h); return;
     case FuncKind::Closure: h.write_hash128(closure_hash128(func_as_closure(func))); return;
     case FuncKind::Plugin: {
         const PluginFuncBody& p = func_as_plugin(func);

@@ -7,6 +7,7 @@
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/debug.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
+#include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/func.hpp"
 #include "glyve-library/src/foundations/limits.hpp"
@@ -463,7 +464,7 @@ void hash_into(const Selector& s, Sip13Hasher128& h, HashMemo& memo) {
         h.write_u64(static_cast<uint64_t>(s.kind()));
         switch (s.kind()) {
         case SelectorKind::Elem: {
-            h.write_u64(reinterpret_cast<uintptr_t>(&s.element()));
+            element_identity_hash(s.element(), h);
             h.write_u64(s.filters() ? 1 : 0);
             if (!s.filters()) break;
             const FieldFilters& filters = *s.filters();

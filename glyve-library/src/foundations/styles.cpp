@@ -5,6 +5,7 @@
 
 #include "glyve-library/src/foundations/cast.hpp"
 #include "glyve-library/src/foundations/display.hpp"
+#include "glyve-library/src/foundations/element.hpp"
 #include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve/src/engine.hpp"
@@ -51,7 +52,7 @@ Hash128 style_hash(const Style& style) {
     switch (style.kind()) {
     case StyleKind::Property: {
         const Property& p = style.property();
-        h.write_u64(reinterpret_cast<uintptr_t>(p.element));
+        element_identity_hash(*p.element, h);
         h.write_u8(p.field_id);
         p.value.box().value_hash(h);
         p.span.hash(h);

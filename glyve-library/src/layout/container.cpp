@@ -59,6 +59,14 @@ const void* container_fn_address(Fn fn) {
     return reinterpret_cast<const void*>(fn);
 }
 
+// A callback as hashes see it: its offset from a function of this file. The
+// address itself moves with the program image from one run to the next, and
+// locations are drawn from these hashes; the offset stays put within a build.
+uint64_t container_fn_identity(const void* fn) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(fn) -
+                                 reinterpret_cast<uintptr_t>(container_fn_address(&container_debug_address)));
+}
+
 } // namespace
 
 void field_hash(Sip13Hasher128& h, const Smart<Rel>& v) {
@@ -195,7 +203,7 @@ void block_debug_inner(const BlockInner& inner, DebugFormatter& f) {
 void field_hash(Sip13Hasher128& h, const BlockInner& v) {
     h.write_u64(static_cast<uint64_t>(v.kind));
     content_hash(v.content, h);
-    if (v.kind != BlockInner::Kind::Content) h.write_u64(reinterpret_cast<uintptr_t>(block_inner_fn(v)));
+    if (v.kind != BlockInner::Kind::Content) h.write_u64(container_fn_identity(block_inner_fn(v)));
 }
 
 bool field_eq(const BlockInner& a, const BlockInner& b) { return a.kind == b.kind && content_eq(a.content, b.content); }
@@ -585,7 +593,7 @@ Hash128 inline_hash(const Content& c) {
     const InlineCallback& body = content_fields<InlineElem>(c).body;
     Sip13Hasher128 h;
     content_hash(body.captured, h);
-    h.write_u64(reinterpret_cast<uintptr_t>(container_fn_address(body.f)));
+    h.write_u64(container_fn_identity(container_fn_address(body.f)));
     return h.finish128();
 }
 
