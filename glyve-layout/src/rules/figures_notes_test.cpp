@@ -99,7 +99,8 @@ TEST(FigureRule, FloatingPlacement) {
 
     const Content top = content_new<FigureElem>(
         {.body = fn_text("B"), .placement = FigurePlacement(Smart<VAlignment>::custom(VAlignment::Top))}, at);
-    const PlaceElem::Fields& q = content_fields<PlaceElem>(figure_rule_paged(top, t.engine, StyleChain()).value());
+    const Content top_place = figure_rule_paged(top, t.engine, StyleChain()).value();
+    const PlaceElem::Fields& q = content_fields<PlaceElem>(top_place);
     ASSERT_TRUE(q.alignment && q.alignment->is_custom());
     EXPECT_EQ(q.alignment->get(), Alignment::both(HAlignment::Center, VAlignment::Top));
     EXPECT_EQ(q.scope, PlacementScope::Column);
