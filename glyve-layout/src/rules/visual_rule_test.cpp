@@ -110,14 +110,16 @@ TEST(VisualRules, SetRulesOnTheElementsSizeReachTheBlock) {
         set.push_back(entry(elem, width, width_pt(50)));
         set.push_back(entry(elem, width + 1, Sizing::of_fr(Fraction::of(2))));
         const StyleChain chain(set, nullptr);
-        const BlockElem::Fields& from_set = block_of(shown_by_library(c.bare, t.engine, chain));
+        const Content from_set_block = shown_by_library(c.bare, t.engine, chain);
+        const BlockElem::Fields& from_set = block_of(from_set_block);
         EXPECT_EQ(from_set.width, std::optional<Smart<Rel>>(width_pt(50))) << c.name;
         EXPECT_EQ(from_set.height, std::optional<Sizing>(Sizing::of_fr(Fraction::of(2)))) << c.name;
         EXPECT_EQ(block_of(shown_by_library(c.own_width, t.engine, chain)).width,
                   std::optional<Smart<Rel>>(width_pt(7)))
             << c.name;
         // Nothing anywhere: auto, stored.
-        const BlockElem::Fields& plain = block_of(shown_by_library(c.bare, t.engine, StyleChain()));
+        const Content plain_block = shown_by_library(c.bare, t.engine, StyleChain());
+        const BlockElem::Fields& plain = block_of(plain_block);
         EXPECT_EQ(plain.width, std::optional<Smart<Rel>>(Smart<Rel>::auto_())) << c.name;
         EXPECT_EQ(plain.height, std::optional<Sizing>(Sizing::auto_())) << c.name;
     }
