@@ -99,9 +99,7 @@ locale: none'
 
 # The resolved cell grids of a table under the export preamble's rule and
 # of a page-header grid, in document order.
-# Tables and grids the paged layout does not lay out yet warn; the grids are
-# what is checked.
-out=$("$driver" --grids "$data/grids/export.glv" | grep -v ': warning: .* was ignored during paged export$'); code=${PIPESTATUS[0]}
+out=$("$driver" --grids "$data/grids/export.glv"); code=$?
 side='0.5pt + luma(74.51%)'
 expected="grid 2x1 cols [auto, auto] rows [auto] gutter false
 (0,0) cell 1x1 fill none stroke [$side, $side, $side, $side] overridden [0, 0, 0, 0] breakable true kind data
