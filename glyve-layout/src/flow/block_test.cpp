@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "glyve-layout/src/flow/testing/block_probe.hpp"
+#include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-layout/src/shapes/box_geometry.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
@@ -488,6 +489,34 @@ TEST(MultiBlock, ContentBodyKeepsOneWidthAcrossRegions) {
     const uint64_t once = fragment_misses();
     ASSERT_TRUE(fx.multi(block_with(f), regions_of(50, 50, {50, 50})));
     EXPECT_EQ(fragment_misses(), once + 1);
+}
+
+// With the test lines each word is a line 5pt a byte wide: a word of 20
+// bytes in the first region and one of 24 in the second give frames 100pt
+// and 120pt wide, and the body is laid out again into 120pt that expand, so
+// both frames come back 120pt wide. Words of equal width are laid out once.
+TEST(MultiBlock, FramesOf100And120AreLaidOutAgainAt120) {
+    BlockFixture fx;
+    testing::TestLinesScope lines;
+    Regions regions = regions_of(10, 10, {10});
+    regions.size.width = Abs::pt(200);
+    struct Case {
+        const char* text;
+        double width;
+        uint64_t layouts;
+    };
+    for (const Case& c : {Case{"aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbb", 120, 2},
+                          Case{"aaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbb", 100, 1}}) {
+        BlockElem::Fields f{};
+        f.body = BlockBody(BlockInner::of_content(content_new<TextElem>({Str(c.text)})));
+        const uint64_t before = fragment_misses();
+        SourceResult<Fragment> r = fx.multi(block_with(f), regions);
+        ASSERT_TRUE(r) << testing::only_error(r);
+        ASSERT_EQ(r->size(), 2u) << c.text;
+        EXPECT_EQ((*r)[0].size.width, Abs::pt(c.width)) << c.text;
+        EXPECT_EQ((*r)[1].size.width, Abs::pt(c.width)) << c.text;
+        EXPECT_EQ(fragment_misses(), before + c.layouts) << c.text;
+    }
 }
 
 } // namespace
