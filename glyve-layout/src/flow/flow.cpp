@@ -1,6 +1,8 @@
 #include "glyve-layout/src/flow/flow.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include "glyve-layout/src/flow/collect.hpp"
@@ -16,6 +18,31 @@
 namespace glyve {
 
 namespace {
+
+std::atomic<bool> flow_timing_on{false};
+std::atomic<uint64_t> flow_collection_ns{0};
+std::atomic<uint64_t> flow_composition_ns{0};
+
+// Times one phase of a page flow into `sum` when timing is on.
+class FlowPhaseClock {
+public:
+    FlowPhaseClock(FlowKind kind, std::atomic<uint64_t>& sum)
+        : sum_(kind == FlowKind::Page && flow_timing_on.load(std::memory_order_relaxed) ? &sum : nullptr) {
+        if (sum_) start_ = std::chrono::steady_clock::now();
+    }
+    ~FlowPhaseClock() {
+        if (!sum_) return;
+        const auto took = std::chrono::steady_clock::now() - start_;
+        sum_->fetch_add(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()),
+                        std::memory_order_relaxed);
+    }
+    FlowPhaseClock(const FlowPhaseClock&) = delete;
+    FlowPhaseClock& operator=(const FlowPhaseClock&) = delete;
+
+private:
+    std::atomic<uint64_t>* sum_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 Abs flow_length_or(const StyleChain& styles, const Element& elem, uint8_t field, Length fallback) {
     return resolve_length(styles, style_get<Length>(styles, elem, field, fallback));
@@ -73,13 +100,16 @@ SourceResult<Fragment> layout_flow(Engine& engine, std::span<const Pair> childre
     FlowArena arena;
     SplitLocator collect_locator(locator.child(flow_unit_key()));
     const FlowCollectInput input{children, Size{config.columns.width, regions.full}, regions.expand.x, kind};
+    std::optional<FlowPhaseClock> clock(std::in_place, kind, flow_collection_ns);
     SourceResult<std::vector<FlowChild>> collected = collect_flow_children(engine, arena, collect_locator, input);
+    clock.reset();
     if (!collected) return err(std::move(collected).error());
 
     FlowWork work;
     work.children = *collected;
     Regions current = regions;
     Fragment frames;
+    clock.emplace(kind, flow_composition_ns);
     for (;;) {
         SourceResult<Frame> frame = compose_region(engine, work, config, locator.child(flow_unit_key()), current);
         if (!frame) return err(std::move(frame).error());
@@ -88,6 +118,13 @@ SourceResult<Fragment> layout_flow(Engine& engine, std::span<const Pair> childre
         regions_next(current);
     }
     return frames;
+}
+
+void set_flow_phase_timing(bool on) { flow_timing_on.store(on, std::memory_order_relaxed); }
+
+FlowPhaseTimes take_flow_phase_times() {
+    return FlowPhaseTimes{flow_collection_ns.exchange(0, std::memory_order_relaxed),
+                          flow_composition_ns.exchange(0, std::memory_order_relaxed)};
 }
 
 } // namespace glyve

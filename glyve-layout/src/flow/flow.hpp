@@ -65,4 +65,16 @@ SourceResult<Fragment> layout_flow(Engine& engine, std::span<const Pair> childre
                                    StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter,
                                    FlowKind kind);
 
+// The wall time page flows spend collecting their children and composing
+// them, summed over the page runs since the last reset, for benchmarks that
+// print a layout's phases apart. Off unless switched on: then every page
+// flow reads the clock four times.
+struct FlowPhaseTimes {
+    uint64_t collection_ns = 0;
+    uint64_t composition_ns = 0;
+};
+void set_flow_phase_timing(bool on);
+// The sums so far, which start again from zero.
+FlowPhaseTimes take_flow_phase_times();
+
 } // namespace glyve
