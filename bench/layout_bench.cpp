@@ -212,7 +212,8 @@ int main(int argc, char** argv) {
         }
     }
     const int rounds = smoke ? 1 : 5;
-    bool ok = true;
+    bool ok = true;          // the pages and the paragraph misses
+    bool figures_ok = true;  // the bounds, held without --smoke
 
     // The composition of hand-built children first, before the document
     // installs anything.
@@ -280,13 +281,13 @@ int main(int argc, char** argv) {
                     threads == 8 ? " (figure <= 10 %)" : "");
         if (threads == 8) {
             std::printf("  cold layout on 8 threads%s: %.2f ms (figure <= 250 ms)\n", mark, c.layout);
-            if (!test_lines && (c.layout > 250 || share > 10)) ok = false;
+            if (!test_lines && (c.layout > 250 || share > 10)) figures_ok = false;
         }
     }
     double load[1] = {0};
     getloadavg(load, 1);
     std::printf("layout_bench: %zu hardware threads, load %.2f\n", parallel_threads(), load[0]);
     if (smoke) return ok ? 0 : 1;
-    if (!ok) std::printf("layout_bench: a figure is missed\n");
-    return ok ? 0 : 1;
+    if (!figures_ok) std::printf("layout_bench: a figure is missed\n");
+    return ok && figures_ok ? 0 : 1;
 }
