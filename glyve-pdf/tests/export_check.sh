@@ -187,6 +187,19 @@ if export_pdf "$visual/shapes.glv"; then
   expect_pixel "$pdf" 58 380 '< 100 && g > 150 && b < 100' "the outset's green right of the frame"
   expect_pixel "$pdf" 62 360 '== 255 && g == 255 && b == 255' "white past the outset"
 fi
+if export_pdf "$visual/curves.glv"; then
+  # The line to (50pt, 0pt) from (10, 10) ends at x 60.
+  expect_pixel "$pdf" 30 10 '< 30 && g < 30 && b < 30' "the line to (50pt, 0pt)" 288
+  expect_pixel "$pdf" 61 10 '== 255 && g == 255 && b == 255' "white past the line's end" 288
+  # The cubic (0, 0) (0, 100) (100, 100) (100, 0) from (10, 28) reaches
+  # 75pt down at its middle: its 75pt frame is its drawn height.
+  expect_pixel "$pdf" 60 103 '< 30 && g < 30 && b < 30' "the cubic's lowest point" 288
+  expect_pixel "$pdf" 60 104 '== 255 && g == 255 && b == 255' "white below the cubic" 288
+  expect_pixel "$pdf" 60 60 '== 255 && g == 255 && b == 255' "the open cubic unfilled"
+  # The filled polygon (0, 0) (20, 0) (10, 15) at (10, 227.5).
+  expect_pixel "$pdf" 20 230 '< 20 && b > 150' "inside the blue triangle"
+  expect_pixel "$pdf" 12 240 '== 255 && g == 255 && b == 255' "white beside the triangle's lower tip"
+fi
 if export_pdf "$visual/transforms.glv"; then
   # rotate(90deg) of 40 × 10 pt at (10, 24) turns about its centre (30, 29):
   # x 25…35, y 9…49; the unturned place beside it stays white.
