@@ -428,7 +428,7 @@ int main(int argc, char** argv) {
     const std::string plain = pdf_from_document(*doc, pretty).value();
     const double deflate_floor = bench::median(9, [&] {
         const auto start = std::chrono::steady_clock::now();
-        bench::keep(pdfw::zlib_compress(plain));
+        bench::keep(pdfw::zlib_compress(plain, pdfw::Deflate::Fast));
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     });
     double load[1] = {0};

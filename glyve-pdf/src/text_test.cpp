@@ -17,6 +17,7 @@
 #include "glyve-pdf/src/testing/paged_builder.hpp"
 #include "glyve-pdf/src/text.hpp"
 #include "glyve-pdf/src/writer/test_support.hpp"
+#include "glyve/src/compile.hpp"
 #include "glyve/src/tracked_world.hpp"
 #include "glyve/testing/memory_world.hpp"
 
@@ -183,6 +184,28 @@ TEST(PdfTextTest, DiagramLabelsShareTheBodyTextSubset) {
     const std::string text = words(shell("pdftotext '" + path + "' -"));
     for (const char* label : {"Body text", "Start", "Decide"})
         EXPECT_NE(text.find(label), std::string::npos) << label << ": " << text;
+}
+
+// The same through the compiler: body text shaped in Open Sans and the
+// committed flowchart as an image share one subset, and both extract.
+TEST(PdfTextTest, CompiledDiagramLabelsShareTheBodyTextSubset) {
+    testing::MemoryWorld world(
+        "#set page(width: 300pt, height: 320pt, margin: 10pt)\n"
+        "#set text(font: \"Open Sans\", size: 11pt)\n"
+        "Body text above the chart.\n\n"
+        "#image(\"flowchart.svg\", width: 240pt)\n");
+    world.add_font(stored_font("OpenSans-Regular.ttf"));
+    world.set_file("/flowchart.svg", read_file(GLYVE_SVG_TESTDATA "/flowchart.svg"));
+    const Warned compiled = compile(world);
+    ASSERT_TRUE(compiled.ok()) << compiled.errors()[0].message.view();
+    const std::string path = export_to_file(compiled.document(), untagged(), "compiled-shared.pdf");
+    ASSERT_EQ(shell("pdfinfo '" + path + "' | grep -c '^Pages: *1$'"), "1\n");
+    const std::vector<std::string> rows = font_rows(path);
+    ASSERT_EQ(rows.size(), 1u) << shell("pdffonts '" + path + "'");
+    EXPECT_NE(rows[0].find("+OpenSans "), std::string::npos) << rows[0];
+    const std::string text = words(shell("pdftotext '" + path + "' -"));
+    for (const char* piece : {"Body text above the chart.", "Start", "Decide"})
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << ": " << text;
 }
 
 TEST(PdfTextTest, RefusedFontFailsOnceAndIsRemembered) {

@@ -157,11 +157,11 @@ out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
   { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 # Laid-out pages: every fixture of glyve-layout/tests/{pages,shaped,math,
-# lists,stack} prints the pages its .frames file holds (the page fixtures
+# lists,stack,visual} prints the pages its .frames file holds (the page fixtures
 # laid out with the test lines, the others with the stored fonts); all but
 # the page fixtures lay out alike on eight threads.
 layout_tests=$(dirname "$0")/../../glyve-layout/tests
-for fixture in "$layout_tests"/{pages,shaped,math,lists,stack}/*.glv; do
+for fixture in "$layout_tests"/{pages,shaped,math,lists,stack,visual}/*.glv; do
   lines=()
   [[ $fixture == */pages/* ]] && lines=(--test-lines)
   out=$("$driver" --frames "$fixture" "${lines[@]}" 2>&1)
