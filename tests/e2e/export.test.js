@@ -2,7 +2,8 @@
 // through the window's bridge as the export flows call it, with the maps
 // their pre-rendering fills; then the menu's flows themselves, with
 // scripted native dialogs: the HTML page with the pre-rendered maps, the
-// version-history preview, Word, and the PDF settings dialog.
+// version-history preview, Word, and the PDF settings dialog; last the PDF
+// of a whole document read back with the PDF tools, and printing.
 import { execFile } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -341,7 +342,7 @@ function pdf_world(answers) {
   writeFileSync(dialogs, answers.map((a) => JSON.stringify(a(folder))).join("\n") + "\n");
   const opener = join(w.root, "opener.sh");
   const opened = join(w.root, "opened");
-  writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}.log'\ncp "$1" '${opened}.pdf'\n`, { mode: 0o755 });
+  writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}.log'\ncp "$1" '${opened}.part' && mv '${opened}.part' '${opened}.pdf'\n`, { mode: 0o755 });
   return {
     w,
     folder,
