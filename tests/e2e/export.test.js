@@ -2,14 +2,16 @@
 // through the window's bridge as the export flows call it, with the maps
 // their pre-rendering fills; then the menu's flows themselves, with
 // scripted native dialogs: the HTML page with the pre-rendered maps, the
-// version-history preview, Word, and the PDF settings dialog.
+// version-history preview, Word, and the PDF settings dialog; last the PDF
+// of a whole document read back with the PDF tools, and printing.
 import { execFile } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
+import { PNG as PngImage } from "pngjs";
 import { afterEach, describe, expect, inject, it } from "vitest";
-import { appsClosedAfterEach, startApp, waitFor, world } from "./lib/app.js";
+import { BUILD, appsClosedAfterEach, startApp, waitFor, world } from "./lib/app.js";
 import { js, press, startWorkbench, xdotool } from "./lib/page.js";
 
 const display = inject("display");
@@ -270,5 +272,230 @@ describe("the export flows from the menu", () => {
     expect(await js(app, "return document.getElementById('pdf-margin').value")).toBe("30");
     await js(app, "document.getElementById('pdf-cancel').click()");
     expect(JSON.parse(readFileSync(join(setup.w.env.XDG_CONFIG_HOME, stored), "utf8")).marginMm).toBe(settings.marginMm);
+  });
+});
+
+// --- The PDF of a whole document, read back ------------------------------
+
+// D/doc.md with every kind of content the PDF export draws.
+const PDF_DOC = [
+  "---",
+  "title: Hidden front matter",
+  "author: Nobody Seen",
+  "---",
+  "# Quarterly report",
+  "",
+  "Opening paragraph with *tilted words* and **heavy words** together.",
+  "",
+  "## Details below",
+  "",
+  "- bullet apple",
+  "- bullet pear",
+  "",
+  "1. numbered first",
+  "2. numbered second",
+  "",
+  "```python",
+  "def area(radius):",
+  "    return 3 * radius",
+  "```",
+  "",
+  "Call `area(2)` inline and read [the example site](https://example.org/velmo) later.",
+  "",
+  "Before the formula.",
+  "",
+  "$$",
+  "\\frac{a+b}{c} = \\sum_{k=1}^{n} k^2",
+  "$$",
+  "",
+  "After the formula.",
+  "",
+  "```mermaid",
+  "graph TD",
+  "  Alpha --> Omega",
+  "```",
+  "",
+  "| Fruit | Count |",
+  "| --- | --- |",
+  "| plum | 7 |",
+  "",
+  "![picture](picture.png)",
+  "",
+].join("\n");
+
+// A 60 × 40 picture of one colour.
+function picture_png() {
+  const png = new PngImage({ width: 60, height: 40 });
+  for (let i = 0; i < png.data.length; i += 4) png.data.set([46, 125, 50, 255], i);
+  return PngImage.sync.write(png, { colorType: 2 });
+}
+
+// The world with D/doc.md, the scripted dialogs and an opener that records
+// the file it is given (a copy: the viewer's file may go).
+function pdf_world(answers) {
+  const w = world(display);
+  const folder = join(w.root, "D");
+  mkdirSync(folder);
+  writeFileSync(join(folder, "picture.png"), picture_png());
+  writeFileSync(join(folder, "doc.md"), PDF_DOC);
+  const dialogs = join(w.root, "answers");
+  writeFileSync(dialogs, answers.map((a) => JSON.stringify(a(folder))).join("\n") + "\n");
+  const opener = join(w.root, "opener.sh");
+  const opened = join(w.root, "opened");
+  writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}.log'\ncp "$1" '${opened}.part' && mv '${opened}.part' '${opened}.pdf'\n`, { mode: 0o755 });
+  return {
+    w,
+    folder,
+    opened,
+    file: join(folder, "doc.md"),
+    env: { VELMO_TEST_DIALOGS: dialogs, VELMO_TEST_OPENER: opener },
+  };
+}
+
+const tool = async (name, ...args) => (await run(name, args, { maxBuffer: 64 << 20, encoding: name === "pdftoppm" ? "buffer" : "utf8" })).stdout;
+
+// The words of page 1 with their boxes, in points from the top left.
+async function page_words(pdf) {
+  const xml = await tool("pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-");
+  const pattern = /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g;
+  return [...xml.matchAll(pattern)].map((m) => ({
+    x0: Number(m[1]), y0: Number(m[2]), x1: Number(m[3]), y1: Number(m[4]), text: m[5],
+  }));
+}
+
+// Page 1 at 72 dpi (a pixel a point), without smoothing, so fills and
+// glyphs keep their exact colours.
+async function page_pixels(pdf) {
+  const ppm = await tool("pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-aa", "no", "-aaVector", "no", pdf);
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 32).toString("latin1"));
+  const [width, height, start] = [Number(header[1]), Number(header[2]), header[0].length];
+  const at = (x, y) => {
+    const i = start + (Math.round(y) * width + Math.round(x)) * 3;
+    return "#" + [0, 1, 2].map((c) => ppm[i + c].toString(16).padStart(2, "0")).join("");
+  };
+  const colours = (x0, y0, x1, y1) => {
+    const seen = new Map();
+    for (let y = Math.ceil(y0); y < y1; y++)
+      for (let x = Math.ceil(x0); x < x1; x++) seen.set(at(x, y), (seen.get(at(x, y)) ?? 0) + 1);
+    return seen;
+  };
+  // The non-white pixels of a region: how many, and their horizontal extent.
+  const ink = (x0, y0, x1, y1) => {
+    const found = { count: 0, x0: Infinity, x1: -Infinity };
+    for (let y = Math.ceil(y0); y < y1; y++)
+      for (let x = Math.ceil(x0); x < x1; x++)
+        if (at(x, y) !== "#ffffff") Object.assign(found, { count: found.count + 1, x0: Math.min(found.x0, x), x1: Math.max(found.x1, x) });
+    return found;
+  };
+  return { width, height, at, colours, ink };
+}
+
+function word(words, text) {
+  const found = words.find((w) => w.text === text);
+  expect(found, `"${text}" on page 1`).toBeTruthy();
+  return found;
+}
+
+describe("the PDF of a document", () => {
+  it("exports D/doc.md with its text, fonts, link, code, formula, diagram and image", async () => {
+    const setup = pdf_world([(f) => join(f, "out.pdf")]);
+    const app = await start_on(setup);
+    await menu(app, "export_pdf");
+    await waitFor(() => dialog_open(app), { what: "the export dialog" });
+    const shown = await js(
+      app,
+      `return [document.getElementById('pdf-title').textContent, document.querySelector('#pdf-form input[name="paper"]:checked').value,
+               document.getElementById('pdf-margin').value, [...document.querySelectorAll('[data-pdf-header]')].map((i) => i.value),
+               [...document.querySelectorAll('[data-pdf-footer]')].map((i) => i.value)]`,
+    );
+    expect(shown).toEqual(["Export as PDF", "a4", "22", ["", "", "{title}"], ["", "{page} / {pages}", ""]]);
+    await js(app, "document.getElementById('pdf-margin').value = '30'");
+    await app.session.click(await app.session.find("#pdf-submit"));
+    await waitFor(async () => (await toast(app)) === "PDF saved: out.pdf", { what: "the saved PDF", timeout: 30000 });
+    expect(await js(app, "return window.__violations")).toEqual([]);
+    const pdf = join(setup.folder, "out.pdf");
+
+    await run("qpdf", ["--check", pdf]);
+
+    // The text in reading order, list markers included; no front matter.
+    const text = (await tool("pdftotext", pdf, "-")).replace(/\s+/g, " ");
+    const order = [
+      "Quarterly report", "Opening paragraph with tilted words and heavy words together.", "Details below",
+      "• bullet apple", "• bullet pear", "1. numbered first", "2. numbered second",
+      "def area(radius):", "return 3 * radius", "Call area(2) inline and read the example site later.",
+      "Before the formula.", "After the formula.", "Alpha", "Omega", "Fruit", "Count", "plum", "7",
+    ];
+    let from = 0;
+    for (const part of order) {
+      const at = text.indexOf(part, from);
+      expect(at, `"${part}" after position ${from} in: ${text}`).toBeGreaterThanOrEqual(0);
+      from = at + part.length;
+    }
+    for (const hidden of ["Hidden front matter", "Nobody Seen", "title:", "---"]) expect(text).not.toContain(hidden);
+
+    // Open Sans in its three faces and DejaVu Sans Mono, embedded subsets
+    // with Unicode maps (the regular face's own PostScript name is "OpenSans").
+    const fonts = (await tool("pdffonts", pdf)).split("\n").slice(2).filter(Boolean);
+    for (const face of ["OpenSans(-Regular)?", "OpenSans-Bold", "OpenSans-Italic", "DejaVuSansMono"]) {
+      const row = fonts.find((line) => new RegExp(`^[A-Z]{6}\\+${face}\\s`).test(line));
+      expect(row, `${face} in:\n${fonts.join("\n")}`).toBeTruthy();
+      expect(row.split(/\s+/).slice(-5, -2), face).toEqual(["yes", "yes", "yes"]);
+    }
+
+    expect(await tool("pdfinfo", "-url", pdf)).toContain("https://example.org/velmo");
+
+    // The picture is the only raster image: formula and diagram are drawn as vectors.
+    const images = (await tool("pdfimages", "-list", pdf)).split("\n").slice(2).filter(Boolean);
+    expect(images.map((row) => row.trim().split(/\s+/).slice(2, 5))).toEqual([["image", "60", "40"]]);
+
+    // The page read back: the left margin, the link's colour, the code's
+    // background and ink where the formula stands.
+    const words = await page_words(pdf);
+    const margin = (30 / 25.4) * 72;
+    for (const first of ["Quarterly", "Opening", "Details", "Call", "Before"])
+      expect(word(words, first).x0, first).toBeCloseTo(margin, 0);
+    const page = await page_pixels(pdf);
+    const link = word(words, "example");
+    expect(page.colours(link.x0, link.y0, link.x1, link.y1).get("#1a5fb4") ?? 0, "link ink").toBeGreaterThan(5);
+    const plain = word(words, "inline");
+    expect(page.colours(plain.x0, plain.y0, plain.x1, plain.y1).has("#1a5fb4")).toBe(false);
+    const code = word(words, "def");
+    expect(page.at(code.x0 - 4, (code.y0 + code.y1) / 2), "code background").toBe("#f6f6f6");
+    expect(page.at(margin - 6, (code.y0 + code.y1) / 2), "outside the code block").toBe("#ffffff");
+    const before = word(words, "Before");
+    const after = word(words, "After");
+    expect(after.y0 - before.y1).toBeGreaterThan(15);
+    const ink = page.ink(margin, before.y1 + 2, page.width - margin, after.y0 - 2);
+    expect(ink.count, "the formula's ink").toBeGreaterThan(50);
+    // A display formula stands centred in the text column.
+    expect((ink.x0 + ink.x1) / 2).toBeCloseTo(page.width / 2, -1);
+
+    // A picture of the first page beside the reports, for a look by eye.
+    const reports = process.env.VELMO_REPORTS || join(BUILD, "test-reports");
+    mkdirSync(reports, { recursive: true });
+    await run("pdftoppm", ["-r", "96", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, join(reports, "export-pdf-page1")]);
+  });
+
+  it("prints through the PDF viewer with the document as a PDF", async () => {
+    const setup = pdf_world([]);
+    const app = await start_on(setup);
+    await press(app, "ctrl+p");
+    await waitFor(() => dialog_open(app), { what: "the print dialog" });
+    expect(await js(app, "return document.getElementById('pdf-title').textContent")).toBe("Print");
+    await app.session.click(await app.session.find("#pdf-submit"));
+    await waitFor(async () => (await toast(app)) === "Opened in the PDF viewer: print from there", {
+      what: "the print toast",
+      timeout: 30000,
+    });
+    await waitFor(() => existsSync(`${setup.opened}.pdf`), { what: "the opened file" });
+    const given = readFileSync(`${setup.opened}.log`, "utf8").trim();
+    expect(given).toMatch(/^\/.*\/velmo-print-\d+-\d+\.pdf$/);
+    await run("qpdf", ["--check", `${setup.opened}.pdf`]);
+    const text = (await tool("pdftotext", `${setup.opened}.pdf`, "-")).replace(/\s+/g, " ");
+    expect(text).toContain("Quarterly report");
+    expect(text).toContain("Alpha");
+    expect(text).not.toContain("Hidden front matter");
+    // The print dialog never asked where to save.
+    expect(existsSync(`${setup.env.VELMO_TEST_DIALOGS}.log`)).toBe(false);
   });
 });
