@@ -157,11 +157,12 @@ out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
   { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 # Laid-out pages: every fixture of glyve-layout/tests/{pages,shaped,math,
-# lists,stack} prints the pages its .frames file holds (the page fixtures
-# laid out with the test lines, the others with the stored fonts); all but
-# the page fixtures lay out alike on eight threads.
+# lists,stack,containers} prints the pages its .frames file holds (the page
+# fixtures laid out with the test lines, the others with the stored fonts);
+# all but the page fixtures lay out alike on eight threads, and the lists,
+# stacks and containers with memoisation off too.
 layout_tests=$(dirname "$0")/../../glyve-layout/tests
-for fixture in "$layout_tests"/{pages,shaped,math,lists,stack}/*.glv; do
+for fixture in "$layout_tests"/{pages,shaped,math,lists,stack,containers}/*.glv; do
   lines=()
   [[ $fixture == */pages/* ]] && lines=(--test-lines)
   out=$("$driver" --frames "$fixture" "${lines[@]}" 2>&1)
@@ -170,6 +171,9 @@ for fixture in "$layout_tests"/{pages,shaped,math,lists,stack}/*.glv; do
   [[ $fixture == */pages/* ]] && continue
   [[ "$("$driver" --frames "$fixture" --threads 8 2>&1)" == "$out" ]] ||
     { printf 'frames of %s differ on eight threads\n' "${fixture#"$layout_tests"/}"; fail=1; }
+  [[ $fixture =~ /(lists|stack|containers)/[^/]*$ ]] || continue
+  [[ "$(GLYVE_MEMO=off "$driver" --frames "$fixture" 2>&1)" == "$out" ]] ||
+    { printf 'frames of %s differ with memoisation off\n' "${fixture#"$layout_tests"/}"; fail=1; }
 done
 # Forty runs of tagged paragraphs with a warning word each lay out alike,
 # with the same warnings in run order, on one thread and on eight, with
