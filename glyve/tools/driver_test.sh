@@ -175,6 +175,16 @@ for fixture in "$layout_tests"/{pages,shaped,math,lists,stack,containers}/*.glv;
   [[ "$(GLYVE_MEMO=off "$driver" --frames "$fixture" 2>&1)" == "$out" ]] ||
     { printf 'frames of %s differ with memoisation off\n' "${fixture#"$layout_tests"/}"; fail=1; }
 done
+# The Markdown task lists and the nested lists in a block quote export as
+# tagged PDF: each list an L, each item an LI with its Lbl and LBody.
+for corpus in task:3:7 quote-nested:3:5; do
+  IFS=: read -r name lists items <<<"$corpus"
+  out=$("$driver" --pdf "$scratch/$name.pdf" "$layout_tests/lists/$name.glv" 2>&1); code=$?
+  roles=$(qpdf --qdf --object-streams=disable "$scratch/$name.pdf" - 2>/dev/null | tr -d '\r\0' |
+    grep -aoE '/S /(L|LI|Lbl|LBody)\b' | sort | uniq -c | awk '{printf "%s=%s ", $3, $1}')
+  [[ $code == 0 && -z "$out" && "$roles" == "/L=$lists /LBody=$items /LI=$items /Lbl=$items " ]] ||
+    { printf 'lists/%s.glv as tagged PDF: exit %s, roles %s, printed:\n%s\n' "$name" "$code" "$roles" "$out"; fail=1; }
+done
 # Forty runs of tagged paragraphs with a warning word each lay out alike,
 # with the same warnings in run order, on one thread and on eight, with
 # memoisation on and off.
