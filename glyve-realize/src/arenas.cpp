@@ -5,6 +5,10 @@
 namespace glyve {
 
 namespace {
+// Most realizations are of one short paragraph or a few blocks and keep a
+// few hundred bytes here: the first chunk is small, and each new one
+// doubles up to the largest, so a long document still takes few chunks.
+constexpr std::size_t kFirstChunkBytes = 1024;
 constexpr std::size_t kChunkBytes = 16 * 1024;
 }
 
@@ -19,8 +23,10 @@ void* BumpStore::allocate(std::size_t size, std::size_t align) {
             return c.bytes.get() + from;
         }
     }
-    const std::size_t bytes = std::max(kChunkBytes, size + align);
-    Chunk c{std::make_unique<std::byte[]>(bytes), bytes, 0};
+    const std::size_t grown = chunks_.size() >= 4 ? kChunkBytes : kFirstChunkBytes << chunks_.size();
+    const std::size_t bytes = std::max(grown, size + align);
+    // Left uninitialised: every object is constructed in place.
+    Chunk c{std::make_unique_for_overwrite<std::byte[]>(bytes), bytes, 0};
     const auto base = reinterpret_cast<std::uintptr_t>(c.bytes.get());
     const std::size_t from = (align - base % align) % align;
     c.used = from + size;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -404,3 +406,29 @@ TEST(GroupedElements, FieldTablesAtTheirIds) {
 }
 
 } // namespace glyve::realize_unit_test
+
+namespace glyve::realize_bump_test {
+
+// The store starts small and grows its chunks: every object stays where it
+// was made and keeps its value, one larger than any chunk gets a chunk of
+// its own, and only the latest allocation is given back.
+TEST(BumpStore, ObjectsStayAcrossGrowingChunks) {
+    BumpStore store;
+    std::vector<uint64_t*> made;
+    for (uint64_t i = 0; i < 5'000; ++i) made.push_back(store.make<uint64_t>(i * 7));
+    char* big = store.text(40'000);
+    std::fill(big, big + 40'000, 'x');
+    uint64_t* after = store.make<uint64_t>(99);
+    for (uint64_t i = 0; i < made.size(); ++i) {
+        ASSERT_EQ(*made[i], i * 7);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(made[i]) % alignof(uint64_t), 0u);
+    }
+    EXPECT_EQ(big[0], 'x');
+    EXPECT_EQ(big[39'999], 'x');
+    EXPECT_EQ(*after, 99u);
+    EXPECT_FALSE(store.pop_last(made.back()));
+    EXPECT_TRUE(store.pop_last(after));
+    EXPECT_EQ(store.make<uint64_t>(5), after);
+}
+
+} // namespace glyve::realize_bump_test

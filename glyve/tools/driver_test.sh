@@ -157,11 +157,12 @@ out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
   { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 # Laid-out pages: every fixture of glyve-layout/tests/{pages,shaped,math,
-# lists,stack,visual} prints the pages its .frames file holds (the page fixtures
-# laid out with the test lines, the others with the stored fonts); all but
-# the page fixtures lay out alike on eight threads.
+# lists,stack,visual,containers} prints the pages its .frames file holds (the
+# page fixtures laid out with the test lines, the others with the stored
+# fonts); all but the page fixtures lay out alike on eight threads, and the
+# lists, stacks and containers with memoisation off too.
 layout_tests=$(dirname "$0")/../../glyve-layout/tests
-for fixture in "$layout_tests"/{pages,shaped,math,lists,stack,visual}/*.glv; do
+for fixture in "$layout_tests"/{pages,shaped,math,lists,stack,visual,containers}/*.glv; do
   lines=()
   [[ $fixture == */pages/* ]] && lines=(--test-lines)
   out=$("$driver" --frames "$fixture" "${lines[@]}" 2>&1)
@@ -170,6 +171,19 @@ for fixture in "$layout_tests"/{pages,shaped,math,lists,stack,visual}/*.glv; do
   [[ $fixture == */pages/* ]] && continue
   [[ "$("$driver" --frames "$fixture" --threads 8 2>&1)" == "$out" ]] ||
     { printf 'frames of %s differ on eight threads\n' "${fixture#"$layout_tests"/}"; fail=1; }
+  [[ $fixture =~ /(lists|stack|containers)/[^/]*$ ]] || continue
+  [[ "$(GLYVE_MEMO=off "$driver" --frames "$fixture" 2>&1)" == "$out" ]] ||
+    { printf 'frames of %s differ with memoisation off\n' "${fixture#"$layout_tests"/}"; fail=1; }
+done
+# The Markdown task lists and the nested lists in a block quote export as
+# tagged PDF: each list an L, each item an LI with its Lbl and LBody.
+for corpus in task:3:7 quote-nested:3:5; do
+  IFS=: read -r name lists items <<<"$corpus"
+  out=$("$driver" --pdf "$scratch/$name.pdf" "$layout_tests/lists/$name.glv" 2>&1); code=$?
+  roles=$(qpdf --qdf --object-streams=disable "$scratch/$name.pdf" - 2>/dev/null | tr -d '\r\0' |
+    grep -aoE '/S /(L|LI|Lbl|LBody)\b' | sort | uniq -c | awk '{printf "%s=%s ", $3, $1}')
+  [[ $code == 0 && -z "$out" && "$roles" == "/L=$lists /LBody=$items /LI=$items /Lbl=$items " ]] ||
+    { printf 'lists/%s.glv as tagged PDF: exit %s, roles %s, printed:\n%s\n' "$name" "$code" "$roles" "$out"; fail=1; }
 done
 # Forty runs of tagged paragraphs with a warning word each lay out alike,
 # with the same warnings in run order, on one thread and on eight, with

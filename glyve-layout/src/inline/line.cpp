@@ -1,6 +1,7 @@
 #include "glyve-layout/src/inline/line.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -18,6 +19,8 @@ void LineCacheDeleter::operator()(LineCache* cache) const noexcept { delete cach
 LineCache& line_cache_of(const PreparedParagraph& p) {
     if (!p.line_cache) {
         p.line_cache.reset(new LineCache());
+        // One slot per few bytes of text, 16 to 256.
+        p.line_cache->safe_breaks.resize(std::clamp<std::size_t>(std::bit_ceil(p.text.size() / 4 + 1), 16, 256));
         // About one piece or hyphen per hyphenation point: one bucket per
         // word's worth of text saves the rehashes.
         p.line_cache->pieces.reserve(p.text.size() / 6);

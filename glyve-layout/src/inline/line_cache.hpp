@@ -51,7 +51,10 @@ struct SafeBreakMemo {
 };
 
 struct LineCache {
-    std::array<SafeBreakMemo, 256> safe_breaks{};
+    // Direct-mapped, sized by the paragraph's text (`line_cache_of`): a
+    // short paragraph asks few offsets, and a full table per paragraph
+    // cost more to allocate than its answers saved.
+    std::vector<SafeBreakMemo> safe_breaks;
     // None for a hyphen no font has.
     std::unordered_map<PieceKey, std::optional<ShapedText>, PieceKeyHash> pieces;
     LineBuildStats stats;

@@ -152,8 +152,9 @@ std::pair<double, double> line_ratio_and_cost(const ParConfig& config, const Bre
 }
 
 std::vector<BuiltLine> break_lines_simple(Engine& engine, const PreparedParagraph& p, Abs available) {
+    // Not reserved: a line is large, and most paragraphs that come here
+    // have one or two.
     std::vector<BuiltLine> lines;
-    lines.reserve(16);
     std::size_t start = 0;
     std::optional<BuiltLine> pending;
     std::size_t pending_end = 0;

@@ -101,8 +101,10 @@ void Recording::record_read(const ReadCall& call) {
         std::lock_guard lock(mutex_);
         fresh = insert_identity(call.identity);
         // Most recordings keep a handful of reads: one block for them, not
-        // a reallocation at every doubling.
-        if (fresh && reads_.empty()) reads_.reserve(8);
+        // a reallocation at every doubling. Four stay within the sizes the
+        // allocator serves from its per-thread cache; a larger first block
+        // went through its slow path for every entry.
+        if (fresh && reads_.empty()) reads_.reserve(4);
         if (fresh) reads_.push_back(call);
     }
     if (fresh) {
