@@ -157,19 +157,25 @@ out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
   { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 # Laid-out pages: every fixture of glyve-layout/tests/{pages,shaped,math,
-# lists,stack} prints the pages its .frames file holds (the page fixtures
-# laid out with the test lines, the others with the stored fonts); all but
-# the page fixtures lay out alike on eight threads.
+# lists,stack,grid} prints the pages its .frames file holds (the page and
+# grid fixtures laid out with the test lines, the others with the stored
+# fonts); all but the page fixtures lay out alike on eight threads, and the
+# grid fixtures with the memo off too.
 layout_tests=$(dirname "$0")/../../glyve-layout/tests
-for fixture in "$layout_tests"/{pages,shaped,math,lists,stack}/*.glv; do
+for fixture in "$layout_tests"/{pages,shaped,math,lists,stack,grid}/*.glv; do
   lines=()
-  [[ $fixture == */pages/* ]] && lines=(--test-lines)
+  [[ $fixture == */pages/* || $fixture == */grid/* ]] && lines=(--test-lines)
   out=$("$driver" --frames "$fixture" "${lines[@]}" 2>&1)
   [[ "$out" == "$(cat "${fixture%.glv}.frames")" ]] ||
     { printf 'frames of %s differ:\n%s\n' "${fixture#"$layout_tests"/}" "$out"; fail=1; }
   [[ $fixture == */pages/* ]] && continue
-  [[ "$("$driver" --frames "$fixture" --threads 8 2>&1)" == "$out" ]] ||
+  [[ "$("$driver" --frames "$fixture" "${lines[@]}" --threads 8 2>&1)" == "$out" ]] ||
     { printf 'frames of %s differ on eight threads\n' "${fixture#"$layout_tests"/}"; fail=1; }
+  [[ $fixture == */grid/* ]] || continue
+  for threads in 1 8; do
+    [[ "$(GLYVE_MEMO=off "$driver" --frames "$fixture" "${lines[@]}" --threads $threads 2>&1)" == "$out" ]] ||
+      { printf 'frames of %s differ with the memo off on %s threads\n' "${fixture#"$layout_tests"/}" "$threads"; fail=1; }
+  done
 done
 # Forty runs of tagged paragraphs with a warning word each lay out alike,
 # with the same warnings in run order, on one thread and on eight, with
