@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The grid fixtures of pdf/ exported by `glyve-driver --pdf` and read back:
-# the colours of lines and fills where the layouter put them (pixels of
+# What the grid fixtures' golden dumps do not show. The locations of cells
+# (`--frames --locations`): a repeated cell's differ from page to page, a
+# cell over three pages names itself as the parent of all three. And the
+# fixtures of pdf/ exported by `glyve-driver --pdf` and read back: the
+# colours of lines and fills where the layouter put them (pixels of
 # pdftoppm), and a Markdown table over four pages, whose header shows at the
 # top of every page and is tagged once, its repeats being artifacts.
 set -u
@@ -34,6 +37,23 @@ export_grid() { # fixture out [flags]
   [[ $code == 0 && -z "$printed" ]] || { printf '%s: exit %s:\n%s\n' "$fixture" "$code" "$printed"; fail=1; return 1; }
   qpdf --check "$out" >/dev/null 2>&1 || { echo "$fixture: qpdf rejects the file"; fail=1; return 1; }
 }
+
+# The header cell "H" and the footer cell "F" of header-footer.glv, once on
+# each of its three pages, at three locations each.
+located=$("$driver" --frames "$here/../header-footer.glv" --test-lines --locations 2>&1)
+for word in H F; do
+  ids=$(grep -B1 "text \"$word\"" <<<"$located" | awk '$3 == "start" && $4 == "cell" { print $5 }')
+  [[ $(wc -l <<<"$ids") == 3 && $(sort -u <<<"$ids" | wc -l) == 3 ]] ||
+    { printf 'header-footer: the cells "%s" are at the locations:\n%s\n' "$word" "$ids"; fail=1; }
+done
+# cell-tags.glv: the cell's two tags open its first frame, and its three
+# frames, one a page, name it as their parent.
+located=$("$driver" --frames "$here/../cell-tags.glv" --test-lines --locations 2>&1)
+cell=$(awk '$3 == "start" && $4 == "cell" { print $5; exit }' <<<"$located")
+[[ -n $cell && $(grep -A1 "tag start cell $cell\$" <<<"$located" | tail -1 | awk '{ print $2, $3, $4 }') == "tag end $cell" ]] ||
+  { printf 'cell-tags: the cell'"'"'s tags do not open its first frame:\n%s\n' "$located"; fail=1; }
+[[ $(grep -c "group .* parent $cell\$" <<<"$located") == 3 && $(grep -c '^page ' <<<"$located") == 3 ]] ||
+  { printf 'cell-tags: not three pages each with a frame whose parent is %s:\n%s\n' "$cell" "$located"; fail=1; }
 
 black='r < 60 && g < 60 && b < 60'
 white='r > 245 && g > 245 && b > 245'
