@@ -93,10 +93,7 @@ Figure measure(const CellGrid& grid, testing::TestEngine& t, int repeats) {
     return f;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const int repeats = argc > 1 ? std::atoi(argv[1]) : 10;
+void stand_in_figures(int repeats) {
     testing::TestEngine t;
     const CellGridRef plain = make_grid(Variant::Plain);
     const CellGridRef dressed = make_grid(Variant::HeaderAndLines);
@@ -110,7 +107,9 @@ int main(int argc, char** argv) {
                 b.pages, b.first, repeats, b.best, (b.best / a.best - 1.0) * 100.0);
     std::printf("with 500 rowspans over pairs of rows, %zu pages: first %.2f ms, best of %d %.2f ms (%+.1f %%)\n",
                 c.pages, c.first, repeats, c.best, (c.best / a.best - 1.0) * 100.0);
+}
 
+void flow_figures(int repeats) {
     testing::ChildList fonts;
     fonts.b.host.test.routines.realize = &realize;
     const StyleChain styles = fonts.chains.front()->get();
@@ -132,5 +131,15 @@ int main(int argc, char** argv) {
         std::printf("  (the fragment memo: %llu hits, %llu misses over all passes)\n",
                     static_cast<unsigned long long>(cs.stats.hits), static_cast<unsigned long long>(cs.stats.misses));
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int repeats = argc > 1 ? std::atoi(argv[1]) : 10;
+    // `grid_bench N flow` times only the table through the flow, for profiles.
+    const bool flow_only = argc > 2 && std::string(argv[2]) == "flow";
+    if (!flow_only) stand_in_figures(repeats);
+    flow_figures(repeats);
     return 0;
 }

@@ -157,23 +157,28 @@ out=$("$driver" --pdf "$pdf" --pdf-pages 1- "$data/clean.glv"); code=$?
   { printf 'pdf tagged range: exit %s, printed:\n%s\n' "$code" "$out"; fail=1; }
 
 # Laid-out pages: every fixture of glyve-layout/tests/{pages,shaped,math,
-# lists,stack,visual,containers} prints the pages its .frames file holds (the
-# page fixtures laid out with the test lines, the others with the stored
-# fonts); all but the page fixtures lay out alike on eight threads, and the
-# lists, stacks and containers with memoisation off too.
+# lists,stack,visual,containers,grid} prints the pages its .frames file holds
+# (the page and grid fixtures laid out with the test lines, the others with
+# the stored fonts); all but the page fixtures lay out alike on eight
+# threads, and the lists, stacks, containers and grids with memoisation off
+# too (the grids on one thread and on eight).
 layout_tests=$(dirname "$0")/../../glyve-layout/tests
-for fixture in "$layout_tests"/{pages,shaped,math,lists,stack,visual,containers}/*.glv; do
+for fixture in "$layout_tests"/{pages,shaped,math,lists,stack,visual,containers,grid}/*.glv; do
   lines=()
-  [[ $fixture == */pages/* ]] && lines=(--test-lines)
+  [[ $fixture == */pages/* || $fixture == */grid/* ]] && lines=(--test-lines)
   out=$("$driver" --frames "$fixture" "${lines[@]}" 2>&1)
   [[ "$out" == "$(cat "${fixture%.glv}.frames")" ]] ||
     { printf 'frames of %s differ:\n%s\n' "${fixture#"$layout_tests"/}" "$out"; fail=1; }
   [[ $fixture == */pages/* ]] && continue
-  [[ "$("$driver" --frames "$fixture" --threads 8 2>&1)" == "$out" ]] ||
+  [[ "$("$driver" --frames "$fixture" "${lines[@]}" --threads 8 2>&1)" == "$out" ]] ||
     { printf 'frames of %s differ on eight threads\n' "${fixture#"$layout_tests"/}"; fail=1; }
-  [[ $fixture =~ /(lists|stack|containers)/[^/]*$ ]] || continue
-  [[ "$(GLYVE_MEMO=off "$driver" --frames "$fixture" 2>&1)" == "$out" ]] ||
-    { printf 'frames of %s differ with memoisation off\n' "${fixture#"$layout_tests"/}"; fail=1; }
+  [[ $fixture =~ /(lists|stack|containers|grid)/[^/]*$ ]] || continue
+  memo_threads=(1)
+  [[ $fixture == */grid/* ]] && memo_threads=(1 8)
+  for threads in "${memo_threads[@]}"; do
+    [[ "$(GLYVE_MEMO=off "$driver" --frames "$fixture" "${lines[@]}" --threads "$threads" 2>&1)" == "$out" ]] ||
+      { printf 'frames of %s differ with memoisation off on %s threads\n' "${fixture#"$layout_tests"/}" "$threads"; fail=1; }
+  done
 done
 # The Markdown task lists and the nested lists in a block quote export as
 # tagged PDF: each list an L, each item an LI with its Lbl and LBody.

@@ -851,6 +851,36 @@ TEST(GridRepeated, OnlyRepeatedInstancesAreMarked) {
     EXPECT_FALSE(header[0] == header[2]);
 }
 
+// The keys of the cells' end tags in a region, depth first.
+void end_tag_keys(const Frame& frame, std::vector<Hash128>& out) {
+    for (const PositionedItem& item : frame_items(frame)) {
+        if (const Tag* tag = std::get_if<Tag>(&item.second); tag && tag->kind == Tag::Kind::End) out.push_back(tag->key);
+        else if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) end_tag_keys(group->frame, out);
+    }
+}
+
+TEST(GridRepeated, TagKeysFollowTheRepeatedFlag) {
+    // The header cell is measured and laid out on every page; its copy's key
+    // is kept from call to call, once in place and once repeated.
+    const auto run = lay("grid(rows: 10pt, grid.header([]), [], [], [], [], [])", pages(pt(50), pt(30), pt(30)));
+    ASSERT_EQ(run->error(), "ok");
+    ASSERT_EQ(run->g->finished.size(), 3u);
+    std::vector<Hash128> header;
+    for (const Frame& frame : run->g->finished) {
+        std::vector<Hash128> keys;
+        end_tag_keys(frame, keys);
+        ASSERT_FALSE(keys.empty());
+        header.push_back(keys.front());
+    }
+    Content in_place = grid_cell_clone(cell_grid_cell(*run->grid, 0, 0)->body);
+    content_fields_mut<GridCell>(in_place).is_repeated = false;
+    Content repeated = grid_cell_clone(cell_grid_cell(*run->grid, 0, 0)->body);
+    content_fields_mut<GridCell>(repeated).is_repeated = true;
+    EXPECT_EQ(header[0], content_data_hash(in_place));
+    EXPECT_EQ(header[1], content_data_hash(repeated));
+    EXPECT_EQ(header[2], content_data_hash(repeated));
+}
+
 // ------------------------------------------------------------ lines and fills
 
 // A region's fills and lines, in drawing order: "fill x,y wxh paint",

@@ -56,6 +56,7 @@ GridLayouter grid_layouter_new(const CellGrid& grid, const Regions& regions, con
 
     SplitLocator split(locator);
     g.locators.resize(grid.entries.size());
+    g.tag_keys.resize(grid.entries.size());
     for (std::size_t y = 0; y < grid.rows.size(); ++y) {
         for (std::size_t x = 0; x < grid.cols.size(); ++x) {
             const Cell* cell = cell_grid_cell(grid, x, y);
@@ -79,6 +80,12 @@ Locator GridLayouter::cell_locator(std::size_t x, std::size_t y, std::size_t dis
     if (disambiguator == 0) return stored;
     SplitLocator split(stored);
     return split.child(Hash128{static_cast<uint64_t>(disambiguator), 0});
+}
+
+Hash128* GridLayouter::cell_tag_key(std::size_t x, std::size_t y, bool repeated) {
+    const std::size_t index = slot_index(*grid, x, y);
+    if (index >= tag_keys.size()) glyve_fault("grid cell outside the slots");
+    return &tag_keys[index][repeated ? 1 : 0];
 }
 
 void GridLayouter::flush_orphans() {
@@ -159,13 +166,19 @@ std::optional<Content> tag_element_of(const Content& body, bool repeated) {
 } // namespace
 
 SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const Locator& locator, StyleChain styles,
-                                        const Regions& regions, bool repeated, FlowFragmentFn layout_body) {
+                                        const Regions& regions, bool repeated, FlowFragmentFn layout_body,
+                                        Hash128* tag_key) {
     SplitLocator split(locator);
     std::optional<Content> tag_elem = tag_element_of(cell.body, repeated);
     Location location;
     Hash128 key;
     if (tag_elem) {
-        key = content_data_hash(*tag_elem);
+        if (tag_key && !tag_key->is_zero()) {
+            key = *tag_key;
+        } else {
+            key = content_data_hash(*tag_elem);
+            if (tag_key) *tag_key = key;
+        }
         location = split.child_location(engine, key, tag_elem->span());
         BlockHeader& header = content_header_mut(*tag_elem);
         header.location_present = 1;

@@ -21,6 +21,7 @@
 // lines once all regions are done (lines.cpp). Cells spanning rows are
 // laid out over their rows once those are placed (rowspans.hpp).
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -93,6 +94,10 @@ struct GridLayouter {
     Span span = Span::detached();
     // Indexed like the grid's slots; empty on merged slots.
     std::vector<std::optional<Locator>> locators;
+    // The data hashes of the cells' tag copies, laid out and repeated, also
+    // indexed like the slots and filled on first use: a cell is measured and
+    // laid out several times, and its copy's hash never changes.
+    std::vector<std::array<Hash128, 2>> tag_keys;
     std::vector<Abs> rcols;
     Abs width;
     bool is_rtl = false;
@@ -136,6 +141,7 @@ struct GridLayouter {
     SourceResult<std::monostate> run(Engine& engine);
     void flush_orphans();
     Locator cell_locator(std::size_t x, std::size_t y, std::size_t disambiguator) const;
+    Hash128* cell_tag_key(std::size_t x, std::size_t y, bool repeated);
     void push_finished_region(Frame frame, std::vector<PlacedRow> rows, RegionHeaderInfo info);
 
     // --- columns (columns.cpp)
@@ -253,8 +259,10 @@ SourceResult<Fragment> grid_layouter_layout(GridLayouter layouter, Engine& engin
 // with its repeated flag and a location as its tag element, and the
 // fragment its start and end tags (both at the front of the first frame,
 // every frame marked with the cell's location as parent, when there are
-// several frames).
+// several frames). `tag_key`, when given, keeps the copy's data hash from
+// call to call (zero until the first).
 SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const Locator& locator, StyleChain styles,
-                                        const Regions& regions, bool repeated, FlowFragmentFn layout_body);
+                                        const Regions& regions, bool repeated, FlowFragmentFn layout_body,
+                                        Hash128* tag_key = nullptr);
 
 } // namespace glyve
