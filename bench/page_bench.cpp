@@ -9,13 +9,18 @@
 // missed. `--smoke` runs one round. `--test-lines` lays the paragraphs out
 // with the test lines in place of inline layout, which shows what the page
 // runs themselves scale to; its figure is printed as "test lines" and not
-// held to the bound.
+// held to the bound. Beside the wall-clock figure it prints the process's
+// CPU time during the eight-thread call over the one-thread call's: on a
+// machine busy with other work the wall clock says little, while CPU time
+// spent beyond one thread's shows what the threads cost each other (locks
+// spun on, shared lines bounced, the pool's idle spinning).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -53,22 +58,37 @@ std::string document_source(bool test_lines) {
     return source;
 }
 
+double process_cpu_ms() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct LayoutTiming {
+    double ms = -1;
+    double cpu_ms = -1; // of every thread of the process
+    std::size_t pages = 0;
+};
+
 // The layout time of the first pass on `threads` threads, and its pages.
-std::pair<double, std::size_t> layout_once(const testing::MemoryWorld& world, std::size_t threads) {
+LayoutTiming layout_once(const testing::MemoryWorld& world, std::size_t threads) {
     set_layout_threads_for_testing(threads);
     memo::clear();
-    double took = -1;
-    std::size_t pages = 0;
+    LayoutTiming timing;
     const Warned warned =
         detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpu_start = process_cpu_ms();
             SourceResult<PagedDocumentRef> document = layout_document(engine, content, styles);
-            if (took < 0) took = ms_since(start);
+            if (timing.ms < 0) {
+                timing.ms = ms_since(start);
+                timing.cpu_ms = process_cpu_ms() - cpu_start;
+            }
             return document;
         });
-    if (warned.ok()) pages = warned.document().pages().size();
+    if (warned.ok()) timing.pages = warned.document().pages().size();
     set_layout_threads_for_testing(0);
-    return {took, pages};
+    return timing;
 }
 
 // Finalising and introspecting 100 hand-made pages of 30 tagged frames.
@@ -116,17 +136,17 @@ int main(int argc, char** argv) {
     testing::MemoryWorld world(document_source(test_lines));
     world.add_font(testing::font_from_file(std::string(GLYVE_STORED_FONTS) + "/LibertinusSerif-Regular.otf"));
 
-    std::vector<double> one, eight, final;
+    std::vector<double> one, eight, cpu_ratio, final;
     for (int r = 0; r < rounds; ++r) {
-        const auto [t1, pages1] = layout_once(world, 1);
-        const auto [t8, pages8] = layout_once(world, 8);
-        if (pages1 != 100 || pages8 != 100) {
-            std::fprintf(stderr, "expected 100 pages, got %zu and %zu\n", pages1,
-                         pages8);
+        const LayoutTiming t1 = layout_once(world, 1);
+        const LayoutTiming t8 = layout_once(world, 8);
+        if (t1.pages != 100 || t8.pages != 100) {
+            std::fprintf(stderr, "expected 100 pages, got %zu and %zu\n", t1.pages, t8.pages);
             return 1;
         }
-        one.push_back(t1);
-        eight.push_back(t8);
+        one.push_back(t1.ms);
+        eight.push_back(t8.ms);
+        cpu_ratio.push_back(t8.cpu_ms / t1.cpu_ms);
         final.push_back(finalise_hundred());
         if (final.back() < 0) return 1;
     }
@@ -140,6 +160,7 @@ int main(int argc, char** argv) {
     std::printf("page runs, 100 x 30 paragraphs%s: %.2f ms on 1 thread, %.2f ms on 8 (%.2fx, figure 4x; %zu hardware "
                 "threads, load %.2f)\n",
                 test_lines ? " with test lines" : "", m1, m8, m1 / m8, parallel_threads(), load[0]);
+    std::printf("CPU time of the process on 8 threads over 1 thread's: %.2f\n", median(cpu_ratio));
     std::printf("finalising and introspecting 100 pages: %.3f ms (figure 5 ms)\n", mf);
     if (!smoke && ((!test_lines && m1 / m8 < 4.0) || mf > 5.0)) return 4;
     return 0;

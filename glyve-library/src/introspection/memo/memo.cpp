@@ -542,10 +542,11 @@ IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handle
     std::array<IntrusivePtr<EntryBase>, kEntriesPerAnswer> loose;
     std::size_t loose_count = 0;
     IntrusivePtr<Probe> probe;
+    Shard& shard = shard_of(key);
     {
-        std::shared_lock lock(mutex_);
-        auto it = map_.find(key);
-        if (it == map_.end()) return {};
+        std::shared_lock lock(shard.mutex);
+        auto it = shard.map.find(key);
+        if (it == shard.map.end()) return {};
         const Bucket& bucket = it->second;
         if (!bucket.unread.empty()) return bucket.unread.front();
         for (const IntrusivePtr<EntryBase>& e : bucket.loose) {
@@ -566,9 +567,9 @@ IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handle
             std::array<IntrusivePtr<EntryBase>, kEntriesPerAnswer> alike;
             std::size_t alike_count = 0;
             {
-                std::shared_lock lock(mutex_);
-                auto it = map_.find(key);
-                if (it != map_.end() && it->second.probe.get() == probe.get()) {
+                std::shared_lock lock(shard.mutex);
+                auto it = shard.map.find(key);
+                if (it != shard.map.end() && it->second.probe.get() == probe.get()) {
                     auto found = it->second.by_answer.find(*answer);
                     if (found != it->second.by_answer.end()) {
                         for (const IntrusivePtr<EntryBase>& e : found->second) {
@@ -587,9 +588,30 @@ IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handle
 void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
     const std::size_t weight = entry->weight;
     std::size_t dropped = 0;
+    // Most keys are new: their node is made, with the entry in its list,
+    // before the lock is taken, so that the other threads of the shard do
+    // not wait on the allocations. Under no probe an entry goes to `unread`
+    // or `loose` (`list_for`).
+    std::unordered_map<Hash128, Bucket, Hash128Hasher> staged;
     {
-        std::unique_lock lock(mutex_);
-        Bucket& bucket = map_[key];
+        Bucket fresh;
+        (entry->recording.reads().empty() ? fresh.unread : fresh.loose).push_back(entry);
+        staged.emplace(key, std::move(fresh));
+    }
+    // A node the key already had is freed once the lock is given up.
+    decltype(staged)::node_type unused;
+    {
+        Shard& shard = shard_of(key);
+        std::unique_lock lock(shard.mutex);
+        auto placed = shard.map.insert(staged.extract(key));
+        if (placed.inserted) {
+            lock.unlock();
+            g_weight.fetch_add(weight, std::memory_order_relaxed);
+            enforce_budget();
+            return;
+        }
+        unused = std::move(placed.node);
+        Bucket& bucket = placed.position->second;
         if (!entry->recording.reads().empty()) {
             const EntryList& to = list_for(bucket, *entry);
             if (to.size() >= kEntriesPerAnswer) {
@@ -642,33 +664,39 @@ Stats CacheBase::stats() const {
     for (const CounterShard& shard : hits_) s.hits += shard.n.load(std::memory_order_relaxed);
     s.misses = misses_.load(std::memory_order_relaxed);
     s.failed_validations = failed_.load(std::memory_order_relaxed);
-    std::shared_lock lock(mutex_);
-    for (const auto& [key, bucket] : map_) {
-        each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
-            ++s.entries;
-            s.weight += e->weight;
-        });
+    for (const Shard& shard : shards_) {
+        std::shared_lock lock(shard.mutex);
+        for (const auto& [key, bucket] : shard.map) {
+            each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
+                ++s.entries;
+                s.weight += e->weight;
+            });
+        }
     }
     return s;
 }
 
 std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age) {
     std::size_t freed = 0, removed = 0;
-    std::unique_lock lock(mutex_);
-    for (auto it = map_.begin(); it != map_.end();) {
-        freed += prune(
-            it->second, [&](const EntryBase& e) { return epoch - e.last_epoch.load(std::memory_order_relaxed) > max_age; },
-            removed);
-        it = it->second.empty() ? map_.erase(it) : std::next(it);
+    for (Shard& shard : shards_) {
+        std::unique_lock lock(shard.mutex);
+        for (auto it = shard.map.begin(); it != shard.map.end();) {
+            freed += prune(
+                it->second,
+                [&](const EntryBase& e) { return epoch - e.last_epoch.load(std::memory_order_relaxed) > max_age; },
+                removed);
+            it = it->second.empty() ? shard.map.erase(it) : std::next(it);
+        }
     }
     if (removed) note_removal();
     return freed;
 }
 
 std::size_t CacheBase::evict_entry(Hash128 key, const EntryBase* entry) {
-    std::unique_lock lock(mutex_);
-    auto it = map_.find(key);
-    if (it == map_.end()) return 0;
+    Shard& shard = shard_of(key);
+    std::unique_lock lock(shard.mutex);
+    auto it = shard.map.find(key);
+    if (it == shard.map.end()) return 0;
     Bucket& bucket = it->second;
     // The entry's own log says which list holds it, without a walk over a
     // key that may hold thousands. The list itself may not be there.
@@ -691,27 +719,31 @@ std::size_t CacheBase::evict_entry(Hash128 key, const EntryBase* entry) {
     const std::size_t freed = (*found)->weight;
     list->erase(found);
     if (answer && list->empty()) bucket.by_answer.erase(*answer);
-    if (bucket.empty()) map_.erase(it);
+    if (bucket.empty()) shard.map.erase(it);
     note_removal();
     return freed;
 }
 
 void CacheBase::collect(std::vector<std::pair<uint64_t, std::pair<Hash128, IntrusivePtr<EntryBase>>>>& out) const {
-    std::shared_lock lock(mutex_);
-    for (const auto& [key, bucket] : map_) {
-        each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
-            out.push_back({e->last_tick.load(std::memory_order_relaxed), {key, e}});
-        });
+    for (const Shard& shard : shards_) {
+        std::shared_lock lock(shard.mutex);
+        for (const auto& [key, bucket] : shard.map) {
+            each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
+                out.push_back({e->last_tick.load(std::memory_order_relaxed), {key, e}});
+            });
+        }
     }
 }
 
 std::size_t CacheBase::clear() {
     std::size_t freed = 0;
-    std::unique_lock lock(mutex_);
-    for (const auto& [key, bucket] : map_) {
-        each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) { freed += e->weight; });
+    for (Shard& shard : shards_) {
+        std::unique_lock lock(shard.mutex);
+        for (const auto& [key, bucket] : shard.map) {
+            each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) { freed += e->weight; });
+        }
+        shard.map.clear();
     }
-    map_.clear();
     note_removal();
     return freed;
 }

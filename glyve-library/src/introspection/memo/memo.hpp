@@ -307,9 +307,10 @@ public:
     // the read lock is held (no count taken); whether there was one.
     template <class F>
     bool with_first(Hash128 key, F&& fn) const {
-        std::shared_lock lock(mutex_);
-        auto it = map_.find(key);
-        if (it == map_.end() || it->second.unread.empty()) return false;
+        const Shard& shard = shard_of(key);
+        std::shared_lock lock(shard.mutex);
+        auto it = shard.map.find(key);
+        if (it == shard.map.end() || it->second.unread.empty()) return false;
         fn(*it->second.unread.front());
         return true;
     }
@@ -369,10 +370,23 @@ private:
     // current one. The weight dropped.
     static std::size_t reconsider_probe(Bucket& bucket, const EntryList& list, const EntryBase& incoming);
 
+    // The keys are split over shards, each with its own lock: the layout
+    // threads of one pass insert into the same cache at every paragraph,
+    // and behind one lock they would take turns. A key lives in one shard,
+    // so everything said of a key holds within its shard.
+    struct alignas(64) Shard {
+        mutable std::shared_mutex mutex;
+        // All of it under `mutex`; the entries' recordings are fixed once kept.
+        std::unordered_map<Hash128, Bucket, Hash128Hasher> map;
+    };
+    static constexpr std::size_t kShards = 16;
+    // The top bits of the key's high half: the maps hash the low half.
+    Shard& shard_of(Hash128 key) noexcept { return shards_[key.hi >> 60]; }
+    const Shard& shard_of(Hash128 key) const noexcept { return shards_[key.hi >> 60]; }
+    static_assert(kShards == 16, "the shard is the key's top four bits");
+
     std::string_view name_;
-    mutable std::shared_mutex mutex_;
-    // All of it under `mutex_`; the entries' recordings are fixed once kept.
-    std::unordered_map<Hash128, Bucket, Hash128Hasher> map_;
+    std::array<Shard, kShards> shards_;
     // Hits are counted per thread shard: a hot cache is hit by every layout
     // thread, and one shared counter would bounce between their cores.
     struct alignas(64) CounterShard {

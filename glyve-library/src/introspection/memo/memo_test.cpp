@@ -329,6 +329,55 @@ TEST_F(Memo, EvictionByAgeAndBudget) {
     EXPECT_EQ(total.misses, misses);
 }
 
+// Keys of a cache lie in several shards: 200 of them are all kept, counted
+// and hit, the budget drops the least recently used of them whatever their
+// shard, and age and clearing reach every shard.
+int g_numbered_runs = 0;
+std::size_t numbered_len(const Handles& h, FileId id, uint64_t n) {
+    static memo::Cache<std::size_t> cache("test.numbered_len");
+    return memo::memoized(cache, key_of(id.raw(), n), h, [&](const Handles& t) {
+        ++g_numbered_runs;
+        BytesResult r = read_file(t.world, id);
+        return (r ? r.value().size() : 0) + n;
+    });
+}
+memo::Stats numbered_stats() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "test.numbered_len") return c.stats;
+    return {};
+}
+
+TEST_F(Memo, KeysOfEveryShardAreKeptHitAndEvicted) {
+    const FileId id = world.set_file("/n.txt", "ab");
+    g_numbered_runs = 0;
+    const uint64_t hits_before = numbered_stats().hits;
+    for (uint64_t n = 0; n < 200; ++n) EXPECT_EQ(numbered_len(handles(), id, n), 2 + n);
+    for (uint64_t n = 0; n < 200; ++n) EXPECT_EQ(numbered_len(handles(), id, n), 2 + n);
+    EXPECT_EQ(g_numbered_runs, 200);
+    const memo::Stats full = numbered_stats();
+    EXPECT_EQ(full.entries, 200u);
+    EXPECT_EQ(full.hits - hits_before, 200u);
+
+    // Used again in reverse: the first 100 keys are now the most recent,
+    // and a budget for about half keeps exactly them.
+    for (uint64_t n = 200; n-- > 0;) numbered_len(handles(), id, n);
+    const std::size_t each = full.weight / 200;
+    memo::set_policy(memo::Policy{5, memo::stats().weight - full.weight + 100 * each + each / 2});
+    EXPECT_EQ(numbered_stats().entries, 100u);
+    g_numbered_runs = 0;
+    for (uint64_t n = 0; n < 100; ++n) numbered_len(handles(), id, n);
+    EXPECT_EQ(g_numbered_runs, 0);
+    memo::set_policy(memo::Policy{});
+
+    for (int i = 0; i < 6; ++i) memo::end_compile();
+    EXPECT_EQ(numbered_stats().entries, 0u);
+    for (uint64_t n = 0; n < 50; ++n) numbered_len(handles(), id, n);
+    EXPECT_EQ(numbered_stats().entries, 50u);
+    memo::clear();
+    EXPECT_EQ(numbered_stats().entries, 0u);
+    EXPECT_EQ(memo::stats().weight, 0u);
+}
+
 // Many threads on one cache, recording into one shared recording, while
 // other threads evict.
 std::size_t square_len(const Handles& h, FileId id, uint64_t n) {
