@@ -9,8 +9,8 @@
 # qpdf --json and the pages' text. With --update the .struct files are
 # written instead.
 set -u
-driver=$1
-tag_check=$2
+driver=$(realpath "$1")
+tag_check=$(realpath "$2")
 update=${3:-}
 dir=$(dirname "$0")/tagged
 scratch=$(mktemp -d)
@@ -36,6 +36,17 @@ for glv in "$dir"/*.glv; do
     fail=1
   fi
   cp "$pdf" "$scratch/last-$name.pdf"
+done
+
+# The writer's conformance fixtures that export (tagged, under PDF/A and
+# PDF/UA) are wired as well.
+for glv in "$(dirname "$0")"/../src/writer/testdata/conformance/*.glv; do
+  read -r -a args <<<"$(head -n 1 "$glv" | sed -n 's|^// args: ||p')"
+  pdf=$scratch/conformance.pdf
+  rm -f "$pdf"
+  (cd "$(dirname "$glv")" && "$driver" --pdf "$pdf" "${args[@]}" "$(basename "$glv")" >/dev/null 2>&1) || continue
+  wiring=$("$tag_check" --structure "$pdf" 2>&1) ||
+    { printf '%s: pdf-tag-check --structure:\n%s\n' "$(basename "$glv")" "$wiring"; fail=1; }
 done
 
 # The values of `key` in the file's objects, one a line, as qpdf --json
