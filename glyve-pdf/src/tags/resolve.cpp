@@ -20,6 +20,7 @@ using pdfw::StructElem;
 using pdfw::StructKid;
 
 constexpr uint32_t kRootFrame = 0xffff'ffff;
+constexpr uint32_t kNoElem = 0xffff'ffff;
 
 struct Collector {
     std::vector<StructKid> nodes;
@@ -31,7 +32,10 @@ struct Collector {
 struct Frame {
     GroupId group;
     std::size_t child = 0;
-    std::optional<StructElem> elem;
+    // The group's element, added to the tree when the group opens and
+    // filled in place when it closes (kNoElem: the group gives none), so
+    // that neither the frames nor the tree move it again.
+    uint32_t elem = kNoElem;
     StructType type = StructType::Span;
     Collector collector;
     // Where the element goes (or, without one, the children): a frame's
@@ -138,7 +142,7 @@ private:
     Collector& collector(uint32_t frame) { return frame == kRootFrame ? root_ : frames_[frame].collector; }
     std::optional<Locale>& slot(uint32_t frame) { return frame == kRootFrame ? out_.lang : frames_[frame].lang; }
 
-    uint32_t add(StructElem elem, StructType type) {
+    uint32_t add(StructElem&& elem, StructType type) {
         types_.push_back(type);
         return out_.tree.add(std::move(elem));
     }
@@ -362,14 +366,16 @@ private:
         f.enclosing_bbox = bbox;
         f.own_bbox = own_bbox_of(g.kind);
         // Below an element with alternative text only links keep structure.
-        if (!alt_ || is<kinds::Link>(g.kind)) f.elem = element_of(id, f.type, f.lang);
-        if (!f.elem) {
+        std::optional<StructElem> elem;
+        if (!alt_ || is<kinds::Link>(g.kind)) elem = element_of(id, f.type, f.lang);
+        if (!elem) {
             f.lang.reset();
         } else {
             flush_if_grouping(collector(coll));
             f.collector.grouping = struct_type_info(f.type).category == StructCategory::Grouping;
             f.saved_alt = alt_;
-            if (f.elem->alt) alt_ = true;
+            if (elem->alt) alt_ = true;
+            f.elem = add(std::move(*elem), f.type);
         }
         frames_.push_back(std::move(f));
     }
@@ -398,8 +404,9 @@ private:
             const auto& children = b_.groups[f.group].children;
             if (f.child < children.size()) {
                 const GroupChild child = children[f.child++];
-                const uint32_t coll = f.elem ? top : f.parent_collector;
-                const uint32_t slot_frame = f.elem && f.lang ? top : f.parent_slot;
+                const bool own = f.elem != kNoElem;
+                const uint32_t coll = own ? top : f.parent_collector;
+                const uint32_t slot_frame = own && f.lang ? top : f.parent_slot;
                 const std::optional<BBoxId> bbox = f.own_bbox ? f.own_bbox : f.enclosing_bbox;
                 visit(child, coll, slot_frame, bbox);
                 continue;
@@ -412,9 +419,12 @@ private:
     void finish(uint32_t index) {
         Frame& f = frames_[index];
         if (f.own_bbox && f.enclosing_bbox) merge_bbox(b_.bboxes[*f.enclosing_bbox], b_.bboxes[*f.own_bbox]);
-        if (!f.elem) return;
+        if (f.elem == kNoElem) return;
         alt_ = f.saved_alt;
-        StructElem& e = *f.elem;
+        // The children first: wrapping loose leaves adds elements, which
+        // may move the list.
+        std::vector<StructKid> kids = finish_children(f.collector);
+        StructElem& e = out_.tree.elems[f.elem];
         if (f.lang) {
             std::optional<Locale>& enclosing = slot(f.parent_slot);
             if (!enclosing) enclosing = f.lang;
@@ -432,15 +442,21 @@ private:
                 e.attrs.bbox = pdfw::ElemBBox{static_cast<uint32_t>(box.page), rect};
             }
         }
-        e.kids = finish_children(f.collector);
+        e.kids = std::move(kids);
         const Group& g = b_.groups[f.group];
         e.location = g.span.is_detached() ? 0 : g.span.raw();
         if (b_.options.ua1) validate_children(f.type, e);
-        if (e.kids.empty() && is<kinds::Par>(g.kind)) return;
-        const StructType type = f.type;
-        const uint32_t parent = f.parent_collector;
-        const uint32_t elem = add(std::move(e), type);
-        push_resolved_child(collector(parent), StructKid::elem(elem));
+        if (e.kids.empty() && is<kinds::Par>(g.kind)) {
+            // Whatever was added below it went into its children, so an
+            // empty paragraph is the last element; were it not, it would
+            // stay outside the tree, which the writer never reaches.
+            if (f.elem + 1 == out_.tree.elems.size()) {
+                out_.tree.elems.pop_back();
+                types_.pop_back();
+            }
+            return;
+        }
+        push_resolved_child(collector(f.parent_collector), StructKid::elem(f.elem));
     }
 
     TagBuilder& b_;

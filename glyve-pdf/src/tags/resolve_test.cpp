@@ -160,8 +160,13 @@ TEST(ResolveTest, FiguresCaptionsAndEmptyParagraphs) {
     leaf(b, add(b, kinds::Image{locale("en"), b.bboxes.push({}), elem("image(bytes(\"x\"), format: \"png\")")},
                 figure),
          1);
+    // An empty paragraph, one holding only an artifact among them, leaves
+    // nothing in the tree's list either.
     add(b, kinds::Par{}, GroupId{});
-    EXPECT_EQ(dump(resolve_tags(b, locale("en"))), "Div(Caption(P(0:0)) Figure[Block](0:1))");
+    add(b, kinds::Artifact{}, add(b, kinds::Par{}, GroupId{}));
+    const ResolvedTags r = resolve_tags(b, locale("en"));
+    EXPECT_EQ(dump(r), "Div(Caption(P(0:0)) Figure[Block](0:1))");
+    EXPECT_EQ(r.tree.elems.size(), 4u);
 }
 
 TEST(ResolveTest, BoxesOnOnePageOnly) {

@@ -162,8 +162,13 @@ void append_real(std::string& out, double v) {
 }
 
 void append_name(std::string& out, std::string_view name) {
+    // Names are nearly always regular characters alone, which go in one
+    // append; the structure tree writes a few for every element.
+    std::size_t regular = 0;
+    while (regular < name.size() && object_name_regular(static_cast<unsigned char>(name[regular]))) ++regular;
     out.push_back('/');
-    for (char ch : name) {
+    out.append(name.data(), regular);
+    for (char ch : name.substr(regular)) {
         const auto c = static_cast<unsigned char>(ch);
         if (object_name_regular(c)) {
             out.push_back(ch);
@@ -291,8 +296,12 @@ void ObjWriter::null() {
 
 void ObjWriter::ref(Ref r) {
     before_value();
-    append_int(out_, r.num);
-    out_.append(" 0 R");
+    // Spelled whole before one append: the structure tree writes a few
+    // for every element.
+    char buf[32];
+    char* p = write_uint(buf, r.num);
+    std::memcpy(p, " 0 R", 4);
+    out_.append(buf, p + 4);
 }
 
 void ObjWriter::literal(std::string_view bytes) {

@@ -202,14 +202,15 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
 
     std::map<std::string, std::string> roles;
     std::vector<std::pair<std::string, Ref>> ids;
+    // One writer and one buffer serve every element, each body then copied
+    // out at its size: an element costs one allocation, not a growing
+    // string and the writer's nesting stack besides.
+    std::string body;
+    ObjWriter w(body, pretty, check);
     for (uint32_t e : order) {
         const StructElem& elem = tree.elems[e];
         const uint32_t pg = first_page[e];
-        std::string body;
-        // Room for the usual entries and a reference per kid, so that the
-        // text grows once at most.
-        body.reserve(96 + 12 * elem.kids.size());
-        ObjWriter w(body, pretty, check);
+        body.clear();
         w.dict_begin();
         w.entry_name("Type", "StructElem");
         w.entry_name("S", elem.type);
@@ -254,10 +255,10 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
         }
         w.array_end();
         w.dict_end();
-        d.note(w.limit_hit());
-        d.fill_reserved(refs[e], std::move(body));
+        d.fill_reserved(refs[e], std::string(body));
         if (auto role = struct_role_mapping(elem.type)) roles.emplace(elem.type, std::move(*role));
     }
+    d.note(w.limit_hit());
 
     // The parent tree: one key per page that holds marked content.
     std::string nums;
@@ -266,20 +267,20 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
     nw.key("Nums");
     nw.array_begin();
     int64_t next_key = 0;
+    std::string arr;
+    ObjWriter aw(arr, pretty, check);
     for (std::size_t p = 0; p < d.pages_.size(); ++p) {
         if (owner[p].empty()) continue;
         d.pages_[p].struct_parents = next_key;
-        std::string arr;
-        ObjWriter aw(arr, pretty, check);
+        arr.clear();
         aw.array_begin();
         for (uint32_t e : owner[p]) {
             if (e == kNone) aw.null();
             else aw.ref(refs[e]);
         }
         aw.array_end();
-        d.note(aw.limit_hit());
         const Ref arr_ref = d.new_ref(DocState::SlotKind::Reserved);
-        d.fill_reserved(arr_ref, std::move(arr));
+        d.fill_reserved(arr_ref, std::string(arr));
         nw.integer(next_key++);
         nw.ref(arr_ref);
     }
@@ -294,12 +295,12 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
     }
     nw.array_end();
     nw.dict_end();
+    d.note(aw.limit_hit());
     d.note(nw.limit_hit());
     const Ref parent_tree = d.new_ref(DocState::SlotKind::Reserved);
     d.fill_reserved(parent_tree, std::move(nums));
 
-    std::string body;
-    ObjWriter w(body, pretty, check);
+    body.clear();
     w.dict_begin();
     w.entry_name("Type", "StructTreeRoot");
     w.key("K");

@@ -115,7 +115,9 @@ struct StructTree {
     // each stands for (none: never added).
     std::vector<std::optional<AnnotationId>> annotations;
 
-    uint32_t add(StructElem elem) {
+    // An element is large and most are moved here once: taken by
+    // reference, it is moved no more than that.
+    uint32_t add(StructElem&& elem) {
         elems.push_back(std::move(elem));
         return static_cast<uint32_t>(elems.size() - 1);
     }
