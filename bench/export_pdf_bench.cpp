@@ -4,6 +4,7 @@
 //
 //   export_pdf_bench            measure and print the figures
 //   export_pdf_bench --install  install the comparison tools with apt-get
+//   export_pdf_bench --in-process  the in-process exports only (for profiling)
 //
 // `velmo-cmd export_pdf` as a fresh process, median of 3, against what
 // Debian offers for the same job, each a fresh process, median of 3:
@@ -179,6 +180,7 @@ int main(int argc, char** argv) {
   const double unchanged = in_process(edited);
   std::printf("edit %.1f %% of cold (figure 10 %%), unchanged %.1f %% (figure 5 %%)\n", 100 * edit / cold,
               100 * unchanged / cold);
+  if (argc > 1 && std::string(argv[1]) == "--in-process") return 0;
 
   // Fresh processes.
   const std::string md = dir + "/doc.md";
