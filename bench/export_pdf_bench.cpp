@@ -130,7 +130,9 @@ Document generate(const std::string& formula_svg, const std::string& diagram_svg
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--install") {
-    return std::system("apt-get install -y pandoc texlive-xetex weasyprint chromium") == 0 ? 0 : 1;
+    return std::system(
+               "apt-get install -y pandoc texlive-xetex lmodern texlive-latex-recommended "
+               "texlive-fonts-recommended weasyprint chromium") == 0 ? 0 : 1;
   }
   velmo::bench::Fixture fixture;
   const std::string dir = fixture.path();
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
   for (auto& [k, v] : doc.diagrams.items()) options.diagrams[k] = v.get<std::string>();
 
   // In this process: cold, edited, unchanged.
+  std::string last_pdf;
   auto in_process = [&](const std::string& markdown) {
     velmo::ExportContext ctx;
     auto t0 = Clock::now();
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
       auto t2 = Clock::now();
       auto pdf = glyve::pdf_from_document(compiled.document(), glyve::PdfOptions{});
       write = ms_since(t2);
+      last_pdf = pdf ? std::move(pdf).value() : std::string();
     }
     std::printf("  convert %.1f ms, compile %.1f ms, write %.1f ms%s\n", convert, compile, write,
                 compiled.ok() ? "" : " (compile failed)");
@@ -176,8 +180,11 @@ int main(int argc, char** argv) {
   edited[middle] = edited[middle] == 'a' ? 'e' : 'a';
   std::printf("one-character edit:\n");
   const double edit = in_process(edited);
+  const std::string edited_pdf = last_pdf;
   std::printf("unchanged:\n");
   const double unchanged = in_process(edited);
+  // Nothing of the file may depend on what the caches held before.
+  std::printf("unchanged export: %s\n", !last_pdf.empty() && last_pdf == edited_pdf ? "the same bytes" : "OTHER BYTES");
   std::printf("edit %.1f %% of cold (figure 10 %%), unchanged %.1f %% (figure 5 %%)\n", 100 * edit / cold,
               100 * unchanged / cold);
   if (argc > 1 && std::string(argv[1]) == "--in-process") return 0;
@@ -203,13 +210,16 @@ int main(int argc, char** argv) {
     std::function<double()> once;
   };
   const std::string html = dir + "/doc.html";
+  // The images beside the document, as velmo's base folder gives them; the
+  // HTML carries them inside, so that chromium prints them too.
+  const std::string resources = std::string("--resource-path=") + VELMO_BENCH_IMAGES;
   std::vector<Tool> tools = {
       {"pandoc + xelatex", "xelatex",
-       [&] { return run_ms({"pandoc", "-f", "gfm+tex_math_dollars", "--pdf-engine=xelatex", md, "-o", dir + "/x.pdf"}); }},
+       [&] { return run_ms({"pandoc", "-f", "gfm+tex_math_dollars", resources, "--pdf-engine=xelatex", md, "-o", dir + "/x.pdf"}); }},
       {"pandoc + weasyprint", "weasyprint",
-       [&] { return run_ms({"pandoc", "-f", "gfm+tex_math_dollars", "--pdf-engine=weasyprint", md, "-o", dir + "/w.pdf"}); }},
+       [&] { return run_ms({"pandoc", "-f", "gfm+tex_math_dollars", resources, "--pdf-engine=weasyprint", md, "-o", dir + "/w.pdf"}); }},
       {"pandoc html + chromium", "chromium", [&] {
-         const double a = run_ms({"pandoc", "-f", "gfm+tex_math_dollars", "-s", md, "-o", html});
+         const double a = run_ms({"pandoc", "-f", "gfm+tex_math_dollars", resources, "-s", "--self-contained", md, "-o", html});
          if (a < 0) return a;
          const double b = run_ms({"chromium", "--headless", "--disable-gpu", "--no-sandbox",
                                   "--print-to-pdf=" + dir + "/c.pdf", html});
