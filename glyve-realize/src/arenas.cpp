@@ -5,11 +5,7 @@
 namespace glyve {
 
 namespace {
-// Most realizations are small (a cell, a list item, a footnote), so the first
-// chunk is small and each next one doubles up to the largest size. The bytes
-// are not cleared: every object is constructed in place before it is read.
-constexpr std::size_t kFirstChunkBytes = 256;
-constexpr std::size_t kLargestChunkBytes = 16 * 1024;
+constexpr std::size_t kChunkBytes = 16 * 1024;
 }
 
 void* BumpStore::allocate(std::size_t size, std::size_t align) {
@@ -23,10 +19,8 @@ void* BumpStore::allocate(std::size_t size, std::size_t align) {
             return c.bytes.get() + from;
         }
     }
-    const std::size_t next =
-        chunks_.empty() ? kFirstChunkBytes : std::min(kLargestChunkBytes, chunks_.back().size * 2);
-    const std::size_t bytes = std::max(next, size + align);
-    Chunk c{std::make_unique_for_overwrite<std::byte[]>(bytes), bytes, 0};
+    const std::size_t bytes = std::max(kChunkBytes, size + align);
+    Chunk c{std::make_unique<std::byte[]>(bytes), bytes, 0};
     const auto base = reinterpret_cast<std::uintptr_t>(c.bytes.get());
     const std::size_t from = (align - base % align) % align;
     c.used = from + size;
