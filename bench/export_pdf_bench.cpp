@@ -31,6 +31,7 @@
 
 #include "bench_support.h"
 #include "glyve-pdf/src/convert.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve/src/compile.hpp"
 #include "pdf/export_driver.h"
 #include "pdf/export_world.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
 
   // In this process: cold, edited, unchanged.
   std::string last_pdf;
+  glyve::memo::Stats memo_before = glyve::memo::stats();
   auto in_process = [&](const std::string& markdown) {
     velmo::ExportContext ctx;
     auto t0 = Clock::now();
@@ -170,6 +172,14 @@ int main(int argc, char** argv) {
     }
     std::printf("  convert %.1f ms, compile %.1f ms, write %.1f ms%s\n", convert, compile, write,
                 compiled.ok() ? "" : " (compile failed)");
+    // What the caches did, counted since the previous export.
+    const glyve::memo::Stats now = glyve::memo::stats();
+    std::printf("  memo: %llu hits, %llu misses, %llu failed validations; %zu entries, %.0f MB\n",
+                static_cast<unsigned long long>(now.hits - memo_before.hits),
+                static_cast<unsigned long long>(now.misses - memo_before.misses),
+                static_cast<unsigned long long>(now.failed_validations - memo_before.failed_validations),
+                now.entries, now.weight / 1e6);
+    memo_before = now;
     return convert + compile + write;
   };
   std::printf("document: %zu bytes, 40 formulas, 5 diagrams, 10 images\n", doc.markdown.size());
