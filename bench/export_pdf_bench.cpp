@@ -4,6 +4,7 @@
 //
 //   export_pdf_bench            measure and print the figures
 //   export_pdf_bench --install  install the comparison tools with apt-get
+//   export_pdf_bench --in-process  the in-process exports only (for profiling)
 //
 // `velmo-cmd export_pdf` as a fresh process, median of 3, against what
 // Debian offers for the same job, each a fresh process, median of 3:
@@ -30,6 +31,7 @@
 
 #include "bench_support.h"
 #include "glyve-pdf/src/convert.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve/src/compile.hpp"
 #include "pdf/export_driver.h"
 #include "pdf/export_world.h"
@@ -129,7 +131,9 @@ Document generate(const std::string& formula_svg, const std::string& diagram_svg
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--install") {
-    return std::system("apt-get install -y pandoc texlive-xetex weasyprint chromium") == 0 ? 0 : 1;
+    return std::system(
+               "apt-get install -y pandoc texlive-xetex lmodern texlive-latex-recommended "
+               "texlive-fonts-recommended weasyprint chromium") == 0 ? 0 : 1;
   }
   velmo::bench::Fixture fixture;
   const std::string dir = fixture.path();
@@ -145,6 +149,8 @@ int main(int argc, char** argv) {
   for (auto& [k, v] : doc.diagrams.items()) options.diagrams[k] = v.get<std::string>();
 
   // In this process: cold, edited, unchanged.
+  std::string last_pdf;
+  glyve::memo::Stats memo_before = glyve::memo::stats();
   auto in_process = [&](const std::string& markdown) {
     velmo::ExportContext ctx;
     auto t0 = Clock::now();
@@ -162,9 +168,18 @@ int main(int argc, char** argv) {
       auto t2 = Clock::now();
       auto pdf = glyve::pdf_from_document(compiled.document(), glyve::PdfOptions{});
       write = ms_since(t2);
+      last_pdf = pdf ? std::move(pdf).value() : std::string();
     }
     std::printf("  convert %.1f ms, compile %.1f ms, write %.1f ms%s\n", convert, compile, write,
                 compiled.ok() ? "" : " (compile failed)");
+    // What the caches did, counted since the previous export.
+    const glyve::memo::Stats now = glyve::memo::stats();
+    std::printf("  memo: %llu hits, %llu misses, %llu failed validations; %zu entries, %.0f MB\n",
+                static_cast<unsigned long long>(now.hits - memo_before.hits),
+                static_cast<unsigned long long>(now.misses - memo_before.misses),
+                static_cast<unsigned long long>(now.failed_validations - memo_before.failed_validations),
+                now.entries, now.weight / 1e6);
+    memo_before = now;
     return convert + compile + write;
   };
   std::printf("document: %zu bytes, 40 formulas, 5 diagrams, 10 images\n", doc.markdown.size());
@@ -175,10 +190,14 @@ int main(int argc, char** argv) {
   edited[middle] = edited[middle] == 'a' ? 'e' : 'a';
   std::printf("one-character edit:\n");
   const double edit = in_process(edited);
+  const std::string edited_pdf = last_pdf;
   std::printf("unchanged:\n");
   const double unchanged = in_process(edited);
+  // Nothing of the file may depend on what the caches held before.
+  std::printf("unchanged export: %s\n", !last_pdf.empty() && last_pdf == edited_pdf ? "the same bytes" : "OTHER BYTES");
   std::printf("edit %.1f %% of cold (figure 10 %%), unchanged %.1f %% (figure 5 %%)\n", 100 * edit / cold,
               100 * unchanged / cold);
+  if (argc > 1 && std::string(argv[1]) == "--in-process") return 0;
 
   // Fresh processes.
   const std::string md = dir + "/doc.md";
@@ -201,13 +220,16 @@ int main(int argc, char** argv) {
     std::function<double()> once;
   };
   const std::string html = dir + "/doc.html";
+  // The images beside the document, as velmo's base folder gives them; the
+  // HTML carries them inside, so that chromium prints them too.
+  const std::string resources = std::string("--resource-path=") + VELMO_BENCH_IMAGES;
   std::vector<Tool> tools = {
       {"pandoc + xelatex", "xelatex",
-       [&] { return run_ms({"pandoc", "-f", "gfm+tex_math_dollars", "--pdf-engine=xelatex", md, "-o", dir + "/x.pdf"}); }},
+       [&] { return run_ms({"pandoc", "-f", "gfm+tex_math_dollars", resources, "--pdf-engine=xelatex", md, "-o", dir + "/x.pdf"}); }},
       {"pandoc + weasyprint", "weasyprint",
-       [&] { return run_ms({"pandoc", "-f", "gfm+tex_math_dollars", "--pdf-engine=weasyprint", md, "-o", dir + "/w.pdf"}); }},
+       [&] { return run_ms({"pandoc", "-f", "gfm+tex_math_dollars", resources, "--pdf-engine=weasyprint", md, "-o", dir + "/w.pdf"}); }},
       {"pandoc html + chromium", "chromium", [&] {
-         const double a = run_ms({"pandoc", "-f", "gfm+tex_math_dollars", "-s", md, "-o", html});
+         const double a = run_ms({"pandoc", "-f", "gfm+tex_math_dollars", resources, "-s", "--self-contained", md, "-o", html});
          if (a < 0) return a;
          const double b = run_ms({"chromium", "--headless", "--disable-gpu", "--no-sandbox",
                                   "--print-to-pdf=" + dir + "/c.pdf", html});
