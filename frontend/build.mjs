@@ -47,7 +47,8 @@ const edit_map_plugin = {
 };
 
 const options = (components) => ({
-  entryPoints: { index: join(here, "src/main.js") },
+  // The diagram frame's script loads mermaid in a frame of its own (src/output/diagram_frame.js).
+  entryPoints: { index: join(here, "src/main.js"), "diagram-frame": join(here, "src/output/diagram_frame_entry.js") },
   bundle: true,
   format: "esm",
   splitting: true,
@@ -97,8 +98,10 @@ const outputs = Object.entries(result.metafile.outputs);
 const entry = outputs.find(([, o]) => o.entryPoint && o.entryPoint.endsWith("src/main.js"));
 const inDist = (file) => relative(dist, resolve(file)).split("\\").join("/");
 const script = inDist(entry[0]);
+const frame_script = inDist(outputs.find(([, o]) => o.entryPoint?.endsWith("src/output/diagram_frame_entry.js"))[0]);
 const css = entry[1].cssBundle ? inDist(entry[1].cssBundle) : null;
 let html = readFileSync(join(here, "index.html"), "utf8");
 html = html.replace("%SCRIPT%", `/${script}`);
+html = html.replace("%DIAGRAM_FRAME%", `/${frame_script}`);
 html = html.replace("%STYLES%", css ? `<link rel="stylesheet" href="/${css}">` : "");
 writeFileSync(join(dist, "index.html"), html);

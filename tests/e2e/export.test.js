@@ -12,7 +12,7 @@ import { promisify } from "node:util";
 import { PNG as PngImage } from "pngjs";
 import { afterEach, describe, expect, inject, it } from "vitest";
 import { BUILD, appsClosedAfterEach, startApp, waitFor, world } from "./lib/app.js";
-import { js, press, startWorkbench, xdotool } from "./lib/page.js";
+import { js, press, startWorkbench, watchViolations, xdotool } from "./lib/page.js";
 
 const display = inject("display");
 const run = promisify(execFile);
@@ -142,11 +142,7 @@ function flow_world(answers) {
 async function start_on(setup) {
   const app = apps.track(await startWorkbench(display, { root: setup.w, env: setup.env, args: [setup.file] }));
   await waitFor(async () => (await app.session.title()) === "doc.md | Velmo", { what: "the document" });
-  await js(
-    app,
-    `window.__violations = [];
-     document.addEventListener("securitypolicyviolation", (e) => window.__violations.push(e.violatedDirective));`,
-  );
+  await watchViolations(app);
   return app;
 }
 
@@ -413,6 +409,8 @@ describe("the PDF of a document", () => {
     await app.session.click(await app.session.find("#pdf-submit"));
     await waitFor(async () => (await toast(app)) === "PDF saved: out.pdf", { what: "the saved PDF", timeout: 30000 });
     expect(await js(app, "return window.__violations")).toEqual([]);
+    // The editor's preview and the export drew in one diagram frame.
+    expect(await js(app, "return document.querySelectorAll('iframe.diagram-frame').length")).toBe(1);
     const pdf = join(setup.folder, "out.pdf");
 
     await run("qpdf", ["--check", pdf]);

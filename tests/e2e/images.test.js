@@ -8,7 +8,7 @@ import { PNG } from "pngjs";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import { start_route_peer } from "../support/http_peer.mjs";
 import { appsClosedAfterEach, waitFor, world } from "./lib/app.js";
-import { focusEditor, js, jsAsync, openText, painted, pixel, press, startWorkbench } from "./lib/page.js";
+import { focusEditor, js, jsAsync, openText, painted, pixel, press, startWorkbench, watchViolations } from "./lib/page.js";
 
 const display = inject("display");
 const apps = appsClosedAfterEach();
@@ -52,11 +52,7 @@ const first_image = (app) =>
 describe("code blocks", () => {
   it("colours code, never spell-checks it, and previews a diagram", async () => {
     const app = await start({ env: LOCAL });
-    await js(
-      app,
-      `window.__violations = [];
-       document.addEventListener("securitypolicyviolation", (e) => window.__violations.push(e.violatedDirective));`,
-    );
+    await watchViolations(app);
     await openText(app, "```python\ndef f():\n    return 1\n```\n\n```mermaid\ngraph TD; A-->B\n```\n");
     const keyword = await waitFor(
       () =>

@@ -1,5 +1,6 @@
-// Formulas in TeX: `math_inline` between dollar signs and `math_block`
-// between "$$" lines, shown rendered by KaTeX and edited in place.
+// Formulas in TeX: `math_inline` between dollar signs (two of them make it
+// display math, see below) and `math_block` between "$$" lines, shown
+// rendered by KaTeX and edited in place.
 //
 // Both are atoms whose TeX is the attribute `value`; the editor never looks
 // inside them. Their node view shows the rendering and, while editing, a
@@ -41,7 +42,46 @@ export function render_formula(element, tex, display) {
   });
 }
 
-export const remark_math = $remark("remark-math", () => remarkMath);
+// remark's math extension reads "$$x$$" within a text as inline math, as it
+// does "$x$", and writes both back between single dollars. Two dollars make
+// display math everywhere else (the native listing and the exports read a run
+// of exactly two as display), so such a formula is marked where it is read,
+// shown as display math, and written back between two dollars.
+const DISPLAY_DOLLARS = "$$";
+
+// A run of exactly two dollars inside the TeX would close the formula early.
+const HOLDS_TWO_DOLLARS = /(?:^|[^$])\$\$(?:[^$]|$)/;
+
+function mark_display_math(node, source) {
+  if (node.type === "inlineMath") {
+    const start = node.position?.start?.offset;
+    if (start !== undefined && source.startsWith(DISPLAY_DOLLARS, start) && source[start + 2] !== "$") {
+      node.data = { ...node.data, display: true };
+    }
+    return;
+  }
+  for (const child of node.children ?? []) mark_display_math(child, source);
+}
+
+function remark_math_keeping_display() {
+  remarkMath.call(this);
+  const writers = this.data().toMarkdownExtensions;
+  const write_inline = writers.at(-1).handlers.inlineMath;
+  const write = (node, parent, state, info) => {
+    const written = write_inline(node, parent, state, info);
+    const single = !written.startsWith(DISPLAY_DOLLARS);
+    if (node.data?.display !== true || !single || HOLDS_TWO_DOLLARS.test(node.value ?? "")) return written;
+    return `$${written}$`;
+  };
+  write.peek = write_inline.peek;
+  writers.push({ handlers: { inlineMath: write } });
+  // Parsing hands over the source; writing runs the same steps without one.
+  return (tree, file) => {
+    if (typeof file?.value === "string") mark_display_math(tree, file.value);
+  };
+}
+
+export const remark_math = $remark("remark-math", () => remark_math_keeping_display);
 
 const value_attr = { value: { default: "" } };
 const value_of = (dom) => dom.getAttribute("data-value") ?? dom.textContent ?? "";
@@ -52,16 +92,26 @@ export const math_inline_schema = $nodeSchema("math_inline", () => ({
   atom: true,
   selectable: true,
   marks: "",
-  attrs: value_attr,
-  parseDOM: [{ tag: 'span[data-type="math_inline"]', getAttrs: (dom) => ({ value: value_of(dom) }) }],
-  toDOM: (node) => ["span", { "data-type": "math_inline", "data-value": node.attrs.value }, node.attrs.value],
+  attrs: { ...value_attr, display: { default: false } },
+  parseDOM: [
+    {
+      tag: 'span[data-type="math_inline"]',
+      getAttrs: (dom) => ({ value: value_of(dom), display: dom.getAttribute("data-display") === "true" }),
+    },
+  ],
+  toDOM: (node) => [
+    "span",
+    { "data-type": "math_inline", "data-value": node.attrs.value, ...(node.attrs.display && { "data-display": "true" }) },
+    node.attrs.value,
+  ],
   parseMarkdown: {
     match: (node) => node.type === "inlineMath",
-    runner: (state, node, type) => state.addNode(type, { value: node.value ?? "" }),
+    runner: (state, node, type) => state.addNode(type, { value: node.value ?? "", display: node.data?.display === true }),
   },
   toMarkdown: {
     match: (node) => node.type.name === "math_inline",
-    runner: (state, node) => state.addNode("inlineMath", undefined, node.attrs.value),
+    runner: (state, node) =>
+      state.addNode("inlineMath", undefined, node.attrs.value, node.attrs.display ? { data: { display: true } } : {}),
   },
 }));
 
@@ -112,13 +162,13 @@ class FormulaView {
     this.field.spellcheck = false;
     this.field.hidden = true;
     this.dom.append(this.render_el, this.field);
-    render_formula(this.render_el, node.attrs.value, display);
+    render_formula(this.render_el, node.attrs.value, this.renders_display());
     views_by_dom.set(this.dom, this);
 
     this.dom.addEventListener("click", () => this.start_editing());
     this.field.addEventListener("input", () => {
       this.size_field();
-      render_formula(this.render_el, this.field.value, this.display);
+      render_formula(this.render_el, this.field.value, this.renders_display());
     });
     this.field.addEventListener("blur", () => this.stop_editing());
     this.field.addEventListener("keydown", (event) => this.on_key(event));
@@ -128,6 +178,11 @@ class FormulaView {
         if (this.dom.isConnected) this.start_editing();
       }, 0);
     }
+  }
+
+  // An inline formula between two dollars is display math, shown as such.
+  renders_display() {
+    return this.display || this.node.attrs.display === true;
   }
 
   start_editing() {
@@ -162,7 +217,7 @@ class FormulaView {
     }
     this.field.hidden = true;
     this.render_el.hidden = false;
-    render_formula(this.render_el, this.node.attrs.value, this.display);
+    render_formula(this.render_el, this.node.attrs.value, this.renders_display());
     this.dom.classList.remove("editing");
   }
 
@@ -183,7 +238,7 @@ class FormulaView {
   update(node) {
     if (node.type !== this.node.type) return false;
     this.node = node;
-    if (!this.editing) render_formula(this.render_el, node.attrs.value, this.display);
+    if (!this.editing) render_formula(this.render_el, node.attrs.value, this.renders_display());
     return true;
   }
 

@@ -12,11 +12,13 @@ beforeAll(async () => {
 const load = (markdown) => open_text(page.setup, page.pane, markdown);
 const written = () => page.setup.editor_markdown(page.pane);
 
-// Formula nodes of the document as [type, TeX].
+// Formula nodes of the document as [type, TeX], with "display" for an
+// inline formula that is display math.
 function formulas(view) {
   const found = [];
   view.state.doc.descendants((node) => {
-    if (node.type.name.startsWith("math_")) found.push([node.type.name, node.attrs.value]);
+    if (!node.type.name.startsWith("math_")) return;
+    found.push(node.attrs.display ? [node.type.name, node.attrs.value, "display"] : [node.type.name, node.attrs.value]);
   });
   return found;
 }
@@ -26,9 +28,35 @@ describe("formulas in Markdown", () => {
     ["Energy $E = mc^2$ here\n", [["math_inline", "E = mc^2"]]],
     ["$$\n\\int_0^1 x\\,dx\n$$\n", [["math_block", "\\int_0^1 x\\,dx"]]],
     ["Price \\$5 and \\$6\n", []],
+    ["$$x$$\n", [["math_inline", "x", "display"]]],
+    ["Sum $$a + b$$ and $c$, then $$\\frac{1}{2}$$\n", [
+      ["math_inline", "a + b", "display"],
+      ["math_inline", "c"],
+      ["math_inline", "\\frac{1}{2}", "display"],
+    ]],
+    ["`$$x$$` and\n\n```\n$$y$$\n```\n", []],
   ])("reads %j and writes it back unchanged", (markdown, expected) => {
     expect(formulas(load(markdown))).toEqual(expected);
     expect(written()).toBe(markdown);
+  });
+
+  it("shows a formula between two dollars as display math, and one between single dollars inline", () => {
+    load("$$x$$ and $y$\n");
+    const [display, inline] = page.pane.editorEl.querySelectorAll(".math-node.math-inline .math-render");
+    expect(display.querySelector(".katex-display")).not.toBeNull();
+    expect(inline.querySelector(".katex")).not.toBeNull();
+    expect(inline.querySelector(".katex-display")).toBeNull();
+  });
+
+  it("keeps a formula between two dollars display math when its TeX is edited", () => {
+    const view = load("$$x$$\n");
+    const node = page.pane.editorEl.querySelector(".math-inline");
+    node.click();
+    const field = node.querySelector(".math-source");
+    field.value = "y^2";
+    field.dispatchEvent(new Event("blur"));
+    expect(formulas(view)).toEqual([["math_inline", "y^2", "display"]]);
+    expect(written()).toBe("$$y^2$$\n");
   });
 });
 

@@ -15,12 +15,13 @@
 // is the document's own (MathJax writes a \href address into an `a`), so a
 // script address, an event handler or a script element must not survive.
 //
-// mermaid is large: it comes by dynamic import on first use, in chunks of
-// its own, and is initialised once. Renderings run one after another, so
+// mermaid is large: it comes on first use, in chunks of its own, loaded by
+// the diagram frame, and is initialised once. Renderings run one after another, so
 // results arrive in the order they were asked for (a block's newest code
 // wins) and mermaid never sees two at once. Each rendering takes the next
 // element id "velmo-mermaid-{n}", the counter raised before it.
 import { invoke } from "../shell/services.js";
+import { mermaid_in_frame } from "./diagram_frame.js";
 
 let mermaid_module = null;
 let rendered = 0;
@@ -36,8 +37,9 @@ const MERMAID_SETTINGS = {
   fontFamily: '"Open Sans", sans-serif',
 };
 
-// Replaceable by the tests, which have no layout for mermaid to measure.
-let load_mermaid = () => import("mermaid").then((m) => m.default);
+// mermaid draws in a frame of its own (diagram_frame.js). Replaceable by
+// the tests, which have no layout for mermaid to measure.
+let load_mermaid = mermaid_in_frame;
 
 export function set_mermaid_loader_for_testing(loader) {
   load_mermaid = loader;

@@ -16,6 +16,24 @@ export async function startWorkbench(display, options = {}) {
 }
 
 export const js = (app, script, args) => app.session.execute(script, args);
+
+// Collects the page's content-security violations into `window.__violations`
+// from now on, the diagram frame's too (mermaid draws in a frame of its own,
+// made on the first diagram), whether that frame is there already or comes later.
+export const watchViolations = (app) =>
+  js(
+    app,
+    `window.__violations = [];
+     const watch = (doc, where) =>
+       doc.addEventListener("securitypolicyviolation", (e) => window.__violations.push(where + e.violatedDirective));
+     const watch_frame = (frame) => frame.contentDocument && watch(frame.contentDocument, "diagram frame: ");
+     watch(document, "");
+     document.querySelectorAll("iframe.diagram-frame").forEach(watch_frame);
+     new MutationObserver((changes) => {
+       for (const change of changes)
+         for (const node of change.addedNodes) if (node.matches?.("iframe.diagram-frame")) watch_frame(node);
+     }).observe(document.body, { childList: true });`,
+  );
 export const jsAsync = (app, script, args) => app.session.executeAsync(script, args);
 export { xdotool };
 export const windowOfApp = (app) => waitFor(() => windowOf(app.pid(), app.display), { what: "the window" });
