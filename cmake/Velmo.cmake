@@ -1,6 +1,12 @@
 # Shared build settings: warnings, sanitizers and the test helper used by every folder.
 
 option(VELMO_SANITIZE "Build with AddressSanitizer and UBSan" OFF)
+# Every C++ source is compiled as threaded code (libraries pulled in through
+# pkg-config already asked for it in some targets and not in others): one
+# precompiled header then serves them all (see VELMO_PCH).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-pthread>)
+endif()
 set(GLYVE_SANITIZE "" CACHE STRING "Sanitizers for the whole build, e.g. address,undefined")
 if(VELMO_SANITIZE AND NOT GLYVE_SANITIZE)
   set(GLYVE_SANITIZE "address,undefined")
@@ -91,17 +97,11 @@ function(velmo_split_dwarf targets)
   endforeach()
 endfunction()
 
-function(velmo_apply_debug_info)
-  if(VELMO_LINE_TABLES_ONLY)
-    return()
-  endif()
-  if(VELMO_FULL_DEBUG_INFO)
-    velmo_collect_targets(${PROJECT_SOURCE_DIR} all_targets)
-    velmo_split_dwarf("${all_targets}")
-    return()
-  endif()
+# The targets that `roots` link, directly or through other targets, the
+# roots included (aliases resolved, each once).
+function(velmo_link_closure roots out)
   set(closure "")
-  set(pending ${VELMO_CRASH_REPORT_TARGETS})
+  set(pending ${roots})
   while(pending)
     list(POP_FRONT pending name)
     if(NOT TARGET ${name})
@@ -135,6 +135,19 @@ function(velmo_apply_debug_info)
       endif()
     endforeach()
   endwhile()
+  set(${out} ${closure} PARENT_SCOPE)
+endfunction()
+
+function(velmo_apply_debug_info)
+  if(VELMO_LINE_TABLES_ONLY)
+    return()
+  endif()
+  if(VELMO_FULL_DEBUG_INFO)
+    velmo_collect_targets(${PROJECT_SOURCE_DIR} all_targets)
+    velmo_split_dwarf("${all_targets}")
+    return()
+  endif()
+  velmo_link_closure("${VELMO_CRASH_REPORT_TARGETS}" closure)
   velmo_collect_targets(${PROJECT_SOURCE_DIR} all_targets)
   foreach(target IN LISTS all_targets)
     get_target_property(type ${target} TYPE)
@@ -215,6 +228,88 @@ function(velmo_batch_libraries)
         set(batch ${VELMO_UNITY_BATCH})
       endif()
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    endif()
+  endforeach()
+endfunction()
+
+# The engine's most included headers, precompiled once per build folder and
+# reused by every engine library, engine test and benchmark. Parsing them is
+# most of what a small source costs (about seven of the ten seconds that a
+# source including only the value, argument, content and frame headers
+# takes), and a batch of 24 or a benchmark pays it again for each. A header
+# is listed when most of the engine's sources include it already, and only
+# if it includes no third-party header. GCC uses a precompiled header only
+# under the options it was made with (optimisation on or off, sanitizers,
+# threads), so each build folder makes its own from one owner target, and
+# -Winvalid-pch under -Werror turns any mismatch into an error. Sources then
+# see these headers without including them: a missing include shows in a
+# build with -DVELMO_PCH=OFF.
+option(VELMO_PCH "Precompile the engine's most included headers" ON)
+set(VELMO_PCH_HEADERS
+  <algorithm> <any> <array> <atomic> <bit> <cassert> <cctype> <cerrno> <climits> <cmath> <compare>
+  <concepts> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <exception> <functional>
+  <initializer_list> <iterator> <limits> <map> <memory> <mutex> <new> <numbers> <optional> <set>
+  <span> <stdexcept> <string> <string_view> <system_error> <tuple> <type_traits> <typeinfo>
+  <unordered_map> <unordered_set> <utility> <variant> <vector>
+  glyve-utils/src/counted.hpp glyve-utils/src/hash.hpp glyve-utils/src/fault.hpp
+  glyve-utils/src/result.hpp glyve-utils/src/str.hpp glyve-utils/src/cow_vec.hpp
+  glyve-utils/src/scalar.hpp glyve-utils/src/small_vec.hpp glyve-utils/src/pico.hpp
+  glyve-utils/src/bitset.hpp glyve-utils/src/ordered_map.hpp glyve-utils/src/tracked.hpp
+  glyve-syntax/src/span.hpp glyve-syntax/src/severity.hpp glyve-syntax/src/path.hpp
+  glyve-syntax/src/package.hpp glyve-syntax/src/file_id.hpp
+  glyve-library/src/diag/diag.hpp
+  glyve-library/src/foundations/value.hpp glyve-library/src/foundations/cast.hpp
+  glyve-library/src/foundations/args.hpp glyve-library/src/foundations/content.hpp
+  glyve-library/src/foundations/func.hpp glyve-library/src/foundations/scope.hpp
+  glyve-library/src/foundations/styles.hpp glyve-library/src/foundations/element.hpp
+  glyve-library/src/foundations/selector.hpp glyve-library/src/foundations/regex.hpp
+  glyve-library/src/foundations/equality.hpp glyve-library/src/foundations/debug.hpp
+  glyve-library/src/foundations/limits.hpp glyve-library/src/foundations/location.hpp
+  glyve-library/src/foundations/lang.hpp glyve-library/src/foundations/alignment.hpp
+  glyve-library/src/foundations/stroke.hpp glyve-library/src/foundations/module.hpp
+  glyve-library/src/foundations/dir.hpp glyve-library/src/foundations/target.hpp
+  glyve-library/src/foundations/url.hpp glyve-library/src/foundations/frame.hpp
+  glyve-library/src/text/font.hpp glyve-library/src/math/math_constants.hpp
+  glyve-library/src/model/numbering.hpp glyve-library/src/introspection/introspector.hpp
+  glyve-library/src/introspection/introspect.hpp glyve-library/src/visualize/curve.hpp
+  glyve-notation/src/numerals.hpp glyve-syntax/src/node.hpp)
+set(VELMO_NO_PCH "" CACHE STRING "Engine targets compiled without the precompiled headers")
+
+# Called once at the end of the top CMakeLists.txt, after every folder.
+function(velmo_precompile_engine)
+  if(NOT VELMO_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT TARGET glyve_foundations)
+    return()
+  endif()
+  set(source ${PROJECT_BINARY_DIR}/velmo_engine_pch.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Only makes the engine's precompiled headers (cmake/Velmo.cmake).\n")
+  endif()
+  add_library(velmo_engine_pch OBJECT ${source})
+  # The headers' own include root only: linking the engine here would make
+  # every engine library depend on itself through this target.
+  target_include_directories(velmo_engine_pch PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(velmo_engine_pch PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  set(headers "")
+  foreach(header IN LISTS VELMO_PCH_HEADERS)
+    if(header MATCHES "^<")
+      list(APPEND headers ${header})
+    else()
+      list(APPEND headers ${PROJECT_SOURCE_DIR}/${header})
+    endif()
+  endforeach()
+  target_precompile_headers(velmo_engine_pch PRIVATE ${headers})
+  velmo_collect_targets(${PROJECT_SOURCE_DIR} all_targets)
+  foreach(target IN LISTS all_targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR target STREQUAL velmo_engine_pch
+       OR target IN_LIST VELMO_NO_PCH OR NOT rel MATCHES "^(glyve|bench)")
+      continue()
+    endif()
+    velmo_link_closure(${target} closure)
+    if(glyve_foundations IN_LIST closure)
+      target_precompile_headers(${target} REUSE_FROM velmo_engine_pch)
     endif()
   endforeach()
 endfunction()

@@ -405,4 +405,112 @@ void args_type_scope(Scope& scope) {
     }
 }
 
+
+// The named wrappers of args.hpp, instantiated here once instead of in
+// every source that includes the header.
+SourceResult<std::optional<Value>> args_eat_value(Args& args) {
+    return args_eat<Value>(args);
+}
+
+SourceResult<std::optional<Content>> args_eat_content(Args& args) {
+    return args_eat<Content>(args);
+}
+
+SourceResult<Args> args_expect_args(Args& args, std::string_view what) {
+    return args_expect<Args>(args, what);
+}
+
+SourceResult<Content> args_expect_content(Args& args, std::string_view what) {
+    return args_expect<Content>(args, what);
+}
+
+SourceResult<std::optional<bool>> args_named_bool(Args& args, std::string_view name) {
+    return args_named<bool>(args, name);
+}
+
+SourceResult<std::optional<Length>> args_named_length(Args& args, std::string_view name) {
+    return args_named<Length>(args, name);
+}
+
+SourceResult<std::optional<Smart<bool>>> args_named_smart_bool(Args& args, std::string_view name) {
+    return args_named<Smart<bool>>(args, name);
+}
+
+SourceResult<std::optional<Smart<Length>>> args_named_smart_length(Args& args, std::string_view name) {
+    return args_named<Smart<Length>>(args, name);
+}
+
+SourceResult<std::optional<Rel>> args_named_rel_length(Args& args, std::string_view name) {
+    return args_named<Rel>(args, name);
+}
+
+SourceResult<std::optional<Value>> args_named_value(Args& args, std::string_view name) {
+    return args_named<Value>(args, name);
+}
+
+SourceResult<CowVec<Content>> args_all_content(Args& args) {
+    return args_all_cast<Content>(args);
+}
+
+SourceResult<Str> args_expect_str(Args& args, std::string_view what) {
+    return args_expect<Str>(args, what);
+}
+
+SourceResult<std::size_t> args_expect_nonzero_usize(Args& args, std::string_view what) {
+    PositiveUsize n = TRY(args_expect<PositiveUsize>(args, what));
+    return n.value;
+}
+
+SourceResult<uint32_t> args_expect_u32(Args& args, std::string_view what) {
+    return args_expect<uint32_t>(args, what);
+}
+
+SourceResult<std::optional<Angle>> args_named_angle(Args& args, std::string_view name) {
+    return args_named<Angle>(args, name);
+}
+
+SourceResult<Angle> args_take_angle(Args& args, std::string_view what) {
+    return args_expect<Angle>(args, what);
+}
+
+SourceResult<double> args_take_float(Args& args, std::string_view what) {
+    return args_expect<double>(args, what);
+}
+
+SourceResult<std::optional<int64_t>> args_eat_int(Args& args) {
+    return args_eat<int64_t>(args);
+}
+
+SourceResult<std::optional<Bytes>> args_eat_bytes(Args& args) {
+    return args_eat<Bytes>(args);
+}
+
+SourceResult<std::optional<int64_t>> args_named_i64(Args& args, std::string_view name) {
+    return args_named<int64_t>(args, name);
+}
+
+SourceResult<std::optional<std::size_t>> args_named_usize(Args& args, std::string_view name) {
+    std::optional<Usize> n = TRY(args_named<Usize>(args, name));
+    if (!n) return std::optional<std::size_t>();
+    return std::optional<std::size_t>(n->value);
+}
+
+SourceResult<std::optional<std::size_t>> args_named_positive_int(Args& args, std::string_view name) {
+    std::optional<PositiveUsize> n = TRY(args_named<PositiveUsize>(args, name));
+    if (!n) return std::optional<std::size_t>();
+    return std::optional<std::size_t>(n->value);
+}
+
+SourceResult<std::optional<Spanned<int64_t>>> args_named_base(Args& args) {
+    return args_named_spanned<int64_t>(args, "base");
+}
+
+SourceResult<std::optional<Str>> assert_args_take(Args& args, std::string_view name) {
+    return args_named<Str>(args, name);
+}
+
+SourceResult<CowVec<Bytes>> args_all_bytes(Args& args) {
+    return args_all_cast<Bytes>(args);
+}
+
 } // namespace glyve

@@ -202,79 +202,40 @@ SourceResult<CowVec<T>> args_all_cast(Args& args) {
 }
 
 // The members the engine's wrappers use by name.
-inline SourceResult<std::optional<Value>> args_eat_value(Args& args) { return args_eat<Value>(args); }
-inline SourceResult<std::optional<Content>> args_eat_content(Args& args) { return args_eat<Content>(args); }
-inline SourceResult<Args> args_expect_args(Args& args, std::string_view what = "self") {
-    return args_expect<Args>(args, what);
-}
-inline SourceResult<Content> args_expect_content(Args& args, std::string_view what = "body") {
-    return args_expect<Content>(args, what);
-}
-inline SourceResult<std::optional<bool>> args_named_bool(Args& args, std::string_view name) {
-    return args_named<bool>(args, name);
-}
-inline SourceResult<std::optional<Length>> args_named_length(Args& args, std::string_view name) {
-    return args_named<Length>(args, name);
-}
-inline SourceResult<std::optional<Smart<bool>>> args_named_smart_bool(Args& args, std::string_view name) {
-    return args_named<Smart<bool>>(args, name);
-}
-inline SourceResult<std::optional<Smart<Length>>> args_named_smart_length(Args& args, std::string_view name) {
-    return args_named<Smart<Length>>(args, name);
-}
-inline SourceResult<std::optional<Rel>> args_named_rel_length(Args& args, std::string_view name) {
-    return args_named<Rel>(args, name);
-}
-inline SourceResult<std::optional<Value>> args_named_value(Args& args, std::string_view name) {
-    return args_named<Value>(args, name);
-}
-inline SourceResult<CowVec<Content>> args_all_content(Args& args) { return args_all_cast<Content>(args); }
+SourceResult<std::optional<Value>> args_eat_value(Args& args);
+SourceResult<std::optional<Content>> args_eat_content(Args& args);
+SourceResult<Args> args_expect_args(Args& args, std::string_view what = "self");
+SourceResult<Content> args_expect_content(Args& args, std::string_view what = "body");
+SourceResult<std::optional<bool>> args_named_bool(Args& args, std::string_view name);
+SourceResult<std::optional<Length>> args_named_length(Args& args, std::string_view name);
+SourceResult<std::optional<Smart<bool>>> args_named_smart_bool(Args& args, std::string_view name);
+SourceResult<std::optional<Smart<Length>>> args_named_smart_length(Args& args, std::string_view name);
+SourceResult<std::optional<Rel>> args_named_rel_length(Args& args, std::string_view name);
+SourceResult<std::optional<Value>> args_named_value(Args& args, std::string_view name);
+SourceResult<CowVec<Content>> args_all_content(Args& args);
 
 // The family by target type. "expect" and "take" are the required
 // positional form (`what` names the parameter in "missing argument: {}"),
 // "eat" the optional positional one, "named" every occurrence of a name.
-inline SourceResult<Str> args_expect_str(Args& args, std::string_view what) { return args_expect<Str>(args, what); }
-inline SourceResult<std::size_t> args_expect_nonzero_usize(Args& args, std::string_view what) {
-    PositiveUsize n = TRY(args_expect<PositiveUsize>(args, what));
-    return n.value;
-}
-inline SourceResult<uint32_t> args_expect_u32(Args& args, std::string_view what) {
-    return args_expect<uint32_t>(args, what);
-}
-inline SourceResult<std::optional<Angle>> args_named_angle(Args& args, std::string_view name) {
-    return args_named<Angle>(args, name);
-}
-inline SourceResult<Angle> args_take_angle(Args& args, std::string_view what) { return args_expect<Angle>(args, what); }
-inline SourceResult<double> args_take_float(Args& args, std::string_view what) {
-    return args_expect<double>(args, what);
-}
-inline SourceResult<std::optional<int64_t>> args_eat_int(Args& args) { return args_eat<int64_t>(args); }
-inline SourceResult<std::optional<Bytes>> args_eat_bytes(Args& args) { return args_eat<Bytes>(args); }
-inline SourceResult<std::optional<int64_t>> args_named_i64(Args& args, std::string_view name) {
-    return args_named<int64_t>(args, name);
-}
-inline SourceResult<std::optional<std::size_t>> args_named_usize(Args& args, std::string_view name) {
-    std::optional<Usize> n = TRY(args_named<Usize>(args, name));
-    if (!n) return std::optional<std::size_t>();
-    return std::optional<std::size_t>(n->value);
-}
-inline SourceResult<std::optional<std::size_t>> args_named_positive_int(Args& args, std::string_view name) {
-    std::optional<PositiveUsize> n = TRY(args_named<PositiveUsize>(args, name));
-    if (!n) return std::optional<std::size_t>();
-    return std::optional<std::size_t>(n->value);
-}
+SourceResult<Str> args_expect_str(Args& args, std::string_view what);
+SourceResult<std::size_t> args_expect_nonzero_usize(Args& args, std::string_view what);
+SourceResult<uint32_t> args_expect_u32(Args& args, std::string_view what);
+SourceResult<std::optional<Angle>> args_named_angle(Args& args, std::string_view name);
+SourceResult<Angle> args_take_angle(Args& args, std::string_view what);
+SourceResult<double> args_take_float(Args& args, std::string_view what);
+SourceResult<std::optional<int64_t>> args_eat_int(Args& args);
+SourceResult<std::optional<Bytes>> args_eat_bytes(Args& args);
+SourceResult<std::optional<int64_t>> args_named_i64(Args& args, std::string_view name);
+SourceResult<std::optional<std::size_t>> args_named_usize(Args& args, std::string_view name);
+SourceResult<std::optional<std::size_t>> args_named_positive_int(Args& args, std::string_view name);
 // Every argument called `name` removed in order: none gives none, an
 // integer must be at least 1 ("number must be positive"); the last one
 // counts, and the first failure ends it, leaving later ones in the list.
 SourceResult<std::optional<std::optional<std::size_t>>> named_opt_nonzero_arg(Args& args, std::string_view name);
 // The `base` of number conversions, with its span for the range check.
-inline SourceResult<std::optional<Spanned<int64_t>>> args_named_base(Args& args) {
-    return args_named_spanned<int64_t>(args, "base");
-}
+SourceResult<std::optional<Spanned<int64_t>>> args_named_base(Args& args);
 // The `message` or `summary` of the assertions: a string or a symbol.
-inline SourceResult<std::optional<Str>> assert_args_take(Args& args, std::string_view name) {
-    return args_named<Str>(args, name);
-}
+SourceResult<std::optional<Str>> assert_args_take(Args& args, std::string_view name);
 
 // What a named parameter that accepts none (and maybe auto) was given.
 enum class ArgGiven : uint8_t { Absent, None, Auto, Value };
@@ -297,7 +258,7 @@ SourceResult<OptionStrArg> args_named_option_str(Args& args, std::string_view na
 SourceResult<OptionContentArg> args_named_option_content(Args& args, std::string_view name);
 // Auto as well; the cast error names content, none and auto.
 SourceResult<OptionContentArg> args_named_smart_option_content(Args& args, std::string_view name);
-inline SourceResult<CowVec<Bytes>> args_all_bytes(Args& args) { return args_all_cast<Bytes>(args); }
+SourceResult<CowVec<Bytes>> args_all_bytes(Args& args);
 
 // The children of the sequence constructor: the first positional item,
 // required ("children"), an array whose items each cast to content; a bad

@@ -78,6 +78,9 @@ Abs text_item_width(const TextItem& item) noexcept {
     return Abs::from_raw(std::isfinite(width) ? width : 0.0);
 }
 
+FrameItems::FrameItems(const FrameItems& o) : Counted(), items(o.items) {}
+FrameItems::~FrameItems() = default;
+
 Frame frame_new(Size size, FrameKind kind) {
     check_finite(size);
     Frame frame;

@@ -194,7 +194,11 @@ struct FrameItems : Counted {
 
     FrameItems() = default;
     // A clone: every entry copied (`frame_item_clone`), the digest dropped.
-    FrameItems(const FrameItems& o) : Counted(), items(o.items) {}
+    // Out of line, like the destructor: copying and destroying the item
+    // variant instantiates every item type's members, which would otherwise
+    // be compiled again in each of the hundreds of sources that hold frames.
+    FrameItems(const FrameItems& o);
+    ~FrameItems();
 };
 
 // ---------------------------------------------------------------------------

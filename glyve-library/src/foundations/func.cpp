@@ -301,4 +301,6 @@ void func_type_scope(Scope& scope) {
     scope_define(scope, "where", Value(Func::native(func_where_native())));
 }
 
+SourceResult<Func> args_expect_func(Args& args, std::string_view what) { return args_expect<Func>(args, what); }
+
 } // namespace glyve

@@ -207,7 +207,7 @@ struct Cast<Func> {
     static CastInfo info();
 };
 
-inline SourceResult<Func> args_expect_func(Args& args, std::string_view what) { return args_expect<Func>(args, what); }
+SourceResult<Func> args_expect_func(Args& args, std::string_view what);
 
 // Calls a function. Natives and element constructors finish the arguments
 // afterwards too: a call that leaves arguments over fails with "unexpected

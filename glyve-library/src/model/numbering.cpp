@@ -128,4 +128,20 @@ Result<std::string, Str> numbering_pattern_write(const NumberingPattern& pattern
     return out;
 }
 
+SourceResult<std::optional<Numbering>> named_numbering_arg(Args& args) {
+    return args_named_with<Numbering>(args, "numbering", &numbering_from_value);
+}
+
+SourceResult<std::optional<std::optional<Numbering>>> named_opt_numbering_arg(Args& args) {
+    return args_named_with<std::optional<Numbering>>(args, "numbering", [](Value v) -> HintedResult<std::optional<Numbering>> {
+        if (v.is(ValueKind::None)) return std::optional<Numbering>();
+        if (v.is(ValueKind::Str) || v.is(ValueKind::Symbol) || v.is(ValueKind::Func) || v.is(ValueKind::Type)) {
+            return std::optional<Numbering>(TRY(numbering_from_value(std::move(v))));
+        }
+        return err(cast_info_error(cast_info_union({CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Str),
+                                                    CastInfo::of_kind(ValueKind::Func)}),
+                                   v));
+    });
+}
+
 } // namespace glyve

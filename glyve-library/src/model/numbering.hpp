@@ -126,24 +126,12 @@ Result<std::string, Str> numbering_pattern_write(const NumberingPattern& pattern
 // Every named "numbering" removed, the last counting, each through
 // `numbering_from_value` (so none is the cast error naming string and
 // function); the first failure ends it at that argument.
-inline SourceResult<std::optional<Numbering>> named_numbering_arg(Args& args) {
-    return args_named_with<Numbering>(args, "numbering", &numbering_from_value);
-}
+SourceResult<std::optional<Numbering>> named_numbering_arg(Args& args);
 
 // Every named "numbering" removed, the last counting: none gives no
 // numbering; a string, symbol, function or type goes through
 // `numbering_from_value`; anything else is the cast error naming none,
 // string and function.
-inline SourceResult<std::optional<std::optional<Numbering>>> named_opt_numbering_arg(Args& args) {
-    return args_named_with<std::optional<Numbering>>(args, "numbering", [](Value v) -> HintedResult<std::optional<Numbering>> {
-        if (v.is(ValueKind::None)) return std::optional<Numbering>();
-        if (v.is(ValueKind::Str) || v.is(ValueKind::Symbol) || v.is(ValueKind::Func) || v.is(ValueKind::Type)) {
-            return std::optional<Numbering>(TRY(numbering_from_value(std::move(v))));
-        }
-        return err(cast_info_error(cast_info_union({CastInfo::of_kind(ValueKind::None), CastInfo::of_kind(ValueKind::Str),
-                                                    CastInfo::of_kind(ValueKind::Func)}),
-                                   v));
-    });
-}
+SourceResult<std::optional<std::optional<Numbering>>> named_opt_numbering_arg(Args& args);
 
 } // namespace glyve
