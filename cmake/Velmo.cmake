@@ -310,6 +310,14 @@ function(velmo_precompile_engine)
     velmo_link_closure(${target} closure)
     if(glyve_foundations IN_LIST closure)
       target_precompile_headers(${target} REUSE_FROM velmo_engine_pch)
+      # GCC 12 reports string and bounds overreads inside libstdc++ for code
+      # inlined from a precompiled header that the same code compiled from
+      # the header text does not (the flow warnings of velmo_warnings): they
+      # stay visible but do not stop the build.
+      if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-error=stringop-overread -Wno-error=stringop-overflow
+          -Wno-error=array-bounds -Wno-error=maybe-uninitialized)
+      endif()
     endif()
   endforeach()
 endfunction()
