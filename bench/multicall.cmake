@@ -35,6 +35,13 @@ function(velmo_add_bench_programs)
   velmo_warnings(${B_NAME})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
 
+  # Called by a name it does not run (its own), it lists every program and
+  # fails with 2.
+  list(JOIN B_PROGRAMS "\n  " listed)
+  add_test(NAME ${B_NAME}_unknown_name COMMAND sh -c "\"$0\" 2>&1; echo \"exit $?\"" $<TARGET_FILE:${B_NAME}>)
+  set_tests_properties(${B_NAME}_unknown_name PROPERTIES LABELS bench
+    PASS_REGULAR_EXPRESSION "^${B_NAME}: not a benchmark of ${B_NAME}[^\n]*\n  ${listed}\nexit 2\n$")
+
   foreach(program IN LISTS B_PROGRAMS)
     set(link ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${program})
     add_custom_command(OUTPUT ${link}
