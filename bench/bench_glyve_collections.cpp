@@ -14,15 +14,14 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/str_pattern.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 
-namespace {
-
-using namespace glyve;
+namespace glyve::bench_glyve_collections {
 
 long minor_faults() {
     rusage usage{};
@@ -59,9 +58,7 @@ void report(const char* name, double us, double limit_us) {
 
 Value str_method(std::string_view name) { return type_scope(value_kind_type(ValueKind::Str)).get(name)->value; }
 
-} // namespace
-
-int main() {
+VELMO_BENCH_PROGRAM(bench_glyve_collections) {
     // The figures of a busy machine say little on their own.
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
@@ -125,3 +122,5 @@ int main() {
     report("range(1000000)", median_us(11, [&] { call(range, {arg_positional(Value::integer(1'000'000))}); }), 5000);
     return failures == 0 ? 0 : 1;
 }
+
+} // namespace glyve::bench_glyve_collections

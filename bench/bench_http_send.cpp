@@ -18,10 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "bench_support.h"
 #include "platform/headless/headless_platform.h"
 
-namespace {
+namespace velmo::bench_http_send {
 
 // Answers every connection with the response for its path ("/big" or any
 // other) and closes it, as the runner asks for fresh connections.
@@ -102,9 +103,7 @@ std::vector<double> times_ms(int runs, F&& fn) {
   return out;
 }
 
-}  // namespace
-
-int main() {
+VELMO_BENCH_PROGRAM(bench_http_send) {
   for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
   FixedServer server;
   velmo::HeadlessPlatform platform;
@@ -146,3 +145,5 @@ int main() {
   }
   return code;
 }
+
+}  // namespace velmo::bench_http_send

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/multicall.hpp"
 #include "bench_support.h"
 #include "platform/headless/headless_platform.h"
 
-int main() {
+VELMO_BENCH_PROGRAM(bench_list_dir) {
   velmo::bench::Fixture fixture;
   const std::string& d = fixture.path();
   const char* stems[] = {"Notes", "draft", "\u00C9t\u00E9", "\u0391\u03A3", "r\u00E9sum\u00E9", "Zebra", "\u65E5\u8A18"};

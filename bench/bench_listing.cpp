@@ -15,12 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/multicall.hpp"
 #include "bench_support.h"
 #include "lib/listing.h"
 #include "lib/markdown.h"
 #include "platform/headless/headless_platform.h"
 
-namespace {
+namespace velmo::bench_listing {
 
 double cpu_ms() {
   timespec t{};
@@ -48,9 +49,7 @@ Spread spread_ms(int runs, const std::function<void()>& fn) {
   return {(cpu[runs / 2 - 1] + cpu[runs / 2]) / 2, *std::min_element(wall.begin(), wall.end())};
 }
 
-}  // namespace
-
-int main() {
+VELMO_BENCH_PROGRAM(bench_listing) {
   velmo::bench::Fixture fixture;
   setenv("XDG_CONFIG_HOME", fixture.path().c_str(), 1);
   velmo::HeadlessPlatform platform;
@@ -90,3 +89,5 @@ int main() {
   failed |= velmo::bench::report("load_pdf_settings", median / 100, 0.2);
   return failed;
 }
+
+}  // namespace velmo::bench_listing

@@ -27,6 +27,7 @@
 #include <cmark-gfm.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/multicall.hpp"
 #include "bench_support.h"
 #include "lib/listing.h"
 #include "lib/markdown.h"
@@ -36,7 +37,7 @@
 
 extern char** environ;
 
-namespace {
+namespace velmo::bench_render_html {
 
 using Json = nlohmann::json;
 
@@ -153,9 +154,7 @@ double cpu_now_ms() {
 
 bool all_markers_replaced(const std::string& page) { return page.find("VELMO") == std::string::npos; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(bench_render_html) {
   const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
   velmo::bench::Fixture fixture;
   velmo::HeadlessPlatform platform;
@@ -209,3 +208,5 @@ int main(int argc, char** argv) {
   if (run_failed) std::printf("a run failed\n");
   return failed | (ratio >= 20 && !run_failed ? 0 : 1);
 }
+
+}  // namespace velmo::bench_render_html

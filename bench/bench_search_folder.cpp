@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "bench_support.h"
 #include "platform/headless/headless_platform.h"
 
-int main() {
+VELMO_BENCH_PROGRAM(bench_search_folder) {
   velmo::bench::Fixture fixture;
   // 4 + 16 + 60 + 120 = 200 folders, four levels deep.
   std::vector<std::string> folders;

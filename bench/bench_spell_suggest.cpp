@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "bench_support.h"
 #include "lib/json_out.h"
 #include "platform/headless/headless_platform.h"
 
-int main() {
+VELMO_BENCH_PROGRAM(bench_spell_suggest) {
   std::ifstream in(VELMO_MISSPELLINGS);
   std::vector<std::string> words;
   for (std::string line; std::getline(in, line);) {

@@ -11,9 +11,10 @@
 #include <mutex>
 #include <string>
 
+#include "bench/multicall.hpp"
 #include "platform/headless/headless_platform.h"
 
-int main() {
+VELMO_BENCH_PROGRAM(bench_term_native) {
   constexpr std::size_t SIZE = 200u << 20;
   constexpr double FIGURE_MB_S = 100;
   std::string path = "/dev/shm/velmo-bench-term-" + std::to_string(getpid()) + ".txt";

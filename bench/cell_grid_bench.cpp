@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/multicall.hpp"
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
@@ -25,9 +26,7 @@
 #include "glyve/src/engine_routines.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::cell_grid_bench {
 
 Value eval_code(const testing::MemoryWorld& world, std::string_view code) {
     Sink sink;
@@ -44,9 +43,7 @@ Value eval_code(const testing::MemoryWorld& world, std::string_view code) {
     return std::move(out).value();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(cell_grid_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 1 : 9;
     // The figures are the resolver's work: a round's few megabytes of cells
@@ -104,3 +101,5 @@ int main(int argc, char** argv) {
     if (smoke) return 0;
     return met ? 0 : 1;
 }
+
+} // namespace glyve::cell_grid_bench

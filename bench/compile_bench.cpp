@@ -23,14 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/src/introspect/introspect.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve/src/compile.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::compile_bench {
 
 constexpr int kChapters = 20;
 constexpr int kChapterLines = 500;
@@ -142,9 +141,7 @@ Timed timed_compile(const World& world, const char* label) {
     return Timed{ms, misses_since(before, "eval_source")};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(compile_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 1 : 7;
     const bool memo_was_on = memo::enabled();
@@ -206,3 +203,5 @@ int main(int argc, char** argv) {
     }
     return ok ? 0 : 1;
 }
+
+} // namespace glyve::compile_bench

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
@@ -35,9 +36,7 @@
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::counter_bench {
 
 constexpr int kHeadings = 5000;
 
@@ -168,9 +167,7 @@ Measured measure(bool display, int rounds) {
     return m;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(counter_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     set_inline_layout_for_testing(testing::test_lines());
     const int rounds = smoke ? 1 : 7;
@@ -192,3 +189,5 @@ int main(int argc, char** argv) {
     if (!smoke && counters.median > 100.0) return 4;
     return 0;
 }
+
+} // namespace glyve::counter_bench

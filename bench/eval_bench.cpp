@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-eval/src/eval.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/func.hpp"
@@ -33,9 +34,7 @@
 #include "glyve-utils/src/stack.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::eval_bench {
 
 std::string document(int lines) {
     std::string out = "#let total = 0\n#let scale(x, by: 2) = x * by + 1\n#let inc = (a) => a + 1\n";
@@ -127,9 +126,7 @@ double hand_off_us(int calls) {
     return ms_since(start) * 1000.0 / calls;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(eval_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 1 : 9;
     const std::string text = document(10000);
@@ -187,3 +184,5 @@ int main(int argc, char** argv) {
     if (smoke) return 0;
     return cold_ms <= 100.0 && warm_ms <= 1.0 && misses == 100 && hits == 9900 && hand_off <= 20.0 ? 0 : 1;
 }
+
+} // namespace glyve::eval_bench

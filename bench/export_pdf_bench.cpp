@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "bench_support.h"
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
@@ -38,7 +39,7 @@
 
 extern char** environ;
 
-namespace {
+namespace velmo::export_pdf_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -127,9 +128,7 @@ Document generate(const std::string& formula_svg, const std::string& diagram_svg
   return d;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(export_pdf_bench) {
   if (argc > 1 && std::string(argv[1]) == "--install") {
     return std::system(
                "apt-get install -y pandoc texlive-xetex lmodern texlive-latex-recommended "
@@ -252,3 +251,5 @@ int main(int argc, char** argv) {
   if (fastest > 0) std::printf("fastest comparison / velmo: %.1f× (figure 15×)\n", fastest / velmo_ms);
   return 0;
 }
+
+}  // namespace velmo::export_pdf_bench

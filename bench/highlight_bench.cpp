@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/foundations/raw_elem.hpp"
 #include "glyve-library/src/text/raw/builtin.hpp"
 #include "glyve-library/src/text/raw/highlight.hpp"
 
-namespace {
+namespace glyve::highlight_bench {
 
 std::vector<std::string> python_lines(std::size_t n) {
     static const char* block[] = {
@@ -69,9 +70,7 @@ bool run(const char* token, const std::vector<std::string>& lines, double& per_s
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(highlight_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const std::size_t n = smoke ? 200 : 10000;
     glyve::raw_builtin_syntaxes();
@@ -101,3 +100,5 @@ int main(int argc, char** argv) {
     std::printf("%s (figures: at least 10000 lines/s each, a repeated call at most 1 ms)\n", ok ? "ok" : "too slow");
     return ok ? 0 : 1;
 }
+
+} // namespace glyve::highlight_bench

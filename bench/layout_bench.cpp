@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/src/flow/flow.hpp"
 #include "glyve-layout/src/flow/testing/flow_harness.hpp"
 #include "glyve-layout/src/flow/testing/test_lines.hpp"
@@ -44,9 +45,7 @@
 #include "glyve/src/compile.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::layout_bench {
 
 constexpr int kHeadings = 100;
 constexpr int kParagraphs = 1000;
@@ -198,9 +197,7 @@ std::size_t compose_all(testing::FlowHarness& h) {
     return pages->size();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(layout_bench) {
     bool smoke = false;
     bool test_lines = false;
     for (int i = 1; i < argc; ++i) {
@@ -291,3 +288,5 @@ int main(int argc, char** argv) {
     if (!figures_ok) std::printf("layout_bench: a figure is missed\n");
     return ok && figures_ok ? 0 : 1;
 }
+
+} // namespace glyve::layout_bench

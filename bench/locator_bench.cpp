@@ -16,12 +16,11 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::locator_bench {
 
 constexpr int kLocations = 1'000'000;
 constexpr int kKeys = 1'000;
@@ -49,9 +48,7 @@ Round locate_all(Engine& engine, const std::vector<Hash128>& keys, const Locator
     return r;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(locator_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 1 : 9;
     std::vector<Hash128> keys;
@@ -89,3 +86,5 @@ int main(int argc, char** argv) {
     if (!smoke && median > 100.0) return 3;
     return 0;
 }
+
+} // namespace glyve::locator_bench

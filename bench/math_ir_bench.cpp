@@ -11,12 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/math/ir/testing/math_markup.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::math_ir_bench {
 
 // The constructs the IR resolves so far; later constructs join the list.
 const char* const kFormulas[] = {
@@ -61,9 +60,7 @@ const char* const kFormulas[] = {
     "$cancel(x) y / cancel(x, cross: #true)$",
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(math_ir_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     std::string doc;
     constexpr int kEquations = 1000;
@@ -96,3 +93,5 @@ int main(int argc, char** argv) {
     const bool ok = bench::print_figures({{"resolve one equation", us, 50, "us"}});
     return ok && failures == 0 ? 0 : 1;
 }
+
+}  // namespace glyve::math_ir_bench

@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve/src/world.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::memo_bench {
 
 BytesResult read_file(Tracked<World> world, FileId id) {
     BytesResult r = world->file(id);
@@ -49,9 +48,7 @@ double median_ns_per_op(int rounds, int ops, F&& run) {
     return samples[samples.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(memo_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 3 : 15;
     const int hits = smoke ? 1000 : 100000;
@@ -88,3 +85,5 @@ int main(int argc, char** argv) {
     if (smoke) return 0;
     return hit_ns <= 2000 && record_ns <= 100 ? 0 : 1;
 }
+
+} // namespace glyve::memo_bench

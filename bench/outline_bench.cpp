@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/src/introspect/introspect.hpp"
 #include "glyve-library/src/foundations/frame.hpp"
 #include "glyve-library/src/foundations/plain_text.hpp"
@@ -32,9 +33,7 @@
 #include "glyve-library/src/model/heading.hpp"
 #include "glyve-library/src/model/outline.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::outline_bench {
 
 constexpr int kHeadings = 2000;
 constexpr Location kOutline{0x0ff, 0x1};
@@ -105,9 +104,7 @@ Pass build_lines(testing::TestEngine& t, const std::vector<Line>& all) {
     return pass;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(outline_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 1 : 9;
 
@@ -180,3 +177,5 @@ int main(int argc, char** argv) {
     if (!smoke && median > 30.0) return 4;
     return 0;
 }
+
+} // namespace glyve::outline_bench

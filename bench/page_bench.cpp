@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
 #include "glyve-layout/src/pages/finalize.hpp"
@@ -36,9 +37,7 @@
 #include "glyve/src/compile.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::page_bench {
 
 double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -118,9 +117,7 @@ double finalise_hundred() {
     return introspector->elements().size() == 3000 ? took : -1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(page_bench) {
     bool smoke = false;
     bool test_lines = false;
     for (int i = 1; i < argc; ++i) {
@@ -165,3 +162,5 @@ int main(int argc, char** argv) {
     if (!smoke && ((!test_lines && m1 / m8 < 4.0) || mf > 5.0)) return 4;
     return 0;
 }
+
+} // namespace glyve::page_bench

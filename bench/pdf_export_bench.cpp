@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/text/font.hpp"
@@ -45,10 +46,9 @@
 #include "glyve-pdf/src/writer/deflate.hpp"
 #include "glyve-utils/src/parallel.hpp"
 
-using namespace glyve;
-using namespace glyve::pdf_testing;
+namespace glyve::pdf_export_bench {
 
-namespace {
+using namespace glyve::pdf_testing;
 
 PagedDocumentRef make_document(int pages, int groups, int shapes_per_group) {
     uint32_t seed = 12345;
@@ -386,9 +386,7 @@ bool structured_figures(const PagedDocument& text) {
     return parallel <= 100 && single <= 200;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(pdf_export_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const bool tagged_only = argc > 1 && std::strcmp(argv[1], "--tagged") == 0;
     if (smoke) {
@@ -474,3 +472,5 @@ int main(int argc, char** argv) {
                ? 0
                : 1;
 }
+
+} // namespace glyve::pdf_export_bench

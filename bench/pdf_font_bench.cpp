@@ -19,14 +19,13 @@
 #include <string>
 #include <thread>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-pdf/src/writer/document.hpp"
 #include "glyve-pdf/src/writer/font_subset.hpp"
 #include "glyve-utils/src/parallel.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::pdf_font_bench {
 
 pdfw::FontHandle load(const std::string& name) {
     std::ifstream in(std::string(GLYVE_BENCH_FONTS) + "/" + name, std::ios::binary);
@@ -94,9 +93,7 @@ std::string glyph_document(const std::vector<Run>& runs, int pages, double& draw
     return std::move(bytes).value();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(pdf_font_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const pdfw::FontHandle serif = load("LibertinusSerif-Regular.otf");
     std::vector<Run> runs;
@@ -157,3 +154,5 @@ int main(int argc, char** argv) {
                 subset_ms, draw, finish, size, std::thread::hardware_concurrency(), load[0]);
     return subset_ms <= 3 && draw <= 15 && finish <= 25 ? 0 : 1;
 }
+
+} // namespace glyve::pdf_font_bench

@@ -12,12 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/visualize/image/load.hpp"
 #include "glyve-pdf/src/image/convert.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::pdf_image_bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -44,9 +43,7 @@ Rc<Image> load(const std::string& path, const char* make, ExchangeFormat format)
     return image_new(raster.value(), std::nullopt, ImageScaling::Auto);
 }
 
-} // namespace
-
-int main() {
+VELMO_BENCH_PROGRAM(pdf_image_bench) {
     const Rc<Image> jpeg = load("/tmp/pdf_image_bench_12mp.jpg", "-size 4000x3000 plasma:fractal -quality 85",
                                 ExchangeFormat::Jpg);
     const Rc<Image> png = load("/tmp/pdf_image_bench_rgba.png",
@@ -85,3 +82,5 @@ int main() {
     std::printf("%s\n", ok ? "ok" : "TARGET MISSED");
     return ok ? 0 : 1;
 }
+
+} // namespace glyve::pdf_image_bench

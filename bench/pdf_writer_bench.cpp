@@ -22,14 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-pdf/src/writer/deflate.hpp"
 #include "glyve-pdf/src/writer/document.hpp"
 #include "glyve-utils/src/parallel.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::pdf_writer_bench {
 
 // The time of the last document's drawing, before its finish.
 double recorded_ms = 0;
@@ -109,9 +108,7 @@ double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(pdf_writer_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     if (smoke) {
         const std::string bytes = write_document(3, 100);
@@ -175,3 +172,5 @@ int main(int argc, char** argv) {
                 floor_single.min);
     return parallel.median <= 35 && single.median <= 150 ? 0 : 1;
 }
+
+} // namespace glyve::pdf_writer_bench

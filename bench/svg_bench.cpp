@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/visualize/image/svg.hpp"
 #include "glyve-svg/src/svg.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::svg_bench {
 
 template <class F>
 double svg_bench_median_ns(int rounds, int ops, F&& run) {
@@ -52,9 +51,7 @@ std::string svg_bench_read(const char* path) {
     return s.str();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(svg_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 1 : 9;
     testing::MemoryWorld world;
@@ -78,3 +75,5 @@ int main(int argc, char** argv) {
     if (smoke) return 0;
     return big <= 50e6 && small <= 1e6 && hit <= 5e3 ? 0 : 1;
 }
+
+} // namespace glyve::svg_bench

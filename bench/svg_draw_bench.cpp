@@ -15,14 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/text/stored_fonts.hpp"
 #include "glyve-pdf/src/image/svg_draw.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::svg_draw_bench {
 
 std::string read_fixture(const char* name) {
     std::ifstream in(std::string(GLYVE_BENCH_SVG_FIXTURES) + "/" + name + ".svg", std::ios::binary);
@@ -42,9 +41,7 @@ SvgImage load(const std::string& text, testing::MemoryWorld& world) {
     return image.value();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(svg_draw_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     testing::MemoryWorld world;
     for (Font& f : font_load_files(GLYVE_BENCH_FONTS, kApplicationFontFiles)) world.add_font(std::move(f));
@@ -79,3 +76,5 @@ int main(int argc, char** argv) {
     const double ms = bench::median(21, round);
     return bench::print_figures({{"svg draw: 40 formulas and 5 diagrams", ms, 10, "ms"}}) ? 0 : 1;
 }
+
+} // namespace glyve::svg_draw_bench

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/bench/inline_bench.hpp"
 #include "glyve-layout/src/inline/breakpoints.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/foundations/testing/test_chain.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
-using namespace glyve;
-using namespace glyve::bench;
+namespace glyve::breakpoints_bench {
 
-namespace {
+using namespace glyve::bench;
 
 // One text run over the whole paragraph; no glyphs are needed here.
 PreparedParagraph paragraph_of(const ParConfig& config, std::string_view text, const StyleChain& styles) {
@@ -40,9 +40,7 @@ PreparedParagraph paragraph_of(const ParConfig& config, std::string_view text, c
     return p;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(breakpoints_bench) {
     const auto [smoke, rounds, calls] = bench_mode(argc, argv);
     (void)calls;
 
@@ -110,3 +108,5 @@ int main(int argc, char** argv) {
     });
     return smoke || ok ? 0 : 1;
 }
+
+} // namespace glyve::breakpoints_bench

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/bench/inline_bench.hpp"
 #include "glyve-layout/src/inline/commit.hpp"
 #include "glyve-layout/src/inline/testing/par_builder.hpp"
@@ -20,10 +21,9 @@
 #include "glyve-library/src/text/deco/decoration.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
-using namespace glyve;
-using namespace glyve::bench;
+namespace glyve::commit_bench {
 
-namespace {
+using namespace glyve::bench;
 
 std::string first_words(std::size_t n) {
     std::string out;
@@ -52,9 +52,7 @@ Frame commit_once(Line& l, Abs width) {
     return std::move(line_commit_frame(l.b.host.engine, l.p, l.line, width, Abs::pt(700), locator)).value();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(commit_bench) {
     const BenchMode mode = bench_mode(argc, argv);
     const long calls = mode.smoke ? 20 : 20'000;
 
@@ -113,3 +111,5 @@ int main(int argc, char** argv) {
     });
     return mode.smoke || ok ? 0 : 1;
 }
+
+} // namespace glyve::commit_bench

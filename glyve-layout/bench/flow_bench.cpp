@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/src/flow/child_cache.hpp"
 #include "glyve-layout/src/flow/collect.hpp"
 #include "glyve-layout/src/flow/paragraph.hpp"
@@ -31,10 +32,9 @@
 #include "glyve-realize/src/realize.hpp"
 #include "glyve-utils/src/parallel.hpp"
 
-using namespace glyve;
-using namespace glyve::bench;
+namespace glyve::flow_bench {
 
-namespace {
+using namespace glyve::bench;
 
 // The test lines after 50 µs of work, as a paragraph that misses the cache
 // costs in a real document.
@@ -144,9 +144,7 @@ std::pair<double, double> block_hits_ns(int rounds) {
     return {cell, memoised};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(flow_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 1 : 7;
     testing::TestLinesScope lines;
@@ -177,3 +175,5 @@ int main(int argc, char** argv) {
     figures.push_back({"memoised block hit", block_ns / 1000.0, smoke ? -1 : 2.0, "us"});
     return print_figures(figures) ? 0 : 1;
 }
+
+} // namespace glyve::flow_bench

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/src/grid/layouter.hpp"
 #include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
@@ -26,9 +27,7 @@
 #include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-realize/src/realize.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::grid_bench {
 
 SourceResult<Fragment> word_box(Engine&, const Content&, Locator&, StyleChain, const Regions& r) {
     Fragment out;
@@ -133,9 +132,7 @@ void flow_figures(int repeats) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(grid_bench) {
     const int repeats = argc > 1 ? std::atoi(argv[1]) : 10;
     // `grid_bench N flow` times only the table through the flow, for profiles.
     const bool flow_only = argc > 2 && std::string(argv[2]) == "flow";
@@ -143,3 +140,5 @@ int main(int argc, char** argv) {
     flow_figures(repeats);
     return 0;
 }
+
+} // namespace glyve::grid_bench

@@ -14,16 +14,16 @@
 #include <iterator>
 #include <string>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/src/inline/glyph_queries.hpp"
 #include "glyve-layout/src/inline/shaped.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/text/font/instance.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
-using namespace glyve;
-using namespace glyve::bench;
+namespace glyve::inline_records_bench {
 
-namespace {
+using namespace glyve::bench;
 
 Font load_fixture(const char* name) {
     std::ifstream in(std::string(GLYVE_TEST_FONTS) + "/" + name, std::ios::binary);
@@ -36,9 +36,7 @@ Font load_fixture(const char* name) {
     return std::move(font).value();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(inline_records_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 3 : 15;
     const long ops = smoke ? 1'000 : 200'000;
@@ -83,3 +81,5 @@ int main(int argc, char** argv) {
     });
     return smoke || ok ? 0 : 1;
 }
+
+} // namespace glyve::inline_records_bench

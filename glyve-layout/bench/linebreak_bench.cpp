@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/bench/inline_bench.hpp"
 #include "glyve-layout/src/inline/glyph_queries.hpp"
 #include "glyve-layout/src/inline/linebreak.hpp"
@@ -23,10 +24,9 @@
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
-using namespace glyve;
-using namespace glyve::bench;
+namespace glyve::linebreak_bench {
 
-namespace {
+using namespace glyve::bench;
 
 std::string words(std::size_t n) {
     std::string out;
@@ -51,9 +51,7 @@ double median_ms(int rounds, const PreparedParagraph& p, F&& run) {
     });
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(linebreak_bench) {
     const BenchMode mode = bench_mode(argc, argv);
     const Abs width = Abs::pt(453);
 
@@ -145,3 +143,5 @@ int main(int argc, char** argv) {
     });
     return mode.smoke || ok ? 0 : 1;
 }
+
+} // namespace glyve::linebreak_bench

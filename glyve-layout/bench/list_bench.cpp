@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/src/flow/layout.hpp"
 #include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-layout/src/lists/list_layout.hpp"
@@ -22,9 +23,7 @@
 #include "glyve/src/engine_routines.hpp"
 #include "glyve/src/library_build.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::list_bench {
 
 Frame line_box(Size region, Axes<bool> expand, Abs width) {
     const Abs w = expand.x && std::isfinite(region.width.to_raw()) ? region.width : width;
@@ -76,9 +75,7 @@ void report(const char* what, const Content& list, Engine& engine, StyleChain st
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(list_bench) {
     const int repeats = argc > 1 ? std::atoi(argv[1]) : 10;
     ContentList items;
     for (int i = 0; i < 2'000; ++i) {
@@ -100,3 +97,5 @@ int main(int argc, char** argv) {
     report("through the flow", list, fonts.b.host.engine, fonts.chains.front()->get(), &flow_layout_fragment, repeats);
     return 0;
 }
+
+} // namespace glyve::list_bench

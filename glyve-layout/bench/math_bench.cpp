@@ -13,16 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/bench/inline_bench.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
 #include "glyve-layout/src/math/equation.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/math/ir/testing/math_markup.hpp"
 
-using namespace glyve;
+namespace glyve::math_bench {
+
 using namespace glyve::bench;
 
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(math_bench) {
     const auto [smoke, rounds, calls] = bench_mode(argc, argv);
     (void)calls;
 
@@ -54,3 +56,5 @@ int main(int argc, char** argv) {
     });
     return smoke || (ok && pieces == 9) ? 0 : 1;
 }
+
+} // namespace glyve::math_bench

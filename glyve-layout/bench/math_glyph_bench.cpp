@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/bench/inline_bench.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
 #include "glyve-layout/src/math/fragment/glyph_item.hpp"
@@ -21,10 +22,9 @@
 #include "glyve-library/src/foundations/testing/test_chain.hpp"
 #include "glyve-library/src/text/font/family.hpp"
 
-using namespace glyve;
-using namespace glyve::bench;
+namespace glyve::math_glyph_bench {
 
-namespace {
+using namespace glyve::bench;
 
 struct CorpusGlyph {
     const char* text;
@@ -45,9 +45,7 @@ const CorpusGlyph kCorpus[] = {
     {"\u2212", MathClass::Vary}, {"1", MathClass::Normal}, {"|", MathClass::Fence, 18},
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(math_glyph_bench) {
     const auto [smoke, rounds, calls] = bench_mode(argc, argv);
     (void)calls;
 
@@ -105,3 +103,5 @@ int main(int argc, char** argv) {
     });
     return smoke || (ok && parts == 40) ? 0 : 1;
 }
+
+} // namespace glyve::math_glyph_bench

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/bench/inline_bench.hpp"
 #include "glyve-layout/src/inline/layout_inline.hpp"
 #include "glyve-layout/src/inline/par_lines.hpp"
@@ -42,10 +43,9 @@
 #include "glyve-library/src/text/markup_elems.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
-using namespace glyve;
-using namespace glyve::bench;
+namespace glyve::paragraph_bench {
 
-namespace {
+using namespace glyve::bench;
 
 constexpr const char* kWords[] = {"typesetting", "the",     "paragraph", "of",     "quick",   "brown",
                                   "composition", "and",     "digital",   "type",   "letters", "arranging",
@@ -165,9 +165,7 @@ double wall_ms(auto&& body) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(paragraph_bench) {
     const BenchMode mode = bench_mode(argc, argv);
     Document d;
     generate(d, mode.smoke ? 0 : 150 * 1024, mode.smoke ? 20 : 1);
@@ -290,3 +288,5 @@ int main(int argc, char** argv) {
     });
     return mode.smoke || ok ? 0 : 1;
 }
+
+} // namespace glyve::paragraph_bench

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/bench/inline_bench.hpp"
 #include "glyve-layout/src/inline/prepare.hpp"
 #include "glyve-layout/src/inline/shaping.hpp"
@@ -22,10 +23,9 @@
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/text/font/family.hpp"
 
-using namespace glyve;
-using namespace glyve::bench;
+namespace glyve::prepare_bench {
 
-namespace {
+using namespace glyve::bench;
 
 const char* kMixed = "hello \u0645\u0631\u062D\u0628\u0627 world \u0633\u0644\u0627\u0645 and \u0643\u062A\u0627\u0628 ";
 
@@ -34,9 +34,7 @@ testing::TestChain chain_of(const char* family) {
                                 text_prop(kTextSizeField, TextSize{Length{Abs::pt(10.5), Em::zero()}})}});
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(prepare_bench) {
     const auto [smoke, rounds, calls] = bench_mode(argc, argv);
 
     testing::FontHost host({std::string(GLYVE_STORED_FONTS) + "/OpenSans-Regular.ttf",
@@ -83,3 +81,5 @@ int main(int argc, char** argv) {
     });
     return smoke || ok ? 0 : 1;
 }
+
+} // namespace glyve::prepare_bench

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/multicall.hpp"
 #include "glyve-layout/bench/inline_bench.hpp"
 #include "glyve-layout/src/inline/shaping.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
@@ -24,17 +25,14 @@
 #include "glyve-library/src/text/font/family.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
-using namespace glyve;
-using namespace glyve::bench;
+namespace glyve::shaping_bench {
 
-namespace {
+using namespace glyve::bench;
 
 const char* kMixed = "Latin \xE4\xB8\xAD\xE6\x96\x87 words \xE5\xAD\x97\xE4\xBD\x93 and \xE3\x81\x82\xE3\x81\x84 "
                      "kana \xE3\x82\xAB\xE3\x82\xBF ";
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(shaping_bench) {
     const auto [smoke, rounds, calls] = bench_mode(argc, argv);
 
     testing::FontHost host({std::string(GLYVE_STORED_FONTS) + "/OpenSans-Regular.ttf",
@@ -89,3 +87,5 @@ int main(int argc, char** argv) {
     });
     return smoke || ok ? 0 : 1;
 }
+
+} // namespace glyve::shaping_bench

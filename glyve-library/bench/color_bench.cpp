@@ -14,14 +14,13 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/visualize/color_convert.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 
-using namespace glyve;
+namespace glyve::color_bench {
 
 using namespace glyve::bench;
-
-namespace {
 
 // A spread of inputs, so that no branch or cache line is always the same.
 std::vector<ProcessColor> inputs(ProcessSpace space) {
@@ -38,9 +37,7 @@ std::vector<ProcessColor> inputs(ProcessSpace space) {
     return out;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(color_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 3 : 15;
     const long ops = smoke ? 10000 : 1000000;
@@ -72,3 +69,5 @@ int main(int argc, char** argv) {
     if (smoke) return 0;
     return ok ? 0 : 1;
 }
+
+} // namespace glyve::color_bench

@@ -12,14 +12,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 
-using namespace glyve;
+namespace glyve::display_bench {
 
 using namespace glyve::bench;
-
-namespace {
 
 template <class F>
 double median_ns_per_op(int rounds, long ops, F&& run) {
@@ -34,9 +33,7 @@ double median_ns_per_op(int rounds, long ops, F&& run) {
     return samples[samples.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(display_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 3 : 15;
     const long ops = smoke ? 10'000 : 2'000'000;
@@ -64,3 +61,5 @@ int main(int argc, char** argv) {
     if (smoke) return 0;
     return ok ? 0 : 1;
 }
+
+} // namespace glyve::display_bench

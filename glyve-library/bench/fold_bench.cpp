@@ -13,15 +13,14 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
 #include "glyve-library/src/layout/container.hpp"
 #include "glyve-library/src/layout/fold.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::fold_bench {
 
 using bench::keep;
 using bench::median;
@@ -29,9 +28,7 @@ using bench::ns_of;
 
 Rel pt(double v) { return Rel{Ratio::zero(), Length{Abs::pt(v), Em::zero()}}; }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(fold_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 3 : 15;
     const long scale = smoke ? 100 : 1;
@@ -117,3 +114,5 @@ int main(int argc, char** argv) {
     std::printf("allocations in the folded read: %zu\n", allocations);
     return smoke || (met && allocations == 0) ? 0 : 1;
 }
+
+} // namespace glyve::fold_bench

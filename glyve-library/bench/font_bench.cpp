@@ -16,16 +16,15 @@
 #include <iterator>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/text/font.hpp"
 #include "glyve-library/src/text/font_select.hpp"
 #include "glyve-library/src/text/stored_fonts.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 
-using namespace glyve;
+namespace glyve::font_bench {
 
 using namespace glyve::bench;
-
-namespace {
 
 std::vector<Bytes> read_all() {
     std::vector<Bytes> out;
@@ -39,9 +38,7 @@ std::vector<Bytes> read_all() {
     return out;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(font_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 3 : 15;
     const long scale = smoke ? 100 : 1;
@@ -93,3 +90,5 @@ int main(int argc, char** argv) {
     const bool ok = print_figures(figures);
     return smoke || ok ? 0 : 1;
 }
+
+} // namespace glyve::font_bench

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/foundations/args.hpp"
 #include "glyve-library/src/foundations/bytes.hpp"
 #include "glyve-library/src/foundations/calc/calc.hpp"
@@ -28,11 +29,9 @@
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 
-using namespace glyve;
+namespace glyve::foundations_bench {
 
 using namespace glyve::bench;
-
-namespace {
 
 template <class F>
 double median_ns_per_op(int rounds, long ops, F&& run) {
@@ -61,9 +60,7 @@ private:
 
 Decimal dec(const char* text) { return *decimal_parse(text); }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(foundations_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 3 : 15;
     const long scale = smoke ? 100 : 1;
@@ -221,3 +218,5 @@ int main(int argc, char** argv) {
     if (smoke) return 0;
     return ok ? 0 : 1;
 }
+
+} // namespace glyve::foundations_bench

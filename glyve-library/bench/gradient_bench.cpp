@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/color_scope.hpp"
@@ -22,10 +23,9 @@
 #include "glyve-library/src/visualize/gradient.hpp"
 #include "glyve-library/src/visualize/gradient_sample.hpp"
 
-using namespace glyve;
-using namespace glyve::bench;
+namespace glyve::gradient_bench {
 
-namespace {
+using namespace glyve::bench;
 
 Gradient turbo_gradient() {
     const Array& turbo = color_maps_module().body().scope.get("turbo")->value.array();
@@ -40,9 +40,7 @@ Gradient turbo_gradient() {
     return g->gradient();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(gradient_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 3 : 15;
     const long ops = smoke ? 10000 : 1000000;
@@ -86,3 +84,5 @@ int main(int argc, char** argv) {
     if (smoke) return 0;
     return ok ? 0 : 1;
 }
+
+}  // namespace glyve::gradient_bench

@@ -14,14 +14,13 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/layout/grid/cell_setting.hpp"
 #include "glyve-library/src/model/placeholders.hpp"
 
-using namespace glyve;
-
-namespace {
+namespace glyve::grid_fold_bench {
 
 using bench::keep;
 using bench::median;
@@ -31,9 +30,7 @@ OptSharedStroke<Stroke> thickness(double pt) {
     return share_stroke(Stroke{.thickness = Length{Abs::pt(pt), Em::zero()}});
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(grid_fold_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 3 : 15;
     const long scale = smoke ? 100 : 1;
@@ -102,3 +99,5 @@ int main(int argc, char** argv) {
     });
     return smoke || met ? 0 : 1;
 }
+
+} // namespace glyve::grid_fold_bench

@@ -14,14 +14,14 @@
 
 #include <jpeglib.h>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/visualize/image/raster.hpp"
 
-using namespace glyve;
-using namespace glyve::bench;
+namespace glyve::image_bench {
 
-namespace {
+using namespace glyve::bench;
 
 // A photograph-like gradient with some texture, so that the entropy coder
 // has real work.
@@ -62,9 +62,7 @@ Bytes jpeg_of(uint32_t w, uint32_t h) {
     return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(image_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 3 : 9;
     const Bytes jpeg = smoke ? jpeg_of(400, 300) : jpeg_of(4000, 3000);
@@ -97,3 +95,5 @@ int main(int argc, char** argv) {
     if (smoke) return 0;
     return ok ? 0 : 1;
 }
+
+}  // namespace glyve::image_bench

@@ -19,6 +19,7 @@
 
 #include <sys/mman.h>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/frame.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
@@ -27,11 +28,9 @@
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 
-using namespace glyve;
+namespace glyve::layout_values_bench {
 
 using namespace glyve::bench;
-
-namespace {
 
 // A negative limit: a measurement printed beside the figure above it, not checked.
 // A doubling list's buffers on its way to `items` entries of `size` bytes,
@@ -56,7 +55,6 @@ double fresh_buffers_ns(std::size_t items, std::size_t size) {
     });
 }
 
-
 FrameItem text_item() {
     return TextItem{Font(Hash128{1, 2}),
                     Abs::pt(10),
@@ -68,9 +66,7 @@ FrameItem text_item() {
                     {}};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(layout_values_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 3 : 15;
     const long scale = smoke ? 100 : 1;
@@ -181,3 +177,5 @@ int main(int argc, char** argv) {
     std::printf("allocations in resolve_length: %zu\n", allocations);
     return smoke || ok ? 0 : 1;
 }
+
+} // namespace glyve::layout_values_bench

@@ -7,15 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/loading/decode.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
-namespace {
-
-using namespace glyve;
+namespace glyve::loading_bench {
 
 // Records of a small table of people, as each format writes them.
 std::string make_json(std::size_t records) {
@@ -90,9 +89,7 @@ Measured measure(const std::string& text, int rounds, F&& decode) {
                     static_cast<double>(allocations) / static_cast<double>(values)};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+VELMO_BENCH_PROGRAM(loading_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const std::size_t scale = smoke ? 100 : 1;
     const int rounds = smoke ? 1 : 5;
@@ -114,3 +111,5 @@ int main(int argc, char** argv) {
     });
     return smoke || met ? 0 : 1;
 }
+
+} // namespace glyve::loading_bench

@@ -9,17 +9,16 @@
 #include <cstdio>
 #include <random>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/ops.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 
-using namespace glyve;
+namespace glyve::ops_bench {
 
 using namespace glyve::bench;
-
-namespace {
 
 double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -49,9 +48,7 @@ double method_ms(std::string_view name, const Value& array, int rounds) {
     return best;
 }
 
-} // namespace
-
-int main() {
+VELMO_BENCH_PROGRAM(ops_bench) {
     constexpr long kAdds = 50'000'000;
     Value acc = Value::integer(0);
     const auto start = std::chrono::steady_clock::now();
@@ -73,3 +70,5 @@ int main() {
     std::printf("sum of 1000000 integers:      %8.2f ms   (target <= 20 ms)\n", sum_ms);
     return 0;
 }
+
+} // namespace glyve::ops_bench

@@ -5,16 +5,15 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/multicall.hpp"
 #include "glyve-library/src/foundations/array.hpp"
 #include "glyve-library/src/foundations/color.hpp"
 #include "glyve-library/src/foundations/value.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
 
-using namespace glyve;
+namespace glyve::value_bench {
 
 using namespace glyve::bench;
-
-namespace {
 
 double ns_per_pair(const Value& source, long iterations) {
     const auto start = std::chrono::steady_clock::now();
@@ -26,9 +25,7 @@ double ns_per_pair(const Value& source, long iterations) {
     return std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(iterations);
 }
 
-} // namespace
-
-int main() {
+VELMO_BENCH_PROGRAM(value_bench) {
     constexpr long kIterations = 50'000'000;
     Array items;
     items.push_back(Value::integer(1));
@@ -46,3 +43,5 @@ int main() {
     for (const auto& row : rows) std::printf("%-16s %10.2f\n", row.name, ns_per_pair(row.value, kIterations));
     return 0;
 }
+
+} // namespace glyve::value_bench
