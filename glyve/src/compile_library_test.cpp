@@ -20,7 +20,7 @@
 #include "glyve/testing/compile_realized.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-namespace glyve {
+namespace glyve::compile_library_test {
 namespace {
 
 std::string rendered(const SourceDiagnostic& d) {
@@ -262,4 +262,4 @@ TEST(CompileLibrary, TargetAndTheTopLevelNatives) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::compile_library_test

@@ -10,7 +10,7 @@
 #include "lib/test_support.h"
 #include "platform/headless/headless_platform.h"
 
-namespace velmo {
+namespace velmo::http_test {
 namespace {
 
 using Json = nlohmann::json;
@@ -385,4 +385,4 @@ TEST_F(HttpValues, DotenvSearch) {
 }
 
 }  // namespace
-}  // namespace velmo
+}  // namespace velmo::http_test

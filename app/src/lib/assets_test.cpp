@@ -19,7 +19,7 @@
 #include "lib/test_support.h"
 #include "platform/headless/headless_platform.h"
 
-namespace velmo {
+namespace velmo::assets_test {
 namespace {
 
 using Json = nlohmann::json;
@@ -339,4 +339,4 @@ TEST_F(FetchRemoteImage, AsyncCommandsAnswerWhileFetchesHang) {
 }
 
 }  // namespace
-}  // namespace velmo
+}  // namespace velmo::assets_test

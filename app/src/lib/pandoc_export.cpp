@@ -173,6 +173,7 @@ std::optional<std::string> run_pandoc(const std::vector<std::string>& command_li
 
   std::size_t written = 0;
   bool stdin_open = !failure;
+  bool reader_gone = false;
   bool stderr_open = true;
   char buffer[65536];
   while (stderr_open && !failure) {
@@ -189,6 +190,14 @@ std::optional<std::string> run_pandoc(const std::vector<std::string>& command_li
       ssize_t n = markdown.size() == written
                       ? 0
                       : ::write(stdin_write.get(), markdown.data() + written, markdown.size() - written);
+      if (n < 0 && errno == EPIPE) {
+        // pandoc stopped reading: what it says on standard error (read to
+        // its end below) and how it ended tell why.
+        reader_gone = true;
+        stdin_open = false;
+        stdin_write.close();
+        continue;
+      }
       if (n < 0 && errno != EINTR && errno != EAGAIN) {
         failure = pandoc_error(errno);
         break;
@@ -226,7 +235,11 @@ std::optional<std::string> run_pandoc(const std::vector<std::string>& command_li
     if (::fcntl(stdin_write.get(), F_SETFL, 0) != 0) {
       failure = pandoc_error(errno);
     } else if (int e = write_all(stdin_write.get(), markdown.substr(written))) {
-      failure = pandoc_error(e);
+      if (e == EPIPE) {
+        reader_gone = true;
+      } else {
+        failure = pandoc_error(e);
+      }
     } else if (int c = stdin_write.close()) {
       failure = pandoc_error(c);
     }
@@ -238,7 +251,13 @@ std::optional<std::string> run_pandoc(const std::vector<std::string>& command_li
   int waited = reap(pid, status);
   if (failure) return failure;
   if (waited != 0) return pandoc_error(waited);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
+  // A pandoc that failed may have left before reading the whole Markdown:
+  // its own report comes first, and the closed pipe counts only when it
+  // ended well without reading everything.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    if (reader_gone) return pandoc_error(EPIPE);
+    return std::nullopt;
+  }
   return "pandoc: " + std::string(trim_white_space(lossy_utf8(stderr_text)));
 }
 

@@ -169,6 +169,10 @@ TEST_F(ExportPandoc, PandocFailures) {
   EXPECT_EQ(export_pandoc(request("x")), "pandoc: bad \xEF\xBF\xBD input");
   fake_pandoc("kill -9 $$\n");
   EXPECT_EQ(export_pandoc(request("x")), "pandoc: ");
+  // One that fails before reading its input: its message, not the closed
+  // pipe that the Markdown's write runs into.
+  fake_pandoc("echo 'unknown option --x' >&2\nexit 2\n");
+  EXPECT_EQ(export_pandoc(request(std::string(1 << 20, 'm'))), "pandoc: unknown option --x");
 }
 
 TEST_F(ExportPandoc, LargeStreamsInBothDirections) {

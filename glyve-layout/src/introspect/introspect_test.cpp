@@ -12,7 +12,7 @@
 
 #include "glyve-library/src/model/markup_elems.hpp"
 
-namespace glyve {
+namespace glyve::introspect_test {
 namespace {
 
 Location loc(uint64_t n) { return Location{n, 0x51}; }
@@ -275,4 +275,4 @@ TEST(Bisection, WithinFollowsTheFixedFormWhereEndsAreNotMonotone) {
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::introspect_test

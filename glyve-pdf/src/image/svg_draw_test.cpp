@@ -23,7 +23,10 @@
 #include "glyve/src/tracked_world.hpp"
 #include "glyve/testing/memory_world.hpp"
 
-namespace glyve {
+// Its own namespace: in a batch with the export tests, their
+// `using pdfw::pdfw_testing::save` would otherwise take `save(bytes, "x.pdf")`
+// as (bytes, pretty = true).
+namespace glyve::svg_draw_test {
 namespace {
 
 using testing::MemoryWorld;
@@ -402,4 +405,4 @@ fb.save(sys.argv[1])
 }
 
 } // namespace
-} // namespace glyve
+} // namespace glyve::svg_draw_test

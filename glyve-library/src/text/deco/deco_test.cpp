@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "glyve-library/src/foundations/color.hpp"
+#include "glyve-library/src/foundations/dict.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/layout/container.hpp"
