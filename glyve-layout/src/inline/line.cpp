@@ -45,6 +45,9 @@ namespace {
 constexpr std::size_t kSafeScan = 64;
 
 bool is_cj_char(char32_t c) noexcept {
+    // Han, Hiragana and Katakana all lie at U+2E80 or above; asked at both
+    // ends of every candidate line, mostly of Latin text.
+    if (c < U'\u2E80') return false;
     const uint8_t script = unicode_script(c);
     return script == kScriptHan || script == kScriptHiragana || script == kScriptKatakana || c == U'\u30FC';
 }
@@ -62,12 +65,14 @@ bool is_upper_case(char32_t c) noexcept {
 // The character ending at `end` and its first byte.
 char32_t char_before(std::string_view text, std::size_t end, std::size_t& start) noexcept {
     start = end - 1;
+    if (static_cast<unsigned char>(text[start]) < 0x80) return static_cast<unsigned char>(text[start]);
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xc0) == 0x80) --start;
     std::size_t pos = start;
     return decode_utf8(text.substr(0, end), pos);
 }
 
 char32_t first_char(std::string_view text) noexcept {
+    if (!text.empty() && static_cast<unsigned char>(text[0]) < 0x80) return static_cast<unsigned char>(text[0]);
     std::size_t pos = 0;
     return decode_utf8(text, pos);
 }
@@ -86,12 +91,15 @@ bool in_set(char32_t c, std::initializer_list<char32_t> set) noexcept {
     return std::find(set.begin(), set.end(), c) != set.end();
 }
 
+// Both sets start at U+2018: most characters asked are told apart by that.
 bool is_opening_cjk_punctuation(char32_t c) noexcept {
+    if (c < U'\u2018') return false;
     return in_set(c, {U'\u2018', U'\u201C', U'\u3008', U'\u300A', U'\u300C', U'\u300E', U'\u3010', U'\u3014',
                       U'\u3016', U'\uFF08', U'\uFF3B', U'\uFF5B'});
 }
 
 bool is_closing_cjk_punctuation(char32_t c) noexcept {
+    if (c < U'\u2019') return false;
     return in_set(c, {U'\u2019', U'\u201D', U'\u3001', U'\u3002', U'\u3009', U'\u300B', U'\u300D', U'\u300F',
                       U'\u3011', U'\u3015', U'\u3017', U'\uFF01', U'\uFF09', U'\uFF0C', U'\uFF0E', U'\uFF1A',
                       U'\uFF1B', U'\uFF1F', U'\uFF3D', U'\uFF5D'});
@@ -227,47 +235,53 @@ struct LineBuilder {
 
     uint32_t index_of(const ParItemEntry& e) const noexcept { return static_cast<uint32_t>(&e - p.items.data()); }
 
-    void push_ref(const ParItemEntry& e) {
-        LineEntry entry;
-        entry.logical_index = index_of(e);
-        entry.ref = &e.item;
-        line.items.push_back(std::move(entry));
-    }
-    void push_owned(uint32_t index, ShapedText text) {
-        LineEntry entry;
+    // A new last entry, empty: entries are made in their slot, since a
+    // moved `ParItem` costs a visit of its variant.
+    LineEntry& push_entry(uint32_t index) {
+        line.items.push_back(LineEntry());
+        LineEntry& entry = line.items[line.items.size() - 1];
         entry.logical_index = index;
-        entry.owned.emplace(TextRun{std::move(text)});
-        line.items.push_back(std::move(entry));
+        return entry;
+    }
+    void push_ref(const ParItemEntry& e) { push_entry(index_of(e)).ref = &e.item; }
+    void push_owned(uint32_t index, ShapedText text) {
+        push_entry(index).owned.emplace(std::in_place_type<TextRun>, std::move(text));
+    }
+    // A copy of `text` as a new entry, for the caller to narrow.
+    ShapedText& push_copy(uint32_t index, const ShapedText& text) {
+        return std::get<TextRun>(push_entry(index).owned.emplace(std::in_place_type<TextRun>, text)).shaped;
     }
 
     // The item's glyphs [from, to) (absolute in its buffer) for the bytes
-    // [start, end), without reshaping.
-    ShapedText reuse(const ShapedText& item, std::size_t start, std::size_t end, uint32_t from, uint32_t to) const {
-        ShapedText out = item;
+    // [start, end), without reshaping, as a new entry.
+    void push_reused(uint32_t index, const ShapedText& item, std::size_t start, std::size_t end, uint32_t from,
+                     uint32_t to) {
+        ShapedText& out = push_copy(index, item);
         out.base = start;
         out.text = p.text.substr(start, end - start);
         shaped_text_keep(out, from, to);
-        return out;
     }
 
-    // The bytes [start, end) of the item shaped anew, or from the cache.
-    ShapedText reshape(uint32_t index, const ShapedText& item, std::size_t start, std::size_t end) {
+    // The bytes [start, end) of the item shaped anew, or from the cache, as
+    // a new entry.
+    void push_reshaped(uint32_t index, const ShapedText& item, std::size_t start, std::size_t end) {
         const PieceKey key{index, static_cast<uint32_t>(start), static_cast<uint32_t>(end), PieceKind::Reshape};
         auto it = cache.pieces.find(key);
         if (it != cache.pieces.end()) {
             ++cache.stats.reused;
-            return *it->second;
+            push_copy(index, *it->second);
+            return;
         }
         ++cache.stats.reshaped;
         ShapedText shaped = shape_range(engine, start, p.text.substr(start, end - start), item.styles, item.dir,
                                         item.lang, item.region);
-        cache.pieces.emplace(key, shaped);
-        return shaped;
+        push_copy(index, cache.pieces.emplace(key, std::move(shaped)).first->second.value());
     }
 
     // `find_safe_to_break` on the prepared item `index`, remembered.
     std::optional<std::size_t> safe_break(uint32_t index, const ShapedText& item, std::size_t offset) {
-        SafeBreakMemo& memo = cache.safe_breaks[(offset ^ (index * 31u)) % cache.safe_breaks.size()];
+        // The table's size is a power of two.
+        SafeBreakMemo& memo = cache.safe_breaks[(offset ^ (index * 31u)) & (cache.safe_breaks.size() - 1)];
         if (memo.item != index || memo.offset != offset) {
             const std::optional<std::size_t> found = find_safe_to_break(item, offset);
             memo = SafeBreakMemo{index, static_cast<uint32_t>(offset), found ? static_cast<int32_t>(*found) : -1};
@@ -286,8 +300,8 @@ struct LineBuilder {
         if (at_s && at_t) {
             const std::size_t lo = item.is_ltr() ? *at_s : *at_t;
             const std::size_t hi = item.is_ltr() ? *at_t : *at_s;
-            push_owned(index, reuse(item, s, t, item.begin + static_cast<uint32_t>(lo),
-                                    item.begin + static_cast<uint32_t>(std::max(lo, hi))));
+            push_reused(index, item, s, t, item.begin + static_cast<uint32_t>(lo),
+                        item.begin + static_cast<uint32_t>(std::max(lo, hi)));
             return;
         }
         const LogicalGlyphs g{item.glyphs(), item.is_ltr()};
@@ -307,7 +321,7 @@ struct LineBuilder {
             }
         }
         if (!head) {
-            push_owned(index, reshape(index, item, s, t));
+            push_reshaped(index, item, s, t);
             return;
         }
         std::size_t tail = *head;
@@ -324,12 +338,12 @@ struct LineBuilder {
                 }
             }
         }
-        if (head_byte > s) push_owned(index, reshape(index, item, s, head_byte));
+        if (head_byte > s) push_reshaped(index, item, s, head_byte);
         if (tail > *head) {
             const auto [from, to] = g.visual(*head, tail);
-            push_owned(index, reuse(item, head_byte, tail_byte, item.begin + from, item.begin + to));
+            push_reused(index, item, head_byte, tail_byte, item.begin + from, item.begin + to);
         }
-        if (t > tail_byte) push_owned(index, reshape(index, item, tail_byte, t));
+        if (t > tail_byte) push_reshaped(index, item, tail_byte, t);
     }
 
     // The entries of the visual run [rs, re), in logical order.
@@ -405,17 +419,28 @@ struct LineBuilder {
         }
     }
 
-    // The soft hyphen after the entry's text at `base`, from the cache when
-    // the entry comes from a prepared item.
-    std::optional<ShapedText> soft_hyphen(const LineEntry& entry, const ShapedText& text, std::size_t base,
-                                          bool cacheable) {
-        if (!cacheable) return create_hyphen(engine, p.config->fallback, text, base, true);
-        const PieceKey key{entry.logical_index, static_cast<uint32_t>(base), 0, PieceKind::SoftHyphen};
+    // The soft hyphen after the entry's text at `base` as a new last entry,
+    // from the cache when the entry comes from a prepared item. The entry is
+    // read before the line grows.
+    void push_soft_hyphen(const LineEntry& entry, const ShapedText& text, std::size_t base, bool cacheable) {
+        if (!cacheable) {
+            if (auto hyphen = create_hyphen(engine, p.config->fallback, text, base, true))
+                push_owned(kAppendedHyphenIndex, std::move(*hyphen));
+            return;
+        }
+        // Cached pieces stay where they are while the map grows.
+        const std::optional<ShapedText>& hyphen = cached_soft_hyphen(entry.logical_index, text, base);
+        if (hyphen) push_copy(kAppendedHyphenIndex, *hyphen);
+    }
+
+    const std::optional<ShapedText>& cached_soft_hyphen(uint32_t logical_index, const ShapedText& text,
+                                                        std::size_t base) {
+        const PieceKey key{logical_index, static_cast<uint32_t>(base), 0, PieceKind::SoftHyphen};
         auto it = cache.pieces.find(key);
         if (it != cache.pieces.end()) return it->second;
         // The font lookups are the item's; only the offset differs, so a
         // new offset copies the item's hyphen rather than asking the fonts.
-        const PieceKey template_key{entry.logical_index, 0, 0, PieceKind::SoftHyphenTemplate};
+        const PieceKey template_key{logical_index, 0, 0, PieceKind::SoftHyphenTemplate};
         auto tmpl = cache.pieces.find(template_key);
         if (tmpl == cache.pieces.end())
             tmpl = cache.pieces.emplace(template_key, create_hyphen(engine, p.config->fallback, text, 0, true)).first;
@@ -434,8 +459,7 @@ struct LineBuilder {
             }
             hyphen->buffer = std::move(buffer);
         }
-        cache.pieces.emplace(key, hyphen);
-        return hyphen;
+        return cache.pieces.emplace(key, std::move(hyphen)).first->second;
     }
 
     void compress_start(std::size_t start) {
@@ -504,12 +528,15 @@ struct LineBuilder {
         double fractions = 0;
         for (const LineEntry& entry : line.items) {
             const ParItem& item = entry.item();
-            width += par_item_natural_width(item).to_raw();
             if (const auto* run = std::get_if<TextRun>(&item)) {
+                width += shaped_text_width(run->shaped).to_raw();
                 stretch += shaped_text_stretchability(run->shaped).to_raw();
                 shrink += shaped_text_shrinkability(run->shaped).to_raw();
                 line.m.justifiables += shaped_text_justifiables(run->shaped);
-            } else if (const auto* fr = std::get_if<FractionalSpacing>(&item)) {
+                continue;
+            }
+            width += par_item_natural_width(item).to_raw();
+            if (const auto* fr = std::get_if<FractionalSpacing>(&item)) {
                 fractions += fr->fraction.get();
             } else if (const auto* sp = std::get_if<AbsoluteSpacing>(&item)) {
                 if (sp->amount.to_raw() < 0) line.m.negative_items = true;
@@ -590,8 +617,7 @@ BuiltLine build_line(Engine& engine, const PreparedParagraph& p, std::size_t sta
         if (const LineEntry* last = last_untagged(line)) {
             if (const ShapedText* last_text = text_of(*last)) {
                 const bool cacheable = !(repeated && last == &line.items[0]);
-                if (auto hyphen = b.soft_hyphen(*last, *last_text, b.trim.shaping_end, cacheable))
-                    b.push_owned(kAppendedHyphenIndex, std::move(*hyphen));
+                b.push_soft_hyphen(*last, *last_text, b.trim.shaping_end, cacheable);
             }
         }
     }

@@ -54,7 +54,9 @@ std::vector<BuiltLine> exact_pass(Engine& engine, const PreparedParagraph& p, co
     const double limit = bound + kBoundSlack;
     cached_breakpoints(p, cache, [&](std::size_t end, BreakOpportunity opportunity) {
         std::optional<double> lower;
-        std::optional<ExactEntry> best;
+        // The winner so far, in place: a line moved costs a visit per entry.
+        ExactEntry best;
+        bool found = false;
         for (std::size_t i = active; i < table.size(); ++i) {
             const std::size_t start = table[i].end;
             const bool unbreakable = start == prev_end;
@@ -66,10 +68,16 @@ std::vector<BuiltLine> exact_pass(Engine& engine, const PreparedParagraph& p, co
             if (r > 0 && !lower && !attempt.m.negative_items) lower = cost;
             const double total = nan_to_zero(table[i].total + cost);
             if (total > limit) continue;
-            if (!best || best->total >= total) best = ExactEntry{std::move(attempt), i, total, end};
+            if (!found || best.total >= total) {
+                best.line = std::move(attempt);
+                best.pred = i;
+                best.total = total;
+                best.end = end;
+                found = true;
+            }
         }
         if (opportunity.kind == BreakKind::Mandatory) active = table.size();
-        if (best) table.push_back(std::move(*best));
+        if (found) table.push_back(std::move(best));
         prev_end = end;
     });
     if (table.size() < 2 || table.back().end != p.text.size()) {
@@ -224,26 +232,43 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
         const bool shared_end = trimmed > prev_end;
         const Sums at_end = sums_to(trimmed);
         const std::size_t first = active;
-        for (std::size_t i = first; i < table.size(); ++i) {
-            const std::size_t start = table[i].end;
+        // The hottest loop of the optimiser: everything it reads is local,
+        // so that nothing it writes makes the compiler load it again.
+        const std::size_t count = table.size();
+        const Entry* const rows = table.data();
+        const Sums* const froms = starts.data();
+        const double min_ratio = metrics.min_ratio;
+        const double extra = hyphen ? hyphen_width : 0.0;
+        const double size = font_size;
+        const double room = available_raw;
+        // The penalties of this opportunity, by (unbreakable, dashes): they
+        // do not depend on the candidate's ratio.
+        double penalties[2][2];
+        for (int u = 0; u < 2; ++u)
+            for (int d = 0; d < 2; ++d)
+                penalties[u][d] = line_penalty(metrics, LineCostInput{opportunity, false, u == 1, d == 1});
+        std::size_t live = first;
+        for (std::size_t i = first; i < count; ++i) {
+            const std::size_t start = rows[i].end;
             const Sums hi = shared_end ? at_end : sums_to(end_without_white_space(p.text, start, end));
-            const Sums& lo = starts[i];
-            const double width = hi.width - lo.width + (hyphen ? hyphen_width : 0.0);
+            const Sums& lo = froms[i];
+            const double width = hi.width - lo.width + extra;
             const auto j = static_cast<std::size_t>(std::max(0.0, hi.justifiables - lo.justifiables));
-            const double r = line_stretch_ratio_raw(font_size, j, available_raw, width, hi.stretch - lo.stretch,
-                                                    hi.shrink - lo.shrink);
-            const bool dashes = hyphen && table[i].opportunity.kind == BreakKind::Hyphen;
-            const double cost =
-                line_cost(metrics, r, LineCostInput{opportunity, false, start == prev_end, dashes}, false);
-            if (r < metrics.min_ratio && i == active) active = i + 1;
-            const double total = nan_to_zero(table[i].total + cost);
+            const double r =
+                line_stretch_ratio_raw(size, j, room, width, hi.stretch - lo.stretch, hi.shrink - lo.shrink);
+            const bool dashes = hyphen && rows[i].opportunity.kind == BreakKind::Hyphen;
+            const double cost = line_cost_with_penalty(metrics, r, opportunity.kind, false, false,
+                                                       penalties[start == prev_end][dashes]);
+            if (r < min_ratio && i == live) live = i + 1;
+            const double total = nan_to_zero(rows[i].total + cost);
             line_check_not_nan(best_total);
             if (best == SIZE_MAX || best_total >= total) {
                 best = i;
                 best_total = total;
             }
         }
-        cache.stats.estimated += table.size() - first;
+        active = live;
+        cache.stats.estimated += count - first;
         if (opportunity.kind == BreakKind::Mandatory) active = table.size();
         if (best != SIZE_MAX) {
             table.push_back(Entry{best, best_total, end, opportunity, table[best].end == prev_end});

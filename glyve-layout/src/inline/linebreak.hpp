@@ -98,20 +98,10 @@ struct LineCostInput {
     bool consecutive_dash = false;
 };
 
-// (1 + badness + penalty)²; `exact` picks the overfull threshold and the
-// rule for free slack (approximately: any mandatory end that need not
-// shrink, justified or not).
-inline double line_cost(const BreakCostMetrics& metrics, double ratio, const LineCostInput& in, bool exact) {
-    line_check_not_nan(ratio);
-    const double threshold = exact ? metrics.min_ratio : metrics.min_approx_ratio;
+// The penalty part of a line's cost: runts, hyphens near a word's edge and
+// two dashed lines in a row, added in that order.
+inline double line_penalty(const BreakCostMetrics& metrics, const LineCostInput& in) noexcept {
     const BreakKind kind = in.opportunity.kind;
-    double badness = 0;
-    if (ratio < threshold) {
-        badness = 1'000'000;
-    } else {
-        const bool free_slack = kind == BreakKind::Mandatory && ratio >= 0 && (!exact || !in.justify);
-        if (!free_slack) badness = 100 * std::abs(ratio * ratio * ratio);
-    }
     double penalty = 0;
     if (in.unbreakable && kind == BreakKind::Mandatory) penalty += metrics.runt_cost;
     if (kind == BreakKind::Hyphen) {
@@ -121,8 +111,32 @@ inline double line_cost(const BreakCostMetrics& metrics, double ratio, const Lin
         penalty += (1 + 0.15 * near) * metrics.hyphen_cost;
     }
     if (in.consecutive_dash) penalty += metrics.hyphen_cost;
+    return penalty;
+}
+
+// (1 + badness + penalty)² of a line ending at a `kind` opportunity whose
+// penalty is known.
+inline double line_cost_with_penalty(const BreakCostMetrics& metrics, double ratio, BreakKind kind, bool justify,
+                                     bool exact, double penalty) {
+    line_check_not_nan(ratio);
+    const double threshold = exact ? metrics.min_ratio : metrics.min_approx_ratio;
+    double badness = 0;
+    if (ratio < threshold) {
+        badness = 1'000'000;
+    } else {
+        const bool free_slack = kind == BreakKind::Mandatory && ratio >= 0 && (!exact || !justify);
+        if (!free_slack) badness = 100 * std::abs(ratio * ratio * ratio);
+    }
     const double base = line_nan_to_zero(1 + badness + penalty);
     return line_nan_to_zero(base * base);
+}
+
+// (1 + badness + penalty)²; `exact` picks the overfull threshold and the
+// rule for free slack (approximately: any mandatory end that need not
+// shrink, justified or not). The approximate pass computes the penalties
+// once per opportunity and goes through `line_cost_with_penalty` itself.
+inline double line_cost(const BreakCostMetrics& metrics, double ratio, const LineCostInput& in, bool exact) {
+    return line_cost_with_penalty(metrics, ratio, in.opportunity.kind, in.justify, exact, line_penalty(metrics, in));
 }
 
 // The exact ratio and cost of a built line after one with `previous_dash`.
