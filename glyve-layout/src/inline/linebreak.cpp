@@ -54,14 +54,17 @@ std::vector<BuiltLine> exact_pass(Engine& engine, const PreparedParagraph& p, co
     const double limit = bound + kBoundSlack;
     cached_breakpoints(p, cache, [&](std::size_t end, BreakOpportunity opportunity) {
         std::optional<double> lower;
-        // The winner so far, in place: a line moved costs a visit per entry.
+        // The winner so far; it is built once it has won, unless measuring
+        // it built it already.
         ExactEntry best;
+        std::optional<BuiltLine> best_built;
         bool found = false;
+        std::optional<BuiltLine> built;
         for (std::size_t i = active; i < table.size(); ++i) {
             const std::size_t start = table[i].end;
             const bool unbreakable = start == prev_end;
             if (lower && table[i].total + *lower > limit) continue;
-            BuiltLine attempt = build_line(engine, p, start, end, opportunity, &table[i].line);
+            const LineSummary attempt = measure_line(engine, p, start, end, opportunity, &table[i].line, built);
             const auto [r, cost] = line_ratio_and_cost(config, metrics, table[i].line.dash, attempt, opportunity,
                                                        unbreakable, available);
             if (r < metrics.min_ratio && i == active) active = i + 1;
@@ -69,7 +72,7 @@ std::vector<BuiltLine> exact_pass(Engine& engine, const PreparedParagraph& p, co
             const double total = nan_to_zero(table[i].total + cost);
             if (total > limit) continue;
             if (!found || best.total >= total) {
-                best.line = std::move(attempt);
+                best_built = std::move(built);
                 best.pred = i;
                 best.total = total;
                 best.end = end;
@@ -77,7 +80,11 @@ std::vector<BuiltLine> exact_pass(Engine& engine, const PreparedParagraph& p, co
             }
         }
         if (opportunity.kind == BreakKind::Mandatory) active = table.size();
-        if (found) table.push_back(std::move(best));
+        if (found) {
+            if (best_built) best.line = std::move(*best_built);
+            else best.line = build_line(engine, p, table[best.pred].end, end, opportunity, &table[best.pred].line);
+            table.push_back(std::move(best));
+        }
         prev_end = end;
     });
     if (table.size() < 2 || table.back().end != p.text.size()) {
@@ -151,7 +158,7 @@ LineEstimates line_estimates(const PreparedParagraph& p) {
 void line_cost_nan_fault() { glyve_fault("float is NaN"); }
 
 std::pair<double, double> line_ratio_and_cost(const ParConfig& config, const BreakCostMetrics& metrics,
-                                              std::optional<LineEndDash> previous_dash, const BuiltLine& line,
+                                              std::optional<LineEndDash> previous_dash, const LineSummary& line,
                                               BreakOpportunity opportunity, bool unbreakable, Abs available) {
     const double r = line_stretch_ratio(config.font_size, line.m.justifiables, available, line.width,
                                         line.m.stretchability, line.m.shrinkability);
@@ -164,26 +171,39 @@ std::vector<BuiltLine> break_lines_simple(Engine& engine, const PreparedParagrap
     // have one or two.
     std::vector<BuiltLine> lines;
     std::size_t start = 0;
-    std::optional<BuiltLine> pending;
-    std::size_t pending_end = 0;
+    // The longest line that fits so far, measured; built once it is kept,
+    // unless measuring it built it already. Its previous line is still the
+    // last of `lines` then.
+    struct Pending {
+        std::size_t end = 0;
+        BreakOpportunity opportunity;
+        std::optional<BuiltLine> built;
+    };
+    std::optional<Pending> pending;
+    const auto keep = [&](std::size_t end, BreakOpportunity opportunity, std::optional<BuiltLine>& built) {
+        BuiltLine line = built ? std::move(*built)
+                               : build_line(engine, p, start, end, opportunity, lines.empty() ? nullptr : &lines.back());
+        lines.push_back(std::move(line));
+    };
+    std::optional<BuiltLine> built;
     cached_breakpoints(p, line_cache_of(p), [&](std::size_t end, BreakOpportunity opportunity) {
-        BuiltLine attempt = build_line(engine, p, start, end, opportunity, lines.empty() ? nullptr : &lines.back());
+        LineSummary attempt =
+            measure_line(engine, p, start, end, opportunity, lines.empty() ? nullptr : &lines.back(), built);
         if (!line_fits(attempt.width, available) && pending) {
-            lines.push_back(std::move(*pending));
+            keep(pending->end, pending->opportunity, pending->built);
+            start = pending->end;
             pending.reset();
-            start = pending_end;
-            attempt = build_line(engine, p, start, end, opportunity, &lines.back());
+            attempt = measure_line(engine, p, start, end, opportunity, &lines.back(), built);
         }
         if (opportunity.kind == BreakKind::Mandatory || !line_fits(attempt.width, available)) {
-            lines.push_back(std::move(attempt));
+            keep(end, opportunity, built);
             pending.reset();
             start = end;
         } else {
-            pending = std::move(attempt);
-            pending_end = end;
+            pending = Pending{end, opportunity, std::move(built)};
         }
     });
-    if (pending) lines.push_back(std::move(*pending));
+    if (pending) keep(pending->end, pending->opportunity, pending->built);
     return lines;
 }
 

@@ -8,11 +8,13 @@
 //      paragraph's bytes (constant time per candidate), then builds and
 //      costs its chosen lines exactly; the sum is an upper bound U on the
 //      best total (infinite when a chosen line is overfull);
-//   2. `break_lines` builds every candidate line, skipping a predecessor
-//      before building when its total plus the cost L of the first
-//      underfull candidate at this opportunity already exceeds U, and
-//      dropping a built one whose total does; when U pruned every way to the
-//      end it runs again unbounded.
+//   2. `break_lines` measures every candidate line exactly (`measure_line`,
+//      which builds only the uncommon ones), skipping a predecessor before
+//      measuring when its total plus the cost L of the first underfull
+//      candidate at this opportunity already exceeds U, and dropping a
+//      measured one whose total does; it builds the winner of each
+//      opportunity; when U pruned every way to the end it runs again
+//      unbounded.
 // In both passes `active`, the first live predecessor, moves on once the
 // line from it is overfull, a forced break closes everything before it, and
 // ties go to the later predecessor, so the layout is deterministic.
@@ -139,10 +141,16 @@ inline double line_cost(const BreakCostMetrics& metrics, double ratio, const Lin
     return line_cost_with_penalty(metrics, ratio, in.opportunity.kind, in.justify, exact, line_penalty(metrics, in));
 }
 
-// The exact ratio and cost of a built line after one with `previous_dash`.
+// The exact ratio and cost of a line after one with `previous_dash`.
 std::pair<double, double> line_ratio_and_cost(const ParConfig& config, const BreakCostMetrics& metrics,
-                                              std::optional<LineEndDash> previous_dash, const BuiltLine& line,
+                                              std::optional<LineEndDash> previous_dash, const LineSummary& line,
                                               BreakOpportunity opportunity, bool unbreakable, Abs available);
+inline std::pair<double, double> line_ratio_and_cost(const ParConfig& config, const BreakCostMetrics& metrics,
+                                                     std::optional<LineEndDash> previous_dash, const BuiltLine& line,
+                                                     BreakOpportunity opportunity, bool unbreakable, Abs available) {
+    return line_ratio_and_cost(config, metrics, previous_dash, line_summary_of(line), opportunity, unbreakable,
+                               available);
+}
 
 // Whether a line of `width` fits in `available`.
 inline bool line_fits(Abs width, Abs available) noexcept {

@@ -140,9 +140,12 @@ double unsealed_stretchability(const ShapedText& text);
 double unsealed_shrinkability(const ShapedText& text);
 std::size_t unsealed_justifiables(const ShapedText& text);
 
-inline double sealed_sum(const std::vector<double>& sums, const ShapedText& text) noexcept {
-    const double sum = sums[text.end] - sums[text.begin];
+inline double sealed_sum(const std::vector<double>& sums, uint32_t begin, uint32_t end) noexcept {
+    const double sum = sums[end] - sums[begin];
     return std::isnan(sum) ? 0.0 : sum;
+}
+inline double sealed_sum(const std::vector<double>& sums, const ShapedText& text) noexcept {
+    return sealed_sum(sums, text.begin, text.end);
 }
 } // namespace detail
 
