@@ -64,6 +64,10 @@ std::vector<BuiltLine> exact_pass(Engine& engine, const PreparedParagraph& p, co
             const std::size_t start = table[i].end;
             const bool unbreakable = start == prev_end;
             if (lower && table[i].total + *lower > limit) continue;
+            // A cost is never negative, so a predecessor whose total alone
+            // exceeds the best cannot win; it is measured only while it
+            // may still set `lower` or move `active`.
+            if (lower && found && i != active && table[i].total > best.total) continue;
             const LineSummary attempt = measure_line(engine, p, start, end, opportunity, &table[i].line, built);
             const auto [r, cost] = line_ratio_and_cost(config, metrics, table[i].line.dash, attempt, opportunity,
                                                        unbreakable, available);
@@ -242,6 +246,9 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
     const double hyphen_width = metrics.approx_hyphen_width.to_raw();
     const double font_size = config.font_size.to_raw();
     const double available_raw = available.to_raw();
+    // Beyond this excess per justifiable glyph a ratio clamps at 10.
+    const double half_em = nan_to_zero(font_size * 0.5);
+    const double clamp_excess = half_em > 0 && std::isfinite(half_em) ? 9.000001 * half_em : kInfinity;
     cached_breakpoints(p, cache, [&](std::size_t end, BreakOpportunity opportunity) {
         std::size_t best = SIZE_MAX;
         double best_total = 0;
@@ -264,21 +271,37 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
         // The penalties of this opportunity, by (unbreakable, dashes): they
         // do not depend on the candidate's ratio.
         double penalties[2][2];
-        for (int u = 0; u < 2; ++u)
-            for (int d = 0; d < 2; ++d)
+        double clamped_costs[2][2];
+        for (int u = 0; u < 2; ++u) {
+            for (int d = 0; d < 2; ++d) {
                 penalties[u][d] = line_penalty(metrics, LineCostInput{opportunity, false, u == 1, d == 1});
+                clamped_costs[u][d] =
+                    line_cost_with_penalty(metrics, 10.0, opportunity.kind, false, false, penalties[u][d]);
+            }
+        }
         std::size_t live = first;
         for (std::size_t i = first; i < count; ++i) {
+            // A cost is never negative, so a predecessor whose total alone
+            // exceeds the best cannot win; only the first live one must be
+            // costed, for `active`.
+            if (i != live && best != SIZE_MAX && rows[i].total > best_total) continue;
             const std::size_t start = rows[i].end;
             const Sums hi = shared_end ? at_end : sums_to(end_without_white_space(p.text, start, end));
             const Sums& lo = froms[i];
             const double width = hi.width - lo.width + extra;
             const auto j = static_cast<std::size_t>(std::max(0.0, hi.justifiables - lo.justifiables));
-            const double r =
-                line_stretch_ratio_raw(size, j, room, width, hi.stretch - lo.stretch, hi.shrink - lo.shrink);
             const bool dashes = hyphen && rows[i].opportunity.kind == BreakKind::Hyphen;
-            const double cost = line_cost_with_penalty(metrics, r, opportunity.kind, false, false,
-                                                       penalties[start == prev_end][dashes]);
+            const bool unbreakable = start == prev_end;
+            double r = 0;
+            double cost = 0;
+            if (line_ratio_clamps_at_ten(room - width, hi.stretch - lo.stretch, j, clamp_excess)) {
+                r = 10.0;
+                cost = clamped_costs[unbreakable][dashes];
+            } else {
+                r = line_stretch_ratio_raw(size, j, room, width, hi.stretch - lo.stretch, hi.shrink - lo.shrink);
+                cost = line_cost_with_penalty(metrics, r, opportunity.kind, false, false,
+                                              penalties[unbreakable][dashes]);
+            }
             if (r < min_ratio && i == live) live = i + 1;
             const double total = nan_to_zero(rows[i].total + cost);
             line_check_not_nan(best_total);

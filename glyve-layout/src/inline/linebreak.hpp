@@ -92,6 +92,24 @@ inline double line_stretch_ratio(Abs font_size, std::size_t j, Abs available, Ab
                                   stretchability.to_raw(), shrinkability.to_raw());
 }
 
+// Whether `line_stretch_ratio_raw` answers 10 (clamped) for a line whose
+// room exceeds its width by `delta`, with `stretchability` and `j`
+// justifiable glyphs, decided without its three divisions: most candidates
+// of the approximate pass are far too short to be set, and those divisions
+// are most of their time. `clamp_excess` is 9.000001 half-ems (infinite
+// when the half-em is not a positive number). True only with a margin that
+// no rounding of the ratio's steps can cross: the excess beyond the
+// stretchability is finite, above the tolerance, far above rounding
+// against the stretchability and above nine half-ems per glyph, so the
+// ratio passes 1 and then 10.
+inline bool line_ratio_clamps_at_ten(double delta, double stretchability, std::size_t j,
+                                     double clamp_excess) noexcept {
+    if (!(delta > 0.0001 * Abs::kRawPerPt) || !(stretchability >= 0)) return false;
+    const double excess = delta - stretchability;
+    if (!std::isfinite(excess) || !(excess > stretchability * 1e-12)) return false;
+    return excess > clamp_excess * static_cast<double>(j > 1 ? j : 1);
+}
+
 // What a line's cost reads besides its ratio.
 struct LineCostInput {
     BreakOpportunity opportunity;
