@@ -184,7 +184,12 @@ struct WordWalk {
     }
 
     void word(std::size_t start, std::string_view w, bool ascii) const {
-        const std::optional<HyphLang> lang = hyphenation_lang_at(p, start);
+        // The paragraph's language, when it has one, is every word's.
+        if (p.config->lang && !memo.paragraph_lang_known) {
+            memo.paragraph_lang = hyphenation_lang_at(p, start);
+            memo.paragraph_lang_known = true;
+        }
+        const std::optional<HyphLang> lang = p.config->lang ? memo.paragraph_lang : hyphenation_lang_at(p, start);
         if (!lang) return;
         std::size_t chars = 0;
         if (ascii) chars = w.size();
@@ -235,11 +240,10 @@ struct WordWalk {
 void hyphenate_stretch(const PreparedParagraph& p, std::size_t from, std::size_t to, BreakEmit emit, void* step,
                        HyphenMemo& memo) {
     const std::string_view stretch = p.text.substr(from, to - from);
-    if (!has_alphabetic(stretch)) return;
     const WordWalk walk{p, emit, step, memo};
-    // ASCII words come from a pure scan, so each is reported as it is found;
-    // the segmenter's words are gathered first, since the step may segment
-    // text itself.
+    // ASCII words come from a pure scan, so each is reported as it is found
+    // (a stretch without letters has none); the segmenter's words are
+    // gathered first, since the step may segment text itself.
     if (ascii_only(stretch)) {
         // Its pieces are letters only, so all alphabetic.
         ascii_alphabetic_words(stretch, [&](std::size_t a, std::size_t b) {
@@ -247,6 +251,7 @@ void hyphenate_stretch(const PreparedParagraph& p, std::size_t from, std::size_t
         });
         return;
     }
+    if (!has_alphabetic(stretch)) return;
     SmallVec<std::pair<std::size_t, std::size_t>, 16> words;
     word_boundaries(stretch, [&](std::size_t a, std::size_t b) {
         if (all_alphabetic(stretch.substr(a, b - a))) words.push_back({from + a, b - a});

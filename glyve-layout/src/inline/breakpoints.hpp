@@ -106,6 +106,9 @@ struct HyphenMemo {
         std::array<uint8_t, kPoints> before; // and the characters before it
     };
     std::array<Slot, kSlots> slots;
+    // The pattern language of a paragraph with a language, once asked.
+    std::optional<HyphLang> paragraph_lang;
+    bool paragraph_lang_known = false;
 };
 
 // Reports the hyphenation points of the words of [from, to).
