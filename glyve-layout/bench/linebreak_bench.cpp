@@ -4,8 +4,8 @@
 //   - `simple` takes at most 1 ms;
 //   - a candidate of at most four entries whose cuts are safe allocates
 //     nothing;
-//   - the candidates built and the pieces reshaped (and found again) in one
-//     optimised run are printed.
+//   - the candidates built, those measured without building them, and the
+//     pieces reshaped (and found again) in one optimised run are printed.
 // Every timed round starts with a cold line cache. Prints each median with
 // its figure and exits non-zero when one is missed. `--smoke` runs a few
 // rounds and checks nothing. Figures are taken from a Release configuration:
@@ -136,8 +136,10 @@ VELMO_BENCH_PROGRAM(linebreak_bench) {
         {"allocations per safe candidate", per_candidate, 0, ""},
         {"building a safe candidate", build_ns, -1, "ns"},
         {"lines built (simple)", static_cast<double>(simple_stats.built), -1, ""},
+        {"candidates measured unbuilt (simple)", static_cast<double>(simple_stats.measured), -1, ""},
         {"candidates estimated (optimized)", static_cast<double>(stats.estimated), -1, ""},
         {"candidates built (optimized)", static_cast<double>(stats.built), -1, ""},
+        {"candidates measured unbuilt (optimized)", static_cast<double>(stats.measured), -1, ""},
         {"pieces reshaped", static_cast<double>(stats.reshaped), -1, ""},
         {"pieces found again", static_cast<double>(stats.reused), -1, ""},
     });

@@ -160,39 +160,103 @@ std::vector<std::pair<std::size_t, std::size_t>> ascii_alphabetic_words_for_test
 
 namespace {
 
+uint64_t word_hash(std::string_view w) noexcept {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : w) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    return h ^ (h >> 29);
+}
+
 struct WordWalk {
     const PreparedParagraph& p;
     BreakEmit emit;
     void* step;
+    HyphenMemo& memo;
 
-    void word(std::size_t start, std::string_view w) const {
-        const std::optional<HyphLang> lang = hyphenation_lang_at(p, start);
+    // Reports the word's points that the paragraph allows at their offsets.
+    template <class Points>
+    void report(std::size_t start, std::size_t chars, std::size_t count, const Points& bytes,
+                const Points& before) const {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t offset = start + bytes[k];
+            if (!hyphenate_at_offset(p, offset)) continue;
+            emit(step, offset, BreakOpportunity::hyphen(before[k], chars - before[k]));
+        }
+    }
+
+    void word(std::size_t start, std::string_view w, bool ascii) const {
+        // The paragraph's language, when it has one, is every word's.
+        if (p.config->lang && !memo.paragraph_lang_known) {
+            memo.paragraph_lang = hyphenation_lang_at(p, start);
+            memo.paragraph_lang_known = true;
+        }
+        const std::optional<HyphLang> lang = p.config->lang ? memo.paragraph_lang : hyphenation_lang_at(p, start);
         if (!lang) return;
         std::size_t chars = 0;
-        for (std::size_t pos = 0; pos < w.size(); ++chars) decode_utf8(w, pos);
-        for_each_hyphen_point(w, *lang, [&](std::size_t byte, std::size_t before) {
-            const std::size_t offset = start + byte;
-            if (!hyphenate_at_offset(p, offset)) return;
+        if (ascii) chars = w.size();
+        else
+            for (std::size_t pos = 0; pos < w.size(); ++chars) decode_utf8(w, pos);
+        if (w.size() > 255) {
+            for_each_hyphen_point(w, *lang, [&](std::size_t byte, std::size_t before) {
+                const std::size_t offset = start + byte;
+                if (!hyphenate_at_offset(p, offset)) return;
+                if (ends_in_joiner(w.substr(0, byte))) return;
+                emit(step, offset, BreakOpportunity::hyphen(before, chars - before));
+            });
+            return;
+        }
+        // A word of at most 255 bytes: its points fit in bytes.
+        const uint64_t hash = word_hash(w);
+        HyphenMemo::Slot& slot = memo.slots[hash & (HyphenMemo::kSlots - 1)];
+        if (slot.set == lang->set && slot.hash == hash && slot.len == w.size() &&
+            p.text.compare(slot.word, slot.len, w) == 0) {
+            report(start, slot.chars, slot.count, slot.bytes, slot.before);
+            return;
+        }
+        std::array<uint8_t, 255> bytes;
+        std::array<uint8_t, 255> before;
+        std::size_t count = 0;
+        for_each_hyphen_point(w, *lang, [&](std::size_t byte, std::size_t chars_before) {
             if (ends_in_joiner(w.substr(0, byte))) return;
-            emit(step, offset, BreakOpportunity::hyphen(before, chars - before));
+            bytes[count] = static_cast<uint8_t>(byte);
+            before[count] = static_cast<uint8_t>(chars_before);
+            ++count;
         });
+        if (count <= HyphenMemo::kPoints) {
+            slot.set = lang->set;
+            slot.hash = hash;
+            slot.word = static_cast<uint32_t>(start);
+            slot.len = static_cast<uint8_t>(w.size());
+            slot.count = static_cast<uint8_t>(count);
+            slot.chars = static_cast<uint16_t>(chars);
+            std::copy_n(bytes.begin(), count, slot.bytes.begin());
+            std::copy_n(before.begin(), count, slot.before.begin());
+        }
+        report(start, chars, count, bytes, before);
     }
 };
 
 } // namespace
 
-void hyphenate_stretch(const PreparedParagraph& p, std::size_t from, std::size_t to, BreakEmit emit, void* step) {
+void hyphenate_stretch(const PreparedParagraph& p, std::size_t from, std::size_t to, BreakEmit emit, void* step,
+                       HyphenMemo& memo) {
     const std::string_view stretch = p.text.substr(from, to - from);
+    const WordWalk walk{p, emit, step, memo};
+    // ASCII words come from a pure scan, so each is reported as it is found
+    // (a stretch without letters has none); the segmenter's words are
+    // gathered first, since the step may segment text itself.
+    if (ascii_only(stretch)) {
+        // Its pieces are letters only, so all alphabetic.
+        ascii_alphabetic_words(stretch, [&](std::size_t a, std::size_t b) {
+            walk.word(from + a, p.text.substr(from + a, b - a), true);
+        });
+        return;
+    }
     if (!has_alphabetic(stretch)) return;
-    // The words are gathered first: the step may segment text itself.
     SmallVec<std::pair<std::size_t, std::size_t>, 16> words;
-    auto add = [&](std::size_t a, std::size_t b) {
+    word_boundaries(stretch, [&](std::size_t a, std::size_t b) {
         if (all_alphabetic(stretch.substr(a, b - a))) words.push_back({from + a, b - a});
-    };
-    if (ascii_only(stretch)) ascii_alphabetic_words(stretch, add);
-    else word_boundaries(stretch, add);
-    const WordWalk walk{p, emit, step};
-    for (const auto& [start, len] : words) walk.word(start, p.text.substr(start, len));
+    });
+    for (const auto& [start, len] : words) walk.word(start, p.text.substr(start, len), false);
 }
 
 } // namespace detail

@@ -23,6 +23,7 @@
 // is built, and the common per-opportunity path stays in this header. Links
 // and words go out of line through a plain trampoline.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -85,8 +86,34 @@ std::size_t link_breakpoints(std::string_view text, std::size_t last, BreakEmit 
 // shortcut the hyphenation walk takes instead of the word segmenter.
 std::vector<std::pair<std::size_t, std::size_t>> ascii_alphabetic_words_for_testing(std::string_view s);
 
+// The hyphenation points of the words one walk has met, by the word: prose
+// repeats its words, and each word's points cost a walk of the pattern
+// trie. Direct-mapped by a hash of the word, on the walk's stack; a slot
+// names its word by its first occurrence in the paragraph text.
+struct HyphenMemo {
+    static constexpr std::size_t kSlots = 128;
+    static constexpr std::size_t kPoints = 10; // words with more are not kept
+    struct Slot {
+        const HyphPatternSet* set = nullptr; // null: empty
+        // The rest is written before it is read: only the set tells an
+        // empty slot.
+        uint64_t hash;
+        uint32_t word;
+        uint8_t len;
+        uint8_t count;
+        uint16_t chars;
+        std::array<uint8_t, kPoints> bytes;  // each point's offset in the word
+        std::array<uint8_t, kPoints> before; // and the characters before it
+    };
+    std::array<Slot, kSlots> slots;
+    // The pattern language of a paragraph with a language, once asked.
+    std::optional<HyphLang> paragraph_lang;
+    bool paragraph_lang_known = false;
+};
+
 // Reports the hyphenation points of the words of [from, to).
-void hyphenate_stretch(const PreparedParagraph& p, std::size_t from, std::size_t to, BreakEmit emit, void* step);
+void hyphenate_stretch(const PreparedParagraph& p, std::size_t from, std::size_t to, BreakEmit emit, void* step,
+                       HyphenMemo& memo);
 
 // The line break class decides only for BK, CR, LF, NL and CM; printable
 // ASCII is none of them.
@@ -117,6 +144,7 @@ void line_breakpoints(const PreparedParagraph& p, Step&& step) {
     std::optional<std::string_view> lang;
     if (p.config->lang) lang = p.config->lang->view();
     LineBreakIter segments(text, line_segmenter_for(lang));
+    detail::HyphenMemo memo;
 
     std::size_t last = 0;
     for (;;) {
@@ -143,7 +171,7 @@ void line_breakpoints(const PreparedParagraph& p, Step&& step) {
             default: break;
             }
         }
-        if (hyphenate && last < at) detail::hyphenate_stretch(p, last, at, emit, ctx);
+        if (hyphenate && last < at) detail::hyphenate_stretch(p, last, at, emit, ctx, memo);
         step(at, opportunity);
         last = at;
     }

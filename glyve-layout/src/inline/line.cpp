@@ -45,6 +45,9 @@ namespace {
 constexpr std::size_t kSafeScan = 64;
 
 bool is_cj_char(char32_t c) noexcept {
+    // Han, Hiragana and Katakana all lie at U+2E80 or above; asked at both
+    // ends of every candidate line, mostly of Latin text.
+    if (c < U'\u2E80') return false;
     const uint8_t script = unicode_script(c);
     return script == kScriptHan || script == kScriptHiragana || script == kScriptKatakana || c == U'\u30FC';
 }
@@ -62,12 +65,14 @@ bool is_upper_case(char32_t c) noexcept {
 // The character ending at `end` and its first byte.
 char32_t char_before(std::string_view text, std::size_t end, std::size_t& start) noexcept {
     start = end - 1;
+    if (static_cast<unsigned char>(text[start]) < 0x80) return static_cast<unsigned char>(text[start]);
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xc0) == 0x80) --start;
     std::size_t pos = start;
     return decode_utf8(text.substr(0, end), pos);
 }
 
 char32_t first_char(std::string_view text) noexcept {
+    if (!text.empty() && static_cast<unsigned char>(text[0]) < 0x80) return static_cast<unsigned char>(text[0]);
     std::size_t pos = 0;
     return decode_utf8(text, pos);
 }
@@ -86,12 +91,15 @@ bool in_set(char32_t c, std::initializer_list<char32_t> set) noexcept {
     return std::find(set.begin(), set.end(), c) != set.end();
 }
 
+// Both sets start at U+2018: most characters asked are told apart by that.
 bool is_opening_cjk_punctuation(char32_t c) noexcept {
+    if (c < U'\u2018') return false;
     return in_set(c, {U'\u2018', U'\u201C', U'\u3008', U'\u300A', U'\u300C', U'\u300E', U'\u3010', U'\u3014',
                       U'\u3016', U'\uFF08', U'\uFF3B', U'\uFF5B'});
 }
 
 bool is_closing_cjk_punctuation(char32_t c) noexcept {
+    if (c < U'\u2019') return false;
     return in_set(c, {U'\u2019', U'\u201D', U'\u3001', U'\u3002', U'\u3009', U'\u300B', U'\u300D', U'\u300F',
                       U'\u3011', U'\u3015', U'\u3017', U'\uFF01', U'\uFF09', U'\uFF0C', U'\uFF0E', U'\uFF1A',
                       U'\uFF1B', U'\uFF1F', U'\uFF3D', U'\uFF5D'});
@@ -217,6 +225,124 @@ struct LogicalGlyphs {
     }
 };
 
+// `find_safe_to_break` on the prepared item `index`, remembered.
+std::optional<std::size_t> safe_break_of(LineCache& cache, uint32_t index, const ShapedText& item,
+                                         std::size_t offset) {
+    // The table's size is a power of two.
+    SafeBreakMemo& memo = cache.safe_breaks[(offset ^ (index * 31u)) & (cache.safe_breaks.size() - 1)];
+    if (memo.item != index || memo.offset != offset) {
+        const std::optional<std::size_t> found = find_safe_to_break(item, offset);
+        memo = SafeBreakMemo{index, static_cast<uint32_t>(offset), found ? static_cast<int32_t>(*found) : -1};
+    }
+    if (memo.index < 0) return std::nullopt;
+    return static_cast<std::size_t>(memo.index);
+}
+
+// The soft hyphen after the text of item `logical_index` at `base`, made
+// from `text` (that item's, or a piece of it: the hyphen reads only its
+// styles, direction and language) and cached.
+const std::optional<ShapedText>& cached_soft_hyphen(Engine& engine, const PreparedParagraph& p, LineCache& cache,
+                                                    uint32_t logical_index, const ShapedText& text, std::size_t base) {
+    const PieceKey key{logical_index, static_cast<uint32_t>(base), 0, PieceKind::SoftHyphen};
+    auto it = cache.pieces.find(key);
+    if (it != cache.pieces.end()) return it->second;
+    // The font lookups are the item's; only the offset differs, so a
+    // new offset copies the item's hyphen rather than asking the fonts.
+    const PieceKey template_key{logical_index, 0, 0, PieceKind::SoftHyphenTemplate};
+    auto tmpl = cache.pieces.find(template_key);
+    if (tmpl == cache.pieces.end())
+        tmpl = cache.pieces.emplace(template_key, create_hyphen(engine, p.config->fallback, text, 0, true)).first;
+    std::optional<ShapedText> hyphen;
+    if (tmpl->second) {
+        hyphen = *tmpl->second;
+        hyphen->base = base;
+        // One glyph sums in order as fast as it looks up, so the copy
+        // stays unsealed and skips the four sum arrays.
+        auto buffer = make_counted<GlyphBuffer>();
+        buffer->glyphs = tmpl->second->buffer->glyphs;
+        buffer->fonts = tmpl->second->buffer->fonts;
+        for (ShapedGlyph& g : buffer->glyphs) {
+            g.range_start = static_cast<uint32_t>(base);
+            g.range_end = static_cast<uint32_t>(base + hyphen->text.size());
+        }
+        hyphen->buffer = std::move(buffer);
+    }
+    return cache.pieces.emplace(key, std::move(hyphen)).first->second;
+}
+
+// What a line's ends decide before its items are collected.
+struct LineHead {
+    bool justify = false;
+    std::optional<LineEndDash> dash;
+    bool append_hyphen = false;
+    LineTrim trim;
+};
+
+LineHead line_head(const PreparedParagraph& p, std::size_t start, std::size_t end, BreakKind kind) {
+    const std::string_view text = p.text.substr(start, end - start);
+    LineHead head;
+    head.justify = ends_with(text, "\u2028") || (p.config->justify && kind != BreakKind::Mandatory);
+    if (kind == BreakKind::Hyphen || ends_with(text, "\u00AD")) {
+        head.dash = LineEndDash::SoftHyphen;
+        head.append_hyphen = true;
+    } else if (!text.empty()) {
+        if (text.back() == '-') head.dash = LineEndDash::HardHyphen;
+        else if (ends_with(text, "\u2013") || ends_with(text, "\u2014")) head.dash = LineEndDash::EnEmDash;
+    }
+    head.trim = trim_line(p.text, start, end, kind);
+    return head;
+}
+
+// The measures, summed over a line's entries in order.
+struct MeasureSums {
+    double width = 0;
+    double stretch = 0;
+    double shrink = 0;
+    double fractions = 0;
+    std::size_t justifiables = 0;
+    bool negative_items = false;
+
+    void add_text(const ShapedText& text) {
+        width += shaped_text_width(text).to_raw();
+        stretch += shaped_text_stretchability(text).to_raw();
+        shrink += shaped_text_shrinkability(text).to_raw();
+        justifiables += shaped_text_justifiables(text);
+    }
+    // The glyphs [begin, end) of a sealed buffer, as a text keeping them
+    // would add them.
+    void add_sealed(const GlyphBuffer& b, uint32_t begin, uint32_t end) {
+        width += detail::sealed_sum(b.width_sums, begin, end);
+        stretch += detail::sealed_sum(b.stretch_sums, begin, end);
+        shrink += detail::sealed_sum(b.shrink_sums, begin, end);
+        justifiables += b.justifiable_sums[end] - b.justifiable_sums[begin];
+    }
+    void add(const ParItem& item) {
+        if (const auto* run = std::get_if<TextRun>(&item)) {
+            add_text(run->shaped);
+            return;
+        }
+        width += par_item_natural_width(item).to_raw();
+        if (const auto* fr = std::get_if<FractionalSpacing>(&item)) {
+            fractions += fr->fraction.get();
+        } else if (const auto* sp = std::get_if<AbsoluteSpacing>(&item)) {
+            if (sp->amount.to_raw() < 0) negative_items = true;
+        } else if (std::holds_alternative<InlineFrame>(item)) {
+            if (par_item_natural_width(item).to_raw() < 0) negative_items = true;
+        }
+    }
+    // `last` is the last glyph of the last entry that is not a tag, when
+    // that entry is text with glyphs.
+    void finish(Abs& out_width, LineMeasures& m, const ShapedGlyph* last) const {
+        out_width = Abs::from_raw(finite_or_zero(width));
+        m.stretchability = Abs::from_raw(finite_or_zero(stretch));
+        m.shrinkability = Abs::from_raw(finite_or_zero(shrink));
+        m.fractions = Fraction::of(finite_or_zero(fractions));
+        m.justifiables = justifiables;
+        m.negative_items = negative_items;
+        if (last && m.justifiables > 0 && (is_cj_glyph(*last) || is_cjk_punctuation(*last))) --m.justifiables;
+    }
+};
+
 struct LineBuilder {
     Engine& engine;
     const PreparedParagraph& p;
@@ -227,53 +353,51 @@ struct LineBuilder {
 
     uint32_t index_of(const ParItemEntry& e) const noexcept { return static_cast<uint32_t>(&e - p.items.data()); }
 
-    void push_ref(const ParItemEntry& e) {
-        LineEntry entry;
-        entry.logical_index = index_of(e);
-        entry.ref = &e.item;
-        line.items.push_back(std::move(entry));
-    }
-    void push_owned(uint32_t index, ShapedText text) {
-        LineEntry entry;
+    // A new last entry, empty: entries are made in their slot, since a
+    // moved `ParItem` costs a visit of its variant.
+    LineEntry& push_entry(uint32_t index) {
+        line.items.push_back(LineEntry());
+        LineEntry& entry = line.items[line.items.size() - 1];
         entry.logical_index = index;
-        entry.owned.emplace(TextRun{std::move(text)});
-        line.items.push_back(std::move(entry));
+        return entry;
+    }
+    void push_ref(const ParItemEntry& e) { push_entry(index_of(e)).ref = &e.item; }
+    void push_owned(uint32_t index, ShapedText text) {
+        push_entry(index).owned.emplace(std::in_place_type<TextRun>, std::move(text));
+    }
+    // A copy of `text` as a new entry, for the caller to narrow.
+    ShapedText& push_copy(uint32_t index, const ShapedText& text) {
+        return std::get<TextRun>(push_entry(index).owned.emplace(std::in_place_type<TextRun>, text)).shaped;
     }
 
     // The item's glyphs [from, to) (absolute in its buffer) for the bytes
-    // [start, end), without reshaping.
-    ShapedText reuse(const ShapedText& item, std::size_t start, std::size_t end, uint32_t from, uint32_t to) const {
-        ShapedText out = item;
+    // [start, end), without reshaping, as a new entry.
+    void push_reused(uint32_t index, const ShapedText& item, std::size_t start, std::size_t end, uint32_t from,
+                     uint32_t to) {
+        ShapedText& out = push_copy(index, item);
         out.base = start;
         out.text = p.text.substr(start, end - start);
         shaped_text_keep(out, from, to);
-        return out;
     }
 
-    // The bytes [start, end) of the item shaped anew, or from the cache.
-    ShapedText reshape(uint32_t index, const ShapedText& item, std::size_t start, std::size_t end) {
+    // The bytes [start, end) of the item shaped anew, or from the cache, as
+    // a new entry.
+    void push_reshaped(uint32_t index, const ShapedText& item, std::size_t start, std::size_t end) {
         const PieceKey key{index, static_cast<uint32_t>(start), static_cast<uint32_t>(end), PieceKind::Reshape};
         auto it = cache.pieces.find(key);
         if (it != cache.pieces.end()) {
             ++cache.stats.reused;
-            return *it->second;
+            push_copy(index, *it->second);
+            return;
         }
         ++cache.stats.reshaped;
         ShapedText shaped = shape_range(engine, start, p.text.substr(start, end - start), item.styles, item.dir,
                                         item.lang, item.region);
-        cache.pieces.emplace(key, shaped);
-        return shaped;
+        push_copy(index, cache.pieces.emplace(key, std::move(shaped)).first->second.value());
     }
 
-    // `find_safe_to_break` on the prepared item `index`, remembered.
     std::optional<std::size_t> safe_break(uint32_t index, const ShapedText& item, std::size_t offset) {
-        SafeBreakMemo& memo = cache.safe_breaks[(offset ^ (index * 31u)) % cache.safe_breaks.size()];
-        if (memo.item != index || memo.offset != offset) {
-            const std::optional<std::size_t> found = find_safe_to_break(item, offset);
-            memo = SafeBreakMemo{index, static_cast<uint32_t>(offset), found ? static_cast<int32_t>(*found) : -1};
-        }
-        if (memo.index < 0) return std::nullopt;
-        return static_cast<std::size_t>(memo.index);
+        return safe_break_of(cache, index, item, offset);
     }
 
     // A cut text item: glyphs between two safe points are reused; otherwise
@@ -286,8 +410,8 @@ struct LineBuilder {
         if (at_s && at_t) {
             const std::size_t lo = item.is_ltr() ? *at_s : *at_t;
             const std::size_t hi = item.is_ltr() ? *at_t : *at_s;
-            push_owned(index, reuse(item, s, t, item.begin + static_cast<uint32_t>(lo),
-                                    item.begin + static_cast<uint32_t>(std::max(lo, hi))));
+            push_reused(index, item, s, t, item.begin + static_cast<uint32_t>(lo),
+                        item.begin + static_cast<uint32_t>(std::max(lo, hi)));
             return;
         }
         const LogicalGlyphs g{item.glyphs(), item.is_ltr()};
@@ -307,7 +431,7 @@ struct LineBuilder {
             }
         }
         if (!head) {
-            push_owned(index, reshape(index, item, s, t));
+            push_reshaped(index, item, s, t);
             return;
         }
         std::size_t tail = *head;
@@ -324,12 +448,12 @@ struct LineBuilder {
                 }
             }
         }
-        if (head_byte > s) push_owned(index, reshape(index, item, s, head_byte));
+        if (head_byte > s) push_reshaped(index, item, s, head_byte);
         if (tail > *head) {
             const auto [from, to] = g.visual(*head, tail);
-            push_owned(index, reuse(item, head_byte, tail_byte, item.begin + from, item.begin + to));
+            push_reused(index, item, head_byte, tail_byte, item.begin + from, item.begin + to);
         }
-        if (t > tail_byte) push_owned(index, reshape(index, item, tail_byte, t));
+        if (t > tail_byte) push_reshaped(index, item, tail_byte, t);
     }
 
     // The entries of the visual run [rs, re), in logical order.
@@ -405,37 +529,18 @@ struct LineBuilder {
         }
     }
 
-    // The soft hyphen after the entry's text at `base`, from the cache when
-    // the entry comes from a prepared item.
-    std::optional<ShapedText> soft_hyphen(const LineEntry& entry, const ShapedText& text, std::size_t base,
-                                          bool cacheable) {
-        if (!cacheable) return create_hyphen(engine, p.config->fallback, text, base, true);
-        const PieceKey key{entry.logical_index, static_cast<uint32_t>(base), 0, PieceKind::SoftHyphen};
-        auto it = cache.pieces.find(key);
-        if (it != cache.pieces.end()) return it->second;
-        // The font lookups are the item's; only the offset differs, so a
-        // new offset copies the item's hyphen rather than asking the fonts.
-        const PieceKey template_key{entry.logical_index, 0, 0, PieceKind::SoftHyphenTemplate};
-        auto tmpl = cache.pieces.find(template_key);
-        if (tmpl == cache.pieces.end())
-            tmpl = cache.pieces.emplace(template_key, create_hyphen(engine, p.config->fallback, text, 0, true)).first;
-        std::optional<ShapedText> hyphen;
-        if (tmpl->second) {
-            hyphen = *tmpl->second;
-            hyphen->base = base;
-            // One glyph sums in order as fast as it looks up, so the copy
-            // stays unsealed and skips the four sum arrays.
-            auto buffer = make_counted<GlyphBuffer>();
-            buffer->glyphs = tmpl->second->buffer->glyphs;
-            buffer->fonts = tmpl->second->buffer->fonts;
-            for (ShapedGlyph& g : buffer->glyphs) {
-                g.range_start = static_cast<uint32_t>(base);
-                g.range_end = static_cast<uint32_t>(base + hyphen->text.size());
-            }
-            hyphen->buffer = std::move(buffer);
+    // The soft hyphen after the entry's text at `base` as a new last entry,
+    // from the cache when the entry comes from a prepared item. The entry is
+    // read before the line grows.
+    void push_soft_hyphen(const LineEntry& entry, const ShapedText& text, std::size_t base, bool cacheable) {
+        if (!cacheable) {
+            if (auto hyphen = create_hyphen(engine, p.config->fallback, text, base, true))
+                push_owned(kAppendedHyphenIndex, std::move(*hyphen));
+            return;
         }
-        cache.pieces.emplace(key, hyphen);
-        return hyphen;
+        // Cached pieces stay where they are while the map grows.
+        const std::optional<ShapedText>& hyphen = cached_soft_hyphen(engine, p, cache, entry.logical_index, text, base);
+        if (hyphen) push_copy(kAppendedHyphenIndex, *hyphen);
     }
 
     void compress_start(std::size_t start) {
@@ -498,36 +603,14 @@ struct LineBuilder {
     }
 
     void measure() {
-        double width = 0;
-        double stretch = 0;
-        double shrink = 0;
-        double fractions = 0;
-        for (const LineEntry& entry : line.items) {
-            const ParItem& item = entry.item();
-            width += par_item_natural_width(item).to_raw();
-            if (const auto* run = std::get_if<TextRun>(&item)) {
-                stretch += shaped_text_stretchability(run->shaped).to_raw();
-                shrink += shaped_text_shrinkability(run->shaped).to_raw();
-                line.m.justifiables += shaped_text_justifiables(run->shaped);
-            } else if (const auto* fr = std::get_if<FractionalSpacing>(&item)) {
-                fractions += fr->fraction.get();
-            } else if (const auto* sp = std::get_if<AbsoluteSpacing>(&item)) {
-                if (sp->amount.to_raw() < 0) line.m.negative_items = true;
-            } else if (std::holds_alternative<InlineFrame>(item)) {
-                if (par_item_natural_width(item).to_raw() < 0) line.m.negative_items = true;
-            }
-        }
-        line.width = Abs::from_raw(finite_or_zero(width));
-        line.m.stretchability = Abs::from_raw(finite_or_zero(stretch));
-        line.m.shrinkability = Abs::from_raw(finite_or_zero(shrink));
-        line.m.fractions = Fraction::of(finite_or_zero(fractions));
+        MeasureSums sums;
+        for (const LineEntry& entry : line.items) sums.add(entry.item());
+        const ShapedGlyph* last_glyph = nullptr;
         if (const LineEntry* last = last_untagged(line)) {
             const ShapedText* text = text_of(*last);
-            if (text && text->len() > 0 && line.m.justifiables > 0) {
-                const ShapedGlyph& g = text->glyphs().back();
-                if (is_cj_glyph(g) || is_cjk_punctuation(g)) --line.m.justifiables;
-            }
+            if (text && text->len() > 0) last_glyph = &text->glyphs().back();
         }
+        sums.finish(line.width, line.m, last_glyph);
     }
 };
 
@@ -551,22 +634,16 @@ BuiltLine build_line(Engine& engine, const PreparedParagraph& p, std::size_t sta
     LineCache& cache = line_cache_of(p);
     ++cache.stats.built;
     const std::string_view text = p.text.substr(start, end - start);
-    const BreakKind kind = opportunity.kind;
+    const LineHead head = line_head(p, start, end, opportunity.kind);
 
     BuiltLine line;
     line.start = start;
     line.end = end;
-    line.justify = ends_with(text, "\u2028") || (p.config->justify && kind != BreakKind::Mandatory);
-    bool append_hyphen = false;
-    if (kind == BreakKind::Hyphen || ends_with(text, "\u00AD")) {
-        line.dash = LineEndDash::SoftHyphen;
-        append_hyphen = true;
-    } else if (!text.empty()) {
-        if (text.back() == '-') line.dash = LineEndDash::HardHyphen;
-        else if (ends_with(text, "\u2013") || ends_with(text, "\u2014")) line.dash = LineEndDash::EnEmDash;
-    }
+    line.justify = head.justify;
+    line.dash = head.dash;
+    const bool append_hyphen = head.append_hyphen;
 
-    LineBuilder b{engine, p, cache, line, trim_line(p.text, start, end, kind), std::nullopt};
+    LineBuilder b{engine, p, cache, line, head.trim, std::nullopt};
 
     bool repeated = false;
     if (previous && previous->dash == LineEndDash::HardHyphen) {
@@ -590,8 +667,7 @@ BuiltLine build_line(Engine& engine, const PreparedParagraph& p, std::size_t sta
         if (const LineEntry* last = last_untagged(line)) {
             if (const ShapedText* last_text = text_of(*last)) {
                 const bool cacheable = !(repeated && last == &line.items[0]);
-                if (auto hyphen = b.soft_hyphen(*last, *last_text, b.trim.shaping_end, cacheable))
-                    b.push_owned(kAppendedHyphenIndex, std::move(*hyphen));
+                b.push_soft_hyphen(*last, *last_text, b.trim.shaping_end, cacheable);
             }
         }
     }
@@ -609,6 +685,98 @@ BuiltLine build_line(Engine& engine, const PreparedParagraph& p, std::size_t sta
     b.fix_last_glyph();
     b.measure();
     return line;
+}
+
+
+namespace {
+
+// The summary `build_line` would give, for the lines that are one text item
+// cut at safe points (or uncut), perhaps with an appended soft hyphen: none
+// for any other line. Each test below stands for a step of `build_line`
+// that could add, change or reorder an entry; the sums are the ones its
+// entries would add, in the same order.
+std::optional<LineSummary> measure_plain_line(Engine& engine, const PreparedParagraph& p, std::size_t start,
+                                              std::size_t end, BreakOpportunity opportunity, const BuiltLine* previous) {
+    if (start >= end || end > p.text.size()) return std::nullopt;
+    // Visual reordering, a hyphen repeated at the start, the last glyph
+    // losing its adjustability.
+    if (p.bidi || p.config->dir == Dir::Rtl) return std::nullopt;
+    if (previous && previous->dash == LineEndDash::HardHyphen) return std::nullopt;
+    const Limits<Length>& tracking = p.config->justification_limits.tracking;
+    if (!tracking.min.is_zero() || !tracking.max.is_zero()) return std::nullopt;
+    // One text item with glyphs of its own sums.
+    const std::span<const ParItemEntry> items = p.items_of(start, end);
+    if (items.size() != 1) return std::nullopt;
+    const ParItemEntry& e = items[0];
+    const auto* run = std::get_if<TextRun>(&e.item);
+    if (!run) return std::nullopt;
+    const ShapedText& item = run->shaped;
+    if (!item.buffer || !item.buffer->sealed || !item.is_ltr()) return std::nullopt;
+
+    const LineHead head = line_head(p, start, end, opportunity.kind);
+    const std::size_t s = std::max(start, e.range.start);
+    const std::size_t t = std::min({end, e.range.end, head.trim.shaping_end});
+    if (s >= t) return std::nullopt;
+    // CJK compression at either edge.
+    const std::size_t layout_end = head.trim.layout_end;
+    if (start < layout_end) {
+        const bool cjk_latin = p.config->cjk_latin_spacing;
+        const char32_t first = first_char(p.text.substr(start, layout_end - start));
+        if (is_opening_cjk_punctuation(first) || (cjk_latin && is_cj_char(first))) return std::nullopt;
+        std::size_t from = 0;
+        const char32_t last = char_before(p.text, layout_end, from);
+        if (is_closing_cjk_punctuation(last) || (cjk_latin && is_cj_char(last))) return std::nullopt;
+    }
+
+    LineCache& cache = line_cache_of(p);
+    const auto index = static_cast<uint32_t>(&e - p.items.data());
+    uint32_t begin = item.begin;
+    uint32_t stop = item.end;
+    if (s != e.range.start || t != e.range.end) {
+        const std::optional<std::size_t> at_s = safe_break_of(cache, index, item, s);
+        const std::optional<std::size_t> at_t = safe_break_of(cache, index, item, t);
+        if (!at_s || !at_t) return std::nullopt;
+        begin = item.begin + static_cast<uint32_t>(*at_s);
+        stop = item.begin + static_cast<uint32_t>(std::max(*at_s, *at_t));
+    }
+    // Trailing spaces are shaped with their word but take no room.
+    if (layout_end < end) {
+        const std::span<const ShapedGlyph> glyphs =
+            std::span<const ShapedGlyph>(item.buffer->glyphs).subspan(begin, stop - begin);
+        const auto k = std::partition_point(glyphs.begin(), glyphs.end(),
+                                            [&](const ShapedGlyph& g) { return g.range_start < layout_end; });
+        stop = std::max(begin, begin + static_cast<uint32_t>(k - glyphs.begin()));
+    }
+
+    MeasureSums sums;
+    sums.add_sealed(*item.buffer, begin, stop);
+    const ShapedGlyph* last_glyph = stop > begin ? &item.buffer->glyphs[stop - 1] : nullptr;
+    if (head.append_hyphen) {
+        // The text entry is the line's last: its hyphen is cacheable.
+        const std::optional<ShapedText>& hyphen =
+            cached_soft_hyphen(engine, p, cache, index, item, head.trim.shaping_end);
+        if (hyphen) {
+            sums.add_text(*hyphen);
+            last_glyph = hyphen->len() > 0 ? &hyphen->glyphs().back() : nullptr;
+        }
+    }
+    LineSummary out;
+    out.justify = head.justify;
+    out.dash = head.dash;
+    sums.finish(out.width, out.m, last_glyph);
+    ++cache.stats.measured;
+    return out;
+}
+
+} // namespace
+
+LineSummary measure_line(Engine& engine, const PreparedParagraph& p, std::size_t start, std::size_t end,
+                         BreakOpportunity opportunity, const BuiltLine* previous, std::optional<BuiltLine>& built) {
+    built.reset();
+    if (std::optional<LineSummary> plain = measure_plain_line(engine, p, start, end, opportunity, previous))
+        return *plain;
+    built.emplace(build_line(engine, p, start, end, opportunity, previous));
+    return line_summary_of(*built);
 }
 
 } // namespace glyve

@@ -7,9 +7,10 @@
 // CJK punctuation at the edges compressed, and the measures the breakers
 // and commit read.
 //
-// The breakers build a candidate for every live predecessor at every
-// opportunity, so the common candidate must cost no allocation and no
-// shaping:
+// The breakers measure a candidate for every live predecessor at every
+// opportunity (`measure_line`, which builds only the uncommon ones) and
+// build the lines they keep, so a line built must cost no allocation and no
+// shaping in the common case:
 //   - an uncut item is referenced; a cut `TextRun` is an owned copy that
 //     shares the item's `GlyphBuffer` with a narrower kept range (one count
 //     increment);
@@ -92,6 +93,24 @@ struct BuiltLine {
 BuiltLine build_line(Engine& engine, const PreparedParagraph& p, std::size_t start, std::size_t end,
                      BreakOpportunity opportunity, const BuiltLine* previous);
 
+// What the breakers cost a candidate by: a line's measures.
+struct LineSummary {
+    Abs width;
+    bool justify = false;
+    std::optional<LineEndDash> dash;
+    LineMeasures m;
+};
+inline LineSummary line_summary_of(const BuiltLine& line) { return {line.width, line.justify, line.dash, line.m}; }
+
+// The summary of the line `build_line` makes of the same arguments. Most
+// candidates are one text item cut at safe points, perhaps with an appended
+// soft hyphen and no CJK at their edges: those are measured from the
+// item's sums without building anything, and `built` is left empty; any
+// other line is built and left in `built`. The breakers build only the
+// lines they keep.
+LineSummary measure_line(Engine& engine, const PreparedParagraph& p, std::size_t start, std::size_t end,
+                         BreakOpportunity opportunity, const BuiltLine* previous, std::optional<BuiltLine>& built);
+
 // Whether a hard hyphen ending a line in `lang` is repeated at the start of
 // the next line, whose text is `next_line`.
 bool repeats_hard_hyphen(const Lang& lang, std::string_view next_line) noexcept;
@@ -99,6 +118,7 @@ bool repeats_hard_hyphen(const Lang& lang, std::string_view next_line) noexcept;
 // What line building did on `p` so far, for the benchmark's figures.
 struct LineBuildStats {
     std::size_t built = 0;     // lines
+    std::size_t measured = 0;  // candidates measured without building them
     std::size_t estimated = 0; // candidates costed from prefix sums
     std::size_t reshaped = 0; // pieces shaped anew (cache misses)
     std::size_t reused = 0;   // pieces found in the cache

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "glyve-layout/src/inline/breakpoints.hpp"
 #include "glyve-layout/src/inline/hyphenate.hpp"
 #include "glyve-layout/src/inline/shaping.hpp"
 #include "glyve-layout/src/inline/testing/par_builder.hpp"
@@ -318,6 +319,79 @@ std::vector<FlatGlyph> flat(const ShapedText& t) {
 // Every hyphenation point of the corpus, in a sentence, as the end of one
 // line and the start of the next: the line's glyphs equal the slice shaped
 // whole.
+// Every candidate between two opportunities at most a dozen apart, after
+// no line and after a hard-hyphenated one: what `measure_line` answers is
+// what the line `build_line` makes measures, to the bit, whether it built
+// the line or not.
+TEST(MeasureLine, EqualsTheBuiltLinesMeasures) {
+    struct Case {
+        const char* name;
+        void (*make)(ParBuilder&);
+        bool plain; // some candidates must be measured without building
+    };
+    const Case cases[] = {
+        {"hyphenated, justified", [](ParBuilder& b) {
+             b.run("Typesetting arranges the composition of hyphenation and justified paragraphs\u00AD "
+                   "into lines; well-known words break, the quick brown fox jumps over the lazy dog.")
+                 .justify()
+                 .hyphenate();
+         }, true},
+        {"ragged, two items and a frame", [](ParBuilder& b) {
+             b.family = "open sans";
+             b.run("one two three ").frame(6, 4).run(" four five six seven").spacing(2, true).run(" eight nine");
+         }, true},
+        {"Polish hard hyphens", [](ParBuilder& b) { b.run("bia\u0142o-czerwony flaga bia\u0142o-czerwona", "pl"); },
+         true},
+        {"Japanese", [](ParBuilder& b) { b.run("\u300C\u3042\u3044\u300D\u3046\u3048 abc \u4E2D\u6587\u5B57\uFF0C\u5B57", "ja"); },
+         false},
+        {"mixed directions", [](ParBuilder& b) { b.run("ab \u05E9\u05DC\u05D5\u05DD cd \u05E2\u05D5\u05DC\u05DD ef"); },
+         false},
+        {"tracking limits", [](ParBuilder& b) { b.tracking(-0.01, 0.01).run("one two three four five six"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParBuilder b;
+        c.make(b);
+        const PreparedParagraph p = b.prepare();
+        std::vector<std::pair<std::size_t, BreakOpportunity>> opps{{0, BreakOpportunity::normal()}};
+        line_breakpoints(p, [&](std::size_t at, BreakOpportunity o) { opps.emplace_back(at, o); });
+        std::size_t compared = 0;
+        for (std::size_t i = 0; i < opps.size(); ++i) {
+            // A line ending in a hard hyphen, when there is one, to follow.
+            std::optional<BuiltLine> hard;
+            for (std::size_t k = 1; k < i && !hard; ++k) {
+                BuiltLine line = build_line(b.host.engine, p, opps[k - 1].first, opps[k].first, opps[k].second, nullptr);
+                if (line.dash == LineEndDash::HardHyphen) hard = std::move(line);
+            }
+            for (std::size_t j = i + 1; j < opps.size() && j <= i + 12; ++j) {
+                const BuiltLine* const previouses[] = {nullptr, hard ? &*hard : nullptr};
+                for (const BuiltLine* previous : previouses) {
+                    const std::size_t start = opps[i].first, end = opps[j].first;
+                    std::optional<BuiltLine> built;
+                    const LineSummary got = measure_line(b.host.engine, p, start, end, opps[j].second, previous, built);
+                    const BuiltLine want = build_line(b.host.engine, p, start, end, opps[j].second, previous);
+                    EXPECT_EQ(got.width.to_raw(), want.width.to_raw()) << start << ".." << end;
+                    EXPECT_EQ(got.justify, want.justify);
+                    EXPECT_EQ(got.dash, want.dash);
+                    EXPECT_EQ(got.m.stretchability.to_raw(), want.m.stretchability.to_raw());
+                    EXPECT_EQ(got.m.shrinkability.to_raw(), want.m.shrinkability.to_raw());
+                    EXPECT_EQ(got.m.justifiables, want.m.justifiables);
+                    EXPECT_EQ(got.m.fractions.get(), want.m.fractions.get());
+                    EXPECT_EQ(got.m.negative_items, want.m.negative_items);
+                    if (built) {
+                        EXPECT_EQ(built->width.to_raw(), want.width.to_raw());
+                    }
+                    ++compared;
+                }
+            }
+        }
+        EXPECT_GT(compared, 10u);
+        if (c.plain) {
+            EXPECT_GT(line_build_stats(p).measured, 0u);
+        }
+    }
+}
+
 TEST(BuildLine, PartialReshapeEqualsWholeSliceReshape) {
     const std::vector<std::string> words = corpus_words();
     ASSERT_GE(words.size(), 300u);

@@ -54,22 +54,41 @@ std::vector<BuiltLine> exact_pass(Engine& engine, const PreparedParagraph& p, co
     const double limit = bound + kBoundSlack;
     cached_breakpoints(p, cache, [&](std::size_t end, BreakOpportunity opportunity) {
         std::optional<double> lower;
-        std::optional<ExactEntry> best;
+        // The winner so far; it is built once it has won, unless measuring
+        // it built it already.
+        ExactEntry best;
+        std::optional<BuiltLine> best_built;
+        bool found = false;
+        std::optional<BuiltLine> built;
         for (std::size_t i = active; i < table.size(); ++i) {
             const std::size_t start = table[i].end;
             const bool unbreakable = start == prev_end;
             if (lower && table[i].total + *lower > limit) continue;
-            BuiltLine attempt = build_line(engine, p, start, end, opportunity, &table[i].line);
+            // A cost is never negative, so a predecessor whose total alone
+            // exceeds the best cannot win; it is measured only while it
+            // may still set `lower` or move `active`.
+            if (lower && found && i != active && table[i].total > best.total) continue;
+            const LineSummary attempt = measure_line(engine, p, start, end, opportunity, &table[i].line, built);
             const auto [r, cost] = line_ratio_and_cost(config, metrics, table[i].line.dash, attempt, opportunity,
                                                        unbreakable, available);
             if (r < metrics.min_ratio && i == active) active = i + 1;
             if (r > 0 && !lower && !attempt.m.negative_items) lower = cost;
             const double total = nan_to_zero(table[i].total + cost);
             if (total > limit) continue;
-            if (!best || best->total >= total) best = ExactEntry{std::move(attempt), i, total, end};
+            if (!found || best.total >= total) {
+                best_built = std::move(built);
+                best.pred = i;
+                best.total = total;
+                best.end = end;
+                found = true;
+            }
         }
         if (opportunity.kind == BreakKind::Mandatory) active = table.size();
-        if (best) table.push_back(std::move(*best));
+        if (found) {
+            if (best_built) best.line = std::move(*best_built);
+            else best.line = build_line(engine, p, table[best.pred].end, end, opportunity, &table[best.pred].line);
+            table.push_back(std::move(best));
+        }
         prev_end = end;
     });
     if (table.size() < 2 || table.back().end != p.text.size()) {
@@ -143,7 +162,7 @@ LineEstimates line_estimates(const PreparedParagraph& p) {
 void line_cost_nan_fault() { glyve_fault("float is NaN"); }
 
 std::pair<double, double> line_ratio_and_cost(const ParConfig& config, const BreakCostMetrics& metrics,
-                                              std::optional<LineEndDash> previous_dash, const BuiltLine& line,
+                                              std::optional<LineEndDash> previous_dash, const LineSummary& line,
                                               BreakOpportunity opportunity, bool unbreakable, Abs available) {
     const double r = line_stretch_ratio(config.font_size, line.m.justifiables, available, line.width,
                                         line.m.stretchability, line.m.shrinkability);
@@ -156,26 +175,39 @@ std::vector<BuiltLine> break_lines_simple(Engine& engine, const PreparedParagrap
     // have one or two.
     std::vector<BuiltLine> lines;
     std::size_t start = 0;
-    std::optional<BuiltLine> pending;
-    std::size_t pending_end = 0;
+    // The longest line that fits so far, measured; built once it is kept,
+    // unless measuring it built it already. Its previous line is still the
+    // last of `lines` then.
+    struct Pending {
+        std::size_t end = 0;
+        BreakOpportunity opportunity;
+        std::optional<BuiltLine> built;
+    };
+    std::optional<Pending> pending;
+    const auto keep = [&](std::size_t end, BreakOpportunity opportunity, std::optional<BuiltLine>& built) {
+        BuiltLine line = built ? std::move(*built)
+                               : build_line(engine, p, start, end, opportunity, lines.empty() ? nullptr : &lines.back());
+        lines.push_back(std::move(line));
+    };
+    std::optional<BuiltLine> built;
     cached_breakpoints(p, line_cache_of(p), [&](std::size_t end, BreakOpportunity opportunity) {
-        BuiltLine attempt = build_line(engine, p, start, end, opportunity, lines.empty() ? nullptr : &lines.back());
+        LineSummary attempt =
+            measure_line(engine, p, start, end, opportunity, lines.empty() ? nullptr : &lines.back(), built);
         if (!line_fits(attempt.width, available) && pending) {
-            lines.push_back(std::move(*pending));
+            keep(pending->end, pending->opportunity, pending->built);
+            start = pending->end;
             pending.reset();
-            start = pending_end;
-            attempt = build_line(engine, p, start, end, opportunity, &lines.back());
+            attempt = measure_line(engine, p, start, end, opportunity, &lines.back(), built);
         }
         if (opportunity.kind == BreakKind::Mandatory || !line_fits(attempt.width, available)) {
-            lines.push_back(std::move(attempt));
+            keep(end, opportunity, built);
             pending.reset();
             start = end;
         } else {
-            pending = std::move(attempt);
-            pending_end = end;
+            pending = Pending{end, opportunity, std::move(built)};
         }
     });
-    if (pending) lines.push_back(std::move(*pending));
+    if (pending) keep(pending->end, pending->opportunity, pending->built);
     return lines;
 }
 
@@ -214,6 +246,9 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
     const double hyphen_width = metrics.approx_hyphen_width.to_raw();
     const double font_size = config.font_size.to_raw();
     const double available_raw = available.to_raw();
+    // Beyond this excess per justifiable glyph a ratio clamps at 10.
+    const double half_em = nan_to_zero(font_size * 0.5);
+    const double clamp_excess = half_em > 0 && std::isfinite(half_em) ? 9.000001 * half_em : kInfinity;
     cached_breakpoints(p, cache, [&](std::size_t end, BreakOpportunity opportunity) {
         std::size_t best = SIZE_MAX;
         double best_total = 0;
@@ -224,26 +259,59 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
         const bool shared_end = trimmed > prev_end;
         const Sums at_end = sums_to(trimmed);
         const std::size_t first = active;
-        for (std::size_t i = first; i < table.size(); ++i) {
-            const std::size_t start = table[i].end;
+        // The hottest loop of the optimiser: everything it reads is local,
+        // so that nothing it writes makes the compiler load it again.
+        const std::size_t count = table.size();
+        const Entry* const rows = table.data();
+        const Sums* const froms = starts.data();
+        const double min_ratio = metrics.min_ratio;
+        const double extra = hyphen ? hyphen_width : 0.0;
+        const double size = font_size;
+        const double room = available_raw;
+        // The penalties of this opportunity, by (unbreakable, dashes): they
+        // do not depend on the candidate's ratio.
+        double penalties[2][2];
+        double clamped_costs[2][2];
+        for (int u = 0; u < 2; ++u) {
+            for (int d = 0; d < 2; ++d) {
+                penalties[u][d] = line_penalty(metrics, LineCostInput{opportunity, false, u == 1, d == 1});
+                clamped_costs[u][d] =
+                    line_cost_with_penalty(metrics, 10.0, opportunity.kind, false, false, penalties[u][d]);
+            }
+        }
+        std::size_t live = first;
+        for (std::size_t i = first; i < count; ++i) {
+            // A cost is never negative, so a predecessor whose total alone
+            // exceeds the best cannot win; only the first live one must be
+            // costed, for `active`.
+            if (i != live && best != SIZE_MAX && rows[i].total > best_total) continue;
+            const std::size_t start = rows[i].end;
             const Sums hi = shared_end ? at_end : sums_to(end_without_white_space(p.text, start, end));
-            const Sums& lo = starts[i];
-            const double width = hi.width - lo.width + (hyphen ? hyphen_width : 0.0);
+            const Sums& lo = froms[i];
+            const double width = hi.width - lo.width + extra;
             const auto j = static_cast<std::size_t>(std::max(0.0, hi.justifiables - lo.justifiables));
-            const double r = line_stretch_ratio_raw(font_size, j, available_raw, width, hi.stretch - lo.stretch,
-                                                    hi.shrink - lo.shrink);
-            const bool dashes = hyphen && table[i].opportunity.kind == BreakKind::Hyphen;
-            const double cost =
-                line_cost(metrics, r, LineCostInput{opportunity, false, start == prev_end, dashes}, false);
-            if (r < metrics.min_ratio && i == active) active = i + 1;
-            const double total = nan_to_zero(table[i].total + cost);
+            const bool dashes = hyphen && rows[i].opportunity.kind == BreakKind::Hyphen;
+            const bool unbreakable = start == prev_end;
+            double r = 0;
+            double cost = 0;
+            if (line_ratio_clamps_at_ten(room - width, hi.stretch - lo.stretch, j, clamp_excess)) {
+                r = 10.0;
+                cost = clamped_costs[unbreakable][dashes];
+            } else {
+                r = line_stretch_ratio_raw(size, j, room, width, hi.stretch - lo.stretch, hi.shrink - lo.shrink);
+                cost = line_cost_with_penalty(metrics, r, opportunity.kind, false, false,
+                                              penalties[unbreakable][dashes]);
+            }
+            if (r < min_ratio && i == live) live = i + 1;
+            const double total = nan_to_zero(rows[i].total + cost);
             line_check_not_nan(best_total);
             if (best == SIZE_MAX || best_total >= total) {
                 best = i;
                 best_total = total;
             }
         }
-        cache.stats.estimated += table.size() - first;
+        active = live;
+        cache.stats.estimated += count - first;
         if (opportunity.kind == BreakKind::Mandatory) active = table.size();
         if (best != SIZE_MAX) {
             table.push_back(Entry{best, best_total, end, opportunity, table[best].end == prev_end});

@@ -8,11 +8,13 @@
 //      paragraph's bytes (constant time per candidate), then builds and
 //      costs its chosen lines exactly; the sum is an upper bound U on the
 //      best total (infinite when a chosen line is overfull);
-//   2. `break_lines` builds every candidate line, skipping a predecessor
-//      before building when its total plus the cost L of the first
-//      underfull candidate at this opportunity already exceeds U, and
-//      dropping a built one whose total does; when U pruned every way to the
-//      end it runs again unbounded.
+//   2. `break_lines` measures every candidate line exactly (`measure_line`,
+//      which builds only the uncommon ones), skipping a predecessor before
+//      measuring when its total plus the cost L of the first underfull
+//      candidate at this opportunity already exceeds U, and dropping a
+//      measured one whose total does; it builds the winner of each
+//      opportunity; when U pruned every way to the end it runs again
+//      unbounded.
 // In both passes `active`, the first live predecessor, moves on once the
 // line from it is overfull, a forced break closes everything before it, and
 // ties go to the later predecessor, so the layout is deterministic.
@@ -90,6 +92,24 @@ inline double line_stretch_ratio(Abs font_size, std::size_t j, Abs available, Ab
                                   stretchability.to_raw(), shrinkability.to_raw());
 }
 
+// Whether `line_stretch_ratio_raw` answers 10 (clamped) for a line whose
+// room exceeds its width by `delta`, with `stretchability` and `j`
+// justifiable glyphs, decided without its three divisions: most candidates
+// of the approximate pass are far too short to be set, and those divisions
+// are most of their time. `clamp_excess` is 9.000001 half-ems (infinite
+// when the half-em is not a positive number). True only with a margin that
+// no rounding of the ratio's steps can cross: the excess beyond the
+// stretchability is finite, above the tolerance, far above rounding
+// against the stretchability and above nine half-ems per glyph, so the
+// ratio passes 1 and then 10.
+inline bool line_ratio_clamps_at_ten(double delta, double stretchability, std::size_t j,
+                                     double clamp_excess) noexcept {
+    if (!(delta > 0.0001 * Abs::kRawPerPt) || !(stretchability >= 0)) return false;
+    const double excess = delta - stretchability;
+    if (!std::isfinite(excess) || !(excess > stretchability * 1e-12)) return false;
+    return excess > clamp_excess * static_cast<double>(j > 1 ? j : 1);
+}
+
 // What a line's cost reads besides its ratio.
 struct LineCostInput {
     BreakOpportunity opportunity;
@@ -98,20 +118,10 @@ struct LineCostInput {
     bool consecutive_dash = false;
 };
 
-// (1 + badness + penalty)²; `exact` picks the overfull threshold and the
-// rule for free slack (approximately: any mandatory end that need not
-// shrink, justified or not).
-inline double line_cost(const BreakCostMetrics& metrics, double ratio, const LineCostInput& in, bool exact) {
-    line_check_not_nan(ratio);
-    const double threshold = exact ? metrics.min_ratio : metrics.min_approx_ratio;
+// The penalty part of a line's cost: runts, hyphens near a word's edge and
+// two dashed lines in a row, added in that order.
+inline double line_penalty(const BreakCostMetrics& metrics, const LineCostInput& in) noexcept {
     const BreakKind kind = in.opportunity.kind;
-    double badness = 0;
-    if (ratio < threshold) {
-        badness = 1'000'000;
-    } else {
-        const bool free_slack = kind == BreakKind::Mandatory && ratio >= 0 && (!exact || !in.justify);
-        if (!free_slack) badness = 100 * std::abs(ratio * ratio * ratio);
-    }
     double penalty = 0;
     if (in.unbreakable && kind == BreakKind::Mandatory) penalty += metrics.runt_cost;
     if (kind == BreakKind::Hyphen) {
@@ -121,14 +131,44 @@ inline double line_cost(const BreakCostMetrics& metrics, double ratio, const Lin
         penalty += (1 + 0.15 * near) * metrics.hyphen_cost;
     }
     if (in.consecutive_dash) penalty += metrics.hyphen_cost;
+    return penalty;
+}
+
+// (1 + badness + penalty)² of a line ending at a `kind` opportunity whose
+// penalty is known.
+inline double line_cost_with_penalty(const BreakCostMetrics& metrics, double ratio, BreakKind kind, bool justify,
+                                     bool exact, double penalty) {
+    line_check_not_nan(ratio);
+    const double threshold = exact ? metrics.min_ratio : metrics.min_approx_ratio;
+    double badness = 0;
+    if (ratio < threshold) {
+        badness = 1'000'000;
+    } else {
+        const bool free_slack = kind == BreakKind::Mandatory && ratio >= 0 && (!exact || !justify);
+        if (!free_slack) badness = 100 * std::abs(ratio * ratio * ratio);
+    }
     const double base = line_nan_to_zero(1 + badness + penalty);
     return line_nan_to_zero(base * base);
 }
 
-// The exact ratio and cost of a built line after one with `previous_dash`.
+// (1 + badness + penalty)²; `exact` picks the overfull threshold and the
+// rule for free slack (approximately: any mandatory end that need not
+// shrink, justified or not). The approximate pass computes the penalties
+// once per opportunity and goes through `line_cost_with_penalty` itself.
+inline double line_cost(const BreakCostMetrics& metrics, double ratio, const LineCostInput& in, bool exact) {
+    return line_cost_with_penalty(metrics, ratio, in.opportunity.kind, in.justify, exact, line_penalty(metrics, in));
+}
+
+// The exact ratio and cost of a line after one with `previous_dash`.
 std::pair<double, double> line_ratio_and_cost(const ParConfig& config, const BreakCostMetrics& metrics,
-                                              std::optional<LineEndDash> previous_dash, const BuiltLine& line,
+                                              std::optional<LineEndDash> previous_dash, const LineSummary& line,
                                               BreakOpportunity opportunity, bool unbreakable, Abs available);
+inline std::pair<double, double> line_ratio_and_cost(const ParConfig& config, const BreakCostMetrics& metrics,
+                                                     std::optional<LineEndDash> previous_dash, const BuiltLine& line,
+                                                     BreakOpportunity opportunity, bool unbreakable, Abs available) {
+    return line_ratio_and_cost(config, metrics, previous_dash, line_summary_of(line), opportunity, unbreakable,
+                               available);
+}
 
 // Whether a line of `width` fits in `available`.
 inline bool line_fits(Abs width, Abs available) noexcept {

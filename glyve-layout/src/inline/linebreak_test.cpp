@@ -157,6 +157,36 @@ TEST(LineStretchRatio, TableOfCases) {
             << c.available << " " << c.width;
 }
 
+// The approximate pass's shortcut never says 10 where the ratio is not:
+// seeded values around the clamping edge, for several sizes and glyph
+// counts, stretchabilities of zero included.
+TEST(LineStretchRatio, ClampShortcutAgreesWithTheRatio) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int taken = 0;
+    for (const double size : {1.0, 10.5 * Abs::kRawPerPt, 11 * Abs::kRawPerPt, 1e6}) {
+        const double half = size * 0.5;
+        const double clamp_excess = 9.000001 * half;
+        for (int k = 0; k < 20000; ++k) {
+            const std::size_t j = static_cast<std::size_t>(unit(rng) * 40);
+            const double stretch = k % 5 == 0 ? 0.0 : unit(rng) * 50 * size;
+            // Excesses from well below to well above nine half-ems per glyph.
+            const double per = 9 * half * (0.999 + 0.002 * unit(rng));
+            const double delta = stretch + per * static_cast<double>(j > 1 ? j : 1);
+            const double available = 400 * size;
+            const double width = available - delta;
+            if (line_ratio_clamps_at_ten(available - width, stretch, j, clamp_excess)) {
+                ++taken;
+                EXPECT_EQ(line_stretch_ratio_raw(size, j, available, width, stretch, stretch), 10.0)
+                    << size << " " << j << " " << stretch << " " << delta;
+            }
+        }
+    }
+    EXPECT_GT(taken, 1000);
+    EXPECT_FALSE(line_ratio_clamps_at_ten(-5, 0, 3, 1));
+    EXPECT_FALSE(line_ratio_clamps_at_ten(100, 0, 3, std::numeric_limits<double>::infinity()));
+}
+
 TEST(BreakLines, OptimizedLastLineAndRuntCosts) {
     ParBuilder b;
     b.run("aa bb cc").optimized();

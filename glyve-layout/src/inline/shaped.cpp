@@ -18,17 +18,12 @@ double glyph_shrink(const ShapedGlyph& g) noexcept {
     return finite_or_zero((s[0].get() + s[1].get()) * g.size.to_raw());
 }
 
-// In order over [begin, end) when the buffer is not sealed, else a lookup.
+// In order over [begin, end) of a buffer that is not sealed.
 template <class F>
-double kept_sum(const ShapedText& text, const std::vector<double> GlyphBuffer::*sums, F&& each) {
-    if (!text.buffer) return 0;
+double in_order_sum(const ShapedText& text, F&& each) {
     const GlyphBuffer& b = *text.buffer;
     double sum = 0;
-    if (b.sealed) {
-        sum = (b.*sums)[text.end] - (b.*sums)[text.begin];
-    } else {
-        for (uint32_t i = text.begin; i < text.end; ++i) sum += each(b.glyphs[i]);
-    }
+    for (uint32_t i = text.begin; i < text.end; ++i) sum += each(b.glyphs[i]);
     return std::isnan(sum) ? 0.0 : sum;
 }
 
@@ -73,22 +68,18 @@ std::vector<ShapedGlyph>& copy_glyphs(ShapedText& text) {
     return buffer.glyphs;
 }
 
-Abs shaped_text_width(const ShapedText& text) {
-    return Abs::from_raw(kept_sum(text, &GlyphBuffer::width_sums, glyph_width));
-}
-Abs shaped_text_stretchability(const ShapedText& text) {
-    return Abs::from_raw(kept_sum(text, &GlyphBuffer::stretch_sums, glyph_stretch));
-}
-Abs shaped_text_shrinkability(const ShapedText& text) {
-    return Abs::from_raw(kept_sum(text, &GlyphBuffer::shrink_sums, glyph_shrink));
-}
-std::size_t shaped_text_justifiables(const ShapedText& text) {
-    if (!text.buffer) return 0;
+namespace detail {
+
+double unsealed_width(const ShapedText& text) { return in_order_sum(text, glyph_width); }
+double unsealed_stretchability(const ShapedText& text) { return in_order_sum(text, glyph_stretch); }
+double unsealed_shrinkability(const ShapedText& text) { return in_order_sum(text, glyph_shrink); }
+std::size_t unsealed_justifiables(const ShapedText& text) {
     const GlyphBuffer& b = *text.buffer;
-    if (b.sealed) return b.justifiable_sums[text.end] - b.justifiable_sums[text.begin];
     std::size_t n = 0;
     for (uint32_t i = text.begin; i < text.end; ++i) n += b.glyphs[i].is_justifiable ? 1 : 0;
     return n;
 }
+
+} // namespace detail
 
 } // namespace glyve

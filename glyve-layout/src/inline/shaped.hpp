@@ -133,12 +133,47 @@ void shaped_text_keep(ShapedText& text, uint32_t begin, uint32_t end);
 // writing; the buffer is unsealed until `glyph_buffer_seal`.
 std::vector<ShapedGlyph>& copy_glyphs(ShapedText& text);
 
+namespace detail {
+// In order over the kept glyphs, for a buffer that is not sealed.
+double unsealed_width(const ShapedText& text);
+double unsealed_stretchability(const ShapedText& text);
+double unsealed_shrinkability(const ShapedText& text);
+std::size_t unsealed_justifiables(const ShapedText& text);
+
+inline double sealed_sum(const std::vector<double>& sums, uint32_t begin, uint32_t end) noexcept {
+    const double sum = sums[end] - sums[begin];
+    return std::isnan(sum) ? 0.0 : sum;
+}
+inline double sealed_sum(const std::vector<double>& sums, const ShapedText& text) noexcept {
+    return sealed_sum(sums, text.begin, text.end);
+}
+} // namespace detail
+
 // The measures of the kept glyphs: advance × size summed (a product that is
 // NaN or infinite counts 0), the summed stretchability and shrinkability
-// (both sides, × size) and the justifiable count.
-Abs shaped_text_width(const ShapedText& text);
-Abs shaped_text_stretchability(const ShapedText& text);
-Abs shaped_text_shrinkability(const ShapedText& text);
-std::size_t shaped_text_justifiables(const ShapedText& text);
+// (both sides, × size) and the justifiable count. Inline, since line
+// building asks all four for every candidate line: a sealed buffer answers
+// with two lookups each.
+inline Abs shaped_text_width(const ShapedText& text) {
+    if (!text.buffer) return Abs::zero();
+    if (text.buffer->sealed) return Abs::from_raw(detail::sealed_sum(text.buffer->width_sums, text));
+    return Abs::from_raw(detail::unsealed_width(text));
+}
+inline Abs shaped_text_stretchability(const ShapedText& text) {
+    if (!text.buffer) return Abs::zero();
+    if (text.buffer->sealed) return Abs::from_raw(detail::sealed_sum(text.buffer->stretch_sums, text));
+    return Abs::from_raw(detail::unsealed_stretchability(text));
+}
+inline Abs shaped_text_shrinkability(const ShapedText& text) {
+    if (!text.buffer) return Abs::zero();
+    if (text.buffer->sealed) return Abs::from_raw(detail::sealed_sum(text.buffer->shrink_sums, text));
+    return Abs::from_raw(detail::unsealed_shrinkability(text));
+}
+inline std::size_t shaped_text_justifiables(const ShapedText& text) {
+    if (!text.buffer) return 0;
+    const GlyphBuffer& b = *text.buffer;
+    if (b.sealed) return b.justifiable_sums[text.end] - b.justifiable_sums[text.begin];
+    return detail::unsealed_justifiables(text);
+}
 
 } // namespace glyve

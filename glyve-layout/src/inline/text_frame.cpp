@@ -51,8 +51,12 @@ DrawnRange drawn_range(const ShapedText& text) {
 }
 
 // The text's measure over the kept glyphs: the largest top and bottom.
+// `font` is left with the handle of the last glyph's font, which the first
+// run takes over: a handle made counts up a font that every page worker
+// shares.
 std::pair<double, double> measure_text(const ShapedText& text, Engine& engine, const TopEdge& top_edge,
-                                       const BottomEdge& bottom_edge, Abs size, bool no_glyphs) {
+                                       const BottomEdge& bottom_edge, Abs size, bool no_glyphs,
+                                       std::optional<Font>& font) {
     double top = 0, bottom = 0;
     if (no_glyphs) {
         const FontFamilies families = style_get_text_fonts(text.styles);
@@ -67,7 +71,6 @@ std::pair<double, double> measure_text(const ShapedText& text, Engine& engine, c
         return {0.0, 0.0};
     }
     const FontRecord* last = nullptr;
-    std::optional<Font> font;
     for (const ShapedGlyph& g : text.glyphs()) {
         if (g.font != last) {
             font = shaped_glyph_font(g);
@@ -99,7 +102,9 @@ Frame shaped_text_build_frame(const ShapedText& text, Engine& engine, SpanCursor
 
     const std::span<const ShapedGlyph> all = text.all_glyphs();
     const DrawnRange drawn = all.empty() ? DrawnRange{} : drawn_range(text);
-    const auto [top, bottom] = measure_text(text, engine, top_edge, bottom_edge, size, drawn.begin == drawn.end);
+    std::optional<Font> measured;
+    const auto [top, bottom] =
+        measure_text(text, engine, top_edge, bottom_edge, size, drawn.begin == drawn.end, measured);
 
     double width = 0;
     for (const ShapedGlyph& g : text.glyphs()) width += tf_finite(g.x_advance.get() * g.size.to_raw());
@@ -151,7 +156,10 @@ Frame shaped_text_build_frame(const ShapedText& text, Engine& engine, SpanCursor
         const Point pos{Abs::from_raw(offset),
                         Abs::from_raw(tf_finite(top + shift.to_raw() - first.y_offset.get() * size.to_raw()))};
 
-        TextItem item{shaped_glyph_font(first), first.size, fill, stroke, text.lang, text.region, Str(), {}};
+        std::optional<Font> font;
+        if (measured && measured->record() == first.font) font.swap(measured);
+        else font = shaped_glyph_font(first);
+        TextItem item{std::move(*font), first.size, fill, stroke, text.lang, text.region, Str(), {}};
         GLV_ASSERT(lo >= text.base && hi - text.base <= text.text.size(), "a run's bytes lie inside its text");
         const std::string_view bytes = text.text.substr(lo - text.base, hi - lo);
         GLV_ASSERT(char_boundary(text.text, lo - text.base) && char_boundary(text.text, hi - text.base),
