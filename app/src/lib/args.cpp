@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "byte_words.h"
 #include "text.h"
 
 namespace velmo {
@@ -168,71 +171,115 @@ long hex4(std::string_view text, std::size_t i) {
   return v;
 }
 
+// The first byte from `p` on that is a quote, a backslash or a control
+// character, or `end`; `seen` gathers the bytes passed (and may gather a few
+// after them).
+const unsigned char* next_special(const unsigned char* p, const unsigned char* end, std::uint64_t& seen) {
+  using namespace byte_words;
+  while (end - p >= 8) {
+    std::uint64_t w = load(p);
+    seen |= w;
+    std::uint64_t mask = below(w, 0x20) | equal(w, '"') | equal(w, '\\');
+    if (mask) return p + first(mask);
+    p += 8;
+  }
+  for (; p < end; ++p) {
+    seen |= *p;
+    if (*p == '"' || *p == '\\' || *p < 0x20) return p;
+  }
+  return p;
+}
+
+// Writes `cp` (a scalar value) as UTF-8: at most four bytes.
+char* write_utf8(char* w, long cp) {
+  auto byte = [](long v) { return static_cast<char>(static_cast<unsigned char>(v)); };
+  if (cp < 0x80) {
+    *w++ = byte(cp);
+  } else if (cp < 0x800) {
+    *w++ = byte(0xC0 | (cp >> 6));
+    *w++ = byte(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *w++ = byte(0xE0 | (cp >> 12));
+    *w++ = byte(0x80 | ((cp >> 6) & 0x3F));
+    *w++ = byte(0x80 | (cp & 0x3F));
+  } else {
+    *w++ = byte(0xF0 | (cp >> 18));
+    *w++ = byte(0x80 | ((cp >> 12) & 0x3F));
+    *w++ = byte(0x80 | ((cp >> 6) & 0x3F));
+    *w++ = byte(0x80 | (cp & 0x3F));
+  }
+  return w;
+}
+
 // The JSON string whose opening quote is at `i`, decoded into `out`, with
 // `i` moved past its closing quote; false for anything the JSON reader
 // would refuse (a control character, a bad escape, a lone surrogate, bytes
 // that are not UTF-8).
 bool read_plain_string(std::string_view text, std::size_t& i, std::string& out) {
-  ++i;
-  // One allocation however long the text: a document is hundreds of
-  // kilobytes, and each step of doubling would be fresh pages. The closing
-  // quote is the first one not escaped, found quote by quote.
-  std::size_t close = i;
+  const auto* base = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = base + text.size();
+  const auto* start = base + i + 1;
+  // The closing quote first, so the text is allocated once however long it
+  // is: a document is hundreds of kilobytes, and each step of doubling would
+  // be fresh pages. Bytes written as they stand need the UTF-8 test only
+  // when one of them is not ASCII; what escapes give is UTF-8 already.
+  std::uint64_t seen = 0;
+  bool escapes = false;
+  const unsigned char* close = start;
   for (;;) {
-    close = text.find('"', close);
-    if (close == std::string_view::npos) break;
-    std::size_t backslashes = 0;
-    while (close - backslashes > i && text[close - backslashes - 1] == '\\') ++backslashes;
-    if (backslashes % 2 == 0) break;
-    ++close;
+    close = next_special(close, end, seen);
+    if (close == end || *close < 0x20) return false;
+    if (*close == '"') break;
+    if (end - close < 2) return false;
+    close += 2;  // an escaped byte never closes the string
+    escapes = true;
   }
-  out.reserve(std::min(close, text.size()) - i);
-  // Bytes written as they stand need the UTF-8 test only when one of them
-  // is not ASCII; what escapes give is UTF-8 already.
-  unsigned char high = 0;
-  for (;;) {
-    std::size_t run = i;
-    while (i < text.size()) {
-      auto c = static_cast<unsigned char>(text[i]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      high |= c;
-      ++i;
-    }
-    out.append(text.substr(run, i - run));
-    if (i >= text.size() || static_cast<unsigned char>(text[i]) < 0x20) return false;
-    if (text[i] == '"') {
-      ++i;
-      return (high & 0x80) == 0 || is_valid_utf8(out);
-    }
-    if (i + 1 >= text.size()) return false;
-    char e = text[i + 1];
-    i += 2;
+  i = static_cast<std::size_t>(close + 1 - base);
+  bool ascii = (seen & byte_words::HIGHS) == 0;
+  if (!escapes) {
+    out.assign(reinterpret_cast<const char*>(start), static_cast<std::size_t>(close - start));
+    return ascii || is_valid_utf8(out);
+  }
+  // Every escape is longer than what it stands for.
+  out.resize(static_cast<std::size_t>(close - start));
+  char* w = out.data();
+  for (const unsigned char* p = start;;) {
+    const unsigned char* run = p;
+    p = next_special(p, close, seen);  // only backslashes are left before the close
+    std::memcpy(w, run, static_cast<std::size_t>(p - run));
+    w += p - run;
+    if (p == close) break;
+    char e = static_cast<char>(p[1]);
+    p += 2;
     switch (e) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '"': *w++ = '"'; break;
+      case '\\': *w++ = '\\'; break;
+      case '/': *w++ = '/'; break;
+      case 'b': *w++ = '\b'; break;
+      case 'f': *w++ = '\f'; break;
+      case 'n': *w++ = '\n'; break;
+      case 'r': *w++ = '\r'; break;
+      case 't': *w++ = '\t'; break;
       case 'u': {
-        long cp = hex4(text, i);
+        auto at = static_cast<std::size_t>(p - base);
+        long cp = hex4(text, at);
         if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
-        i += 4;
+        p += 4;
         if (cp >= 0xD800 && cp <= 0xDBFF) {
-          long low = text.substr(i, 2) == "\\u" ? hex4(text, i + 2) : -1;
+          long low = text.substr(at + 4, 2) == "\\u" ? hex4(text, at + 6) : -1;
           if (low < 0xDC00 || low > 0xDFFF) return false;
-          i += 6;
+          p += 6;
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(out, static_cast<char32_t>(cp));
+        w = write_utf8(w, cp);
         break;
       }
       default:
         return false;
     }
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
+  return ascii || is_valid_utf8(out);
 }
 
 // The object of texts whose opening brace is at `i`, into `out`, with `i`

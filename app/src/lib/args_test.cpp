@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 namespace velmo {
@@ -123,7 +127,19 @@ TEST(Args, TextRowsDecodeAsTheJsonReaderDoes) {
       R"({"mark\u0064own":"escaped key","extra":[1,{"markdown":"inner"}]})",
       "\xEF\xBB\xBF{\"markdown\":\"after a byte order mark\"}",
   };
-  for (const char* body : accepted) {
+  // Texts are scanned a word at a time: every escape and raw byte at every
+  // place of a word, accepted or refused as the reader does.
+  std::vector<std::string> bodies(std::begin(accepted), std::end(accepted));
+  std::vector<std::string> refused_bodies;
+  const char* pieces[] = {"\\\"", "\\\\", "\\n", "\\u00e9", "\xC3\xA9", "\\ud83d\\ude00", "\x7f", "\t", "\xFF"};
+  for (const char* piece : pieces) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      std::string body = "{\"markdown\":\"" + std::string(before, 'p') + piece + "qqqqqqqqq\"}";
+      (nlohmann::json::accept(body) ? bodies : refused_bodies).push_back(body);
+    }
+  }
+  EXPECT_EQ(refused_bodies.size(), 36u);
+  for (const std::string& body : bodies) {
     nlohmann::json expected = nlohmann::json::parse(body);
     Args args;
     auto failure = args.decode("cmd", TEXTS, JsonBody{body});
@@ -155,6 +171,10 @@ TEST(Args, TextRowsDecodeAsTheJsonReaderDoes) {
       {R"({"markdown":7})", "invalid args `markdown` for command `cmd`: type must be string, but is number"},
       {R"({"markdown":"a","base":false})", "invalid args `base` for command `cmd`: type must be string, but is boolean"},
   };
+  for (const std::string& body : refused_bodies) {
+    Args args;
+    EXPECT_EQ(args.decode("cmd", TEXTS, JsonBody{body}), missing) << body;
+  }
   for (const Case& c : refused) {
     Args args;
     auto failure = args.decode("cmd", TEXTS, JsonBody{c.body});
