@@ -202,9 +202,10 @@ class Markers {
 
 // --- Tree changes --------------------------------------------------------
 
+// The new nodes come from the tree's arena, where a node taken out stays
+// until the arena goes.
 bool replace_with_text(cmark_node* node, const std::string& text) {
-  cmark_node* t = cmark_node_new(CMARK_NODE_TEXT);
-  cmark_node_set_literal(t, text.c_str());
+  cmark_node* t = new_text_node(node, text);
   if (!cmark_node_insert_before(node, t)) {
     cmark_node_free(t);
     return false;
@@ -214,10 +215,7 @@ bool replace_with_text(cmark_node* node, const std::string& text) {
 }
 
 bool replace_with_paragraph(cmark_node* block, const std::string& text) {
-  cmark_node* para = cmark_node_new(CMARK_NODE_PARAGRAPH);
-  cmark_node* t = cmark_node_new(CMARK_NODE_TEXT);
-  cmark_node_set_literal(t, text.c_str());
-  cmark_node_append_child(para, t);
+  cmark_node* para = new_paragraph_node(block, text);
   if (!cmark_node_insert_before(block, para)) {
     cmark_node_free(para);
     return false;
@@ -425,15 +423,17 @@ bool is_usable_highlight(std::string_view html) {
 
 namespace {
 
-// The page, as it stands or as a JSON string.
-std::string write_page(const HtmlPageRequest& request, bool json) {
-  MarkdownTree tree = parse_markdown(request.markdown, EXPORT_MARKDOWN_FEATURES);
-  Markers markers(request.markdown);
+// The body with its markers, as cmark-gfm writes it. The tree lives in an
+// arena: a parse into the heap spent a third of its time in malloc, and the
+// walks over its scattered nodes waited on the cache.
+MarkdownHtml write_body(const HtmlPageRequest& request, Markers& markers) {
+  MarkdownArena arena;
+  cmark_node* root = parse_markdown(request.markdown, EXPORT_MARKDOWN_FEATURES, arena);
 
   std::vector<ImageNode> images;
   std::vector<CodeNode> code_blocks;
   std::vector<FormulaNode> formulas;
-  walk_markdown(tree.get(), NodeWalk::Everything, [&](cmark_node* node) {
+  walk_markdown(root, NodeWalk::Everything, [&](cmark_node* node) {
     cmark_node_type type = cmark_node_get_type(node);
     if (type == CMARK_NODE_IMAGE) {
       images.push_back({node, inside_image(node)});
@@ -518,8 +518,13 @@ std::string write_page(const HtmlPageRequest& request, bool json) {
     replace_with_paragraph(block.node, markers.add(Kind::Code, std::move(insert)));
   }
 
-  MarkdownHtml rendered = markdown_html(tree.get());
-  tree.reset();
+  return markdown_html(root);
+}
+
+// The page, as it stands or as a JSON string.
+std::string write_page(const HtmlPageRequest& request, bool json) {
+  Markers markers(request.markdown);
+  MarkdownHtml rendered = write_body(request, markers);
   std::string_view body = rendered.text();
 
   constexpr std::string_view HEAD =
