@@ -190,76 +190,48 @@ const unsigned char* next_special(const unsigned char* p, const unsigned char* e
   return p;
 }
 
-// Writes `cp` (a scalar value) as UTF-8: at most four bytes.
-char* write_utf8(char* w, long cp) {
-  auto byte = [](long v) { return static_cast<char>(static_cast<unsigned char>(v)); };
-  if (cp < 0x80) {
-    *w++ = byte(cp);
-  } else if (cp < 0x800) {
-    *w++ = byte(0xC0 | (cp >> 6));
-    *w++ = byte(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *w++ = byte(0xE0 | (cp >> 12));
-    *w++ = byte(0x80 | ((cp >> 6) & 0x3F));
-    *w++ = byte(0x80 | (cp & 0x3F));
-  } else {
-    *w++ = byte(0xF0 | (cp >> 18));
-    *w++ = byte(0x80 | ((cp >> 12) & 0x3F));
-    *w++ = byte(0x80 | ((cp >> 6) & 0x3F));
-    *w++ = byte(0x80 | (cp & 0x3F));
-  }
-  return w;
-}
-
 // The JSON string whose opening quote is at `i`, decoded into `out`, with
 // `i` moved past its closing quote; false for anything the JSON reader
 // would refuse (a control character, a bad escape, a lone surrogate, bytes
 // that are not UTF-8).
-bool read_plain_string(std::string_view text, std::size_t& i, std::string& out) {
+//
+// One pass over the JSON, and one allocation for the text however long it
+// is (a document is hundreds of kilobytes, and each step of doubling would
+// be fresh pages): a text without escapes is copied whole once its closing
+// quote is found; one with escapes is decoded into `scratch`, which the
+// caller keeps from text to text, and copied from there. Bytes written as
+// they stand need the UTF-8 test only when one of them is not ASCII; what
+// escapes give is UTF-8 already.
+bool read_plain_string(std::string_view text, std::size_t& i, std::string& out, std::string& scratch) {
   const auto* base = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = base + text.size();
   const auto* start = base + i + 1;
-  // The closing quote first, so the text is allocated once however long it
-  // is: a document is hundreds of kilobytes, and each step of doubling would
-  // be fresh pages. Bytes written as they stand need the UTF-8 test only
-  // when one of them is not ASCII; what escapes give is UTF-8 already.
+  const unsigned char* run = start;  // bytes not yet copied to `scratch`
+  const unsigned char* p = start;
   std::uint64_t seen = 0;
   bool escapes = false;
-  const unsigned char* close = start;
+  auto chars = [](const unsigned char* from, const unsigned char* to) {
+    return std::string_view(reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from));
+  };
   for (;;) {
-    close = next_special(close, end, seen);
-    if (close == end || *close < 0x20) return false;
-    if (*close == '"') break;
-    if (end - close < 2) return false;
-    close += 2;  // an escaped byte never closes the string
+    p = next_special(p, end, seen);
+    if (p == end || *p < 0x20) return false;
+    if (*p == '"') break;
+    if (!escapes) scratch.clear();
     escapes = true;
-  }
-  i = static_cast<std::size_t>(close + 1 - base);
-  bool ascii = (seen & byte_words::HIGHS) == 0;
-  if (!escapes) {
-    out.assign(reinterpret_cast<const char*>(start), static_cast<std::size_t>(close - start));
-    return ascii || is_valid_utf8(out);
-  }
-  // Every escape is longer than what it stands for.
-  out.resize(static_cast<std::size_t>(close - start));
-  char* w = out.data();
-  for (const unsigned char* p = start;;) {
-    const unsigned char* run = p;
-    p = next_special(p, close, seen);  // only backslashes are left before the close
-    std::memcpy(w, run, static_cast<std::size_t>(p - run));
-    w += p - run;
-    if (p == close) break;
+    scratch.append(chars(run, p));
+    if (end - p < 2) return false;
     char e = static_cast<char>(p[1]);
     p += 2;
     switch (e) {
-      case '"': *w++ = '"'; break;
-      case '\\': *w++ = '\\'; break;
-      case '/': *w++ = '/'; break;
-      case 'b': *w++ = '\b'; break;
-      case 'f': *w++ = '\f'; break;
-      case 'n': *w++ = '\n'; break;
-      case 'r': *w++ = '\r'; break;
-      case 't': *w++ = '\t'; break;
+      case '"': scratch += '"'; break;
+      case '\\': scratch += '\\'; break;
+      case '/': scratch += '/'; break;
+      case 'b': scratch += '\b'; break;
+      case 'f': scratch += '\f'; break;
+      case 'n': scratch += '\n'; break;
+      case 'r': scratch += '\r'; break;
+      case 't': scratch += '\t'; break;
       case 'u': {
         auto at = static_cast<std::size_t>(p - base);
         long cp = hex4(text, at);
@@ -271,21 +243,28 @@ bool read_plain_string(std::string_view text, std::size_t& i, std::string& out) 
           p += 6;
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        w = write_utf8(w, cp);
+        append_utf8(scratch, static_cast<char32_t>(cp));
         break;
       }
       default:
         return false;
     }
+    run = p;
   }
-  out.resize(static_cast<std::size_t>(w - out.data()));
-  return ascii || is_valid_utf8(out);
+  i = static_cast<std::size_t>(p + 1 - base);
+  if (escapes) {
+    scratch.append(chars(run, p));
+    out.assign(scratch);
+  } else {
+    out.assign(chars(start, p));
+  }
+  return (seen & byte_words::HIGHS) == 0 || is_valid_utf8(out);
 }
 
 // The object of texts whose opening brace is at `i`, into `out`, with `i`
 // moved past its closing brace; false for anything else. Like the parsed
 // object, the last of two equal keys holds.
-bool read_plain_text_map(std::string_view text, std::size_t& i, TextMap& out) {
+bool read_plain_text_map(std::string_view text, std::size_t& i, TextMap& out, std::string& scratch) {
   i = skip_blanks(text, i + 1);
   if (i < text.size() && text[i] == '}') {
     ++i;
@@ -295,11 +274,11 @@ bool read_plain_text_map(std::string_view text, std::size_t& i, TextMap& out) {
   for (;;) {
     key.clear();
     value.clear();
-    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, key)) return false;
+    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, key, scratch)) return false;
     i = skip_blanks(text, i);
     if (i >= text.size() || text[i] != ':') return false;
     i = skip_blanks(text, i + 1);
-    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, value)) return false;
+    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, value, scratch)) return false;
     out.insert_or_assign(std::move(key), std::move(value));
     i = skip_blanks(text, i);
     if (i < text.size() && text[i] == ',') {
@@ -427,14 +406,14 @@ std::optional<std::vector<Args::Slot>> plain_slots(std::span<const ArgSpec> spec
   std::size_t i = skip_blanks(text, 0);
   if (i >= text.size() || text[i] != '{') return std::nullopt;
   i = skip_blanks(text, i + 1);
-  std::string key, value;
+  std::string key, value, scratch;
   if (i < text.size() && text[i] == '}') {
     ++i;
   } else {
     for (;;) {
       key.clear();
       value.clear();
-      if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, key)) return std::nullopt;
+      if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, key, scratch)) return std::nullopt;
       i = skip_blanks(text, i);
       if (i >= text.size() || text[i] != ':') return std::nullopt;
       i = skip_blanks(text, i + 1);
@@ -443,7 +422,7 @@ std::optional<std::vector<Args::Slot>> plain_slots(std::span<const ArgSpec> spec
         if (s.name == key) slot = &s;
       bool is_map = slot && slot->kind == ArgKind::OptionalTextMap;
       if (i < text.size() && text[i] == '"' && !is_map) {
-        if (!read_plain_string(text, i, value)) return std::nullopt;
+        if (!read_plain_string(text, i, value, scratch)) return std::nullopt;
         if (slot) {
           slot->present = true;
           slot->value = std::move(value);
@@ -456,7 +435,7 @@ std::optional<std::vector<Args::Slot>> plain_slots(std::span<const ArgSpec> spec
         }
       } else if (i < text.size() && text[i] == '{' && is_map) {
         TextMap map;
-        if (!read_plain_text_map(text, i, map)) return std::nullopt;
+        if (!read_plain_text_map(text, i, map, scratch)) return std::nullopt;
         slot->present = true;
         slot->value = std::move(map);
       } else {

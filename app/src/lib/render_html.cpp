@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "lib/base64.h"
+#include "lib/byte_words.h"
 #include "lib/document_images.h"
 #include "lib/json_out.h"
 #include "lib/markdown.h"
@@ -362,47 +363,82 @@ std::string escape_html(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Where the scan of is_safe_markup stands: the text between tags, a tag, or
+// a quoted value in a tag.
+enum class MarkupPlace : std::uint8_t { Text, Tag, Quoted };
+
+// The first byte from `i` on that the scan acts on where it stands, or the
+// end: "<" and ":" everywhere (the names and schemes are refused wherever
+// they stand); in a tag also the quotes, its end and an "o" that may start an
+// event handler; in a quoted value its closing quote. Skipped eight bytes at
+// a time, as most of an SVG is none of them.
+std::size_t next_stop(std::string_view markup, std::size_t i, MarkupPlace place, char quote) {
+  using namespace byte_words;
+  auto stops = [&](std::uint64_t w) {
+    std::uint64_t mask = equal(w, '<') | equal(w, ':');
+    if (place == MarkupPlace::Tag)
+      mask |= equal(w, '"') | equal(w, '\'') | equal(w, '>') | equal(w | (ONES * 0x20), 'o');
+    else if (place == MarkupPlace::Quoted)
+      mask |= equal(w, static_cast<unsigned char>(quote));
+    return mask;
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(markup.data());
+  for (; markup.size() - i >= 8; i += 8)
+    if (std::uint64_t mask = stops(load(p + i))) return i + first(mask);
+  for (; i < markup.size(); ++i) {  // the last bytes one by one, through the same test
+    unsigned char word[8] = {p[i]};
+    if (stops(load(word)) & 0xFF) return i;
+  }
+  return i;
+}
+
+bool is_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+// An event handler's name ("on" and letters, any case) starting at `at`, in
+// a tag, with its "=" after blanks.
+bool is_event_handler_at(std::string_view markup, std::size_t at) {
+  if (at + 1 >= markup.size() || ascii_lower(markup[at + 1]) != 'n') return false;
+  char before = markup[at - 1];
+  if (!is_blank(before) && before != '"' && before != '\'' && before != '/') return false;
+  std::size_t j = at + 2;
+  while (j < markup.size() && is_ascii_letter(markup[j])) ++j;
+  if (j == at + 2) return false;
+  while (j < markup.size() && is_blank(markup[j])) ++j;
+  return j < markup.size() && markup[j] == '=';
+}
+
+}  // namespace
+
 bool is_safe_markup(std::string_view markup) {
-  // The texts are found through the one character each holds that is
-  // rare in an SVG ("<" or ":"), so the scan runs at the speed of memchr.
-  for (std::size_t at = markup.find('<'); at != std::string_view::npos; at = markup.find('<', at + 1)) {
-    if (has_at(markup, at + 1, "script") || has_at(markup, at + 1, "iframe") || has_at(markup, at + 1, "embed") ||
-        has_at(markup, at + 1, "object")) {
-      return false;
-    }
-  }
-  for (std::size_t at = markup.find(':'); at != std::string_view::npos; at = markup.find(':', at + 1)) {
-    if ((at >= 10 && has_at(markup, at - 10, "javascript")) ||
-        (at >= 4 && has_at(markup, at - 4, "data") && has_at(markup, at + 1, "text/html"))) {
-      return false;
-    }
-  }
-  // Event handlers: only what stands in a tag outside quoted values counts.
-  std::size_t i = 0;
-  while ((i = markup.find('<', i)) != std::string_view::npos) {
-    for (++i; i < markup.size(); ++i) {
-      char c = markup[i];
-      if (c == '"' || c == '\'') {
-        std::size_t close = markup.find(c, i + 1);
-        if (close == std::string_view::npos) return true;
-        i = close;
-      } else if (c == '>') {
-        break;
-      } else if ((c == 'o' || c == 'O') && i + 1 < markup.size() && ascii_lower(markup[i + 1]) == 'n') {
-        char before = markup[i - 1];
-        if (before != '\t' && before != '\n' && before != '\f' && before != '\r' && before != ' ' && before != '"' &&
-            before != '\'' && before != '/') {
-          continue;
-        }
-        std::size_t j = i + 2;
-        while (j < markup.size() && is_ascii_letter(markup[j])) ++j;
-        if (j == i + 2) continue;
-        while (j < markup.size() && (markup[j] == '\t' || markup[j] == '\n' || markup[j] == '\f' || markup[j] == '\r' ||
-                                     markup[j] == ' ')) {
-          ++j;
-        }
-        if (j < markup.size() && markup[j] == '=') return false;
+  // One pass: the names after "<" and the schemes before ":" count wherever
+  // they stand; event handlers only in a tag outside quoted values (a value
+  // left open runs to the end).
+  MarkupPlace place = MarkupPlace::Text;
+  char quote = 0;
+  for (std::size_t at = 0; (at = next_stop(markup, at, place, quote)) < markup.size(); ++at) {
+    char c = markup[at];
+    if (c == '<') {
+      if (has_at(markup, at + 1, "script") || has_at(markup, at + 1, "iframe") || has_at(markup, at + 1, "embed") ||
+          has_at(markup, at + 1, "object")) {
+        return false;
       }
+      if (place == MarkupPlace::Text) place = MarkupPlace::Tag;
+    } else if (c == ':') {
+      if ((at >= 10 && has_at(markup, at - 10, "javascript")) ||
+          (at >= 4 && has_at(markup, at - 4, "data") && has_at(markup, at + 1, "text/html"))) {
+        return false;
+      }
+    } else if (place == MarkupPlace::Quoted) {
+      place = MarkupPlace::Tag;  // the closing quote
+    } else if (c == '"' || c == '\'') {
+      place = MarkupPlace::Quoted;
+      quote = c;
+    } else if (c == '>') {
+      place = MarkupPlace::Text;
+    } else if (is_event_handler_at(markup, at)) {
+      return false;
     }
   }
   return true;

@@ -141,6 +141,15 @@ TEST(RenderHtml, Formulas) {
     EXPECT_EQ(is_safe_markup(c.svg), c.used) << c.svg;
   }
   EXPECT_TRUE(is_safe_markup(""));
+  // Tags are scanned a word at a time: the handler, the quotes and the
+  // tag's end at every place of a word.
+  for (std::size_t k = 0; k < 9; ++k) {
+    std::string blanks(k, ' '), letters(k, 'a');
+    EXPECT_FALSE(is_safe_markup("<svg" + blanks + " onload=\"x()\"></svg>")) << k;
+    EXPECT_FALSE(is_safe_markup("<svg x=\"" + letters + "\" ONLOAD='x'/>")) << k;
+    EXPECT_TRUE(is_safe_markup("<svg aria-label=\"" + letters + " onload=b\"></svg>")) << k;
+    EXPECT_TRUE(is_safe_markup("<svg" + blanks + ">text onload=x</svg>")) << k;
+  }
 }
 
 TEST(RenderHtml, MarkersInDocumentTextStayText) {
