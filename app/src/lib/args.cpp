@@ -23,6 +23,7 @@ struct Args::Slot {
   std::variant<std::monostate, std::string, bool, std::uint64_t, double, std::vector<std::string>, TextMap,
                const Json*>
       value;
+  JsonSpellings spellings;  // of a map's values, by the plain reader
 };
 
 Args::Args() = default;
@@ -190,6 +191,14 @@ const unsigned char* next_special(const unsigned char* p, const unsigned char* e
   return p;
 }
 
+// Whether `hex`, the four digits of a "\u" escape standing for `cp`, is
+// how the JSON writer spells a control character that has no short escape.
+bool is_long_control_escape(std::string_view hex, long cp) {
+  constexpr char DIGITS[] = "0123456789abcdef";
+  if (cp >= 0x20 || cp == '\b' || cp == '\t' || cp == '\n' || cp == '\f' || cp == '\r') return false;
+  return hex[0] == '0' && hex[1] == '0' && hex[2] == DIGITS[cp >> 4] && hex[3] == DIGITS[cp & 0xF];
+}
+
 // The JSON string whose opening quote is at `i`, decoded into `out`, with
 // `i` moved past its closing quote; false for anything the JSON reader
 // would refuse (a control character, a bad escape, a lone surrogate, bytes
@@ -202,7 +211,13 @@ const unsigned char* next_special(const unsigned char* p, const unsigned char* e
 // caller keeps from text to text, and copied from there. Bytes written as
 // they stand need the UTF-8 test only when one of them is not ASCII; what
 // escapes give is UTF-8 already.
-bool read_plain_string(std::string_view text, std::size_t& i, std::string& out, std::string& scratch) {
+//
+// `spelled`, when given, tells whether the JSON text reads exactly as
+// json_append_string_content writes the decoded text: escapes only for the
+// quote, the backslash and control characters, in their short forms where
+// there are, else as "\u00" and two lower-case hex digits.
+bool read_plain_string(std::string_view text, std::size_t& i, std::string& out, std::string& scratch,
+                       bool* spelled = nullptr) {
   const auto* base = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = base + text.size();
   const auto* start = base + i + 1;
@@ -210,6 +225,7 @@ bool read_plain_string(std::string_view text, std::size_t& i, std::string& out, 
   const unsigned char* p = start;
   std::uint64_t seen = 0;
   bool escapes = false;
+  bool as_written = true;
   auto chars = [](const unsigned char* from, const unsigned char* to) {
     return std::string_view(reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from));
   };
@@ -226,7 +242,10 @@ bool read_plain_string(std::string_view text, std::size_t& i, std::string& out, 
     switch (e) {
       case '"': scratch += '"'; break;
       case '\\': scratch += '\\'; break;
-      case '/': scratch += '/'; break;
+      case '/':
+        scratch += '/';
+        as_written = false;
+        break;
       case 'b': scratch += '\b'; break;
       case 'f': scratch += '\f'; break;
       case 'n': scratch += '\n'; break;
@@ -236,6 +255,7 @@ bool read_plain_string(std::string_view text, std::size_t& i, std::string& out, 
         auto at = static_cast<std::size_t>(p - base);
         long cp = hex4(text, at);
         if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+        as_written = as_written && is_long_control_escape(text.substr(at, 4), cp);
         p += 4;
         if (cp >= 0xD800 && cp <= 0xDBFF) {
           long low = text.substr(at + 4, 2) == "\\u" ? hex4(text, at + 6) : -1;
@@ -252,6 +272,7 @@ bool read_plain_string(std::string_view text, std::size_t& i, std::string& out, 
     run = p;
   }
   i = static_cast<std::size_t>(p + 1 - base);
+  if (spelled) *spelled = as_written;
   if (escapes) {
     scratch.append(chars(run, p));
     out.assign(scratch);
@@ -264,7 +285,8 @@ bool read_plain_string(std::string_view text, std::size_t& i, std::string& out, 
 // The object of texts whose opening brace is at `i`, into `out`, with `i`
 // moved past its closing brace; false for anything else. Like the parsed
 // object, the last of two equal keys holds.
-bool read_plain_text_map(std::string_view text, std::size_t& i, TextMap& out, std::string& scratch) {
+bool read_plain_text_map(std::string_view text, std::size_t& i, TextMap& out, JsonSpellings& spellings,
+                         std::string& scratch) {
   i = skip_blanks(text, i + 1);
   if (i < text.size() && text[i] == '}') {
     ++i;
@@ -278,8 +300,16 @@ bool read_plain_text_map(std::string_view text, std::size_t& i, TextMap& out, st
     i = skip_blanks(text, i);
     if (i >= text.size() || text[i] != ':') return false;
     i = skip_blanks(text, i + 1);
-    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, value, scratch)) return false;
-    out.insert_or_assign(std::move(key), std::move(value));
+    if (i >= text.size() || text[i] != '"') return false;
+    std::size_t value_start = i + 1;
+    bool spelled = false;
+    if (!read_plain_string(text, i, value, scratch, &spelled)) return false;
+    auto [entry, fresh] = out.insert_or_assign(std::move(key), std::move(value));
+    if (spelled) {
+      spellings[&entry->second] = text.substr(value_start, i - 1 - value_start);
+    } else if (!fresh) {
+      spellings.erase(&entry->second);
+    }
     i = skip_blanks(text, i);
     if (i < text.size() && text[i] == ',') {
       i = skip_blanks(text, i + 1);
@@ -432,12 +462,16 @@ std::optional<std::vector<Args::Slot>> plain_slots(std::span<const ArgSpec> spec
         if (slot) {
           slot->present = false;
           slot->value = std::monostate{};
+          slot->spellings.clear();
         }
       } else if (i < text.size() && text[i] == '{' && is_map) {
+        // The map's nodes, and so the addresses of its values, move with it.
         TextMap map;
-        if (!read_plain_text_map(text, i, map, scratch)) return std::nullopt;
+        JsonSpellings spellings;
+        if (!read_plain_text_map(text, i, map, spellings, scratch)) return std::nullopt;
         slot->present = true;
         slot->value = std::move(map);
+        slot->spellings = std::move(spellings);
       } else {
         return std::nullopt;
       }
@@ -522,6 +556,12 @@ const TextMap* Args::text_map(std::string_view name) const {
   Slot& s = slot(name);
   assert(s.kind == ArgKind::OptionalTextMap);
   return s.present ? &std::get<TextMap>(s.value) : nullptr;
+}
+
+const JsonSpellings* Args::text_map_spellings(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::OptionalTextMap);
+  return s.present && !s.spellings.empty() ? &s.spellings : nullptr;
 }
 
 std::string_view Args::record_text(std::string_view name) const {

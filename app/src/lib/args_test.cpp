@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/json_out.h"
+
 namespace velmo {
 namespace {
 
@@ -222,6 +224,36 @@ TEST(Args, MapRowsDecodeAsTheJsonReaderDoes) {
     ASSERT_TRUE(failure) << c.body;
     EXPECT_EQ(*failure, c.message) << c.body;
   }
+}
+
+// A map value's JSON text is kept when it is what the JSON writer would
+// write for the value, so an answer can copy it.
+TEST(Args, MapValuesKeepTheirSpellingWhenTheWriterWouldWriteIt) {
+  constexpr ArgSpec ROW[] = {{"m", ArgKind::OptionalTextMap}};
+  const char* body = R"({"m":{"plain":"<svg a=\"1\">\\","controls":"\n\u0001\u001f\t","slash":"a\/b",)"
+                     R"("upper":"\u001F","short":"\u000a","letter":"\u0041","again":"x","again":"\/"}})";
+  RequestBody request = JsonBody{body};  // the spellings stand in its text
+  Args args;
+  ASSERT_FALSE(args.decode("cmd", ROW, request));
+  const TextMap& map = *args.text_map("m");
+  const JsonSpellings* spellings = args.text_map_spellings("m");
+  ASSERT_NE(spellings, nullptr);
+  auto spelled = [&](const char* key) {
+    auto found = spellings->find(&map.at(key));
+    return found == spellings->end() ? std::string("none") : std::string(found->second);
+  };
+  EXPECT_EQ(spelled("plain"), R"(<svg a=\"1\">\\)");
+  EXPECT_EQ(spelled("controls"), R"(\n\u0001\u001f\t)");
+  for (const char* key : {"slash", "upper", "short", "letter", "again"}) EXPECT_EQ(spelled(key), "none") << key;
+  for (const auto& [value, text] : *spellings) {
+    std::string written;
+    json_append_string_content(written, *value);
+    EXPECT_EQ(written, text);
+  }
+
+  Args gone;
+  ASSERT_FALSE(gone.decode("cmd", ROW, JsonBody{R"({"m":{"a":"1"},"m":null})"}));
+  EXPECT_EQ(gone.text_map_spellings("m"), nullptr);
 }
 
 TEST(Args, RowWithoutArgumentsIgnoresTheBody) {

@@ -61,14 +61,15 @@ class PageText {
     } else {
       out_.append(text);
     }
-    if (text.size() >= 3) {
-      tail_.assign(text.substr(text.size() - 3));
-    } else {
-      tail_ += text;
-      if (tail_.size() > 3) tail_.erase(0, tail_.size() - 3);
-    }
+    keep_tail(text);
   }
   void append(char c) { append(std::string_view(&c, 1)); }
+  // `text`, which `spelled` (when not empty) holds as JSON already.
+  void append(std::string_view text, std::string_view spelled) {
+    if (!json_ || spelled.empty()) return append(text);
+    out_.append(spelled);
+    keep_tail(text);
+  }
 
   bool ends_with(std::string_view text) const { return std::string_view(tail_).ends_with(text); }
   // "<p>" is written the same in both forms.
@@ -78,6 +79,15 @@ class PageText {
   }
 
  private:
+  void keep_tail(std::string_view text) {
+    if (text.size() >= 3) {
+      tail_.assign(text.substr(text.size() - 3));
+    } else {
+      tail_ += text;
+      if (tail_.size() > 3) tail_.erase(0, tail_.size() - 3);
+    }
+  }
+
   std::string& out_;
   bool json_;
   std::string tail_;
@@ -89,17 +99,18 @@ enum class Kind : std::uint8_t { Code, Image, Formula, Diagram };
 constexpr std::array<std::string_view, 4> KIND_NAMES = {"CODE", "IMAGE", "MATH", "MERMAID"};
 constexpr std::size_t TOKEN_DIGITS = 16;
 
-// What one marker stands for: `open`, the content, `close`. The content is a
-// map's value (which outlives the call) or a text of its own.
+// What one marker stands for: `open`, the content, `close`. The content is
+// (the end of) a map's value, which outlives the call; `spelled`, when
+// known, is the same as the request's JSON spelled it, which the page as
+// JSON copies rather than escape the content again: most of the page is
+// these pictures.
 struct Insert {
   std::string open;
-  std::string_view shared;
-  std::string owned;
-  bool owns = false;
+  std::string_view content;
   std::string_view close;
+  std::string_view spelled;
 
-  std::string_view content() const { return owns ? std::string_view(owned) : shared; }
-  std::size_t size() const { return open.size() + content().size() + close.size(); }
+  std::size_t size() const { return open.size() + content.size() + close.size(); }
 };
 
 class Markers {
@@ -154,7 +165,7 @@ class Markers {
         if (!out.ends_with("\n")) out.append('\n');
       }
       out.append(insert->open);
-      out.append(insert->content());
+      out.append(insert->content, insert->spelled);
       out.append(insert->close);
       if (bare && html.compare(after, 1, "\n") != 0) out.append('\n');
       pos = after;
@@ -320,6 +331,12 @@ const std::string* lookup(const TextMap* map, const std::string& key) {
   if (!map) return nullptr;
   auto found = map->find(key);
   return found == map->end() ? nullptr : &found->second;
+}
+
+std::string_view spelling(const JsonSpellings* spellings, const std::string* value) {
+  if (!spellings) return {};
+  auto found = spellings->find(value);
+  return found == spellings->end() ? std::string_view() : found->second;
 }
 
 // Safety of the map entries already tested: a formula written many times is
@@ -503,7 +520,16 @@ MarkdownHtml write_body(const HtmlPageRequest& request, Markers& markers) {
     std::string source(trim_white_space(node_text(cmark_node_get_literal(block.node))));
     const std::string* svg = lookup(request.diagrams, source);
     if (!svg || !safety.safe(svg)) continue;
-    Insert insert{"<figure class=\"diagram\">", {}, svg_dimensions(*svg), true, "</figure>"};
+    SizedSvgHead sized = svg_dimensions_head(*svg);
+    std::string_view spelled = spelling(request.diagram_spellings, svg);
+    // No escape writes ">", so the spelling holds the tag's end at the same
+    // place in its text.
+    if (sized.rest != 0) {
+      std::size_t gt = spelled.find('>');
+      spelled = gt == std::string_view::npos ? std::string_view() : spelled.substr(gt);
+    }
+    Insert insert{"<figure class=\"diagram\">" + sized.head, std::string_view(*svg).substr(sized.rest), "</figure>",
+                  spelled};
     replace_with_paragraph(block.node, markers.add(Kind::Diagram, std::move(insert)));
   }
 
@@ -513,8 +539,8 @@ MarkdownHtml write_body(const HtmlPageRequest& request, Markers& markers) {
     bool display = math_is_display(formula.node);
     const std::string* svg = lookup(request.formulas, formula_key(display, math_tex(formula.node)));
     if (!svg || !safety.safe(svg)) continue;
-    Insert insert{display ? "<span class=\"math math-display\">" : "<span class=\"math math-inline\">", *svg, {},
-                  false, "</span>"};
+    Insert insert{display ? "<span class=\"math math-display\">" : "<span class=\"math math-inline\">", *svg,
+                  "</span>", spelling(request.formula_spellings, svg)};
     replace_with_text(formula.node, markers.add(Kind::Formula, std::move(insert)));
   }
 
@@ -540,7 +566,7 @@ MarkdownHtml write_body(const HtmlPageRequest& request, Markers& markers) {
     } else {
       continue;
     }
-    replace_with_text(image.node, markers.add(Kind::Image, Insert{std::move(html), {}, {}, false, {}}));
+    replace_with_text(image.node, markers.add(Kind::Image, Insert{std::move(html), {}, {}, {}}));
   }
 
   // Highlighted code.
@@ -550,7 +576,8 @@ MarkdownHtml write_body(const HtmlPageRequest& request, Markers& markers) {
     const std::string* highlight =
         lookup(request.highlights, code_block_key(language, node_text(cmark_node_get_literal(block.node))));
     if (!highlight || !is_usable_highlight(*highlight)) continue;
-    Insert insert{"<pre><code class=\"language-" + language + "\">", *highlight, {}, false, "</code></pre>"};
+    Insert insert{"<pre><code class=\"language-" + language + "\">", *highlight, "</code></pre>",
+                  spelling(request.highlight_spellings, highlight)};
     replace_with_paragraph(block.node, markers.add(Kind::Code, std::move(insert)));
   }
 
@@ -608,6 +635,9 @@ void cmd_render_html(CommandCall& call) {
   request.diagrams = args.text_map("diagrams");
   request.formulas = args.text_map("formulas");
   request.highlights = args.text_map("highlights");
+  request.diagram_spellings = args.text_map_spellings("diagrams");
+  request.formula_spellings = args.text_map_spellings("formulas");
+  request.highlight_spellings = args.text_map_spellings("highlights");
   call.answer_json(render_markdown_html_json(request));
 }
 
