@@ -8,6 +8,12 @@
 //   `pandoc -f gfm -t html5 -s` of the same Markdown, median of 5 each in
 //   the same run; figure: velmo-cmd at least 20 times faster.
 //
+// The floors are printed beside them, measured in the same run: cmark-gfm's
+// own parse and HTML of the document with the same extensions, in process;
+// `/bin/true`, velmo-cmd answering a command that does not exist (its
+// start-up) and Debian's `cmark-gfm` program on the Markdown, as fresh
+// processes. The machine's load is printed before and after.
+//
 // `--smoke` renders a small document once in process and once through
 // velmo-cmd and checks that every marker was replaced.
 #include <fcntl.h>
@@ -20,10 +26,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 #include <nlohmann/json.hpp>
 
@@ -154,6 +162,34 @@ double cpu_now_ms() {
 
 bool all_markers_replaced(const std::string& page) { return page.find("VELMO") == std::string::npos; }
 
+// The three load averages, as `uptime` prints them.
+std::string load_average() {
+  std::FILE* f = std::fopen("/proc/loadavg", "r");
+  if (!f) return "unknown";
+  double one = 0, five = 0, fifteen = 0;
+  int read = std::fscanf(f, "%lf %lf %lf", &one, &five, &fifteen);
+  std::fclose(f);
+  if (read != 3) return "unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f", one, five, fifteen);
+  return text;
+}
+
+// cmark-gfm alone, as its program runs it: parse with the four extensions
+// and footnotes, then HTML.
+void cmark_gfm_html(const std::string& doc) {
+  cmark_gfm_core_extensions_ensure_registered();
+  cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
+  for (const char* name : {"table", "strikethrough", "autolink", "tasklist"})
+    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+  cmark_parser_feed(parser, doc.data(), doc.size());
+  cmark_node* root = cmark_parser_finish(parser);
+  char* html = cmark_render_html(root, CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser));
+  std::free(html);
+  cmark_node_free(root);
+  cmark_parser_free(parser);
+}
+
 VELMO_BENCH_PROGRAM(bench_render_html) {
   const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
   velmo::bench::Fixture fixture;
@@ -179,22 +215,30 @@ VELMO_BENCH_PROGRAM(bench_render_html) {
     return ok ? 0 : 1;
   }
 
+  std::printf("load average before: %s\n", load_average().c_str());
+  // The request's copies are made beforehand, as the page's request arrives
+  // whole: the figure is the command's, not the copy's.
+  constexpr int RUNS = 20;
+  std::vector<std::string> bodies(RUNS + 1, body);
+  std::size_t next_body = 0;
   std::string page;
   std::vector<double> command_cpu;
-  double command = velmo::bench::median_ms(20, [&] {
+  double command = velmo::bench::median_ms(RUNS, [&] {
     double c = cpu_now_ms();
-    page = platform.run("render_html", body).text;
+    page = platform.run("render_html", std::move(bodies[next_body++])).text;
     command_cpu.push_back(cpu_now_ms() - c);
   });
+  bodies.clear();
   auto diagrams = request["diagrams"].get<velmo::TextMap>();
   auto formulas = request["formulas"].get<velmo::TextMap>();
   auto highlights = request["highlights"].get<velmo::TextMap>();
   std::string css = request["css"];
   velmo::HtmlPageRequest direct{doc, nullptr, "Export benchmark", css, &diagrams, &formulas, &highlights};
-  double alone = velmo::bench::median_ms(20, [&] { velmo::render_markdown_html(direct); });
+  double alone = velmo::bench::median_ms(RUNS, [&] { velmo::render_markdown_html(direct); });
+  double floor = velmo::bench::median_ms(RUNS, [&] { cmark_gfm_html(doc); });
   std::printf("page %zu bytes, markers all replaced: %s; processor time of the command %.2f ms; the page alone "
-              "(no JSON) %.2f ms\n",
-              page.size(), all_markers_replaced(Json::parse(page)) ? "yes" : "NO", median(command_cpu), alone);
+              "(no JSON) %.2f ms; cmark-gfm's own parse and HTML of the document %.2f ms\n",
+              page.size(), all_markers_replaced(Json::parse(page)) ? "yes" : "NO", median(command_cpu), alone, floor);
   int failed = velmo::bench::report("render_html in process", command, 10);
 
   bool run_failed = false;
@@ -206,6 +250,20 @@ VELMO_BENCH_PROGRAM(bench_render_html) {
               fresh.wall, fresh.cpu, pandoc.wall, pandoc.cpu, ratio, pandoc.cpu / fresh.cpu,
               ratio >= 20 && !run_failed ? "ok" : "TOO SLOW");
   if (run_failed) std::printf("a run failed\n");
+
+  bool floor_failed = false;  // what these answer is not looked at
+  ProcessTimes nothing = process_medians(5, {"/bin/true"}, floor_failed);
+  ProcessTimes start = process_medians(5, {VELMO_CMD_PATH, "no_such_command"}, floor_failed);
+  ProcessTimes cmark = process_medians(5,
+                                       {"cmark-gfm", "--extension", "table", "--extension", "strikethrough",
+                                        "--extension", "autolink", "--extension", "tasklist", "--extension",
+                                        "footnotes", markdown_file},
+                                       floor_failed);
+  std::printf("floors as fresh processes, medians of 5: /bin/true %.2f ms (processor %.2f ms); velmo-cmd's start "
+              "(a command that does not exist) %.2f ms (processor %.2f ms); the cmark-gfm program on the Markdown "
+              "%.2f ms (processor %.2f ms)\n",
+              nothing.wall, nothing.cpu, start.wall, start.cpu, cmark.wall, cmark.cpu);
+  std::printf("load average after: %s\n", load_average().c_str());
   return failed | (ratio >= 20 && !run_failed ? 0 : 1);
 }
 

@@ -13,10 +13,18 @@
 // --resources names the application's resources folder (by default
 // "../share/velmo" beside the executable's folder, when it exists).
 //
+// The two PDF commands (export_pdf, print_pdf) run in velmo-cmd-pdf, this
+// driver with the PDF engine, which velmo-cmd finds beside itself and runs
+// in its place with the same arguments: the engine's libraries (fonts,
+// images, PDF and their TLS stack, some thirty) were most of what the
+// dynamic loader did at every start, and no other command uses them.
+//
 // Test builds also take --now MS: the platform's clock then stands at MS
 // milliseconds after the epoch (negative: before it) for this one call; and
 // --ca-file FILE, a CA that HTTPS transfers trust besides the stored roots;
 // and --opener PROG, the program `print_pdf` opens its file with.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -37,8 +45,10 @@
 #include "lib/clock.h"
 #include "lib/http_client.h"
 #include "lib/json_out.h"
-#include "pdf/pdf_commands.h"
 #include "platform/headless/headless_platform.h"
+#ifdef VELMO_CMD_WITH_PDF
+#include "pdf/pdf_commands.h"
+#endif
 
 namespace {
 
@@ -65,6 +75,23 @@ bool write_all(std::FILE* f, const void* data, std::size_t size) {
   std::fflush(stderr);
   std::_Exit(code);
 }
+
+#ifndef VELMO_CMD_WITH_PDF
+bool is_pdf_command(std::string_view name) { return name == "export_pdf" || name == "print_pdf"; }
+
+// Runs velmo-cmd-pdf, from this program's folder, in this process.
+[[noreturn]] void run_pdf_driver(char** argv) {
+  std::string program(4096, '\0');
+  ssize_t n = ::readlink("/proc/self/exe", program.data(), program.size());
+  program.resize(n > 0 && static_cast<std::size_t>(n) < program.size() ? static_cast<std::size_t>(n) : 0);
+  program = program.substr(0, program.rfind('/') + 1) + VELMO_CMD_PDF_PROGRAM;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::execv(program.c_str(), argv);
+  std::fprintf(stderr, "velmo-cmd: %s: %s\n", program.c_str(), std::strerror(errno));
+  std::exit(2);
+}
+#endif
 
 }  // namespace
 
@@ -130,6 +157,9 @@ int main(int argc, char** argv) {
   if (positional.size() > 2) usage("too many arguments");
   if ((positional.size() == 2) + (body_file != nullptr) + (json_file != nullptr) > 1)
     usage("give one of JSON, --json-file and --body-file");
+#ifndef VELMO_CMD_WITH_PDF
+  if (is_pdf_command(positional[0])) run_pdf_driver(argv);
+#endif
 
   velmo::RequestBody body = velmo::JsonBody{positional.size() == 2 ? positional[1] : "{}"};
   for (const char* file : {body_file, json_file}) {
@@ -152,7 +182,9 @@ int main(int argc, char** argv) {
     }
   }
 
+#ifdef VELMO_CMD_WITH_PDF
   velmo::install_pdf_commands(std::move(opener));
+#endif
   velmo::HeadlessPlatform platform(std::move(startup_args));
   if (resources) platform.set_resource_folder(resources);
   if (now_ms)

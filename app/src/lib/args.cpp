@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "byte_words.h"
 #include "text.h"
 
 namespace velmo {
@@ -20,6 +23,7 @@ struct Args::Slot {
   std::variant<std::monostate, std::string, bool, std::uint64_t, double, std::vector<std::string>, TextMap,
                const Json*>
       value;
+  JsonSpellings spellings;  // of a map's values, by the plain reader
 };
 
 Args::Args() = default;
@@ -168,77 +172,121 @@ long hex4(std::string_view text, std::size_t i) {
   return v;
 }
 
+// The first byte from `p` on that is a quote, a backslash or a control
+// character, or `end`; `seen` gathers the bytes passed (and may gather a few
+// after them).
+const unsigned char* next_special(const unsigned char* p, const unsigned char* end, std::uint64_t& seen) {
+  using namespace byte_words;
+  while (end - p >= 8) {
+    std::uint64_t w = load(p);
+    seen |= w;
+    std::uint64_t mask = below(w, 0x20) | equal(w, '"') | equal(w, '\\');
+    if (mask) return p + first(mask);
+    p += 8;
+  }
+  for (; p < end; ++p) {
+    seen |= *p;
+    if (*p == '"' || *p == '\\' || *p < 0x20) return p;
+  }
+  return p;
+}
+
+// Whether `hex`, the four digits of a "\u" escape standing for `cp`, is
+// how the JSON writer spells a control character that has no short escape.
+bool is_long_control_escape(std::string_view hex, long cp) {
+  constexpr char DIGITS[] = "0123456789abcdef";
+  if (cp >= 0x20 || cp == '\b' || cp == '\t' || cp == '\n' || cp == '\f' || cp == '\r') return false;
+  return hex[0] == '0' && hex[1] == '0' && hex[2] == DIGITS[cp >> 4] && hex[3] == DIGITS[cp & 0xF];
+}
+
 // The JSON string whose opening quote is at `i`, decoded into `out`, with
 // `i` moved past its closing quote; false for anything the JSON reader
 // would refuse (a control character, a bad escape, a lone surrogate, bytes
 // that are not UTF-8).
-bool read_plain_string(std::string_view text, std::size_t& i, std::string& out) {
-  ++i;
-  // One allocation however long the text: a document is hundreds of
-  // kilobytes, and each step of doubling would be fresh pages. The closing
-  // quote is the first one not escaped, found quote by quote.
-  std::size_t close = i;
+//
+// One pass over the JSON, and one allocation for the text however long it
+// is (a document is hundreds of kilobytes, and each step of doubling would
+// be fresh pages): a text without escapes is copied whole once its closing
+// quote is found; one with escapes is decoded into `scratch`, which the
+// caller keeps from text to text, and copied from there. Bytes written as
+// they stand need the UTF-8 test only when one of them is not ASCII; what
+// escapes give is UTF-8 already.
+//
+// `spelled`, when given, tells whether the JSON text reads exactly as
+// json_append_string_content writes the decoded text: escapes only for the
+// quote, the backslash and control characters, in their short forms where
+// there are, else as "\u00" and two lower-case hex digits.
+bool read_plain_string(std::string_view text, std::size_t& i, std::string& out, std::string& scratch,
+                       bool* spelled = nullptr) {
+  const auto* base = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = base + text.size();
+  const auto* start = base + i + 1;
+  const unsigned char* run = start;  // bytes not yet copied to `scratch`
+  const unsigned char* p = start;
+  std::uint64_t seen = 0;
+  bool escapes = false;
+  bool as_written = true;
+  auto chars = [](const unsigned char* from, const unsigned char* to) {
+    return std::string_view(reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from));
+  };
   for (;;) {
-    close = text.find('"', close);
-    if (close == std::string_view::npos) break;
-    std::size_t backslashes = 0;
-    while (close - backslashes > i && text[close - backslashes - 1] == '\\') ++backslashes;
-    if (backslashes % 2 == 0) break;
-    ++close;
-  }
-  out.reserve(std::min(close, text.size()) - i);
-  // Bytes written as they stand need the UTF-8 test only when one of them
-  // is not ASCII; what escapes give is UTF-8 already.
-  unsigned char high = 0;
-  for (;;) {
-    std::size_t run = i;
-    while (i < text.size()) {
-      auto c = static_cast<unsigned char>(text[i]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      high |= c;
-      ++i;
-    }
-    out.append(text.substr(run, i - run));
-    if (i >= text.size() || static_cast<unsigned char>(text[i]) < 0x20) return false;
-    if (text[i] == '"') {
-      ++i;
-      return (high & 0x80) == 0 || is_valid_utf8(out);
-    }
-    if (i + 1 >= text.size()) return false;
-    char e = text[i + 1];
-    i += 2;
+    p = next_special(p, end, seen);
+    if (p == end || *p < 0x20) return false;
+    if (*p == '"') break;
+    if (!escapes) scratch.clear();
+    escapes = true;
+    scratch.append(chars(run, p));
+    if (end - p < 2) return false;
+    char e = static_cast<char>(p[1]);
+    p += 2;
     switch (e) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '"': scratch += '"'; break;
+      case '\\': scratch += '\\'; break;
+      case '/':
+        scratch += '/';
+        as_written = false;
+        break;
+      case 'b': scratch += '\b'; break;
+      case 'f': scratch += '\f'; break;
+      case 'n': scratch += '\n'; break;
+      case 'r': scratch += '\r'; break;
+      case 't': scratch += '\t'; break;
       case 'u': {
-        long cp = hex4(text, i);
+        auto at = static_cast<std::size_t>(p - base);
+        long cp = hex4(text, at);
         if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
-        i += 4;
+        as_written = as_written && is_long_control_escape(text.substr(at, 4), cp);
+        p += 4;
         if (cp >= 0xD800 && cp <= 0xDBFF) {
-          long low = text.substr(i, 2) == "\\u" ? hex4(text, i + 2) : -1;
+          long low = text.substr(at + 4, 2) == "\\u" ? hex4(text, at + 6) : -1;
           if (low < 0xDC00 || low > 0xDFFF) return false;
-          i += 6;
+          p += 6;
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(out, static_cast<char32_t>(cp));
+        append_utf8(scratch, static_cast<char32_t>(cp));
         break;
       }
       default:
         return false;
     }
+    run = p;
   }
+  i = static_cast<std::size_t>(p + 1 - base);
+  if (spelled) *spelled = as_written;
+  if (escapes) {
+    scratch.append(chars(run, p));
+    out.assign(scratch);
+  } else {
+    out.assign(chars(start, p));
+  }
+  return (seen & byte_words::HIGHS) == 0 || is_valid_utf8(out);
 }
 
 // The object of texts whose opening brace is at `i`, into `out`, with `i`
 // moved past its closing brace; false for anything else. Like the parsed
 // object, the last of two equal keys holds.
-bool read_plain_text_map(std::string_view text, std::size_t& i, TextMap& out) {
+bool read_plain_text_map(std::string_view text, std::size_t& i, TextMap& out, JsonSpellings& spellings,
+                         std::string& scratch) {
   i = skip_blanks(text, i + 1);
   if (i < text.size() && text[i] == '}') {
     ++i;
@@ -248,12 +296,20 @@ bool read_plain_text_map(std::string_view text, std::size_t& i, TextMap& out) {
   for (;;) {
     key.clear();
     value.clear();
-    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, key)) return false;
+    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, key, scratch)) return false;
     i = skip_blanks(text, i);
     if (i >= text.size() || text[i] != ':') return false;
     i = skip_blanks(text, i + 1);
-    if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, value)) return false;
-    out.insert_or_assign(std::move(key), std::move(value));
+    if (i >= text.size() || text[i] != '"') return false;
+    std::size_t value_start = i + 1;
+    bool spelled = false;
+    if (!read_plain_string(text, i, value, scratch, &spelled)) return false;
+    auto [entry, fresh] = out.insert_or_assign(std::move(key), std::move(value));
+    if (spelled) {
+      spellings[&entry->second] = text.substr(value_start, i - 1 - value_start);
+    } else if (!fresh) {
+      spellings.erase(&entry->second);
+    }
     i = skip_blanks(text, i);
     if (i < text.size() && text[i] == ',') {
       i = skip_blanks(text, i + 1);
@@ -380,14 +436,14 @@ std::optional<std::vector<Args::Slot>> plain_slots(std::span<const ArgSpec> spec
   std::size_t i = skip_blanks(text, 0);
   if (i >= text.size() || text[i] != '{') return std::nullopt;
   i = skip_blanks(text, i + 1);
-  std::string key, value;
+  std::string key, value, scratch;
   if (i < text.size() && text[i] == '}') {
     ++i;
   } else {
     for (;;) {
       key.clear();
       value.clear();
-      if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, key)) return std::nullopt;
+      if (i >= text.size() || text[i] != '"' || !read_plain_string(text, i, key, scratch)) return std::nullopt;
       i = skip_blanks(text, i);
       if (i >= text.size() || text[i] != ':') return std::nullopt;
       i = skip_blanks(text, i + 1);
@@ -396,7 +452,7 @@ std::optional<std::vector<Args::Slot>> plain_slots(std::span<const ArgSpec> spec
         if (s.name == key) slot = &s;
       bool is_map = slot && slot->kind == ArgKind::OptionalTextMap;
       if (i < text.size() && text[i] == '"' && !is_map) {
-        if (!read_plain_string(text, i, value)) return std::nullopt;
+        if (!read_plain_string(text, i, value, scratch)) return std::nullopt;
         if (slot) {
           slot->present = true;
           slot->value = std::move(value);
@@ -406,12 +462,16 @@ std::optional<std::vector<Args::Slot>> plain_slots(std::span<const ArgSpec> spec
         if (slot) {
           slot->present = false;
           slot->value = std::monostate{};
+          slot->spellings.clear();
         }
       } else if (i < text.size() && text[i] == '{' && is_map) {
+        // The map's nodes, and so the addresses of its values, move with it.
         TextMap map;
-        if (!read_plain_text_map(text, i, map)) return std::nullopt;
+        JsonSpellings spellings;
+        if (!read_plain_text_map(text, i, map, spellings, scratch)) return std::nullopt;
         slot->present = true;
         slot->value = std::move(map);
+        slot->spellings = std::move(spellings);
       } else {
         return std::nullopt;
       }
@@ -496,6 +556,12 @@ const TextMap* Args::text_map(std::string_view name) const {
   Slot& s = slot(name);
   assert(s.kind == ArgKind::OptionalTextMap);
   return s.present ? &std::get<TextMap>(s.value) : nullptr;
+}
+
+const JsonSpellings* Args::text_map_spellings(std::string_view name) const {
+  Slot& s = slot(name);
+  assert(s.kind == ArgKind::OptionalTextMap);
+  return s.present && !s.spellings.empty() ? &s.spellings : nullptr;
 }
 
 std::string_view Args::record_text(std::string_view name) const {

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -51,6 +52,9 @@ struct ArgSpec {
 };
 
 using TextMap = std::map<std::string, std::string>;
+// Values of a TextMap, by address, with their text as the request's JSON
+// spelled it (without the quotes).
+using JsonSpellings = std::unordered_map<const std::string*, std::string_view>;
 
 class Args {
  public:
@@ -74,6 +78,11 @@ class Args {
   double number(std::string_view name) const;
   const std::vector<std::string>& texts(std::string_view name) const;
   const TextMap* text_map(std::string_view name) const;  // null when absent
+  // The values of that map whose text in the request reads exactly as
+  // json_append_string_content writes them (as JSON.stringify does), so that
+  // a JSON answer copies the text rather than escape the value again. Null
+  // when there is none; valid while the request's body is.
+  const JsonSpellings* text_map_spellings(std::string_view name) const;
   const nlohmann::json& record(std::string_view name) const;
   // The record's member as written in the request, for a command that reads
   // what the parsed value loses (a key given twice).

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
+
+#include "lib/json_out.h"
 
 namespace velmo {
 namespace {
@@ -123,7 +129,19 @@ TEST(Args, TextRowsDecodeAsTheJsonReaderDoes) {
       R"({"mark\u0064own":"escaped key","extra":[1,{"markdown":"inner"}]})",
       "\xEF\xBB\xBF{\"markdown\":\"after a byte order mark\"}",
   };
-  for (const char* body : accepted) {
+  // Texts are scanned a word at a time: every escape and raw byte at every
+  // place of a word, accepted or refused as the reader does.
+  std::vector<std::string> bodies(std::begin(accepted), std::end(accepted));
+  std::vector<std::string> refused_bodies;
+  const char* pieces[] = {"\\\"", "\\\\", "\\n", "\\u00e9", "\xC3\xA9", "\\ud83d\\ude00", "\x7f", "\t", "\xFF"};
+  for (const char* piece : pieces) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      std::string body = "{\"markdown\":\"" + std::string(before, 'p') + piece + "qqqqqqqqq\"}";
+      (nlohmann::json::accept(body) ? bodies : refused_bodies).push_back(body);
+    }
+  }
+  EXPECT_EQ(refused_bodies.size(), 36u);
+  for (const std::string& body : bodies) {
     nlohmann::json expected = nlohmann::json::parse(body);
     Args args;
     auto failure = args.decode("cmd", TEXTS, JsonBody{body});
@@ -155,6 +173,10 @@ TEST(Args, TextRowsDecodeAsTheJsonReaderDoes) {
       {R"({"markdown":7})", "invalid args `markdown` for command `cmd`: type must be string, but is number"},
       {R"({"markdown":"a","base":false})", "invalid args `base` for command `cmd`: type must be string, but is boolean"},
   };
+  for (const std::string& body : refused_bodies) {
+    Args args;
+    EXPECT_EQ(args.decode("cmd", TEXTS, JsonBody{body}), missing) << body;
+  }
   for (const Case& c : refused) {
     Args args;
     auto failure = args.decode("cmd", TEXTS, JsonBody{c.body});
@@ -202,6 +224,36 @@ TEST(Args, MapRowsDecodeAsTheJsonReaderDoes) {
     ASSERT_TRUE(failure) << c.body;
     EXPECT_EQ(*failure, c.message) << c.body;
   }
+}
+
+// A map value's JSON text is kept when it is what the JSON writer would
+// write for the value, so an answer can copy it.
+TEST(Args, MapValuesKeepTheirSpellingWhenTheWriterWouldWriteIt) {
+  constexpr ArgSpec ROW[] = {{"m", ArgKind::OptionalTextMap}};
+  const char* body = R"({"m":{"plain":"<svg a=\"1\">\\","controls":"\n\u0001\u001f\t","slash":"a\/b",)"
+                     R"("upper":"\u001F","short":"\u000a","letter":"\u0041","again":"x","again":"\/"}})";
+  RequestBody request = JsonBody{body};  // the spellings stand in its text
+  Args args;
+  ASSERT_FALSE(args.decode("cmd", ROW, request));
+  const TextMap& map = *args.text_map("m");
+  const JsonSpellings* spellings = args.text_map_spellings("m");
+  ASSERT_NE(spellings, nullptr);
+  auto spelled = [&](const char* key) {
+    auto found = spellings->find(&map.at(key));
+    return found == spellings->end() ? std::string("none") : std::string(found->second);
+  };
+  EXPECT_EQ(spelled("plain"), R"(<svg a=\"1\">\\)");
+  EXPECT_EQ(spelled("controls"), R"(\n\u0001\u001f\t)");
+  for (const char* key : {"slash", "upper", "short", "letter", "again"}) EXPECT_EQ(spelled(key), "none") << key;
+  for (const auto& [value, text] : *spellings) {
+    std::string written;
+    json_append_string_content(written, *value);
+    EXPECT_EQ(written, text);
+  }
+
+  Args gone;
+  ASSERT_FALSE(gone.decode("cmd", ROW, JsonBody{R"({"m":{"a":"1"},"m":null})"}));
+  EXPECT_EQ(gone.text_map_spellings("m"), nullptr);
 }
 
 TEST(Args, RowWithoutArgumentsIgnoresTheBody) {

@@ -102,12 +102,12 @@ std::optional<DocumentImage> load_document_image(std::string_view folder, std::s
   return out;
 }
 
-std::string svg_dimensions(std::string_view svg) {
+SizedSvgHead svg_dimensions_head(std::string_view svg) {
   std::size_t gt = svg.find('>');
-  if (gt == std::string_view::npos) return std::string(svg);
+  if (gt == std::string_view::npos) return {};
   std::string tag(svg.substr(0, gt));
   std::optional<TagAttribute> view_box = find_tag_attribute(tag, "viewBox");
-  if (!view_box) return std::string(svg);
+  if (!view_box) return {};
   std::vector<float> numbers;
   std::string_view rest = view_box->value;
   while (!rest.empty()) {
@@ -115,19 +115,24 @@ std::string svg_dimensions(std::string_view svg) {
     std::string_view piece = rest.substr(0, end);
     if (!piece.empty()) {
       std::optional<float> f = read_finite_float(piece);
-      if (!f) return std::string(svg);
+      if (!f) return {};
       numbers.push_back(*f);
     }
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
-  if (numbers.size() != 4 || !(numbers[2] > 0) || !(numbers[3] > 0)) return std::string(svg);
+  if (numbers.size() != 4 || !(numbers[2] > 0) || !(numbers[3] > 0)) return {};
   for (std::string_view name : {"width", "height"}) {
     if (std::optional<TagAttribute> a = find_tag_attribute(tag, name)) tag.erase(a->start, a->end - a->start);
   }
   tag += " width=\"" + float_text(numbers[2]) + "\" height=\"" + float_text(numbers[3]) + "\"";
-  tag += svg.substr(gt);
-  return tag;
+  return {std::move(tag), gt};
+}
+
+std::string svg_dimensions(std::string_view svg) {
+  SizedSvgHead sized = svg_dimensions_head(svg);
+  sized.head += svg.substr(sized.rest);
+  return sized.head;
 }
 
 std::optional<float> read_finite_float(std::string_view text) {

@@ -33,6 +33,15 @@ std::optional<DocumentImage> load_document_image(std::string_view folder, std::s
 // The SVG with its root element's width and height replaced by those of its
 // view box; unchanged when the view box is not four usable numbers.
 std::string svg_dimensions(std::string_view svg);
+// The same in two pieces, for a caller that writes the unchanged rest from
+// where it stands: `head` and then `svg` from `rest` on. `rest` is 0 for an
+// SVG left unchanged, else where the root element's opening tag ends (its
+// first ">").
+struct SizedSvgHead {
+  std::string head;
+  std::size_t rest = 0;
+};
+SizedSvgHead svg_dimensions_head(std::string_view svg);
 
 // The canonical form of `path` (links resolved), or none when it cannot be
 // resolved (it does not exist, for one).

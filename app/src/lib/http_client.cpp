@@ -1,6 +1,7 @@
 #include "http_client.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "file_io.h"
 #include "text.h"
@@ -21,6 +23,67 @@ namespace velmo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// libcurl is opened on the first transfer rather than at start-up: with the
+// libraries it brings (TLS, SSH, LDAP, Kerberos and more) it was a third of
+// what the dynamic loader did at every start of the program, and most runs
+// of the command driver send no request. Its soname is the ABI that these
+// headers describe.
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_poll) multi_poll = nullptr;
+  decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+  std::string failure;  // why libcurl could not be opened
+
+  bool ready() const { return failure.empty(); }
+};
+
+const Curl& curl() {
+  static const Curl api = [] {
+    Curl c;
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* reason = dlerror();
+      c.failure = reason ? reason : "cannot open libcurl";
+      return c;
+    }
+    auto load = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      if (!function && c.failure.empty()) c.failure = std::string(name) + " is missing from libcurl";
+    };
+    load(c.global_init, "curl_global_init");
+    load(c.easy_init, "curl_easy_init");
+    load(c.easy_cleanup, "curl_easy_cleanup");
+    load(c.easy_setopt, "curl_easy_setopt");
+    load(c.easy_getinfo, "curl_easy_getinfo");
+    load(c.easy_strerror, "curl_easy_strerror");
+    load(c.multi_init, "curl_multi_init");
+    load(c.multi_cleanup, "curl_multi_cleanup");
+    load(c.multi_add_handle, "curl_multi_add_handle");
+    load(c.multi_remove_handle, "curl_multi_remove_handle");
+    load(c.multi_perform, "curl_multi_perform");
+    load(c.multi_poll, "curl_multi_poll");
+    load(c.multi_wakeup, "curl_multi_wakeup");
+    load(c.multi_info_read, "curl_multi_info_read");
+    load(c.slist_append, "curl_slist_append");
+    load(c.slist_free_all, "curl_slist_free_all");
+    return c;
+  }();
+  return api;
+}
 
 std::mutex test_ca_mutex;
 std::string test_ca_file;
@@ -72,9 +135,9 @@ struct Job {
   std::optional<std::string> refused;  // the caller's head check or cap said no
 
   void clear_hop() {
-    if (header_list) curl_slist_free_all(header_list);
+    if (header_list) curl().slist_free_all(header_list);
     header_list = nullptr;
-    if (easy) curl_easy_cleanup(easy);
+    if (easy) curl().easy_cleanup(easy);
     easy = nullptr;
     error_buffer[0] = '\0';
     reply = HttpReply{};
@@ -90,9 +153,9 @@ struct Job {
 void decide(Job& job) {
   if (job.decided) return;
   job.decided = true;
-  curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &job.reply.status);
+  curl().easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &job.reply.status);
   char* target = nullptr;
-  curl_easy_getinfo(job.easy, CURLINFO_REDIRECT_URL, &target);
+  curl().easy_getinfo(job.easy, CURLINFO_REDIRECT_URL, &target);
   if (is_redirect_status(job.reply.status) && target && job.transfer.follow &&
       job.transfer.follow(RedirectStep{job.reply.status, target, job.visited})) {
     job.following = true;
@@ -135,7 +198,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     // One allocation for a body of known size: growing by doubling copies
     // and touches fresh pages each time.
     curl_off_t length = -1;
-    curl_easy_getinfo(job.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl().easy_getinfo(job.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length > 0)
       job.reply.body.reserve(std::min<std::size_t>(static_cast<std::size_t>(length), job.transfer.body_cap));
   }
@@ -163,15 +226,17 @@ std::string failure_text(const Job& job, CURLcode code) {
     kind = "operation timed out";
   else if (job.head_done)
     kind = "error reading response body";
-  std::string message = job.error_buffer[0] ? job.error_buffer : curl_easy_strerror(code);
+  std::string message = job.error_buffer[0] ? job.error_buffer : curl().easy_strerror(code);
   return std::string(kind) + " for url (" + job.visited.back() + "): " + message;
 }
 
 class IoThread {
  public:
   IoThread() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
+    if (curl().ready()) {
+      curl().global_init(CURL_GLOBAL_DEFAULT);
+      multi_ = curl().multi_init();
+    }
     thread_ = std::thread([this] { loop(); });
   }
   ~IoThread() {
@@ -179,9 +244,9 @@ class IoThread {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    curl_multi_wakeup(multi_);
+    wake();
     thread_.join();
-    curl_multi_cleanup(multi_);
+    if (multi_) curl().multi_cleanup(multi_);
   }
 
   void queue(std::unique_ptr<Job> job) {
@@ -189,35 +254,47 @@ class IoThread {
       std::lock_guard lock(mutex_);
       incoming_.push_back(std::move(job));
     }
-    curl_multi_wakeup(multi_);
+    wake();
   }
 
  private:
+  void wake() {
+    if (multi_) {
+      curl().multi_wakeup(multi_);
+    } else {
+      std::lock_guard lock(mutex_);
+      wakeup_.notify_one();
+    }
+  }
+
   void loop() {
     for (;;) {
       std::deque<std::unique_ptr<Job>> fresh;
       {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        // Without libcurl every transfer fails at its start, here.
+        if (!multi_) wakeup_.wait(lock, [this] { return stopping_ || !incoming_.empty(); });
         if (stopping_) break;
         fresh.swap(incoming_);
       }
       for (auto& job : fresh) start_hop(std::move(job));
+      if (!multi_) continue;
       int running = 0;
-      curl_multi_perform(multi_, &running);
+      curl().multi_perform(multi_, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+      while (CURLMsg* msg = curl().multi_info_read(multi_, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Job* raw = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+        curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
         CURLcode code = msg->data.result;
-        curl_multi_remove_handle(multi_, msg->easy_handle);
+        curl().multi_remove_handle(multi_, msg->easy_handle);
         finish_hop(take(raw), code);
       }
-      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+      curl().multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
     // The process is ending: whoever waited for these is going too, so
     // they are dropped unanswered rather than called into half-destroyed code.
-    for (auto& job : active_) curl_multi_remove_handle(multi_, job->easy);
+    for (auto& job : active_) curl().multi_remove_handle(multi_, job->easy);
     active_.clear();
   }
 
@@ -235,36 +312,40 @@ class IoThread {
     auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(job->deadline - Clock::now());
     if (remaining.count() <= 0)
       return fail(std::move(job), "operation timed out for url (" + url + "): the time limit ran out");
-    CURL* easy = curl_easy_init();
+    if (!multi_) {
+      std::string_view reason = curl().ready() ? "cannot start a transfer" : curl().failure;
+      return fail(std::move(job), "error sending request for url (" + url + "): " + std::string(reason));
+    }
+    CURL* easy = curl().easy_init();
     if (!easy) return fail(std::move(job), "error sending request for url (" + url + "): cannot start a transfer");
     job->easy = easy;
     const HttpTransfer& t = job->transfer;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, t.protocols.c_str());
+    curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, t.protocols.c_str());
     if (t.connect_timeout.count() > 0)
-      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.connect_timeout.count()));
+      curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.connect_timeout.count()));
     if (t.cancel) {
-      curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
-      curl_easy_setopt(easy, CURLOPT_XFERINFODATA, job.get());
-      curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+      curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+      curl().easy_setopt(easy, CURLOPT_XFERINFODATA, job.get());
+      curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     }
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job->error_buffer);
+    curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl().easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
+    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, job->error_buffer);
     // libcurl's compiled-in defaults would add the system's store.
-    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    curl().easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl().easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     curl_blob blob{const_cast<char*>(job->trust->data()), job->trust->size(), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+    curl().easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
     // A body alone would make libcurl say POST.
-    if (t.method != "GET" || !t.body.empty()) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
-    if (t.method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    if (t.method != "GET" || !t.body.empty()) curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+    if (t.method == "HEAD") curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
     if (!t.body.empty()) {
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.data());
+      curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
+      curl().easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.data());
     }
     bool given_type = false, given_expect = false;
     for (const HttpHeader& h : t.headers) {
@@ -272,17 +353,17 @@ class IoThread {
       given_expect = given_expect || ascii_iequals(h.name, "expect");
       // "Name:" alone would remove the header; "Name;" sends it empty.
       std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
-      job->header_list = curl_slist_append(job->header_list, line.c_str());
+      job->header_list = curl().slist_append(job->header_list, line.c_str());
     }
-    if (t.plain_body && !given_type) job->header_list = curl_slist_append(job->header_list, "Content-Type:");
-    if (t.plain_body && !given_expect) job->header_list = curl_slist_append(job->header_list, "Expect:");
-    if (job->header_list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->header_list);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, job.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, job.get());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, job.get());
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK)
+    if (t.plain_body && !given_type) job->header_list = curl().slist_append(job->header_list, "Content-Type:");
+    if (t.plain_body && !given_expect) job->header_list = curl().slist_append(job->header_list, "Expect:");
+    if (job->header_list) curl().easy_setopt(easy, CURLOPT_HTTPHEADER, job->header_list);
+    curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+    curl().easy_setopt(easy, CURLOPT_HEADERDATA, job.get());
+    curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+    curl().easy_setopt(easy, CURLOPT_WRITEDATA, job.get());
+    curl().easy_setopt(easy, CURLOPT_PRIVATE, job.get());
+    if (curl().multi_add_handle(multi_, easy) != CURLM_OK)
       return fail(std::move(job), "error sending request for url (" + url + "): cannot start a transfer");
     active_.push_back(std::move(job));
   }
@@ -321,9 +402,10 @@ class IoThread {
     done(HttpOutcome{std::move(reply), {}});
   }
 
-  CURLM* multi_ = nullptr;
+  CURLM* multi_ = nullptr;  // null: libcurl could not be opened or started
   std::thread thread_;
   std::mutex mutex_;
+  std::condition_variable wakeup_;  // without libcurl only
   bool stopping_ = false;
   std::deque<std::unique_ptr<Job>> incoming_;
   std::vector<std::unique_ptr<Job>> active_;  // I/O thread only

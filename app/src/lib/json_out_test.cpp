@@ -21,6 +21,28 @@ TEST(JsonOut, StringsAreEscapedAsRfc8259Asks) {
       {"a\xFF\xE2\x82", "\"a\uFFFD\uFFFD\""},
   };
   for (const Case& c : cases) EXPECT_EQ(json_string(c.in), c.out);
+
+  // Plain bytes are copied a word at a time: each case at every place of a
+  // word, and runs long enough to fill the writer's buffer many times.
+  for (const Case& c : cases) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      std::string in(before, 'p'), out = "\"" + std::string(before, 'p');
+      in.append(c.in);
+      out.append(c.out.substr(1, c.out.size() - 2));
+      in.append(9, 's');
+      out += std::string(9, 's') + '"';
+      EXPECT_EQ(json_string(in), out) << before << " " << c.out;
+    }
+  }
+  std::string quotes(5000, '"'), escaped;
+  for (std::size_t i = 0; i < quotes.size(); ++i) escaped += "\\\"";
+  EXPECT_EQ(json_string(quotes), "\"" + escaped + "\"");
+  std::string controls, long_out;
+  for (int i = 0; i < 3000; ++i) {
+    controls += std::string("text\x01\xC3\xA9", 7);
+    long_out += "text\\u0001\xC3\xA9";
+  }
+  EXPECT_EQ(json_string(controls), "\"" + long_out + "\"");
 }
 
 TEST(JsonOut, WriterPlacesCommasAndKeepsMemberOrder) {

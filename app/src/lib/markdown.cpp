@@ -518,6 +518,18 @@ cmark_node* parse_markdown(std::string_view text, MarkdownFeatures features, Mar
   return parse_with(text, features, &arena_mem);
 }
 
+cmark_node* new_text_node(cmark_node* near, std::string_view literal) {
+  cmark_node* text = cmark_node_new_with_mem(CMARK_NODE_TEXT, near->content.mem);
+  cmark_node_set_literal(text, std::string(literal).c_str());
+  return text;
+}
+
+cmark_node* new_paragraph_node(cmark_node* near, std::string_view literal) {
+  cmark_node* para = cmark_node_new_with_mem(CMARK_NODE_PARAGRAPH, near->content.mem);
+  cmark_node_append_child(para, new_text_node(near, literal));
+  return para;
+}
+
 void walk_markdown(cmark_node* root, NodeWalk scope, void (*visit)(void*, cmark_node*), void* context) {
   for (cmark_node* node = root; node;) {
     visit(context, node);

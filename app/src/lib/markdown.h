@@ -118,8 +118,17 @@ class MarkdownArena {
 };
 
 // As above, the nodes in `arena`: the tree lives until the arena does and
-// must not be changed (a change would allocate outside the parse) nor freed.
+// is never freed. It is changed only with nodes made by the two functions
+// below and through cmark-gfm's setters, which take their memory from the
+// node's tree; a node taken out of it with `cmark_node_free` stays in the
+// arena until the arena goes.
 cmark_node* parse_markdown(std::string_view text, MarkdownFeatures features, MarkdownArena& arena);
+
+// A text node holding `literal`, or a paragraph holding one, for the tree
+// that holds `near`: made from that tree's memory, the arena's when the tree
+// is in one. Not yet in the tree.
+cmark_node* new_text_node(cmark_node* near, std::string_view literal);
+cmark_node* new_paragraph_node(cmark_node* near, std::string_view literal);
 
 // Calls `visit(context, node)` for `root` and every node under it in
 // document order, a node before its children; with `BlocksOnly`, the

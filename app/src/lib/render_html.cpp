@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "lib/base64.h"
+#include "lib/byte_words.h"
 #include "lib/document_images.h"
 #include "lib/json_out.h"
 #include "lib/markdown.h"
@@ -60,14 +61,15 @@ class PageText {
     } else {
       out_.append(text);
     }
-    if (text.size() >= 3) {
-      tail_.assign(text.substr(text.size() - 3));
-    } else {
-      tail_ += text;
-      if (tail_.size() > 3) tail_.erase(0, tail_.size() - 3);
-    }
+    keep_tail(text);
   }
   void append(char c) { append(std::string_view(&c, 1)); }
+  // `text`, which `spelled` (when not empty) holds as JSON already.
+  void append(std::string_view text, std::string_view spelled) {
+    if (!json_ || spelled.empty()) return append(text);
+    out_.append(spelled);
+    keep_tail(text);
+  }
 
   bool ends_with(std::string_view text) const { return std::string_view(tail_).ends_with(text); }
   // "<p>" is written the same in both forms.
@@ -77,6 +79,15 @@ class PageText {
   }
 
  private:
+  void keep_tail(std::string_view text) {
+    if (text.size() >= 3) {
+      tail_.assign(text.substr(text.size() - 3));
+    } else {
+      tail_ += text;
+      if (tail_.size() > 3) tail_.erase(0, tail_.size() - 3);
+    }
+  }
+
   std::string& out_;
   bool json_;
   std::string tail_;
@@ -88,17 +99,18 @@ enum class Kind : std::uint8_t { Code, Image, Formula, Diagram };
 constexpr std::array<std::string_view, 4> KIND_NAMES = {"CODE", "IMAGE", "MATH", "MERMAID"};
 constexpr std::size_t TOKEN_DIGITS = 16;
 
-// What one marker stands for: `open`, the content, `close`. The content is a
-// map's value (which outlives the call) or a text of its own.
+// What one marker stands for: `open`, the content, `close`. The content is
+// (the end of) a map's value, which outlives the call; `spelled`, when
+// known, is the same as the request's JSON spelled it, which the page as
+// JSON copies rather than escape the content again: most of the page is
+// these pictures.
 struct Insert {
   std::string open;
-  std::string_view shared;
-  std::string owned;
-  bool owns = false;
+  std::string_view content;
   std::string_view close;
+  std::string_view spelled;
 
-  std::string_view content() const { return owns ? std::string_view(owned) : shared; }
-  std::size_t size() const { return open.size() + content().size() + close.size(); }
+  std::size_t size() const { return open.size() + content.size() + close.size(); }
 };
 
 class Markers {
@@ -153,7 +165,7 @@ class Markers {
         if (!out.ends_with("\n")) out.append('\n');
       }
       out.append(insert->open);
-      out.append(insert->content());
+      out.append(insert->content, insert->spelled);
       out.append(insert->close);
       if (bare && html.compare(after, 1, "\n") != 0) out.append('\n');
       pos = after;
@@ -202,9 +214,10 @@ class Markers {
 
 // --- Tree changes --------------------------------------------------------
 
+// The new nodes come from the tree's arena, where a node taken out stays
+// until the arena goes.
 bool replace_with_text(cmark_node* node, const std::string& text) {
-  cmark_node* t = cmark_node_new(CMARK_NODE_TEXT);
-  cmark_node_set_literal(t, text.c_str());
+  cmark_node* t = new_text_node(node, text);
   if (!cmark_node_insert_before(node, t)) {
     cmark_node_free(t);
     return false;
@@ -214,10 +227,7 @@ bool replace_with_text(cmark_node* node, const std::string& text) {
 }
 
 bool replace_with_paragraph(cmark_node* block, const std::string& text) {
-  cmark_node* para = cmark_node_new(CMARK_NODE_PARAGRAPH);
-  cmark_node* t = cmark_node_new(CMARK_NODE_TEXT);
-  cmark_node_set_literal(t, text.c_str());
-  cmark_node_append_child(para, t);
+  cmark_node* para = new_paragraph_node(block, text);
   if (!cmark_node_insert_before(block, para)) {
     cmark_node_free(para);
     return false;
@@ -323,6 +333,12 @@ const std::string* lookup(const TextMap* map, const std::string& key) {
   return found == map->end() ? nullptr : &found->second;
 }
 
+std::string_view spelling(const JsonSpellings* spellings, const std::string* value) {
+  if (!spellings) return {};
+  auto found = spellings->find(value);
+  return found == spellings->end() ? std::string_view() : found->second;
+}
+
 // Safety of the map entries already tested: a formula written many times is
 // scanned once.
 class SafetyCache {
@@ -364,47 +380,82 @@ std::string escape_html(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Where the scan of is_safe_markup stands: the text between tags, a tag, or
+// a quoted value in a tag.
+enum class MarkupPlace : std::uint8_t { Text, Tag, Quoted };
+
+// The first byte from `i` on that the scan acts on where it stands, or the
+// end: "<" and ":" everywhere (the names and schemes are refused wherever
+// they stand); in a tag also the quotes, its end and an "o" that may start an
+// event handler; in a quoted value its closing quote. Skipped eight bytes at
+// a time, as most of an SVG is none of them.
+std::size_t next_stop(std::string_view markup, std::size_t i, MarkupPlace place, char quote) {
+  using namespace byte_words;
+  auto stops = [&](std::uint64_t w) {
+    std::uint64_t mask = equal(w, '<') | equal(w, ':');
+    if (place == MarkupPlace::Tag)
+      mask |= equal(w, '"') | equal(w, '\'') | equal(w, '>') | equal(w | (ONES * 0x20), 'o');
+    else if (place == MarkupPlace::Quoted)
+      mask |= equal(w, static_cast<unsigned char>(quote));
+    return mask;
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(markup.data());
+  for (; markup.size() - i >= 8; i += 8)
+    if (std::uint64_t mask = stops(load(p + i))) return i + first(mask);
+  for (; i < markup.size(); ++i) {  // the last bytes one by one, through the same test
+    unsigned char word[8] = {p[i]};
+    if (stops(load(word)) & 0xFF) return i;
+  }
+  return i;
+}
+
+bool is_blank(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+// An event handler's name ("on" and letters, any case) starting at `at`, in
+// a tag, with its "=" after blanks.
+bool is_event_handler_at(std::string_view markup, std::size_t at) {
+  if (at + 1 >= markup.size() || ascii_lower(markup[at + 1]) != 'n') return false;
+  char before = markup[at - 1];
+  if (!is_blank(before) && before != '"' && before != '\'' && before != '/') return false;
+  std::size_t j = at + 2;
+  while (j < markup.size() && is_ascii_letter(markup[j])) ++j;
+  if (j == at + 2) return false;
+  while (j < markup.size() && is_blank(markup[j])) ++j;
+  return j < markup.size() && markup[j] == '=';
+}
+
+}  // namespace
+
 bool is_safe_markup(std::string_view markup) {
-  // The texts are found through the one character each holds that is
-  // rare in an SVG ("<" or ":"), so the scan runs at the speed of memchr.
-  for (std::size_t at = markup.find('<'); at != std::string_view::npos; at = markup.find('<', at + 1)) {
-    if (has_at(markup, at + 1, "script") || has_at(markup, at + 1, "iframe") || has_at(markup, at + 1, "embed") ||
-        has_at(markup, at + 1, "object")) {
-      return false;
-    }
-  }
-  for (std::size_t at = markup.find(':'); at != std::string_view::npos; at = markup.find(':', at + 1)) {
-    if ((at >= 10 && has_at(markup, at - 10, "javascript")) ||
-        (at >= 4 && has_at(markup, at - 4, "data") && has_at(markup, at + 1, "text/html"))) {
-      return false;
-    }
-  }
-  // Event handlers: only what stands in a tag outside quoted values counts.
-  std::size_t i = 0;
-  while ((i = markup.find('<', i)) != std::string_view::npos) {
-    for (++i; i < markup.size(); ++i) {
-      char c = markup[i];
-      if (c == '"' || c == '\'') {
-        std::size_t close = markup.find(c, i + 1);
-        if (close == std::string_view::npos) return true;
-        i = close;
-      } else if (c == '>') {
-        break;
-      } else if ((c == 'o' || c == 'O') && i + 1 < markup.size() && ascii_lower(markup[i + 1]) == 'n') {
-        char before = markup[i - 1];
-        if (before != '\t' && before != '\n' && before != '\f' && before != '\r' && before != ' ' && before != '"' &&
-            before != '\'' && before != '/') {
-          continue;
-        }
-        std::size_t j = i + 2;
-        while (j < markup.size() && is_ascii_letter(markup[j])) ++j;
-        if (j == i + 2) continue;
-        while (j < markup.size() && (markup[j] == '\t' || markup[j] == '\n' || markup[j] == '\f' || markup[j] == '\r' ||
-                                     markup[j] == ' ')) {
-          ++j;
-        }
-        if (j < markup.size() && markup[j] == '=') return false;
+  // One pass: the names after "<" and the schemes before ":" count wherever
+  // they stand; event handlers only in a tag outside quoted values (a value
+  // left open runs to the end).
+  MarkupPlace place = MarkupPlace::Text;
+  char quote = 0;
+  for (std::size_t at = 0; (at = next_stop(markup, at, place, quote)) < markup.size(); ++at) {
+    char c = markup[at];
+    if (c == '<') {
+      if (has_at(markup, at + 1, "script") || has_at(markup, at + 1, "iframe") || has_at(markup, at + 1, "embed") ||
+          has_at(markup, at + 1, "object")) {
+        return false;
       }
+      if (place == MarkupPlace::Text) place = MarkupPlace::Tag;
+    } else if (c == ':') {
+      if ((at >= 10 && has_at(markup, at - 10, "javascript")) ||
+          (at >= 4 && has_at(markup, at - 4, "data") && has_at(markup, at + 1, "text/html"))) {
+        return false;
+      }
+    } else if (place == MarkupPlace::Quoted) {
+      place = MarkupPlace::Tag;  // the closing quote
+    } else if (c == '"' || c == '\'') {
+      place = MarkupPlace::Quoted;
+      quote = c;
+    } else if (c == '>') {
+      place = MarkupPlace::Text;
+    } else if (is_event_handler_at(markup, at)) {
+      return false;
     }
   }
   return true;
@@ -425,15 +476,17 @@ bool is_usable_highlight(std::string_view html) {
 
 namespace {
 
-// The page, as it stands or as a JSON string.
-std::string write_page(const HtmlPageRequest& request, bool json) {
-  MarkdownTree tree = parse_markdown(request.markdown, EXPORT_MARKDOWN_FEATURES);
-  Markers markers(request.markdown);
+// The body with its markers, as cmark-gfm writes it. The tree lives in an
+// arena: a parse into the heap spent a third of its time in malloc, and the
+// walks over its scattered nodes waited on the cache.
+MarkdownHtml write_body(const HtmlPageRequest& request, Markers& markers) {
+  MarkdownArena arena;
+  cmark_node* root = parse_markdown(request.markdown, EXPORT_MARKDOWN_FEATURES, arena);
 
   std::vector<ImageNode> images;
   std::vector<CodeNode> code_blocks;
   std::vector<FormulaNode> formulas;
-  walk_markdown(tree.get(), NodeWalk::Everything, [&](cmark_node* node) {
+  walk_markdown(root, NodeWalk::Everything, [&](cmark_node* node) {
     cmark_node_type type = cmark_node_get_type(node);
     if (type == CMARK_NODE_IMAGE) {
       images.push_back({node, inside_image(node)});
@@ -467,7 +520,16 @@ std::string write_page(const HtmlPageRequest& request, bool json) {
     std::string source(trim_white_space(node_text(cmark_node_get_literal(block.node))));
     const std::string* svg = lookup(request.diagrams, source);
     if (!svg || !safety.safe(svg)) continue;
-    Insert insert{"<figure class=\"diagram\">", {}, svg_dimensions(*svg), true, "</figure>"};
+    SizedSvgHead sized = svg_dimensions_head(*svg);
+    std::string_view spelled = spelling(request.diagram_spellings, svg);
+    // No escape writes ">", so the spelling holds the tag's end at the same
+    // place in its text.
+    if (sized.rest != 0) {
+      std::size_t gt = spelled.find('>');
+      spelled = gt == std::string_view::npos ? std::string_view() : spelled.substr(gt);
+    }
+    Insert insert{"<figure class=\"diagram\">" + sized.head, std::string_view(*svg).substr(sized.rest), "</figure>",
+                  spelled};
     replace_with_paragraph(block.node, markers.add(Kind::Diagram, std::move(insert)));
   }
 
@@ -477,8 +539,8 @@ std::string write_page(const HtmlPageRequest& request, bool json) {
     bool display = math_is_display(formula.node);
     const std::string* svg = lookup(request.formulas, formula_key(display, math_tex(formula.node)));
     if (!svg || !safety.safe(svg)) continue;
-    Insert insert{display ? "<span class=\"math math-display\">" : "<span class=\"math math-inline\">", *svg, {},
-                  false, "</span>"};
+    Insert insert{display ? "<span class=\"math math-display\">" : "<span class=\"math math-inline\">", *svg,
+                  "</span>", spelling(request.formula_spellings, svg)};
     replace_with_text(formula.node, markers.add(Kind::Formula, std::move(insert)));
   }
 
@@ -504,7 +566,7 @@ std::string write_page(const HtmlPageRequest& request, bool json) {
     } else {
       continue;
     }
-    replace_with_text(image.node, markers.add(Kind::Image, Insert{std::move(html), {}, {}, false, {}}));
+    replace_with_text(image.node, markers.add(Kind::Image, Insert{std::move(html), {}, {}, {}}));
   }
 
   // Highlighted code.
@@ -514,12 +576,18 @@ std::string write_page(const HtmlPageRequest& request, bool json) {
     const std::string* highlight =
         lookup(request.highlights, code_block_key(language, node_text(cmark_node_get_literal(block.node))));
     if (!highlight || !is_usable_highlight(*highlight)) continue;
-    Insert insert{"<pre><code class=\"language-" + language + "\">", *highlight, {}, false, "</code></pre>"};
+    Insert insert{"<pre><code class=\"language-" + language + "\">", *highlight, "</code></pre>",
+                  spelling(request.highlight_spellings, highlight)};
     replace_with_paragraph(block.node, markers.add(Kind::Code, std::move(insert)));
   }
 
-  MarkdownHtml rendered = markdown_html(tree.get());
-  tree.reset();
+  return markdown_html(root);
+}
+
+// The page, as it stands or as a JSON string.
+std::string write_page(const HtmlPageRequest& request, bool json) {
+  Markers markers(request.markdown);
+  MarkdownHtml rendered = write_body(request, markers);
   std::string_view body = rendered.text();
 
   constexpr std::string_view HEAD =
@@ -567,6 +635,9 @@ void cmd_render_html(CommandCall& call) {
   request.diagrams = args.text_map("diagrams");
   request.formulas = args.text_map("formulas");
   request.highlights = args.text_map("highlights");
+  request.diagram_spellings = args.text_map_spellings("diagrams");
+  request.formula_spellings = args.text_map_spellings("formulas");
+  request.highlight_spellings = args.text_map_spellings("highlights");
   call.answer_json(render_markdown_html_json(request));
 }
 

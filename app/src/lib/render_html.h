@@ -33,6 +33,11 @@ struct HtmlPageRequest {
   const TextMap* diagrams = nullptr;    // trimmed diagram source → SVG
   const TextMap* formulas = nullptr;    // "d:{TeX}" or "i:{TeX}" → SVG
   const TextMap* highlights = nullptr;  // "{language key}\0{code}" → highlighted HTML
+  // The maps' values as the request's JSON spelled them
+  // (Args::text_map_spellings): the page as JSON copies them. Null: none.
+  const JsonSpellings* diagram_spellings = nullptr;
+  const JsonSpellings* formula_spellings = nullptr;
+  const JsonSpellings* highlight_spellings = nullptr;
 };
 
 std::string render_markdown_html(const HtmlPageRequest& request);

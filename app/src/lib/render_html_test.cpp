@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/document_images.h"
+#include "lib/json_out.h"
+#include "lib/markdown.h"
 #include "lib/test_support.h"
 #include "platform/headless/headless_platform.h"
 
@@ -141,6 +143,15 @@ TEST(RenderHtml, Formulas) {
     EXPECT_EQ(is_safe_markup(c.svg), c.used) << c.svg;
   }
   EXPECT_TRUE(is_safe_markup(""));
+  // Tags are scanned a word at a time: the handler, the quotes and the
+  // tag's end at every place of a word.
+  for (std::size_t k = 0; k < 9; ++k) {
+    std::string blanks(k, ' '), letters(k, 'a');
+    EXPECT_FALSE(is_safe_markup("<svg" + blanks + " onload=\"x()\"></svg>")) << k;
+    EXPECT_FALSE(is_safe_markup("<svg x=\"" + letters + "\" ONLOAD='x'/>")) << k;
+    EXPECT_TRUE(is_safe_markup("<svg aria-label=\"" + letters + " onload=b\"></svg>")) << k;
+    EXPECT_TRUE(is_safe_markup("<svg" + blanks + ">text onload=x</svg>")) << k;
+  }
 }
 
 TEST(RenderHtml, MarkersInDocumentTextStayText) {
@@ -212,6 +223,44 @@ TEST_F(RenderHtmlImages, SizedImages) {
   std::string inlined = with_folder("![0.5](p.png)");
   EXPECT_TRUE(holds(inlined, "<img src=\"data:image/png;base64,")) << inlined;
   EXPECT_TRUE(holds(inlined, "\" alt=\"\" style=\"max-width: 50%;\">")) << inlined;
+}
+
+// The answer copies the maps' values as the request spelled them where that
+// is how it would write them: whatever the spelling, the answer is the
+// page's own JSON text.
+TEST(RenderHtml, AnswerIsThePageAsJsonWhateverTheMapsSpelling) {
+  std::string code = "q = \"\u00e9\"\n";
+  Json request = {
+      {"markdown", "$x$\n\n```mermaid\ngraph TD\n```\n\n```mermaid\ngraph LR\n```\n\n```py\n" + code + "```\n"},
+      {"title", "t"},
+      {"css", ""},
+      {"formulas", {{"i:x", "<svg a=\"1\">\t\u00e9/\x01</svg>"}}},
+      {"diagrams",
+       {{"graph TD", "<svg viewBox=\"0 0 4 2\" b='2'>\"q\"/</svg>"}, {"graph LR", "<svg c=\"3\">\n\"r\"</svg>"}}},
+      {"highlights", {{code_block_key("py", code), "<span class=\"hl-s\">q = &quot;\u00e9&quot;</span>\n"}}}};
+  auto maps = [&](const char* name) { return request[name].get<TextMap>(); };
+  TextMap formulas = maps("formulas"), diagrams = maps("diagrams"), highlights = maps("highlights");
+  std::string expected = json_string(render_markdown_html(
+      {request["markdown"].get<std::string>(), nullptr, "t", "", &diagrams, &formulas, &highlights}));
+  ASSERT_TRUE(holds(expected, "width=\\\"4\\\" height=\\\"2\\\"")) << expected;
+
+  // As written, with every "/" escaped, and with every escaped quote spelled by its number.
+  std::string canonical = request.dump(), slashes, quotes;
+  for (char c : canonical) slashes += c == '/' ? std::string("\\/") : std::string(1, c);
+  for (std::size_t i = 0; i < canonical.size(); ++i) {
+    if (canonical.compare(i, 2, "\\\"") == 0) {
+      quotes += "\\u0022";
+      ++i;
+    } else {
+      quotes += canonical[i];
+    }
+  }
+  for (const std::string& text : {canonical, slashes, quotes}) {
+    HeadlessPlatform platform;
+    CommandOutcome out = platform.run("render_html", text);
+    ASSERT_EQ(out.kind, CommandOutcome::Kind::Json) << out.text;
+    EXPECT_EQ(out.text, expected) << text;
+  }
 }
 
 TEST(RenderHtml, DiagramsAndHighlightedCode) {

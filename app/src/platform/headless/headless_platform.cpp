@@ -80,7 +80,7 @@ class NoClipboard final : public Clipboard {
 
 HeadlessPlatform::HeadlessPlatform(std::vector<std::string> startup_args, TaskRuntime* runtime)
     : startup_args_(std::move(startup_args)),
-      runtime_(runtime ? runtime : &TaskRuntime::process()),
+      runtime_(runtime),
       loop_(std::make_shared<Loop>()),
       clipboard_(std::make_unique<NoClipboard>()) {}
 
@@ -88,6 +88,8 @@ HeadlessPlatform::~HeadlessPlatform() {
   // The sink goes before the terminal state: its readers must not reach it.
   terminal_.close_events();
 }
+
+TaskRuntime& HeadlessPlatform::runtime() { return runtime_ ? *runtime_ : TaskRuntime::process(); }
 
 std::variant<AppFolders, std::string> HeadlessPlatform::app_folders() const {
   return xdg_app_folders();

@@ -75,7 +75,9 @@ class HeadlessPlatform final : public Platform {
  public:
   using EventSink = std::function<void(std::string_view event, const std::string& payload)>;
 
-  // `runtime` defaults to the process's runtime.
+  // `runtime` defaults to the process's runtime, started only when a
+  // command first asks for it: a command that runs on the caller's thread
+  // then starts no worker threads.
   explicit HeadlessPlatform(std::vector<std::string> startup_args = {}, TaskRuntime* runtime = nullptr);
   ~HeadlessPlatform() override;
 
@@ -86,7 +88,7 @@ class HeadlessPlatform final : public Platform {
   std::optional<std::string> move_to_trash(const std::string& path) override;
   Clipboard& clipboard() override;
   void post_to_main(std::function<void()> fn) override;
-  TaskRuntime& runtime() override { return *runtime_; }
+  TaskRuntime& runtime() override;
   Terminal& terminal() override { return terminal_; }
   const Clock& clock() const override;
   ChildViews& child_views() override { return views_; }
@@ -126,7 +128,7 @@ class HeadlessPlatform final : public Platform {
 
  private:
   std::vector<std::string> startup_args_;
-  TaskRuntime* runtime_;
+  TaskRuntime* runtime_;  // null: the process's
   Terminal terminal_;
   std::shared_ptr<Loop> loop_;
   std::unique_ptr<Clipboard> clipboard_;
