@@ -1,7 +1,6 @@
 #include "http_client.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +12,7 @@
 #include <type_traits>
 
 #include "file_io.h"
+#include "lazy_library.h"
 #include "text.h"
 
 // The public roots, stored in the program at build time (ca_bundle.S).
@@ -54,32 +54,24 @@ struct Curl {
 const Curl& curl() {
   static const Curl api = [] {
     Curl c;
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      const char* reason = dlerror();
-      c.failure = reason ? reason : "cannot open libcurl";
-      return c;
-    }
-    auto load = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-      if (!function && c.failure.empty()) c.failure = std::string(name) + " is missing from libcurl";
-    };
-    load(c.global_init, "curl_global_init");
-    load(c.easy_init, "curl_easy_init");
-    load(c.easy_cleanup, "curl_easy_cleanup");
-    load(c.easy_setopt, "curl_easy_setopt");
-    load(c.easy_getinfo, "curl_easy_getinfo");
-    load(c.easy_strerror, "curl_easy_strerror");
-    load(c.multi_init, "curl_multi_init");
-    load(c.multi_cleanup, "curl_multi_cleanup");
-    load(c.multi_add_handle, "curl_multi_add_handle");
-    load(c.multi_remove_handle, "curl_multi_remove_handle");
-    load(c.multi_perform, "curl_multi_perform");
-    load(c.multi_poll, "curl_multi_poll");
-    load(c.multi_wakeup, "curl_multi_wakeup");
-    load(c.multi_info_read, "curl_multi_info_read");
-    load(c.slist_append, "curl_slist_append");
-    load(c.slist_free_all, "curl_slist_free_all");
+    LazyLibrary library("libcurl.so.4", "libcurl");
+    library.load(c.global_init, "curl_global_init");
+    library.load(c.easy_init, "curl_easy_init");
+    library.load(c.easy_cleanup, "curl_easy_cleanup");
+    library.load(c.easy_setopt, "curl_easy_setopt");
+    library.load(c.easy_getinfo, "curl_easy_getinfo");
+    library.load(c.easy_strerror, "curl_easy_strerror");
+    library.load(c.multi_init, "curl_multi_init");
+    library.load(c.multi_cleanup, "curl_multi_cleanup");
+    library.load(c.multi_add_handle, "curl_multi_add_handle");
+    library.load(c.multi_remove_handle, "curl_multi_remove_handle");
+    library.load(c.multi_perform, "curl_multi_perform");
+    library.load(c.multi_poll, "curl_multi_poll");
+    library.load(c.multi_wakeup, "curl_multi_wakeup");
+    library.load(c.multi_info_read, "curl_multi_info_read");
+    library.load(c.slist_append, "curl_slist_append");
+    library.load(c.slist_free_all, "curl_slist_free_all");
+    c.failure = library.failure;
     return c;
   }();
   return api;

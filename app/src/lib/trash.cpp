@@ -1,10 +1,11 @@
 #include "trash.h"
 
-#include <dlfcn.h>
 #include <gio/gio.h>
 
 #include <string>
 #include <type_traits>
+
+#include "lazy_library.h"
 
 namespace velmo {
 namespace {
@@ -24,21 +25,13 @@ struct Gio {
 const Gio& gio() {
   static const Gio api = [] {
     Gio g;
-    void* library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      const char* reason = dlerror();
-      g.failure = reason ? reason : "cannot open GIO";
-      return g;
-    }
+    LazyLibrary library("libgio-2.0.so.0", "GIO");
     // GObject's and GLib's functions are found among GIO's own libraries.
-    auto load = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-      if (!function && g.failure.empty()) g.failure = std::string(name) + " is missing from GIO";
-    };
-    load(g.file_new_for_path, "g_file_new_for_path");
-    load(g.file_trash, "g_file_trash");
-    load(g.object_unref, "g_object_unref");
-    load(g.error_free, "g_error_free");
+    library.load(g.file_new_for_path, "g_file_new_for_path");
+    library.load(g.file_trash, "g_file_trash");
+    library.load(g.object_unref, "g_object_unref");
+    library.load(g.error_free, "g_error_free");
+    g.failure = library.failure;
     return g;
   }();
   return api;
