@@ -10,10 +10,11 @@
 // returns the error from the enclosing function, whose result type must be
 // constructible from `Err<E>`. Reading the wrong side is a program fault.
 
+#include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
-#include <variant>
 
 #include "glyve-utils/src/fault.hpp"
 
@@ -37,8 +38,34 @@ struct is_err<Err<E>> : std::true_type {};
 [[noreturn]] void result_bad_access(bool wanted_value);
 } // namespace detail
 
+// The two sides live in a union beside a flag rather than in a
+// `std::variant`: `Result` is instantiated for hundreds of value types, and
+// each variant brings its visitation tables, storage layers and special
+// members into every translation unit that touches it, which made up a large
+// share of the engine's compile time. The special members below are
+// conditionally trivial, as the variant's were, so a result of trivial parts
+// still travels in registers.
 template <class T, class E>
 class [[nodiscard]] Result {
+    static constexpr bool kTrivialCopy =
+        std::is_trivially_copy_constructible_v<T> && std::is_trivially_copy_constructible_v<E>;
+    static constexpr bool kTrivialMove =
+        std::is_trivially_move_constructible_v<T> && std::is_trivially_move_constructible_v<E>;
+    static constexpr bool kTrivialCopyAssign = kTrivialCopy &&
+        std::is_trivially_copy_assignable_v<T> && std::is_trivially_copy_assignable_v<E> &&
+        std::is_trivially_destructible_v<T> && std::is_trivially_destructible_v<E>;
+    static constexpr bool kTrivialMoveAssign = kTrivialMove &&
+        std::is_trivially_move_assignable_v<T> && std::is_trivially_move_assignable_v<E> &&
+        std::is_trivially_destructible_v<T> && std::is_trivially_destructible_v<E>;
+    static constexpr bool kCopyable = std::is_copy_constructible_v<T> && std::is_copy_constructible_v<E>;
+    static constexpr bool kMovable = std::is_move_constructible_v<T> && std::is_move_constructible_v<E>;
+    static constexpr bool kCopyAssignable =
+        kCopyable && std::is_copy_assignable_v<T> && std::is_copy_assignable_v<E>;
+    static constexpr bool kMoveAssignable =
+        kMovable && std::is_move_assignable_v<T> && std::is_move_assignable_v<E>;
+    static constexpr bool kNothrowMove =
+        std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_constructible_v<E>;
+
 public:
     using value_type = T;
     using error_type = E;
@@ -46,22 +73,70 @@ public:
     template <class U = T>
         requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::decay_t<U>, Result> &&
                  !detail::is_err<std::decay_t<U>>::value)
-    Result(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}
+    Result(U&& value) : ok_(true) {
+        ::new (static_cast<void*>(std::addressof(value_))) T(std::forward<U>(value));
+    }
 
     template <class G>
         requires std::is_constructible_v<E, G &&>
-    Result(Err<G> e) : v_(std::in_place_index<1>, std::move(e.error)) {}
+    Result(Err<G> e) : ok_(false) {
+        ::new (static_cast<void*>(std::addressof(error_))) E(std::move(e.error));
+    }
 
-    bool is_ok() const noexcept { return v_.index() == 0; }
-    bool is_err() const noexcept { return v_.index() == 1; }
-    explicit operator bool() const noexcept { return is_ok(); }
+    Result(const Result&)
+        requires kTrivialCopy
+    = default;
+    Result(const Result& other)
+        requires(kCopyable && !kTrivialCopy)
+        : ok_(other.ok_) {
+        if (ok_) ::new (static_cast<void*>(std::addressof(value_))) T(other.value_);
+        else ::new (static_cast<void*>(std::addressof(error_))) E(other.error_);
+    }
+    Result(Result&&)
+        requires kTrivialMove
+    = default;
+    Result(Result&& other) noexcept(kNothrowMove)
+        requires(kMovable && !kTrivialMove)
+        : ok_(other.ok_) {
+        if (ok_) ::new (static_cast<void*>(std::addressof(value_))) T(std::move(other.value_));
+        else ::new (static_cast<void*>(std::addressof(error_))) E(std::move(other.error_));
+    }
 
-    T& value() & { return *get<0>(true); }
-    const T& value() const& { return *get<0>(true); }
-    T&& value() && { return std::move(*get<0>(true)); }
-    E& error() & { return *get<1>(false); }
-    const E& error() const& { return *get<1>(false); }
-    E&& error() && { return std::move(*get<1>(false)); }
+    Result& operator=(const Result&)
+        requires kTrivialCopyAssign
+    = default;
+    Result& operator=(const Result& other)
+        requires(kCopyAssignable && !kTrivialCopyAssign)
+    {
+        if (this != &other) assign(other);
+        return *this;
+    }
+    Result& operator=(Result&&)
+        requires kTrivialMoveAssign
+    = default;
+    Result& operator=(Result&& other) noexcept(kNothrowMove && std::is_nothrow_move_assignable_v<T> &&
+                                               std::is_nothrow_move_assignable_v<E>)
+        requires(kMoveAssignable && !kTrivialMoveAssign)
+    {
+        if (this != &other) assign(std::move(other));
+        return *this;
+    }
+
+    ~Result()
+        requires(std::is_trivially_destructible_v<T> && std::is_trivially_destructible_v<E>)
+    = default;
+    ~Result() { destroy(); }
+
+    bool is_ok() const noexcept { return ok_; }
+    bool is_err() const noexcept { return !ok_; }
+    explicit operator bool() const noexcept { return ok_; }
+
+    T& value() & { return checked_value(); }
+    const T& value() const& { return const_cast<Result*>(this)->checked_value(); }
+    T&& value() && { return std::move(checked_value()); }
+    E& error() & { return checked_error(); }
+    const E& error() const& { return const_cast<Result*>(this)->checked_error(); }
+    E&& error() && { return std::move(checked_error()); }
 
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
@@ -74,18 +149,46 @@ public:
     }
 
 private:
-    template <std::size_t I>
-    auto* get(bool wanted_value) {
-        if (v_.index() != I) detail::result_bad_access(wanted_value);
-        return std::get_if<I>(&v_);
+    T& checked_value() {
+        if (!ok_) detail::result_bad_access(true);
+        return value_;
     }
-    template <std::size_t I>
-    const auto* get(bool wanted_value) const {
-        if (v_.index() != I) detail::result_bad_access(wanted_value);
-        return std::get_if<I>(&v_);
+    E& checked_error() {
+        if (ok_) detail::result_bad_access(false);
+        return error_;
+    }
+    void destroy() noexcept {
+        if (ok_) value_.~T();
+        else error_.~E();
+    }
+    // Assignment keeps the variant's behaviour: the same side is assigned in
+    // place, the other side is destroyed and the new one built.
+    template <class R>
+    void assign(R&& other) {
+        using Fwd = std::conditional_t<std::is_lvalue_reference_v<R>, const Result&, Result&&>;
+        Fwd src = static_cast<Fwd>(other);
+        if (ok_ && src.ok_) {
+            value_ = static_cast<std::conditional_t<std::is_lvalue_reference_v<R>, const T&, T&&>>(src.value_);
+        } else if (!ok_ && !src.ok_) {
+            error_ = static_cast<std::conditional_t<std::is_lvalue_reference_v<R>, const E&, E&&>>(src.error_);
+        } else {
+            destroy();
+            if (src.ok_) {
+                ::new (static_cast<void*>(std::addressof(value_)))
+                    T(static_cast<std::conditional_t<std::is_lvalue_reference_v<R>, const T&, T&&>>(src.value_));
+            } else {
+                ::new (static_cast<void*>(std::addressof(error_)))
+                    E(static_cast<std::conditional_t<std::is_lvalue_reference_v<R>, const E&, E&&>>(src.error_));
+            }
+            ok_ = src.ok_;
+        }
     }
 
-    std::variant<T, E> v_;
+    union {
+        T value_;
+        E error_;
+    };
+    bool ok_;
 };
 
 template <class E>

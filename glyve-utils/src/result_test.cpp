@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 
 namespace glyve {
 namespace {
@@ -44,6 +46,58 @@ TEST(Result, ReadingTheWrongSideIsAFault) {
     EXPECT_THROW((void)bad.value(), EngineFault);
     Result<int, std::string> good = 1;
     EXPECT_THROW((void)good.error(), EngineFault);
+}
+
+// Counts live instances, so that a side destroyed twice or never shows.
+struct Tracked {
+    static inline int live = 0;
+    std::string text;
+    explicit Tracked(std::string t) : text(std::move(t)) { ++live; }
+    Tracked(const Tracked& o) : text(o.text) { ++live; }
+    Tracked(Tracked&& o) noexcept : text(std::move(o.text)) { ++live; }
+    Tracked& operator=(const Tracked&) = default;
+    Tracked& operator=(Tracked&&) = default;
+    ~Tracked() { --live; }
+};
+
+TEST(Result, CopiesMovesAndAssignmentsKeepEachSideAlive) {
+    Tracked::live = 0;
+    {
+        using R = Result<Tracked, Tracked>;
+        R value = Tracked("v");
+        R error = err(Tracked("e"));
+        R copy = value;
+        R moved = std::move(copy);
+        EXPECT_EQ(moved.value().text, "v");
+        copy = error; // value side replaced by the error side
+        ASSERT_TRUE(copy.is_err());
+        EXPECT_EQ(copy.error().text, "e");
+        copy = std::move(moved); // and back
+        ASSERT_TRUE(copy.is_ok());
+        EXPECT_EQ(copy.value().text, "v");
+        error = value; // error side replaced by a value
+        EXPECT_EQ(error.value().text, "v");
+        value = R(Tracked("w")); // same side assigned in place
+        EXPECT_EQ(value.value().text, "w");
+        copy = copy;
+        EXPECT_EQ(copy.value().text, "v");
+        EXPECT_EQ(Tracked::live, 4); // value, error, copy, moved (moved-from)
+    }
+    EXPECT_EQ(Tracked::live, 0);
+}
+
+TEST(Result, FollowsWhatItsSidesAllow) {
+    static_assert(std::is_trivially_copyable_v<Result<int, char>>);
+    static_assert(!std::is_copy_constructible_v<Result<std::unique_ptr<int>, std::string>>);
+    static_assert(std::is_nothrow_move_constructible_v<Result<std::unique_ptr<int>, std::string>>);
+    Result<std::unique_ptr<int>, std::string> owned = std::make_unique<int>(7);
+    auto taken = std::move(owned);
+    EXPECT_EQ(*taken.value(), 7);
+    Result<int, char> small = 3;
+    auto small_copy = small;
+    small_copy = err('x');
+    EXPECT_EQ(small.value(), 3);
+    EXPECT_EQ(small_copy.error(), 'x');
 }
 
 } // namespace
