@@ -9,7 +9,10 @@
 #include <mutex>
 #include <thread>
 
+#include <sched.h>
+
 #ifndef VELMO_SANITIZED
+#include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 #endif
@@ -25,14 +28,28 @@ std::size_t parallel_default_threads() {
         auto [ptr, ec] = std::from_chars(env, end, n);
         if (ec == std::errc() && ptr == end && n > 0) return n;
     }
-    return std::max(1u, std::thread::hardware_concurrency());
+    return parallel_usable_processors();
 }
+
+#ifndef VELMO_SANITIZED
+// TBB gives an arena no more workers than the processors the process may
+// run on, and says so on stderr, which would land in the output of every
+// command run under `taskset` or a CPU set smaller than the machine. A pool
+// asked for more threads than that (GLYVE_THREADS, the tests' eight layout
+// threads on a two-core runner) raises the limit for as long as it lives, so
+// it really runs that many and prints nothing.
+std::unique_ptr<tbb::global_control> parallelism_for(std::size_t n) {
+    if (n <= parallel_usable_processors()) return nullptr;
+    return std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, n);
+}
+#endif
 
 struct ParallelPool {
     std::size_t threads;
 #ifndef VELMO_SANITIZED
+    std::unique_ptr<tbb::global_control> limit; // before the arena: outlives it
     tbb::task_arena arena;
-    explicit ParallelPool(std::size_t n) : threads(n), arena(static_cast<int>(n)) {}
+    explicit ParallelPool(std::size_t n) : threads(n), limit(parallelism_for(n)), arena(static_cast<int>(n)) {}
 #else
     explicit ParallelPool(std::size_t n) : threads(n) {}
 #endif
@@ -63,6 +80,18 @@ struct ParallelFaults {
 };
 
 } // namespace
+
+std::size_t parallel_usable_processors() {
+    // The affinity mask, not the machine: `taskset` and CPU sets in
+    // containers leave a process fewer processors than
+    // `hardware_concurrency` reports.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        if (int n = CPU_COUNT(&set); n > 0) return static_cast<std::size_t>(n);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::size_t parallel_threads() { return parallel_pool()->threads; }
 

@@ -5,7 +5,8 @@
 // process-wide task arena and returns the results by index, so what a caller
 // builds from them never depends on how many threads ran or in which order the
 // tasks finished. The arena's size comes from `GLYVE_THREADS` (a positive
-// number), else from the hardware threads; `set_layout_threads_for_testing`
+// number), else from the processors the process may run on;
+// `set_layout_threads_for_testing`
 // replaces it. Each call is isolated: a task never picks up another caller's
 // work while it waits inside the arena.
 //
@@ -31,6 +32,9 @@ namespace detail {
 // failing index, or none.
 std::exception_ptr run_indexed(std::size_t count, void* context, void (*task)(void*, std::size_t));
 } // namespace detail
+
+// Processors this process may run on (its affinity mask; at least 1).
+std::size_t parallel_usable_processors();
 
 // Threads of the pool (at least 1).
 std::size_t parallel_threads();

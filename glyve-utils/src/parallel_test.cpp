@@ -1,10 +1,16 @@
 #include "glyve-utils/src/parallel.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace glyve {
 namespace {
@@ -33,6 +39,37 @@ TEST(ParallelTest, TheLowestFailingIndexIsRethrownAfterEveryTaskRan) {
     }
     EXPECT_EQ(ran.load(), 50);
     set_layout_threads_for_testing(0);
+}
+
+// Bound to one processor (as under `taskset -c 0`), a pool asked for four
+// threads still runs four tasks at once, and nothing is printed about it.
+// The child is a fresh process: the thread library reads the processors it
+// may use once, when it starts.
+TEST(ParallelTest, AskedThreadsRunTogetherOnFewerProcessors) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &one);
+            if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(3);
+            if (parallel_usable_processors() != 1) _exit(4);
+            set_layout_threads_for_testing(4);
+            std::atomic<int> live{0};
+            std::atomic<int> peak{0};
+            run_in_order(4, [&](std::size_t) {
+                int now = ++live;
+                for (int seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) {
+                }
+                // Waits (a bounded time) for the others, so that tasks run
+                // one after another would show as a peak below four.
+                auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (peak < 4 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+            _exit(peak == 4 ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("TBB Warning")));
 }
 
 } // namespace
