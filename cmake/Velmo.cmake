@@ -371,11 +371,16 @@ function(velmo_add_test)
   target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
   # The code under test keeps the build's optimisation (the libraries); the
   # test bodies and fixtures gain nothing from -O2, which costs these batches
-  # about 40 % more compile time than -O1. At -O1 GCC 12 reports
-  # maybe-uninitialized on moves out of optional and variant members of the
-  # library's inline templates that -O2 proves initialised; the libraries'
-  # own sources keep that warning as an error.
-  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1 -Wno-maybe-uninitialized>)
+  # about 40 % more compile time than -O1, and -Og costs another eighth less
+  # (the largest batch: 174 to 151 s). -O0 would save a little more but
+  # refuses the engine's precompiled headers (made with optimisation) and
+  # runs the inline library code that the tests' objects instantiate, which
+  # the linker may pick over the libraries' copies, up to four times slower.
+  # With less than -O2 GCC 12 reports maybe-uninitialized on moves out of
+  # optional and variant members of the library's inline templates that -O2
+  # proves initialised; the libraries' own sources keep that warning as an
+  # error.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-Og -Wno-maybe-uninitialized>)
   if(VELMO_UNITY_TESTS)
     set(batch ${VELMO_UNITY_TEST_BATCH})
     if(T_NAME IN_LIST VELMO_SMALL_BATCH_TESTS)
