@@ -78,14 +78,25 @@ std::optional<Location> locator_measure_anchor(const Locator& locator) {
     return r.anchor;
 }
 
+uint64_t SplitLocator::next_index(Hash128 key) {
+    for (std::size_t i = 0; i < few_count_; ++i) {
+        if (few_[i].first == key) return few_[i].second++;
+    }
+    if (few_count_ < few_.size()) {
+        few_[few_count_++] = {key, 1};
+        return 0;
+    }
+    return seen_[key]++;
+}
+
 Locator SplitLocator::child(Hash128 key) {
-    const uint64_t d = seen_[key]++;
+    const uint64_t d = next_index(key);
     return Locator{hash_child(key, d, base_.local), base_.outer};
 }
 
 Location SplitLocator::child_location(Engine& engine, Hash128 key, Span span) {
     // As `child`, without taking a reference to the shared link.
-    const uint64_t d = seen_[key]++;
+    const uint64_t d = next_index(key);
     const Hash128 local = hash_child(key, d, base_.local);
     if (!base_.outer) return Location{local.lo, local.hi};
     if (!resolved_) resolved_ = &locator_link_resolve(*base_.outer);
