@@ -59,15 +59,17 @@ LocatorResolution locator_outer_resolution(const Locator& outer) {
 }
 
 const LocatorResolution& locator_link_resolve(const LocatorLink& link) {
-    if (link.measure) return link.resolved;
-    std::call_once(link.once, [&] {
+    if (link.measure || link.done.load(std::memory_order_acquire)) return link.resolved;
+    std::lock_guard lock(link.resolving);
+    if (!link.done.load(std::memory_order_relaxed)) {
         g_link_resolutions.fetch_add(1, std::memory_order_relaxed);
         link.resolved = locator_outer_resolution(link.outer);
         if (link.recording) {
             link.recording->record_read(
                 memo::read_call(memo::Slot::Locator, 0, std::monostate{}, locator_resolution_hash(link.resolved)));
         }
-    });
+        link.done.store(true, std::memory_order_release);
+    }
     return link.resolved;
 }
 

@@ -32,6 +32,7 @@
 // `SplitLocator::child` and `SplitLocator::child_location`.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -88,7 +89,12 @@ struct LocatorLink : Counted {
     Locator outer;
     memo::Recording* recording = nullptr;
     bool measure = false;
-    mutable std::once_flag once;
+    // Set once `resolved` holds the resolution; the one computation runs
+    // under `resolving`. Not `std::call_once`: glibc's wakes its waiters with
+    // a system call after every first call, and every memoised layout with
+    // a tagged child makes a link of its own.
+    mutable std::atomic<bool> done{false};
+    mutable std::mutex resolving;
     mutable LocatorResolution resolved;
 };
 
