@@ -43,6 +43,9 @@ VELMO_BENCH_PROGRAM(prepare_bench) {
     const testing::TestChain dejavu = chain_of("dejavu sans");
     const std::string prose = repeated(kProse, 1024);
     const std::string alternating = repeated(kMixed, 1024);
+    // Every call shapes the same text: each must shape it, not take the
+    // glyphs of the call before.
+    set_shaping_reuse_for_testing(false);
     const ParConfig config;
 
     auto prepare = [&](const testing::TestChain& chain, const std::string& text) {

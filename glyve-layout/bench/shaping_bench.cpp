@@ -45,6 +45,9 @@ VELMO_BENCH_PROGRAM(shaping_bench) {
           text_prop(kTextSizeField, TextSize{Length{Abs::pt(10.5), Em::zero()}})}});
     const std::string prose = repeated(kProse, 1024);
     const std::string alternating = repeated(kMixed, 1024);
+    // Every call shapes the same text: each must shape it, not take the
+    // glyphs of the call before.
+    set_shaping_reuse_for_testing(false);
 
     auto shape = [&](const testing::TestChain& chain, std::string_view text) {
         return shape_range(host.engine, 0, text, chain.get(), Dir::Ltr, Lang{}, std::nullopt);

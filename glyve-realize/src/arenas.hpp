@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "glyve-library/src/foundations/lang.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/model/document.hpp"
+#include "glyve-utils/src/stable_list.hpp"
 
 namespace glyve {
 
@@ -76,8 +76,8 @@ private:
 };
 
 struct Arenas {
-    std::deque<Content> content;
-    std::deque<Styles> styles;
+    StableList<Content> content;
+    StableList<Styles> styles;
     BumpStore bump;
 };
 

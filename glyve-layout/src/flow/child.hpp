@@ -1,12 +1,11 @@
 #pragma once
 // `FlowChild`: one prepared child of a flow, a small tagged value; the
-// larger payloads live in the call's `FlowArena` (one deque per payload
-// type: stable addresses, destructors run, all released when the flow
-// returns). Payloads borrow their content and chains from the realized
+// larger payloads live in the call's `FlowArena` (one stable list per
+// payload type: stable addresses, destructors run, all released when the
+// flow returns). Payloads borrow their content and chains from the realized
 // pairs, which outlive the flow call.
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 
 #include "glyve-layout/src/flow/cache_cell.hpp"
@@ -18,6 +17,7 @@
 #include "glyve-library/src/foundations/smart.hpp"
 #include "glyve-library/src/layout/place.hpp"
 #include "glyve-library/src/layout/regions.hpp"
+#include "glyve-utils/src/stable_list.hpp"
 
 namespace glyve {
 
@@ -150,10 +150,10 @@ struct FlowChild {
 };
 
 struct FlowArena {
-    std::deque<FlowLine> lines;
-    std::deque<FlowBlock> blocks;
-    std::deque<FlowBreakable> breakables;
-    std::deque<FlowPlacement> placements;
+    StableList<FlowLine> lines;
+    StableList<FlowBlock> blocks;
+    StableList<FlowBreakable> breakables;
+    StableList<FlowPlacement> placements;
 };
 
 } // namespace glyve

@@ -83,8 +83,19 @@ Em em_plus(Em a, double b) noexcept { return Em::of(finite_or_zero(a.get() + b))
 
 // The quarter-em spaces between CJ glyphs and Latin-like neighbours of the
 // same shift class, in one walk over the glyphs. Only changed buffers are
-// resealed.
+// resealed, and those the walk copied from a shared one (a run reused from
+// an earlier shaping), which it leaves unsealed.
 void add_cjk_latin_spacing(std::vector<ParItemEntry>& items) {
+    // Only CJ glyphs change. The walk makes every buffer its own, so a
+    // paragraph that passed `may_hold_cj` by a curly quote or a dash alone
+    // is not walked.
+    const bool any_cj = std::any_of(items.begin(), items.end(), [](const ParItemEntry& e) {
+        const auto* run = std::get_if<TextRun>(&e.item);
+        if (!run) return false;
+        const std::span<const ShapedGlyph> glyphs = run->shaped.glyphs();
+        return std::any_of(glyphs.begin(), glyphs.end(), is_cj);
+    });
+    if (!any_cj) return;
     std::vector<const ShapedGlyph*> changed;
     ParagraphGlyphs walk = paragraph_glyphs(items);
     ParagraphGlyph prev;
@@ -113,7 +124,6 @@ void add_cjk_latin_spacing(std::vector<ParItemEntry>& items) {
         prev = *cur;
         cur = next;
     }
-    if (changed.empty()) return;
     std::sort(changed.begin(), changed.end(), std::less<>());
     for (ParItemEntry& entry : items) {
         auto* run = std::get_if<TextRun>(&entry.item);
@@ -122,7 +132,7 @@ void add_cjk_latin_spacing(std::vector<ParItemEntry>& items) {
         const ShapedGlyph* first = buffer.glyphs.data();
         const ShapedGlyph* last = first + buffer.glyphs.size();
         const auto hit = std::lower_bound(changed.begin(), changed.end(), first, std::less<>());
-        if (hit != changed.end() && std::less<>()(*hit, last)) glyph_buffer_seal(buffer);
+        if (!buffer.sealed || (hit != changed.end() && std::less<>()(*hit, last))) glyph_buffer_seal(buffer);
     }
 }
 

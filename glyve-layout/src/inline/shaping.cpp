@@ -4,6 +4,8 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -13,8 +15,10 @@
 #include "glyve-layout/src/inline/hyphen.hpp"
 #include "glyve-layout/src/inline/style_readers.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/model/par.hpp"
+#include "glyve-library/src/text/font/instance.hpp"
 #include "glyve-library/src/text/font_face.hpp"
 #include "glyve-library/src/text/font_families.hpp"
 #include "glyve-library/src/text/font_select.hpp"
@@ -138,6 +142,10 @@ ShapePlan shape_plan_build(hb_font_t* font, Dir dir, uint32_t script, std::optio
 
 // ------------------------------------------------------------ the context
 
+// The fonts a shaping read from the world, each with the world's answer, in
+// order.
+using FontReads = SmallVec<std::pair<uint32_t, Hash128>, 2>;
+
 // The families still to try: the text's own list, then the fallback list,
 // from `pos` on. Copied into each recursive call.
 struct FamilyCursor {
@@ -161,6 +169,7 @@ struct ShapingContext {
     ShapingLang lang;
     hb_language_t hb_lang = HB_LANGUAGE_INVALID;
     std::optional<hb_script_t> script;
+    FontReads fonts_read;
 
     bool ltr() const noexcept { return dir == Dir::Ltr; }
     bool is_used(const Font& font) const noexcept {
@@ -227,6 +236,14 @@ bool has_script_glyphs(const Font& font, ScriptKind kind, std::string_view text)
 // --------------------------------------------------------------- segments
 
 void shape_segment(ShapingContext& ctx, std::size_t base, std::string_view text, FamilyCursor families);
+
+// `font_instance_at`, keeping the world's answer for `RecentRuns`.
+std::optional<Font> instance_at(ShapingContext& ctx, uint32_t index) {
+    std::optional<Font> font = world_font(ctx.engine.world, index);
+    ctx.fonts_read.push_back({index, world_font_answer_hash(font)});
+    if (!font) return std::nullopt;
+    return font_instance_for(*font, ctx.variant, ctx.variations, ctx.size);
+}
 
 void finish_glyph(ShapedGlyph& g) {
     g.script = unicode_script(g.c);
@@ -402,7 +419,7 @@ void shape_segment(ShapingContext& ctx, std::size_t base, std::string_view text,
     while (const FontFamily* family = families.next()) {
         const std::optional<uint32_t> index = font_book_select_variant(*ctx.book, family->name, ctx.variant);
         if (!index) continue;
-        std::optional<Font> font = font_instance_at(ctx.engine, *index, ctx.variant, ctx.variations, ctx.size);
+        std::optional<Font> font = instance_at(ctx, *index);
         if (!font || ctx.is_used(*font)) continue;
         selected = std::move(font);
         covers = family->covers ? &*family->covers : nullptr;
@@ -411,7 +428,7 @@ void shape_segment(ShapingContext& ctx, std::size_t base, std::string_view text,
     if (!selected && ctx.fallback) {
         const FontInfo* like = ctx.used.empty() ? nullptr : &ctx.used[0]->root().info;
         if (const std::optional<uint32_t> index = font_book_select_fallback(*ctx.book, like, ctx.variant, text)) {
-            std::optional<Font> font = font_instance_at(ctx.engine, *index, ctx.variant, ctx.variations, ctx.size);
+            std::optional<Font> font = instance_at(ctx, *index);
             if (font && !ctx.is_used(*font)) selected = std::move(font);
         }
     }
@@ -500,6 +517,78 @@ void apply_adjustability(std::vector<ShapedGlyph>& glyphs, const StyleChain& sty
     }
 }
 
+// ------------------------------------------------------------ recent runs
+
+// The runs this thread shaped last, for the layouts that shape one text
+// again soon after: a table lays every cell out up to three times (its
+// column measured, its row measured, the row placed) and a list lays out
+// one marker beside every item, each time through a layout memo entry of
+// its own, so the same text under the same chain comes back within a few
+// runs. A repeat takes the earlier glyphs once the world gives the answers
+// the earlier shaping got from it (the font book and every font it read);
+// it reads them again, so the caller's recording gets what a fresh shaping
+// would have put there. The buffer is then shared, and writers copy it
+// first (`copy_glyphs`). The key is everything else the glyphs depend on:
+// the text and its offset, direction, language and region, and the whole
+// chain (every text setting the shaper reads comes from it).
+struct RecentRun {
+    Hash128 key;
+    Hash128 book;
+    FontReads fonts;
+    IntrusivePtr<GlyphBuffer> buffer;
+};
+
+// Enough for the cells of a row between a cell's measurement and its
+// placement; a longer table row only misses more often.
+constexpr std::size_t kRecentRuns = 16;
+
+struct RecentRuns {
+    std::array<RecentRun, kRecentRuns> runs;
+    std::size_t next = 0;
+};
+
+thread_local RecentRuns t_recent_runs;
+std::atomic<bool> g_recent_runs_on{true};
+
+Hash128 recent_run_key(std::size_t base, std::string_view text, const StyleChain& styles, Dir dir, Lang lang,
+                       const std::optional<Region>& region) {
+    Sip13Hasher128 h;
+    h.write_str(text);
+    h.write_u64(base);
+    h.write_u8(static_cast<uint8_t>(dir));
+    h.write_str(lang.view());
+    h.write_bool(region.has_value());
+    if (region) h.write_str(region->view());
+    style_chain_hash(styles, h);
+    return h.finish128();
+}
+
+IntrusivePtr<GlyphBuffer> recent_run_find(Tracked<World> world, Hash128 key) {
+    for (const RecentRun& run : t_recent_runs.runs) {
+        if (!run.buffer || run.key != key) continue;
+        if (world_book_answer_hash(world_book(world)) != run.book) return {};
+        for (const auto& [index, answer] : run.fonts)
+            if (world_font_answer_hash(world_font(world, index)) != answer) return {};
+        return run.buffer;
+    }
+    return {};
+}
+
+void recent_run_keep(Hash128 key, Hash128 book, const FontReads& fonts, const IntrusivePtr<GlyphBuffer>& buffer) {
+    RecentRuns& recent = t_recent_runs;
+    RecentRun* slot = nullptr;
+    for (RecentRun& run : recent.runs)
+        if (run.buffer && run.key == key) slot = &run;
+    if (!slot) {
+        slot = &recent.runs[recent.next];
+        recent.next = (recent.next + 1) % kRecentRuns;
+    }
+    slot->key = key;
+    slot->book = book;
+    slot->fonts = fonts;
+    slot->buffer = buffer;
+}
+
 CjkPunctStyle punct_style_for(Lang lang, const std::optional<Region>& region) {
     if (lang.view() == "ja") return CjkPunctStyle::Jis;
     if (lang.view() == "zh" && region && (region->view() == "TW" || region->view() == "HK")) return CjkPunctStyle::Cns;
@@ -537,12 +626,25 @@ ShapedText shape_range(Engine& engine, std::size_t base, std::string_view text, 
     out.region = region;
     out.styles = styles;
     out.variant = resolve_text_props(styles);
+    const bool reuse = !text.empty() && memo::enabled() && g_recent_runs_on.load(std::memory_order_relaxed);
+    Hash128 key;
+    if (reuse) {
+        key = recent_run_key(base, text, styles, dir, lang, region);
+        if (IntrusivePtr<GlyphBuffer> earlier = recent_run_find(engine.world, key)) {
+            out.buffer = std::move(earlier);
+            out.end = static_cast<uint32_t>(out.buffer->glyphs.size());
+            return out;
+        }
+    }
     out.buffer = make_counted<GlyphBuffer>();
     GlyphBuffer& buffer = *out.buffer;
     const Abs size = style_get_text_size(styles);
 
+    Hash128 book_answer;
+    FontReads fonts_read;
     if (!text.empty()) {
-        ShapingContext ctx{engine, &world_book(engine.world), buffer};
+        const FontBook& book = world_book(engine.world);
+        ShapingContext ctx{engine, &book, buffer};
         ctx.size = size;
         ctx.variant = out.variant;
         ctx.features = resolve_text_props_full(styles);
@@ -561,14 +663,19 @@ ShapedText shape_range(Engine& engine, std::size_t base, std::string_view text, 
         }
         buffer.glyphs.reserve(text.size());
         shape_segment(ctx, base, text, FamilyCursor{style_get_text_fonts(styles), 0});
+        book_answer = world_book_answer_hash(book);
+        fonts_read = ctx.fonts_read;
     }
 
     apply_spacing_and_tracking(buffer.glyphs, styles, size);
     apply_adjustability(buffer.glyphs, styles, size, punct_style_for(lang, region));
     glyph_buffer_seal(buffer);
+    if (reuse) recent_run_keep(key, book_answer, fonts_read, out.buffer);
     out.end = static_cast<uint32_t>(buffer.glyphs.size());
     return out;
 }
+
+void set_shaping_reuse_for_testing(bool on) { g_recent_runs_on.store(on, std::memory_order_relaxed); }
 
 void hash_feature_settings(Sip13Hasher128& h, std::span<const FeatureSetting> features) {
     h.write_len(features.size());

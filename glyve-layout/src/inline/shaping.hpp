@@ -65,9 +65,14 @@ private:
 };
 
 // Shapes `text` (at byte `base` of the paragraph) under `styles`; `dir` is
-// left to right or right to left.
+// left to right or right to left. A text this thread shaped under the same
+// chain a few runs before comes back in the earlier glyph buffer, shared.
 ShapedText shape_range(Engine& engine, std::size_t base, std::string_view text, const StyleChain& styles, Dir dir,
                        Lang lang, std::optional<Region> region);
+
+// Turns the reuse of recent runs off (and on again), for the benchmarks that
+// time the shaping of one text over and over.
+void set_shaping_reuse_for_testing(bool on);
 
 // The shaper's plan for the font (an instance's coordinates included), a
 // direction, a script (an ISO 15924 tag as HarfBuzz numbers it), an optional

@@ -348,6 +348,59 @@ TEST(Coverage, LatinInCjkEqualsItsExpression) {
 
 // ------------------------------------------------------------------- plans
 
+// The world reads of one shaping, in order: identity and answer.
+std::vector<std::pair<Hash128, Hash128>> world_reads_of(Host& host, std::string_view text,
+                                                       std::vector<StyleEntry> entries, ShapedText& out) {
+    memo::Recording recording;
+    Engine engine{host.engine.world.with_recording(&recording), host.engine.library, host.engine.introspector,
+                  host.engine.traced, host.engine.sink, Route()};
+    const testing::TestChain chain({std::move(entries)});
+    out = shape_range(engine, 0, text, chain.get(), Dir::Ltr, Lang{}, std::nullopt);
+    std::vector<std::pair<Hash128, Hash128>> reads;
+    for (const memo::ReadCall& r : recording.reads()) reads.emplace_back(r.identity, r.answer);
+    return reads;
+}
+
+TEST(Shaping, RepeatedRunTakesTheEarlierGlyphsAndMakesTheSameReads) {
+    if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
+    Host host;
+    // Covered in part by the second family, so that two fonts are read.
+    const auto entries = [] {
+        return std::vector<StyleEntry>{fonts({family("open sans", Covers{LatinInCjk{}}), family("noto sans cjk sc")}),
+                                       size_pt(10)};
+    };
+    ShapedText first, again, other_size, other_text;
+    const auto reads = world_reads_of(host, "a\u4E2D", entries(), first);
+    const auto reads_again = world_reads_of(host, "a\u4E2D", entries(), again);
+    EXPECT_EQ(again.buffer.get(), first.buffer.get());
+    EXPECT_EQ(reads_again, reads);
+    EXPECT_GE(reads.size(), 3u); // the book and both fonts
+
+    world_reads_of(host, "a\u4E2D",
+                   {fonts({family("open sans", Covers{LatinInCjk{}}), family("noto sans cjk sc")}), size_pt(11)},
+                   other_size);
+    world_reads_of(host, "a\u4E2E", entries(), other_text);
+    EXPECT_NE(other_size.buffer.get(), first.buffer.get());
+    EXPECT_NE(other_text.buffer.get(), first.buffer.get());
+
+    // Another world answers otherwise (its book has only the Latin face):
+    // shaped anew, without a glyph for the CJK character.
+    Host narrow({kOpenSans});
+    ShapedText elsewhere;
+    world_reads_of(narrow, "a\u4E2D", entries(), elsewhere);
+    EXPECT_NE(elsewhere.buffer.get(), first.buffer.get());
+    EXPECT_EQ(first.len(), 2u);
+    EXPECT_EQ(elsewhere.len(), 1u);
+
+    set_shaping_reuse_for_testing(false);
+    ShapedText unshared;
+    world_reads_of(host, "a\u4E2D", entries(), unshared);
+    set_shaping_reuse_for_testing(true);
+    EXPECT_NE(unshared.buffer.get(), first.buffer.get());
+    ASSERT_EQ(unshared.len(), first.len());
+    for (std::size_t i = 0; i < first.len(); ++i) EXPECT_EQ(unshared.glyphs()[i].glyph_id, first.glyphs()[i].glyph_id);
+}
+
 TEST(ShapePlans, SharedForEqualInputsOnly) {
     if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
     const Font& font = font_at(kVarAll);

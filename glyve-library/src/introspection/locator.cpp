@@ -59,15 +59,17 @@ LocatorResolution locator_outer_resolution(const Locator& outer) {
 }
 
 const LocatorResolution& locator_link_resolve(const LocatorLink& link) {
-    if (link.measure) return link.resolved;
-    std::call_once(link.once, [&] {
+    if (link.measure || link.done.load(std::memory_order_acquire)) return link.resolved;
+    std::lock_guard lock(link.resolving);
+    if (!link.done.load(std::memory_order_relaxed)) {
         g_link_resolutions.fetch_add(1, std::memory_order_relaxed);
         link.resolved = locator_outer_resolution(link.outer);
         if (link.recording) {
             link.recording->record_read(
                 memo::read_call(memo::Slot::Locator, 0, std::monostate{}, locator_resolution_hash(link.resolved)));
         }
-    });
+        link.done.store(true, std::memory_order_release);
+    }
     return link.resolved;
 }
 
@@ -78,14 +80,25 @@ std::optional<Location> locator_measure_anchor(const Locator& locator) {
     return r.anchor;
 }
 
+uint64_t SplitLocator::next_index(Hash128 key) {
+    for (std::size_t i = 0; i < few_count_; ++i) {
+        if (few_[i].first == key) return few_[i].second++;
+    }
+    if (few_count_ < few_.size()) {
+        few_[few_count_++] = {key, 1};
+        return 0;
+    }
+    return seen_[key]++;
+}
+
 Locator SplitLocator::child(Hash128 key) {
-    const uint64_t d = seen_[key]++;
+    const uint64_t d = next_index(key);
     return Locator{hash_child(key, d, base_.local), base_.outer};
 }
 
 Location SplitLocator::child_location(Engine& engine, Hash128 key, Span span) {
     // As `child`, without taking a reference to the shared link.
-    const uint64_t d = seen_[key]++;
+    const uint64_t d = next_index(key);
     const Hash128 local = hash_child(key, d, base_.local);
     if (!base_.outer) return Location{local.lo, local.hi};
     if (!resolved_) resolved_ = &locator_link_resolve(*base_.outer);

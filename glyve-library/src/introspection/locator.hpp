@@ -31,10 +31,13 @@
 // The routines `locator_child_hash` and `locator_child_location` are
 // `SplitLocator::child` and `SplitLocator::child_location`.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "glyve-library/src/foundations/location.hpp"
 #include "glyve-syntax/src/span.hpp"
@@ -86,7 +89,12 @@ struct LocatorLink : Counted {
     Locator outer;
     memo::Recording* recording = nullptr;
     bool measure = false;
-    mutable std::once_flag once;
+    // Set once `resolved` holds the resolution; the one computation runs
+    // under `resolving`. Not `std::call_once`: glibc's wakes its waiters with
+    // a system call after every first call, and every memoised layout with
+    // a tagged child makes a link of its own.
+    mutable std::atomic<bool> done{false};
+    mutable std::mutex resolving;
     mutable LocatorResolution resolved;
 };
 
@@ -123,9 +131,16 @@ public:
     Location child_location(Engine& engine, Hash128 key, Span span);
 
 private:
+    // How many children `key` has had before this one.
+    uint64_t next_index(Hash128 key);
+
     Locator base_;
     // The base's link resolution, once read (the link keeps it).
     const LocatorResolution* resolved_ = nullptr;
+    // The counts per key: most splits hand out a few children, whose counts
+    // sit inline; only the keys after the first few pay for a map node.
+    std::array<std::pair<Hash128, uint64_t>, 4> few_{};
+    std::size_t few_count_ = 0;
     std::unordered_map<Hash128, uint64_t, Hash128Hasher> seen_;
 };
 

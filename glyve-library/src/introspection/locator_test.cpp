@@ -56,6 +56,18 @@ TEST(Locator, ChildrenAndLinks) {
              EXPECT_EQ(other, at(child_by_hand(kKey2, 0, Hash128{})));
              return std::pair{second, at(child_by_hand(kKey1, 1, Hash128{}))};
          }},
+        {"many keys, each asked for in turn, each counts from 0",
+         [](Engine& e) {
+             SplitLocator s(Locator{kOuterLocal, {}});
+             const auto key = [](uint64_t i) { return Hash128{0x100 + i, i}; };
+             for (uint64_t round = 0; round < 3; ++round) {
+                 for (uint64_t i = 0; i < 9; ++i) {
+                     const Location got = round == 1 ? at(s.child(key(i)).local) : s.child_location(e, key(i), kElem);
+                     EXPECT_EQ(got, at(child_by_hand(key(i), round, kOuterLocal))) << "key " << i;
+                 }
+             }
+             return std::pair{at(s.child(key(8)).local), at(child_by_hand(key(8), 3, kOuterLocal))};
+         }},
         {"splitting twice gives the same first child",
          [](Engine&) {
              const Locator base{kOuterLocal, {}};
