@@ -74,10 +74,11 @@ public:
     void close();
     void rect(Rect r);
     // Empty again, for a path reused for many shapes; most outlines fit
-    // the inline room, so nothing is allocated again.
+    // the inline room, so nothing is allocated again. Popped rather than
+    // assigned afresh, which would zero the whole inline room per shape.
     void clear() {
-        verbs_ = {};
-        points_ = {};
+        while (!verbs_.empty()) verbs_.pop_back();
+        while (!points_.empty()) points_.pop_back();
     }
 
     std::size_t len() const { return verbs_.size(); }
