@@ -151,6 +151,9 @@ struct ContentStream {
     FlatList<uint32_t> idx;
     std::vector<std::string> properties;  // inline property dictionaries
     std::vector<std::pair<ResourceKind, uint32_t>> resources;
+    // Shows two-byte codes, which the encoding spells through the font
+    // subsets' CID maps.
+    bool cid_codes = false;
 
     void op(Op o) { ops.push_back(o); }
     void use(ResourceKind kind, Ref ref) { resources.emplace_back(kind, ref.num); }
