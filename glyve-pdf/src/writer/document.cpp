@@ -1162,10 +1162,15 @@ Result<std::string, WriterError> Document::finish() {
     file.append("xref\n0 ");
     append_int(file, static_cast<int64_t>(d.slots_.size() + 1));
     file.append("\n0000000000 65535 f \n");
+    // One line per object, its offset padded to ten digits: spelled
+    // directly, as a formatter call per line costs more than the rest of a
+    // small object's writing (a tagged file has one per element).
     for (std::size_t off : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        file.append(line);
+        char digits[24];
+        const std::size_t n = static_cast<std::size_t>(write_uint(digits, off) - digits);
+        if (n < 10) file.append(10 - n, '0');
+        file.append(digits, n);
+        file.append(" 00000 n \n");
     }
     file.append("trailer\n");
     {
