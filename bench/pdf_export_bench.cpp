@@ -12,7 +12,8 @@
 // own share (the walk and the writer's recording, on the calling thread) and
 // the floor that compression sets: zlib at the writer's level alone over the
 // same document written uncompressed, on one thread. `--smoke` exports three small pages and
-// checks nothing; `--tagged` runs the tagged figures alone.
+// checks nothing; `--tagged` runs the tagged figures alone, `--shapes` the
+// shape document's alone.
 //
 // Tagged: the text document as paragraphs under headings, the tag walk
 // alone (figure 3 ms) and the whole export against the untagged one
@@ -389,6 +390,7 @@ bool structured_figures(const PagedDocument& text) {
 VELMO_BENCH_PROGRAM(pdf_export_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const bool tagged_only = argc > 1 && std::strcmp(argv[1], "--tagged") == 0;
+    const bool shapes_only = argc > 1 && std::strcmp(argv[1], "--shapes") == 0;
     if (smoke) {
         const std::string bytes = export_bytes(*make_document(3, 5, 40));
         std::printf("pdf export smoke: %zu bytes\n", bytes.size());
@@ -440,6 +442,7 @@ VELMO_BENCH_PROGRAM(pdf_export_bench) {
                 converting);
     std::printf("  floor: zlib alone over the same document uncompressed (%zu bytes), one thread: %.2f ms\n",
                 plain.size(), deflate_floor);
+    if (shapes_only) return parallel <= 40 && single <= 120 ? 0 : 1;
 
     // Text: the font memo emptied before every export (cold), then kept.
     const PagedDocumentRef text = make_text_document(100, 45, 80);

@@ -22,6 +22,7 @@
 // goes; conversion itself runs in page order, since fonts, images and the
 // tag replay are shared document-wide.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,13 +90,15 @@ struct ExportContext {
     // The path of the shape being drawn when nothing can draw another
     // meanwhile (its paints are colours), reused to spare the allocations.
     pdfw::Path scratch_path;
-    // The last process colour converted, as documents repeat their colours.
-    struct {
+    // Process colours converted, by a hash of their bits: documents paint
+    // with a handful of colours, which alternate from shape to shape.
+    struct ColorMemo {
         ProcessColor color;
-        pdfw::Color writer;
+        pdfw::DeviceColor writer;
         uint8_t opacity = 0;
         bool set = false;
-    } last_color;
+    };
+    std::array<ColorMemo, 16> color_memo{};
 };
 
 // The writer's settings for the options: version, pretty output, and the

@@ -411,18 +411,41 @@ SourceResult<WriterPaint> convert_paint(ExportContext& ctx, const Paint& paint, 
     return WriterPaint{c.color, c.opacity};
 }
 
+WriterDevice process_to_writer(ExportContext& ctx, const Color& color) {
+    const ProcessColor p = color.process();
+    uint32_t bits[4];
+    std::memcpy(bits, p.c.data(), sizeof bits);
+    const uint64_t h = (uint64_t{bits[0]} * 0x9E3779B97F4A7C15u) ^ (uint64_t{bits[1]} * 0xC2B2AE3D27D4EB4Fu) ^
+                       (uint64_t{bits[2]} * 0x165667B19E3779F9u) ^ (uint64_t{bits[3]} * 0x27D4EB2F165667C5u) ^
+                       static_cast<uint64_t>(p.space);
+    ExportContext::ColorMemo& memo = ctx.color_memo[(h >> 32 ^ h) % ctx.color_memo.size()];
+    if (memo.set && memo.color.space == p.space && std::memcmp(&memo.color.c, &p.c, sizeof p.c) == 0) {
+        return WriterDevice{memo.writer, memo.opacity};
+    }
+    const DeviceColorOpacity d = device_color_of(color);
+    memo.color = p;
+    memo.writer = device_to_writer(d.color);
+    memo.opacity = d.opacity;
+    memo.set = true;
+    return WriterDevice{memo.writer, memo.opacity};
+}
+
 WriterColor solid_to_writer(ExportContext& ctx, const Color& color) {
     if (color.is_spot()) return color_to_writer(color);
-    const ProcessColor p = color.process();
-    auto& last = ctx.last_color;
-    if (last.set && last.color.space == p.space && std::memcmp(&last.color.c, &p.c, sizeof p.c) == 0) {
-        return WriterColor{last.writer, last.opacity};
-    }
-    WriterColor out = color_to_writer(color);
-    last.color = p;
-    last.writer = out.color;
-    last.opacity = out.opacity;
-    last.set = true;
+    const WriterDevice d = process_to_writer(ctx, color);
+    return WriterColor{std::visit([](const auto& c) { return pdfw::Color(c); }, d.color), d.opacity};
+}
+
+pdfw::SolidStroke stroke_style_to_writer(const FixedStroke& stroke) {
+    pdfw::SolidStroke out;
+    out.width = writer_pt(stroke.thickness.to_raw());
+    out.miter_limit = f32_or_zero(stroke.miter_limit.get());
+    out.cap = stroke.cap == LineCap::Butt    ? pdfw::LineCap::Butt
+              : stroke.cap == LineCap::Round ? pdfw::LineCap::Round
+                                             : pdfw::LineCap::Square;
+    out.join = stroke.join == LineJoin::Miter   ? pdfw::LineJoin::Miter
+               : stroke.join == LineJoin::Round ? pdfw::LineJoin::Round
+                                                : pdfw::LineJoin::Bevel;
     return out;
 }
 
@@ -432,14 +455,11 @@ SourceResult<pdfw::Stroke> stroke_to_writer(ExportContext& ctx, const FixedStrok
     pdfw::Stroke out;
     out.paint = std::move(paint.paint);
     out.opacity = paint.opacity / 255.0f;
-    out.width = writer_pt(stroke.thickness.to_raw());
-    out.miter_limit = f32_or_zero(stroke.miter_limit.get());
-    out.cap = stroke.cap == LineCap::Butt    ? pdfw::LineCap::Butt
-              : stroke.cap == LineCap::Round ? pdfw::LineCap::Round
-                                             : pdfw::LineCap::Square;
-    out.join = stroke.join == LineJoin::Miter   ? pdfw::LineJoin::Miter
-               : stroke.join == LineJoin::Round ? pdfw::LineJoin::Round
-                                                : pdfw::LineJoin::Bevel;
+    const pdfw::SolidStroke style = stroke_style_to_writer(stroke);
+    out.width = style.width;
+    out.miter_limit = style.miter_limit;
+    out.cap = style.cap;
+    out.join = style.join;
     if (stroke.dash) {
         pdfw::Dash dash;
         dash.array.reserve(stroke.dash->array.size());

@@ -45,8 +45,16 @@ struct WriterColor {
 // always opaque.
 WriterColor color_to_writer(const Color& color);
 
-// `color_to_writer` remembering the export's last process colour.
+// `color_to_writer` remembering the export's process colours.
 WriterColor solid_to_writer(ExportContext& ctx, const Color& color);
+
+// A process colour as the writer's device colour and alpha byte, through
+// the same memo.
+struct WriterDevice {
+    pdfw::DeviceColor color;
+    uint8_t opacity = 255;
+};
+WriterDevice process_to_writer(ExportContext& ctx, const Color& color);
 
 struct WriterPaint {
     pdfw::Paint paint;
@@ -62,6 +70,10 @@ SourceResult<WriterPaint> convert_paint(ExportContext& ctx, const Paint& paint, 
 // limit and dashes in points.
 SourceResult<pdfw::Stroke> stroke_to_writer(ExportContext& ctx, const FixedStroke& stroke, bool on_text,
                                             pdfw::Surface& surface, const WalkState& state, const Shape* shape);
+
+// The stroke's width, cap, join and miter limit in points, as
+// `stroke_to_writer` gives them; the colour is left to the caller.
+pdfw::SolidStroke stroke_style_to_writer(const FixedStroke& stroke);
 
 // A gradient's stops as the writer draws them (offsets in 0..1, one space).
 std::vector<pdfw::Stop> gradient_writer_stops(const Gradient& gradient);

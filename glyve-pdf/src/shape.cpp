@@ -109,6 +109,22 @@ pdfw::Paint solid_paint(ExportContext& ctx, const Paint& paint, uint8_t& opacity
     return c.color;
 }
 
+// A process colour (neither spot, gradient nor tiling): the writer draws it
+// as a device colour without a paint.
+const Color* process_color(const Paint& paint) {
+    const Value& v = paint.value();
+    if (v.kind() != ValueKind::Color) return nullptr;
+    const Color& c = v.color();
+    return c.is_spot() ? nullptr : &c;
+}
+
+// Filled with a process colour or none, stroked with an undashed one or
+// none: drawn by the writer's `draw_solid`.
+bool drawn_solid(const Shape& shape) {
+    if (shape.fill && !process_color(*shape.fill)) return false;
+    return !shape.stroke || (!shape.stroke->dash && process_color(shape.stroke->paint));
+}
+
 } // namespace
 
 std::size_t path_command_count(const pdfw::Path& path) noexcept {
@@ -140,9 +156,11 @@ SourceResult<void> draw_shape(FrameWalk& walk, const Shape& shape, pdfw::Surface
         if (artifact_started) surface.end_marked();
     };
     const pdfw::Point offset = moved ? pdfw::Point{writer_pt(t.tx.to_raw()), writer_pt(t.ty.to_raw())} : pdfw::Point{};
-    // Colours draw nothing else meanwhile, so their shapes share one path.
-    pdfw::Path own;
-    pdfw::Path& path = moved ? ctx.scratch_path : own;
+    // Colours draw nothing else meanwhile, so their shapes share one path;
+    // process colours and undashed strokes need no writer paints at all.
+    const bool solid = drawn_solid(shape);
+    std::optional<pdfw::Path> own;
+    pdfw::Path& path = moved || solid ? ctx.scratch_path : own.emplace();
     shape_path(shape.geometry, offset, path);
     if (path_command_count(path) < 2 || !path.bounds()) {
         finish();
@@ -150,6 +168,24 @@ SourceResult<void> draw_shape(FrameWalk& walk, const Shape& shape, pdfw::Surface
     }
     const pdfw::FillRule rule =
         shape.fill_rule == FillRule::NonZero ? pdfw::FillRule::NonZero : pdfw::FillRule::EvenOdd;
+    if (solid) {
+        pdfw::SolidFill fill;
+        if (shape.fill) {
+            const WriterDevice c = process_to_writer(ctx, *process_color(*shape.fill));
+            fill = pdfw::SolidFill{c.color, c.opacity / 255.0f, rule};
+        }
+        pdfw::SolidStroke stroke;
+        const bool stroked = shape.stroke && writer_pt(shape.stroke->thickness.to_raw()) > 0;
+        if (stroked) {
+            stroke = stroke_style_to_writer(*shape.stroke);
+            const WriterDevice c = process_to_writer(ctx, *process_color(shape.stroke->paint));
+            stroke.color = c.color;
+            stroke.opacity = c.opacity / 255.0f;
+        }
+        surface.draw_solid(path, shape.fill ? &fill : nullptr, stroked ? &stroke : nullptr);
+        finish();
+        return {};
+    }
     std::optional<pdfw::Fill> fill;
     if (shape.fill && moved) {
         uint8_t opacity = 255;

@@ -19,17 +19,8 @@
 
 namespace glyve {
 
-namespace {
-
-std::size_t parallel_default_threads() {
-    if (const char* env = std::getenv("GLYVE_THREADS")) {
-        std::size_t n = 0;
-        const char* end = env + std::strlen(env);
-        auto [ptr, ec] = std::from_chars(env, end, n);
-        if (ec == std::errc() && ptr == end && n > 0) return n;
-    }
-    return parallel_usable_processors();
-}
+// Named rather than file-local: `PoolTasks::State` holds them.
+namespace detail {
 
 #ifndef VELMO_SANITIZED
 // TBB gives an arena no more workers than the processors the process may
@@ -55,15 +46,6 @@ struct ParallelPool {
 #endif
 };
 
-std::mutex parallel_mutex;
-std::shared_ptr<ParallelPool> parallel_pool_slot;
-
-std::shared_ptr<ParallelPool> parallel_pool() {
-    std::lock_guard lock(parallel_mutex);
-    if (!parallel_pool_slot) parallel_pool_slot = std::make_shared<ParallelPool>(parallel_default_threads());
-    return parallel_pool_slot;
-}
-
 // Keeps the fault of the lowest index.
 struct ParallelFaults {
     std::mutex mutex;
@@ -78,6 +60,32 @@ struct ParallelFaults {
         }
     }
 };
+
+} // namespace detail
+
+namespace {
+
+using detail::ParallelFaults;
+using detail::ParallelPool;
+
+std::size_t parallel_default_threads() {
+    if (const char* env = std::getenv("GLYVE_THREADS")) {
+        std::size_t n = 0;
+        const char* end = env + std::strlen(env);
+        auto [ptr, ec] = std::from_chars(env, end, n);
+        if (ec == std::errc() && ptr == end && n > 0) return n;
+    }
+    return parallel_usable_processors();
+}
+
+std::mutex parallel_mutex;
+std::shared_ptr<ParallelPool> parallel_pool_slot;
+
+std::shared_ptr<ParallelPool> parallel_pool() {
+    std::lock_guard lock(parallel_mutex);
+    if (!parallel_pool_slot) parallel_pool_slot = std::make_shared<ParallelPool>(parallel_default_threads());
+    return parallel_pool_slot;
+}
 
 } // namespace
 
@@ -141,5 +149,69 @@ std::exception_ptr run_indexed(std::size_t count, void* context, void (*task)(vo
 }
 
 } // namespace detail
+
+struct PoolTasks::State {
+    std::shared_ptr<ParallelPool> pool = parallel_pool();
+    ParallelFaults faults;
+    std::size_t started = 0;
+    // Tasks that run at `wait`: all of them on a pool of one thread.
+    std::vector<std::function<void()>> deferred;
+#ifndef VELMO_SANITIZED
+    tbb::task_group group;
+    bool spawned = false;
+#endif
+
+    void run_one(std::size_t i, const std::function<void()>& task) {
+        try {
+            task();
+        } catch (...) {
+            faults.record(i, std::current_exception());
+        }
+    }
+
+    std::exception_ptr wait() {
+#ifndef VELMO_SANITIZED
+        if (spawned) {
+            pool->arena.execute([&] { group.wait(); });
+            spawned = false;
+        }
+#endif
+        std::vector<std::function<void()>> tasks = std::move(deferred);
+        deferred.clear();
+        const std::size_t first = started - tasks.size();
+        for (std::size_t k = 0; k < tasks.size(); ++k) run_one(first + k, tasks[k]);
+        std::exception_ptr fault = std::move(faults.fault);
+        faults.fault = nullptr;
+        faults.index = SIZE_MAX;
+        return fault;
+    }
+};
+
+PoolTasks::PoolTasks() : state_(std::make_unique<State>()) {}
+
+PoolTasks::~PoolTasks() {
+    // Tasks still deferred are not worth running any more; spawned ones may
+    // be reading what the owner is about to free.
+    state_->deferred.clear();
+    (void)state_->wait();
+}
+
+void PoolTasks::run(std::function<void()> task) {
+    State& s = *state_;
+    const std::size_t i = s.started++;
+#ifndef VELMO_SANITIZED
+    if (s.pool->threads > 1) {
+        s.pool->arena.execute([&] { s.group.run([&s, i, task = std::move(task)] { s.run_one(i, task); }); });
+        s.spawned = true;
+        return;
+    }
+#endif
+    (void)i;
+    s.deferred.push_back(std::move(task));
+}
+
+void PoolTasks::wait() {
+    if (std::exception_ptr fault = state_->wait()) std::rethrow_exception(fault);
+}
 
 } // namespace glyve

@@ -14,12 +14,20 @@
 // the lowest failing index is rethrown on the calling thread after every task
 // has ended, the others are dropped.
 //
+// `PoolTasks` hands tasks to the same pool as they become ready and waits
+// for them later, so that the caller goes on with its own work meanwhile:
+// the writer encodes a finished page while the next one is drawn. On a pool
+// of one thread (and in sanitized builds) the tasks run at `wait`, in the
+// order they were given, on the calling thread.
+//
 // This file's .cpp is the only includer of TBB in the engine. Sanitized builds
 // (`VELMO_SANITIZED`) run the tasks on plain `std::thread`s instead, so the
 // thread sanitizer sees every hand-over.
 
 #include <cstddef>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -41,6 +49,24 @@ std::size_t parallel_threads();
 
 // Replaces the pool by one of `threads` threads (0: back to the default).
 void set_layout_threads_for_testing(std::size_t threads);
+
+class PoolTasks {
+public:
+    PoolTasks();
+    // Waits for what is still running; faults are dropped.
+    ~PoolTasks();
+    PoolTasks(const PoolTasks&) = delete;
+    PoolTasks& operator=(const PoolTasks&) = delete;
+
+    void run(std::function<void()> task);
+    // Every task given so far has ended; the fault of the first given that
+    // failed is rethrown, the others are dropped.
+    void wait();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 template <class F>
 auto run_in_order(std::size_t count, F&& fn) {

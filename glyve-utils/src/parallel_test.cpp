@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace glyve {
 namespace {
@@ -70,6 +71,60 @@ TEST(ParallelTest, AskedThreadsRunTogetherOnFewerProcessors) {
             _exit(peak == 4 ? 0 : 5);
         },
         ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("TBB Warning")));
+}
+
+TEST(ParallelTest, PoolTasksHaveAllEndedAtWaitAndTheFirstGivenFaultCrosses) {
+    for (std::size_t threads : {1u, 4u}) {
+        set_layout_threads_for_testing(threads);
+        std::vector<int> out(40, 0);
+        PoolTasks tasks;
+        for (int i = 0; i < 40; ++i) {
+            tasks.run([&out, i] {
+                std::this_thread::sleep_for(std::chrono::microseconds(100 * (i % 3)));
+                out[i] = i * i;
+                if (i == 9 || i == 25) throw std::runtime_error("task " + std::to_string(i));
+            });
+        }
+        try {
+            tasks.wait();
+            FAIL() << "no fault crossed on " << threads << " threads";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "task 9");
+        }
+        for (int i = 0; i < 40; ++i) EXPECT_EQ(out[i], i * i) << "task " << i << " on " << threads << " threads";
+        // Spent faults do not cross again; later tasks run as before.
+        tasks.run([&out] { out[0] = -1; });
+        tasks.wait();
+        EXPECT_EQ(out[0], -1);
+    }
+    set_layout_threads_for_testing(0);
+}
+
+TEST(ParallelTest, PoolTasksOnOneThreadRunAtWaitInTheirOrder) {
+    set_layout_threads_for_testing(1);
+    std::vector<int> order;
+    PoolTasks tasks;
+    for (int i = 0; i < 5; ++i) tasks.run([&order, i] { order.push_back(i); });
+    EXPECT_TRUE(order.empty());
+    tasks.wait();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    set_layout_threads_for_testing(0);
+}
+
+TEST(ParallelTest, PoolTasksEndBeforeTheirOwnerIsGone) {
+    set_layout_threads_for_testing(4);
+    std::atomic<int> ended{0};
+    {
+        PoolTasks tasks;
+        for (int i = 0; i < 8; ++i) {
+            tasks.run([&ended] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ++ended;
+            });
+        }
+    }
+    EXPECT_EQ(ended.load(), 8);
+    set_layout_threads_for_testing(0);
 }
 
 } // namespace

@@ -74,10 +74,11 @@ public:
     void close();
     void rect(Rect r);
     // Empty again, for a path reused for many shapes; most outlines fit
-    // the inline room, so nothing is allocated again.
+    // the inline room, so nothing is allocated again. Popped rather than
+    // assigned afresh, which would zero the whole inline room per shape.
     void clear() {
-        verbs_ = {};
-        points_ = {};
+        while (!verbs_.empty()) verbs_.pop_back();
+        while (!points_.empty()) points_.pop_back();
     }
 
     std::size_t len() const { return verbs_.size(); }
@@ -150,6 +151,9 @@ struct ContentStream {
     FlatList<uint32_t> idx;
     std::vector<std::string> properties;  // inline property dictionaries
     std::vector<std::pair<ResourceKind, uint32_t>> resources;
+    // Shows two-byte codes, which the encoding spells through the font
+    // subsets' CID maps.
+    bool cid_codes = false;
 
     void op(Op o) { ops.push_back(o); }
     void use(ResourceKind kind, Ref ref) { resources.emplace_back(kind, ref.num); }

@@ -454,9 +454,8 @@ FormId DocState::add_form(Rect bbox, Transform matrix, bool gray_group, bool gro
     return FormId{index};
 }
 
-Document::Document(Settings settings) : settings_(settings), state_(std::make_unique<DocState>(settings)) {}
-
-Document::~Document() = default;
+Document::Document(Settings settings)
+    : settings_(settings), state_(std::make_unique<DocState>(settings)), early_tasks_(std::make_unique<PoolTasks>()) {}
 
 Surface& Document::start_page(const PageSettings& settings) {
     if (page_) finish_page();
@@ -489,6 +488,9 @@ void Document::finish_page() {
     state_->pages_.back().mcids = page_->mcid_count();
     while (page_->depth() > 0) page_->pop();
     page_.reset();
+    const uint32_t stream = state_->pages_.back().stream;
+    const ContentStream& content = state_->streams_[stream]->content;
+    if (!content.cid_codes) encode_early(stream, content);
 }
 
 FormId Document::add_form(Rect bbox, Transform matrix) { return state_->add_form(bbox, matrix, false); }
@@ -607,6 +609,29 @@ void document_label(ObjWriter& w, const PageLabel& label) {
 
 } // namespace
 
+// A page stream encoded before the finish: its hash is always taken,
+// since the metadata that may spare it comes later.
+struct EarlyEncoding {
+    uint32_t stream = 0;
+    std::string data;
+    Hash128 text_hash;
+    LimitHit hit = LimitHit::None;
+};
+
+Document::~Document() = default;
+
+void Document::encode_early(uint32_t stream, const ContentStream& content) {
+    auto job = std::make_unique<EarlyEncoding>();
+    job->stream = stream;
+    EarlyEncoding* out = job.get();
+    const bool check = state_->check_limits();
+    const bool pretty = settings_.pretty;
+    early_tasks_->run([out, &content, check, pretty] {
+        out->hit = document_encode(content, check, {}, pretty, out->data, &out->text_hash);
+    });
+    early_.push_back(std::move(job));
+}
+
 // A Type 3 font: its glyph procedures, widths and encoding in code order,
 // the resources of every procedure, and its own ToUnicode map.
 void document_type3(DocState& d, const DocFont& f, const Type3Font& t3) {
@@ -707,11 +732,15 @@ Result<std::string, WriterError> Document::finish() {
     if (!metadata_.ident) {
         for (const auto& page : d.pages_) hashed[page.stream] = true;
     }
+    early_tasks_->wait();
+    std::vector<EarlyEncoding*> early(stream_count, nullptr);
+    for (const auto& job : early_) early[job->stream] = job.get();
     auto encoded = run_in_order(stream_count + d.images_.size(), [&](std::size_t i) -> EncodedStream {
         if (i >= stream_count) {
             (void)d.images_[i - stream_count].handle->prepared(pretty);
             return {};
         }
+        if (early[i]) return EncodedStream{std::move(early[i]->data), early[i]->text_hash, early[i]->hit};
         EncodedStream out;
         out.hit = document_encode(d.streams_[i]->content, check, cid_maps, pretty, out.data,
                                   hashed[i] ? &out.text_hash : nullptr);
@@ -1133,10 +1162,15 @@ Result<std::string, WriterError> Document::finish() {
     file.append("xref\n0 ");
     append_int(file, static_cast<int64_t>(d.slots_.size() + 1));
     file.append("\n0000000000 65535 f \n");
+    // One line per object, its offset padded to ten digits: spelled
+    // directly, as a formatter call per line costs more than the rest of a
+    // small object's writing (a tagged file has one per element).
     for (std::size_t off : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        file.append(line);
+        char digits[24];
+        const std::size_t n = static_cast<std::size_t>(write_uint(digits, off) - digits);
+        if (n < 10) file.append(10 - n, '0');
+        file.append(digits, n);
+        file.append(" 00000 n \n");
     }
     file.append("trailer\n");
     {

@@ -43,6 +43,10 @@
 #include "glyve-pdf/src/writer/surface.hpp"
 #include "glyve-utils/src/result.hpp"
 
+namespace glyve {
+class PoolTasks;
+}
+
 namespace glyve::pdfw {
 
 enum class Version : uint8_t { Pdf14, Pdf15, Pdf16, Pdf17, Pdf20 };
@@ -194,6 +198,8 @@ private:
     SvgGlyphDrawer svg_drawer_;
 };
 
+struct EarlyEncoding;
+
 class Document {
 public:
     explicit Document(Settings settings = {});
@@ -243,6 +249,8 @@ public:
     Result<std::string, WriterError> finish();
 
 private:
+    void encode_early(uint32_t stream, const ContentStream& content);
+
     Settings settings_;
     std::unique_ptr<DocState> state_;
     std::unique_ptr<Surface> page_;
@@ -253,6 +261,11 @@ private:
     std::optional<StructTree> struct_tree_;
     std::vector<EmbeddedFileRec> files_;
     bool finished_ = false;
+    // Pages whose text needs no font subset (no two-byte codes) are encoded
+    // on the pool as soon as they end, while the next page is drawn; the
+    // tasks are last, so that they end before what they read is freed.
+    std::vector<std::unique_ptr<EarlyEncoding>> early_;
+    std::unique_ptr<PoolTasks> early_tasks_;
 };
 
 // Closes the dictionary open in `w` with the stream's filter and length,

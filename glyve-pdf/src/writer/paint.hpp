@@ -126,6 +126,24 @@ struct Stroke {
     std::optional<Dash> dash;
 };
 
+// A device colour fill and an undashed device colour stroke: what most
+// shapes are painted with, drawn by `Surface::draw_solid` without building
+// paints.
+struct SolidFill {
+    DeviceColor color;
+    float opacity = 1;
+    FillRule rule = FillRule::NonZero;
+};
+
+struct SolidStroke {
+    DeviceColor color;
+    float opacity = 1;
+    float width = 1;
+    float miter_limit = 4;
+    LineCap cap = LineCap::Butt;
+    LineJoin join = LineJoin::Miter;
+};
+
 // A colorant without a name, as its fallback lightened by one minus the tint.
 DeviceColor spot_fallback(const SpotColor& spot);
 

@@ -126,31 +126,34 @@ void Surface::write_path(const Path& path) {
     }
 }
 
+void Surface::set_device(const DeviceColor& c, bool stroke) {
+    ContentStream& s = out();
+    uint64_t& current = stroke ? state_.stroke_color : state_.fill_color;
+    uint64_t key;
+    if (auto* g = std::get_if<Gray>(&c)) {
+        key = (uint64_t{1} << 56) | g->v;
+        if (key == current) return;
+        s.op(stroke ? Op::StrokeGray : Op::FillGray);
+        nums(surface_unit(g->v));
+    } else if (auto* r = std::get_if<Rgb>(&c)) {
+        key = (uint64_t{2} << 56) | (uint64_t{r->r} << 16) | (uint64_t{r->g} << 8) | r->b;
+        if (key == current) return;
+        s.op(stroke ? Op::StrokeRgb : Op::FillRgb);
+        nums(surface_unit(r->r), surface_unit(r->g), surface_unit(r->b));
+    } else {
+        const auto& k = std::get<Cmyk>(c);
+        key = (uint64_t{3} << 56) | (uint64_t{k.c} << 24) | (uint64_t{k.m} << 16) | (uint64_t{k.y} << 8) | k.k;
+        if (key == current) return;
+        doc_->conformance().note(ValidationKind::MissingCmykProfile);
+        s.op(stroke ? Op::StrokeCmyk : Op::FillCmyk);
+        nums(surface_unit(k.c), surface_unit(k.m), surface_unit(k.y), surface_unit(k.k));
+    }
+    current = key;
+}
+
 void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
     ContentStream& s = out();
     uint64_t& current = stroke ? state_.stroke_color : state_.fill_color;
-    auto device = [&](const DeviceColor& c) {
-        uint64_t key;
-        if (auto* g = std::get_if<Gray>(&c)) {
-            key = (uint64_t{1} << 56) | g->v;
-            if (key == current) return;
-            s.op(stroke ? Op::StrokeGray : Op::FillGray);
-            nums(surface_unit(g->v));
-        } else if (auto* r = std::get_if<Rgb>(&c)) {
-            key = (uint64_t{2} << 56) | (uint64_t{r->r} << 16) | (uint64_t{r->g} << 8) | r->b;
-            if (key == current) return;
-            s.op(stroke ? Op::StrokeRgb : Op::FillRgb);
-            nums(surface_unit(r->r), surface_unit(r->g), surface_unit(r->b));
-        } else {
-            const auto& k = std::get<Cmyk>(c);
-            key = (uint64_t{3} << 56) | (uint64_t{k.c} << 24) | (uint64_t{k.m} << 16) | (uint64_t{k.y} << 8) | k.k;
-            if (key == current) return;
-            doc_->conformance().note(ValidationKind::MissingCmykProfile);
-            s.op(stroke ? Op::StrokeCmyk : Op::FillCmyk);
-            nums(surface_unit(k.c), surface_unit(k.m), surface_unit(k.y), surface_unit(k.k));
-        }
-        current = key;
-    };
     auto pattern = [&](Ref ref) {
         const uint64_t key = (uint64_t{5} << 56) | ref.num;
         if (key == current) return;
@@ -162,7 +165,7 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
     if (auto* color = std::get_if<Color>(&paint)) {
         if (auto* spot = std::get_if<SpotColor>(color)) {
             if (spot->colorant.kind == Colorant::Kind::Unnamed) {
-                device(spot_fallback(*spot));
+                set_device(spot_fallback(*spot), stroke);
                 return;
             }
             const Ref space = doc_->separation(spot->colorant);
@@ -177,7 +180,7 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
         }
         std::visit(
             [&](const auto& c) {
-                if constexpr (!std::is_same_v<std::decay_t<decltype(c)>, SpotColor>) device(DeviceColor(c));
+                if constexpr (!std::is_same_v<std::decay_t<decltype(c)>, SpotColor>) set_device(DeviceColor(c), stroke);
             },
             *color);
         return;
@@ -215,32 +218,43 @@ void Surface::set_opacity(float fill, float stroke) {
     state_.gstate = ref.num;
 }
 
-void Surface::set_line(const Stroke& st) {
+void Surface::set_line_style(float width, float miter_limit, LineCap line_cap, LineJoin line_join) {
     ContentStream& s = out();
-    if (st.width != state_.line_width) {
+    if (width != state_.line_width) {
         s.op(Op::LineWidth);
-        nums(st.width);
-        state_.line_width = st.width;
+        nums(width);
+        state_.line_width = width;
     }
     // PDF has no miter limit below 1.
-    const float miter = std::isfinite(st.miter_limit) ? std::max(1.0f, st.miter_limit) : 10.0f;
+    const float miter = std::isfinite(miter_limit) ? std::max(1.0f, miter_limit) : 10.0f;
     if (miter != state_.miter) {
         s.op(Op::MiterLimit);
         nums(miter);
         state_.miter = miter;
     }
-    const auto cap = static_cast<uint8_t>(st.cap);
+    const auto cap = static_cast<uint8_t>(line_cap);
     if (cap != state_.cap) {
         s.op(Op::LineCap);
         s.idx.push_back(cap);
         state_.cap = cap;
     }
-    const auto join = static_cast<uint8_t>(st.join);
+    const auto join = static_cast<uint8_t>(line_join);
     if (join != state_.join) {
         s.op(Op::LineJoin);
         s.idx.push_back(join);
         state_.join = join;
     }
+}
+
+void Surface::set_solid_dash() {
+    if (state_.dash.empty()) return;
+    out().op(Op::SolidDash);
+    state_.dash.clear();
+}
+
+void Surface::set_line(const Stroke& st) {
+    ContentStream& s = out();
+    set_line_style(st.width, st.miter_limit, st.cap, st.join);
     // A dash that sums to zero or holds a negative or non-finite length is
     // invalid (and hangs some viewers): it is drawn solid.
     bool dashed = st.dash && !st.dash->array.empty();
@@ -314,16 +328,21 @@ void Surface::draw_one(const Path& path, const Rect& bounds, const Fill* fill, c
         set_paint(stroke->paint, true, stroke_box);
     }
     write_path(path);
+    paint_op(fill, stroke, fill ? fill->rule : FillRule::NonZero);
+    if (mask) pop();
+}
+
+void Surface::paint_op(bool fill, bool stroke, FillRule rule) {
+    ContentStream& s = out();
     if (fill && stroke) {
         s.op(Op::FillStroke);
-        s.idx.push_back(fill->rule == FillRule::NonZero ? 0 : 1);
+        s.idx.push_back(rule == FillRule::NonZero ? 0 : 1);
     } else if (fill) {
         s.op(Op::Fill);
-        s.idx.push_back(fill->rule == FillRule::NonZero ? 0 : 1);
+        s.idx.push_back(rule == FillRule::NonZero ? 0 : 1);
     } else {
         s.op(Op::Stroke);
     }
-    if (mask) pop();
 }
 
 void Surface::draw_path(const Path& path) {
@@ -342,6 +361,22 @@ void Surface::draw_path(const Path& path) {
     } else {
         draw_one(path, *bounds, fill, stroke);
     }
+}
+
+void Surface::draw_solid(const Path& path, const SolidFill* fill, const SolidStroke* stroke) {
+    // As `draw_path`: a stroke without width is not written. Colours have
+    // no soft mask, so fill and stroke are one op.
+    if (stroke && !(std::isfinite(stroke->width) && stroke->width > 0)) stroke = nullptr;
+    if (!fill && !stroke) return;
+    set_opacity(fill ? fill->opacity : 1, stroke ? stroke->opacity : 1);
+    if (fill) set_device(fill->color, false);
+    if (stroke) {
+        set_line_style(stroke->width, stroke->miter_limit, stroke->cap, stroke->join);
+        set_solid_dash();
+        set_device(stroke->color, true);
+    }
+    write_path(path);
+    paint_op(fill, stroke, fill ? fill->rule : FillRule::NonZero);
 }
 
 void Surface::draw_image(const ImageHandle& image, float width, float height) {

@@ -70,6 +70,10 @@ public:
     void set_stroke(std::optional<Stroke> stroke) { stroke_ = std::move(stroke); }
     // Fills, then strokes, the path with what was set.
     void draw_path(const Path& path);
+    // `draw_path` with device colours, writing the same ops; the fill and
+    // stroke set before are left as they were. `path` has bounds (the
+    // caller asked `bounds()`).
+    void draw_solid(const Path& path, const SolidFill* fill, const SolidStroke* stroke);
     // The image into the box (0, 0)–(width, height).
     void draw_image(const ImageHandle& image, float width, float height);
     // An XObject the caller wrote raw (`DocState::write_raw`), drawn in the
@@ -131,8 +135,13 @@ private:
     // Sets the colour or pattern of a fill (or stroke) paint; `bbox` is the
     // painted area in drawing coordinates (for sweeps and soft masks).
     void set_paint(const Paint& paint, bool stroke, const Rect& bbox);
+    void set_device(const DeviceColor& color, bool stroke);
     void set_opacity(float fill, float stroke);
     void set_line(const Stroke& s);
+    // Width, miter limit, cap and join: `set_line` without the dash.
+    void set_line_style(float width, float miter_limit, LineCap cap, LineJoin join);
+    void set_solid_dash();
+    void paint_op(bool fill, bool stroke, FillRule rule);
     // The soft mask of a gradient whose stops are not all opaque, or none.
     std::optional<Ref> soft_mask(const Path& path, const Paint& paint, bool stroke, const Stroke* style,
                                  const Rect& bbox);

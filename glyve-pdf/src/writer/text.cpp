@@ -219,6 +219,7 @@ void Surface::draw_glyphs(FontId font, float size, std::span<const Glyph> glyphs
             s.op(Op::SetFont);
             s.idx.push_back(ref.num);
             s.idx.push_back(use.color ? 0 : font.index + 1);
+            if (!use.color) s.cid_codes = true;
             s.nums.push_back(size);
             s.use(ResourceKind::Font, ref);
             current_font = want_font;
