@@ -42,14 +42,21 @@ struct is_err<Err<E>> : std::true_type {};
 // `std::variant`: `Result` is instantiated for hundreds of value types, and
 // each variant brings its visitation tables, storage layers and special
 // members into every translation unit that touches it, which made up a large
-// share of the engine's compile time. The special members below are
-// conditionally trivial, as the variant's were, so a result of trivial parts
-// still travels in registers.
+// share of the engine's compile time. Where the compiler can declare special
+// members conditionally trivial (GCC 12; clang from 16, and the fuzzing
+// build uses clang), they are, as the variant's were, so a result of trivial
+// parts still travels in registers.
+#if defined(__cpp_concepts) && __cpp_concepts >= 202002L
+#define GLYVE_RESULT_TRIVIAL 1
+#else
+#define GLYVE_RESULT_TRIVIAL 0
+#endif
+
 template <class T, class E>
 class [[nodiscard]] Result {
-    static constexpr bool kTrivialCopy =
+    static constexpr bool kTrivialCopy = GLYVE_RESULT_TRIVIAL &&
         std::is_trivially_copy_constructible_v<T> && std::is_trivially_copy_constructible_v<E>;
-    static constexpr bool kTrivialMove =
+    static constexpr bool kTrivialMove = GLYVE_RESULT_TRIVIAL &&
         std::is_trivially_move_constructible_v<T> && std::is_trivially_move_constructible_v<E>;
     static constexpr bool kTrivialCopyAssign = kTrivialCopy &&
         std::is_trivially_copy_assignable_v<T> && std::is_trivially_copy_assignable_v<E> &&
@@ -83,18 +90,22 @@ public:
         ::new (static_cast<void*>(std::addressof(error_))) E(std::move(e.error));
     }
 
+#if GLYVE_RESULT_TRIVIAL
     Result(const Result&)
         requires kTrivialCopy
     = default;
+#endif
     Result(const Result& other)
         requires(kCopyable && !kTrivialCopy)
         : ok_(other.ok_) {
         if (ok_) ::new (static_cast<void*>(std::addressof(value_))) T(other.value_);
         else ::new (static_cast<void*>(std::addressof(error_))) E(other.error_);
     }
+#if GLYVE_RESULT_TRIVIAL
     Result(Result&&)
         requires kTrivialMove
     = default;
+#endif
     Result(Result&& other) noexcept(kNothrowMove)
         requires(kMovable && !kTrivialMove)
         : ok_(other.ok_) {
@@ -102,18 +113,22 @@ public:
         else ::new (static_cast<void*>(std::addressof(error_))) E(std::move(other.error_));
     }
 
+#if GLYVE_RESULT_TRIVIAL
     Result& operator=(const Result&)
         requires kTrivialCopyAssign
     = default;
+#endif
     Result& operator=(const Result& other)
         requires(kCopyAssignable && !kTrivialCopyAssign)
     {
         if (this != &other) assign(other);
         return *this;
     }
+#if GLYVE_RESULT_TRIVIAL
     Result& operator=(Result&&)
         requires kTrivialMoveAssign
     = default;
+#endif
     Result& operator=(Result&& other) noexcept(kNothrowMove && std::is_nothrow_move_assignable_v<T> &&
                                                std::is_nothrow_move_assignable_v<E>)
         requires(kMoveAssignable && !kTrivialMoveAssign)
@@ -122,9 +137,11 @@ public:
         return *this;
     }
 
+#if GLYVE_RESULT_TRIVIAL
     ~Result()
         requires(std::is_trivially_destructible_v<T> && std::is_trivially_destructible_v<E>)
     = default;
+#endif
     ~Result() { destroy(); }
 
     bool is_ok() const noexcept { return ok_; }

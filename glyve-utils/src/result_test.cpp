@@ -87,7 +87,9 @@ TEST(Result, CopiesMovesAndAssignmentsKeepEachSideAlive) {
 }
 
 TEST(Result, FollowsWhatItsSidesAllow) {
+#if GLYVE_RESULT_TRIVIAL
     static_assert(std::is_trivially_copyable_v<Result<int, char>>);
+#endif
     static_assert(!std::is_copy_constructible_v<Result<std::unique_ptr<int>, std::string>>);
     static_assert(std::is_nothrow_move_constructible_v<Result<std::unique_ptr<int>, std::string>>);
     Result<std::unique_ptr<int>, std::string> owned = std::make_unique<int>(7);
