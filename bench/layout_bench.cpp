@@ -25,7 +25,7 @@
 // a line, so the document has many more pages): its figures are marked as
 // such and not held to the bounds. `--edits N` (for profiling) compiles the
 // document cold once and then N times after an edit, on one thread, and
-// prints each edited layout.
+// prints each edited layout and what the caches did in the last one.
 
 #include <algorithm>
 #include <chrono>
@@ -254,10 +254,25 @@ VELMO_BENCH_PROGRAM(layout_bench) {
         set_layout_threads_for_testing(1);
         memo::clear();
         print_times("cold", 1, compile_timed(world));
+        std::vector<memo::CacheStats> before;
         for (int e = 0; e < edits; ++e) {
             source[edit_at] = static_cast<char>('a' + e % 26);
             world.set_file("/main.glv", source);
+            before = memo::cache_stats();
             print_times("edited", 1, compile_timed(world));
+        }
+        // What the caches did in the last edit.
+        for (const memo::CacheStats& now : memo::cache_stats()) {
+            for (const memo::CacheStats& was : before) {
+                if (was.name != now.name) continue;
+                const uint64_t hits = now.stats.hits - was.stats.hits, misses = now.stats.misses - was.stats.misses;
+                const uint64_t failed = now.stats.failed_validations - was.stats.failed_validations;
+                if (hits + misses + failed > 0)
+                    std::printf("  %-24.*s %6llu hits %4llu misses %4llu failed validations\n",
+                                static_cast<int>(now.name.size()), now.name.data(),
+                                static_cast<unsigned long long>(hits), static_cast<unsigned long long>(misses),
+                                static_cast<unsigned long long>(failed));
+            }
         }
         set_layout_threads_for_testing(0);
         return 0;
