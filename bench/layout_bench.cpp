@@ -23,7 +23,9 @@
 // figure is missed. `--smoke` runs one round. `--test-lines` lays the
 // paragraphs out with the test lines in place of inline layout (every word
 // a line, so the document has many more pages): its figures are marked as
-// such and not held to the bounds.
+// such and not held to the bounds. `--edits N` (for profiling) compiles the
+// document cold once and then N times after an edit, on one thread, and
+// prints each edited layout and what the caches did in the last one.
 
 #include <algorithm>
 #include <chrono>
@@ -200,11 +202,13 @@ std::size_t compose_all(testing::FlowHarness& h) {
 VELMO_BENCH_PROGRAM(layout_bench) {
     bool smoke = false;
     bool test_lines = false;
+    int edits = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
         else if (std::strcmp(argv[i], "--test-lines") == 0) test_lines = true;
+        else if (std::strcmp(argv[i], "--edits") == 0 && i + 1 < argc) edits = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: layout_bench [--smoke] [--test-lines]\n");
+            std::fprintf(stderr, "usage: layout_bench [--smoke] [--test-lines] [--edits N]\n");
             return 2;
         }
     }
@@ -246,6 +250,33 @@ VELMO_BENCH_PROGRAM(layout_bench) {
     world.add_font(testing::font_from_file(std::string(GLYVE_STORED_FONTS) + "/LibertinusSerif-Regular.otf"));
 
     const char* const mark = test_lines ? " with test lines" : "";
+    if (edits > 0) {
+        set_layout_threads_for_testing(1);
+        memo::clear();
+        print_times("cold", 1, compile_timed(world));
+        std::vector<memo::CacheStats> before;
+        for (int e = 0; e < edits; ++e) {
+            source[edit_at] = static_cast<char>('a' + e % 26);
+            world.set_file("/main.glv", source);
+            before = memo::cache_stats();
+            print_times("edited", 1, compile_timed(world));
+        }
+        // What the caches did in the last edit.
+        for (const memo::CacheStats& now : memo::cache_stats()) {
+            for (const memo::CacheStats& was : before) {
+                if (was.name != now.name) continue;
+                const uint64_t hits = now.stats.hits - was.stats.hits, misses = now.stats.misses - was.stats.misses;
+                const uint64_t failed = now.stats.failed_validations - was.stats.failed_validations;
+                if (hits + misses + failed > 0)
+                    std::printf("  %-24.*s %6llu hits %4llu misses %4llu failed validations\n",
+                                static_cast<int>(now.name.size()), now.name.data(),
+                                static_cast<unsigned long long>(hits), static_cast<unsigned long long>(misses),
+                                static_cast<unsigned long long>(failed));
+            }
+        }
+        set_layout_threads_for_testing(0);
+        return 0;
+    }
     std::printf("layout_bench: %d paragraphs of %d words under %d headings%s, %d round%s\n", kParagraphs, kWords,
                 kHeadings, mark, rounds, rounds == 1 ? "" : "s");
     for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {

@@ -339,7 +339,7 @@ TEST(PdfTextTest, BoundingBoxes) {
     EXPECT_LT(box.y0, 0);  // above the baseline, y down
 
     TextItem raised = hi;
-    for (Glyph& g : raised.glyphs) g.y_offset = Em::of(0.5);
+    for (Glyph& g : raised.glyphs.make_mut()) g.y_offset = Em::of(0.5);
     const TextBox up = text_bounding_box(raised);
     EXPECT_NEAR(up.y0, box.y0 - Abs::pt(5).to_raw(), 1e-6);
     EXPECT_NEAR(up.y1, box.y1 - Abs::pt(5).to_raw(), 1e-6);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "glyve-layout/src/flow/frame_dump.hpp"
 #include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/introspect/introspect.hpp"
 #include "glyve-layout/src/pages/finalize.hpp"
@@ -289,6 +290,72 @@ TEST(PageDocument, TheFirstFailureInPageOrderIsTheError) {
         ASSERT_FALSE(warned.ok());
         EXPECT_EQ(warned.errors().front().message.view(), row.error);
     }
+}
+
+// Every page of a compile dumped, after its warnings.
+std::string compiled_dump(const testing::MemoryWorld& world) {
+    const Warned warned = compile(world);
+    std::string out;
+    for (const SourceDiagnostic& w : warned.warnings) out += w.message.to_string() + "\n";
+    if (!warned.ok()) return out + "failed: " + warned.errors().front().message.to_string();
+    for (const Page& page : warned.document().pages()) out += frame_dump(page.frame) + "\n";
+    return out;
+}
+
+uint64_t page_flow_hits() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "layout page flow") return c.stats.hits;
+    return 0;
+}
+
+// The body flow of a run is memoised apart from the run, whose footers
+// change between the first pass and the second: each compile, and each
+// compile after an edit, gives the pages a compile without memoisation
+// gives, also when the body asks what the second pass answers otherwise.
+TEST(PageRun, TheBodyFlowIsReusedOnlyWhereNothingItAskedChanged) {
+    const testing::TestLinesScope lines;
+    std::string filler;
+    for (int i = 0; i < 30; ++i) filler += "w" + std::to_string(i) + " x y\n\n";
+    const struct {
+        const char* name;
+        std::string source;
+        bool body_hit; // the first compile's second pass keeps the body
+    } rows[] = {
+        {"footer", "#set page(height: 6cm, margin: 1cm, footer: context counter(page).display(\"1/1\", both: true))\n" +
+                       filler,
+         true},
+        {"body asks", "#set page(height: 6cm, margin: 1cm)\n#block(context [pages #counter(page).final().first()])\n\n" + filler,
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        memo::clear();
+        testing::MemoryWorld world(row.source);
+        const uint64_t hits = page_flow_hits();
+        const std::string cached = compiled_dump(world);
+        EXPECT_EQ(page_flow_hits() - hits > 0, row.body_hit);
+        memo::set_enabled(false);
+        const std::string fresh = compiled_dump(world);
+        memo::set_enabled(true);
+        EXPECT_EQ(cached, fresh);
+        EXPECT_EQ(fresh.find("failed"), std::string::npos) << fresh;
+
+        std::string edited = row.source;
+        edited.replace(edited.find("w17"), 3, "q17");
+        world.set_file("/main.glv", edited);
+        const std::string cached_edit = compiled_dump(world);
+        memo::set_enabled(false);
+        const std::string fresh_edit = compiled_dump(world);
+        memo::set_enabled(true);
+        EXPECT_EQ(cached_edit, fresh_edit);
+        EXPECT_NE(cached_edit, cached);
+        EXPECT_NE(fresh_edit.find("q17"), std::string::npos);
+    }
+    // The block shows the final page count.
+    const testing::MemoryWorld asks(rows[1].source);
+    const std::string count = std::to_string(compile(asks).document().pages().size());
+    EXPECT_NE(compiled_dump(asks).find("\"pages\" "), std::string::npos);
+    EXPECT_NE(compiled_dump(asks).find("\"" + count + "\" "), std::string::npos) << count;
 }
 
 } // namespace

@@ -134,8 +134,41 @@ bool page_number_both(const Numbering& numbering) {
 struct PageRunBody {
     LibraryRef library;
     std::span<const Pair> children;
+    // The children's count, contents and chains, hashed once for both keys.
+    Hash128 children_hash;
     StyleChain initial;
 };
+
+// The body flow of a run, memoised apart from the run: the marginals of a
+// run's second pass read the page counts of its first, so the run itself
+// misses, but its body flow is found here whenever it asked nothing whose
+// answer changed. The flow takes its children locators from a split of its
+// own over the run's locator; the run's marginals ask theirs under span
+// keys, which never meet the flow's unit key, so both get the same
+// locations as from one shared split.
+SourceResult<Fragment> layout_page_flow(Engine& engine, Tracked<Locator> locator, const PageRunBody& run,
+                                        StyleChain styles, const Regions& regions, uint64_t columns, RelAbs gutter) {
+    static auto* cache = new memo::Cache<SourceResult<Fragment>>("layout page flow");
+    Sip13Hasher128 key;
+    key.write_hash128(run.library.hash());
+    key.write_hash128(run.children_hash);
+    style_chain_hash(styles, key);
+    flow_hash_regions(key, regions);
+    key.write_u64(columns);
+    key.write_f64(gutter.rel.get());
+    key.write_f64(gutter.abs.to_raw());
+    memo::Handles handles = engine_memo_handles(engine);
+    handles.locator = locator;
+    return memo::memoized(
+        *cache, key.finish128(), handles,
+        [&](const memo::Handles& h) {
+            // No nesting of its own: the flow sees the run's depth.
+            Engine flow{h.world, run.library, h.introspector, h.traced, h.sink, route_unnested(h.route)};
+            SplitLocator split(locator_linked(h.locator));
+            return layout_flow(flow, run.children, split, styles, regions, columns, gutter, FlowKind::Page);
+        },
+        &layout_result_weight);
+}
 
 SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles& h, const PageRunBody& run) {
     Engine engine{h.world, run.library, h.introspector, h.traced, h.sink, route_extend(h.route)};
@@ -223,8 +256,7 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
         style_get(styles, ColumnsElem::kElement, 1, std::optional<Rel>{}).value_or(Rel{Ratio::of(0.04), Length{}});
     const RelAbs gutter{gutter_setting.rel, resolve_length(styles, gutter_setting.abs)};
 
-    const Fragment body = TRY(layout_flow(engine, run.children, locator, styles, regions, columns, gutter,
-                                          FlowKind::Page));
+    const Fragment body = TRY(layout_page_flow(engine, h.locator, run, styles, regions, columns, gutter));
 
     const Rel ascent_setting = page_get(styles, PageField::HeaderAscent, Rel{Ratio::of(0.3), Length{}});
     const Rel descent_setting = page_get(styles, PageField::FooterDescent, Rel{Ratio::of(0.3), Length{}});
@@ -284,17 +316,19 @@ SourceResult<std::optional<Frame>> layout_page_marginal(Engine& engine, SplitLoc
 SourceResult<std::vector<LaidOutPage>> layout_page_run(Engine& engine, std::span<const Pair> children,
                                                        const Locator& locator, StyleChain initial) {
     static auto* cache = new memo::Cache<SourceResult<std::vector<LaidOutPage>>>("layout page run");
+    Sip13Hasher128 listed;
+    listed.write_len(children.size());
+    for (const Pair& pair : children) {
+        listed.write_hash128(content_data_hash(*pair.content));
+        style_chain_hash(pair.styles, listed);
+    }
+    const PageRunBody run{engine.library, children, listed.finish128(), initial};
     Sip13Hasher128 key;
     key.write_hash128(engine.library.hash());
-    key.write_len(children.size());
-    for (const Pair& pair : children) {
-        key.write_hash128(content_data_hash(*pair.content));
-        style_chain_hash(pair.styles, key);
-    }
+    key.write_hash128(run.children_hash);
     style_chain_hash(initial, key);
     memo::Handles handles = engine_memo_handles(engine);
     handles.locator = Tracked<Locator>(locator);
-    const PageRunBody run{engine.library, children, initial};
     return memo::memoized(*cache, key.finish128(), handles,
                           [&](const memo::Handles& h) { return layout_page_run_body(h, run); });
 }

@@ -7,7 +7,9 @@
 //
 // `layout_page_run` is memoised (cache "layout page run") on the library,
 // the children (count, each content and chain) and the initial chain, with
-// the run's locator tracked.
+// the run's locator tracked. Its body flow is memoised apart (cache "layout
+// page flow", on the same children, the page-wide chain, the regions and
+// the columns), so that a pass whose marginals changed keeps its body.
 
 #include <optional>
 #include <span>

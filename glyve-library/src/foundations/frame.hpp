@@ -42,6 +42,7 @@
 #include "glyve-library/src/text/font.hpp"
 #include "glyve-library/src/visualize/curve.hpp"
 #include "glyve-utils/src/counted.hpp"
+#include "glyve-utils/src/cow_vec.hpp"
 #include "glyve-utils/src/hash.hpp"
 #include "glyve-utils/src/str.hpp"
 
@@ -92,7 +93,9 @@ struct Glyph {
 };
 
 // A shaped text run in one font instance at one size, filled and optionally
-// stroked.
+// stroked. The glyphs are shared: a frame placed into another copies its
+// items whenever its list is shared (every cached layout's is), and a page's
+// glyphs would otherwise be copied again at each level they pass through.
 struct TextItem {
     Font font;
     Abs size;
@@ -101,7 +104,7 @@ struct TextItem {
     Lang lang;
     std::optional<Region> region;
     Str text;
-    std::vector<Glyph> glyphs;
+    CowVec<Glyph> glyphs;
 };
 
 enum class FillRule : uint8_t { NonZero, EvenOdd };

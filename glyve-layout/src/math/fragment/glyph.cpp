@@ -148,7 +148,7 @@ std::optional<GlyphFragment> glyph_fragment_compute(Engine& engine, const StyleC
     if (std::optional<Stroke> stroke = text_stroke_in(styles)) f.item.stroke = resolve_complete_stroke(*stroke, styles);
     f.item.lang = style_get<Lang>(styles, TextElem::kElement, kTextLangField, Lang{});
     f.item.region = style_get<std::optional<Region>>(styles, TextElem::kElement, kTextRegionField, std::nullopt);
-    f.item.glyphs = std::move(shaped.glyphs);
+    f.item.glyphs = CowVec<Glyph>(std::span<const Glyph>(shaped.glyphs));
     f.shift = resolve_length(styles, style_get<Length>(styles, TextElem::kElement, kTextBaselineField, Length{}));
     f.align = Abs::zero();
     f.link = link_current_in(styles);
@@ -245,7 +245,7 @@ std::optional<GlyphFragment> glyph_fragment_from_char(Engine& engine, const Styl
                            std::string_view(bytes, len), math_class(c).value_or(MathClass::Normal),
                            equation_size_in(styles));
     if (f) {
-        for (Glyph& g : f->item.glyphs) {
+        for (Glyph& g : f->item.glyphs.make_mut()) {
             g.span = span;
             g.span_offset = 0;
         }
@@ -259,7 +259,7 @@ void glyph_update_metrics(GlyphFragment& f) {
     const Font& font = f.item.font;
     const double s = f.item.size.to_raw();
     const double u = font.units_per_em();
-    Glyph& g = f.item.glyphs[0];
+    Glyph& g = f.item.glyphs.mut_at(0);
     double advances = 0;
     for (const Glyph& x : f.item.glyphs) advances += x.x_advance.get();
     const double w0 = math_finite(s * advances);

@@ -168,7 +168,7 @@ void stretch_glyph_memoized(MathContext& ctx, const GlyphPayload& glyph, const S
     if (!step) return;
     GlyphFragment& g = step->first;
     const StretchDecision& d = step->second;
-    for (Glyph& x : g.item.glyphs) {
+    for (Glyph& x : g.item.glyphs.make_mut()) {
         x.span = item.header.span;
         x.span_offset = 0;
     }

@@ -137,7 +137,7 @@ TEST(GlyphFragment, CacheHitsAreCopies) {
     ASSERT_TRUE(first);
     const uint16_t id = first->item.glyphs[0].id;
     const Size size = first->size;
-    first->item.glyphs[0].id = 0;
+    first->item.glyphs.mut_at(0).id = 0;
     first->size = Size{};
     const std::optional<GlyphFragment> second =
         glyph_fragment_new(host.engine, styles.chain, {}, "(", MathClass::Opening, MathSize::Text);

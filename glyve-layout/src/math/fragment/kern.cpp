@@ -9,7 +9,7 @@ namespace glyve {
 Abs kern_at_height(const MathFragment& fragment, MathCorner corner, Abs height) {
     const auto* g = std::get_if<GlyphFragment>(&fragment);
     if (!g || g->item.glyphs.empty()) return Abs::zero();
-    const std::vector<Glyph>& glyphs = g->item.glyphs;
+    const CowVec<Glyph>& glyphs = g->item.glyphs;
     const bool vertical =
         std::all_of(glyphs.begin(), glyphs.end(), [](const Glyph& x) { return !x.y_advance.is_zero(); });
     const bool last = vertical ? math_corner_is_top(corner) : math_corner_is_right(corner);

@@ -95,7 +95,7 @@ void replace_with_glyph(GlyphFragment& f, uint16_t id) {
     g.range_end = old.range_end;
     g.span = old.span;
     g.span_offset = old.span_offset;
-    f.item.glyphs.assign(1, g);
+    f.item.glyphs = CowVec<Glyph>{g};
     glyph_update_metrics(f);
 }
 
@@ -104,7 +104,7 @@ void apply_assembly(GlyphFragment& f, const GlyphAssembly& assembly, const Assem
     const double s = f.item.size.to_raw();
     const double u = font.units_per_em();
     const Glyph old = f.item.glyphs[0];
-    std::vector<Glyph> glyphs;
+    CowVec<Glyph> glyphs;
     glyphs.reserve(plan.glyphs.size());
     double widest = 0;
     double a = -std::numeric_limits<double>::infinity();
