@@ -123,7 +123,16 @@ TEST(ParallelTest, PoolTasksEndBeforeTheirOwnerIsGone) {
             });
         }
     }
-    EXPECT_EQ(ended.load(), 8);
+    // Spawned tasks have all ended when the owner is gone; where they were
+    // only deferred (sanitized builds run them at `wait`), they are dropped.
+#ifdef VELMO_SANITIZED
+    const int expected = 0;
+#else
+    const int expected = 8;
+#endif
+    EXPECT_EQ(ended.load(), expected);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ended.load(), expected) << "a task ran after its owner was gone";
     set_layout_threads_for_testing(0);
 }
 
