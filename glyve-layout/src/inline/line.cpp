@@ -333,13 +333,17 @@ struct MeasureSums {
     // `last` is the last glyph of the last entry that is not a tag, when
     // that entry is text with glyphs.
     void finish(Abs& out_width, LineMeasures& m, const ShapedGlyph* last) const {
+        finish_with(out_width, m, last && (is_cj_glyph(*last) || is_cjk_punctuation(*last)));
+    }
+    // `last_cjk`: that glyph is CJ or CJK punctuation.
+    void finish_with(Abs& out_width, LineMeasures& m, bool last_cjk) const {
         out_width = Abs::from_raw(finite_or_zero(width));
         m.stretchability = Abs::from_raw(finite_or_zero(stretch));
         m.shrinkability = Abs::from_raw(finite_or_zero(shrink));
         m.fractions = Fraction::of(finite_or_zero(fractions));
         m.justifiables = justifiables;
         m.negative_items = negative_items;
-        if (last && m.justifiables > 0 && (is_cj_glyph(*last) || is_cjk_punctuation(*last))) --m.justifiables;
+        if (last_cjk && m.justifiables > 0) --m.justifiables;
     }
 };
 
@@ -690,20 +694,10 @@ BuiltLine build_line(Engine& engine, const PreparedParagraph& p, std::size_t sta
 
 namespace {
 
-// The summary `build_line` would give, for the lines that are one text item
-// cut at safe points (or uncut), perhaps with an appended soft hyphen: none
-// for any other line. Each test below stands for a step of `build_line`
-// that could add, change or reorder an entry; the sums are the ones its
-// entries would add, in the same order.
-std::optional<LineSummary> measure_plain_line(Engine& engine, const PreparedParagraph& p, std::size_t start,
-                                              std::size_t end, BreakOpportunity opportunity, const BuiltLine* previous) {
-    if (start >= end || end > p.text.size()) return std::nullopt;
-    // Visual reordering, a hyphen repeated at the start, the last glyph
-    // losing its adjustability.
-    if (p.bidi || p.config->dir == Dir::Rtl) return std::nullopt;
-    if (previous && previous->dash == LineEndDash::HardHyphen) return std::nullopt;
-    const Limits<Length>& tracking = p.config->justification_limits.tracking;
-    if (!tracking.min.is_zero() || !tracking.max.is_zero()) return std::nullopt;
+// `measure_plain_line` for any start, past the checks of the paragraph and
+// the previous line, with nothing taken from the end's memo.
+std::optional<LineSummary> measure_plain_line_from(Engine& engine, const PreparedParagraph& p, std::size_t start,
+                                                   std::size_t end, BreakOpportunity opportunity) {
     // One text item with glyphs of its own sums.
     const std::span<const ParItemEntry> items = p.items_of(start, end);
     if (items.size() != 1) return std::nullopt;
@@ -764,6 +758,168 @@ std::optional<LineSummary> measure_plain_line(Engine& engine, const PreparedPara
     out.justify = head.justify;
     out.dash = head.dash;
     sums.finish(out.width, out.m, last_glyph);
+    ++cache.stats.measured;
+    return out;
+}
+
+bool is_cj_or_cjk_punctuation(const ShapedGlyph& g) noexcept { return is_cj_glyph(g) || is_cjk_punctuation(g); }
+
+// The measures of item `index`'s cached soft hyphen: a copy of one
+// template whose glyphs differ only in their byte ranges, so they are the
+// same at every offset. Taken from the hyphen at `base` when first asked.
+const HyphenMeasures& hyphen_measures_of(Engine& engine, const PreparedParagraph& p, LineCache& cache, uint32_t index,
+                                         const ShapedText& item, std::size_t base) {
+    HyphenMeasures& h = cache.hyphen_measures;
+    if (h.item == index) return h;
+    h = HyphenMeasures{};
+    h.item = index;
+    const std::optional<ShapedText>& hyphen = cached_soft_hyphen(engine, p, cache, index, item, base);
+    if (!hyphen) return h;
+    h.has_hyphen = true;
+    h.width = shaped_text_width(*hyphen).to_raw();
+    h.stretch = shaped_text_stretchability(*hyphen).to_raw();
+    h.shrink = shaped_text_shrinkability(*hyphen).to_raw();
+    h.justifiables = shaped_text_justifiables(*hyphen);
+    h.last_cjk = hyphen->len() > 0 && is_cj_or_cjk_punctuation(hyphen->glyphs().back());
+    return h;
+}
+
+// The memo of the end `end` of kind `kind`, made anew when the last one
+// measured was another.
+LineEndMemo& end_memo_of(const PreparedParagraph& p, LineCache& cache, std::size_t end, BreakKind kind) {
+    LineEndMemo& m = cache.end_memo;
+    if (m.end == end && m.kind == kind) return m;
+    m = LineEndMemo{};
+    m.end = end;
+    m.kind = kind;
+    const LineHead head = line_head(p, 0, end, kind);
+    m.justify = head.justify;
+    m.dash = head.dash;
+    m.append_hyphen = head.append_hyphen;
+    m.layout_end = head.trim.layout_end;
+    m.shaping_end = head.trim.shaping_end;
+    if (m.layout_end > 0) {
+        std::size_t from = 0;
+        const char32_t last = char_before(p.text, m.layout_end, from);
+        m.compressed_end = is_closing_cjk_punctuation(last) || (p.config->cjk_latin_spacing && is_cj_char(last));
+    }
+    return m;
+}
+
+// The memo's facts of item `index`, as the first item of the candidates.
+void end_memo_set_item(const PreparedParagraph& p, LineEndMemo& m, uint32_t index) {
+    m.item = index;
+    m.plain = false;
+    m.at_t_known = false;
+    m.kept_cut = UINT32_MAX;
+    m.kept_uncut = UINT32_MAX;
+    m.last_glyph = UINT32_MAX;
+    // `items_of` from this item: the line's only one.
+    std::size_t last = index;
+    while (last < p.items.size() && (p.items[last].range.start < m.end || p.items[last].range.end <= m.end)) ++last;
+    if (last != std::size_t{index} + 1) return;
+    const ParItemEntry& e = p.items[index];
+    const auto* run = std::get_if<TextRun>(&e.item);
+    if (!run) return;
+    const ShapedText& item = run->shaped;
+    if (!item.buffer || !item.buffer->sealed || !item.is_ltr()) return;
+    m.plain = true;
+    m.t = std::min({m.end, e.range.end, m.shaping_end});
+    m.t_is_item_end = m.t == e.range.end;
+}
+
+// The summary `build_line` would give, for the lines that are one text item
+// cut at safe points (or uncut), perhaps with an appended soft hyphen: none
+// for any other line. Each test below stands for a step of `build_line`
+// that could add, change or reorder an entry; the sums are the ones its
+// entries would add, in the same order. What depends on the end alone is
+// taken from the end's memo.
+std::optional<LineSummary> measure_plain_line(Engine& engine, const PreparedParagraph& p, std::size_t start,
+                                              std::size_t end, BreakOpportunity opportunity, const BuiltLine* previous) {
+    if (start >= end || end > p.text.size()) return std::nullopt;
+    // Visual reordering, a hyphen repeated at the start, the last glyph
+    // losing its adjustability.
+    if (p.bidi || p.config->dir == Dir::Rtl) return std::nullopt;
+    if (previous && previous->dash == LineEndDash::HardHyphen) return std::nullopt;
+    const Limits<Length>& tracking = p.config->justification_limits.tracking;
+    if (!tracking.min.is_zero() || !tracking.max.is_zero()) return std::nullopt;
+
+    LineCache& cache = line_cache_of(p);
+    LineEndMemo& m = end_memo_of(p, cache, end, opportunity.kind);
+    // A start that the end's suffixes or its trimming could reach.
+    if (end - start < 3 || start >= m.layout_end) return measure_plain_line_from(engine, p, start, end, opportunity);
+
+    // The first item of `items_of`.
+    const auto index = static_cast<uint32_t>(start == 0 ? 0 : p.item_index[start]);
+    if (index != m.item) end_memo_set_item(p, m, index);
+    if (!m.plain) return std::nullopt;
+    const ParItemEntry& e = p.items[index];
+    const ShapedText& item = std::get<TextRun>(e.item).shaped;
+    const std::size_t s = std::max(start, e.range.start);
+    if (s >= m.t) return std::nullopt;
+    // CJK compression at either edge; no ASCII character is compressed.
+    if (static_cast<unsigned char>(p.text[start]) >= 0x80) {
+        const char32_t first = first_char(p.text.substr(start, m.layout_end - start));
+        if (is_opening_cjk_punctuation(first) || (p.config->cjk_latin_spacing && is_cj_char(first)))
+            return std::nullopt;
+    }
+    if (m.compressed_end) return std::nullopt;
+
+    uint32_t begin = item.begin;
+    uint32_t stop = item.end;
+    if (s != e.range.start || !m.t_is_item_end) {
+        const std::optional<std::size_t> at_s = safe_break_of(cache, index, item, s);
+        if (!m.at_t_known) {
+            m.at_t = safe_break_of(cache, index, item, m.t);
+            m.at_t_known = true;
+        }
+        if (!at_s || !m.at_t) return std::nullopt;
+        begin = item.begin + static_cast<uint32_t>(*at_s);
+        stop = item.begin + static_cast<uint32_t>(std::max(*at_s, *m.at_t));
+    }
+    // Trailing spaces are shaped with their word but take no room. The
+    // glyphs' clusters ascend, so the first glyph at or past the layout end
+    // before the end's cut is the same for every start (or before the cut
+    // when the start cuts it off): found from the cut backwards, over the
+    // spaces.
+    if (m.layout_end < end) {
+        const bool cut = s != e.range.start || !m.t_is_item_end;
+        uint32_t& kept = cut ? m.kept_cut : m.kept_uncut;
+        if (kept == UINT32_MAX) {
+            const std::vector<ShapedGlyph>& glyphs = item.buffer->glyphs;
+            uint32_t k = cut ? item.begin + static_cast<uint32_t>(*m.at_t) : item.end;
+            while (k > item.begin && glyphs[k - 1].range_start >= m.layout_end) --k;
+            kept = k;
+        }
+        stop = std::max(begin, kept);
+    }
+
+    MeasureSums sums;
+    sums.add_sealed(*item.buffer, begin, stop);
+    bool last_cjk = false;
+    if (stop > begin) {
+        if (m.last_glyph != stop - 1) {
+            m.last_glyph = stop - 1;
+            m.last_glyph_cjk = is_cj_or_cjk_punctuation(item.buffer->glyphs[stop - 1]);
+        }
+        last_cjk = m.last_glyph_cjk;
+    }
+    if (m.append_hyphen) {
+        // The text entry is the line's last: its hyphen is the cached one,
+        // whose measures are the same at every offset.
+        const HyphenMeasures& h = hyphen_measures_of(engine, p, cache, index, item, m.shaping_end);
+        if (h.has_hyphen) {
+            sums.width += h.width;
+            sums.stretch += h.stretch;
+            sums.shrink += h.shrink;
+            sums.justifiables += h.justifiables;
+            last_cjk = h.last_cjk;
+        }
+    }
+    LineSummary out;
+    out.justify = m.justify;
+    out.dash = m.dash;
+    sums.finish_with(out.width, out.m, last_cjk);
     ++cache.stats.measured;
     return out;
 }

@@ -50,6 +50,48 @@ struct SafeBreakMemo {
     int32_t index = -1; // -1: not safe
 };
 
+// What measuring a candidate line reads of its end alone, kept for the last
+// end measured: the breakers measure every candidate of one end in a row,
+// and these facts were most of a candidate's cost. The head is taken from
+// the paragraph's start, which is what any start at least three bytes
+// before the end and before `layout_end` sees (the longest end suffix asked
+// is three bytes, and trimming stops at a character it keeps). The rest
+// belongs to the item candidates start in, `item`, and is filled in as a
+// candidate first needs it.
+struct LineEndMemo {
+    std::size_t end = SIZE_MAX;
+    BreakKind kind = BreakKind::Normal;
+    bool justify = false;
+    std::optional<LineEndDash> dash;
+    bool append_hyphen = false;
+    std::size_t layout_end = 0;
+    std::size_t shaping_end = 0;
+    bool compressed_end = false; // CJK compression at the layout end
+
+    uint32_t item = UINT32_MAX; // the item the facts below are of
+    bool plain = false;         // the line's only item, a sealed left-to-right text
+    std::size_t t = 0;          // where its glyphs are cut at the end
+    bool t_is_item_end = false;
+    bool at_t_known = false;
+    std::optional<std::size_t> at_t;
+    // The first of its glyphs at or past the layout end, before the cut at
+    // `t` and before the item's end; UINT32_MAX until asked.
+    uint32_t kept_cut = UINT32_MAX;
+    uint32_t kept_uncut = UINT32_MAX;
+    uint32_t last_glyph = UINT32_MAX; // a last glyph asked, and whether it is CJ or CJK
+    bool last_glyph_cjk = false;
+};
+
+// What a soft hyphen appended to the text of `item` adds to a line's
+// measures; the breakers ask it at every hyphenation point.
+struct HyphenMeasures {
+    uint32_t item = UINT32_MAX;
+    bool has_hyphen = false; // false: no font has one
+    double width = 0, stretch = 0, shrink = 0;
+    std::size_t justifiables = 0;
+    bool last_cjk = false; // its last glyph is CJ or CJK punctuation
+};
+
 struct LineCache {
     // Direct-mapped, sized by the paragraph's text (`line_cache_of`): a
     // short paragraph asks few offsets, and a full table per paragraph
@@ -58,6 +100,8 @@ struct LineCache {
     // None for a hyphen no font has.
     std::unordered_map<PieceKey, std::optional<ShapedText>, PieceKeyHash> pieces;
     LineBuildStats stats;
+    LineEndMemo end_memo;
+    HyphenMeasures hyphen_measures;
     // The break opportunities, recorded by the first pass that walks them
     // all, so that later passes over the paragraph skip segmentation and
     // hyphenation.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -389,6 +390,49 @@ TEST(MeasureLine, EqualsTheBuiltLinesMeasures) {
         if (c.plain) {
             EXPECT_GT(line_build_stats(p).measured, 0u);
         }
+    }
+}
+
+// The breakers measure all the candidates of one end in a row, and what
+// depends on the end alone is remembered between them: measured end by
+// end, from the nearest start back, every start (opportunities and the
+// last few bytes, inside trailing spaces too) still gives the built line's
+// measures.
+TEST(MeasureLine, EndByEndEqualsTheBuiltLinesMeasures) {
+    const std::function<void(ParBuilder&)> cases[] = {
+        [](ParBuilder& b) {
+            b.run("Typesetting arranges the composition of hyphenation and justified paragraphs\u00AD   "
+                  "into lines; well-known words break,\nthe quick brown fox jumps over the lazy dog.")
+                .justify()
+                .hyphenate();
+        },
+        [](ParBuilder& b) { b.run("one two three ").frame(6, 4).run(" four five six seven").run(" eight nine"); },
+    };
+    for (const auto& make : cases) {
+        ParBuilder b;
+        make(b);
+        const PreparedParagraph p = b.prepare();
+        std::vector<std::pair<std::size_t, BreakOpportunity>> opps{{0, BreakOpportunity::normal()}};
+        line_breakpoints(p, [&](std::size_t at, BreakOpportunity o) { opps.emplace_back(at, o); });
+        for (std::size_t j = 1; j < opps.size(); ++j) {
+            const auto [end, opportunity] = opps[j];
+            std::vector<std::size_t> starts;
+            for (std::size_t back = 1; back <= 4 && back <= end; ++back)
+                if ((static_cast<unsigned char>(p.text[end - back]) & 0xc0) != 0x80) starts.push_back(end - back);
+            for (std::size_t i = j; i-- > 0 && i + 12 >= j;) starts.push_back(opps[i].first);
+            for (const std::size_t start : starts) {
+                std::optional<BuiltLine> built;
+                const LineSummary got = measure_line(b.host.engine, p, start, end, opportunity, nullptr, built);
+                const BuiltLine want = build_line(b.host.engine, p, start, end, opportunity, nullptr);
+                EXPECT_EQ(got.width.to_raw(), want.width.to_raw()) << start << ".." << end;
+                EXPECT_EQ(got.justify, want.justify) << start << ".." << end;
+                EXPECT_EQ(got.dash, want.dash) << start << ".." << end;
+                EXPECT_EQ(got.m.stretchability.to_raw(), want.m.stretchability.to_raw()) << start << ".." << end;
+                EXPECT_EQ(got.m.shrinkability.to_raw(), want.m.shrinkability.to_raw()) << start << ".." << end;
+                EXPECT_EQ(got.m.justifiables, want.m.justifiables) << start << ".." << end;
+            }
+        }
+        EXPECT_GT(line_build_stats(p).measured, 0u);
     }
 }
 
