@@ -35,70 +35,130 @@ std::size_t end_without_white_space(std::string_view text, std::size_t start, st
     return end;
 }
 
+// A lower bound on the cost of any line ending at `opportunity`: a line's
+// cost grows with its badness, which is never negative, as long as no
+// penalty is; else 0, since a cost is a square.
+double least_line_cost(const BreakCostMetrics& metrics, BreakOpportunity opportunity) noexcept {
+    if (!(metrics.runt_cost >= 0) || !(metrics.hyphen_cost >= 0)) return 0;
+    double least = kInfinity;
+    for (int u = 0; u < 2; ++u) {
+        for (int d = 0; d < 2; ++d) {
+            const double base = 1 + line_penalty(metrics, LineCostInput{opportunity, false, u == 1, d == 1});
+            least = std::min(least, base * base);
+        }
+    }
+    return least;
+}
+
+// A row of the exact table. Its line is built only when a later line reads
+// more of it than its dash (a line after a hard hyphen may repeat the
+// hyphen), or once it is chosen.
 struct ExactEntry {
-    BuiltLine line;
     std::size_t pred = 0;
     double total = 0;
     std::size_t end = 0;
+    BreakOpportunity opportunity = BreakOpportunity::mandatory();
+    std::optional<LineEndDash> dash;
+    std::optional<BuiltLine> line;
+};
+
+struct ExactTable {
+    Engine& engine;
+    const PreparedParagraph& p;
+    std::vector<ExactEntry> rows;
+    // What a line after one with each dash but a hard hyphen reads of it.
+    BuiltLine plain_previous;
+    BuiltLine soft_previous;
+    BuiltLine dash_previous;
+
+    ExactTable(Engine& e, const PreparedParagraph& para) : engine(e), p(para) {
+        soft_previous.dash = LineEndDash::SoftHyphen;
+        dash_previous.dash = LineEndDash::EnEmDash;
+    }
+
+    // The line of row `i` as the next line's `previous` reads it.
+    const BuiltLine& previous(std::size_t i) {
+        ExactEntry& row = rows[i];
+        if (!row.dash) return plain_previous;
+        switch (*row.dash) {
+        case LineEndDash::SoftHyphen: return soft_previous;
+        case LineEndDash::EnEmDash: return dash_previous;
+        case LineEndDash::HardHyphen: break;
+        }
+        if (!row.line) {
+            const BuiltLine& before = previous(row.pred);
+            rows[i].line = build_line(engine, p, rows[row.pred].end, row.end, row.opportunity, &before);
+        }
+        return *rows[i].line;
+    }
 };
 
 std::vector<BuiltLine> exact_pass(Engine& engine, const PreparedParagraph& p, const BreakCostMetrics& metrics,
                                   Abs available, double bound) {
     const ParConfig& config = *p.config;
     LineCache& cache = line_cache_of(p);
-    std::vector<ExactEntry> table;
+    ExactTable t{engine, p};
+    std::vector<ExactEntry>& table = t.rows;
     table.reserve(cache.opportunities.size() + 1);
     table.push_back(ExactEntry{});
     std::size_t active = 0;
     std::size_t prev_end = 0;
     const double limit = bound + kBoundSlack;
+    std::optional<BuiltLine> built;
     cached_breakpoints(p, cache, [&](std::size_t end, BreakOpportunity opportunity) {
         std::optional<double> lower;
-        // The winner so far; it is built once it has won, unless measuring
-        // it built it already.
-        ExactEntry best;
-        std::optional<BuiltLine> best_built;
+        const double least = least_line_cost(metrics, opportunity);
+        // The winner so far.
+        std::size_t best_pred = 0;
+        double best_total = 0;
+        std::optional<LineEndDash> best_dash;
         bool found = false;
-        std::optional<BuiltLine> built;
         for (std::size_t i = active; i < table.size(); ++i) {
             const std::size_t start = table[i].end;
             const bool unbreakable = start == prev_end;
             if (lower && table[i].total + *lower > limit) continue;
-            // A cost is never negative, so a predecessor whose total alone
+            // A predecessor whose total with the least cost of a line here
             // exceeds the best cannot win; it is measured only while it
             // may still set `lower` or move `active`.
-            if (lower && found && i != active && table[i].total > best.total) continue;
-            const LineSummary attempt = measure_line(engine, p, start, end, opportunity, &table[i].line, built);
-            const auto [r, cost] = line_ratio_and_cost(config, metrics, table[i].line.dash, attempt, opportunity,
-                                                       unbreakable, available);
+            if (lower && found && i != active && table[i].total + least > best_total) continue;
+            const LineSummary attempt = measure_line(engine, p, start, end, opportunity, &t.previous(i), built);
+            const auto [r, cost] =
+                line_ratio_and_cost(config, metrics, table[i].dash, attempt, opportunity, unbreakable, available);
             if (r < metrics.min_ratio && i == active) active = i + 1;
             if (r > 0 && !lower && !attempt.m.negative_items) lower = cost;
             const double total = nan_to_zero(table[i].total + cost);
             if (total > limit) continue;
-            if (!found || best.total >= total) {
-                best_built = std::move(built);
-                best.pred = i;
-                best.total = total;
-                best.end = end;
+            if (!found || best_total >= total) {
+                best_pred = i;
+                best_total = total;
+                best_dash = attempt.dash;
                 found = true;
             }
         }
         if (opportunity.kind == BreakKind::Mandatory) active = table.size();
-        if (found) {
-            if (best_built) best.line = std::move(*best_built);
-            else best.line = build_line(engine, p, table[best.pred].end, end, opportunity, &table[best.pred].line);
-            table.push_back(std::move(best));
-        }
+        if (found) table.push_back(ExactEntry{best_pred, best_total, end, opportunity, best_dash, std::nullopt});
         prev_end = end;
     });
     if (table.size() < 2 || table.back().end != p.text.size()) {
         GLV_ASSERT(bound != kInfinity, "an unbounded pass always reaches the end");
         return exact_pass(engine, p, metrics, available, kInfinity);
     }
+    // The chosen lines, built in order: each after the one before it, as
+    // when they won.
+    SmallVec<std::size_t, 16> chosen;
+    for (std::size_t i = table.size() - 1; i != 0; i = table[i].pred) chosen.push_back(i);
     std::vector<BuiltLine> lines;
-    lines.reserve(16);
-    for (std::size_t i = table.size() - 1; i != 0; i = table[i].pred) lines.push_back(std::move(table[i].line));
-    std::reverse(lines.begin(), lines.end());
+    lines.reserve(std::max<std::size_t>(16, chosen.size()));
+    for (std::size_t k = chosen.size(); k-- > 0;) {
+        ExactEntry& row = table[chosen[k]];
+        if (row.line) {
+            lines.push_back(std::move(*row.line));
+            continue;
+        }
+        BuiltLine line = build_line(engine, p, table[row.pred].end, row.end, row.opportunity,
+                                    lines.empty() ? nullptr : &lines.back());
+        lines.push_back(std::move(line));
+    }
     return lines;
 }
 
@@ -279,12 +339,13 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
                     line_cost_with_penalty(metrics, 10.0, opportunity.kind, false, false, penalties[u][d]);
             }
         }
+        const double least = least_line_cost(metrics, opportunity);
         std::size_t live = first;
         for (std::size_t i = first; i < count; ++i) {
-            // A cost is never negative, so a predecessor whose total alone
+            // A predecessor whose total with the least cost of a line here
             // exceeds the best cannot win; only the first live one must be
             // costed, for `active`.
-            if (i != live && best != SIZE_MAX && rows[i].total > best_total) continue;
+            if (i != live && best != SIZE_MAX && rows[i].total + least > best_total) continue;
             const std::size_t start = rows[i].end;
             const Sums hi = shared_end ? at_end : sums_to(end_without_white_space(p.text, start, end));
             const Sums& lo = froms[i];

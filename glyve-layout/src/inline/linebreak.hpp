@@ -11,9 +11,12 @@
 //   2. `break_lines` measures every candidate line exactly (`measure_line`,
 //      which builds only the uncommon ones), skipping a predecessor before
 //      measuring when its total plus the cost L of the first underfull
-//      candidate at this opportunity already exceeds U, and dropping a
-//      measured one whose total does; it builds the winner of each
-//      opportunity; when U pruned every way to the end it runs again
+//      candidate at this opportunity already exceeds U, or its total plus
+//      the least cost of any line there exceeds the best so far, and
+//      dropping a measured one whose total exceeds U; a winner keeps only
+//      its dash, which is all the next line reads of it but after a hard
+//      hyphen (such a line is built when asked), and the chosen lines are
+//      built at the end; when U pruned every way to the end it runs again
 //      unbounded.
 // In both passes `active`, the first live predecessor, moves on once the
 // line from it is overfull, a forced break closes everything before it, and
