@@ -5,7 +5,9 @@
 //   - a candidate of at most four entries whose cuts are safe allocates
 //     nothing;
 //   - the candidates built, those measured without building them, and the
-//     pieces reshaped (and found again) in one optimised run are printed.
+//     pieces reshaped (and found again) in one optimised run are printed;
+//   - beside both, the floor of their cold runs: ICU's line break iterator
+//     alone over the text.
 // Every timed round starts with a cold line cache. Prints each median with
 // its figure and exits non-zero when one is missed. `--smoke` runs a few
 // rounds and checks nothing. Figures are taken from a Release configuration:
@@ -13,7 +15,9 @@
 //   ninja -C build-release linebreak_bench && build-release/bin/linebreak_bench
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/multicall.hpp"
@@ -73,6 +77,16 @@ VELMO_BENCH_PROGRAM(linebreak_bench) {
         line_breakpoints(p, [&](std::size_t, BreakOpportunity) { ++n; });
         keep(n);
     });
+    // The floor under both figures' cold runs: ICU's line break iterator
+    // alone over the same text, as the walk sets it up.
+    const double icu_ms = median_ms(mode.rounds, p, [&] {
+        std::optional<std::string_view> lang;
+        if (p.config->lang) lang = p.config->lang->view();
+        LineBreakIter segments(p.text, line_segmenter_for(lang));
+        std::size_t n = 0;
+        while (segments.next()) ++n;
+        keep(n);
+    });
     const double approx_ms = median_ms(mode.rounds, p, [&] {
         keep(approx_upper_bound(engine, p, width, break_cost_metrics(*p.config)));
     });
@@ -130,6 +144,7 @@ VELMO_BENCH_PROGRAM(linebreak_bench) {
         {"optimized, both passes", optimized_ms, 5, "ms"},
         {"lines", static_cast<double>(lines), -1, ""},
         {"of which: walking the opportunities", walk_ms, -1, "ms"},
+        {"of which: ICU's line break iterator (floor of both)", icu_ms, -1, "ms"},
         {"of which: the approximate pass", approx_ms, -1, "ms"},
         {"simple", simple_ms, 1, "ms"},
         {"simple, after an earlier run", simple_warm_ms, -1, "ms"},
