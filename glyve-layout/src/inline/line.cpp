@@ -762,7 +762,11 @@ std::optional<LineSummary> measure_plain_line_from(Engine& engine, const Prepare
     return out;
 }
 
-bool is_cj_or_cjk_punctuation(const ShapedGlyph& g) noexcept { return is_cj_glyph(g) || is_cjk_punctuation(g); }
+bool is_cj_or_cjk_punctuation(const ShapedGlyph& g) noexcept {
+    // Every CJK punctuation mark but the middle dot lies at U+2018 or above.
+    if (g.c < U'\u2018' && g.c != U'\u00B7') return is_cj_glyph(g);
+    return is_cj_glyph(g) || is_cjk_punctuation(g);
+}
 
 // The measures of item `index`'s cached soft hyphen: a copy of one
 // template whose glyphs differ only in their byte ranges, so they are the

@@ -339,7 +339,12 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
                     line_cost_with_penalty(metrics, 10.0, opportunity.kind, false, false, penalties[u][d]);
             }
         }
-        const double least = least_line_cost(metrics, opportunity);
+        double least = 0;
+        if (metrics.runt_cost >= 0 && metrics.hyphen_cost >= 0) {
+            least = kInfinity;
+            for (const auto& row : penalties)
+                for (const double penalty : row) least = std::min(least, (1 + penalty) * (1 + penalty));
+        }
         std::size_t live = first;
         for (std::size_t i = first; i < count; ++i) {
             // A predecessor whose total with the least cost of a line here
@@ -350,16 +355,18 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
             const Sums hi = shared_end ? at_end : sums_to(end_without_white_space(p.text, start, end));
             const Sums& lo = froms[i];
             const double width = hi.width - lo.width + extra;
-            const auto j = static_cast<std::size_t>(std::max(0.0, hi.justifiables - lo.justifiables));
+            // A whole count, so sharing it from the double is exact.
+            const double sharing = line_glyphs_sharing(std::max(0.0, hi.justifiables - lo.justifiables));
             const bool dashes = hyphen && rows[i].opportunity.kind == BreakKind::Hyphen;
             const bool unbreakable = start == prev_end;
             double r = 0;
             double cost = 0;
-            if (line_ratio_clamps_at_ten(room - width, hi.stretch - lo.stretch, j, clamp_excess)) {
+            if (line_ratio_clamps_at_ten_shared(room - width, hi.stretch - lo.stretch, sharing, clamp_excess)) {
                 r = 10.0;
                 cost = clamped_costs[unbreakable][dashes];
             } else {
-                r = line_stretch_ratio_raw(size, j, room, width, hi.stretch - lo.stretch, hi.shrink - lo.shrink);
+                r = line_stretch_ratio_shared(size, sharing, room, width, hi.stretch - lo.stretch,
+                                              hi.shrink - lo.shrink);
                 cost = line_cost_with_penalty(metrics, r, opportunity.kind, false, false,
                                               penalties[unbreakable][dashes]);
             }

@@ -75,19 +75,30 @@ inline void line_check_not_nan(double v) {
 // unit, so it is computed on raw lengths; only the 0.0001pt tolerance is
 // converted. Inline, because the approximate pass asks it for every
 // candidate.
-inline double line_stretch_ratio_raw(double font_size, std::size_t j, double available, double width,
-                                     double stretchability, double shrinkability) noexcept {
+// The justifiable glyphs that the half-ems beyond the stretchability are
+// shared by: `j`, at least 1, as a double. The approximate pass counts them
+// in doubles and skips the integer round trip.
+inline double line_glyphs_sharing(std::size_t j) noexcept { return static_cast<double>(j > 1 ? j : 1); }
+inline double line_glyphs_sharing(double j) noexcept { return j > 1 ? j : 1.0; }
+
+// `line_stretch_ratio_raw` with `sharing` from `line_glyphs_sharing`.
+inline double line_stretch_ratio_shared(double font_size, double sharing, double available, double width,
+                                        double stretchability, double shrinkability) noexcept {
     double delta = line_nan_to_zero(available - width);
     if (std::abs(delta) < 0.0001 * Abs::kRawPerPt) delta = 0;
     const double adjust = delta >= 0 ? stretchability : shrinkability;
     const double divisor = adjust > 0 ? adjust : 0.0;
     double ratio = delta == 0 ? 0.0 : line_nan_to_zero(delta / divisor);
     if (ratio > 1) {
-        const double per_glyph =
-            line_nan_to_zero(line_nan_to_zero(delta - adjust) / static_cast<double>(j > 1 ? j : 1));
+        const double per_glyph = line_nan_to_zero(line_nan_to_zero(delta - adjust) / sharing);
         ratio = line_nan_to_zero(1 + line_nan_to_zero(per_glyph / line_nan_to_zero(font_size * 0.5)));
     }
     return std::clamp(ratio, -2.0, 10.0);
+}
+inline double line_stretch_ratio_raw(double font_size, std::size_t j, double available, double width,
+                                     double stretchability, double shrinkability) noexcept {
+    return line_stretch_ratio_shared(font_size, line_glyphs_sharing(j), available, width, stretchability,
+                                     shrinkability);
 }
 inline double line_stretch_ratio(Abs font_size, std::size_t j, Abs available, Abs width, Abs stretchability,
                                  Abs shrinkability) noexcept {
@@ -105,12 +116,16 @@ inline double line_stretch_ratio(Abs font_size, std::size_t j, Abs available, Ab
 // stretchability is finite, above the tolerance, far above rounding
 // against the stretchability and above nine half-ems per glyph, so the
 // ratio passes 1 and then 10.
-inline bool line_ratio_clamps_at_ten(double delta, double stretchability, std::size_t j,
-                                     double clamp_excess) noexcept {
+inline bool line_ratio_clamps_at_ten_shared(double delta, double stretchability, double sharing,
+                                            double clamp_excess) noexcept {
     if (!(delta > 0.0001 * Abs::kRawPerPt) || !(stretchability >= 0)) return false;
     const double excess = delta - stretchability;
     if (!std::isfinite(excess) || !(excess > stretchability * 1e-12)) return false;
-    return excess > clamp_excess * static_cast<double>(j > 1 ? j : 1);
+    return excess > clamp_excess * sharing;
+}
+inline bool line_ratio_clamps_at_ten(double delta, double stretchability, std::size_t j,
+                                     double clamp_excess) noexcept {
+    return line_ratio_clamps_at_ten_shared(delta, stretchability, line_glyphs_sharing(j), clamp_excess);
 }
 
 // What a line's cost reads besides its ratio.
