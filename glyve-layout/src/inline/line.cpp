@@ -132,7 +132,8 @@ LineTrim trim_line(std::string_view text, std::size_t start, std::size_t end, Br
         while (at > start) {
             std::size_t from = 0;
             const char32_t c = char_before(text, at, from);
-            if (!is_white_space(c) && !is_default_ignorable(c)) break;
+            // No ASCII character is default ignorable.
+            if (!is_white_space(c) && (c < 0x80 || !is_default_ignorable(c))) break;
             at = from;
         }
         return {at, end};

@@ -175,47 +175,70 @@ BreakCostMetrics break_cost_metrics(const ParConfig& config) {
 }
 
 LineEstimates line_estimates(const PreparedParagraph& p) {
+    // Each item appends its entries and then cuts or pads every array to
+    // its end, so an entry it appends at or past its end is never read:
+    // the arrays are written in place, up to the item's end, and the four
+    // are of one length at every item's start.
     LineEstimates e;
     const std::size_t n = p.text.size();
-    e.widths.reserve(n + 1);
-    e.stretchability.reserve(n + 1);
-    e.shrinkability.reserve(n + 1);
-    e.justifiables.reserve(n + 1);
-    e.widths.push_back(0);
-    e.stretchability.push_back(0);
-    e.shrinkability.push_back(0);
-    e.justifiables.push_back(0);
+    e.widths.resize(n + 1);
+    e.stretchability.resize(n + 1);
+    e.shrinkability.resize(n + 1);
+    e.justifiables.resize(n + 1);
+    double* const widths = e.widths.data();
+    double* const stretches = e.stretchability.data();
+    double* const shrinks = e.shrinkability.data();
+    uint32_t* const counts = e.justifiables.data();
+    std::size_t size = 1; // entries, the leading 0 included
     double width = 0;
     double stretch = 0;
     double shrink = 0;
     uint32_t justifiables = 0;
     for (const ParItemEntry& entry : p.items) {
+        const std::size_t to = entry.range.end;
+        std::size_t k = size; // the next entry appended
         if (const auto* run = std::get_if<TextRun>(&entry.item)) {
             for (const ShapedGlyph& g : run->shaped.glyphs()) {
-                const double size = g.size.to_raw();
-                width += finite_or_zero(g.x_advance.get() * size);
+                const double glyph_size = g.size.to_raw();
+                width += finite_or_zero(g.x_advance.get() * glyph_size);
                 const auto& st = g.adjustability.stretchability;
                 const auto& sh = g.adjustability.shrinkability;
-                stretch += finite_or_zero((st[0].get() + st[1].get()) * size);
-                shrink += finite_or_zero((sh[0].get() + sh[1].get()) * size);
+                stretch += finite_or_zero((st[0].get() + st[1].get()) * glyph_size);
+                shrink += finite_or_zero((sh[0].get() + sh[1].get()) * glyph_size);
                 justifiables += g.is_justifiable ? 1 : 0;
-                for (uint32_t b = g.range_start; b < g.range_end; ++b) {
-                    e.widths.push_back(width);
-                    e.stretchability.push_back(stretch);
-                    e.shrinkability.push_back(shrink);
-                    e.justifiables.push_back(justifiables);
+                const std::size_t count = g.range_end > g.range_start ? g.range_end - g.range_start : 0;
+                const std::size_t upto = k < to ? std::min(to, k + count) : k;
+                for (std::size_t b = k; b < upto; ++b) {
+                    widths[b] = width;
+                    stretches[b] = stretch;
+                    shrinks[b] = shrink;
+                    counts[b] = justifiables;
                 }
+                k += count;
+            }
+            for (std::size_t b = k; b < to; ++b) {
+                widths[b] = width;
+                stretches[b] = stretch;
+                shrinks[b] = shrink;
+                counts[b] = justifiables;
             }
         } else {
+            // Only the width is appended, one entry per byte, and the
+            // padding repeats it.
             width += par_item_natural_width(entry.item).to_raw();
-            for (std::size_t b = entry.range.start; b < entry.range.end; ++b) e.widths.push_back(width);
+            for (std::size_t b = k; b < to; ++b) widths[b] = width;
+            for (std::size_t b = size; b < to; ++b) {
+                stretches[b] = stretch;
+                shrinks[b] = shrink;
+                counts[b] = justifiables;
+            }
         }
-        const std::size_t to = entry.range.end;
-        e.widths.resize(to, width);
-        e.stretchability.resize(to, stretch);
-        e.shrinkability.resize(to, shrink);
-        e.justifiables.resize(to, justifiables);
+        size = to;
     }
+    e.widths.resize(size);
+    e.stretchability.resize(size);
+    e.shrinkability.resize(size);
+    e.justifiables.resize(size);
     return e;
 }
 
