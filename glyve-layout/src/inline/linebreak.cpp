@@ -194,17 +194,22 @@ LineEstimates line_estimates(const PreparedParagraph& p) {
     double stretch = 0;
     double shrink = 0;
     uint32_t justifiables = 0;
+    bool ascending = true;
     for (const ParItemEntry& entry : p.items) {
         const std::size_t to = entry.range.end;
         std::size_t k = size; // the next entry appended
         if (const auto* run = std::get_if<TextRun>(&entry.item)) {
             for (const ShapedGlyph& g : run->shaped.glyphs()) {
                 const double glyph_size = g.size.to_raw();
-                width += finite_or_zero(g.x_advance.get() * glyph_size);
                 const auto& st = g.adjustability.stretchability;
                 const auto& sh = g.adjustability.shrinkability;
-                stretch += finite_or_zero((st[0].get() + st[1].get()) * glyph_size);
-                shrink += finite_or_zero((sh[0].get() + sh[1].get()) * glyph_size);
+                const double w = finite_or_zero(g.x_advance.get() * glyph_size);
+                const double wst = finite_or_zero((st[0].get() + st[1].get()) * glyph_size);
+                const double wsh = finite_or_zero((sh[0].get() + sh[1].get()) * glyph_size);
+                ascending &= (w >= 0) & (wst >= 0) & (wsh >= 0);
+                width += w;
+                stretch += wst;
+                shrink += wsh;
                 justifiables += g.is_justifiable ? 1 : 0;
                 const std::size_t count = g.range_end > g.range_start ? g.range_end - g.range_start : 0;
                 const std::size_t upto = k < to ? std::min(to, k + count) : k;
@@ -225,7 +230,9 @@ LineEstimates line_estimates(const PreparedParagraph& p) {
         } else {
             // Only the width is appended, one entry per byte, and the
             // padding repeats it.
-            width += par_item_natural_width(entry.item).to_raw();
+            const double w = par_item_natural_width(entry.item).to_raw();
+            ascending &= w >= 0;
+            width += w;
             for (std::size_t b = k; b < to; ++b) widths[b] = width;
             for (std::size_t b = size; b < to; ++b) {
                 stretches[b] = stretch;
@@ -235,6 +242,8 @@ LineEstimates line_estimates(const PreparedParagraph& p) {
         }
         size = to;
     }
+    // Finite totals of terms that are never negative: every sum is finite.
+    e.ascending = ascending && std::isfinite(width) && std::isfinite(stretch) && std::isfinite(shrink);
     e.widths.resize(size);
     e.stretchability.resize(size);
     e.shrinkability.resize(size);
@@ -363,11 +372,20 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
             }
         }
         double least = 0;
-        if (metrics.runt_cost >= 0 && metrics.hyphen_cost >= 0) {
-            least = kInfinity;
+        double least_penalty = 0;
+        const bool penalties_positive = metrics.runt_cost >= 0 && metrics.hyphen_cost >= 0;
+        if (penalties_positive) {
+            least_penalty = kInfinity;
             for (const auto& row : penalties)
-                for (const double penalty : row) least = std::min(least, (1 + penalty) * (1 + penalty));
+                for (const double penalty : row) least_penalty = std::min(least_penalty, penalty);
+            least = (1 + least_penalty) * (1 + least_penalty);
         }
+        // With sums that never fall, a later start makes a line no wider
+        // and no more adjustable, so once a line here needs no shrinking,
+        // every later one stretches at least as far: its badness bounds
+        // theirs from below (free slack aside). Only then is the end shared.
+        const bool ratio_ascends = est.ascending && shared_end && penalties_positive &&
+                                   opportunity.kind != BreakKind::Mandatory;
         std::size_t live = first;
         for (std::size_t i = first; i < count; ++i) {
             // A predecessor whose total with the least cost of a line here
@@ -394,6 +412,9 @@ double approx_upper_bound(Engine& engine, const PreparedParagraph& p, Abs availa
                                               penalties[unbreakable][dashes]);
             }
             if (r < min_ratio && i == live) live = i + 1;
+            if (ratio_ascends && r >= 0)
+                least = std::max(least, line_cost_with_penalty(metrics, r, opportunity.kind, false, false,
+                                                               least_penalty));
             const double total = nan_to_zero(rows[i].total + cost);
             line_check_not_nan(best_total);
             if (best == SIZE_MAX || best_total >= total) {

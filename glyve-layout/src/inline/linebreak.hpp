@@ -60,6 +60,8 @@ struct LineEstimates {
     std::vector<double> stretchability;
     std::vector<double> shrinkability;
     std::vector<uint32_t> justifiables;
+    // No term was negative and every sum is finite: the arrays never fall.
+    bool ascending = false;
 };
 LineEstimates line_estimates(const PreparedParagraph& p);
 
