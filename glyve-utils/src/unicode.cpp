@@ -698,6 +698,9 @@ const UBreakIterator* line_prototype(LineSegmenter segmenter) {
 struct LineBreakState {
     UBreakIterator* iter = nullptr;
     UText text = UTEXT_INITIALIZER;
+    // An ASCII text widened: ICU reads UTF-16 in place, while UTF-8 goes
+    // through its chunk conversion, and ASCII offsets are the same in both.
+    std::u16string wide;
     bool busy = false;
     bool started = false;
 
@@ -740,8 +743,16 @@ LineBreakIter::LineBreakIter(std::string_view text, LineSegmenter segmenter) : s
     state_->busy = true;
     state_->started = false;
     UErrorCode status = U_ZERO_ERROR;
-    utext_openUTF8(&state_->text, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_SUCCESS(status)) ubrk_setUText(state_->iter, &state_->text, &status);
+    unsigned char any = 0;
+    for (const char c : text) any |= static_cast<unsigned char>(c);
+    if (any < 0x80) {
+        state_->wide.resize(text.size());
+        std::copy(text.begin(), text.end(), state_->wide.begin());
+        ubrk_setText(state_->iter, state_->wide.data(), static_cast<int32_t>(text.size()), &status);
+    } else {
+        utext_openUTF8(&state_->text, text.data(), static_cast<int64_t>(text.size()), &status);
+        if (U_SUCCESS(status)) ubrk_setUText(state_->iter, &state_->text, &status);
+    }
     if (U_FAILURE(status)) {
         state_->busy = false;
         if (owned_) delete state_;
