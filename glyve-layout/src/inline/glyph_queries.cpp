@@ -168,6 +168,30 @@ std::optional<std::size_t> find_safe_to_break(const ShapedText& text, std::size_
     return ltr ? i : i + 1;
 }
 
+std::optional<std::size_t> find_safe_to_break_from(const ShapedText& text, std::size_t text_index, std::size_t& hint) {
+    // A left-to-right text's clusters ascend: stepping on from a glyph at
+    // or before the offset, the first glyph at or after it is the first of
+    // its cluster when one starts there. Other offsets, the text's ends and
+    // offsets a long way on are left to the search.
+    constexpr std::size_t kSteps = 32;
+    if (text.is_ltr() && text_index > text.base && text_index < text.base + text.text.size()) {
+        const std::span<const ShapedGlyph> glyphs = text.glyphs();
+        std::size_t i = hint;
+        if (i < glyphs.size() && glyphs[i].range_start <= text_index) {
+            for (const std::size_t stop = std::min(glyphs.size(), i + kSteps); i < stop; ++i) {
+                if (glyphs[i].range_start < text_index) continue;
+                if (glyphs[i].range_start > text_index) break;
+                hint = i;
+                if (!glyphs[i].safe_to_break) return std::nullopt;
+                return i;
+            }
+        }
+    }
+    const std::optional<std::size_t> found = find_safe_to_break(text, text_index);
+    if (found && text.is_ltr() && *found < text.len()) hint = *found;
+    return found;
+}
+
 uint8_t text_shift_class(const StyleChain& styles) {
     const std::optional<ShiftSettings> shift = style_get_shift_settings(styles);
     return shift ? static_cast<uint8_t>(shift->kind) : 2;

@@ -32,6 +32,12 @@ Adjustability base_adjustability(const ShapedGlyph& g, CjkPunctStyle style, cons
 // The glyph boundary, counted in the kept glyphs, at which the text may be
 // cut for the paragraph offset `text_index`, or none.
 std::optional<std::size_t> find_safe_to_break(const ShapedText& text, std::size_t text_index);
+// The same answer, for callers that ask about ascending offsets: `hint` is
+// 0 or what an earlier call on the text left there (the first glyph of a
+// cluster), and the glyphs from it on are stepped through for a few words'
+// worth before the search, which reads far apart; it is left at the glyph
+// found.
+std::optional<std::size_t> find_safe_to_break_from(const ShapedText& text, std::size_t text_index, std::size_t& hint);
 
 // The text style's shift class: the script kind of its shift settings
 // (0 subscript, 1 superscript), 2 without them.

@@ -232,7 +232,13 @@ std::optional<std::size_t> safe_break_of(LineCache& cache, uint32_t index, const
     // The table's size is a power of two.
     SafeBreakMemo& memo = cache.safe_breaks[(offset ^ (index * 31u)) & (cache.safe_breaks.size() - 1)];
     if (memo.item != index || memo.offset != offset) {
-        const std::optional<std::size_t> found = find_safe_to_break(item, offset);
+        // The breakers ask about their ends in ascending order, mostly a
+        // word or two after the last one found.
+        if (cache.hint_item != index) {
+            cache.hint_item = index;
+            cache.hint_glyph = 0;
+        }
+        const std::optional<std::size_t> found = find_safe_to_break_from(item, offset, cache.hint_glyph);
         memo = SafeBreakMemo{index, static_cast<uint32_t>(offset), found ? static_cast<int32_t>(*found) : -1};
     }
     if (memo.index < 0) return std::nullopt;

@@ -97,6 +97,10 @@ struct LineCache {
     // short paragraph asks few offsets, and a full table per paragraph
     // cost more to allocate than its answers saved.
     std::vector<SafeBreakMemo> safe_breaks;
+    // Where the search for the next offset of `hint_item` starts
+    // (`find_safe_to_break_from`).
+    uint32_t hint_item = UINT32_MAX;
+    std::size_t hint_glyph = 0;
     // None for a hyphen no font has.
     std::unordered_map<PieceKey, std::optional<ShapedText>, PieceKeyHash> pieces;
     LineBuildStats stats;

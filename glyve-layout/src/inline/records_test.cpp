@@ -156,6 +156,36 @@ TEST(FindSafeToBreak, LongTextsAgreeWithAScan) {
     }
 }
 
+// The search that steps on from the last glyph found answers as the search
+// does, over ascending offsets with short and long steps (some past its
+// reach, some landing in a cluster or the gap), in both directions.
+TEST(FindSafeToBreak, FromAHintAgreesWithTheSearch) {
+    std::string text;
+    std::vector<ShapedGlyph> glyphs;
+    for (uint32_t k = 0; k < 300; ++k) {
+        const uint32_t from = static_cast<uint32_t>(text.size());
+        const uint32_t len = 1 + k % 3;
+        text.append(len, 'x');
+        if (k % 37 == 0) continue;
+        ShapedGlyph g = glyph('x', .5, 3 + from, 3 + from + len);
+        g.safe_to_break = k % 5 != 0;
+        glyphs.push_back(g);
+        if (k % 7 == 0) glyphs.push_back(g);
+    }
+    text[40] = '\n';
+    for (const Dir dir : {Dir::Ltr, Dir::Rtl}) {
+        std::vector<ShapedGlyph> ordered = glyphs;
+        if (dir == Dir::Rtl) std::reverse(ordered.begin(), ordered.end());
+        const ShapedText t = shaped(text, ordered, 3, dir);
+        for (const std::size_t stride : {1u, 2u, 5u, 17u, 90u}) {
+            std::size_t hint = 0;
+            for (std::size_t at = 3; at <= 3 + text.size(); at += stride) {
+                EXPECT_EQ(find_safe_to_break_from(t, at, hint), find_safe_to_break(t, at)) << at << " " << stride;
+            }
+        }
+    }
+}
+
 TEST(ShapedRecords, KeptRangeSumsMatchInOrderSums) {
     std::vector<ShapedGlyph> glyphs;
     for (int i = 0; i < 8; ++i) {
