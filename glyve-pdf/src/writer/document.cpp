@@ -504,6 +504,18 @@ void DocState::fill_reserved(Ref ref, std::string body) {
     slots_[ref.num - 1].bytes = std::move(body);
 }
 
+void DocState::fill_shared(Ref ref, uint32_t buffer, std::size_t offset, std::size_t size) {
+    GLV_ASSERT(ref.num >= 1 && ref.num <= slots_.size() && slots_[ref.num - 1].kind == SlotKind::Reserved,
+               "the writer fills only what it reserved");
+    GLV_ASSERT(buffer < shared_.size() && offset + size <= shared_[buffer].size() && offset + size <= 0xffff'ffffu,
+               "a slice inside its shared buffer");
+    Slot& slot = slots_[ref.num - 1];
+    slot.kind = SlotKind::Shared;
+    slot.index = buffer;
+    slot.offset = static_cast<uint32_t>(offset);
+    slot.size = static_cast<uint32_t>(size);
+}
+
 void Document::write_raw(Ref ref, std::string body) { state_->write_raw(ref, std::move(body)); }
 
 void DocState::write_raw(Ref ref, std::string body) {
@@ -861,6 +873,7 @@ Result<std::string, WriterError> Document::finish() {
         ObjWriter w(out, pretty, check);
         switch (slot.kind) {
         case DocState::SlotKind::Bytes: out.append(slot.bytes); return;
+        case DocState::SlotKind::Shared: out.append(d.shared_[slot.index], slot.offset, slot.size); return;
         case DocState::SlotKind::Reserved: {
             if (self == d.pages_root_) {
                 w.dict_begin();
@@ -1125,6 +1138,7 @@ Result<std::string, WriterError> Document::finish() {
     std::size_t total = 16384 + d.slots_.size() * 320 + document_metadata_room(metadata_);
     for (const auto& e : encoded) total += e.data.size() * (pretty ? 3 : 1);
     for (const auto& slot : d.slots_) total += slot.bytes.size();
+    for (const auto& buffer : d.shared_) total += buffer.size();
     for (const auto& stream : d.streams_) total += stream->content.resources.size() * 32;
     for (const auto& img : d.images_) {
         const PreparedImage& p = img.handle->prepared(pretty);

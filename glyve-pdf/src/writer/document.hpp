@@ -131,11 +131,28 @@ private:
     friend std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& tree, Ref root,
                                                            const std::vector<std::vector<Ref>>& annots);
 
-    enum class SlotKind : uint8_t { Reserved, Bytes, Page, PageContent, Form, Tiling, Image, SMask, Icc, GlyphProc };
+    enum class SlotKind : uint8_t {
+        Reserved,
+        Bytes,
+        // A slice of one of `shared_`: objects written by the thousand
+        // (structure elements) share a buffer rather than own one each.
+        Shared,
+        Page,
+        PageContent,
+        Form,
+        Tiling,
+        Image,
+        SMask,
+        Icc,
+        GlyphProc,
+    };
     struct Slot {
         SlotKind kind = SlotKind::Reserved;
         uint32_t index = 0;
         std::string bytes;
+        // Shared: the slice of `shared_[index]`.
+        uint32_t offset = 0;
+        uint32_t size = 0;
     };
     struct PageRec {
         PageSettings settings;
@@ -169,6 +186,8 @@ private:
     };
 
     Ref new_ref(SlotKind kind, uint32_t index = 0);
+    // Fills a reserved object with `size` bytes of `shared_[buffer]` from `offset`.
+    void fill_shared(Ref ref, uint32_t buffer, std::size_t offset, std::size_t size);
     Ref function_for(const std::vector<Stop>& stops, std::string& color_space, int& components,
                      bool sweep, const Rect& area, const Point& center, float start, float end);
 
@@ -178,6 +197,7 @@ private:
     std::map<std::string, DeviceColor> colorant_fallbacks_;
     LimitHit hit_ = LimitHit::None;
     std::vector<Slot> slots_;
+    std::vector<std::string> shared_;
     std::map<std::pair<uint64_t, uint64_t>, Ref> interned_;
     std::map<std::pair<uint32_t, uint32_t>, Ref> opacity_states_;
     std::vector<Rc<RecordedStream>> streams_;
