@@ -258,7 +258,8 @@ double convert_only_ms(const PagedDocument& doc) {
 // untagged) and the resolution into the structure tree.
 struct TaggedSteps {
     double walk = 0, pages = 0, untagged_pages = 0, resolve = 0;
-    // Wall time, the writer's finish working on the pool.
+    // Wall time, the writer's finish working on the pool (the resolution
+    // included, which runs beside its first part).
     double finish = 0, untagged_finish = 0;
 };
 
@@ -288,6 +289,10 @@ TaggedSteps tagged_steps(const PagedDocument& doc) {
             writer.finish_page();
         }
         (tagged ? steps.pages : steps.untagged_pages) = thread_cpu_ms() - start;
+        // As the export does: the writer subsets and encodes on the pool
+        // while the structure tree is resolved.
+        const auto finish_start = std::chrono::steady_clock::now();
+        writer.prepare_finish();
         if (tagged) {
             start = thread_cpu_ms();
             auto resolved = tags::finish_tag_tree(ctx.tags, std::nullopt);
@@ -295,7 +300,6 @@ TaggedSteps tagged_steps(const PagedDocument& doc) {
             steps.resolve = thread_cpu_ms() - start;
             writer.set_struct_tree(std::move(resolved->tree));
         }
-        const auto finish_start = std::chrono::steady_clock::now();
         auto bytes = writer.finish();
         (tagged ? steps.finish : steps.untagged_finish) =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - finish_start).count();

@@ -219,6 +219,7 @@ private:
 };
 
 struct EarlyEncoding;
+struct FinishPrep;
 
 class Document {
 public:
@@ -265,11 +266,22 @@ public:
     // Draws the SVG documents of colour glyphs; set before drawing with them.
     void set_svg_glyph_drawer(SvgGlyphDrawer drawer) { state_->set_svg_drawer(std::move(drawer)); }
 
+    // Ends the drawing and starts on the pool what `finish` does first and
+    // nothing handed over later changes: every font subset, every stream
+    // encoded, images prepared. The caller builds the structure tree, the
+    // outline and the metadata meanwhile; `finish` then takes the results.
+    // No page starts afterwards. Optional: `finish` does the work itself.
+    void prepare_finish();
+
     // The file, or the one error; the document is spent afterwards.
     Result<std::string, WriterError> finish();
 
 private:
     void encode_early(uint32_t stream, const ContentStream& content);
+    void end_drawing();
+    std::vector<bool> early_streams() const;
+    static void prepare(const DocState& d, const std::vector<bool>& skip, const std::vector<bool>& hashed, bool pretty,
+                        bool check, FinishPrep& out);
 
     Settings settings_;
     std::unique_ptr<DocState> state_;
@@ -286,6 +298,10 @@ private:
     // tasks are last, so that they end before what they read is freed.
     std::vector<std::unique_ptr<EarlyEncoding>> early_;
     std::unique_ptr<PoolTasks> early_tasks_;
+    bool prepared_ = false;
+    std::unique_ptr<FinishPrep> prep_;
+    // Last of all: its task reads the state and fills `prep_`.
+    std::unique_ptr<PoolTasks> finish_tasks_;
 };
 
 // Closes the dictionary open in `w` with the stream's filter and length,
