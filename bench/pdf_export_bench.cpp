@@ -258,7 +258,8 @@ double convert_only_ms(const PagedDocument& doc) {
 // untagged) and the resolution into the structure tree.
 struct TaggedSteps {
     double walk = 0, pages = 0, untagged_pages = 0, resolve = 0;
-    // Wall time, the writer's finish working on the pool.
+    // Wall time, the writer's finish working on the pool (the resolution
+    // included, which runs beside its first part).
     double finish = 0, untagged_finish = 0;
 };
 
@@ -288,6 +289,10 @@ TaggedSteps tagged_steps(const PagedDocument& doc) {
             writer.finish_page();
         }
         (tagged ? steps.pages : steps.untagged_pages) = thread_cpu_ms() - start;
+        // As the export does: the writer subsets and encodes on the pool
+        // while the structure tree is resolved.
+        const auto finish_start = std::chrono::steady_clock::now();
+        writer.prepare_finish();
         if (tagged) {
             start = thread_cpu_ms();
             auto resolved = tags::finish_tag_tree(ctx.tags, std::nullopt);
@@ -295,7 +300,6 @@ TaggedSteps tagged_steps(const PagedDocument& doc) {
             steps.resolve = thread_cpu_ms() - start;
             writer.set_struct_tree(std::move(resolved->tree));
         }
-        const auto finish_start = std::chrono::steady_clock::now();
         auto bytes = writer.finish();
         (tagged ? steps.finish : steps.untagged_finish) =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - finish_start).count();
@@ -391,6 +395,25 @@ VELMO_BENCH_PROGRAM(pdf_export_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const bool tagged_only = argc > 1 && std::strcmp(argv[1], "--tagged") == 0;
     const bool shapes_only = argc > 1 && std::strcmp(argv[1], "--shapes") == 0;
+    // The tagged exports' bytes into files, to compare builds and thread counts.
+    if (argc > 2 && std::strcmp(argv[1], "--dump") == 0) {
+        const PagedDocumentRef text = make_text_document(100, 45, 80);
+        const std::string prefix = argv[2];
+        std::ofstream(prefix + "-text.pdf", std::ios::binary) << export_bytes(*make_tagged_text_document(*text), true);
+        std::ofstream(prefix + "-structured.pdf", std::ios::binary) << export_bytes(*make_structured_document(*text), true);
+        return 0;
+    }
+    // One round of the tagged steps after a warm one, for callgrind.
+    if (argc > 1 && std::strcmp(argv[1], "--steps") == 0) {
+        const PagedDocumentRef tagged = make_tagged_text_document(*make_text_document(100, 45, 80));
+        const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+        (void)tagged_steps(*tagged);
+        TaggedSteps s;
+        for (int round = 0; round < rounds; ++round) s = tagged_steps(*tagged);
+        std::printf("tagged steps: walk %.2f ms, pages %.2f / %.2f ms, resolve %.2f ms, finish %.2f / %.2f ms\n", s.walk,
+                    s.pages, s.untagged_pages, s.resolve, s.finish, s.untagged_finish);
+        return 0;
+    }
     if (smoke) {
         const std::string bytes = export_bytes(*make_document(3, 5, 40));
         std::printf("pdf export smoke: %zu bytes\n", bytes.size());

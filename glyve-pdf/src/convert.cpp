@@ -130,6 +130,10 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
     // 9. The replay must have met every entry of the walk's log.
     if (options.tagged) TRY(tags::check_tag_traversal(ctx));
 
+    // Nothing draws any more: the writer subsets and encodes on the pool
+    // while the structure tree, the outline and the metadata are built.
+    doc.prepare_finish();
+
     // 10. Figures get their captions and modes; table tagging and
     // resolution build on them. What the walk and the pages found wrong
     // with the structure (heading titles, combined decorations) comes back

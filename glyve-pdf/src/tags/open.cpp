@@ -154,6 +154,10 @@ bool repeated(const Content& cell) {
 // Returns false for an element that opens no group.
 bool open_for(TagBuilder& b, const Content& elem) {
     using AT = pdfw::ArtifactType;
+    // Each test names one element type, so their order decides nothing but
+    // the cost: paragraphs and headings, most of any document, come first.
+    if (content_is<ParElem>(elem)) return open_group(b, elem, kinds::Par{}, Register::No, true), true;
+    if (content_is<HeadingElem>(elem)) return open_tag(b, elem, heading_record(b, elem)), true;
     if (content_is<HideElem>(elem)) return open_group(b, elem, kinds::Artifact{AT::Other}), true;
     if (content_is<ArtifactElem>(elem)) return open_group(b, elem, kinds::Artifact{artifact_type(elem)}), true;
     if (content_is<RepeatElem>(elem)) return open_group(b, elem, kinds::Artifact{AT::Layout}), true;
@@ -205,7 +209,6 @@ bool open_for(TagBuilder& b, const Content& elem) {
         }
         return open_group(b, elem, kinds::GridCell{elem}, Register::Yes), true;
     }
-    if (content_is<HeadingElem>(elem)) return open_tag(b, elem, heading_record(b, elem)), true;
     if (content_is<FootnoteElem>(elem)) return open_group(b, elem, kinds::LogicalChild{elem}, Register::Yes), true;
     if (content_is<FootnoteEntry>(elem)) return open_tag(b, elem, StructType::Note), true;
     if (content_is<QuoteElem>(elem)) {
@@ -223,7 +226,6 @@ bool open_for(TagBuilder& b, const Content& elem) {
         if (!content_fields<PlaceElem>(elem).float_.value_or(false)) return false;
         return open_group(b, elem, kinds::LogicalChild{elem}, Register::Yes), true;
     }
-    if (content_is<ParElem>(elem)) return open_group(b, elem, kinds::Par{}, Register::No, true), true;
     if (content_is<StrongElem>(elem)) return open_inline(b, elem, InlineStyle::Strong), true;
     if (content_is<EmphElem>(elem)) return open_inline(b, elem, InlineStyle::Emph), true;
     if (content_is<SuperElem>(elem)) return open_inline(b, elem, InlineStyle::Super), true;

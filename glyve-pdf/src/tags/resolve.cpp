@@ -249,30 +249,27 @@ private:
         push_resolved_child(c, StructKid::elem(*node));
     }
 
-    // The element a group becomes, its type and own language; none when it
-    // dissolves into its parent.
-    std::optional<StructElem> element_of(GroupId id, StructType& type, std::optional<Locale>& lang) {
+    // The element a group becomes, written into `e` (fresh), its type and
+    // own language; false when it dissolves into its parent.
+    bool element_of(GroupId id, StructType& type, std::optional<Locale>& lang, StructElem& e) {
         Group& g = b_.groups[id];
         const GroupKind& kind = g.kind;
-        auto make = [&](StructType t) {
+        auto make = [&](StructType t) -> StructElem& {
             type = t;
-            StructElem e;
             e.type = struct_type_name(t);
             return e;
         };
-        auto block = [&](StructElem e) {
-            e.attrs.placement = pdfw::Placement::Block;
-            return e;
+        auto block = [&](StructElem& x) -> StructElem& {
+            x.attrs.placement = pdfw::Placement::Block;
+            return x;
         };
         lang = g.lang;
         switch (kind.index()) {
-        case kind_index<kinds::OutlineBody>: return make(StructType::TOC);
-        case kind_index<kinds::OutlineEntry>: return make(StructType::TOCI);
-        case kind_index<kinds::Table>: {
-            StructElem e = make(StructType::Table);
-            e.attrs = table_attrs(b_.tables[std::get<kinds::Table>(kind).ctx]);
-            return e;
-        }
+        case kind_index<kinds::OutlineBody>: make(StructType::TOC); return true;
+        case kind_index<kinds::OutlineEntry>: make(StructType::TOCI); return true;
+        case kind_index<kinds::Table>:
+            make(StructType::Table).attrs = table_attrs(b_.tables[std::get<kinds::Table>(kind).ctx]);
+            return true;
         case kind_index<kinds::TableCell>:
         case kind_index<kinds::Tag>: {
             const TagId tag = is<kinds::Tag>(kind) ? std::get<kinds::Tag>(kind).tag : std::get<kinds::TableCell>(kind).tag;
@@ -280,7 +277,7 @@ private:
             if (!slot) glyve_fault("a pre-built tag taken twice");
             TagRecord rec = std::move(*slot);
             slot.reset();
-            StructElem e = make(rec.type);
+            make(rec.type);
             e.type = struct_type_name(rec.type, rec.level);
             if (rec.type == StructType::Hn) {
                 if (b_.options.ua1) check_heading_order(rec.level, g.span);
@@ -290,63 +287,63 @@ private:
             if (rec.id) e.id = rec.id->to_string();
             e.attrs = std::move(rec.attrs);
             if (rec.lang) lang = rec.lang;
-            return e;
+            return true;
         }
         case kind_index<kinds::Grid>:
-        case kind_index<kinds::GridCell>: return make(StructType::Div);
+        case kind_index<kinds::GridCell>: make(StructType::Div); return true;
         case kind_index<kinds::List>: {
-            StructElem e = make(StructType::L);
             static constexpr pdfw::ListNumbering numberings[] = {
                 pdfw::ListNumbering::None, pdfw::ListNumbering::Circle, pdfw::ListNumbering::Decimal};
-            e.attrs.list_numbering = numberings[static_cast<int>(std::get<kinds::List>(kind).style)];
-            return e;
+            make(StructType::L).attrs.list_numbering = numberings[static_cast<int>(std::get<kinds::List>(kind).style)];
+            return true;
         }
         case kind_index<kinds::ListItemLabel>:
-        case kind_index<kinds::TermsItemLabel>: return make(StructType::Lbl);
+        case kind_index<kinds::TermsItemLabel>: make(StructType::Lbl); return true;
         case kind_index<kinds::ListItemBody>:
-        case kind_index<kinds::TermsItemBody>: return make(StructType::LBody);
-        case kind_index<kinds::BibEntry>: return make(StructType::BibEntry);
+        case kind_index<kinds::TermsItemBody>: make(StructType::LBody); return true;
+        case kind_index<kinds::BibEntry>: make(StructType::BibEntry); return true;
         case kind_index<kinds::FigureWrapper>: {
             const FigureRecord& rec = b_.figures[std::get<kinds::FigureWrapper>(kind).figure];
             lang.reset();
-            if (rec.captions.empty()) return std::nullopt;
-            return make(StructType::Div);
+            if (rec.captions.empty()) return false;
+            make(StructType::Div);
+            return true;
         }
         case kind_index<kinds::Figure>: {
             const auto& k = std::get<kinds::Figure>(kind);
             const FigureRecord& rec = b_.figures[k.figure];
             lang = k.locale;
             const FigureMode mode = figure_mode(b_.groups, id, rec);
-            if (mode == FigureMode::None) return std::nullopt;
-            StructElem e = block(make(mode == FigureMode::Figure ? StructType::Figure : StructType::Div));
+            if (mode == FigureMode::None) return false;
+            block(make(mode == FigureMode::Figure ? StructType::Figure : StructType::Div));
             e.alt = flat_alt(content_fields<FigureElem>(rec.elem).alt);
-            return e;
+            return true;
         }
-        case kind_index<kinds::Caption>: return make(StructType::Caption);
+        case kind_index<kinds::Caption>: make(StructType::Caption); return true;
         case kind_index<kinds::Image>: {
             const auto& k = std::get<kinds::Image>(kind);
             lang = k.locale;
-            StructElem e = block(make(StructType::Figure));
+            block(make(StructType::Figure));
             if (auto alt = image_get_alt(k.elem, StyleChain())) e.alt = alt->to_string();
-            return e;
+            return true;
         }
         case kind_index<kinds::Equation>: {
             const auto& k = std::get<kinds::Equation>(kind);
             lang = k.locale;
-            StructElem e = make(StructType::Formula);
+            make(StructType::Formula);
             const auto& fields = content_fields<EquationElem>(k.elem);
             e.alt = fields.alt ? flat_alt(fields.alt) : [&]() -> std::optional<std::string> {
                 if (auto alt = equation_alt_in(StyleChain())) return alt->to_string();
                 return std::nullopt;
             }();
             if (fields.block.value_or(false)) e.attrs.placement = pdfw::Placement::Block;
-            return e;
+            return true;
         }
-        case kind_index<kinds::Link>: return make(StructType::Link);
-        case kind_index<kinds::CodeBlock>: return block(make(StructType::Code));
+        case kind_index<kinds::Link>: make(StructType::Link); return true;
+        case kind_index<kinds::CodeBlock>: block(make(StructType::Code)); return true;
         case kind_index<kinds::CodeLine>:
-        case kind_index<kinds::Par>: return make(StructType::P);
-        default: lang.reset(); return std::nullopt;
+        case kind_index<kinds::Par>: make(StructType::P); return true;
+        default: lang.reset(); return false;
         }
     }
 
@@ -366,22 +363,36 @@ private:
         f.enclosing_bbox = bbox;
         f.own_bbox = own_bbox_of(g.kind);
         // Below an element with alternative text only links keep structure.
-        std::optional<StructElem> elem;
-        if (!alt_ || is<kinds::Link>(g.kind)) elem = element_of(id, f.type, f.lang);
-        if (!elem) {
+        // The element is built where it stays, at the end of the list: an
+        // element is large, and moving it in costs more than building it.
+        bool has_elem = false;
+        if (!alt_ || is<kinds::Link>(g.kind)) {
+            std::vector<StructElem>& elems = out_.tree.elems;
+            elems.emplace_back();
+            has_elem = element_of(id, f.type, f.lang, elems.back());
+            if (!has_elem) elems.pop_back();
+        }
+        if (!has_elem) {
             f.lang.reset();
         } else {
-            flush_if_grouping(collector(coll));
+            auto at = static_cast<uint32_t>(out_.tree.elems.size() - 1);
+            types_.push_back(f.type);
+            Collector& parent = collector(coll);
+            if (parent.grouping && !parent.pending.empty()) {
+                // The loose leaves before it become a Span that comes first
+                // in the list, as if it had been added first.
+                flush(parent);
+                std::swap(out_.tree.elems[at], out_.tree.elems[at + 1]);
+                std::swap(types_[at], types_[at + 1]);
+                parent.nodes.back().a = at;
+                at += 1;
+            }
             f.collector.grouping = struct_type_info(f.type).category == StructCategory::Grouping;
             f.saved_alt = alt_;
-            if (elem->alt) alt_ = true;
-            f.elem = add(std::move(*elem), f.type);
+            if (out_.tree.elems[at].alt) alt_ = true;
+            f.elem = at;
         }
         frames_.push_back(std::move(f));
-    }
-
-    void flush_if_grouping(Collector& c) {
-        if (c.grouping) flush(c);
     }
 
     void merge_artifact(GroupId id, BBoxId into) {

@@ -224,6 +224,18 @@ SourceResult<void> finish_tag_walk(TagBuilder& builder) {
             if (!item.inherit) group.parent = parent;
         }
     }
+    // Most of a group's children are the groups opened under it, which the
+    // replay adds one by one as they close: room for them is made once, so
+    // that a parent of thousands (the root of a long document) does not
+    // move its list again and again as it grows.
+    std::vector<uint32_t> child_groups(builder.groups.size(), 0);
+    for (uint32_t i = 1; i < builder.groups.size(); ++i) {
+        const GroupId parent = builder.groups[GroupId{i}].parent;
+        if (parent != kNoGroup) ++child_groups[parent.index];
+    }
+    for (uint32_t i = 0; i < builder.groups.size(); ++i) {
+        if (child_groups[i] > 1) builder.groups[GroupId{i}].children.reserve(child_groups[i]);
+    }
     return {};
 }
 

@@ -455,9 +455,13 @@ FormId DocState::add_form(Rect bbox, Transform matrix, bool gray_group, bool gro
 }
 
 Document::Document(Settings settings)
-    : settings_(settings), state_(std::make_unique<DocState>(settings)), early_tasks_(std::make_unique<PoolTasks>()) {}
+    : settings_(settings),
+      state_(std::make_unique<DocState>(settings)),
+      early_tasks_(std::make_unique<PoolTasks>()),
+      finish_tasks_(std::make_unique<PoolTasks>()) {}
 
 Surface& Document::start_page(const PageSettings& settings) {
+    if (prepared_) glyve_fault("no page starts once the finish is prepared");
     if (page_) finish_page();
     DocState& d = *state_;
     auto stream = d.new_stream();
@@ -504,6 +508,18 @@ void DocState::fill_reserved(Ref ref, std::string body) {
     slots_[ref.num - 1].bytes = std::move(body);
 }
 
+void DocState::fill_shared(Ref ref, uint32_t buffer, std::size_t offset, std::size_t size) {
+    GLV_ASSERT(ref.num >= 1 && ref.num <= slots_.size() && slots_[ref.num - 1].kind == SlotKind::Reserved,
+               "the writer fills only what it reserved");
+    GLV_ASSERT(buffer < shared_.size() && offset + size <= shared_[buffer].size() && offset + size <= 0xffff'ffffu,
+               "a slice inside its shared buffer");
+    Slot& slot = slots_[ref.num - 1];
+    slot.kind = SlotKind::Shared;
+    slot.index = buffer;
+    slot.offset = static_cast<uint32_t>(offset);
+    slot.size = static_cast<uint32_t>(size);
+}
+
 void Document::write_raw(Ref ref, std::string body) { state_->write_raw(ref, std::move(body)); }
 
 void DocState::write_raw(Ref ref, std::string body) {
@@ -515,13 +531,13 @@ void DocState::write_raw(Ref ref, std::string body) {
     slot.bytes = std::move(body);
 }
 
-namespace {
-
 struct EncodedStream {
     std::string data;
     Hash128 text_hash;
     LimitHit hit = LimitHit::None;
 };
+
+namespace {
 
 // A stream's bytes as written: its text, deflated unless `pretty`, and the
 // hash of that text when `hash` asks for it (so the first `/ID` value is the
@@ -618,7 +634,78 @@ struct EarlyEncoding {
     LimitHit hit = LimitHit::None;
 };
 
+// What `finish` does first and no later call changes: the font subsets and
+// every stream not encoded early, images prepared on the way.
+struct FinishPrep {
+    std::vector<FontSubset> subsets;
+    std::vector<EncodedStream> encoded;
+};
+
+// Subsets every font, one task each (content streams write the subsets'
+// CIDs), then encodes every stream that `skip` leaves and prepares every
+// image, one task each. A failed subset leaves the streams unencoded: the
+// finish reports it.
+void Document::prepare(const DocState& d, const std::vector<bool>& skip, const std::vector<bool>& hashed,
+                      bool pretty, bool check, FinishPrep& out) {
+    out.subsets = run_in_order(d.fonts_.size(), [&](std::size_t i) -> FontSubset {
+        const DocFont& f = d.fonts_[i];
+        if (!f.type0) return {};
+        return subset_font(f, pretty);
+    });
+    for (const FontSubset& subset : out.subsets) {
+        if (subset.error) return;
+    }
+    std::vector<std::vector<uint16_t>> cid_maps(out.subsets.size());
+    for (std::size_t i = 0; i < out.subsets.size(); ++i) cid_maps[i] = std::move(out.subsets[i].cid_of);
+    const std::size_t stream_count = d.streams_.size();
+    out.encoded = run_in_order(stream_count + d.images_.size(), [&](std::size_t i) -> EncodedStream {
+        if (i >= stream_count) {
+            (void)d.images_[i - stream_count].handle->prepared(pretty);
+            return {};
+        }
+        EncodedStream encoded;
+        if (skip[i]) return encoded;
+        encoded.hit = document_encode(d.streams_[i]->content, check, cid_maps, pretty, encoded.data,
+                                      hashed[i] ? &encoded.text_hash : nullptr);
+        return encoded;
+    });
+}
+
 Document::~Document() = default;
+
+// Drawing is over: the page open ends, forms restore what they saved.
+void Document::end_drawing() {
+    finish_page();
+    // A form's stream ends like a page's: states still saved are restored,
+    // so that its q and Q balance.
+    for (auto& form : state_->forms_) {
+        while (form.surface->depth() > 0) form.surface->pop();
+    }
+}
+
+// Which streams the early tasks encode: the pages ended without two-byte
+// codes.
+std::vector<bool> Document::early_streams() const {
+    std::vector<bool> early(state_->streams_.size(), false);
+    for (const auto& job : early_) early[job->stream] = true;
+    return early;
+}
+
+void Document::prepare_finish() {
+    if (finished_ || prep_) glyve_fault("the finish is prepared once, before it");
+    end_drawing();
+    prepared_ = true;
+    DocState& d = *state_;
+    if (d.failure_) return;
+    prep_ = std::make_unique<FinishPrep>();
+    // The metadata that may spare the page streams' hash comes later: they
+    // are hashed, as early encodings are.
+    std::vector<bool> hashed(d.streams_.size(), false);
+    for (const auto& page : d.pages_) hashed[page.stream] = true;
+    finish_tasks_->run([this, skip = early_streams(), hashed = std::move(hashed)] {
+        prepare(*state_, skip, hashed, settings_.pretty, state_->check_limits(), *prep_);
+    });
+}
 
 void Document::encode_early(uint32_t stream, const ContentStream& content) {
     auto job = std::make_unique<EarlyEncoding>();
@@ -701,51 +788,34 @@ void document_type3(DocState& d, const DocFont& f, const Type3Font& t3) {
 Result<std::string, WriterError> Document::finish() {
     if (finished_) glyve_fault("a writer document finishes once");
     finished_ = true;
-    finish_page();
     DocState& d = *state_;
-    if (d.failure_) return err(std::move(*d.failure_));
-    // A form's stream ends like a page's: states still saved are restored,
-    // so that its q and Q balance.
-    for (auto& form : d.forms_) {
-        while (form.surface->depth() > 0) form.surface->pop();
-    }
     const bool pretty = settings_.pretty;
     const bool check = d.check_limits();
-
-    // Subset every font, one task each: content streams write the subsets'
-    // CIDs.
-    auto subsets = run_in_order(d.fonts_.size(), [&](std::size_t i) -> FontSubset {
-        const DocFont& f = d.fonts_[i];
-        if (!f.type0) return {};
-        return subset_font(f, pretty);
-    });
+    if (!prepared_) {
+        end_drawing();
+        if (d.failure_) return err(std::move(*d.failure_));
+        // Without a given identifier the first `/ID` value hashes the page
+        // streams' text.
+        std::vector<bool> hashed(d.streams_.size(), false);
+        if (!metadata_.ident) {
+            for (const auto& page : d.pages_) hashed[page.stream] = true;
+        }
+        prep_ = std::make_unique<FinishPrep>();
+        prepare(d, early_streams(), hashed, pretty, check, *prep_);
+    } else {
+        if (d.failure_) return err(std::move(*d.failure_));
+        finish_tasks_->wait();
+    }
+    std::vector<FontSubset>& subsets = prep_->subsets;
     for (std::size_t i = 0; i < subsets.size(); ++i) {
         if (subsets[i].error) return err(FontError{i, *subsets[i].error});
     }
-    std::vector<std::vector<uint16_t>> cid_maps(subsets.size());
-    for (std::size_t i = 0; i < subsets.size(); ++i) cid_maps[i] = std::move(subsets[i].cid_of);
-
-    // Encode every stream and prepare every image, one task each. Without a
-    // given identifier the first `/ID` value hashes the page streams' text.
     const std::size_t stream_count = d.streams_.size();
-    std::vector<bool> hashed(stream_count, false);
-    if (!metadata_.ident) {
-        for (const auto& page : d.pages_) hashed[page.stream] = true;
-    }
+    std::vector<EncodedStream>& encoded = prep_->encoded;
     early_tasks_->wait();
-    std::vector<EarlyEncoding*> early(stream_count, nullptr);
-    for (const auto& job : early_) early[job->stream] = job.get();
-    auto encoded = run_in_order(stream_count + d.images_.size(), [&](std::size_t i) -> EncodedStream {
-        if (i >= stream_count) {
-            (void)d.images_[i - stream_count].handle->prepared(pretty);
-            return {};
-        }
-        if (early[i]) return EncodedStream{std::move(early[i]->data), early[i]->text_hash, early[i]->hit};
-        EncodedStream out;
-        out.hit = document_encode(d.streams_[i]->content, check, cid_maps, pretty, out.data,
-                                  hashed[i] ? &out.text_hash : nullptr);
-        return out;
-    });
+    for (const auto& job : early_) {
+        encoded[job->stream] = EncodedStream{std::move(job->data), job->text_hash, job->hit};
+    }
     // Annotations, named destinations and the outline point at pages by
     // their objects, which all exist now.
     annotations_.resize(d.pages_.size());
@@ -861,6 +931,7 @@ Result<std::string, WriterError> Document::finish() {
         ObjWriter w(out, pretty, check);
         switch (slot.kind) {
         case DocState::SlotKind::Bytes: out.append(slot.bytes); return;
+        case DocState::SlotKind::Shared: out.append(d.shared_[slot.index], slot.offset, slot.size); return;
         case DocState::SlotKind::Reserved: {
             if (self == d.pages_root_) {
                 w.dict_begin();
@@ -1125,6 +1196,7 @@ Result<std::string, WriterError> Document::finish() {
     std::size_t total = 16384 + d.slots_.size() * 320 + document_metadata_room(metadata_);
     for (const auto& e : encoded) total += e.data.size() * (pretty ? 3 : 1);
     for (const auto& slot : d.slots_) total += slot.bytes.size();
+    for (const auto& buffer : d.shared_) total += buffer.size();
     for (const auto& stream : d.streams_) total += stream->content.resources.size() * 32;
     for (const auto& img : d.images_) {
         const PreparedImage& p = img.handle->prepared(pretty);

@@ -131,11 +131,28 @@ private:
     friend std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& tree, Ref root,
                                                            const std::vector<std::vector<Ref>>& annots);
 
-    enum class SlotKind : uint8_t { Reserved, Bytes, Page, PageContent, Form, Tiling, Image, SMask, Icc, GlyphProc };
+    enum class SlotKind : uint8_t {
+        Reserved,
+        Bytes,
+        // A slice of one of `shared_`: objects written by the thousand
+        // (structure elements) share a buffer rather than own one each.
+        Shared,
+        Page,
+        PageContent,
+        Form,
+        Tiling,
+        Image,
+        SMask,
+        Icc,
+        GlyphProc,
+    };
     struct Slot {
         SlotKind kind = SlotKind::Reserved;
         uint32_t index = 0;
         std::string bytes;
+        // Shared: the slice of `shared_[index]`.
+        uint32_t offset = 0;
+        uint32_t size = 0;
     };
     struct PageRec {
         PageSettings settings;
@@ -169,6 +186,8 @@ private:
     };
 
     Ref new_ref(SlotKind kind, uint32_t index = 0);
+    // Fills a reserved object with `size` bytes of `shared_[buffer]` from `offset`.
+    void fill_shared(Ref ref, uint32_t buffer, std::size_t offset, std::size_t size);
     Ref function_for(const std::vector<Stop>& stops, std::string& color_space, int& components,
                      bool sweep, const Rect& area, const Point& center, float start, float end);
 
@@ -178,6 +197,7 @@ private:
     std::map<std::string, DeviceColor> colorant_fallbacks_;
     LimitHit hit_ = LimitHit::None;
     std::vector<Slot> slots_;
+    std::vector<std::string> shared_;
     std::map<std::pair<uint64_t, uint64_t>, Ref> interned_;
     std::map<std::pair<uint32_t, uint32_t>, Ref> opacity_states_;
     std::vector<Rc<RecordedStream>> streams_;
@@ -199,6 +219,7 @@ private:
 };
 
 struct EarlyEncoding;
+struct FinishPrep;
 
 class Document {
 public:
@@ -245,11 +266,22 @@ public:
     // Draws the SVG documents of colour glyphs; set before drawing with them.
     void set_svg_glyph_drawer(SvgGlyphDrawer drawer) { state_->set_svg_drawer(std::move(drawer)); }
 
+    // Ends the drawing and starts on the pool what `finish` does first and
+    // nothing handed over later changes: every font subset, every stream
+    // encoded, images prepared. The caller builds the structure tree, the
+    // outline and the metadata meanwhile; `finish` then takes the results.
+    // No page starts afterwards. Optional: `finish` does the work itself.
+    void prepare_finish();
+
     // The file, or the one error; the document is spent afterwards.
     Result<std::string, WriterError> finish();
 
 private:
     void encode_early(uint32_t stream, const ContentStream& content);
+    void end_drawing();
+    std::vector<bool> early_streams() const;
+    static void prepare(const DocState& d, const std::vector<bool>& skip, const std::vector<bool>& hashed, bool pretty,
+                        bool check, FinishPrep& out);
 
     Settings settings_;
     std::unique_ptr<DocState> state_;
@@ -266,6 +298,10 @@ private:
     // tasks are last, so that they end before what they read is freed.
     std::vector<std::unique_ptr<EarlyEncoding>> early_;
     std::unique_ptr<PoolTasks> early_tasks_;
+    bool prepared_ = false;
+    std::unique_ptr<FinishPrep> prep_;
+    // Last of all: its task reads the state and fills `prep_`.
+    std::unique_ptr<PoolTasks> finish_tasks_;
 };
 
 // Closes the dictionary open in `w` with the stream's filter and length,

@@ -7,6 +7,7 @@
 #include "glyve-pdf/src/writer/document.hpp"
 #include "glyve-pdf/src/writer/object.hpp"
 #include "glyve-utils/src/fault.hpp"
+#include "glyve-utils/src/parallel.hpp"
 
 namespace glyve::pdfw {
 
@@ -200,65 +201,106 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
     std::vector<Ref> refs(n);
     for (uint32_t e : order) refs[e] = d.new_ref(DocState::SlotKind::Reserved);
 
+    // The elements' bodies, written on the pool in runs of document order:
+    // each run into one buffer that its elements' objects are slices of, so
+    // that an element costs no allocation of its own. What the runs found
+    // (IDs, the first limit hit) joins in run order, as one writer going
+    // through them all would have found it.
+    struct ElemRun {
+        std::string bytes;
+        std::vector<uint32_t> ends;
+        std::vector<std::pair<std::string, Ref>> ids;
+        LimitHit hit = LimitHit::None;
+    };
+    constexpr std::size_t kRun = 256;
+    const auto write_run = [&](std::size_t run) {
+        ElemRun out;
+        const std::size_t first = run * kRun, last = std::min(n, first + kRun);
+        out.bytes.reserve((last - first) * 96);
+        out.ends.reserve(last - first);
+        ObjWriter w(out.bytes, pretty, check);
+        for (std::size_t at = first; at < last; ++at) {
+            const uint32_t e = order[at];
+            const StructElem& elem = tree.elems[e];
+            const uint32_t pg = first_page[e];
+            w.dict_begin();
+            w.entry_name("Type", "StructElem");
+            w.entry_name("S", elem.type);
+            w.entry_ref("P", parent[e] == kTop ? root : refs[parent[e]]);
+            if (pg != kNone) w.entry_ref("Pg", d.pages_[pg].page);
+            if (elem.id) {
+                w.key("ID"), w.literal(*elem.id);
+                out.ids.emplace_back(*elem.id, refs[e]);
+            }
+            if (elem.title) w.key("T"), w.text(*elem.title);
+            if (elem.lang) w.key("Lang"), w.text(*elem.lang);
+            if (elem.alt) w.key("Alt"), w.text(*elem.alt);
+            const StructAttrs& a = elem.attrs;
+            if (!struct_layout_empty(a) || a.list_numbering || !struct_table_empty(a)) {
+                const uint32_t box_page = a.bbox ? a.bbox->page : pg;
+                GLV_ASSERT(!a.bbox || box_page < d.pages_.size(), "a box on a page of the document");
+                const float height = box_page < d.pages_.size() ? d.pages_[box_page].settings.height : 0.0f;
+                w.key("A");
+                struct_attrs(w, a, height);
+            }
+            w.key("K");
+            w.array_begin();
+            for (const StructKid& kid : elem.kids) {
+                if (kid.kind == StructKid::Kind::Elem) {
+                    w.ref(refs[kid.a]);
+                } else if (kid.kind == StructKid::Kind::Annot) {
+                    const AnnotationId id = *tree.annotations[kid.a];
+                    w.dict_begin();
+                    w.entry_name("Type", "OBJR");
+                    w.entry_ref("Pg", d.pages_[id.page].page);
+                    w.entry_ref("Obj", *annot_ref(kid.a));
+                    w.dict_end();
+                } else if (kid.a == pg) {
+                    w.integer(kid.b);
+                } else {
+                    w.dict_begin();
+                    w.entry_name("Type", "MCR");
+                    w.entry_ref("Pg", d.pages_[kid.a].page);
+                    w.entry_int("MCID", kid.b);
+                    w.dict_end();
+                }
+            }
+            w.array_end();
+            w.dict_end();
+            if (out.bytes.size() > 0xffff'ffffu) glyve_fault("a run of structure elements under 4 GiB");
+            out.ends.push_back(static_cast<uint32_t>(out.bytes.size()));
+        }
+        out.hit = w.limit_hit();
+        return out;
+    };
+    std::vector<ElemRun> runs = run_in_order((n + kRun - 1) / kRun, write_run);
+
     std::map<std::string, std::string> roles;
     std::vector<std::pair<std::string, Ref>> ids;
-    // One writer and one buffer serve every element, each body then copied
-    // out at its size: an element costs one allocation, not a growing
-    // string and the writer's nesting stack besides.
+    d.shared_.reserve(d.shared_.size() + runs.size());
+    const std::string* last_type = nullptr;
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        ElemRun& r = runs[run];
+        const auto buffer = static_cast<uint32_t>(d.shared_.size());
+        uint32_t begin = 0;
+        for (std::size_t i = 0; i < r.ends.size(); ++i) {
+            const uint32_t e = order[run * kRun + i];
+            d.fill_shared(refs[e], buffer, begin, r.ends[i] - begin);
+            begin = r.ends[i];
+            // Runs of one type are common (paragraph after paragraph): its
+            // mapping is looked up once per run of it.
+            const std::string& type = tree.elems[e].type;
+            if (last_type && *last_type == type) continue;
+            last_type = &type;
+            if (auto role = struct_role_mapping(type)) roles.emplace(type, std::move(*role));
+        }
+        d.shared_.push_back(std::move(r.bytes));
+        for (auto& id : r.ids) ids.push_back(std::move(id));
+        d.note(r.hit);
+    }
+
     std::string body;
     ObjWriter w(body, pretty, check);
-    for (uint32_t e : order) {
-        const StructElem& elem = tree.elems[e];
-        const uint32_t pg = first_page[e];
-        body.clear();
-        w.dict_begin();
-        w.entry_name("Type", "StructElem");
-        w.entry_name("S", elem.type);
-        w.entry_ref("P", parent[e] == kTop ? root : refs[parent[e]]);
-        if (pg != kNone) w.entry_ref("Pg", d.pages_[pg].page);
-        if (elem.id) {
-            w.key("ID"), w.literal(*elem.id);
-            ids.emplace_back(*elem.id, refs[e]);
-        }
-        if (elem.title) w.key("T"), w.text(*elem.title);
-        if (elem.lang) w.key("Lang"), w.text(*elem.lang);
-        if (elem.alt) w.key("Alt"), w.text(*elem.alt);
-        const StructAttrs& a = elem.attrs;
-        if (!struct_layout_empty(a) || a.list_numbering || !struct_table_empty(a)) {
-            const uint32_t box_page = a.bbox ? a.bbox->page : pg;
-            GLV_ASSERT(!a.bbox || box_page < d.pages_.size(), "a box on a page of the document");
-            const float height = box_page < d.pages_.size() ? d.pages_[box_page].settings.height : 0.0f;
-            w.key("A");
-            struct_attrs(w, a, height);
-        }
-        w.key("K");
-        w.array_begin();
-        for (const StructKid& kid : elem.kids) {
-            if (kid.kind == StructKid::Kind::Elem) {
-                w.ref(refs[kid.a]);
-            } else if (kid.kind == StructKid::Kind::Annot) {
-                const AnnotationId id = *tree.annotations[kid.a];
-                w.dict_begin();
-                w.entry_name("Type", "OBJR");
-                w.entry_ref("Pg", d.pages_[id.page].page);
-                w.entry_ref("Obj", *annot_ref(kid.a));
-                w.dict_end();
-            } else if (kid.a == pg) {
-                w.integer(kid.b);
-            } else {
-                w.dict_begin();
-                w.entry_name("Type", "MCR");
-                w.entry_ref("Pg", d.pages_[kid.a].page);
-                w.entry_int("MCID", kid.b);
-                w.dict_end();
-            }
-        }
-        w.array_end();
-        w.dict_end();
-        d.fill_reserved(refs[e], std::string(body));
-        if (auto role = struct_role_mapping(elem.type)) roles.emplace(elem.type, std::move(*role));
-    }
-    d.note(w.limit_hit());
 
     // The parent tree: one key per page that holds marked content.
     std::string nums;

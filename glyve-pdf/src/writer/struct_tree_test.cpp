@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "glyve-pdf/src/writer/document.hpp"
 #include "glyve-pdf/src/writer/test_support.hpp"
+#include "glyve-utils/src/parallel.hpp"
 
 namespace glyve::pdfw {
 namespace {
@@ -210,6 +213,51 @@ TEST(StructTreeTest, TheSwitchDecidesWhetherATreeIsWritten) {
         EXPECT_NE(objects.find("/Marked true"), std::string::npos);
         EXPECT_NE(objects.find("/ParentTreeNextKey 0"), std::string::npos);
         EXPECT_EQ(objects.find("/StructParents"), std::string::npos);
+    }
+}
+
+// A long document's elements are written in several runs on the pool, and
+// the finish may be prepared while the tree is built: neither changes a
+// byte, and every element keeps its own object.
+TEST(StructTreeTest, ManyElementsGiveTheSameBytesWhateverThePoolAndThePreparedFinish) {
+    constexpr uint32_t kElems = 700;
+    auto written = [&](std::size_t threads, bool prepare, bool pretty) {
+        set_layout_threads_for_testing(threads);
+        Document doc({Version::Pdf17, pretty, true});
+        for (uint32_t page = 0; page < 2; ++page) {
+            Surface& s = doc.start_page({100, 100});
+            for (uint32_t i = 0; i < kElems / 2; ++i) {
+                s.start_span({});
+                s.end_marked();
+            }
+        }
+        if (prepare) doc.prepare_finish();
+        StructTree tree;
+        std::vector<StructKid> kids;
+        for (uint32_t i = 0; i < kElems; ++i) {
+            StructElem e = elem(i % 7 ? "P" : "H7", {StructKid::content(i % 2, i / 2)});
+            if (i % 100 == 0) e.id = "e" + std::to_string(kElems - i);
+            kids.push_back(StructKid::elem(tree.add(std::move(e))));
+        }
+        tree.roots = {tree.add(elem("Sect", std::move(kids)))};
+        doc.set_struct_tree(std::move(tree));
+        Metadata m;
+        m.title = "Runs";
+        doc.set_metadata(m);
+        std::string bytes = finish_ok(doc);
+        set_layout_threads_for_testing(0);
+        return bytes;
+    };
+    for (const bool pretty : {false, true}) {
+        const std::string one = written(1, false, pretty);
+        EXPECT_EQ(one, written(8, false, pretty));
+        EXPECT_EQ(one, written(8, true, pretty));
+        EXPECT_EQ(one, written(1, true, pretty));
+        if (!pretty) continue;
+        EXPECT_EQ(occurrences(one, "/Type /StructElem"), kElems + 1);
+        const std::string objects = qdf(save(one, true));
+        EXPECT_NE(objects.find("/RoleMap"), std::string::npos);
+        EXPECT_NE(objects.find("(e700)"), std::string::npos);
     }
 }
 
