@@ -282,6 +282,7 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
     for (std::size_t run = 0; run < runs.size(); ++run) {
         ElemRun& r = runs[run];
         const auto buffer = static_cast<uint32_t>(d.shared_.size());
+        d.shared_.push_back(std::move(r.bytes));
         uint32_t begin = 0;
         for (std::size_t i = 0; i < r.ends.size(); ++i) {
             const uint32_t e = order[run * kRun + i];
@@ -294,7 +295,6 @@ std::optional<WriterError> document_struct_tree(DocState& d, const StructTree& t
             last_type = &type;
             if (auto role = struct_role_mapping(type)) roles.emplace(type, std::move(*role));
         }
-        d.shared_.push_back(std::move(r.bytes));
         for (auto& id : r.ids) ids.push_back(std::move(id));
         d.note(r.hit);
     }
