@@ -58,6 +58,16 @@ bool is_cjk_punctuation(const ShapedGlyph& g) noexcept {
            is_cjk_center_aligned_punctuation(g, CjkPunctStyle::Gb);
 }
 
+bool is_cj_glyph(const ShapedGlyph& g) noexcept {
+    return g.script == kScriptHan || g.script == kScriptHiragana || g.script == kScriptKatakana || g.c == U'\u30FC';
+}
+
+bool is_cj_or_cjk_punctuation(const ShapedGlyph& g) noexcept {
+    // Every CJK punctuation mark but the middle dot lies at U+2018 or above.
+    if (g.c < U'\u2018' && g.c != U'\u00B7') return is_cj_glyph(g);
+    return is_cj_glyph(g) || is_cjk_punctuation(g);
+}
+
 Adjustability base_adjustability(const ShapedGlyph& g, CjkPunctStyle style, const ResolvedJustificationLimits& limits,
                                  Abs size, bool cluster_end) {
     const double w = g.x_advance.get();
@@ -168,24 +178,50 @@ std::optional<std::size_t> find_safe_to_break(const ShapedText& text, std::size_
     return ltr ? i : i + 1;
 }
 
+namespace {
+
+// Steps on from glyph `hint` to the first glyph at or after `at`, over at
+// most a few glyphs; true with the answer in `found` when it got there.
+template <class StartOf, class SafeAt>
+bool step_to_cluster(std::size_t n, std::size_t at, std::size_t& hint, StartOf start_of, SafeAt safe_at,
+                     std::optional<std::size_t>& found) {
+    constexpr std::size_t kSteps = 32;
+    std::size_t i = hint;
+    if (i >= n || start_of(i) > at) return false;
+    for (const std::size_t stop = std::min(n, i + kSteps); i < stop; ++i) {
+        const std::size_t start = start_of(i);
+        if (start < at) continue;
+        if (start > at) return false;
+        hint = i;
+        if (safe_at(i)) found = i;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<std::size_t> find_safe_to_break_from(const ShapedText& text, std::size_t text_index, std::size_t& hint) {
     // A left-to-right text's clusters ascend: stepping on from a glyph at
     // or before the offset, the first glyph at or after it is the first of
     // its cluster when one starts there. Other offsets, the text's ends and
     // offsets a long way on are left to the search.
-    constexpr std::size_t kSteps = 32;
     if (text.is_ltr() && text_index > text.base && text_index < text.base + text.text.size()) {
-        const std::span<const ShapedGlyph> glyphs = text.glyphs();
-        std::size_t i = hint;
-        if (i < glyphs.size() && glyphs[i].range_start <= text_index) {
-            for (const std::size_t stop = std::min(glyphs.size(), i + kSteps); i < stop; ++i) {
-                if (glyphs[i].range_start < text_index) continue;
-                if (glyphs[i].range_start > text_index) break;
-                hint = i;
-                if (!glyphs[i].safe_to_break) return std::nullopt;
-                return i;
-            }
+        const std::size_t n = text.len();
+        std::optional<std::size_t> found;
+        bool stepped = false;
+        if (text.buffer && text.buffer->sealed && text_index < GlyphBuffer::kStartMask) {
+            const uint32_t* const starts = text.buffer->cluster_starts.data() + text.begin;
+            stepped = step_to_cluster(
+                n, text_index, hint, [&](std::size_t i) { return starts[i] & GlyphBuffer::kStartMask; },
+                [&](std::size_t i) { return (starts[i] & GlyphBuffer::kSafeBit) != 0; }, found);
+        } else {
+            const std::span<const ShapedGlyph> glyphs = text.glyphs();
+            stepped = step_to_cluster(
+                n, text_index, hint, [&](std::size_t i) { return std::size_t{glyphs[i].range_start}; },
+                [&](std::size_t i) { return glyphs[i].safe_to_break; }, found);
         }
+        if (stepped) return found;
     }
     const std::optional<std::size_t> found = find_safe_to_break(text, text_index);
     if (found && text.is_ltr() && *found < text.len()) hint = *found;

@@ -22,6 +22,9 @@ bool is_cjk_left_aligned_punctuation(const ShapedGlyph& g, CjkPunctStyle style) 
 bool is_cjk_right_aligned_punctuation(const ShapedGlyph& g) noexcept;
 bool is_cjk_center_aligned_punctuation(const ShapedGlyph& g, CjkPunctStyle style) noexcept;
 bool is_cjk_punctuation(const ShapedGlyph& g) noexcept;
+// A Han, Hiragana or Katakana glyph, or the prolonged sound mark.
+bool is_cj_glyph(const ShapedGlyph& g) noexcept;
+bool is_cj_or_cjk_punctuation(const ShapedGlyph& g) noexcept;
 
 // Spaces by the spacing and tracking limits (removing at most 0.75 of the
 // advance), punctuation by class, other cluster ends by the tracking limits;

@@ -52,9 +52,6 @@ bool is_cj_char(char32_t c) noexcept {
     return script == kScriptHan || script == kScriptHiragana || script == kScriptKatakana || c == U'\u30FC';
 }
 
-bool is_cj_glyph(const ShapedGlyph& g) noexcept {
-    return g.script == kScriptHan || g.script == kScriptHiragana || g.script == kScriptKatakana || g.c == U'\u30FC';
-}
 
 bool is_upper_case(char32_t c) noexcept {
     if (c < 0x80) return c >= 'A' && c <= 'Z';
@@ -340,7 +337,7 @@ struct MeasureSums {
     // `last` is the last glyph of the last entry that is not a tag, when
     // that entry is text with glyphs.
     void finish(Abs& out_width, LineMeasures& m, const ShapedGlyph* last) const {
-        finish_with(out_width, m, last && (is_cj_glyph(*last) || is_cjk_punctuation(*last)));
+        finish_with(out_width, m, last && is_cj_or_cjk_punctuation(*last));
     }
     // `last_cjk`: that glyph is CJ or CJK punctuation.
     void finish_with(Abs& out_width, LineMeasures& m, bool last_cjk) const {
@@ -703,30 +700,30 @@ namespace {
 
 // `measure_plain_line` for any start, past the checks of the paragraph and
 // the previous line, with nothing taken from the end's memo.
-std::optional<LineSummary> measure_plain_line_from(Engine& engine, const PreparedParagraph& p, std::size_t start,
-                                                   std::size_t end, BreakOpportunity opportunity) {
+bool measure_plain_line_from(Engine& engine, const PreparedParagraph& p, std::size_t start, std::size_t end,
+                             BreakOpportunity opportunity, LineSummary& out) {
     // One text item with glyphs of its own sums.
     const std::span<const ParItemEntry> items = p.items_of(start, end);
-    if (items.size() != 1) return std::nullopt;
+    if (items.size() != 1) return false;
     const ParItemEntry& e = items[0];
     const auto* run = std::get_if<TextRun>(&e.item);
-    if (!run) return std::nullopt;
+    if (!run) return false;
     const ShapedText& item = run->shaped;
-    if (!item.buffer || !item.buffer->sealed || !item.is_ltr()) return std::nullopt;
+    if (!item.buffer || !item.buffer->sealed || !item.is_ltr()) return false;
 
     const LineHead head = line_head(p, start, end, opportunity.kind);
     const std::size_t s = std::max(start, e.range.start);
     const std::size_t t = std::min({end, e.range.end, head.trim.shaping_end});
-    if (s >= t) return std::nullopt;
+    if (s >= t) return false;
     // CJK compression at either edge.
     const std::size_t layout_end = head.trim.layout_end;
     if (start < layout_end) {
         const bool cjk_latin = p.config->cjk_latin_spacing;
         const char32_t first = first_char(p.text.substr(start, layout_end - start));
-        if (is_opening_cjk_punctuation(first) || (cjk_latin && is_cj_char(first))) return std::nullopt;
+        if (is_opening_cjk_punctuation(first) || (cjk_latin && is_cj_char(first))) return false;
         std::size_t from = 0;
         const char32_t last = char_before(p.text, layout_end, from);
-        if (is_closing_cjk_punctuation(last) || (cjk_latin && is_cj_char(last))) return std::nullopt;
+        if (is_closing_cjk_punctuation(last) || (cjk_latin && is_cj_char(last))) return false;
     }
 
     LineCache& cache = line_cache_of(p);
@@ -736,7 +733,7 @@ std::optional<LineSummary> measure_plain_line_from(Engine& engine, const Prepare
     if (s != e.range.start || t != e.range.end) {
         const std::optional<std::size_t> at_s = safe_break_of(cache, index, item, s);
         const std::optional<std::size_t> at_t = safe_break_of(cache, index, item, t);
-        if (!at_s || !at_t) return std::nullopt;
+        if (!at_s || !at_t) return false;
         begin = item.begin + static_cast<uint32_t>(*at_s);
         stop = item.begin + static_cast<uint32_t>(std::max(*at_s, *at_t));
     }
@@ -761,18 +758,11 @@ std::optional<LineSummary> measure_plain_line_from(Engine& engine, const Prepare
             last_glyph = hyphen->len() > 0 ? &hyphen->glyphs().back() : nullptr;
         }
     }
-    LineSummary out;
     out.justify = head.justify;
     out.dash = head.dash;
     sums.finish(out.width, out.m, last_glyph);
     ++cache.stats.measured;
-    return out;
-}
-
-bool is_cj_or_cjk_punctuation(const ShapedGlyph& g) noexcept {
-    // Every CJK punctuation mark but the middle dot lies at U+2018 or above.
-    if (g.c < U'\u2018' && g.c != U'\u00B7') return is_cj_glyph(g);
-    return is_cj_glyph(g) || is_cjk_punctuation(g);
+    return true;
 }
 
 // The measures of item `index`'s cached soft hyphen: a copy of one
@@ -800,7 +790,9 @@ const HyphenMeasures& hyphen_measures_of(Engine& engine, const PreparedParagraph
 LineEndMemo& end_memo_of(const PreparedParagraph& p, LineCache& cache, std::size_t end, BreakKind kind) {
     LineEndMemo& m = cache.end_memo;
     if (m.end == end && m.kind == kind) return m;
-    m = LineEndMemo{};
+    // Field by field: a whole new memo was cleared and copied byte by
+    // byte, once for every end.
+    m.reset();
     m.end = end;
     m.kind = kind;
     const LineHead head = line_head(p, 0, end, kind);
@@ -845,36 +837,36 @@ void end_memo_set_item(const PreparedParagraph& p, LineEndMemo& m, uint32_t inde
 // that could add, change or reorder an entry; the sums are the ones its
 // entries would add, in the same order. What depends on the end alone is
 // taken from the end's memo.
-std::optional<LineSummary> measure_plain_line(Engine& engine, const PreparedParagraph& p, std::size_t start,
-                                              std::size_t end, BreakOpportunity opportunity, const BuiltLine* previous) {
-    if (start >= end || end > p.text.size()) return std::nullopt;
+bool measure_plain_line(Engine& engine, const PreparedParagraph& p, std::size_t start, std::size_t end,
+                        BreakOpportunity opportunity, const BuiltLine* previous, LineSummary& out) {
+    if (start >= end || end > p.text.size()) return false;
     // Visual reordering, a hyphen repeated at the start, the last glyph
     // losing its adjustability.
-    if (p.bidi || p.config->dir == Dir::Rtl) return std::nullopt;
-    if (previous && previous->dash == LineEndDash::HardHyphen) return std::nullopt;
+    if (p.bidi || p.config->dir == Dir::Rtl) return false;
+    if (previous && previous->dash == LineEndDash::HardHyphen) return false;
     const Limits<Length>& tracking = p.config->justification_limits.tracking;
-    if (!tracking.min.is_zero() || !tracking.max.is_zero()) return std::nullopt;
+    if (!tracking.min.is_zero() || !tracking.max.is_zero()) return false;
 
     LineCache& cache = line_cache_of(p);
     LineEndMemo& m = end_memo_of(p, cache, end, opportunity.kind);
     // A start that the end's suffixes or its trimming could reach.
-    if (end - start < 3 || start >= m.layout_end) return measure_plain_line_from(engine, p, start, end, opportunity);
+    if (end - start < 3 || start >= m.layout_end) return measure_plain_line_from(engine, p, start, end, opportunity, out);
 
     // The first item of `items_of`.
     const auto index = static_cast<uint32_t>(start == 0 ? 0 : p.item_index[start]);
     if (index != m.item) end_memo_set_item(p, m, index);
-    if (!m.plain) return std::nullopt;
+    if (!m.plain) return false;
     const ParItemEntry& e = p.items[index];
     const ShapedText& item = std::get<TextRun>(e.item).shaped;
     const std::size_t s = std::max(start, e.range.start);
-    if (s >= m.t) return std::nullopt;
+    if (s >= m.t) return false;
     // CJK compression at either edge; no ASCII character is compressed.
     if (static_cast<unsigned char>(p.text[start]) >= 0x80) {
         const char32_t first = first_char(p.text.substr(start, m.layout_end - start));
         if (is_opening_cjk_punctuation(first) || (p.config->cjk_latin_spacing && is_cj_char(first)))
-            return std::nullopt;
+            return false;
     }
-    if (m.compressed_end) return std::nullopt;
+    if (m.compressed_end) return false;
 
     uint32_t begin = item.begin;
     uint32_t stop = item.end;
@@ -884,7 +876,7 @@ std::optional<LineSummary> measure_plain_line(Engine& engine, const PreparedPara
             m.at_t = safe_break_of(cache, index, item, m.t);
             m.at_t_known = true;
         }
-        if (!at_s || !m.at_t) return std::nullopt;
+        if (!at_s || !m.at_t) return false;
         begin = item.begin + static_cast<uint32_t>(*at_s);
         stop = item.begin + static_cast<uint32_t>(std::max(*at_s, *m.at_t));
     }
@@ -897,9 +889,14 @@ std::optional<LineSummary> measure_plain_line(Engine& engine, const PreparedPara
         const bool cut = s != e.range.start || !m.t_is_item_end;
         uint32_t& kept = cut ? m.kept_cut : m.kept_uncut;
         if (kept == UINT32_MAX) {
-            const std::vector<ShapedGlyph>& glyphs = item.buffer->glyphs;
             uint32_t k = cut ? item.begin + static_cast<uint32_t>(*m.at_t) : item.end;
-            while (k > item.begin && glyphs[k - 1].range_start >= m.layout_end) --k;
+            if (m.layout_end < GlyphBuffer::kStartMask) {
+                const uint32_t* const starts = item.buffer->cluster_starts.data();
+                while (k > item.begin && (starts[k - 1] & GlyphBuffer::kStartMask) >= m.layout_end) --k;
+            } else {
+                const std::vector<ShapedGlyph>& glyphs = item.buffer->glyphs;
+                while (k > item.begin && glyphs[k - 1].range_start >= m.layout_end) --k;
+            }
             kept = k;
         }
         stop = std::max(begin, kept);
@@ -911,7 +908,7 @@ std::optional<LineSummary> measure_plain_line(Engine& engine, const PreparedPara
     if (stop > begin) {
         if (m.last_glyph != stop - 1) {
             m.last_glyph = stop - 1;
-            m.last_glyph_cjk = is_cj_or_cjk_punctuation(item.buffer->glyphs[stop - 1]);
+            m.last_glyph_cjk = (item.buffer->cluster_starts[stop - 1] & GlyphBuffer::kCjkBit) != 0;
         }
         last_cjk = m.last_glyph_cjk;
     }
@@ -927,12 +924,11 @@ std::optional<LineSummary> measure_plain_line(Engine& engine, const PreparedPara
             last_cjk = h.last_cjk;
         }
     }
-    LineSummary out;
     out.justify = m.justify;
     out.dash = m.dash;
     sums.finish_with(out.width, out.m, last_cjk);
     ++cache.stats.measured;
-    return out;
+    return true;
 }
 
 } // namespace
@@ -940,10 +936,13 @@ std::optional<LineSummary> measure_plain_line(Engine& engine, const PreparedPara
 LineSummary measure_line(Engine& engine, const PreparedParagraph& p, std::size_t start, std::size_t end,
                          BreakOpportunity opportunity, const BuiltLine* previous, std::optional<BuiltLine>& built) {
     built.reset();
-    if (std::optional<LineSummary> plain = measure_plain_line(engine, p, start, end, opportunity, previous))
-        return *plain;
+    // Filled in place, every field: copying a summary out of an optional
+    // was a tenth of a plain candidate's cost.
+    LineSummary out;
+    if (measure_plain_line(engine, p, start, end, opportunity, previous, out)) return out;
     built.emplace(build_line(engine, p, start, end, opportunity, previous));
-    return line_summary_of(*built);
+    out = line_summary_of(*built);
+    return out;
 }
 
 } // namespace glyve

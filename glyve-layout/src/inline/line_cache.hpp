@@ -80,6 +80,26 @@ struct LineEndMemo {
     uint32_t kept_uncut = UINT32_MAX;
     uint32_t last_glyph = UINT32_MAX; // a last glyph asked, and whether it is CJ or CJK
     bool last_glyph_cjk = false;
+
+    // As a new memo, but for `end` and `kind`, which are set next.
+    void reset() noexcept {
+        justify = false;
+        dash.reset();
+        append_hyphen = false;
+        layout_end = 0;
+        shaping_end = 0;
+        compressed_end = false;
+        item = UINT32_MAX;
+        plain = false;
+        t = 0;
+        t_is_item_end = false;
+        at_t_known = false;
+        at_t.reset();
+        kept_cut = UINT32_MAX;
+        kept_uncut = UINT32_MAX;
+        last_glyph = UINT32_MAX;
+        last_glyph_cjk = false;
+    }
 };
 
 // What a soft hyphen appended to the text of `item` adds to a line's

@@ -176,11 +176,16 @@ TEST(FindSafeToBreak, FromAHintAgreesWithTheSearch) {
     for (const Dir dir : {Dir::Ltr, Dir::Rtl}) {
         std::vector<ShapedGlyph> ordered = glyphs;
         if (dir == Dir::Rtl) std::reverse(ordered.begin(), ordered.end());
-        const ShapedText t = shaped(text, ordered, 3, dir);
-        for (const std::size_t stride : {1u, 2u, 5u, 17u, 90u}) {
-            std::size_t hint = 0;
-            for (std::size_t at = 3; at <= 3 + text.size(); at += stride) {
-                EXPECT_EQ(find_safe_to_break_from(t, at, hint), find_safe_to_break(t, at)) << at << " " << stride;
+        // Sealed, the steps read the buffer's packed cluster starts.
+        for (const bool sealed : {true, false}) {
+            const ShapedText t = shaped(text, ordered, 3, dir);
+            t.buffer->sealed = sealed;
+            for (const std::size_t stride : {1u, 2u, 5u, 17u, 90u}) {
+                std::size_t hint = 0;
+                for (std::size_t at = 3; at <= 3 + text.size(); at += stride) {
+                    EXPECT_EQ(find_safe_to_break_from(t, at, hint), find_safe_to_break(t, at))
+                        << at << " " << stride << " " << sealed;
+                }
             }
         }
     }

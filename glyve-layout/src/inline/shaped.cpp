@@ -1,7 +1,9 @@
 #include "glyve-layout/src/inline/shaped.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#include "glyve-layout/src/inline/glyph_queries.hpp"
 #include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
@@ -43,8 +45,12 @@ void glyph_buffer_seal(GlyphBuffer& buffer) {
     buffer.stretch_sums.assign(n + 1, 0.0);
     buffer.shrink_sums.assign(n + 1, 0.0);
     buffer.justifiable_sums.assign(n + 1, 0);
+    buffer.cluster_starts.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const ShapedGlyph& g = buffer.glyphs[i];
+        buffer.cluster_starts[i] = std::min(g.range_start, GlyphBuffer::kStartMask) |
+                                   (g.safe_to_break ? GlyphBuffer::kSafeBit : 0) |
+                                   (is_cj_or_cjk_punctuation(g) ? GlyphBuffer::kCjkBit : 0);
         buffer.width_sums[i + 1] = buffer.width_sums[i] + glyph_width(g);
         buffer.stretch_sums[i + 1] = buffer.stretch_sums[i] + glyph_stretch(g);
         buffer.shrink_sums[i + 1] = buffer.shrink_sums[i] + glyph_shrink(g);

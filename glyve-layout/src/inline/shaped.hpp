@@ -85,12 +85,22 @@ struct GlyphBuffer : Counted {
     std::vector<double> stretch_sums;
     std::vector<double> shrink_sums;
     std::vector<uint32_t> justifiable_sums;
+    // Per glyph, also while `sealed`: its range start (saturated at
+    // `kStartMask`), with `kSafeBit` set when it is safe to break before it
+    // and `kCjkBit` when it is CJ or CJK punctuation. The breakers read
+    // these at every end they try, and a glyph's own 96 bytes cost a cache
+    // line a step.
+    std::vector<uint32_t> cluster_starts;
     bool sealed = false;
+    static constexpr uint32_t kSafeBit = 0x8000'0000u;
+    static constexpr uint32_t kCjkBit = 0x4000'0000u;
+    static constexpr uint32_t kStartMask = 0x3fff'ffffu;
 
     GlyphBuffer() = default;
     GlyphBuffer(const GlyphBuffer& o)
         : Counted(), glyphs(o.glyphs), fonts(o.fonts), width_sums(o.width_sums), stretch_sums(o.stretch_sums),
-          shrink_sums(o.shrink_sums), justifiable_sums(o.justifiable_sums), sealed(o.sealed) {}
+          shrink_sums(o.shrink_sums), justifiable_sums(o.justifiable_sums), cluster_starts(o.cluster_starts),
+          sealed(o.sealed) {}
 };
 
 // Keeps `font` alive for the buffer's glyphs; its record pointer.
