@@ -10,7 +10,6 @@
 // Prints the medians; exits non-zero when one is above its figure.
 // `--smoke` runs one round and checks nothing.
 
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -46,11 +45,6 @@ Value eval_code(const testing::MemoryWorld& world, std::string_view code) {
 VELMO_BENCH_PROGRAM(cell_grid_bench) {
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const int rounds = smoke ? 1 : 9;
-    // The figures are the resolver's work: a round's few megabytes of cells
-    // stay in the heap for the next one, as in an editor that compiles
-    // again, instead of going back to the system and being faulted in anew.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     const testing::MemoryWorld world;
     testing::TestEngine t;
     t.routines = engine_routines();

@@ -33,7 +33,7 @@ function(velmo_add_bench_programs)
   set_source_files_properties(${B_SOURCES} ${main} ${dispatcher} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   set_target_properties(${B_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH})
   velmo_warnings(${B_NAME})
-  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} glyve_utils)
 
   # Called by a name it does not run (its own), it lists every program and
   # fails with 2.

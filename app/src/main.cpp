@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "context.h"
+#include "glyve-utils/src/heap.hpp"
 #include "lib/app_menu.h"
 #include "lib/dispatch.h"
 #include "menu_bar.h"
@@ -112,6 +113,7 @@ void ensure_standard_streams() {
 }  // namespace velmo
 
 int main(int argc, char** argv) {
+  glyve::retain_freed_heap();
   velmo::ensure_standard_streams();
   signal(SIGPIPE, SIG_IGN);
   velmo::run(argc, argv);

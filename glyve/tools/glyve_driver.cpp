@@ -82,6 +82,7 @@
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve-library/src/math/ir/testing/math_markup.hpp"
 #include "glyve-syntax/src/lines.hpp"
+#include "glyve-utils/src/heap.hpp"
 #include "glyve-syntax/src/package.hpp"
 #include "glyve-layout/src/flow/frame_dump.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
@@ -665,4 +666,7 @@ int check_folder(const fs::path& folder) {
 } // namespace
 } // namespace glyve
 
-int main(int argc, char** argv) { return glyve::run(argc, argv); }
+int main(int argc, char** argv) {
+    glyve::retain_freed_heap();
+    return glyve::run(argc, argv);
+}
