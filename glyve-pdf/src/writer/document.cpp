@@ -785,6 +785,44 @@ void document_type3(DocState& d, const DocFont& f, const Type3Font& t3) {
     d.fill_reserved(t3.ref, std::move(body));
 }
 
+void Document::claim_annotations() {
+    DocState& d = *state_;
+    annotations_.resize(d.pages_.size());
+    // The annotations the structure tree claims take parent-tree keys after
+    // the pages' keys, one for each page with marked content.
+    if (!settings_.tagged || !struct_tree_) return;
+    const auto page_keys = static_cast<uint32_t>(
+        std::count_if(d.pages_.begin(), d.pages_.end(), [](const auto& page) { return page.mcids > 0; }));
+    const std::vector<std::optional<uint32_t>> keys = annotation_struct_parents(*struct_tree_, page_keys);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::optional<AnnotationId>& id = struct_tree_->annotations[i];
+        if (!keys[i] || !id || id->page >= annotations_.size() || id->index >= annotations_[id->page].size())
+            continue;
+        annotations_[id->page][id->index].struct_parent = *keys[i];
+    }
+}
+
+void Document::set_struct_tree(StructTree tree) {
+    if (struct_objects_) glyve_fault("a structure tree written beside the preparation is handed over once");
+    struct_tree_ = std::move(tree);
+    DocState& d = *state_;
+    // Before the preparation, or once it failed, `finish` writes it.
+    if (!prepared_ || finished_ || !settings_.tagged || d.failure_) return;
+    // The preparation reads the fonts, streams and images alone; the
+    // annotations, the structure's objects and the pages' parent-tree keys
+    // are written beside it.
+    StructObjects& out = struct_objects_.emplace();
+    claim_annotations();
+    out.annots = write_link_annotations(d, annotations_);
+    out.root = d.new_ref(DocState::SlotKind::Reserved);
+    // The finish checks the limits the annotations hit, as before the tree
+    // was written: the tree's own notes are left out of that check, as when
+    // it is written after it.
+    const LimitHit checked = d.hit_;
+    out.error = document_struct_tree(d, *struct_tree_, out.root, out.annots);
+    d.hit_ = checked;
+}
+
 Result<std::string, WriterError> Document::finish() {
     if (finished_) glyve_fault("a writer document finishes once");
     finished_ = true;
@@ -818,21 +856,13 @@ Result<std::string, WriterError> Document::finish() {
     }
     // Annotations, named destinations and the outline point at pages by
     // their objects, which all exist now.
-    annotations_.resize(d.pages_.size());
-    // The annotations the structure tree claims take parent-tree keys after
-    // the pages' keys, one for each page with marked content.
-    if (settings_.tagged && struct_tree_) {
-        const auto page_keys = static_cast<uint32_t>(
-            std::count_if(d.pages_.begin(), d.pages_.end(), [](const auto& page) { return page.mcids > 0; }));
-        const std::vector<std::optional<uint32_t>> keys = annotation_struct_parents(*struct_tree_, page_keys);
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            const std::optional<AnnotationId>& id = struct_tree_->annotations[i];
-            if (!keys[i] || !id || id->page >= annotations_.size() || id->index >= annotations_[id->page].size())
-                continue;
-            annotations_[id->page][id->index].struct_parent = *keys[i];
-        }
+    std::vector<std::vector<Ref>> annots;
+    if (struct_objects_) {
+        annots = std::move(struct_objects_->annots);
+    } else {
+        claim_annotations();
+        annots = write_link_annotations(d, annotations_);
     }
-    const std::vector<std::vector<Ref>> annots = write_link_annotations(d, annotations_);
     const Ref dests = write_dests_tree(d, dests_);
     const Ref embedded = write_embedded_files(d, files_, compress_embedded_files(files_, pretty));
     const Ref outline = write_outline(d, outline_);
@@ -885,7 +915,10 @@ Result<std::string, WriterError> Document::finish() {
     // The structure tree's objects come before the document-level ones: the
     // metadata packet stays last.
     Ref struct_root;
-    if (settings_.tagged) {
+    if (struct_objects_) {
+        struct_root = struct_objects_->root;
+        if (struct_objects_->error) return err(std::move(*struct_objects_->error));
+    } else if (settings_.tagged) {
         struct_root = d.new_ref(DocState::SlotKind::Reserved);
         // Bound to a name, not chosen by `?:`, which would copy the tree.
         const StructTree empty_tree;

@@ -247,8 +247,10 @@ public:
 
     void set_metadata(Metadata metadata) { metadata_ = std::move(metadata); }
     // The logical structure; written only with the tagging switch on, and
-    // then as an empty tree when none was handed over.
-    void set_struct_tree(StructTree tree) { struct_tree_ = std::move(tree); }
+    // then as an empty tree when none was handed over. Handed over after
+    // `prepare_finish`, its objects (and the link annotations it claims) are
+    // written at once, while the pool still subsets and encodes.
+    void set_struct_tree(StructTree tree);
 
     // A link annotation of a started page (by index), listed after the
     // page's content in the order added.
@@ -278,6 +280,8 @@ public:
 
 private:
     void encode_early(uint32_t stream, const ContentStream& content);
+    // Sets the parent-tree keys of the annotations the structure claims.
+    void claim_annotations();
     void end_drawing();
     std::vector<bool> early_streams() const;
     static void prepare(const DocState& d, const std::vector<bool>& skip, const std::vector<bool>& hashed, bool pretty,
@@ -291,6 +295,13 @@ private:
     NamedDestinations dests_;
     std::vector<OutlineItem> outline_;
     std::optional<StructTree> struct_tree_;
+    // What `set_struct_tree` wrote beside the preparation, for `finish`.
+    struct StructObjects {
+        std::vector<std::vector<Ref>> annots;
+        Ref root;
+        std::optional<WriterError> error;
+    };
+    std::optional<StructObjects> struct_objects_;
     std::vector<EmbeddedFileRec> files_;
     bool finished_ = false;
     // Pages whose text needs no font subset (no two-byte codes) are encoded

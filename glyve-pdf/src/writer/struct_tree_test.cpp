@@ -217,8 +217,9 @@ TEST(StructTreeTest, TheSwitchDecidesWhetherATreeIsWritten) {
 }
 
 // A long document's elements are written in several runs on the pool, and
-// the finish may be prepared while the tree is built: neither changes a
-// byte, and every element keeps its own object.
+// the finish may be prepared while the tree is built (the tree's objects and
+// the link it claims are then written beside the preparation): neither
+// changes a byte, and every element keeps its own object.
 TEST(StructTreeTest, ManyElementsGiveTheSameBytesWhateverThePoolAndThePreparedFinish) {
     constexpr uint32_t kElems = 700;
     auto written = [&](std::size_t threads, bool prepare, bool pretty) {
@@ -231,9 +232,14 @@ TEST(StructTreeTest, ManyElementsGiveTheSameBytesWhateverThePoolAndThePreparedFi
                 s.end_marked();
             }
         }
+        LinkAnnotation link;
+        link.rect = {10, 10, 20, 20};
+        link.target = UriTarget{"https://a.org"};
+        const AnnotationId claimed = doc.add_link(1, link);
         if (prepare) doc.prepare_finish();
         StructTree tree;
-        std::vector<StructKid> kids;
+        tree.annotations = {claimed};
+        std::vector<StructKid> kids = {StructKid::elem(tree.add(elem("Link", {StructKid::annot(0)})))};
         for (uint32_t i = 0; i < kElems; ++i) {
             StructElem e = elem(i % 7 ? "P" : "H7", {StructKid::content(i % 2, i / 2)});
             if (i % 100 == 0) e.id = "e" + std::to_string(kElems - i);
@@ -254,8 +260,10 @@ TEST(StructTreeTest, ManyElementsGiveTheSameBytesWhateverThePoolAndThePreparedFi
         EXPECT_EQ(one, written(8, true, pretty));
         EXPECT_EQ(one, written(1, true, pretty));
         if (!pretty) continue;
-        EXPECT_EQ(occurrences(one, "/Type /StructElem"), kElems + 1);
+        EXPECT_EQ(occurrences(one, "/Type /StructElem"), kElems + 2);
         const std::string objects = qdf(save(one, true));
+        EXPECT_EQ(occurrences(objects, "/Type /OBJR"), 1u);
+        EXPECT_EQ(occurrences(objects, "/StructParent "), 1u);
         EXPECT_NE(objects.find("/RoleMap"), std::string::npos);
         EXPECT_NE(objects.find("(e700)"), std::string::npos);
     }
