@@ -210,11 +210,12 @@ std::optional<std::size_t> find_safe_to_break_from(const ShapedText& text, std::
         const std::size_t n = text.len();
         std::optional<std::size_t> found;
         bool stepped = false;
-        if (text.buffer && text.buffer->sealed && text_index < GlyphBuffer::kStartMask) {
-            const uint32_t* const starts = text.buffer->cluster_starts.data() + text.begin;
+        if (text.buffer && text.buffer->sealed) {
+            const GlyphBuffer& b = *text.buffer;
+            const std::size_t first = text.begin;
             stepped = step_to_cluster(
-                n, text_index, hint, [&](std::size_t i) { return starts[i] & GlyphBuffer::kStartMask; },
-                [&](std::size_t i) { return (starts[i] & GlyphBuffer::kSafeBit) != 0; }, found);
+                n, text_index, hint, [&](std::size_t i) { return std::size_t{sealed_cluster_start(b, first + i)}; },
+                [&](std::size_t i) { return (b.cluster_starts[first + i] & GlyphBuffer::kSafeBit) != 0; }, found);
         } else {
             const std::span<const ShapedGlyph> glyphs = text.glyphs();
             stepped = step_to_cluster(

@@ -52,7 +52,6 @@ bool is_cj_char(char32_t c) noexcept {
     return script == kScriptHan || script == kScriptHiragana || script == kScriptKatakana || c == U'\u30FC';
 }
 
-
 bool is_upper_case(char32_t c) noexcept {
     if (c < 0x80) return c >= 'A' && c <= 'Z';
     // A letter with a lower-case mapping is upper (or title) case.
@@ -850,7 +849,8 @@ bool measure_plain_line(Engine& engine, const PreparedParagraph& p, std::size_t 
     LineCache& cache = line_cache_of(p);
     LineEndMemo& m = end_memo_of(p, cache, end, opportunity.kind);
     // A start that the end's suffixes or its trimming could reach.
-    if (end - start < 3 || start >= m.layout_end) return measure_plain_line_from(engine, p, start, end, opportunity, out);
+    if (end - start < 3 || start >= m.layout_end)
+        return measure_plain_line_from(engine, p, start, end, opportunity, out);
 
     // The first item of `items_of`.
     const auto index = static_cast<uint32_t>(start == 0 ? 0 : p.item_index[start]);
@@ -890,13 +890,7 @@ bool measure_plain_line(Engine& engine, const PreparedParagraph& p, std::size_t 
         uint32_t& kept = cut ? m.kept_cut : m.kept_uncut;
         if (kept == UINT32_MAX) {
             uint32_t k = cut ? item.begin + static_cast<uint32_t>(*m.at_t) : item.end;
-            if (m.layout_end < GlyphBuffer::kStartMask) {
-                const uint32_t* const starts = item.buffer->cluster_starts.data();
-                while (k > item.begin && (starts[k - 1] & GlyphBuffer::kStartMask) >= m.layout_end) --k;
-            } else {
-                const std::vector<ShapedGlyph>& glyphs = item.buffer->glyphs;
-                while (k > item.begin && glyphs[k - 1].range_start >= m.layout_end) --k;
-            }
+            while (k > item.begin && sealed_cluster_start(*item.buffer, k - 1) >= m.layout_end) --k;
             kept = k;
         }
         stop = std::max(begin, kept);

@@ -103,6 +103,13 @@ struct GlyphBuffer : Counted {
           sealed(o.sealed) {}
 };
 
+// The range start of glyph `i` of a sealed buffer: its packed entry, or the
+// glyph's own when that is saturated.
+inline uint32_t sealed_cluster_start(const GlyphBuffer& b, std::size_t i) noexcept {
+    const uint32_t start = b.cluster_starts[i] & GlyphBuffer::kStartMask;
+    return start < GlyphBuffer::kStartMask ? start : b.glyphs[i].range_start;
+}
+
 // Keeps `font` alive for the buffer's glyphs; its record pointer.
 const FontRecord* glyph_buffer_keep_font(GlyphBuffer& buffer, const Font& font);
 // Rebuilds the prefix sums after shaping or a change.
