@@ -349,24 +349,19 @@ bool offer_lang(TagBuilder& b, GroupId id, const Locale& run) {
     return !(**slot == run);
 }
 
-Hash128 attrs_key(const TextItem& text) {
-    Sip13Hasher128 h;
-    const Hash128 font = text.font.hash128();
-    h.write_u64(font.lo);
-    h.write_u64(font.hi);
-    h.write_f64(text.size.to_raw());
-    return h.finish128();
-}
-
 } // namespace
 
 bool start_text_span(ExportContext& ctx, const WalkState& walk, pdfw::Surface& surface, const TextItem& text) {
     if (!replay_active(ctx) || ctx.contexts.empty() || in_artifact(ctx)) return false;
     ContentContext& level = ctx.contexts.back();
-    const Hash128 key = attrs_key(text);
-    if (level.attrs == kNoAttrs || !(level.attrs_key == key)) {
+    // Compared as they stand: hashing them for a key cost more than the
+    // comparison it spared.
+    const Hash128 font = text.font.hash128();
+    const Abs size = text.size;
+    if (level.attrs == kNoAttrs || !(level.attrs_font == font) || !(level.attrs_size == size)) {
         level.attrs_cached = derive_text_attrs(level, text, ctx.options.ua1, ctx.tags.diagnostics);
-        level.attrs_key = key;
+        level.attrs_font = font;
+        level.attrs_size = size;
         level.attrs = 0;
     }
     TagBuilder& b = ctx.tags;

@@ -391,8 +391,9 @@ struct ContentContext {
     // style is entered.
     uint32_t attrs = kNoAttrs;
     // While `attrs` is not `kNoAttrs`: the attributes derived for the runs
-    // of one font and size (the key hashes both).
-    Hash128 attrs_key;
+    // of one font (by its hash) and size.
+    Hash128 attrs_font;
+    Abs attrs_size;
     TextAttrs attrs_cached;
     // The open groups that record a bounding box, outermost first.
     std::vector<BBoxId> bbox_ids;

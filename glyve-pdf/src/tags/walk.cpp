@@ -144,6 +144,27 @@ void leave_logical(TagBuilder& b, const Level& level) {
     log_current(b, level.before);
 }
 
+// The walk reads little of each item, a kind and for a tag its element's
+// header, but meets items at a stride (more than 200 bytes) that the
+// hardware prefetcher gives up on at page boundaries: without asking ahead,
+// most of the walk is spent waiting for those loads.
+constexpr std::size_t kItemsAhead = 8;
+constexpr std::size_t kHeadersAhead = 4;
+
+void prefetch_item(std::span<const PositionedItem> items, std::size_t at) {
+    if (at >= items.size()) return;
+    const PositionedItem* item = &items[at];
+    __builtin_prefetch(&item->second);
+    // The variant's kind is stored last.
+    __builtin_prefetch(reinterpret_cast<const char*>(item + 1) - 1);
+}
+
+void prefetch_element(std::span<const PositionedItem> items, std::size_t at) {
+    if (at >= items.size()) return;
+    const auto* tag = std::get_if<Tag>(&items[at].second);
+    if (tag && tag->element) __builtin_prefetch(&tag->element->header());
+}
+
 } // namespace
 
 bool tag_takes_part(const Tag& tag) noexcept {
@@ -167,6 +188,8 @@ SourceResult<void> build_tag_tree(TagBuilder& builder, const Frame& frame) {
             if (done.logical) leave_logical(builder, done);
             continue;
         }
+        prefetch_item(items, level.next + kItemsAhead);
+        prefetch_element(items, level.next + kHeadersAhead);
         const FrameItem& item = items[level.next++].second;
         if (const auto* group = std::get_if<GroupItem>(&item)) {
             if (group->parent) {

@@ -84,8 +84,16 @@ bool document_anti_alias(const Paint& p) {
 
 void document_stream(std::string& out, ObjWriter& w, std::string_view data, bool binary, bool compressed,
                      bool jpeg) {
-    // `w` has the dictionary open; this adds the filter and length and closes it.
     std::string hex;
+    const std::string_view body = document_stream_head(w, data, binary, compressed, jpeg, hex);
+    out.append("\nstream\n");
+    out.append(body);
+    out.append("\nendstream");
+}
+
+std::string_view document_stream_head(ObjWriter& w, std::string_view data, bool binary, bool compressed, bool jpeg,
+                                      std::string& hex) {
+    // `w` has the dictionary open; this adds the filter and length and closes it.
     std::string_view body = data;
     if (w.pretty() && (binary || jpeg)) {
         append_ascii_hex(hex, data);
@@ -106,9 +114,7 @@ void document_stream(std::string& out, ObjWriter& w, std::string_view data, bool
     }
     w.entry_int("Length", static_cast<int64_t>(body.size()));
     w.dict_end();
-    out.append("\nstream\n");
-    out.append(body);
-    out.append("\nendstream");
+    return body;
 }
 
 DocState::DocState(Settings settings) : settings_(settings), conformance_(settings.standards) {
@@ -539,6 +545,64 @@ struct EncodedStream {
 
 namespace {
 
+// Consecutive objects as the file holds them: their framing and small
+// bodies in `text`, each large payload (a stream's data, a stored body) only
+// named where it goes, so that the file still copies each byte once.
+struct ObjectRun {
+    struct Payload {
+        std::size_t at; // its place in `text`
+        std::string_view bytes;
+    };
+    static constexpr std::size_t kNamedPayload = 4096;
+
+    std::string text;
+    std::vector<Payload> payloads;
+    std::size_t named = 0;
+    // Each object's offset in the run.
+    std::vector<std::size_t> starts;
+    Hash128 hash;
+    LimitHit hit = LimitHit::None;
+
+    std::size_t size() const noexcept { return text.size() + named; }
+    void put(std::string_view bytes) {
+        if (bytes.size() < kNamedPayload) {
+            text.append(bytes);
+            return;
+        }
+        payloads.push_back(Payload{text.size(), bytes});
+        named += bytes.size();
+    }
+    void stream(ObjWriter& w, std::string_view data, bool binary, bool compressed, bool jpeg) {
+        std::string hex;
+        const std::string_view body = document_stream_head(w, data, binary, compressed, jpeg, hex);
+        text.append("\nstream\n");
+        if (body.data() == data.data()) put(body);
+        else text.append(body);
+        text.append("\nendstream");
+    }
+    // The run's bytes in order.
+    template <class F>
+    void each_piece(F&& f) const {
+        const std::string_view all(text);
+        std::size_t from = 0;
+        for (const Payload& p : payloads) {
+            f(all.substr(from, p.at - from));
+            f(p.bytes);
+            from = p.at;
+        }
+        f(all.substr(from));
+    }
+};
+
+// Runs are cut by the objects' sizes alone, never by the pool's, so that
+// the file is the same at any thread count.
+constexpr std::size_t kRunBytes = std::size_t{64} << 10;
+constexpr std::size_t kRunObjects = 256;
+
+} // namespace
+
+namespace {
+
 // A stream's bytes as written: its text, deflated unless `pretty`, and the
 // hash of that text when `hash` asks for it (so the first `/ID` value is the
 // same whether the file is compressed or not). The text goes through a
@@ -821,6 +885,9 @@ void Document::set_struct_tree(StructTree tree) {
     const LimitHit checked = d.hit_;
     out.error = document_struct_tree(d, *struct_tree_, out.root, out.annots);
     d.hit_ = checked;
+    // Only the standards' checks read the tree again; without them it is
+    // freed now, while the pool still encodes, not after the file is done.
+    if (!settings_.standards.any()) struct_tree_.reset();
 }
 
 Result<std::string, WriterError> Document::finish() {
@@ -957,14 +1024,16 @@ Result<std::string, WriterError> Document::finish() {
         id0 = h.finish128();
     }
 
-    LimitHit hit = LimitHit::None;
-    auto body_of = [&](std::size_t slot_index, std::string& out) {
+    auto body_of = [&](std::size_t slot_index, ObjectRun& run) {
         const Ref self{static_cast<uint32_t>(slot_index + 1)};
         const DocState::Slot& slot = d.slots_[slot_index];
+        std::string& out = run.text;
         ObjWriter w(out, pretty, check);
         switch (slot.kind) {
-        case DocState::SlotKind::Bytes: out.append(slot.bytes); return;
-        case DocState::SlotKind::Shared: out.append(d.shared_[slot.index], slot.offset, slot.size); return;
+        case DocState::SlotKind::Bytes: run.put(slot.bytes); return;
+        case DocState::SlotKind::Shared:
+            run.put(std::string_view(d.shared_[slot.index]).substr(slot.offset, slot.size));
+            return;
         case DocState::SlotKind::Reserved: {
             if (self == d.pages_root_) {
                 w.dict_begin();
@@ -1010,7 +1079,7 @@ Result<std::string, WriterError> Document::finish() {
         case DocState::SlotKind::PageContent: {
             const auto& page = d.pages_[slot.index];
             w.dict_begin();
-            document_stream(out, w, encoded[page.stream].data, false, !pretty, false);
+            run.stream(w, encoded[page.stream].data, false, !pretty, false);
             break;
         }
         case DocState::SlotKind::Form: {
@@ -1035,7 +1104,7 @@ Result<std::string, WriterError> Document::finish() {
             }
             w.key("Resources");
             write_resources(w, d.streams_[form.stream]->content);
-            document_stream(out, w, encoded[form.stream].data, false, !pretty, false);
+            run.stream(w, encoded[form.stream].data, false, !pretty, false);
             break;
         }
         case DocState::SlotKind::Tiling: {
@@ -1053,7 +1122,7 @@ Result<std::string, WriterError> Document::finish() {
             w.reals({t.matrix.sx, t.matrix.ky, t.matrix.kx, t.matrix.sy, t.matrix.tx, t.matrix.ty});
             w.key("Resources");
             write_resources(w, d.streams_[t.stream]->content);
-            document_stream(out, w, encoded[t.stream].data, false, !pretty, false);
+            run.stream(w, encoded[t.stream].data, false, !pretty, false);
             break;
         }
         case DocState::SlotKind::Image: {
@@ -1080,7 +1149,7 @@ Result<std::string, WriterError> Document::finish() {
             }
             if (img.smask) w.entry_ref("SMask", img.smask);
             w.entry_bool("Interpolate", img.handle->interpolate());
-            document_stream(out, w, p.color, true, !pretty, p.jpeg);
+            run.stream(w, p.color, true, !pretty, p.jpeg);
             break;
         }
         case DocState::SlotKind::SMask: {
@@ -1094,26 +1163,27 @@ Result<std::string, WriterError> Document::finish() {
             w.entry_name("ColorSpace", "DeviceGray");
             w.entry_int("BitsPerComponent", 8);
             w.entry_bool("Interpolate", img.handle->interpolate());
-            document_stream(out, w, *p.alpha, true, !pretty, false);
+            run.stream(w, *p.alpha, true, !pretty, false);
             break;
         }
         case DocState::SlotKind::GlyphProc: {
             w.dict_begin();
-            document_stream(out, w, encoded[slot.index].data, false, !pretty, false);
+            run.stream(w, encoded[slot.index].data, false, !pretty, false);
             break;
         }
         case DocState::SlotKind::Icc: {
             const PreparedImage& p = d.images_[slot.index].handle->prepared(pretty);
             w.dict_begin();
             w.entry_int("N", p.icc_components);
-            document_stream(out, w, *p.icc, true, !pretty, false);
+            run.stream(w, *p.icc, true, !pretty, false);
             break;
         }
         }
-        hit = document_first_hit(hit, w.limit_hit());
+        run.hit = document_first_hit(run.hit, w.limit_hit());
     };
 
-    auto write_info = [&](std::string& out) {
+    auto write_info = [&](ObjectRun& run) {
+        std::string& out = run.text;
         ObjWriter w(out, pretty, check);
         w.dict_begin();
         auto joined = [](const std::vector<std::string>& items) {
@@ -1133,9 +1203,10 @@ Result<std::string, WriterError> Document::finish() {
             w.key("ModDate"), w.literal(date);
         }
         w.dict_end();
-        hit = document_first_hit(hit, w.limit_hit());
+        run.hit = document_first_hit(run.hit, w.limit_hit());
     };
-    auto write_catalog = [&](std::string& out) {
+    auto write_catalog = [&](ObjectRun& run) {
+        std::string& out = run.text;
         ObjWriter w(out, pretty, check);
         w.dict_begin();
         w.entry_name("Type", "Catalog");
@@ -1209,7 +1280,7 @@ Result<std::string, WriterError> Document::finish() {
             w.dict_end();
         }
         w.dict_end();
-        hit = document_first_hit(hit, w.limit_hit());
+        run.hit = document_first_hit(run.hit, w.limit_hit());
     };
     // XMP, never compressed, so that tools read it without inflating.
     auto write_xmp = [&](std::string& out, const Hash128& id1) {
@@ -1242,27 +1313,79 @@ Result<std::string, WriterError> Document::finish() {
     // A comment of high bytes tells transfer tools the file is binary;
     // pretty output stays ASCII.
     if (!pretty) file.append("%\xc2\xb5\xc2\xb6\n");
-    // The second `/ID` value hashes every object before the metadata packet
-    // (the last object), so that the packet's InstanceID can be that value:
-    // the packet itself only restates them.
+    // Every object before the metadata packet (the last object) is written
+    // in runs on the pool. The second `/ID` value hashes each run's bytes,
+    // then those hashes in order, so that the packet's InstanceID can be
+    // that value: the packet itself only restates them.
     GLV_ASSERT(xmp.num == d.slots_.size(), "the metadata packet is the last object");
-    std::vector<std::size_t> offsets(d.slots_.size());
+    const std::size_t before_packet = d.slots_.size() - 1;
+    auto slot_size = [&](std::size_t i) -> std::size_t {
+        const DocState::Slot& slot = d.slots_[i];
+        switch (slot.kind) {
+        case DocState::SlotKind::Bytes: return slot.bytes.size();
+        case DocState::SlotKind::Shared: return slot.size;
+        case DocState::SlotKind::PageContent: return encoded[d.pages_[slot.index].stream].data.size();
+        case DocState::SlotKind::Form: return encoded[d.forms_[slot.index].stream].data.size();
+        case DocState::SlotKind::Tiling: return encoded[d.tilings_[slot.index].stream].data.size();
+        case DocState::SlotKind::GlyphProc: return encoded[slot.index].data.size();
+        case DocState::SlotKind::Image: return d.images_[slot.index].handle->prepared(pretty).color.size();
+        default: return 256;
+        }
+    };
+    std::vector<std::size_t> run_starts;
+    {
+        std::size_t bytes = kRunBytes, objects = 0;
+        for (std::size_t i = 0; i < before_packet; ++i) {
+            if (bytes >= kRunBytes || objects >= kRunObjects) {
+                run_starts.push_back(i);
+                bytes = 0;
+                objects = 0;
+            }
+            bytes += slot_size(i);
+            ++objects;
+        }
+    }
+    std::vector<ObjectRun> runs = run_in_order(run_starts.size(), [&](std::size_t r) {
+        const std::size_t from = run_starts[r];
+        const std::size_t to = r + 1 < run_starts.size() ? run_starts[r + 1] : before_packet;
+        ObjectRun run;
+        run.starts.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i) {
+            run.starts.push_back(run.size());
+            append_int(run.text, static_cast<int64_t>(i + 1));
+            run.text.append(" 0 obj\n");
+            const uint32_t num = static_cast<uint32_t>(i + 1);
+            if (num == info.num) write_info(run);
+            else if (num == catalog.num) write_catalog(run);
+            else body_of(i, run);
+            run.text.append("\nendobj\n");
+        }
+        Sip13Hasher128 h;
+        run.each_piece([&](std::string_view piece) { h.write(piece.data(), piece.size()); });
+        run.hash = h.finish128();
+        return run;
+    });
+    LimitHit hit = LimitHit::None;
     Sip13Hasher128 all;
-    Hash128 id1;
-    for (std::size_t i = 0; i < d.slots_.size(); ++i) {
-        offsets[i] = file.size();
-        append_int(file, static_cast<int64_t>(i + 1));
-        file.append(" 0 obj\n");
-        const std::size_t start = file.size();
-        const uint32_t num = static_cast<uint32_t>(i + 1);
-        if (num == info.num) write_info(file);
-        else if (num == catalog.num) write_catalog(file);
-        else if (num == xmp.num) write_xmp(file, id1 = all.finish128());
-        else body_of(i, file);
-        all.write(file.data() + start, file.size() - start);
-        file.append("\nendobj\n");
+    for (const ObjectRun& run : runs) {
+        hit = document_first_hit(hit, run.hit);
+        all.write_hash128(run.hash);
     }
     if (hit != LimitHit::None) return err(document_limit_error(hit, d.conformance_));
+    const Hash128 id1 = all.finish128();
+    std::vector<std::size_t> offsets;
+    offsets.reserve(d.slots_.size());
+    for (ObjectRun& run : runs) {
+        const std::size_t base = file.size();
+        for (std::size_t start : run.starts) offsets.push_back(base + start);
+        run.each_piece([&](std::string_view piece) { file.append(piece); });
+        run = ObjectRun();
+    }
+    offsets.push_back(file.size());
+    append_int(file, static_cast<int64_t>(xmp.num));
+    file.append(" 0 obj\n");
+    write_xmp(file, id1);
+    file.append("\nendobj\n");
     const std::size_t xref = file.size();
     file.append("xref\n0 ");
     append_int(file, static_cast<int64_t>(d.slots_.size() + 1));

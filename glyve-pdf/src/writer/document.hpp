@@ -318,5 +318,9 @@ private:
 // Closes the dictionary open in `w` with the stream's filter and length,
 // then appends the data; binary data is ASCIIHex in pretty output.
 void document_stream(std::string& out, ObjWriter& w, std::string_view data, bool binary, bool compressed, bool jpeg);
+// The same dictionary entries, closing it, and the stream's body: `data`, or
+// its hexadecimal spelling kept in `hex`.
+std::string_view document_stream_head(ObjWriter& w, std::string_view data, bool binary, bool compressed, bool jpeg,
+                                      std::string& hex);
 
 } // namespace glyve::pdfw

@@ -113,6 +113,8 @@ std::optional<std::string> struct_role_mapping(const std::string& type) {
 
 std::vector<std::optional<uint32_t>> annotation_struct_parents(const StructTree& tree, uint32_t page_keys) {
     std::vector<std::optional<uint32_t>> keys(tree.annotations.size());
+    // Most files link nowhere: their elements' kids are not read again.
+    if (keys.empty()) return keys;
     for (const StructElem& elem : tree.elems) {
         for (const StructKid& kid : elem.kids) {
             if (kid.kind == StructKid::Kind::Annot && kid.a < keys.size()) keys[kid.a] = 0;
