@@ -18,7 +18,7 @@ GroupId effective_parent(const Groups& groups, GroupId id) {
 }
 
 void insert_front_group_ids(Groups& groups, GroupId parent, std::span<const GroupId> ids) {
-    std::vector<GroupChild>& children = groups[parent].children;
+    GroupChildren& children = groups[parent].children;
     std::vector<GroupChild> front;
     front.reserve(ids.size());
     for (GroupId id : ids) front.push_back(GroupChild::of_group(id));
@@ -109,7 +109,7 @@ GroupId close_tree_group(TagBuilder& b, GroupId id) {
     } else if (const auto* figure = std::get_if<kinds::Figure>(&kind)) {
         const FigureId fig = figure->figure;
         const Span span = groups[id].span;
-        const GroupId wrapper = groups.list.push(Group{{}, kinds::FigureWrapper{fig}, span, direct, false});
+        const GroupId wrapper = groups.push(Group{{}, kinds::FigureWrapper{fig}, span, direct, false});
         append(groups, direct, wrapper);
         push_group_child(groups, wrapper, id);
         groups[id].parent = wrapper;

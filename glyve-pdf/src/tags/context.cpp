@@ -133,7 +133,7 @@ void list_add_label(ListContext& list, Groups& groups, GroupId list_group, Group
 void list_add_body(ListContext& list, Groups& groups, GroupId list_group, GroupId body) {
     const GroupId item = take_item(list, groups, list_group);
     push_group_child(groups, item, body);
-    std::vector<GroupChild>& children = groups[body].children;
+    GroupChildren& children = groups[body].children;
     if (children.empty()) return;
     const GroupId* last = children.back().group();
     if (!last || !is<kinds::List>(groups[*last].kind)) return;

@@ -16,7 +16,7 @@ bool has_alt(const Content& figure) {
 
 FigureMode decide(Groups& groups, FigureRecord& record) {
     if (has_alt(record.elem)) return FigureMode::Figure;
-    const std::vector<GroupChild>& children = groups[record.group].children;
+    const GroupChildren& children = groups[record.group].children;
     if (children.size() != 1) {
         for (const GroupChild& c : children) {
             if (c.group()) return FigureMode::Div;
@@ -27,7 +27,7 @@ FigureMode decide(Groups& groups, FigureRecord& record) {
     if (!at) return FigureMode::Figure;
     GroupId id = *at;
     while (is_transparent(groups[id].kind)) {
-        const std::vector<GroupChild>& inner = groups[id].children;
+        const GroupChildren& inner = groups[id].children;
         if (inner.size() != 1 || !inner.front().group()) return FigureMode::Div;
         id = *inner.front().group();
     }

@@ -371,7 +371,7 @@ bool start_text_span(ExportContext& ctx, const WalkState& walk, pdfw::Surface& s
     if (offer_lang(b, node, run)) props.lang = lang_region_text(text.lang, text.region);
     const uint32_t mcid = surface.start_span(props);
     const ContentId id{walk.page ? static_cast<uint32_t>(walk.page->index) : 0, mcid};
-    std::vector<GroupChild>& children = b.groups[node].children;
+    GroupChildren& children = b.groups[node].children;
     const TextAttrs& attrs = level.attrs_cached;
     if (attrs.empty()) {
         children.push_back(GroupChild::of_content(id));

@@ -44,7 +44,7 @@ struct Converted {
         EXPECT_TRUE(out);
         if (out) bytes = std::move(out).value();
     }
-    const std::vector<GroupChild>& children(GroupId id) const { return ctx.tags.groups[id].children; }
+    const GroupChildren& children(GroupId id) const { return ctx.tags.groups[id].children; }
 };
 
 std::size_t count(const std::string& s, const std::string& what) {
@@ -69,13 +69,13 @@ TEST(TextTags, BoldRunsShareATextRunAndPlainTextIsALeaf) {
                             .frame();
     Converted c(frame);
     // Groups: 1 paragraph, 2 and 3 the strongs.
-    const std::vector<GroupChild>& first = c.children(GroupId{2});
+    const GroupChildren& first = c.children(GroupId{2});
     ASSERT_EQ(first.size(), 1u);
     const auto* bold = std::get_if<TextRun>(&first[0].node);
     ASSERT_NE(bold, nullptr);
     EXPECT_EQ(bold->ids.size(), 2u);
     EXPECT_TRUE(bold->attrs.strong);
-    const std::vector<GroupChild>& p = c.children(GroupId{1});
+    const GroupChildren& p = c.children(GroupId{1});
     ASSERT_EQ(p.size(), 3u) << tag_tree_dump(c.ctx.tags);
     EXPECT_EQ(p[0], GroupChild::of_group(GroupId{2}));
     EXPECT_TRUE(std::holds_alternative<ContentId>(p[1].node));

@@ -28,20 +28,27 @@ void BBoxRecord::extend(std::size_t page, Abs x0, Abs y0, Abs x1, Abs y1) {
     box->y1 = Abs::from_raw(std::max(box->y1.to_raw(), y1.to_raw()));
 }
 
-TagBuilder::TagBuilder() { groups.list.push(Group{{}, kinds::Root{}, Span::detached(), kNoGroup, false}); }
+GroupId Groups::push(Group group) {
+    if (!group.children.empty() || !memory) return list.push(std::move(group));
+    // Built anew: assigning would keep the allocator the children had.
+    return list.push(Group{GroupChildren(memory.get()), std::move(group.kind), group.span, group.parent, group.weak,
+                           std::move(group.lang)});
+}
+
+TagBuilder::TagBuilder() { groups.push(Group{{}, kinds::Root{}, Span::detached(), kNoGroup, false}); }
 
 void push_group_child(Groups& groups, GroupId parent, GroupId child) {
     groups[parent].children.push_back(GroupChild::of_group(child));
 }
 
 void push_group_children(Groups& groups, GroupId parent, std::span<const GroupId> children) {
-    std::vector<GroupChild>& list = groups[parent].children;
+    GroupChildren& list = groups[parent].children;
     for (GroupId child : children) list.push_back(GroupChild::of_group(child));
 }
 
 GroupId new_tag_group(Groups& groups, StructType type, GroupId parent) {
     const TagId tag = groups.tags.push(TagRecord{type, 0, Str()});
-    const GroupId id = groups.list.push(Group{{}, kinds::Tag{tag}, Span::detached(), parent, false});
+    const GroupId id = groups.push(Group{{}, kinds::Tag{tag}, Span::detached(), parent, false});
     push_group_child(groups, parent, id);
     return id;
 }
@@ -65,7 +72,7 @@ GroupId clone_group_for_split(Groups& groups, GroupId id, GroupId parent) {
             }
         },
         old.kind);
-    return groups.list.push(Group{{}, std::move(kind), span, parent, true});
+    return groups.push(Group{{}, std::move(kind), span, parent, true});
 }
 
 namespace {
@@ -122,7 +129,7 @@ GroupId open_group(TagBuilder& builder, const Content& elem, GroupKind kind, Reg
     if (builder.parents.empty()) glyve_fault("the tag tree to have a current group");
     if (builder.parents.size() >= std::numeric_limits<uint32_t>::max()) id_out_of_range();
     const GroupId parent = builder.current();
-    const GroupId id = builder.groups.list.push(Group{{}, std::move(kind), elem.span(), parent, weak});
+    const GroupId id = builder.groups.push(Group{{}, std::move(kind), elem.span(), parent, weak});
     if (reg == Register::Yes) {
         auto [it, inserted] = builder.locations.try_emplace(loc, LocatedGroup{id, false});
         if (!inserted) it->second.seen = true;

@@ -22,6 +22,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <type_traits>
 #include <span>
@@ -246,8 +248,12 @@ bool is(const GroupKind& kind) {
 
 // --- Groups and the builder -------------------------------------------------
 
+// A group's children come from its arena: a paragraph's first child then
+// costs no allocation of its own, and the arena goes at once at the end.
+using GroupChildren = std::pmr::vector<GroupChild>;
+
 struct Group {
-    std::vector<GroupChild> children;
+    GroupChildren children;
     GroupKind kind;
     Span span = Span::detached();
     GroupId parent = kNoGroup;
@@ -262,8 +268,15 @@ struct Group {
 // The group arena and the tag records its groups point into. A record is
 // empty once resolution has taken it.
 struct Groups {
+    // Before `list`, which it outlives; shared, so that a moved or copied
+    // arena of groups never points at memory that went with another.
+    std::shared_ptr<std::pmr::monotonic_buffer_resource> memory =
+        std::make_shared<std::pmr::monotonic_buffer_resource>(std::size_t{64} << 10);
     IdVec<Group, GroupId> list;
     IdVec<std::optional<TagRecord>, TagId> tags;
+
+    // Appends a group whose children are still empty, giving them the arena.
+    GroupId push(Group group);
 
     Group& operator[](GroupId id) { return list[id]; }
     const Group& operator[](GroupId id) const { return list[id]; }

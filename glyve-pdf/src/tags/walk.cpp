@@ -115,8 +115,8 @@ void enter_logical(TagBuilder& b, std::vector<Level>& levels, const GroupItem& i
     const Location loc = item.parent->location;
     const bool inherit = item.parent->flag;
     const GroupId before = b.current();
-    const GroupId id = b.groups.list.push(
-        Group{{}, kinds::LogicalItem{inherit, kNoGroup}, Span::detached(), inherit ? before : kNoGroup, false});
+    const GroupId id =
+        b.groups.push(Group{{}, kinds::LogicalItem{inherit, kNoGroup}, Span::detached(), inherit ? before : kNoGroup, false});
     b.logical_children[loc].push_back(id);
     b.stack.push_back(StackEntry{false, loc, id, static_cast<uint32_t>(b.parents.size())});
     if (auto saved = b.saved_entries.find(loc); saved != b.saved_entries.end()) {
