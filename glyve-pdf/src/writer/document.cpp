@@ -576,7 +576,8 @@ struct ObjectRun {
         std::string hex;
         const std::string_view body = document_stream_head(w, data, binary, compressed, jpeg, hex);
         text.append("\nstream\n");
-        if (body.data() == data.data()) put(body);
+        // A hexadecimal spelling lives in `hex`, which goes with this call.
+        if (hex.empty()) put(body);
         else text.append(body);
         text.append("\nendstream");
     }
@@ -598,10 +599,6 @@ struct ObjectRun {
 // the file is the same at any thread count.
 constexpr std::size_t kRunBytes = std::size_t{64} << 10;
 constexpr std::size_t kRunObjects = 256;
-
-} // namespace
-
-namespace {
 
 // A stream's bytes as written: its text, deflated unless `pretty`, and the
 // hash of that text when `hash` asks for it (so the first `/ID` value is the
