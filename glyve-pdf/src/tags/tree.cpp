@@ -31,8 +31,12 @@ void BBoxRecord::extend(std::size_t page, Abs x0, Abs y0, Abs x1, Abs y1) {
 GroupId Groups::push(Group group) {
     if (!group.children.empty() || !memory) return list.push(std::move(group));
     // Built anew: assigning would keep the allocator the children had.
-    return list.push(Group{GroupChildren(memory.get()), std::move(group.kind), group.span, group.parent, group.weak,
-                           std::move(group.lang)});
+    return list.emplace(GroupChildren(memory.get()), std::move(group.kind), group.span, group.parent, group.weak,
+                        std::move(group.lang));
+}
+
+GroupId Groups::emplace(GroupKind kind, Span span, GroupId parent, bool weak) {
+    return list.emplace(memory ? GroupChildren(memory.get()) : GroupChildren(), std::move(kind), span, parent, weak);
 }
 
 TagBuilder::TagBuilder() { groups.push(Group{{}, kinds::Root{}, Span::detached(), kNoGroup, false}); }
@@ -129,7 +133,7 @@ GroupId open_group(TagBuilder& builder, const Content& elem, GroupKind kind, Reg
     if (builder.parents.empty()) glyve_fault("the tag tree to have a current group");
     if (builder.parents.size() >= std::numeric_limits<uint32_t>::max()) id_out_of_range();
     const GroupId parent = builder.current();
-    const GroupId id = builder.groups.push(Group{{}, std::move(kind), elem.span(), parent, weak});
+    const GroupId id = builder.groups.emplace(std::move(kind), elem.span(), parent, weak);
     if (reg == Register::Yes) {
         auto [it, inserted] = builder.locations.try_emplace(loc, LocatedGroup{id, false});
         if (!inserted) it->second.seen = true;

@@ -277,6 +277,9 @@ struct Groups {
 
     // Appends a group whose children are still empty, giving them the arena.
     GroupId push(Group group);
+    // The same, built in place: a group is large, and the walk opens one per
+    // element.
+    GroupId emplace(GroupKind kind, Span span, GroupId parent, bool weak);
 
     Group& operator[](GroupId id) { return list[id]; }
     const Group& operator[](GroupId id) const { return list[id]; }
