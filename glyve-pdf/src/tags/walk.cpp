@@ -103,7 +103,8 @@ SourceResult<void> end_element(TagBuilder& b, Location loc) {
 // A frame being walked and where; for a logical child also what its end
 // needs.
 struct Level {
-    const Frame* frame = nullptr;
+    // The frame's items, looked up once: every step of the walk reads them.
+    std::span<const PositionedItem> items;
     std::size_t next = 0;
     bool logical = false;
     Location parent_loc;
@@ -124,7 +125,7 @@ void enter_logical(TagBuilder& b, std::vector<Level>& levels, const GroupItem& i
         b.saved_entries.erase(saved);
     }
     log_current(b, b.stack.back().group);
-    levels.push_back(Level{&item.frame, 0, true, loc, id, before});
+    levels.push_back(Level{frame_items(item.frame), 0, true, loc, id, before});
 }
 
 void leave_logical(TagBuilder& b, const Level& level) {
@@ -178,10 +179,10 @@ void set_root_locale(TagBuilder& builder, std::optional<Locale> locale) {
 SourceResult<void> build_tag_tree(TagBuilder& builder, const Frame& frame) {
     if (builder.parents.empty()) glyve_fault("the tag tree to have a current group");
     std::vector<Level> levels;
-    levels.push_back(Level{&frame, 0, false, {}, {}, {}});
+    levels.push_back(Level{frame_items(frame), 0, false, {}, {}, {}});
     while (!levels.empty()) {
         Level& level = levels.back();
-        const std::span<const PositionedItem> items = frame_items(*level.frame);
+        const std::span<const PositionedItem> items = level.items;
         if (level.next == items.size()) {
             const Level done = level;
             levels.pop_back();
@@ -195,7 +196,7 @@ SourceResult<void> build_tag_tree(TagBuilder& builder, const Frame& frame) {
             if (group->parent) {
                 enter_logical(builder, levels, *group);
             } else {
-                levels.push_back(Level{&group->frame, 0, false, {}, {}, {}});
+                levels.push_back(Level{frame_items(group->frame), 0, false, {}, {}, {}});
             }
             continue;
         }
