@@ -29,14 +29,14 @@ void BBoxRecord::extend(std::size_t page, Abs x0, Abs y0, Abs x1, Abs y1) {
 }
 
 GroupId Groups::push(Group group) {
-    if (!group.children.empty() || !memory) return list.push(std::move(group));
+    if (!group.children.empty()) return list.push(std::move(group));
     // Built anew: assigning would keep the allocator the children had.
-    return list.emplace(GroupChildren(memory.get()), std::move(group.kind), group.span, group.parent, group.weak,
-                        std::move(group.lang));
+    return emplace(std::move(group.kind), group.span, group.parent, group.weak, std::move(group.lang));
 }
 
-GroupId Groups::emplace(GroupKind kind, Span span, GroupId parent, bool weak) {
-    return list.emplace(memory ? GroupChildren(memory.get()) : GroupChildren(), std::move(kind), span, parent, weak);
+GroupId Groups::emplace(GroupKind kind, Span span, GroupId parent, bool weak, std::optional<Locale> lang) {
+    return list.emplace(memory ? GroupChildren(memory.get()) : GroupChildren(), std::move(kind), span, parent, weak,
+                        std::move(lang));
 }
 
 TagBuilder::TagBuilder() { groups.push(Group{{}, kinds::Root{}, Span::detached(), kNoGroup, false}); }

@@ -279,7 +279,7 @@ struct Groups {
     GroupId push(Group group);
     // The same, built in place: a group is large, and the walk opens one per
     // element.
-    GroupId emplace(GroupKind kind, Span span, GroupId parent, bool weak);
+    GroupId emplace(GroupKind kind, Span span, GroupId parent, bool weak, std::optional<Locale> lang = std::nullopt);
 
     Group& operator[](GroupId id) { return list[id]; }
     const Group& operator[](GroupId id) const { return list[id]; }

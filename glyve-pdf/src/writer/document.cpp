@@ -1390,29 +1390,17 @@ Result<std::string, WriterError> Document::finish() {
     file.append("\n0000000000 65535 f \n");
     // One line per object, its offset padded to ten digits: spelled
     // directly, as a formatter call per line costs more than the rest of a
-    // small object's writing (a tagged file has one per element). Below
-    // 10^10 bytes every line has the same length, and the lines are written
-    // into room made once.
-    static constexpr std::string_view kLine = "0000000000 00000 n \n";
-    if (xref < 10'000'000'000ull) {
-        std::size_t at = file.size();
-        file.resize(at + offsets.size() * kLine.size());
-        for (std::size_t off : offsets) {
-            char* line = file.data() + at;
-            std::memcpy(line, kLine.data(), kLine.size());
-            char digits[24];
-            const std::size_t n = static_cast<std::size_t>(write_uint(digits, off) - digits);
-            std::memcpy(line + 10 - n, digits, n);
-            at += kLine.size();
-        }
-    } else {
-        for (std::size_t off : offsets) {
-            char digits[24];
-            const std::size_t n = static_cast<std::size_t>(write_uint(digits, off) - digits);
-            if (n < 10) file.append(10 - n, '0');
-            file.append(digits, n);
-            file.append(kLine.substr(10));
-        }
+    // small object's writing (a tagged file has one per element), and
+    // appended whole.
+    for (std::size_t off : offsets) {
+        char line[48];
+        char digits[24];
+        const std::size_t n = static_cast<std::size_t>(write_uint(digits, off) - digits);
+        const std::size_t pad = n < 10 ? 10 - n : 0;
+        std::memset(line, '0', pad);
+        std::memcpy(line + pad, digits, n);
+        std::memcpy(line + pad + n, " 00000 n \n", 10);
+        file.append(line, pad + n + 10);
     }
     file.append("trailer\n");
     {
