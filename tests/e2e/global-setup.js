@@ -1,3 +1,6 @@
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { startXvfb } from "./lib/display.js";
 
 export default async function setup({ provide }) {
@@ -12,5 +15,13 @@ export default async function setup({ provide }) {
     }
   }
   provide("display", xvfb.display);
-  return () => xvfb.stop();
+  // Every world, print file and tool of the run goes into one folder, removed
+  // at the end, so that a test which keeps its world or fails before its
+  // clean-up leaves nothing behind. The test files' processes inherit it.
+  const scratch = mkdtempSync(join(tmpdir(), "velmo-e2e-run-"));
+  process.env.TMPDIR = scratch;
+  return () => {
+    xvfb.stop();
+    rmSync(scratch, { recursive: true, force: true });
+  };
 }

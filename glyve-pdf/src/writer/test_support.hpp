@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -58,14 +59,29 @@ private:
     std::optional<IccProfile> icc_;
 };
 
+// One folder per test process, removed when the process ends, so that runs
+// leave no files behind; the process id keeps concurrent runs (the sanitizer
+// pass beside the main one) apart.
+inline const std::string& temp_folder() {
+    struct Folder {
+        std::string path = ::testing::TempDir() + "pdfw-" + std::to_string(getpid()) + "/";
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
 inline std::string temp_path(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process id keeps concurrent runs (the sanitizer pass beside the
-    // main one) apart; parameterised names hold slashes.
+    // Parameterised names hold slashes.
     std::string test = info->name();
     for (char& c : test)
         if (c == '/') c = '_';
-    return ::testing::TempDir() + "pdfw-" + std::to_string(getpid()) + "-" + test + "-" + name;
+    return temp_folder() + test + "-" + name;
 }
 
 inline std::string shell(const std::string& command) {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "context.h"
@@ -28,6 +29,12 @@ namespace velmo::testing {
 namespace {
 
 pid_t xvfb_pid = 0;
+std::string root_to_remove;
+
+void remove_root() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root_to_remove, ignored);
+}
 
 void stop_xvfb() {
   if (xvfb_pid > 0) {
@@ -102,7 +109,13 @@ std::string start_xvfb() {
 }  // namespace
 
 const std::string& test_root() {
-  static const std::string root = make_root();
+  // Removed at exit, after Xvfb has stopped (handlers run last-registered
+  // first), so that runs leave no folders behind.
+  static const std::string root = [] {
+    root_to_remove = make_root();
+    std::atexit(remove_root);
+    return root_to_remove;
+  }();
   return root;
 }
 
