@@ -1,5 +1,6 @@
 #include "glyve-pdf/src/writer/object.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,7 +11,7 @@ namespace {
 
 constexpr char object_hex_digits[] = "0123456789ABCDEF";
 
-bool object_name_regular(unsigned char c) {
+constexpr bool object_name_regular_char(unsigned char c) {
     if (c < 0x21 || c > 0x7e) return false;
     switch (c) {
     case '#': case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
@@ -18,6 +19,38 @@ bool object_name_regular(unsigned char c) {
     default:
         return true;
     }
+}
+
+constexpr std::array<bool, 256> object_name_regular_table = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = object_name_regular_char(static_cast<unsigned char>(c));
+    return t;
+}();
+
+bool object_name_regular(unsigned char c) { return object_name_regular_table[c]; }
+
+// A name with a space before or after it as one append: names are nearly
+// always short and regular, and the structure tree writes several for every
+// element. Others take the escaping path.
+void append_name_spaced(std::string& out, bool space_before, std::string_view name, bool space_after) {
+    constexpr std::size_t kShort = 64;
+    if (name.size() <= kShort) {
+        char buf[kShort + 3];
+        char* p = buf;
+        if (space_before) *p++ = ' ';
+        *p++ = '/';
+        std::size_t i = 0;
+        while (i < name.size() && object_name_regular(static_cast<unsigned char>(name[i]))) p[i] = name[i], ++i;
+        if (i == name.size()) {
+            p += i;
+            if (space_after) *p++ = ' ';
+            out.append(buf, static_cast<std::size_t>(p - buf));
+            return;
+        }
+    }
+    if (space_before) out.push_back(' ');
+    append_name(out, name);
+    if (space_after) out.push_back(' ');
 }
 
 // Decodes one UTF-8 sequence; malformed input yields U+FFFD and one byte.
@@ -115,7 +148,7 @@ void append_int(std::string& out, int64_t v) {
     char* p = buf;
     if (v < 0) *p++ = '-';
     p = write_uint(p, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
-    out.append(buf, p);
+    out.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 char* write_real(char* p, double v) {
@@ -257,25 +290,32 @@ void ObjWriter::newline(int depth) {
     out_.append(static_cast<std::size_t>(2 * (base_depth_ + depth)), ' ');
 }
 
-void ObjWriter::before_value() {
+bool ObjWriter::value_space() {
     if (after_key_) {
         after_key_ = false;
-        return;
+        return false;
     }
-    if (stack_.empty()) return;
+    if (stack_.empty()) return false;
     Frame& top = stack_.back();
-    if (top.count > 0) out_.push_back(' ');
     if (++top.count > kPdf14MaxArray && check_) hit(LimitHit::Array);
+    return top.count > 1;
+}
+
+void ObjWriter::before_value() {
+    if (value_space()) out_.push_back(' ');
 }
 
 void ObjWriter::name(std::string_view n) {
-    before_value();
-    append_name(out_, n);
+    append_name_spaced(out_, value_space(), n, false);
 }
 
 void ObjWriter::integer(int64_t v) {
-    before_value();
-    append_int(out_, v);
+    char buf[24];
+    char* p = buf;
+    if (value_space()) *p++ = ' ';
+    if (v < 0) *p++ = '-';
+    p = write_uint(p, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
+    out_.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 void ObjWriter::real(double v) {
@@ -295,13 +335,14 @@ void ObjWriter::null() {
 }
 
 void ObjWriter::ref(Ref r) {
-    before_value();
     // Spelled whole before one append: the structure tree writes a few
     // for every element.
     char buf[32];
-    char* p = write_uint(buf, r.num);
+    char* p = buf;
+    if (value_space()) *p++ = ' ';
+    p = write_uint(p, r.num);
     std::memcpy(p, " 0 R", 4);
-    out_.append(buf, p + 4);
+    out_.append(buf, static_cast<std::size_t>(p + 4 - buf));
 }
 
 void ObjWriter::literal(std::string_view bytes) {
@@ -331,18 +372,18 @@ void ObjWriter::reals(std::initializer_list<double> values) {
 }
 
 void ObjWriter::dict_begin() {
-    before_value();
-    out_.append("<<");
+    if (value_space()) out_.append(" <<", 3);
+    else out_.append("<<", 2);
     stack_.push_back({true, 0});
 }
 
 void ObjWriter::key(std::string_view n) {
     Frame& top = stack_.back();
+    bool space = false;
     if (pretty_) newline(static_cast<int>(stack_.size()));
-    else if (top.count > 0) out_.push_back(' ');
+    else space = top.count > 0;
     if (++top.count > kPdf14MaxDict && check_) hit(LimitHit::Dictionary);
-    append_name(out_, n);
-    out_.push_back(' ');
+    append_name_spaced(out_, space, n, true);
     after_key_ = true;
 }
 
@@ -350,12 +391,12 @@ void ObjWriter::dict_end() {
     const bool empty = stack_.back().count == 0;
     stack_.pop_back();
     if (pretty_ && !empty) newline(static_cast<int>(stack_.size()));
-    out_.append(">>");
+    out_.append(">>", 2);
 }
 
 void ObjWriter::array_begin() {
-    before_value();
-    out_.push_back('[');
+    if (value_space()) out_.append(" [", 2);
+    else out_.push_back('[');
     stack_.push_back({false, 0});
 }
 

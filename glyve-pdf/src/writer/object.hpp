@@ -96,6 +96,9 @@ private:
         bool dict = false;
         uint32_t count = 0;
     };
+    // Whether the value about to be written needs a space before it; counts
+    // it in its container.
+    bool value_space();
     void before_value();
     void newline(int depth);
     void hit(LimitHit h) {

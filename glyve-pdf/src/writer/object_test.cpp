@@ -82,6 +82,30 @@ TEST(ObjectTest, PrettyDictionariesPutEntriesOnIndentedLines) {
     EXPECT_EQ(compact, "<</Type /Page /Parent 3 0 R>>");
 }
 
+TEST(ObjectTest, CompactObjectsSeparateTheirTokensBySingleSpaces) {
+    // Escaped and long names take another path than short regular ones; the
+    // spacing must not depend on it.
+    const std::string long_name(70, 'n');
+    std::string out;
+    ObjWriter w(out, false, false);
+    w.dict_begin();
+    w.entry_name("A B", "C#D");
+    w.key(long_name);
+    w.array_begin();
+    w.integer(-1);
+    w.name(long_name);
+    w.ref(Ref{4});
+    w.dict_begin();
+    w.dict_end();
+    w.array_begin();
+    w.array_end();
+    w.name("x y");
+    w.array_end();
+    w.entry_int("N", 12345);
+    w.dict_end();
+    EXPECT_EQ(out, "<</A#20B /C#23D /" + long_name + " [-1 /" + long_name + " 4 0 R <<>> [] /x#20y] /N 12345>>");
+}
+
 TEST(ObjectTest, Pdf14LimitsAreRecordedOnlyWhenChecked) {
     for (bool check : {true, false}) {
         std::string out;
