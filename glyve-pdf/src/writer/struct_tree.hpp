@@ -17,8 +17,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "glyve-pdf/src/writer/annot.hpp"
@@ -43,6 +45,44 @@ enum class BorderStyle : uint8_t { None, Solid, Dashed };
 enum class TextDecorationType : uint8_t { None, Underline, Overline, LineThrough };
 
 using Rgb8 = std::array<uint8_t, 3>;
+
+// An optional string behind one pointer. Few elements carry a language,
+// alternative text, title, ID or summary, and every pass over the tree
+// (resolution, writing, freeing) pays for each element's size.
+class RareText {
+public:
+    RareText() = default;
+    RareText(const RareText& other) : text_(other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr) {}
+    RareText(RareText&&) noexcept = default;
+    RareText& operator=(const RareText& other) {
+        if (this != &other) text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+        return *this;
+    }
+    RareText& operator=(RareText&&) noexcept = default;
+    RareText& operator=(std::string text) {
+        text_ = std::make_unique<std::string>(std::move(text));
+        return *this;
+    }
+    RareText& operator=(const char* text) { return *this = std::string(text); }
+    RareText& operator=(std::optional<std::string> text) {
+        text_ = text ? std::make_unique<std::string>(std::move(*text)) : nullptr;
+        return *this;
+    }
+
+    bool has_value() const noexcept { return text_ != nullptr; }
+    explicit operator bool() const noexcept { return has_value(); }
+    const std::string& operator*() const noexcept { return *text_; }
+    const std::string* operator->() const noexcept { return text_.get(); }
+    void reset() noexcept { text_.reset(); }
+
+    friend bool operator==(const RareText& a, const RareText& b) {
+        return a.has_value() == b.has_value() && (!a || *a == *b);
+    }
+    friend bool operator==(const RareText& a, std::string_view b) { return a && *a == b; }
+
+private:
+    std::unique_ptr<std::string> text_;
+};
 
 // A rectangle in the page's y-down points; written flipped into PDF space.
 struct ElemBBox {
@@ -76,7 +116,7 @@ struct StructAttrs {
     std::optional<uint32_t> col_span;
     std::vector<std::string> headers;
     std::optional<TableScope> scope;
-    std::optional<std::string> summary;
+    RareText summary;
 
     friend bool operator==(const StructAttrs&, const StructAttrs&) = default;
 };
@@ -99,10 +139,10 @@ struct StructElem {
     std::string type;  // the `/S` name: "P", "H2", "Strong" …
     // The raw source location of the element (0 = none), carried back in errors.
     uint64_t location = 0;
-    std::optional<std::string> lang;
-    std::optional<std::string> alt;
-    std::optional<std::string> title;  // a heading's plain text
-    std::optional<std::string> id;
+    RareText lang;
+    RareText alt;
+    RareText title;  // a heading's plain text
+    RareText id;
     StructAttrs attrs;
     std::vector<StructKid> kids;
 };
