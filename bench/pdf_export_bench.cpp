@@ -332,10 +332,14 @@ bool tagged_figures(const PagedDocument& text) {
     };
     (void)timed_export(false);
     (void)timed_export(true);
-    std::vector<double> untagged_rounds, tagged_rounds;
-    for (int round = 0; round < 15; ++round) {
+    // The slowdown is the median of each round's own ratio: the machine's
+    // speed drifts between rounds by more than the difference measured, and
+    // a pair run back to back shares it.
+    std::vector<double> untagged_rounds, tagged_rounds, ratios;
+    for (int round = 0; round < 41; ++round) {
         untagged_rounds.push_back(timed_export(false));
         tagged_rounds.push_back(timed_export(true));
+        ratios.push_back(tagged_rounds.back() / untagged_rounds.back());
     }
     auto median_of = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -343,7 +347,7 @@ bool tagged_figures(const PagedDocument& text) {
     };
     const double untagged_ms = median_of(untagged_rounds);
     const double tagged_ms = median_of(tagged_rounds);
-    const double slower = (tagged_ms / untagged_ms - 1) * 100;
+    const double slower = (median_of(ratios) - 1) * 100;
     std::vector<TaggedSteps> step_rounds;
     for (int round = 0; round < 9; ++round) step_rounds.push_back(tagged_steps(*tagged_doc));
     auto step_median = [&](double TaggedSteps::*field) {
@@ -352,7 +356,8 @@ bool tagged_figures(const PagedDocument& text) {
         return median_of(v);
     };
     std::printf("pdf export tagged, the same 100 pages as paragraphs and headings: the tag walk %.2f ms of thread time "
-                "(figure 3 ms), %.2f ms tagged against %.2f ms untagged on 8 threads, %.1f %% slower (figure 15 %%)\n",
+                "(figure 3 ms), %.2f ms tagged against %.2f ms untagged on 8 threads (medians), %.1f %% slower by the "
+                "median of each round's ratio (figure 15 %%)\n",
                 walk, tagged_ms, untagged_ms, slower);
     std::printf("  on the calling thread, thread time: the pages %.2f ms tagged against %.2f ms untagged, the "
                 "resolution into the structure tree %.2f ms; the writer's finish %.2f ms tagged against %.2f ms "
