@@ -143,12 +143,15 @@ char* write_uint(char* p, uint64_t v) {
     return end;
 }
 
+char* write_int(char* p, int64_t v) {
+    if (v < 0) *p++ = '-';
+    return write_uint(p, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
+}
+
 void append_int(std::string& out, int64_t v) {
     char buf[24];
-    char* p = buf;
-    if (v < 0) *p++ = '-';
-    p = write_uint(p, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
-    out.append(buf, static_cast<std::size_t>(p - buf));
+    const char* end = write_int(buf, v);
+    out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 char* write_real(char* p, double v) {
@@ -313,8 +316,7 @@ void ObjWriter::integer(int64_t v) {
     char buf[24];
     char* p = buf;
     if (value_space()) *p++ = ' ';
-    if (v < 0) *p++ = '-';
-    p = write_uint(p, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
+    p = write_int(p, v);
     out_.append(buf, static_cast<std::size_t>(p - buf));
 }
 

@@ -44,6 +44,8 @@ inline constexpr std::size_t kMaxRealChars = 330;
 char* write_real(char* p, double v);
 // A non-negative integer at `p` (at most 20 digits); returns its end.
 char* write_uint(char* p, uint64_t v);
+// The same with its sign.
+char* write_int(char* p, int64_t v);
 void append_int(std::string& out, int64_t v);
 void append_name(std::string& out, std::string_view name);  // with the slash
 void append_literal_string(std::string& out, std::string_view bytes);
