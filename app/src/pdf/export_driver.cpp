@@ -39,12 +39,16 @@ void convert_footnote_definitions(ExportContext& ctx, cmark_node* root) {
 }  // namespace
 
 std::string export_main_text(std::string_view markdown, const PdfExportOptions& options, ExportContext& ctx) {
-  MarkdownTree tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES);
+  // The tree lives in an arena: parsed into the heap, its scattered nodes
+  // kept cmark's own walks and the conversion's waiting on the cache for
+  // most of the conversion's time.
+  MarkdownArena arena;
+  cmark_node* tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES, arena);
   ctx.base_dir = options.base_dir;
   ctx.diagrams = options.diagrams;
   ctx.formulas = options.formulas;
-  convert_footnote_definitions(ctx, tree.get());
-  const std::string body = convert_block_nodes(ctx, tree.get());
+  convert_footnote_definitions(ctx, tree);
+  const std::string body = convert_block_nodes(ctx, tree);
 
   const std::string header = header_footer_markup(options.header, options.title, options.date);
   const std::string footer = header_footer_markup(options.footer, options.title, options.date);
