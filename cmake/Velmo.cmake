@@ -26,6 +26,22 @@ if(GLYVE_SANITIZE)
   endif()
 endif()
 
+# Every executable allocates through jemalloc unless a sanitizer brings its
+# own allocator. glibc grows a thread's arena a page at a time, with one
+# mprotect call per page (about 40,000 in one export of a 100-page
+# document, each taking the process's memory map lock that every other
+# thread's page fault waits on), and the layout caches' churn of small
+# blocks fragments its bins: warm list and table layout ran about 30 %
+# faster and a cold export's compile about 25 % faster under jemalloc.
+# Linked without --as-needed, as nothing names its symbols: it serves by
+# coming before the C library in the lookup order.
+option(VELMO_JEMALLOC "Link every executable with jemalloc" ON)
+if(VELMO_JEMALLOC AND NOT GLYVE_SANITIZE)
+  find_library(VELMO_JEMALLOC_LIBRARY jemalloc REQUIRED)
+  add_link_options(
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:LINKER:--push-state,--no-as-needed,${VELMO_JEMALLOC_LIBRARY},--pop-state>")
+endif()
+
 # Links go through lld when the toolchain can use it: the engine's test
 # executables each link the same large archives, and ld.bfd spends several
 # times longer on them.
