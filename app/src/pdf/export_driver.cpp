@@ -39,9 +39,9 @@ void convert_footnote_definitions(ExportContext& ctx, cmark_node* root) {
 }  // namespace
 
 std::string export_main_text(std::string_view markdown, const PdfExportOptions& options, ExportContext& ctx) {
-  // The tree lives in an arena: parsed into the heap, its scattered nodes
-  // kept cmark's own walks and the conversion's waiting on the cache for
-  // most of the conversion's time.
+  // The tree lives in an arena, as the HTML page's and the listings' do: no
+  // allocation per node, and the walks read the nodes in the order they
+  // were made.
   MarkdownArena arena;
   cmark_node* tree = parse_markdown(markdown, EXPORT_MARKDOWN_FEATURES, arena);
   ctx.base_dir = options.base_dir;
