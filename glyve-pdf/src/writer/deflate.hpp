@@ -3,10 +3,12 @@
 // the matching decompression of a stream whose inflated size is known.
 //
 // Two levels: content streams are written anew at every export and are most
-// of the bytes a page costs, so they take a level chosen for speed (about
-// half the time of the default for a few per cent more bytes); fonts, images
-// and imported pages keep the default level 6, since an image handle
-// compresses its channels once for every later export.
+// of the bytes a page costs, so they take a level chosen for speed: level 2
+// takes under half the time of the default, for 8 % more bytes on pages of
+// text and 16 % on pages of shapes (level 4 saved a few per cent of those
+// bytes for a third more time). Fonts, images and imported pages keep the
+// default level 6, since an image handle compresses its channels once for
+// every later export.
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +18,7 @@
 namespace glyve::pdfw {
 
 enum class Deflate : uint8_t {
-    Fast,     // level 4: content streams
+    Fast,     // level 2: content streams
     Compact,  // level 6
 };
 
