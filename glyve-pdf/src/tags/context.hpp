@@ -12,6 +12,7 @@
 // resolved position, or a table without its resolved grid are program
 // faults: resolution of the grid rules them out.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -81,6 +82,13 @@ struct TableCellEntry {
 };
 using TableEntry = std::variant<std::monostate, SpannedEntry, TableCellEntry>;
 
+// The line most of a table's cell sides are drawn with: its thickness only
+// when every side with a line has it.
+struct TableBorders {
+    std::optional<float> thickness;
+    std::optional<std::array<uint8_t, 3>> color;
+};
+
 struct TableContext {
     uint32_t cols = 0;
     uint32_t rows = 0;
@@ -91,6 +99,8 @@ struct TableContext {
     // Per row: header (with level and scope), footer or data.
     std::vector<CellKind> row_kinds;
     std::vector<TableEntry> entries;
+    // Worked out once by the table tagging, for the table and its cells.
+    std::optional<TableBorders> borders;
 };
 
 // `table` must be a `TableElem` that holds its resolved grid.

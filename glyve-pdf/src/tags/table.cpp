@@ -80,37 +80,52 @@ struct Line {
     friend bool operator==(const Line&, const Line&) = default;
 };
 
-std::array<std::optional<Line>, 4> cell_lines(const TableCellEntry& cell) {
-    std::array<std::optional<Line>, 4> out;
+using CellLines = std::array<std::optional<Line>, 4>;
+
+// Cells share their strokes: the last stroke seen keeps its line, so a
+// table's colour is converted once, not once per side.
+struct LineMemo {
+    const AbsStroke* stroke = nullptr;
+    Line line;
+};
+
+CellLines cell_lines(const TableCellEntry& cell, LineMemo& memo) {
+    CellLines out;
     const AbsStrokeSides& s = cell.strokes;
     const std::array<const std::optional<OptSharedStroke<AbsStroke>>*, 4> sides = {&s.left, &s.top, &s.right,
                                                                                    &s.bottom};
     for (int i = 0; i < 4; ++i) {
         if (!*sides[i] || !**sides[i]) continue;
         const AbsStroke& stroke = (**sides[i])->stroke;
-        Line line;
-        if (stroke.thickness) line.thickness = stroke.thickness->to_pt();
-        line.color = stroke.paint ? paint_rgb(*stroke.paint) : pdfw::Rgb8{0, 0, 0};
-        line.dashed = stroke.dash && *stroke.dash;
-        out[i] = line;
+        if (memo.stroke != &stroke) {
+            Line line;
+            if (stroke.thickness) line.thickness = stroke.thickness->to_pt();
+            line.color = stroke.paint ? paint_rgb(*stroke.paint) : pdfw::Rgb8{0, 0, 0};
+            line.dashed = stroke.dash && *stroke.dash;
+            memo = {&stroke, line};
+        }
+        out[i] = memo.line;
     }
     return out;
 }
 
-struct TableDefaults {
-    std::optional<float> thickness;
-    std::optional<pdfw::Rgb8> color;
-};
+// Every cell's lines, by entry (none for an entry that is not a cell).
+std::vector<CellLines> table_lines(const TableContext& table) {
+    std::vector<CellLines> out(table.entries.size());
+    LineMemo memo;
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        if (const auto* cell = std::get_if<TableCellEntry>(&table.entries[i])) out[i] = cell_lines(*cell, memo);
+    }
+    return out;
+}
 
 // The most frequent line of all cells' sides; its thickness counts only when
 // every side with a line uses it.
-TableDefaults table_defaults(const TableContext& table) {
+TableBorders table_borders(const std::vector<CellLines>& lines) {
     std::vector<std::pair<Line, std::size_t>> counts;
     std::size_t total = 0;
-    for (const TableEntry& entry : table.entries) {
-        const auto* cell = std::get_if<TableCellEntry>(&entry);
-        if (!cell) continue;
-        for (const auto& line : cell_lines(*cell)) {
+    for (const CellLines& cell : lines) {
+        for (const auto& line : cell) {
             if (!line) continue;
             ++total;
             auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == *line; });
@@ -118,7 +133,7 @@ TableDefaults table_defaults(const TableContext& table) {
             else ++it->second;
         }
     }
-    TableDefaults out;
+    TableBorders out;
     if (counts.empty()) return out;
     const auto best = std::max_element(counts.begin(), counts.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -127,8 +142,7 @@ TableDefaults table_defaults(const TableContext& table) {
     return out;
 }
 
-void cell_borders(const TableCellEntry& cell, const TableDefaults& defaults, pdfw::StructAttrs& attrs) {
-    const auto lines = cell_lines(cell);
+void cell_borders(const CellLines& lines, const TableBorders& defaults, pdfw::StructAttrs& attrs) {
     if (std::none_of(lines.begin(), lines.end(), [](const auto& l) { return l.has_value(); })) return;
     std::array<pdfw::BorderStyle, 4> styles{};
     std::array<float, 4> thickness{};
@@ -166,7 +180,8 @@ std::optional<pdfw::Rgb8> cell_background(const TableContext& table, const Place
 }
 
 // The cell's tag: TH or TD with its identifier, scope, headers and spans.
-TagRecord cell_record(TableCellEntry& cell, const TableContext& table, const TableDefaults& defaults) {
+TagRecord cell_record(TableCellEntry& cell, const TableContext& table, const CellLines& lines,
+                      const TableBorders& defaults) {
     TagRecord rec;
     const bool header = cell.kind.tag == CellKind::Tag::Header;
     rec.type = header ? StructType::TH : StructType::TD;
@@ -178,7 +193,7 @@ TagRecord cell_record(TableCellEntry& cell, const TableContext& table, const Tab
     cell.headers.clear();
     if (cell.place.rowspan != 1) rec.attrs.row_span = cell.place.rowspan;
     if (cell.place.colspan != 1) rec.attrs.col_span = cell.place.colspan;
-    cell_borders(cell, defaults, rec.attrs);
+    cell_borders(lines, defaults, rec.attrs);
     rec.attrs.background_color = cell_background(table, cell.place);
     return rec;
 }
@@ -192,7 +207,7 @@ std::string header_cell_id(uint32_t table, uint32_t x, uint32_t y) {
 }
 
 pdfw::StructAttrs table_attrs(const TableContext& table) {
-    const TableDefaults defaults = table_defaults(table);
+    const TableBorders defaults = table.borders ? *table.borders : table_borders(table_lines(table));
     pdfw::StructAttrs attrs;
     if (defaults.thickness) attrs.border_thickness = std::array<float, 4>{*defaults.thickness, *defaults.thickness,
                                                                            *defaults.thickness, *defaults.thickness};
@@ -206,7 +221,8 @@ void build_table_tags(TagBuilder& builder) {
     for (std::size_t t = 0; t < builder.tables.size(); ++t) {
         TableContext& table = builder.tables[TableCtxId{static_cast<uint32_t>(t)}];
         derive_headers(table);
-        const TableDefaults defaults = table_defaults(table);
+        const std::vector<CellLines> lines = table_lines(table);
+        const TableBorders& defaults = table.borders.emplace(table_borders(lines));
         Section section = Section::None;
         GroupId section_group;
         for (uint32_t y = 0; y < table.rows; ++y) {
@@ -230,7 +246,7 @@ void build_table_tags(TagBuilder& builder) {
             for (uint32_t x = 0; x < table.cols; ++x) {
                 auto* cell = std::get_if<TableCellEntry>(&table.entries[std::size_t{y} * table.cols + x]);
                 if (!cell || cell->place.x != x || cell->place.y != y) continue;
-                groups.tags[cell->tag] = cell_record(*cell, table, defaults);
+                groups.tags[cell->tag] = cell_record(*cell, table, lines[std::size_t{y} * table.cols + x], defaults);
                 groups[cell->place.group].parent = row;
                 push_group_child(groups, row, cell->place.group);
             }
