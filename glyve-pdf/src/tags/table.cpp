@@ -207,8 +207,7 @@ std::string header_cell_id(uint32_t table, uint32_t x, uint32_t y) {
 }
 
 pdfw::StructAttrs table_attrs(const TableContext& table) {
-    GLV_ASSERT(table.borders.has_value(), "the table tagging runs before resolution");
-    const TableBorders& defaults = *table.borders;
+    const TableBorders defaults = table.borders ? *table.borders : table_borders(table_lines(table));
     pdfw::StructAttrs attrs;
     if (defaults.thickness) attrs.border_thickness = std::array<float, 4>{*defaults.thickness, *defaults.thickness,
                                                                            *defaults.thickness, *defaults.thickness};

@@ -29,7 +29,7 @@ std::string header_cell_id(uint32_t table, uint32_t x, uint32_t y);
 void build_table_tags(TagBuilder& builder);
 
 // The Table element's own attributes: the border thickness and colour that
-// every cell shares, as `build_table_tags` worked them out.
+// every cell shares.
 pdfw::StructAttrs table_attrs(const TableContext& table);
 
 } // namespace glyve::tags
