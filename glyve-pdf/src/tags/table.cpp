@@ -207,6 +207,8 @@ std::string header_cell_id(uint32_t table, uint32_t x, uint32_t y) {
 }
 
 pdfw::StructAttrs table_attrs(const TableContext& table) {
+    // Resolution run on its own (`resolve_tags` without the table tagging
+    // before it) finds no borders kept, and works them out here.
     const TableBorders defaults = table.borders ? *table.borders : table_borders(table_lines(table));
     pdfw::StructAttrs attrs;
     if (defaults.thickness) attrs.border_thickness = std::array<float, 4>{*defaults.thickness, *defaults.thickness,
