@@ -87,16 +87,21 @@ public:
         }
     }
 
-    void write_u8(uint8_t v) noexcept { write(&v, 1); }
-    void write_u16(uint16_t v) noexcept { write(&v, 2); }
-    void write_u32(uint32_t v) noexcept { write(&v, 4); }
+    // The fixed widths go in as whole words: keys mix single bytes (flags)
+    // with words, and after the first flag every word would otherwise be
+    // taken apart byte by byte. The stream is the same as `write`'s.
+    void write_u8(uint8_t v) noexcept { write_small(v, 1); }
+    void write_u16(uint16_t v) noexcept { write_small(v, 2); }
+    void write_u32(uint32_t v) noexcept { write_small(v, 4); }
     void write_u64(uint64_t v) noexcept {
+        length_ += 8;
         if (ntail_ == 0) {
-            length_ += 8;
             compress(v);
-        } else {
-            write(&v, 8);
+            return;
         }
+        const unsigned shift = 8 * ntail_;
+        compress(tail_ | (v << shift));
+        tail_ = v >> (64 - shift);
     }
     void write_i64(int64_t v) noexcept { write_u64(static_cast<uint64_t>(v)); }
     void write_f32(float v) noexcept { write_u32(std::bit_cast<uint32_t>(v)); }
@@ -167,6 +172,22 @@ private:
         v1_ = s.v1;
         v2_ = s.v2;
         v3_ = s.v3;
+    }
+
+    // `bytes` (1 to 4) little-endian bytes of `v`.
+    void write_small(uint64_t v, unsigned bytes) noexcept {
+        length_ += bytes;
+        const unsigned filled = ntail_ + bytes;
+        if (filled < 8) {
+            tail_ |= v << (8 * ntail_);
+            ntail_ = filled;
+            return;
+        }
+        // The word fills up: its first bytes complete the tail, the rest
+        // (none when it ends exactly) start the next one.
+        compress(tail_ | (v << (8 * ntail_)));
+        ntail_ = filled - 8;
+        tail_ = ntail_ == 0 ? 0 : v >> (8 * (bytes - ntail_));
     }
 
     State final_state() const noexcept {

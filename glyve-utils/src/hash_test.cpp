@@ -54,6 +54,39 @@ TEST(SipHash, WritersUseLittleEndianWidths) {
     EXPECT_EQ(a.finish128(), b.finish128());
 }
 
+// Flags and words mixed at every offset of the word: each fixed-width
+// writer must give the bytes `write` would.
+TEST(SipHash, WidthWritersAtEveryOffsetAgreeWithBytes) {
+    for (unsigned lead = 0; lead < 8; ++lead) {
+        Sip13Hasher128 words;
+        std::vector<unsigned char> bytes;
+        for (unsigned i = 0; i < lead; ++i) {
+            words.write_u8(static_cast<uint8_t>(0xa0 + i));
+            bytes.push_back(static_cast<unsigned char>(0xa0 + i));
+        }
+        const auto push = [&](uint64_t v, unsigned width) {
+            for (unsigned b = 0; b < width; ++b) bytes.push_back(static_cast<unsigned char>(v >> (8 * b)));
+        };
+        words.write_u64(0x8877665544332211ULL);
+        push(0x8877665544332211ULL, 8);
+        words.write_u32(0xddccbbaaU);
+        push(0xddccbbaaU, 4);
+        words.write_u16(0xeeff);
+        push(0xeeff, 2);
+        words.write_bool(true);
+        push(1, 1);
+        words.write_u64(0xfedcba9876543210ULL);
+        push(0xfedcba9876543210ULL, 8);
+        for (unsigned i = 0; i < 9; ++i) {
+            words.write_u8(static_cast<uint8_t>(i));
+            push(i, 1);
+        }
+        Sip13Hasher128 whole;
+        whole.write(bytes.data(), bytes.size());
+        EXPECT_EQ(words.finish128(), whole.finish128()) << lead;
+    }
+}
+
 TEST(HashSlot128, ZeroMeansNotComputed) {
     HashSlot128 slot;
     EXPECT_FALSE(slot.get());
