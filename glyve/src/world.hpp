@@ -89,11 +89,11 @@ inline Hash128 world_file_answer_hash(const BytesResult& result) {
     }
     return h.finish128();
 }
+// The font's own digest stands for it: every memoised layout that shaped
+// text asks again for its fonts on a hit, so no digest is made of it anew.
 inline Hash128 world_font_answer_hash(const std::optional<Font>& font) noexcept {
-    Sip13Hasher128 h;
-    h.write_u64(font ? 1 : 0);
-    if (font) h.write_hash128(font->hash128());
-    return h.finish128();
+    if (!font) return Hash128{0x6e6f20666f6e7421ULL, 0}; // "no font!"
+    return font->hash128();
 }
 inline Hash128 world_today_answer_hash(const std::optional<Datetime>& today) {
     Sip13Hasher128 h;

@@ -6,12 +6,6 @@ namespace glyve {
 
 namespace {
 
-Hash128 bool_answer_hash(bool b) noexcept {
-    Sip13Hasher128 h;
-    h.write_bool(b);
-    return h.finish128();
-}
-
 Diagnostics depth_error(Span span, std::string_view message, std::initializer_list<std::string_view> hints) {
     SourceDiagnostic d = SourceDiagnostic::error(span, Str(message));
     for (std::string_view hint : hints) diag_add_hint(d, Str(hint));
@@ -19,6 +13,17 @@ Diagnostics depth_error(Span span, std::string_view message, std::initializer_li
 }
 
 } // namespace
+
+Hash128 route_answer_hash(bool answer) noexcept {
+    static const auto digest = [](bool b) {
+        Sip13Hasher128 h;
+        h.write_bool(b);
+        return h.finish128();
+    };
+    static const Hash128 yes = digest(true);
+    static const Hash128 no = digest(false);
+    return answer ? yes : no;
+}
 
 bool Route::check_cycle(FileId id) const {
     if (file_ && *file_ == id) return true;
@@ -43,13 +48,13 @@ bool Route::check_depth(std::size_t limit) const {
 
 bool route_check_cycle(Tracked<Route> route, FileId id) {
     const bool answer = route->check_cycle(id);
-    if (route.recording()) memo::record(route, memo::Slot::Route, 0, id, bool_answer_hash(answer));
+    if (route.recording()) memo::record(route, memo::Slot::Route, 0, id, route_answer_hash(answer));
     return answer;
 }
 
 bool route_check_depth(Tracked<Route> route, std::size_t limit) {
     const bool answer = route->check_depth(limit);
-    if (route.recording()) memo::record(route, memo::Slot::Route, 1, uint64_t{limit}, bool_answer_hash(answer));
+    if (route.recording()) memo::record(route, memo::Slot::Route, 1, uint64_t{limit}, route_answer_hash(answer));
     return answer;
 }
 

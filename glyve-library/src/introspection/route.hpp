@@ -85,6 +85,10 @@ inline Tracked<Route> route_track(const Route& route) noexcept {
 }
 
 // Through a handle (recorded).
+// The recorded answer of both checks. Every memoised layout re-asks the
+// depth check on a hit, so the two digests are worked out once.
+Hash128 route_answer_hash(bool answer) noexcept;
+
 bool route_check_cycle(Tracked<Route> route, FileId id);
 bool route_check_depth(Tracked<Route> route, std::size_t limit);
 
