@@ -95,10 +95,67 @@ bool Recording::insert_identity(Hash128 id) {
     }
 }
 
+namespace {
+
+// Sharded like the caches: entries are kept by every layout thread.
+struct alignas(64) ReadListShard {
+    std::mutex mutex;
+    std::unordered_map<Hash128, IntrusivePtr<const SharedReads>, Hash128Hasher> lists;
+};
+constexpr std::size_t kReadListShards = 16;
+
+std::array<ReadListShard, kReadListShards>& read_list_shards() {
+    static auto* shards = new std::array<ReadListShard, kReadListShards>;
+    return *shards;
+}
+
+IntrusivePtr<const SharedReads> shared_reads_of(std::vector<ReadCall>&& calls) {
+    // The identity covers slot, operation and argument; with the answer it
+    // is the read.
+    Sip13Hasher128 h;
+    h.write_len(calls.size());
+    for (const ReadCall& c : calls) {
+        h.write_hash128(c.identity);
+        h.write_hash128(c.answer);
+    }
+    const Hash128 key = h.finish128();
+    ReadListShard& shard = read_list_shards()[key.hi >> 60];
+    std::lock_guard lock(shard.mutex);
+    IntrusivePtr<const SharedReads>& slot = shard.lists[key];
+    if (!slot) {
+        auto fresh = make_counted<SharedReads>();
+        fresh->calls = std::move(calls);
+        slot = std::move(fresh);
+    }
+    return slot;
+}
+
+// Drops the lists no kept recording holds any longer.
+void sweep_read_lists() {
+    for (ReadListShard& shard : read_list_shards()) {
+        std::lock_guard lock(shard.mutex);
+        std::erase_if(shard.lists, [](const auto& kv) { return kv.second->is_unique(); });
+    }
+}
+
+} // namespace
+
+void Recording::seal() {
+    std::lock_guard lock(mutex_);
+    if (shared_ || reads_.empty()) return;
+    shared_ = shared_reads_of(std::move(reads_));
+    reads_ = {};
+    ids_ = {};
+}
+
 void Recording::record_read(const ReadCall& call) {
     bool fresh;
     {
         std::lock_guard lock(mutex_);
+        if (shared_) {
+            reads_ = shared_->calls;
+            shared_ = nullptr;
+        }
         fresh = insert_identity(call.identity);
         // Most recordings keep a handful of reads: one block for them, not
         // a reallocation at every doubling. Four stay within the sizes the
@@ -122,7 +179,7 @@ void Recording::record_sink(const SinkCall& call) {
 
 std::size_t Recording::read_count() const {
     std::lock_guard lock(mutex_);
-    return reads_.size();
+    return shared_ ? shared_->calls.size() : reads_.size();
 }
 
 std::size_t Recording::weight() const noexcept {
@@ -206,10 +263,8 @@ Hash128 traced_call_answer(const Traced& traced, const ReadCall& call) {
 }
 
 Hash128 route_call_answer(const Route& route, const ReadCall& call) {
-    Sip13Hasher128 h;
-    if (call.op == 0) h.write_bool(route.check_cycle(std::get<FileId>(call.arg)));
-    else h.write_bool(route.check_depth(static_cast<std::size_t>(std::get<uint64_t>(call.arg))));
-    return h.finish128();
+    if (call.op == 0) return route_answer_hash(route.check_cycle(std::get<FileId>(call.arg)));
+    return route_answer_hash(route.check_depth(static_cast<std::size_t>(std::get<uint64_t>(call.arg))));
 }
 
 Hash128 context_call_answer(const Context& context, const ReadCall& call) {
@@ -388,12 +443,14 @@ void end_compile() {
     Registry& reg = registry();
     std::lock_guard lock(reg.mutex);
     for (CacheBase* cache : reg.caches) g_weight.fetch_sub(cache->evict_older(epoch, max_age), std::memory_order_relaxed);
+    sweep_read_lists();
 }
 
 void clear() {
     Registry& reg = registry();
     std::lock_guard lock(reg.mutex);
     for (CacheBase* cache : reg.caches) g_weight.fetch_sub(cache->clear(), std::memory_order_relaxed);
+    sweep_read_lists();
 }
 
 std::vector<CacheStats> cache_stats() {

@@ -138,6 +138,13 @@ struct SinkCall {
 // zero bytes.
 Hash128 empty_answer_hash() noexcept;
 
+// The reads of kept recordings, one list for each distinct sequence: the
+// layouts of a long table's cells all ask the same few questions, and one
+// list of them stays in cache on every hit where thousands of copies do not.
+struct SharedReads final : Counted {
+    std::vector<ReadCall> calls;
+};
+
 class Recording {
 public:
     using Parents = std::array<Recording*, kSlots>;
@@ -156,7 +163,13 @@ public:
     Recording* parent(Slot slot) const noexcept { return parents_[static_cast<std::size_t>(slot)]; }
 
     // Read once the computation is over (or under no concurrent writer).
-    std::span<const ReadCall> reads() const noexcept { return reads_; }
+    std::span<const ReadCall> reads() const noexcept {
+        if (shared_) return shared_->calls;
+        return reads_;
+    }
+    // Once the computation is over: the reads move to the shared list of
+    // their sequence. A read recorded afterwards takes them back.
+    void seal();
     std::span<const SinkCall> sink_calls() const noexcept { return sinks_; }
     std::size_t read_count() const;
     // Estimated bytes held.
@@ -168,6 +181,7 @@ private:
     mutable std::mutex mutex_;
     Parents parents_{};
     std::vector<ReadCall> reads_;
+    IntrusivePtr<const SharedReads> shared_;
     std::vector<SinkCall> sinks_;
     // Open-addressed set of the identities in `reads_` (zero = empty).
     std::vector<Hash128> ids_;
@@ -434,6 +448,7 @@ R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute, W&
     IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(handles.parents());
     R result = compute(handles.recording_into(&entry->recording));
     entry->result.emplace(result);
+    entry->recording.seal();
     entry->weight = detail::entry_weight(*entry, sizeof(R) + weigh(std::as_const(result)));
     detail::stamp_use(*entry);
     cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));

@@ -84,6 +84,34 @@ TEST_F(Memo, EqualCallsRunOnceUntilTheFileChanges) {
     EXPECT_EQ(g_len_runs, 3);
 }
 
+// Entries that read the same keep one list of reads; a recording read again
+// after sealing keeps its reads.
+TEST_F(Memo, EntriesThatReadTheSameShareTheirReads) {
+    const FileId id = world.set_file("/a.txt", "abc");
+    const auto recorded = [&](memo::Recording& r) {
+        Handles h = handles();
+        (void)read_file(h.recording_into(&r).world, id);
+        r.seal();
+    };
+    memo::Recording a, b;
+    recorded(a);
+    recorded(b);
+    ASSERT_EQ(a.reads().size(), 1u);
+    EXPECT_EQ(a.reads().data(), b.reads().data());
+
+    const FileId other = world.set_file("/b.txt", "xy");
+    (void)read_file(handles().recording_into(&b).world, other);
+    EXPECT_EQ(b.reads().size(), 2u);
+    EXPECT_EQ(a.reads().size(), 1u);
+    b.seal();
+    EXPECT_NE(a.reads().data(), b.reads().data());
+
+    const memo::ReadCall* shared = a.reads().data();
+    memo::Recording c;
+    recorded(c);
+    EXPECT_EQ(c.reads().data(), shared);
+}
+
 // Warns and delays an error, then reads a file: the inner function.
 int g_inner_runs = 0, g_outer_runs = 0;
 std::size_t inner(const Handles& h, FileId id) {
