@@ -69,7 +69,8 @@ SourceResult<AutoColumns> measure_auto_columns(GridLayouter& g, Engine& engine, 
             const Regions one = Regions::one(Size{available, height}, Axes<bool>{false, false});
             const Fragment fragment = TRY(grid_layout_cell(*cell, engine, g.cell_locator(parent->x, parent->y, 0),
                                                            g.styles, one, false, g.layout_body,
-                                                           g.cell_tag_key(parent->x, parent->y, false)));
+                                                           g.cell_tag_key(parent->x, parent->y, false),
+                                                           g.cell_body_locator(parent->x, parent->y, 0)));
             if (fragment.size() != 1) glyve_fault("a measured grid cell gave other than one frame");
             w = abs_max(w, abs_sub(fragment[0].size.width, covered));
         }

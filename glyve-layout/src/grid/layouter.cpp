@@ -57,6 +57,7 @@ GridLayouter grid_layouter_new(const CellGrid& grid, const Regions& regions, con
     SplitLocator split(locator);
     g.locators.resize(grid.entries.size());
     g.tag_keys.resize(grid.entries.size());
+    g.body_locators.resize(grid.entries.size());
     for (std::size_t y = 0; y < grid.rows.size(); ++y) {
         for (std::size_t x = 0; x < grid.cols.size(); ++x) {
             const Cell* cell = cell_grid_cell(grid, x, y);
@@ -86,6 +87,13 @@ Hash128* GridLayouter::cell_tag_key(std::size_t x, std::size_t y, bool repeated)
     const std::size_t index = slot_index(*grid, x, y);
     if (index >= tag_keys.size()) glyve_fault("grid cell outside the slots");
     return &tag_keys[index][repeated ? 1 : 0];
+}
+
+std::optional<Locator>* GridLayouter::cell_body_locator(std::size_t x, std::size_t y, std::size_t disambiguator) {
+    if (disambiguator != 0) return nullptr;
+    const std::size_t index = slot_index(*grid, x, y);
+    if (index >= body_locators.size()) glyve_fault("grid cell outside the slots");
+    return &body_locators[index];
 }
 
 void GridLayouter::flush_orphans() {
@@ -167,7 +175,7 @@ std::optional<Content> tag_element_of(const Content& body, bool repeated) {
 
 SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const Locator& locator, StyleChain styles,
                                         const Regions& regions, bool repeated, FlowFragmentFn layout_body,
-                                        Hash128* tag_key) {
+                                        Hash128* tag_key, std::optional<Locator>* body_locator) {
     SplitLocator split(locator);
     std::optional<Content> tag_elem = tag_element_of(cell.body, repeated);
     Location location;
@@ -184,7 +192,10 @@ SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const 
         header.location_present = 1;
         header.location = location;
     }
-    Locator child = split.child(child_span_key(cell.body.span()));
+    // The body's key differs from the tag copy's, so its locator does not
+    // depend on the location taken above.
+    Locator child = body_locator && *body_locator ? **body_locator : split.child(child_span_key(cell.body.span()));
+    if (body_locator && !*body_locator) *body_locator = child;
     Fragment fragment = TRY(layout_body(engine, cell.body, child, styles, regions));
     if (!tag_elem || fragment.empty()) return fragment;
 

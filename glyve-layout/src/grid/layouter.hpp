@@ -98,6 +98,9 @@ struct GridLayouter {
     // indexed like the slots and filled on first use: a cell is measured and
     // laid out several times, and its copy's hash never changes.
     std::vector<std::array<Hash128, 2>> tag_keys;
+    // The bodies' locators under the cells' own (without disambiguator),
+    // indexed like the slots and filled on first use, for the same reason.
+    std::vector<std::optional<Locator>> body_locators;
     std::vector<Abs> rcols;
     Abs width;
     bool is_rtl = false;
@@ -142,6 +145,9 @@ struct GridLayouter {
     void flush_orphans();
     Locator cell_locator(std::size_t x, std::size_t y, std::size_t disambiguator) const;
     Hash128* cell_tag_key(std::size_t x, std::size_t y, bool repeated);
+    // The slot keeping the body's locator for `cell_locator(x, y,
+    // disambiguator)`; none with a disambiguator (a rowspan's later piece).
+    std::optional<Locator>* cell_body_locator(std::size_t x, std::size_t y, std::size_t disambiguator);
     void push_finished_region(Frame frame, std::vector<PlacedRow> rows, RegionHeaderInfo info);
 
     // --- columns (columns.cpp)
@@ -260,9 +266,10 @@ SourceResult<Fragment> grid_layouter_layout(GridLayouter layouter, Engine& engin
 // fragment its start and end tags (both at the front of the first frame,
 // every frame marked with the cell's location as parent, when there are
 // several frames). `tag_key`, when given, keeps the copy's data hash from
-// call to call (zero until the first).
+// call to call (zero until the first), and `body_locator` the body's
+// locator under `locator` (empty until the first).
 SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const Locator& locator, StyleChain styles,
                                         const Regions& regions, bool repeated, FlowFragmentFn layout_body,
-                                        Hash128* tag_key = nullptr);
+                                        Hash128* tag_key = nullptr, std::optional<Locator>* body_locator = nullptr);
 
 } // namespace glyve

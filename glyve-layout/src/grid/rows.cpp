@@ -131,7 +131,8 @@ SourceResult<Frame> GridLayouter::layout_single_row(Engine& engine, std::size_t 
             if (auto_full) one.full = regions.full;
             Fragment fragment = TRY(grid_layout_cell(*cell, engine, cell_locator(x, y, disambiguator), styles, one,
                                                      row_state.is_being_repeated, layout_body,
-                                                     cell_tag_key(x, y, row_state.is_being_repeated)));
+                                                     cell_tag_key(x, y, row_state.is_being_repeated),
+                                                     cell_body_locator(x, y, disambiguator)));
             if (fragment.size() != 1) glyve_fault("a grid cell in one region gave other than one frame");
             items += frame_items(fragment[0]).size();
             cells.emplace_back(Point{horizontal_position(dx, w), Abs::zero()}, std::move(fragment[0]));
@@ -174,7 +175,8 @@ SourceResult<std::monostate> GridLayouter::layout_multi_row(Engine& engine, std:
                                  Axes<bool>{true, true}};
             Fragment fragment = TRY(grid_layout_cell(*cell, engine, cell_locator(x, y, disambiguator), styles,
                                                      pieces, row_state.is_being_repeated, layout_body,
-                                                     cell_tag_key(x, y, row_state.is_being_repeated)));
+                                                     cell_tag_key(x, y, row_state.is_being_repeated),
+                                                     cell_body_locator(x, y, disambiguator)));
             const Point pos{horizontal_position(dx, w), Abs::zero()};
             for (std::size_t k = 0; k < fragment.size() && k < frames.size(); ++k) {
                 frame_push_frame(frames[k], pos, std::move(fragment[k]));
@@ -231,7 +233,8 @@ SourceResult<std::optional<std::vector<Abs>>> GridLayouter::measure_auto_row(Eng
         }
         const Fragment fragment = TRY(grid_layout_cell(*cell, engine, cell_locator(x, y, disambiguator), styles,
                                                        cell_regions, row_state.is_being_repeated, layout_body,
-                                                       cell_tag_key(x, y, row_state.is_being_repeated)));
+                                                       cell_tag_key(x, y, row_state.is_being_repeated),
+                                                       cell_body_locator(x, y, disambiguator)));
         if (can_skip && breakable && fragment.size() > 1 && frame_holds_only_tags(fragment[0])) {
             for (std::size_t k = 1; k < fragment.size(); ++k) {
                 if (!frame_holds_only_tags(fragment[k])) return std::optional<std::vector<Abs>>();

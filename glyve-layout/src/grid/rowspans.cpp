@@ -162,7 +162,8 @@ SourceResult<std::monostate> GridLayouter::layout_rowspan(const PendingRowspan& 
     }
     Fragment fragment = TRY(grid_layout_cell(*cell, engine, cell_locator(rowspan.x, rowspan.y, rowspan.disambiguator),
                                              styles, pieces, rowspan.is_being_repeated, layout_body,
-                                             cell_tag_key(rowspan.x, rowspan.y, rowspan.is_being_repeated)));
+                                             cell_tag_key(rowspan.x, rowspan.y, rowspan.is_being_repeated),
+                                             cell_body_locator(rowspan.x, rowspan.y, rowspan.disambiguator)));
 
     // Later pieces start below the region's repeated header.
     std::size_t region = rowspan.first_region;
@@ -268,7 +269,8 @@ SourceResult<std::optional<std::vector<Abs>>> GridLayouter::measure_rowspan(
     }
     const Fragment fragment = TRY(grid_layout_cell(cell, engine, cell_locator(at.x, at.y, disambiguator), styles,
                                                    cell_regions, row_state.is_being_repeated, layout_body,
-                                                   cell_tag_key(at.x, at.y, row_state.is_being_repeated)));
+                                                   cell_tag_key(at.x, at.y, row_state.is_being_repeated),
+                                                   cell_body_locator(at.x, at.y, disambiguator)));
     if (can_skip && breakable && skip < fragment.size() && frame_holds_only_tags(fragment[skip])) {
         for (std::size_t k = skip + 1; k < fragment.size(); ++k) {
             if (!frame_holds_only_tags(fragment[k])) return Heights();
