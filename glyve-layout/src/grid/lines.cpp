@@ -144,6 +144,10 @@ void GridLayouter::render_lines_and_fills() {
     const std::size_t nrows = g.rows.size();
     if (ncols == 0) return;
     const std::size_t step = g.has_gutter ? 2 : 1;
+    const auto no_lines = [](const std::vector<std::vector<Line>>& lists) {
+        return std::all_of(lists.begin(), lists.end(), [](const std::vector<Line>& l) { return l.empty(); });
+    };
+    if (!g.cells_paint && no_lines(g.vlines) && no_lines(g.hlines)) return;
 
     // The cell covering a position, when it starts there or before.
     const auto covering = [&](std::size_t x, std::size_t y) -> const Cell* {

@@ -318,6 +318,13 @@ CellGridRef cell_grid_new(CellGridParts parts) {
     g.cols = grid_tracks(parts.columns, c, g.has_gutter, parts.column_gutter);
     g.rows = grid_tracks(parts.rows, r, g.has_gutter, parts.row_gutter);
     g.entries = std::move(parts.entries);
+    g.cells_paint = std::any_of(g.entries.begin(), g.entries.end(), [](const GridSlot& slot) {
+        const Cell* cell = std::get_if<Cell>(&slot);
+        if (!cell) return false;
+        const AbsStrokeSides& s = cell->stroke;
+        return cell->fill.has_value() || s.left.has_value() || s.top.has_value() || s.right.has_value() ||
+               s.bottom.has_value();
+    });
     g.vlines = std::move(parts.vlines);
     g.hlines = std::move(parts.hlines);
     g.headers = std::move(parts.headers);

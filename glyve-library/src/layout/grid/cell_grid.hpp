@@ -127,6 +127,9 @@ struct CellGrid final : Counted {
     std::vector<Repeatable<Header>> headers;
     std::optional<Repeatable<Footer>> footer;
     bool has_gutter = false;
+    // Whether a cell has a fill or a stroked side: without one, and without
+    // lines, the layouter draws nothing over the cells.
+    bool cells_paint = false;
     HashSlot128 hash_slot;
 };
 
