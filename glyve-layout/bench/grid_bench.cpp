@@ -134,10 +134,11 @@ void flow_figures(int repeats) {
 
 VELMO_BENCH_PROGRAM(grid_bench) {
     const int repeats = argc > 1 ? std::atoi(argv[1]) : 10;
-    // `grid_bench N flow` times only the table through the flow, for profiles.
-    const bool flow_only = argc > 2 && std::string(argv[2]) == "flow";
-    if (!flow_only) stand_in_figures(repeats);
-    flow_figures(repeats);
+    // `grid_bench N flow` times only the table through the flow, and
+    // `grid_bench N stand-in` only the stand-in tables, for profiles.
+    const std::string only = argc > 2 ? argv[2] : "";
+    if (only != "flow") stand_in_figures(repeats);
+    if (only != "stand-in") flow_figures(repeats);
     return 0;
 }
 
