@@ -38,10 +38,13 @@ bool Route::check_depth(std::size_t limit) const {
     // A root has nothing further out: its own depth decides.
     if (!has_outer()) return depth_ <= limit;
     if (limit < depth_) return false;
-    const bool ok = route_check_depth(outer_, limit - depth_);
-    if (ok && limit < bound) {
+    // A yes bounds the outer part by what it was asked, so the same check
+    // is answered here from now on.
+    const std::size_t outer_limit = limit - depth_;
+    const bool ok = route_check_depth(outer_, outer_limit);
+    if (ok && outer_limit < bound) {
         std::size_t expected = bound;
-        depth_bound_.compare_exchange_strong(expected, limit, std::memory_order_relaxed);
+        depth_bound_.compare_exchange_strong(expected, outer_limit, std::memory_order_relaxed);
     }
     return ok;
 }

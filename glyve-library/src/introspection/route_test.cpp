@@ -98,12 +98,13 @@ TEST(Route, DepthBoundSparesTheWalk) {
     Route seg = route_extend(Tracked<Route>(chain.last(), &rec));
     EXPECT_TRUE(route_check_depth(route_track(seg), 40));
     EXPECT_EQ(rec.read_count(), 1u);
-    EXPECT_EQ(seg.depth_bound(), 40u);
+    EXPECT_EQ(seg.depth_bound(), 39u); // the outer part was asked for 40 - 1
 
     // The outer route grows past any limit: a check that still walked out
     // would now fail.
     for (int i = 0; i < 100; ++i) route_enter(chain.last());
-    EXPECT_TRUE(route_check_depth(route_track(seg), 41)); // depth 1 + bound 40
+    EXPECT_TRUE(route_check_depth(route_track(seg), 40)); // the same check again: depth 1 + bound 39
+    EXPECT_TRUE(route_check_depth(route_track(seg), 41));
     Route zero = route_unnested(Tracked<Route>(chain.last(), &rec));
     EXPECT_FALSE(route_check_depth(route_track(zero), 40)); // a fresh segment knows nothing
     route_leave(seg); // depth 0 now: asked itself, it answers by its bound
