@@ -592,6 +592,69 @@ std::size_t CacheBase::reconsider_probe(Bucket& bucket, const EntryList& list, c
     return dropped;
 }
 
+CacheBase::Bucket* CacheBase::BucketMap::find(Hash128 key) const noexcept {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = home(key);; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (!s.bucket) return nullptr;
+        if (s.key == key) return s.bucket.get();
+    }
+}
+
+std::pair<CacheBase::Bucket*, bool> CacheBase::BucketMap::insert(Hash128 key, std::unique_ptr<Bucket>& fresh) {
+    if (Bucket* there = find(key)) return {there, false};
+    // At most half full, so that a probe ends soon at a free slot.
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(key);
+    while (slots_[i].bucket) i = (i + 1) & mask;
+    slots_[i].key = key;
+    slots_[i].bucket = std::move(fresh);
+    ++size_;
+    return {slots_[i].bucket.get(), true};
+}
+
+void CacheBase::BucketMap::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_ = std::vector<Slot>(std::max<std::size_t>(64, old.size() * 2));
+    const std::size_t mask = slots_.size() - 1;
+    for (Slot& s : old) {
+        if (!s.bucket) continue;
+        std::size_t i = home(s.key);
+        while (slots_[i].bucket) i = (i + 1) & mask;
+        slots_[i] = std::move(s);
+    }
+}
+
+void CacheBase::BucketMap::erase(Hash128 key) noexcept {
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = home(key);
+    while (true) {
+        if (!slots_[i].bucket) return;
+        if (slots_[i].key == key) break;
+        i = (i + 1) & mask;
+    }
+    slots_[i].bucket.reset();
+    --size_;
+    // Later keys of the run move back into the gap when their home is at
+    // or before it, so that no probe stops early at the freed slot.
+    for (std::size_t j = (i + 1) & mask; slots_[j].bucket; j = (j + 1) & mask) {
+        const std::size_t h = home(slots_[j].key);
+        const bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+        if (between) continue;
+        slots_[i] = std::move(slots_[j]);
+        i = j;
+    }
+}
+
+void CacheBase::BucketMap::clear() noexcept {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    size_ = 0;
+}
+
 IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handles) {
     // References are taken under the read lock and checked outside it: a
     // surface may take its time to answer, or run other memoised code, and
@@ -602,9 +665,9 @@ IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handle
     Shard& shard = shard_of(key);
     {
         std::shared_lock lock(shard.mutex);
-        auto it = shard.map.find(key);
-        if (it == shard.map.end()) return {};
-        const Bucket& bucket = it->second;
+        const Bucket* found = shard.map.find(key);
+        if (!found) return {};
+        const Bucket& bucket = *found;
         if (!bucket.unread.empty()) return bucket.unread.front();
         for (const IntrusivePtr<EntryBase>& e : bucket.loose) {
             if (loose_count == loose.size()) break;
@@ -625,10 +688,10 @@ IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handle
             std::size_t alike_count = 0;
             {
                 std::shared_lock lock(shard.mutex);
-                auto it = shard.map.find(key);
-                if (it != shard.map.end() && it->second.probe.get() == probe.get()) {
-                    auto found = it->second.by_answer.find(*answer);
-                    if (found != it->second.by_answer.end()) {
+                const Bucket* bucket = shard.map.find(key);
+                if (bucket && bucket->probe.get() == probe.get()) {
+                    auto found = bucket->by_answer.find(*answer);
+                    if (found != bucket->by_answer.end()) {
                         for (const IntrusivePtr<EntryBase>& e : found->second) {
                             if (alike_count == alike.size()) break;
                             alike[alike_count++] = e;
@@ -649,26 +712,20 @@ void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
     // before the lock is taken, so that the other threads of the shard do
     // not wait on the allocations. Under no probe an entry goes to `unread`
     // or `loose` (`list_for`).
-    std::unordered_map<Hash128, Bucket, Hash128Hasher> staged;
-    {
-        Bucket fresh;
-        (entry->recording.reads().empty() ? fresh.unread : fresh.loose).push_back(entry);
-        staged.emplace(key, std::move(fresh));
-    }
-    // A node the key already had is freed once the lock is given up.
-    decltype(staged)::node_type unused;
+    // A bucket the key already had is freed once the lock is given up.
+    auto fresh = std::make_unique<Bucket>();
+    (entry->recording.reads().empty() ? fresh->unread : fresh->loose).push_back(entry);
     {
         Shard& shard = shard_of(key);
         std::unique_lock lock(shard.mutex);
-        auto placed = shard.map.insert(staged.extract(key));
-        if (placed.inserted) {
+        auto [placed, inserted] = shard.map.insert(key, fresh);
+        if (inserted) {
             lock.unlock();
             g_weight.fetch_add(weight, std::memory_order_relaxed);
             enforce_budget();
             return;
         }
-        unused = std::move(placed.node);
-        Bucket& bucket = placed.position->second;
+        Bucket& bucket = *placed;
         if (!entry->recording.reads().empty()) {
             const EntryList& to = list_for(bucket, *entry);
             if (to.size() >= kEntriesPerAnswer) {
@@ -723,12 +780,12 @@ Stats CacheBase::stats() const {
     s.failed_validations = failed_.load(std::memory_order_relaxed);
     for (const Shard& shard : shards_) {
         std::shared_lock lock(shard.mutex);
-        for (const auto& [key, bucket] : shard.map) {
+        shard.map.each([&](Hash128, const Bucket& bucket) {
             each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
                 ++s.entries;
                 s.weight += e->weight;
             });
-        }
+        });
     }
     return s;
 }
@@ -737,13 +794,12 @@ std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age) {
     std::size_t freed = 0, removed = 0;
     for (Shard& shard : shards_) {
         std::unique_lock lock(shard.mutex);
-        for (auto it = shard.map.begin(); it != shard.map.end();) {
+        shard.map.each_pruned([&](Bucket& bucket) {
             freed += prune(
-                it->second,
+                bucket,
                 [&](const EntryBase& e) { return epoch - e.last_epoch.load(std::memory_order_relaxed) > max_age; },
                 removed);
-            it = it->second.empty() ? shard.map.erase(it) : std::next(it);
-        }
+        });
     }
     if (removed) note_removal();
     return freed;
@@ -752,9 +808,9 @@ std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age) {
 std::size_t CacheBase::evict_entry(Hash128 key, const EntryBase* entry) {
     Shard& shard = shard_of(key);
     std::unique_lock lock(shard.mutex);
-    auto it = shard.map.find(key);
-    if (it == shard.map.end()) return 0;
-    Bucket& bucket = it->second;
+    Bucket* held = shard.map.find(key);
+    if (!held) return 0;
+    Bucket& bucket = *held;
     // The entry's own log says which list holds it, without a walk over a
     // key that may hold thousands. The list itself may not be there.
     const std::span<const ReadCall> reads = entry->recording.reads();
@@ -776,7 +832,7 @@ std::size_t CacheBase::evict_entry(Hash128 key, const EntryBase* entry) {
     const std::size_t freed = (*found)->weight;
     list->erase(found);
     if (answer && list->empty()) bucket.by_answer.erase(*answer);
-    if (bucket.empty()) shard.map.erase(it);
+    if (bucket.empty()) shard.map.erase(key);
     note_removal();
     return freed;
 }
@@ -784,11 +840,11 @@ std::size_t CacheBase::evict_entry(Hash128 key, const EntryBase* entry) {
 void CacheBase::collect(std::vector<std::pair<uint64_t, std::pair<Hash128, IntrusivePtr<EntryBase>>>>& out) const {
     for (const Shard& shard : shards_) {
         std::shared_lock lock(shard.mutex);
-        for (const auto& [key, bucket] : shard.map) {
+        shard.map.each([&](Hash128 key, const Bucket& bucket) {
             each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
                 out.push_back({e->last_tick.load(std::memory_order_relaxed), {key, e}});
             });
-        }
+        });
     }
 }
 
@@ -796,9 +852,9 @@ std::size_t CacheBase::clear() {
     std::size_t freed = 0;
     for (Shard& shard : shards_) {
         std::unique_lock lock(shard.mutex);
-        for (const auto& [key, bucket] : shard.map) {
+        shard.map.each([&](Hash128, const Bucket& bucket) {
             each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) { freed += e->weight; });
-        }
+        });
         shard.map.clear();
     }
     note_removal();

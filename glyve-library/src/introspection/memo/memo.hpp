@@ -46,6 +46,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -178,11 +179,13 @@ public:
 private:
     bool insert_identity(Hash128 id);
 
-    mutable std::mutex mutex_;
-    Parents parents_{};
-    std::vector<ReadCall> reads_;
+    // What a hit reads comes first, so that it shares the entry's first
+    // cache line with the count and the use stamps.
     IntrusivePtr<const SharedReads> shared_;
     std::vector<SinkCall> sinks_;
+    std::vector<ReadCall> reads_;
+    mutable std::mutex mutex_;
+    Parents parents_{};
     // Open-addressed set of the identities in `reads_` (zero = empty).
     std::vector<Hash128> ids_;
 };
@@ -291,10 +294,10 @@ public:
     explicit EntryBase(const Recording::Parents& parents) noexcept : recording(parents) {}
     virtual ~EntryBase() = default;
 
-    Recording recording;
     std::atomic<uint64_t> last_epoch{0};
     std::atomic<uint64_t> last_tick{0};
     std::size_t weight = 0;
+    Recording recording;
 };
 
 template <class R>
@@ -323,9 +326,9 @@ public:
     bool with_first(Hash128 key, F&& fn) const {
         const Shard& shard = shard_of(key);
         std::shared_lock lock(shard.mutex);
-        auto it = shard.map.find(key);
-        if (it == shard.map.end() || it->second.unread.empty()) return false;
-        fn(*it->second.unread.front());
+        const Bucket* bucket = shard.map.find(key);
+        if (!bucket || bucket->unread.empty()) return false;
+        fn(*bucket->unread.front());
         return true;
     }
     void insert(Hash128 key, IntrusivePtr<EntryBase> entry);
@@ -384,6 +387,47 @@ private:
     // current one. The weight dropped.
     static std::size_t reconsider_probe(Bucket& bucket, const EntryList& list, const EntryBase& incoming);
 
+    // Keys to their buckets, open-addressed: a lookup reads the key where
+    // it lands. A node-based map reads the list node before the key's
+    // first, another key's, so every hit of a large cache missed the
+    // processor's caches twice before it reached its own entry.
+    class BucketMap {
+    public:
+        Bucket* find(Hash128 key) const noexcept;
+        // The bucket under `key`: `fresh` placed when there was none (then
+        // true), else the one there (`fresh` left as it was).
+        std::pair<Bucket*, bool> insert(Hash128 key, std::unique_ptr<Bucket>& fresh);
+        void erase(Hash128 key) noexcept;
+        void clear() noexcept;
+        template <class F>
+        void each(F&& fn) const {
+            for (const Slot& s : slots_) {
+                if (s.bucket) fn(s.key, *s.bucket);
+            }
+        }
+        // Calls `fn` on every bucket and drops those it leaves empty.
+        template <class F>
+        void each_pruned(F&& fn) {
+            std::vector<Hash128> emptied;
+            for (Slot& s : slots_) {
+                if (!s.bucket) continue;
+                fn(*s.bucket);
+                if (s.bucket->empty()) emptied.push_back(s.key);
+            }
+            for (Hash128 key : emptied) erase(key);
+        }
+
+    private:
+        struct Slot {
+            Hash128 key;
+            std::unique_ptr<Bucket> bucket; // null: free
+        };
+        std::size_t home(Hash128 key) const noexcept { return key.lo & (slots_.size() - 1); }
+        void grow();
+        std::vector<Slot> slots_;
+        std::size_t size_ = 0;
+    };
+
     // The keys are split over shards, each with its own lock: the layout
     // threads of one pass insert into the same cache at every paragraph,
     // and behind one lock they would take turns. A key lives in one shard,
@@ -391,7 +435,7 @@ private:
     struct alignas(64) Shard {
         mutable std::shared_mutex mutex;
         // All of it under `mutex`; the entries' recordings are fixed once kept.
-        std::unordered_map<Hash128, Bucket, Hash128Hasher> map;
+        BucketMap map;
     };
     static constexpr std::size_t kShards = 16;
     // The top bits of the key's high half: the maps hash the low half.

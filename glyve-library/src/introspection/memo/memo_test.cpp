@@ -406,6 +406,32 @@ TEST_F(Memo, KeysOfEveryShardAreKeptHitAndEvicted) {
     EXPECT_EQ(memo::stats().weight, 0u);
 }
 
+// Keys that all land on one place of one shard: dropping some of them
+// leaves every other findable, wherever it had to go.
+TEST_F(Memo, KeysOfOnePlaceStayFindableAsOthersGo) {
+    static memo::Cache<uint64_t> cache("test.one_place");
+    int runs = 0;
+    const auto call = [&](uint64_t n) {
+        return memo::memoized(cache, Hash128{0x40, n}, handles(), [&](const Handles&) {
+            ++runs;
+            return n;
+        });
+    };
+    // Those used in the second compile outlive the others by one.
+    memo::set_policy(memo::Policy{1, memo::Policy{}.budget});
+    for (uint64_t n = 0; n < 90; ++n) call(n);
+    EXPECT_EQ(runs, 90);
+    memo::end_compile();
+    for (uint64_t n = 1; n < 90; n += 3) call(n);
+    memo::end_compile();
+    EXPECT_EQ(cache.stats().entries, 30u);
+    runs = 0;
+    for (uint64_t n = 1; n < 90; n += 3) EXPECT_EQ(call(n), n);
+    EXPECT_EQ(runs, 0);
+    for (uint64_t n = 0; n < 90; n += 3) EXPECT_EQ(call(n), n);
+    EXPECT_EQ(runs, 30);
+}
+
 // Many threads on one cache, recording into one shared recording, while
 // other threads evict.
 std::size_t square_len(const Handles& h, FileId id, uint64_t n) {
