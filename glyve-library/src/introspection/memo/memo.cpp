@@ -75,6 +75,15 @@ Hash128 empty_answer_hash() noexcept {
 // Recordings
 
 bool Recording::insert_identity(Hash128 id) {
+    // Most recordings keep a few reads: those are looked for in the list
+    // itself, and the set is made only once the list grows longer.
+    constexpr std::size_t kListedReads = 8;
+    if (ids_.empty() && reads_.size() < kListedReads) {
+        for (const ReadCall& r : reads_) {
+            if (r.identity == id) return false;
+        }
+        return true;
+    }
     if ((reads_.size() + 1) * 2 > ids_.size()) {
         std::vector<Hash128> grown(std::max<std::size_t>(16, ids_.size() * 2));
         const std::size_t mask = grown.size() - 1;
