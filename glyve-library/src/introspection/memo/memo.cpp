@@ -192,7 +192,10 @@ std::size_t Recording::read_count() const {
 }
 
 std::size_t Recording::weight() const noexcept {
-    return sizeof(Recording) + reads_.capacity() * sizeof(ReadCall) + sinks_.capacity() * sizeof(SinkCall) +
+    // A shared list counts for every holder, as its own copy did: the
+    // budget keeps evicting as it did before lists were shared.
+    const std::size_t shared = shared_ ? shared_->calls.size() * sizeof(ReadCall) : 0;
+    return sizeof(Recording) + reads_.capacity() * sizeof(ReadCall) + shared + sinks_.capacity() * sizeof(SinkCall) +
            ids_.capacity() * sizeof(Hash128);
 }
 
