@@ -90,18 +90,13 @@ public:
     // The fixed widths go in as whole words: keys mix single bytes (flags)
     // with words, and after the first flag every word would otherwise be
     // taken apart byte by byte. The stream is the same as `write`'s.
-    void write_u8(uint8_t v) noexcept { write_small(v, 1); }
-    void write_u16(uint16_t v) noexcept { write_small(v, 2); }
-    void write_u32(uint32_t v) noexcept { write_small(v, 4); }
+    void write_u8(uint8_t v) noexcept { write_word(v, 1); }
+    void write_u16(uint16_t v) noexcept { write_word(v, 2); }
+    void write_u32(uint32_t v) noexcept { write_word(v, 4); }
     void write_u64(uint64_t v) noexcept {
+        if (ntail_ != 0) return write_word(v, 8);
         length_ += 8;
-        if (ntail_ == 0) {
-            compress(v);
-            return;
-        }
-        const unsigned shift = 8 * ntail_;
-        compress(tail_ | (v << shift));
-        tail_ = v >> (64 - shift);
+        compress(v);
     }
     void write_i64(int64_t v) noexcept { write_u64(static_cast<uint64_t>(v)); }
     void write_f32(float v) noexcept { write_u32(std::bit_cast<uint32_t>(v)); }
@@ -174,8 +169,8 @@ private:
         v3_ = s.v3;
     }
 
-    // `bytes` (1 to 4) little-endian bytes of `v`.
-    void write_small(uint64_t v, unsigned bytes) noexcept {
+    // `bytes` (1 to 8) little-endian bytes of `v`, nothing above them set.
+    void write_word(uint64_t v, unsigned bytes) noexcept {
         length_ += bytes;
         const unsigned filled = ntail_ + bytes;
         if (filled < 8) {
