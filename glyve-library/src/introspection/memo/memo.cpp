@@ -720,11 +720,11 @@ IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handle
 void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
     const std::size_t weight = entry->weight;
     std::size_t dropped = 0;
-    // Most keys are new: their node is made, with the entry in its list,
+    // Most keys are new: their bucket is made, with the entry in its list,
     // before the lock is taken, so that the other threads of the shard do
     // not wait on the allocations. Under no probe an entry goes to `unread`
-    // or `loose` (`list_for`).
-    // A bucket the key already had is freed once the lock is given up.
+    // or `loose` (`list_for`). When the key has a bucket already, the fresh
+    // one is freed once the lock is given up.
     auto fresh = std::make_unique<Bucket>();
     (entry->recording.reads().empty() ? fresh->unread : fresh->loose).push_back(entry);
     {
