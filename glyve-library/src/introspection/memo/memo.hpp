@@ -91,8 +91,29 @@ struct KeyNear {
     Hash128 key;
     Location anchor;
 };
-using CallArg = std::variant<std::monostate, Selector, Label, Location, FileId, uint64_t, std::optional<int64_t>,
-                             SelectorAt, KeyNear>;
+
+// An argument held apart, shared by the copies of its read. Few reads carry
+// a selector or a key: inline, a selector made every read of every
+// recording 248 bytes (64 without), and in a cold layout the fresh pages of
+// the read lists took a tenth of the time.
+template <class T>
+class HeldArg {
+public:
+    // Implicit, so that a T still converts to the argument.
+    HeldArg(T value) : box_(make_counted<const Box>(std::move(value))) {}
+    const T& operator*() const noexcept { return box_->value; }
+    const T* operator->() const noexcept { return &box_->value; }
+
+private:
+    struct Box : Counted {
+        explicit Box(T v) : value(std::move(v)) {}
+        T value;
+    };
+    IntrusivePtr<const Box> box_;
+};
+
+using CallArg = std::variant<std::monostate, HeldArg<Selector>, Label, Location, FileId, uint64_t,
+                             std::optional<int64_t>, HeldArg<SelectorAt>, HeldArg<KeyNear>>;
 
 struct ReadCall {
     Slot slot = Slot::World;
