@@ -44,6 +44,7 @@
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/cow_vec.hpp"
 #include "glyve-utils/src/hash.hpp"
+#include "glyve-utils/src/held.hpp"
 #include "glyve-utils/src/str.hpp"
 
 namespace glyve {
@@ -68,12 +69,14 @@ struct GroupParent {
     bool flag = false;
 };
 
+// The clip, the parent and the strokes below are held apart: they are rare
+// and large, and inline they made every item of every frame 216 bytes.
 struct GroupItem {
     Frame frame;
     Transform transform;
-    std::optional<Curve> clip;
+    HeldOptional<Curve> clip;
     std::optional<Label> label;
-    std::optional<GroupParent> parent;
+    HeldOptional<GroupParent> parent;
 };
 
 // One positioned glyph: its id, advances and offsets in ems (justification
@@ -100,7 +103,7 @@ struct TextItem {
     Font font;
     Abs size;
     Paint fill;
-    std::optional<FixedStroke> stroke;
+    HeldOptional<FixedStroke> stroke;
     Lang lang;
     std::optional<Region> region;
     Str text;
@@ -122,7 +125,7 @@ struct Shape {
     Geometry geometry;
     std::optional<Paint> fill;
     FillRule fill_rule = FillRule::NonZero;
-    std::optional<FixedStroke> stroke;
+    HeldOptional<FixedStroke> stroke;
     Span span = Span::detached();
 };
 

@@ -34,7 +34,7 @@ void hash_location(Location loc, Sip13Hasher128& h) noexcept {
 
 } // namespace
 
-// Every recording keeps a list of these (see HeldArg).
+// Every recording keeps a list of these (hence the held arguments).
 static_assert(sizeof(ReadCall) <= 64, "a read call within one cache line");
 
 Hash128 call_identity(Slot slot, uint8_t op, const CallArg& arg) {
@@ -44,7 +44,7 @@ Hash128 call_identity(Slot slot, uint8_t op, const CallArg& arg) {
     h.write_u64(arg.index());
     std::visit(Overloaded{
                    [](std::monostate) {},
-                   [&](const HeldArg<Selector>& s) { hash_selector(*s, h); },
+                   [&](const Held<Selector>& s) { hash_selector(*s, h); },
                    [&](Label l) { h.write_u64(l.raw()); },
                    [&](Location loc) { hash_location(loc, h); },
                    [&](FileId id) { h.write_u16(id.raw()); },
@@ -53,11 +53,11 @@ Hash128 call_identity(Slot slot, uint8_t op, const CallArg& arg) {
                        h.write_u64(n ? 1 : 0);
                        if (n) h.write_i64(*n);
                    },
-                   [&](const HeldArg<SelectorAt>& at) {
+                   [&](const Held<SelectorAt>& at) {
                        hash_selector(at->selector, h);
                        hash_location(at->location, h);
                    },
-                   [&](const HeldArg<KeyNear>& near) {
+                   [&](const Held<KeyNear>& near) {
                        h.write_hash128(near->key);
                        hash_location(near->anchor, h);
                    },
@@ -247,18 +247,18 @@ Hash128 world_call_answer(const World& world, const ReadCall& call) {
 Hash128 introspector_call_answer(const Introspector& i, const ReadCall& call) {
     const CallArg& a = call.arg;
     switch (call.op) {
-    case 0: return i.query_hash(*std::get<HeldArg<Selector>>(a));
-    case 1: return optional_element_answer_hash(i.query_first(*std::get<HeldArg<Selector>>(a)));
-    case 2: return element_or_error_answer_hash(i.query_unique(*std::get<HeldArg<Selector>>(a)));
+    case 0: return i.query_hash(*std::get<Held<Selector>>(a));
+    case 1: return optional_element_answer_hash(i.query_first(*std::get<Held<Selector>>(a)));
+    case 2: return element_or_error_answer_hash(i.query_unique(*std::get<Held<Selector>>(a)));
     case 3: return element_or_error_answer_hash(i.query_label(std::get<Label>(a)));
     case 4: return element_list_answer_hash(i.labelled());
     case 5: {
-        const SelectorAt& at = *std::get<HeldArg<SelectorAt>>(a);
+        const SelectorAt& at = *std::get<Held<SelectorAt>>(a);
         return count_answer_hash(i.query_before_index(at.selector, at.location));
     }
     case 6: return count_answer_hash(i.label_count(std::get<Label>(a)));
     case 7: {
-        const KeyNear& near = *std::get<HeldArg<KeyNear>>(a);
+        const KeyNear& near = *std::get<Held<KeyNear>>(a);
         return optional_location_answer_hash(i.resolve_keyed_near(near.key, near.anchor));
     }
     case 8: return optional_count_answer_hash(i.pages(std::get<Location>(a)));

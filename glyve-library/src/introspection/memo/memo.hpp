@@ -64,6 +64,7 @@
 #include "glyve-syntax/src/file_id.hpp"
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/hash.hpp"
+#include "glyve-utils/src/held.hpp"
 #include "glyve-utils/src/tracked.hpp"
 
 namespace glyve {
@@ -92,28 +93,11 @@ struct KeyNear {
     Location anchor;
 };
 
-// An argument held apart, shared by the copies of its read. Few reads carry
-// a selector or a key: inline, a selector made every read of every
-// recording 248 bytes (64 without), and in a cold layout the fresh pages of
-// the read lists took a tenth of the time.
-template <class T>
-class HeldArg {
-public:
-    // Implicit, so that a T still converts to the argument.
-    HeldArg(T value) : box_(make_counted<const Box>(std::move(value))) {}
-    const T& operator*() const noexcept { return box_->value; }
-    const T* operator->() const noexcept { return &box_->value; }
-
-private:
-    struct Box : Counted {
-        explicit Box(T v) : value(std::move(v)) {}
-        T value;
-    };
-    IntrusivePtr<const Box> box_;
-};
-
-using CallArg = std::variant<std::monostate, HeldArg<Selector>, Label, Location, FileId, uint64_t,
-                             std::optional<int64_t>, HeldArg<SelectorAt>, HeldArg<KeyNear>>;
+// Few reads carry a selector or a key: held inline, a selector made every
+// read of every recording 248 bytes (64 without), and in a cold layout the
+// fresh pages of the read lists took a tenth of the time.
+using CallArg = std::variant<std::monostate, Held<Selector>, Label, Location, FileId, uint64_t,
+                             std::optional<int64_t>, Held<SelectorAt>, Held<KeyNear>>;
 
 struct ReadCall {
     Slot slot = Slot::World;
