@@ -352,7 +352,7 @@ void collect_shapes(const Frame& frame, Point at, std::vector<std::string>& out)
                           to_pt(size->height));
             out.push_back(buf);
         } else if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
-            collect_shapes(group->frame, Point{abs_add(pos.x, group->transform.tx), abs_add(pos.y, group->transform.ty)},
+            collect_shapes(group->frame, Point{abs_add(pos.x, group->transform.get().tx), abs_add(pos.y, group->transform.get().ty)},
                            out);
         }
     }
@@ -625,7 +625,7 @@ void walk(const Frame& frame, Abs dx, Found& out) {
                 out.items.push_back(group->parent->flag ? "group@1" : "group@0");
                 out.parents.push_back(group->parent->location);
             }
-            walk(group->frame, abs_add(x, group->transform.tx), out);
+            walk(group->frame, abs_add(x, group->transform.get().tx), out);
         }
     }
 }
@@ -1150,7 +1150,7 @@ void text_xs(const Frame& frame, Abs dx, std::vector<double>& out) {
         const Abs x = abs_add(dx, item.first.x);
         if (std::holds_alternative<TextItem>(item.second)) out.push_back(to_pt(x));
         if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
-            text_xs(group->frame, abs_add(x, group->transform.tx), out);
+            text_xs(group->frame, abs_add(x, group->transform.get().tx), out);
         }
     }
 }

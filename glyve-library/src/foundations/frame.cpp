@@ -1,6 +1,7 @@
 #include "glyve-library/src/foundations/frame.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "glyve-library/src/foundations/debug.hpp"
@@ -204,6 +205,21 @@ Point frame_resize(Frame& frame, Size target, Axes<ResolvedAlignment> align) {
     frame.size = target;
     frame_translate(frame, offset);
     return offset;
+}
+
+// Only the exact identity goes without a box: a negative zero or any other
+// bits that compare equal keep their own, so hashes and dumps stay as the
+// transform was.
+GroupTransform& GroupTransform::operator=(const Transform& t) {
+    static constexpr Transform kIdentity = Transform::identity();
+    if (std::memcmp(&t, &kIdentity, sizeof(Transform)) == 0) held_.reset();
+    else held_ = t;
+    return *this;
+}
+
+const Transform& GroupTransform::get() const noexcept {
+    static constexpr Transform kIdentity = Transform::identity();
+    return held_ ? *held_ : kIdentity;
 }
 
 // ---------------------------------------------------------------------------

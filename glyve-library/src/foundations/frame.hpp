@@ -69,11 +69,29 @@ struct GroupParent {
     bool flag = false;
 };
 
-// The clip, the parent and the strokes below are held apart: they are rare
-// and large, and inline they made every item of every frame 216 bytes.
+// A group's transform: held apart unless it is the identity, which most
+// groups have (they only place a frame). Reads as a `const Transform&`.
+class GroupTransform {
+public:
+    GroupTransform() noexcept = default;
+    GroupTransform(const Transform& t) { *this = t; } // implicit, as the Transform it stands for
+    GroupTransform& operator=(const Transform& t);
+
+    const Transform& get() const noexcept;
+    operator const Transform&() const noexcept { return get(); }
+    bool is_identity() const noexcept { return !held_; }
+    void hash(Sip13Hasher128& h) const noexcept { get().hash(h); }
+
+private:
+    HeldOptional<Transform> held_;
+};
+
+// The transform, the clip, the parent and the strokes below are held apart:
+// they are rare and large, and inline they made every item of every frame
+// 216 bytes.
 struct GroupItem {
     Frame frame;
-    Transform transform;
+    GroupTransform transform;
     HeldOptional<Curve> clip;
     std::optional<Label> label;
     HeldOptional<GroupParent> parent;

@@ -167,6 +167,21 @@ TEST(Frames, Wrapping) {
     EXPECT_EQ(frame_items(inner.frame).size(), 2u);
 }
 
+TEST(Frames, AGroupKeepsItsTransformBitForBit) {
+    GroupTransform identity = Transform::identity();
+    EXPECT_TRUE(identity.is_identity());
+    EXPECT_EQ(identity.get(), Transform::identity());
+    // Equal to the identity, yet other bits: kept as they are, so the
+    // group hashes and prints as it was made.
+    const GroupTransform negative_zero = Transform::translate(Abs::pt(-0.0), Abs::zero());
+    EXPECT_FALSE(negative_zero.is_identity());
+    EXPECT_TRUE(std::signbit(negative_zero.get().tx.to_raw()));
+    identity = Transform::scale(Ratio::of(2), Ratio::of(1));
+    EXPECT_EQ(identity.get().sx, Ratio::of(2));
+    identity = Transform::identity();
+    EXPECT_TRUE(identity.is_identity());
+}
+
 TEST(Frames, HidingKeepsTagsOnly) {
     Frame text_group = texts(2);
     Frame tag_group = texts(1);

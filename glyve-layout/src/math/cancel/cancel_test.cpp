@@ -25,7 +25,7 @@ Line line_of(const Frame& frame) {
     const Shape& shape = std::get<Shape>(inner[0].second);
     const Point at = inner[0].first;
     const Point to = std::get<LineGeometry>(shape.geometry).to;
-    return Line{group.transform.apply(at), group.transform.apply(at + to)};
+    return Line{group.transform.get().apply(at), group.transform.get().apply(at + to)};
 }
 
 SourceResult<Frame> draw(testing::TestEngine& t, bool invert, CancelAngle angle, RelAbs length, Size body,
