@@ -9,7 +9,9 @@
 //     times faster than one thread (on an otherwise idle machine; the CPU
 //     time the threads spend together, next to it, shows contention, their
 //     waits and preemptions whether a lock or the machine held them back,
-//     and the speedup from CPU time what idle cores would give);
+//     and the speedup from CPU time what idle cores would give; the
+//     machine's own floor, next to it: the same pool and the same split of
+//     processor time, spent computing and touching no memory);
 //   - the allocations per paragraph are printed, and a repetition allocates
 //     no more than the one before it.
 // Prints each figure and exits non-zero when one is missed. `--smoke` lays
@@ -26,6 +28,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,6 +162,16 @@ std::size_t layout_range(Engine& engine, const Document& d, std::size_t from, st
     return lines_in_flow.lines;
 }
 
+// Computes until this thread has run for `ns` of processor time.
+void spin_for(double ns) {
+    const double start = thread_cpu_ns();
+    uint64_t x = 1;
+    while (thread_cpu_ns() - start < ns) {
+        for (int i = 0; i < 1000; ++i) x = x * 6364136223846793005u + 1442695040888963407u;
+        keep(x);
+    }
+}
+
 double wall_ms(auto&& body) {
     const auto start = std::chrono::steady_clock::now();
     body();
@@ -195,6 +208,9 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
     // of the rounds' ratios.
     const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     std::vector<double> thread_cpu(threads); // each worker writes its own
+    // The floor's rounds: each worker computes for this long instead.
+    std::vector<double> spin_ns(threads);
+    bool spinning = false;
     std::atomic<long> waits{0}, preemptions{0};
     std::barrier start_round(threads + 1), end_round(threads + 1);
     bool stop = false;
@@ -206,6 +222,11 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
                 start_round.arrive_and_wait();
                 if (stop) return;
                 const double start = thread_cpu_ns();
+                if (spinning) {
+                    spin_for(spin_ns[t]);
+                    end_round.arrive_and_wait();
+                    continue;
+                }
                 const ThreadSwitches before = thread_switches();
                 keep(layout_range(own, d, n * t / threads, n * (t + 1) / threads, false));
                 const ThreadSwitches after = thread_switches();
@@ -226,10 +247,12 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
     waits = 0;
     preemptions = 0;
     std::vector<double> cpu_ratios, idle_speedups;
+    double one_cpu_ns_last = 0;
     const double speedup = median(mode.rounds, [&] {
         const double one_cpu = thread_cpu_ns();
         const double one_ms = wall_ms([&] { keep(layout_range(engine, d, 0, n, false)); });
         const double one_cpu_ns = thread_cpu_ns() - one_cpu;
+        one_cpu_ns_last = one_cpu_ns;
         const double many_ms = pool_round();
         double total = 0, longest = 0;
         for (const double ns : thread_cpu) {
@@ -240,6 +263,21 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
         idle_speedups.push_back(one_cpu_ns / longest);
         return one_ms / many_ms;
     });
+    // The floor: the one thread's processor time spent computing on this
+    // thread, then the same time split over the pool as the last round's
+    // layout split it (no contention, the same imbalance), against the
+    // pool's wall time. A pool that wakes after the one thread's run waits
+    // for its cores here as it does above.
+    std::vector<double> floor_rounds;
+    for (int r = 0; r < mode.rounds; ++r) {
+        const double one_ns = one_cpu_ns_last;
+        const double worker_total = std::accumulate(thread_cpu.begin(), thread_cpu.end(), 0.0);
+        for (unsigned t = 0; t < threads; ++t) spin_ns[t] = one_ns * thread_cpu[t] / worker_total;
+        const double spun_ms = wall_ms([&] { spin_for(one_ns); });
+        spinning = true;
+        floor_rounds.push_back(spun_ms / pool_round());
+        spinning = false;
+    }
     stop = true;
     start_round.arrive_and_wait();
     for (std::thread& t : pool) t.join();
@@ -249,6 +287,7 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
     };
     const double cpu_ratio = median_of(cpu_ratios);
     const double idle_speedup = median_of(idle_speedups);
+    const double floor_speedup = median_of(floor_rounds);
 
     // Allocations of one pass, then of a repetition.
     std::size_t first = 0, second = 0;
@@ -277,6 +316,9 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
         // The speedup cores of their own would give: the one thread's CPU
         // time over the busiest worker's.
         {"speedup on idle cores, from CPU time", idle_speedup, -1, "x"},
+        // What this machine gives the same pool for work without memory:
+        // the figure cannot be met where this is under it.
+        {"the machine's floor, computing only", floor_speedup, -1, "x"},
         // Over all rounds. Waits: the threads blocked (a lock, the
         // allocator); preemptions: the machine's other work took their cores.
         {"waits of the threads", static_cast<double>(waits.load()), -1, ""},
