@@ -13,7 +13,11 @@
 // CPU time during the eight-thread call over the one-thread call's: on a
 // machine busy with other work the wall clock says little, while CPU time
 // spent beyond one thread's shows what the threads cost each other (locks
-// spun on, shared lines bounced, the pool's idle spinning).
+// spun on, shared lines bounced, the pool's idle spinning). Last, the
+// machine's own floor: the one-thread call's processor time computed on
+// this thread and then as 100 equal tasks on the eight-thread pool, work
+// without memory or a serial part; where it is under the figure, the
+// figure cannot be met here.
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +33,7 @@
 #include "glyve-layout/src/inline/testing/font_host.hpp"
 #include "glyve-layout/src/pages/finalize.hpp"
 #include "glyve-layout/src/pages/layout_document.hpp"
+#include "glyve-library/bench/bench_figures.hpp"
 #include "glyve-library/src/foundations/location.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
@@ -55,6 +60,13 @@ std::string document_source(bool test_lines) {
         if (run < 99) source += "#pagebreak()\n";
     }
     return source;
+}
+
+template <class F>
+double ms_since_call(F&& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return ms_since(start);
 }
 
 double process_cpu_ms() {
@@ -88,6 +100,20 @@ LayoutTiming layout_once(const testing::MemoryWorld& world, std::size_t threads)
     if (warned.ok()) timing.pages = warned.document().pages().size();
     set_layout_threads_for_testing(0);
     return timing;
+}
+
+// The floor's speedup for a one-thread call of `one_cpu_ms`.
+double floor_speedup(double one_cpu_ms) {
+    const double one_ms = ms_since_call([&] { bench::spin_for(one_cpu_ms * 1e6); });
+    set_layout_threads_for_testing(8);
+    const double eight_ms = ms_since_call([&] {
+        bench::keep(run_in_order(100, [&](std::size_t) {
+            bench::spin_for(one_cpu_ms * 1e6 / 100);
+            return 0;
+        }));
+    });
+    set_layout_threads_for_testing(0);
+    return one_ms / eight_ms;
 }
 
 // Finalising and introspecting 100 hand-made pages of 30 tagged frames.
@@ -133,7 +159,7 @@ VELMO_BENCH_PROGRAM(page_bench) {
     testing::MemoryWorld world(document_source(test_lines));
     world.add_font(testing::font_from_file(std::string(GLYVE_STORED_FONTS) + "/LibertinusSerif-Regular.otf"));
 
-    std::vector<double> one, eight, cpu_ratio, final;
+    std::vector<double> one, eight, cpu_ratio, final, floors;
     for (int r = 0; r < rounds; ++r) {
         const LayoutTiming t1 = layout_once(world, 1);
         const LayoutTiming t8 = layout_once(world, 8);
@@ -144,6 +170,7 @@ VELMO_BENCH_PROGRAM(page_bench) {
         one.push_back(t1.ms);
         eight.push_back(t8.ms);
         cpu_ratio.push_back(t8.cpu_ms / t1.cpu_ms);
+        floors.push_back(floor_speedup(t1.cpu_ms));
         final.push_back(finalise_hundred());
         if (final.back() < 0) return 1;
     }
@@ -158,6 +185,7 @@ VELMO_BENCH_PROGRAM(page_bench) {
                 "threads, load %.2f)\n",
                 test_lines ? " with test lines" : "", m1, m8, m1 / m8, parallel_threads(), load[0]);
     std::printf("CPU time of the process on 8 threads over 1 thread's: %.2f\n", median(cpu_ratio));
+    std::printf("the machine's floor, computing only: %.2fx\n", median(floors));
     std::printf("finalising and introspecting 100 pages: %.3f ms (figure 5 ms)\n", mf);
     if (!smoke && ((!test_lines && m1 / m8 < 4.0) || mf > 5.0)) return 4;
     return 0;

@@ -162,16 +162,6 @@ std::size_t layout_range(Engine& engine, const Document& d, std::size_t from, st
     return lines_in_flow.lines;
 }
 
-// Computes until this thread has run for `ns` of processor time.
-void spin_for(double ns) {
-    const double start = thread_cpu_ns();
-    uint64_t x = 1;
-    while (thread_cpu_ns() - start < ns) {
-        for (int i = 0; i < 1000; ++i) x = x * 6364136223846793005u + 1442695040888963407u;
-        keep(x);
-    }
-}
-
 double wall_ms(auto&& body) {
     const auto start = std::chrono::steady_clock::now();
     body();

@@ -52,6 +52,17 @@ inline double thread_cpu_ns() {
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
+// Computes until this thread has run for `ns` of processor time, touching
+// no memory: the work of a machine's own floor for a parallel figure.
+inline void spin_for(double ns) {
+    const double start = thread_cpu_ns();
+    unsigned long long x = 1;
+    while (thread_cpu_ns() - start < ns) {
+        for (int i = 0; i < 1000; ++i) x = x * 6364136223846793005ull + 1442695040888963407ull;
+        keep(x);
+    }
+}
+
 // The calling thread's context switches so far: voluntary ones are waits
 // (a lock, a condition, the allocator), involuntary ones preemptions.
 struct ThreadSwitches {
