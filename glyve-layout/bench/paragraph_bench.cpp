@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -44,6 +43,7 @@
 #include "glyve-library/src/model/link.hpp"
 #include "glyve-library/src/model/reference.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
+#include "glyve-utils/src/parallel.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
 namespace glyve::paragraph_bench {
@@ -189,48 +189,40 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
         return (thread_cpu_ns() - start) / 1e6;
     });
 
-    // Threads on disjoint paragraphs, each with its own engine handle. They
-    // are started once and kept, as the page workers of flow layout are: a
-    // fresh thread would pay for its allocator arena, its break iterators and
-    // its shaping buffers, which the one thread measured against has long
-    // had. One thread and N threads alternate within each round, so that a
-    // shared machine's load weighs on both alike; the figure is the median
-    // of the rounds' ratios.
+    // Threads on disjoint paragraphs, each run of them with its own engine
+    // handle, on the layout pool that flow layout runs its page workers on.
+    // Its threads are started once and kept: a fresh thread would pay for
+    // its allocator arena, its break iterators and its shaping buffers, which
+    // the one thread measured against has long had. One thread and N threads
+    // alternate within each round, so that a shared machine's load weighs on
+    // both alike; the figure is the median of the rounds' ratios.
     const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<double> thread_cpu(threads); // each worker writes its own
-    // The floor's rounds: each worker computes for this long instead.
-    std::vector<double> spin_ns(threads);
+    // Paragraphs go to the pool in small runs, so that a thread that wakes
+    // late or meets long paragraphs leaves its runs to the others.
+    const std::size_t tasks = std::min<std::size_t>(n, threads * 8);
+    std::vector<double> thread_cpu(tasks); // each task writes its own
+    // The floor's rounds: each task computes for this long instead.
+    std::vector<double> spin_ns(tasks);
     bool spinning = false;
     std::atomic<long> waits{0}, preemptions{0};
-    std::barrier start_round(threads + 1), end_round(threads + 1);
-    bool stop = false;
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t) {
-        pool.emplace_back([&, t] {
-            Engine own{engine.world, engine.library, engine.introspector, engine.traced, engine.sink, Route()};
-            for (;;) {
-                start_round.arrive_and_wait();
-                if (stop) return;
+    set_layout_threads_for_testing(threads);
+    const auto pool_round = [&] {
+        return wall_ms([&] {
+            keep(run_in_order(tasks, [&](std::size_t t) {
                 const double start = thread_cpu_ns();
                 if (spinning) {
                     spin_for(spin_ns[t]);
-                    end_round.arrive_and_wait();
-                    continue;
+                    return 0;
                 }
+                Engine own{engine.world, engine.library, engine.introspector, engine.traced, engine.sink, Route()};
                 const ThreadSwitches before = thread_switches();
-                keep(layout_range(own, d, n * t / threads, n * (t + 1) / threads, false));
+                keep(layout_range(own, d, n * t / tasks, n * (t + 1) / tasks, false));
                 const ThreadSwitches after = thread_switches();
                 thread_cpu[t] = thread_cpu_ns() - start;
                 waits.fetch_add(after.voluntary - before.voluntary);
                 preemptions.fetch_add(after.involuntary - before.involuntary);
-                end_round.arrive_and_wait();
-            }
-        });
-    }
-    const auto pool_round = [&] {
-        return wall_ms([&] {
-            start_round.arrive_and_wait();
-            end_round.arrive_and_wait();
+                return 0;
+            }));
         });
     };
     pool_round(); // the workers' own warm-up
@@ -244,13 +236,10 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
         const double one_cpu_ns = thread_cpu_ns() - one_cpu;
         one_cpu_ns_last = one_cpu_ns;
         const double many_ms = pool_round();
-        double total = 0, longest = 0;
-        for (const double ns : thread_cpu) {
-            total += ns;
-            longest = std::max(longest, ns);
-        }
+        const double total = std::accumulate(thread_cpu.begin(), thread_cpu.end(), 0.0);
         cpu_ratios.push_back(total / one_cpu_ns);
-        idle_speedups.push_back(one_cpu_ns / longest);
+        // The runs shared out evenly over cores of their own.
+        idle_speedups.push_back(one_cpu_ns * threads / total);
         return one_ms / many_ms;
     });
     // The floor: the one thread's processor time spent computing on this
@@ -262,15 +251,13 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
     for (int r = 0; r < mode.rounds; ++r) {
         const double one_ns = one_cpu_ns_last;
         const double worker_total = std::accumulate(thread_cpu.begin(), thread_cpu.end(), 0.0);
-        for (unsigned t = 0; t < threads; ++t) spin_ns[t] = one_ns * thread_cpu[t] / worker_total;
+        for (std::size_t t = 0; t < tasks; ++t) spin_ns[t] = one_ns * thread_cpu[t] / worker_total;
         const double spun_ms = wall_ms([&] { spin_for(one_ns); });
         spinning = true;
         floor_rounds.push_back(spun_ms / pool_round());
         spinning = false;
     }
-    stop = true;
-    start_round.arrive_and_wait();
-    for (std::thread& t : pool) t.join();
+    set_layout_threads_for_testing(0);
     const auto median_of = [](std::vector<double>& v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];

@@ -58,7 +58,7 @@ inline void spin_for(double ns) {
     const double start = thread_cpu_ns();
     unsigned long long x = 1;
     while (thread_cpu_ns() - start < ns) {
-        for (int i = 0; i < 1000; ++i) x = x * 6364136223846793005ull + 1442695040888963407ull;
+        for (int i = 0; i < 20000; ++i) x = x * 6364136223846793005ull + 1442695040888963407ull;
         keep(x);
     }
 }
