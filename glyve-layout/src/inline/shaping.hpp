@@ -44,7 +44,8 @@ class SipHasher;
 // does not keep alive; shared by one plain count, so a cache hit costs one
 // increment.
 struct ShapePlanRecord : Counted {
-    hb_shape_plan_t* plan = nullptr;
+    // Apart from the count, which every shaping thread changes (as a font's).
+    alignas(64) hb_shape_plan_t* plan = nullptr;
     void* face = nullptr; // an `hb_face_t`
     ShapePlanRecord() = default;
     ShapePlanRecord(const ShapePlanRecord&) = delete;

@@ -122,8 +122,11 @@ using VariationCoords = SmallVec<VariationCoord, 4>;
 // hold a bare pointer to it; the glyph buffer keeps the font alive.
 struct FontRecord : Counted {
     explicit FontRecord(Hash128 h) noexcept : hash(h) {}
-    // Data, index and info are the base's for an instance (see below).
-    Hash128 hash;
+    // Data, index and info are the base's for an instance (see below). The
+    // fields start a cache line of their own: every text item made or
+    // copied on any layout thread changes the count, and the fields beside
+    // it, read by all of them, would move between their caches with it.
+    alignas(64) Hash128 hash;
     Bytes data;
     uint32_t index = 0;
     FontInfo info;
