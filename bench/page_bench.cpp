@@ -102,13 +102,15 @@ LayoutTiming layout_once(const testing::MemoryWorld& world, std::size_t threads)
     return timing;
 }
 
-// The floor's speedup for a one-thread call of `one_cpu_ms`.
+// The floor's speedup for a one-thread call of `one_cpu_ms`: that much
+// computing on this thread, then the same steps as 100 tasks on the pool.
 double floor_speedup(double one_cpu_ms) {
-    const double one_ms = ms_since_call([&] { bench::spin_for(one_cpu_ms * 1e6); });
+    uint64_t steps = 0;
+    const double one_ms = ms_since_call([&] { steps = bench::spin_for(one_cpu_ms * 1e6); });
     set_layout_threads_for_testing(8);
     const double eight_ms = ms_since_call([&] {
-        bench::keep(run_in_order(100, [&](std::size_t) {
-            bench::spin_for(one_cpu_ms * 1e6 / 100);
+        bench::keep(run_in_order(100, [&](std::size_t i) {
+            bench::spin_steps(steps * (i + 1) / 100 - steps * i / 100);
             return 0;
         }));
     });

@@ -201,8 +201,8 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
     // late or meets long paragraphs leaves its runs to the others.
     const std::size_t tasks = std::min<std::size_t>(n, threads * 8);
     std::vector<double> thread_cpu(tasks); // each task writes its own
-    // The floor's rounds: each task computes for this long instead.
-    std::vector<double> spin_ns(tasks);
+    // The floor's rounds: each task computes this many steps instead.
+    std::vector<uint64_t> spin_steps_of(tasks);
     bool spinning = false;
     std::atomic<long> waits{0}, preemptions{0};
     set_layout_threads_for_testing(threads);
@@ -211,7 +211,7 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
             keep(run_in_order(tasks, [&](std::size_t t) {
                 const double start = thread_cpu_ns();
                 if (spinning) {
-                    spin_for(spin_ns[t]);
+                    spin_steps(spin_steps_of[t]);
                     return 0;
                 }
                 Engine own{engine.world, engine.library, engine.introspector, engine.traced, engine.sink, Route()};
@@ -243,16 +243,22 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
         return one_ms / many_ms;
     });
     // The floor: the one thread's processor time spent computing on this
-    // thread, then the same time split over the pool as the last round's
-    // layout split it (no contention, the same imbalance), against the
+    // thread, then the same steps split over the pool as the last round's
+    // layout split its time (no contention, the same imbalance), against the
     // pool's wall time. A pool that wakes after the one thread's run waits
     // for its cores here as it does above.
     std::vector<double> floor_rounds;
     for (int r = 0; r < mode.rounds; ++r) {
-        const double one_ns = one_cpu_ns_last;
+        uint64_t steps = 0;
+        const double spun_ms = wall_ms([&] { steps = spin_for(one_cpu_ns_last); });
         const double worker_total = std::accumulate(thread_cpu.begin(), thread_cpu.end(), 0.0);
-        for (std::size_t t = 0; t < tasks; ++t) spin_ns[t] = one_ns * thread_cpu[t] / worker_total;
-        const double spun_ms = wall_ms([&] { spin_for(one_ns); });
+        double before = 0;
+        for (std::size_t t = 0; t < tasks; ++t) {
+            const double after = before + thread_cpu[t];
+            spin_steps_of[t] = static_cast<uint64_t>(static_cast<double>(steps) * after / worker_total) -
+                               static_cast<uint64_t>(static_cast<double>(steps) * before / worker_total);
+            before = after;
+        }
         spinning = true;
         floor_rounds.push_back(spun_ms / pool_round());
         spinning = false;

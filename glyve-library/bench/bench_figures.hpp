@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -52,15 +53,27 @@ inline double thread_cpu_ns() {
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-// Computes until this thread has run for `ns` of processor time, touching
-// no memory: the work of a machine's own floor for a parallel figure.
-inline void spin_for(double ns) {
-    const double start = thread_cpu_ns();
+// The work of a machine's own floor for a parallel figure: computing that
+// touches no memory, in steps of a fixed size. `spin_steps` takes `steps`
+// of them; `spin_for` takes as many as fit in `ns` of this thread's
+// processor time and says how many that was, so that the same work can then
+// be split over a pool.
+inline void spin_steps(uint64_t steps) {
     unsigned long long x = 1;
-    while (thread_cpu_ns() - start < ns) {
+    for (uint64_t s = 0; s < steps; ++s) {
         for (int i = 0; i < 20000; ++i) x = x * 6364136223846793005ull + 1442695040888963407ull;
         keep(x);
     }
+}
+
+inline uint64_t spin_for(double ns) {
+    const double start = thread_cpu_ns();
+    uint64_t steps = 0;
+    while (thread_cpu_ns() - start < ns) {
+        spin_steps(1);
+        ++steps;
+    }
+    return steps;
 }
 
 // The calling thread's context switches so far: voluntary ones are waits
