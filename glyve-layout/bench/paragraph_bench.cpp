@@ -10,8 +10,9 @@
 //     time the threads spend together, next to it, shows contention, their
 //     waits and preemptions whether a lock or the machine held them back,
 //     and the speedup from CPU time what idle cores would give; the
-//     machine's own floor, next to it: the same pool and the same split of
-//     processor time, spent computing and touching no memory);
+//     machine's own floor, next to it: the one thread's processor time
+//     spent computing, touching no memory, then the same computing split
+//     over the same pool as the layout was);
 //   - the allocations per paragraph are printed, and a repetition allocates
 //     no more than the one before it.
 // Prints each figure and exits non-zero when one is missed. `--smoke` lays
