@@ -352,8 +352,8 @@ void collect_shapes(const Frame& frame, Point at, std::vector<std::string>& out)
                           to_pt(size->height));
             out.push_back(buf);
         } else if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
-            collect_shapes(group->frame, Point{abs_add(pos.x, group->transform.get().tx), abs_add(pos.y, group->transform.get().ty)},
-                           out);
+            const Transform& t = group->transform;
+            collect_shapes(group->frame, Point{abs_add(pos.x, t.tx), abs_add(pos.y, t.ty)}, out);
         }
     }
 }
