@@ -62,13 +62,6 @@ std::string document_source(bool test_lines) {
     return source;
 }
 
-template <class F>
-double ms_since_call(F&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return ms_since(start);
-}
-
 double process_cpu_ms() {
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -106,14 +99,14 @@ LayoutTiming layout_once(const testing::MemoryWorld& world, std::size_t threads)
 // computing on this thread, then the same steps as 100 tasks on the pool.
 double floor_speedup(double one_cpu_ms) {
     uint64_t steps = 0;
-    const double one_ms = ms_since_call([&] { steps = bench::spin_for(one_cpu_ms * 1e6); });
+    const double one_ms = bench::ns_of([&] { steps = bench::spin_for(one_cpu_ms * 1e6); }) / 1e6;
     set_layout_threads_for_testing(8);
-    const double eight_ms = ms_since_call([&] {
+    const double eight_ms = bench::ns_of([&] {
         bench::keep(run_in_order(100, [&](std::size_t i) {
             bench::spin_steps(steps * (i + 1) / 100 - steps * i / 100);
             return 0;
         }));
-    });
+    }) / 1e6;
     set_layout_threads_for_testing(0);
     return one_ms / eight_ms;
 }

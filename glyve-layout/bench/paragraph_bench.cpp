@@ -201,7 +201,7 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
     // Paragraphs go to the pool in small runs, so that a thread that wakes
     // late or meets long paragraphs leaves its runs to the others.
     const std::size_t tasks = std::min<std::size_t>(n, threads * 8);
-    std::vector<double> thread_cpu(tasks); // each task writes its own
+    std::vector<double> task_cpu(tasks); // each task writes its own
     // The floor's rounds: each task computes this many steps instead.
     std::vector<uint64_t> spin_steps_of(tasks);
     bool spinning = false;
@@ -219,7 +219,7 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
                 const ThreadSwitches before = thread_switches();
                 keep(layout_range(own, d, n * t / tasks, n * (t + 1) / tasks, false));
                 const ThreadSwitches after = thread_switches();
-                thread_cpu[t] = thread_cpu_ns() - start;
+                task_cpu[t] = thread_cpu_ns() - start;
                 waits.fetch_add(after.voluntary - before.voluntary);
                 preemptions.fetch_add(after.involuntary - before.involuntary);
                 return 0;
@@ -237,7 +237,7 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
         const double one_cpu_ns = thread_cpu_ns() - one_cpu;
         one_cpu_ns_last = one_cpu_ns;
         const double many_ms = pool_round();
-        const double total = std::accumulate(thread_cpu.begin(), thread_cpu.end(), 0.0);
+        const double total = std::accumulate(task_cpu.begin(), task_cpu.end(), 0.0);
         cpu_ratios.push_back(total / one_cpu_ns);
         // The runs shared out evenly over cores of their own.
         idle_speedups.push_back(one_cpu_ns * threads / total);
@@ -252,10 +252,10 @@ VELMO_BENCH_PROGRAM(paragraph_bench) {
     for (int r = 0; r < mode.rounds; ++r) {
         uint64_t steps = 0;
         const double spun_ms = wall_ms([&] { steps = spin_for(one_cpu_ns_last); });
-        const double worker_total = std::accumulate(thread_cpu.begin(), thread_cpu.end(), 0.0);
+        const double worker_total = std::accumulate(task_cpu.begin(), task_cpu.end(), 0.0);
         double before = 0;
         for (std::size_t t = 0; t < tasks; ++t) {
-            const double after = before + thread_cpu[t];
+            const double after = before + task_cpu[t];
             spin_steps_of[t] = static_cast<uint64_t>(static_cast<double>(steps) * after / worker_total) -
                                static_cast<uint64_t>(static_cast<double>(steps) * before / worker_total);
             before = after;

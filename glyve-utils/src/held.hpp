@@ -38,7 +38,6 @@ public:
 
     const T& operator*() const noexcept { return box_->value; }
     const T* operator->() const noexcept { return &box_->value; }
-    const T& get() const noexcept { return box_->value; }
 
     friend bool operator==(const Held& a, const Held& b) { return a.box_ == b.box_ || *a == *b; }
 
@@ -66,11 +65,6 @@ public:
     HeldOptional& operator=(T value) {
         held_ = Held<T>(std::move(value));
         return *this;
-    }
-    template <class... Args>
-    const T& emplace(Args&&... args) {
-        held_.box_ = make_counted<const detail::HeldBox<T>>(std::in_place, std::forward<Args>(args)...);
-        return *held_;
     }
     void reset() noexcept { held_.box_ = nullptr; }
 

@@ -207,19 +207,21 @@ Point frame_resize(Frame& frame, Size target, Axes<ResolvedAlignment> align) {
     return offset;
 }
 
+namespace {
+constexpr Transform kIdentityTransform = Transform::identity();
+} // namespace
+
 // Only the exact identity goes without a box: a negative zero or any other
 // bits that compare equal keep their own, so hashes and dumps stay as the
 // transform was.
 GroupTransform& GroupTransform::operator=(const Transform& t) {
-    static constexpr Transform kIdentity = Transform::identity();
-    if (std::memcmp(&t, &kIdentity, sizeof(Transform)) == 0) held_.reset();
+    if (std::memcmp(&t, &kIdentityTransform, sizeof(Transform)) == 0) held_.reset();
     else held_ = t;
     return *this;
 }
 
 const Transform& GroupTransform::get() const noexcept {
-    static constexpr Transform kIdentity = Transform::identity();
-    return held_ ? *held_ : kIdentity;
+    return held_ ? *held_ : kIdentityTransform;
 }
 
 // ---------------------------------------------------------------------------
