@@ -729,8 +729,26 @@ struct ThreadLineStates {
 
 } // namespace
 
+namespace {
+
+bool ascii_alnum(std::string_view text) noexcept {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 LineBreakIter::LineBreakIter(std::string_view text, LineSegmenter segmenter) : state_(nullptr), owned_(false) {
     if (text.size() > INT32_MAX) throw std::bad_alloc();
+    if (ascii_alnum(text)) {
+        alnum_ = true;
+        alnum_end_ = text.size();
+        return;
+    }
     thread_local ThreadLineStates mine;
     std::unique_ptr<LineBreakState>& slot = mine.states[segmenter == LineSegmenter::Default ? 0 : 1];
     if (!slot) slot = std::make_unique<LineBreakState>(segmenter);
@@ -761,6 +779,7 @@ LineBreakIter::LineBreakIter(std::string_view text, LineSegmenter segmenter) : s
 }
 
 LineBreakIter::~LineBreakIter() {
+    if (alnum_) return;
     if (owned_) {
         delete state_;
     } else {
@@ -769,6 +788,13 @@ LineBreakIter::~LineBreakIter() {
 }
 
 std::optional<std::size_t> LineBreakIter::next() {
+    if (alnum_) {
+        switch (alnum_step_++) {
+        case 0: return 0;
+        case 1: return alnum_end_;
+        default: alnum_step_ = 2; return std::nullopt;
+        }
+    }
     int32_t at;
     if (!state_->started) {
         state_->started = true;

@@ -279,6 +279,12 @@ public:
 private:
     LineBreakState* state_;
     bool owned_;
+    // A text of ASCII letters and digits only: no break inside it (they
+    // glue to each other), so the opportunities are its two ends and ICU is
+    // never asked.
+    bool alnum_ = false;
+    uint8_t alnum_step_ = 0;
+    std::size_t alnum_end_ = 0;
 };
 
 // How many times the prototype of `segmenter` has been built in this

@@ -322,6 +322,19 @@ std::vector<LineBreakCase> read_line_break_cases(const std::string& path) {
     return cases;
 }
 
+TEST(LineSegmenter, LettersAndDigitsAloneBreakOnlyAtTheirEnds) {
+    // Letters and digits glue to each other, so these skip ICU; the texts
+    // around them that do not are its answers.
+    const std::vector<std::pair<std::string, std::vector<std::size_t>>> cases = {
+        {"w1234", {0, 5}}, {"A", {0, 1}}, {"9z9", {0, 3}},
+        {"w1 234", {0, 3, 6}}, {"a-b", {0, 2, 3}}, {"", {0}},
+    };
+    for (const auto& [text, want] : cases) {
+        EXPECT_EQ(line_breaks(text, LineSegmenter::Default), want) << text;
+        EXPECT_EQ(line_breaks(text, LineSegmenter::ChineseJapanese), want) << text;
+    }
+}
+
 TEST(LineSegmenter, BothAgreeWithTheConformanceTestSaveTheirDeviations) {
     const std::vector<LineBreakCase> cases = read_line_break_cases("/usr/share/unicode/auxiliary/LineBreakTest.txt");
     ASSERT_GT(cases.size(), 7'000u);

@@ -1,6 +1,8 @@
 #include "glyve-layout/src/flow/collect.hpp"
 
+#include "glyve-layout/src/flow/layout.hpp"
 #include "glyve-layout/src/flow/paragraph.hpp"
+#include "glyve-layout/src/inline/collect.hpp"
 #include "glyve-layout/src/inline/layout_inline.hpp"
 #include "glyve-layout/src/inline/par_lines.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
@@ -15,6 +17,7 @@
 #include "glyve-library/src/model/par.hpp"
 #include "glyve-utils/src/parallel.hpp"
 #include "glyve/src/engine.hpp"
+#include "glyve/src/engine_memo.hpp"
 
 namespace glyve {
 
@@ -289,6 +292,41 @@ FlowPlan plan_flow(SplitLocator& locator, std::span<const Pair> pairs) {
     return plan;
 }
 
+// The lines of an inline flow. Plain text (inline_children_plain) in an
+// expanding region is memoised under the width alone: a table lays each
+// cell out to measure its row and again at the row's height, and both get
+// the same lines. A region that does not expand (a cell measured for its
+// column's width) is seldom laid out again at that width.
+SourceResult<Fragment> layout_inline_run(Engine& engine, std::span<const Pair> inner, SplitLocator& locator,
+                                         const StyleChain& styles, Size base, bool expand) {
+    const InlineLayoutFns fns = inline_layout_fns();
+    if (!expand || fns.entry != &layout_inline_entry || !inline_children_plain(inner))
+        return fns.entry(engine, inner, locator, styles, base, expand);
+    static auto* cache = new memo::Cache<SourceResult<Fragment>>("layout inline text");
+    Sip13Hasher128 key;
+    key.write_hash128(engine.library.hash());
+    key.write_len(inner.size());
+    const StyleChain* last = nullptr;
+    for (const Pair& child : inner) {
+        key.write_hash128(content_data_hash(*child.content));
+        // Neighbours mostly share one chain; a repeat is hashed as a flag.
+        const bool same = last && style_chain_same(*last, child.styles);
+        key.write_bool(same);
+        if (!same) style_chain_hash(child.styles, key);
+        last = &child.styles;
+    }
+    style_chain_hash(styles, key);
+    key.write_f64(base.width.to_raw());
+    const LibraryRef library = engine.library;
+    return memo::memoized(
+        *cache, key.finish128(), engine_memo_handles(engine),
+        [&](const memo::Handles& h) {
+            Engine inner_engine{h.world, library, h.introspector, h.traced, h.sink, route_unnested(h.route)};
+            return layout_inline_entry(inner_engine, inner, locator, styles, base, expand);
+        },
+        &layout_result_weight);
+}
+
 bool collect_in_parallel(const FlowCollectInput& in) {
     if (in.kind != FlowKind::Page) return false;
     std::size_t pars = 0;
@@ -341,7 +379,7 @@ SourceResult<std::vector<FlowChild>> collect_flow_children(Engine& engine, FlowA
     while (end > lead && is_tag(in.pairs[end - 1])) --end;
     const std::span<const Pair> inner = in.pairs.subspan(lead, end - lead);
     const StyleChain styles = shared_chain(inner);
-    SourceResult<Fragment> lines = inline_layout_fns().entry(engine, inner, locator, styles, in.base, in.expand);
+    SourceResult<Fragment> lines = layout_inline_run(engine, inner, locator, styles, in.base, in.expand);
     if (!lines) return err(std::move(lines).error());
     for (const Pair& p : in.pairs.first(lead)) c.out.push_back(FlowChild::of_tag(content_fields<TagElem>(*p.content).tag));
     LineSink sink{arena, c.out};

@@ -60,14 +60,14 @@ bool FlowInsertions::contains(Location loc) const noexcept {
 
 void insertions_push_separator(FlowInsertions& ins, const FlowConfig& config, Frame separator) {
     ins.bottom_size =
-        Abs::from_raw(ins.bottom_size.to_raw() + config.footnotes.clearance.to_raw() + separator.size.height.to_raw());
+        Abs::from_raw(ins.bottom_size.to_raw() + config.footnotes.settings().clearance.to_raw() + separator.size.height.to_raw());
     abs_set_max(ins.width, separator.size.width);
     ins.separator = std::move(separator);
 }
 
 void insertions_push_footnote(FlowInsertions& ins, const FlowConfig& config, Frame entry) {
     ins.bottom_size =
-        Abs::from_raw(ins.bottom_size.to_raw() + config.footnotes.gap.to_raw() + entry.size.height.to_raw());
+        Abs::from_raw(ins.bottom_size.to_raw() + config.footnotes.settings().gap.to_raw() + entry.size.height.to_raw());
     abs_set_max(ins.width, entry.size.width);
     ins.footnotes.push_back(std::move(entry));
 }
@@ -91,7 +91,7 @@ Location compose_location_of(const Content& elem) {
 SourceResult<Frame> layout_footnote_separator(FlowComposer& c, Size base) {
     const FlowFootnotes& notes = c.config.footnotes;
     Locator root = locator_root();
-    return layout_frame(c.engine, notes.separator, root, c.config.shared,
+    return layout_frame(c.engine, notes.settings().separator, root, c.config.shared,
                         LayoutRegion{base, Axes<bool>{notes.expand, false}});
 }
 
@@ -359,10 +359,10 @@ FlowStep place_footnote(FlowComposer& c, const Content& note, Regions& regions, 
     if (c.column_insertions.footnotes.empty()) {
         SourceResult<Frame> laid = layout_footnote_separator(c, Size{regions.size.width, regions.full});
         if (!laid) return FlowStop::failed(std::move(laid).error());
-        separator_need = laid->size.height.to_raw() + c.config.footnotes.clearance.to_raw();
+        separator_need = laid->size.height.to_raw() + c.config.footnotes.settings().clearance.to_raw();
         separator = std::move(*laid);
     }
-    const double gap = c.config.footnotes.gap.to_raw();
+    const double gap = c.config.footnotes.settings().gap.to_raw();
     Regions pod = regions;
     pod.size.height =
         Abs::from_raw(pod.size.height.to_raw() - flow_need.to_raw() - separator_need - gap);
@@ -445,13 +445,13 @@ Frame finalize_insertions(FlowInsertions ins, FlowWork& work, const FlowConfig& 
         frame_push_frame(out, at, std::move(p.frame));
     }
     if (ins.separator) {
-        offset += config.footnotes.clearance.to_raw();
+        offset += config.footnotes.settings().clearance.to_raw();
         const double h = ins.separator->size.height.to_raw();
         frame_push_frame(out, Point{Abs::zero(), Abs::from_raw(offset)}, std::move(*ins.separator));
         offset += h;
     }
     for (Frame& note : ins.footnotes) {
-        offset += config.footnotes.gap.to_raw();
+        offset += config.footnotes.settings().gap.to_raw();
         const double h = note.size.height.to_raw();
         frame_push_frame(out, Point{Abs::zero(), Abs::from_raw(offset)}, std::move(note));
         offset += h;

@@ -26,9 +26,8 @@ struct PageHarness : FlowHarness {
     PageHarness() : FlowHarness(FlowKind::Page) {
         te.library.rules.insert(FootnoteEntry::kElement, Target::Paged,
                                 NativeShowRule{&FootnoteEntry::kElement, &show_entry_as_note_body});
-        config.footnotes.separator = testing::test_block_elem("30 1", false);
-        config.footnotes.clearance = Abs::pt(5);
-        config.footnotes.gap = Abs::pt(2);
+        config.footnotes.settings_read =
+            FlowFootnotes::Settings{testing::test_block_elem("30 1", false), Abs::pt(5), Abs::pt(2)};
     }
 };
 

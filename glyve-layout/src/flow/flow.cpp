@@ -74,6 +74,18 @@ FlowLineNumbers flow_line_numbers(const StyleChain& styles) {
 
 } // namespace
 
+const FlowFootnotes::Settings& FlowFootnotes::settings() const {
+    if (!settings_read) {
+        Settings s;
+        s.separator = flow_footnote_separator(styles);
+        s.clearance =
+            flow_length_or(styles, FootnoteEntry::kElement, kFootnoteEntryClearanceField, Length{Abs::zero(), Em::of(1)});
+        s.gap = flow_length_or(styles, FootnoteEntry::kElement, kFootnoteEntryGapField, Length{Abs::zero(), Em::of(0.5)});
+        settings_read = std::move(s);
+    }
+    return *settings_read;
+}
+
 FlowConfig flow_config(FlowKind kind, StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter) {
     const double width = regions.size.width.to_raw();
     FlowConfig config{kind, shared, {}, {}, std::nullopt};
@@ -83,11 +95,7 @@ FlowConfig flow_config(FlowKind kind, StyleChain shared, const Regions& regions,
     const double one = (width - config.columns.gutter.to_raw() * (count - 1)) / count;
     config.columns.width = Abs::from_raw(std::isnan(one) ? 0.0 : one);
     config.columns.dir = text_dir_in_chain(shared);
-    config.footnotes.separator = flow_footnote_separator(shared);
-    config.footnotes.clearance =
-        flow_length_or(shared, FootnoteEntry::kElement, kFootnoteEntryClearanceField, Length{Abs::zero(), Em::of(1)});
-    config.footnotes.gap =
-        flow_length_or(shared, FootnoteEntry::kElement, kFootnoteEntryGapField, Length{Abs::zero(), Em::of(0.5)});
+    config.footnotes.styles = shared;
     config.footnotes.expand = regions.expand.x;
     if (kind == FlowKind::Page) config.line_numbers = flow_line_numbers(shared);
     return config;

@@ -36,10 +36,19 @@ struct FlowColumns {
 // artifact), the space above it and between entries, and whether the
 // listing expands horizontally.
 struct FlowFootnotes {
-    Content separator = content_empty_static();
-    Abs clearance;
-    Abs gap;
+    struct Settings {
+        Content separator = content_empty_static();
+        Abs clearance;
+        Abs gap;
+    };
     bool expand = false;
+    // Read from the flow's chain when a footnote first needs them: most
+    // flows (cells, boxes, list items) never hold one, and the separator
+    // is built content. A flow is composed on one thread.
+    StyleChain styles;
+    mutable std::optional<Settings> settings_read;
+
+    const Settings& settings() const;
 };
 
 // Only page flows number their paragraph lines.

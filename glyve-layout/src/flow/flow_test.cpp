@@ -329,12 +329,12 @@ TEST(FlowConfigTest, DirectionAndFootnotes) {
     const FlowConfig config = flow_config(FlowKind::Block, StyleChain(styles, nullptr),
                                           Regions::one(Size{Abs::pt(100), Abs::pt(50)}, {true, false}), 1, RelAbs{});
     EXPECT_EQ(config.columns.dir, Dir::Rtl);
-    EXPECT_NEAR(config.footnotes.clearance.to_pt(), 11, 1e-9);
-    EXPECT_NEAR(config.footnotes.gap.to_pt(), 3, 1e-9);
+    EXPECT_NEAR(config.footnotes.settings().clearance.to_pt(), 11, 1e-9);
+    EXPECT_NEAR(config.footnotes.settings().gap.to_pt(), 3, 1e-9);
     EXPECT_TRUE(config.footnotes.expand);
     // The default separator, marked as an artifact of no particular kind.
-    ASSERT_TRUE(content_is<ArtifactElem>(config.footnotes.separator));
-    const ArtifactElem::Fields& artifact = content_fields<ArtifactElem>(config.footnotes.separator);
+    ASSERT_TRUE(content_is<ArtifactElem>(config.footnotes.settings().separator));
+    const ArtifactElem::Fields& artifact = content_fields<ArtifactElem>(config.footnotes.settings().separator);
     EXPECT_FALSE(artifact.kind);
     EXPECT_TRUE(content_is<LineElem>(artifact.body));
 

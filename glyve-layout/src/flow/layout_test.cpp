@@ -109,6 +109,34 @@ TEST(LayoutFragment, SameContentTwiceIsLaidOutOnce) {
     EXPECT_EQ(fragment_stats().hits, hits + 1);
 }
 
+memo::Stats inline_text_stats() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "layout inline text") return c.stats;
+    return {};
+}
+
+TEST(LayoutFragment, PlainTextGetsTheSameLinesAtAnotherHeight) {
+    Fixture fx;
+    fx.body = content_new<TextElem>({Str("abc def ghi")});
+    const memo::Stats before = inline_text_stats();
+    // Measured in an open region, then placed at the height it measured,
+    // as a table row does: the lines are laid out once.
+    SourceResult<Fragment> measured = fx.fragment(fx.engine, size_of(100, 200), {true, false});
+    SourceResult<Fragment> placed = fx.fragment(fx.engine, size_of(100, 30), {true, true});
+    ASSERT_TRUE(measured && placed);
+    EXPECT_EQ(inline_text_stats().misses, before.misses + 1);
+    EXPECT_EQ(inline_text_stats().hits, before.hits + 1);
+    // What a fresh layout gives.
+    memo::clear();
+    SourceResult<Fragment> fresh = fx.fragment(fx.engine, size_of(100, 30), {true, true});
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(frame_dump(placed->front()), frame_dump(fresh->front()));
+    // A region that does not expand keeps no lines of its own.
+    const memo::Stats open = inline_text_stats();
+    ASSERT_TRUE(fx.fragment(fx.engine, size_of(100, 200), {false, false}));
+    EXPECT_EQ(inline_text_stats().misses, open.misses);
+}
+
 TEST(LayoutFragment, AHitGivesTheSameFramesAndWarnsOnce) {
     testing::TestLinesScope lines;
     Fixture fx;

@@ -266,4 +266,14 @@ SourceResult<ParCollection> collect_paragraph(Engine& engine, std::span<const Pa
     return std::move(c).finish();
 }
 
+bool inline_children_plain(std::span<const Pair> children) noexcept {
+    for (const Pair& child : children) {
+        const Element* kind = &child.content->elem();
+        if (kind != &TextElem::kElement && kind != &SpaceElem::kElement && kind != &LinebreakElem::kElement &&
+            kind != &SmartQuoteElem::kElement && kind != &TagElem::kElement && kind != &HElem::kElement)
+            return false;
+    }
+    return true;
+}
+
 } // namespace glyve

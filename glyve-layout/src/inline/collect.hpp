@@ -77,4 +77,10 @@ std::string_view smart_quote_resolve(QuoteState& state, bool double_, char32_t b
 SourceResult<ParCollection> collect_paragraph(Engine& engine, std::span<const Pair> children, SplitLocator& locator,
                                               Size region, const ParConfig& config);
 
+// Whether `children` are only text, spaces, line breaks, smart quotes,
+// spacing and tags: their collection lays nothing out and draws no
+// location, so the lines depend on the region's width alone, never on its
+// height or on the locator.
+bool inline_children_plain(std::span<const Pair> children) noexcept;
+
 } // namespace glyve

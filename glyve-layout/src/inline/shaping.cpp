@@ -563,12 +563,20 @@ Hash128 recent_run_key(std::size_t base, std::string_view text, const StyleChain
     return h.finish128();
 }
 
+// Whether the world still gives the answers a shaping got from it (the
+// font book and every font it read); asking records them, as a fresh
+// shaping would.
+bool run_answers_hold(Tracked<World> world, Hash128 book, const FontReads& fonts) {
+    if (world_book_answer_hash(world_book(world)) != book) return false;
+    for (const auto& [index, answer] : fonts)
+        if (world_font_answer_hash(world_font(world, index)) != answer) return false;
+    return true;
+}
+
 IntrusivePtr<GlyphBuffer> recent_run_find(Tracked<World> world, Hash128 key) {
     for (const RecentRun& run : t_recent_runs.runs) {
         if (!run.buffer || run.key != key) continue;
-        if (world_book_answer_hash(world_book(world)) != run.book) return {};
-        for (const auto& [index, answer] : run.fonts)
-            if (world_font_answer_hash(world_font(world, index)) != answer) return {};
+        if (!run_answers_hold(world, run.book, run.fonts)) return {};
         return run.buffer;
     }
     return {};
@@ -587,6 +595,33 @@ void recent_run_keep(Hash128 key, Hash128 book, const FontReads& fonts, const In
     slot->book = book;
     slot->fonts = fonts;
     slot->buffer = buffer;
+}
+
+// Short runs (a table cell's word, a list marker, a label) are kept for the
+// whole process as well, in a memo cache: a table measures all its columns
+// before it measures its first row, so the second layout of a cell comes
+// ten thousand runs after the first, far beyond the recent ones. Long runs
+// belong to paragraphs, which their own layout memo keeps. The entry holds
+// what the world answered, and a hit is checked against it as a recent run
+// is.
+constexpr std::size_t kSharedRunBytes = 32;
+
+struct SharedRun final : Counted {
+    Hash128 book;
+    FontReads fonts;
+    IntrusivePtr<GlyphBuffer> buffer;
+};
+
+memo::Cache<IntrusivePtr<const SharedRun>>& shared_runs() {
+    static auto* cache = new memo::Cache<IntrusivePtr<const SharedRun>>("shape run");
+    return *cache;
+}
+
+std::size_t shared_run_weight(const IntrusivePtr<const SharedRun>& run) noexcept {
+    const GlyphBuffer& b = *run->buffer;
+    return sizeof(SharedRun) + sizeof(GlyphBuffer) + b.glyphs.capacity() * sizeof(ShapedGlyph) +
+           (b.width_sums.capacity() + b.stretch_sums.capacity() + b.shrink_sums.capacity()) * sizeof(double) +
+           (b.justifiable_sums.capacity() + b.cluster_starts.capacity()) * sizeof(uint32_t);
 }
 
 CjkPunctStyle punct_style_for(Lang lang, const std::optional<Region>& region) {
@@ -627,10 +662,22 @@ ShapedText shape_range(Engine& engine, std::size_t base, std::string_view text, 
     out.styles = styles;
     out.variant = resolve_text_props(styles);
     const bool reuse = !text.empty() && memo::enabled() && g_recent_runs_on.load(std::memory_order_relaxed);
+    const bool shared = reuse && text.size() <= kSharedRunBytes;
+    bool keep = true;
     Hash128 key;
     if (reuse) {
         key = recent_run_key(base, text, styles, dir, lang, region);
-        if (IntrusivePtr<GlyphBuffer> earlier = recent_run_find(engine.world, key)) {
+        IntrusivePtr<GlyphBuffer> earlier;
+        if (shared) {
+            // A run the world no longer answers alike is shaped again and not
+            // kept: the first entry under the key would still be found.
+            const std::optional<IntrusivePtr<const SharedRun>> run = memo::find_pure(shared_runs(), key);
+            if (run && run_answers_hold(engine.world, (*run)->book, (*run)->fonts)) earlier = (*run)->buffer;
+            else if (run) keep = false;
+        } else {
+            earlier = recent_run_find(engine.world, key);
+        }
+        if (earlier) {
             out.buffer = std::move(earlier);
             out.end = static_cast<uint32_t>(out.buffer->glyphs.size());
             return out;
@@ -670,7 +717,15 @@ ShapedText shape_range(Engine& engine, std::size_t base, std::string_view text, 
     apply_spacing_and_tracking(buffer.glyphs, styles, size);
     apply_adjustability(buffer.glyphs, styles, size, punct_style_for(lang, region));
     glyph_buffer_seal(buffer);
-    if (reuse) recent_run_keep(key, book_answer, fonts_read, out.buffer);
+    if (shared && keep) {
+        auto run = make_counted<SharedRun>();
+        run->book = book_answer;
+        run->fonts = fonts_read;
+        run->buffer = out.buffer;
+        memo::keep_pure(shared_runs(), key, IntrusivePtr<const SharedRun>(std::move(run)), &shared_run_weight);
+    } else if (reuse) {
+        recent_run_keep(key, book_answer, fonts_read, out.buffer);
+    }
     out.end = static_cast<uint32_t>(buffer.glyphs.size());
     return out;
 }

@@ -67,7 +67,9 @@ private:
 
 // Shapes `text` (at byte `base` of the paragraph) under `styles`; `dir` is
 // left to right or right to left. A text this thread shaped under the same
-// chain a few runs before comes back in the earlier glyph buffer, shared.
+// chain a few runs before comes back in the earlier glyph buffer, shared,
+// and so does a short one (a cell's word, a marker) shaped any time since
+// the memo was last cleared (cache "shape run").
 ShapedText shape_range(Engine& engine, std::size_t base, std::string_view text, const StyleChain& styles, Dir dir,
                        Lang lang, std::optional<Region> region);
 

@@ -401,6 +401,29 @@ TEST(Shaping, RepeatedRunTakesTheEarlierGlyphsAndMakesTheSameReads) {
     for (std::size_t i = 0; i < first.len(); ++i) EXPECT_EQ(unshared.glyphs()[i].glyph_id, first.glyphs()[i].glyph_id);
 }
 
+TEST(Shaping, ShortRunsAreKeptBeyondTheRecentOnesAndClearedWithTheMemo) {
+    if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
+    Host host;
+    const auto entries = [] { return std::vector<StyleEntry>{fonts({family("open sans")}), size_pt(10)}; };
+    const std::string long_text(40, 'x');
+    ShapedText word, line, between;
+    world_reads_of(host, "w17", entries(), word);
+    world_reads_of(host, long_text, entries(), line);
+    // Far more runs than the recent ones this thread remembers.
+    for (int i = 0; i < 100; ++i) world_reads_of(host, "v" + std::to_string(i), entries(), between);
+    for (int i = 0; i < 100; ++i) world_reads_of(host, "v" + std::to_string(i) + long_text, entries(), between);
+    ShapedText word_again, line_again;
+    world_reads_of(host, "w17", entries(), word_again);
+    world_reads_of(host, long_text, entries(), line_again);
+    EXPECT_EQ(word_again.buffer.get(), word.buffer.get());
+    EXPECT_NE(line_again.buffer.get(), line.buffer.get());
+    memo::clear();
+    ShapedText after_clear;
+    world_reads_of(host, "w17", entries(), after_clear);
+    EXPECT_NE(after_clear.buffer.get(), word.buffer.get());
+    ASSERT_EQ(after_clear.len(), word.len());
+}
+
 TEST(ShapePlans, SharedForEqualInputsOnly) {
     if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
     const Font& font = font_at(kVarAll);

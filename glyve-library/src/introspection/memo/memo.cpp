@@ -37,7 +37,29 @@ void hash_location(Location loc, Sip13Hasher128& h) noexcept {
 // Every recording keeps a list of these (hence the held arguments).
 static_assert(sizeof(ReadCall) <= 64, "a read call within one cache line");
 
+namespace {
+
+// A call whose argument is one number needs no hash: the slot, operation
+// and argument kind fill the high half (with a mark no hashed identity is
+// likely to carry), and the number, multiplied by an odd constant (one to
+// one, so identities stay distinct) fills the low half, which the identity
+// sets probe by.
+std::optional<uint64_t> scalar_argument(const CallArg& arg) noexcept {
+    if (std::holds_alternative<std::monostate>(arg)) return 0;
+    if (const auto* n = std::get_if<uint64_t>(&arg)) return *n;
+    if (const auto* l = std::get_if<Label>(&arg)) return l->raw();
+    if (const auto* f = std::get_if<FileId>(&arg)) return f->raw();
+    return std::nullopt;
+}
+
+} // namespace
+
 Hash128 call_identity(Slot slot, uint8_t op, const CallArg& arg) {
+    if (const std::optional<uint64_t> n = scalar_argument(arg)) {
+        constexpr uint64_t kMark = 0x5ca1'a700'0000'0000ull;
+        const uint64_t hi = kMark | (uint64_t{static_cast<uint8_t>(slot)} << 24) | (uint64_t{op} << 16) | arg.index();
+        return Hash128{*n * 0x9E37'79B9'7F4A'7C15ull, hi};
+    }
     Sip13Hasher128 h;
     h.write_u64(static_cast<uint64_t>(slot));
     h.write_u64(op);

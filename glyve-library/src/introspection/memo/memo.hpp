@@ -538,5 +538,32 @@ R memoized_pure(Cache<R>& cache, Hash128 key, F&& compute) {
     return result;
 }
 
+// The two halves of `memoized_pure`, for a caller that checks a hit against
+// the world itself before taking it: the result of the first entry under
+// `key`, if any (a hit counted), and the keeping of a computed result (a
+// miss counted), weighed as `memoized` weighs.
+template <class R>
+std::optional<R> find_pure(Cache<R>& cache, Hash128 key) {
+    std::optional<R> hit;
+    if (!enabled()) return hit;
+    cache.with_first(key, [&](EntryBase& entry) {
+        cache.note_hit(entry);
+        hit.emplace(*static_cast<Entry<R>&>(entry).result);
+    });
+    return hit;
+}
+
+template <class R, class W>
+void keep_pure(Cache<R>& cache, Hash128 key, R result, W&& weigh) {
+    if (!enabled()) return;
+    cache.note_miss();
+    IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(Recording::Parents{});
+    const std::size_t extra = weigh(std::as_const(result));
+    entry->result.emplace(std::move(result));
+    entry->weight = detail::entry_weight(*entry, sizeof(R) + extra);
+    detail::stamp_use(*entry);
+    cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));
+}
+
 } // namespace memo
 } // namespace glyve
