@@ -165,7 +165,7 @@ VELMO_BENCH_PROGRAM(export_pdf_bench) {
     double write = 0;
     if (compiled.ok()) {
       auto t2 = Clock::now();
-      auto pdf = glyve::pdf_from_document(compiled.document(), glyve::PdfOptions{});
+      auto pdf = glyve::pdf_from_document_kept(compiled.document_ref(), glyve::PdfOptions{});
       write = ms_since(t2);
       last_pdf = pdf ? std::move(pdf).value() : std::string();
     }

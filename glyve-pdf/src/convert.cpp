@@ -13,6 +13,7 @@
 #include "glyve-pdf/src/tags/replay.hpp"
 #include "glyve-pdf/src/tags/resolve.hpp"
 #include "glyve-pdf/src/tags/walk.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 
 namespace glyve {
 
@@ -170,6 +171,79 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
         return err(map_writer_error(state, bytes.error()));
     }
     return std::move(bytes).value();
+}
+
+namespace {
+
+struct KeptPdf final : Counted {
+    PagedDocumentRef document;
+    std::string bytes;
+};
+
+void hash_optional_u64(Sip13Hasher128& h, const std::optional<uint64_t>& v) {
+    h.write_bool(v.has_value());
+    if (v) h.write_u64(*v);
+}
+
+// Every field of the options: equal keys, equal files.
+void hash_pdf_options(Sip13Hasher128& h, const PdfOptions& o) {
+    static_assert(sizeof(PdfOptions) == 112, "a new option must be hashed here too");
+    h.write_bool(o.ident.has_value());
+    if (o.ident) h.write_str(o.ident->view());
+    h.write_len(o.page_ranges.size());
+    for (const PageRange& r : o.page_ranges) {
+        hash_optional_u64(h, r.start);
+        hash_optional_u64(h, r.end);
+    }
+    h.write_bool(o.creator.is_auto());
+    if (!o.creator.is_auto()) {
+        h.write_bool(o.creator.get().has_value());
+        if (o.creator.get()) h.write_str(o.creator.get()->view());
+    }
+    h.write_bool(o.timestamp.has_value());
+    if (o.timestamp) {
+        const Datetime& d = o.timestamp->datetime;
+        h.write_u8(static_cast<uint8_t>(d.kind()));
+        h.write_i64(d.year());
+        for (uint32_t part : {uint32_t{d.month()}, uint32_t{d.day()}, uint32_t{d.hour()}, uint32_t{d.minute()},
+                              uint32_t{d.second()}, d.nanosecond()})
+            h.write_u64(part);
+        h.write_bool(o.timestamp->offset.has_value());
+        if (o.timestamp->offset) {
+            h.write_i64(o.timestamp->offset->hours);
+            h.write_i64(o.timestamp->offset->minutes);
+        }
+    }
+    h.write_bool(o.standards.ua1);
+    h.write_u8(static_cast<uint8_t>(o.standards.pdfa));
+    h.write_u8(static_cast<uint8_t>(o.version));
+    h.write_bool(o.tagged);
+    h.write_bool(o.pretty);
+}
+
+std::size_t kept_pdf_weight(const IntrusivePtr<const KeptPdf>& kept) noexcept {
+    return sizeof(KeptPdf) + kept->bytes.capacity();
+}
+
+} // namespace
+
+SourceResult<std::string> pdf_from_document_kept(const PagedDocumentRef& document, const PdfOptions& options) {
+    static auto* cache = new memo::Cache<IntrusivePtr<const KeptPdf>>("pdf from document");
+    Sip13Hasher128 h;
+    h.write_u64(reinterpret_cast<uintptr_t>(document.get()));
+    hash_pdf_options(h, options);
+    const Hash128 key = h.finish128();
+    if (const std::optional<IntrusivePtr<const KeptPdf>> kept = memo::find_pure(*cache, key);
+        kept && (*kept)->document.get() == document.get())
+        return (*kept)->bytes;
+    SourceResult<std::string> bytes = pdf_from_document(*document, options);
+    if (bytes) {
+        auto kept = make_counted<KeptPdf>();
+        kept->document = document;
+        kept->bytes = *bytes;
+        memo::keep_pure(*cache, key, IntrusivePtr<const KeptPdf>(std::move(kept)), &kept_pdf_weight);
+    }
+    return bytes;
 }
 
 } // namespace glyve

@@ -39,10 +39,12 @@
 #include "glyve-pdf/src/tags/tree.hpp"
 #include "glyve-pdf/src/writer/document.hpp"
 #include "glyve-syntax/src/span.hpp"
+#include "glyve-utils/src/counted.hpp"
 
 namespace glyve {
 
 class PagedDocument;
+using PagedDocumentRef = IntrusivePtr<const PagedDocument>;
 class SvgDrawHost;
 class LinkResolver;
 
@@ -108,5 +110,12 @@ pdfw::Settings writer_settings(const PdfOptions& options);
 // The whole PDF file, or at least one error; the document is only read.
 SourceResult<std::string> pdf_from_document(const PagedDocument& document, const PdfOptions& options,
                                             const LinkResolver* link_resolver = nullptr);
+
+// The same for a counted document, without a link resolver: the file made
+// for this very document under equal options comes back without a second
+// conversion (cache "pdf from document", which holds the document, so that
+// no other one can take its place). A compile of unchanged sources gives
+// the same document, so exporting it again is a lookup.
+SourceResult<std::string> pdf_from_document_kept(const PagedDocumentRef& document, const PdfOptions& options);
 
 } // namespace glyve

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-pdf/src/convert.hpp"
 #include "glyve-pdf/src/testing/export_support.hpp"
 #include "glyve-pdf/src/testing/paged_builder.hpp"
@@ -37,6 +38,33 @@ TEST(PdfExportTest, TaggedExportRefusesPageRanges) {
     PdfOptions plain = untagged();
     plain.page_ranges = tagged.page_ranges;
     EXPECT_NE(pdfinfo(export_to_file(*doc, plain)).find("Pages: 2"), std::string::npos);
+}
+
+memo::Stats kept_stats() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "pdf from document") return c.stats;
+    return {};
+}
+
+TEST(PdfExportTest, TheSameDocumentExportedAgainIsLookedUp) {
+    if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
+    memo::clear();
+    const PagedDocumentRef doc = numbered_widths(2);
+    const SourceResult<std::string> first = pdf_from_document_kept(doc, PdfOptions{});
+    const SourceResult<std::string> again = pdf_from_document_kept(doc, PdfOptions{});
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(*again, *first);
+    EXPECT_EQ(kept_stats().hits, 1u);
+    // An equal document, or other options, is exported anew.
+    const SourceResult<std::string> twin = pdf_from_document_kept(numbered_widths(2), PdfOptions{});
+    PdfOptions other;
+    other.ident = Str("other");
+    const SourceResult<std::string> other_options = pdf_from_document_kept(doc, other);
+    ASSERT_TRUE(twin && other_options);
+    EXPECT_EQ(kept_stats().hits, 1u);
+    EXPECT_EQ(*twin, *first);
+    EXPECT_NE(*other_options, *first);
+    EXPECT_EQ(*other_options, pdf_from_document(*doc, other).value());
 }
 
 TEST(PdfExportTest, TaggingSwitchOfTheWriter) {

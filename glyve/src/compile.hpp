@@ -33,6 +33,7 @@ struct Warned {
 
     bool ok() const noexcept { return output.index() == 0; }
     const PagedDocument& document() const { return *std::get<0>(output); }
+    const PagedDocumentRef& document_ref() const { return std::get<0>(output); }
     const Diagnostics& errors() const { return std::get<1>(output); }
 };
 

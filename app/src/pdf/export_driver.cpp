@@ -78,7 +78,7 @@ PdfExportOutcome export_pdf_document(std::string_view markdown, const PdfExportO
   // Automatic identifier, no timestamp, every page, no PDF/A or PDF/UA,
   // tagged; the writer's defaults otherwise.
   const glyve::PdfOptions pdf_options;
-  glyve::SourceResult<std::string> pdf = glyve::pdf_from_document(compiled.document(), pdf_options);
+  glyve::SourceResult<std::string> pdf = glyve::pdf_from_document_kept(compiled.document_ref(), pdf_options);
   if (!pdf) return {"PDF: " + format_engine_diagnostics(world.main_source(), pdf.error().as_span()), {}};
   return {std::nullopt, std::move(pdf).value()};
 }
