@@ -41,7 +41,9 @@
 #include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/grid/resolve.hpp"
 #include "glyve-library/src/model/table.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve/src/engine.hpp"
+#include "glyve/src/engine_memo.hpp"
 #include "glyve/src/span_byte_range.hpp"
 
 namespace glyve {
@@ -802,9 +804,29 @@ private:
 };
 
 // Synthesis: the grid stored only when resolution succeeded.
+// Every compile pass realizes the whole document again, and a long table
+// costs its cells' settings, placement and checks each time: the grid is
+// memoised under the element (its own span included, where its errors
+// point) and its chain (caches "resolve table", "resolve grid").
+template <class Fam>
+SourceResult<CellGridRef> resolve_memoized(const Content& elem, Engine& engine, const StyleChain& styles) {
+    static auto* cache = new memo::Cache<SourceResult<CellGridRef>>(
+        *new std::string(std::string("resolve ") + std::string(Fam::kName)));
+    Sip13Hasher128 key;
+    key.write_hash128(engine.library.hash());
+    key.write_hash128(content_data_hash(elem));
+    elem.span().hash(key);
+    style_chain_hash(styles, key);
+    const LibraryRef library = engine.library;
+    return memo::memoized(*cache, key.finish128(), engine_memo_handles(engine), [&](const memo::Handles& h) {
+        Engine inner{h.world, library, h.introspector, h.traced, h.sink, route_unnested(h.route)};
+        return CellGridResolver<Fam>(elem, inner, styles).run();
+    });
+}
+
 template <class Fam>
 SourceResult<std::monostate> synthesize(Content& elem, Engine& engine, const StyleChain& styles) {
-    CellGridRef grid = TRY(CellGridResolver<Fam>(elem, engine, styles).run());
+    CellGridRef grid = TRY(resolve_memoized<Fam>(elem, engine, styles));
     content_fields_mut<typename Fam::Elem>(elem).grid = std::move(grid);
     return std::monostate{};
 }

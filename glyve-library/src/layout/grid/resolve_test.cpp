@@ -8,6 +8,7 @@
 
 #include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/layout/grid/grid.hpp"
 #include "glyve-library/src/layout/grid/grid_test_support.hpp"
 #include "glyve-library/src/model/table.hpp"
@@ -484,6 +485,27 @@ TEST(CellGridSynthesis, ReplacesOnSuccessKeepsOnFailure) {
     ASSERT_TRUE(resolve_grid_cell_grid(grid, t.engine, StyleChain()));
     EXPECT_NE(element_cell_grid(grid), nullptr);
     EXPECT_NE(grid_test::debug_of(grid).find("grid: Some(CellGrid { entries: [Cell {"), std::string::npos);
+}
+
+TEST(CellGridSynthesis, AnEqualTableRealizedAgainTakesTheSameGrid) {
+    if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
+    testing::TestEngine t;
+    t.routines = engine_routines();
+    const Content source = eval("table(columns: 2, [a], [b], [c])").content();
+    Content first = source;
+    Content again = source;
+    content_fields_mut<TableElem>(first).fill = CellFillSetting(std::in_place_index<1>, Func::native(kFillRecorder));
+    content_fields_mut<TableElem>(again).fill = CellFillSetting(std::in_place_index<1>, Func::native(kFillRecorder));
+    fill_calls.clear();
+    ASSERT_TRUE(resolve_table_cell_grid(first, t.engine, StyleChain()));
+    ASSERT_TRUE(resolve_table_cell_grid(again, t.engine, StyleChain()));
+    // As the next compile pass does: the settings are evaluated once.
+    EXPECT_EQ(fill_calls.size(), 4u);
+    EXPECT_EQ(content_fields<TableElem>(again).grid.get(), content_fields<TableElem>(first).grid.get());
+    // Another cell is another grid.
+    Content other = eval("table(columns: 2, [a], [b], [d])").content();
+    ASSERT_TRUE(resolve_table_cell_grid(other, t.engine, StyleChain()));
+    EXPECT_NE(content_fields<TableElem>(other).grid.get(), content_fields<TableElem>(first).grid.get());
 }
 
 TEST(CellGridSynthesis, EveryCompiledTableAndGridHoldsAGrid) {
