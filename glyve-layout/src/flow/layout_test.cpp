@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "glyve-layout/src/flow/frame_dump.hpp"
 #include "glyve-layout/src/flow/testing/test_lines.hpp"
@@ -90,11 +91,13 @@ TEST(LayoutFragment, DepthLimitCountsTheCallsOwnLevel) {
     }
 }
 
-memo::Stats fragment_stats() {
+memo::Stats cache_stats_of(std::string_view name) {
     for (const memo::CacheStats& c : memo::cache_stats())
-        if (c.name == "layout fragment") return c.stats;
+        if (c.name == name) return c.stats;
     return {};
 }
+
+memo::Stats fragment_stats() { return cache_stats_of("layout fragment"); }
 
 TEST(LayoutFragment, SameContentTwiceIsLaidOutOnce) {
     Fixture fx;
@@ -109,11 +112,7 @@ TEST(LayoutFragment, SameContentTwiceIsLaidOutOnce) {
     EXPECT_EQ(fragment_stats().hits, hits + 1);
 }
 
-memo::Stats inline_text_stats() {
-    for (const memo::CacheStats& c : memo::cache_stats())
-        if (c.name == "layout inline text") return c.stats;
-    return {};
-}
+memo::Stats inline_text_stats() { return cache_stats_of("layout inline text"); }
 
 TEST(LayoutFragment, PlainTextGetsTheSameLinesAtAnotherHeight) {
     Fixture fx;
