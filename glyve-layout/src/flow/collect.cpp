@@ -296,11 +296,12 @@ FlowPlan plan_flow(SplitLocator& locator, std::span<const Pair> pairs) {
 // expanding region is memoised under the width alone: a table lays each
 // cell out to measure its row and again at the row's height, and both get
 // the same lines. A region that does not expand (a cell measured for its
-// column's width) is seldom laid out again at that width.
+// column's width) is seldom laid out again at that width; numbered lines
+// draw their markers' locations, so they are laid out each time.
 SourceResult<Fragment> layout_inline_run(Engine& engine, std::span<const Pair> inner, SplitLocator& locator,
                                          const StyleChain& styles, Size base, bool expand) {
     const InlineLayoutFns fns = inline_layout_fns();
-    if (!expand || fns.entry != &layout_inline_entry || !inline_children_plain(inner))
+    if (!expand || fns.entry != &layout_inline_entry || !inline_children_plain(inner) || par_line_numbering_in(styles))
         return fns.entry(engine, inner, locator, styles, base, expand);
     static auto* cache = new memo::Cache<SourceResult<Fragment>>("layout inline text");
     Sip13Hasher128 key;

@@ -15,7 +15,10 @@
 #include "glyve-library/src/foundations/test_values.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/layout/field_traits.hpp"
 #include "glyve-library/src/layout/measure.hpp"
+#include "glyve-library/src/model/numbering.hpp"
+#include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-realize/src/realize.hpp"
@@ -130,9 +133,14 @@ TEST(LayoutFragment, PlainTextGetsTheSameLinesAtAnotherHeight) {
     SourceResult<Fragment> fresh = fx.fragment(fx.engine, size_of(100, 30), {true, true});
     ASSERT_TRUE(fresh);
     EXPECT_EQ(frame_dump(placed->front()), frame_dump(fresh->front()));
-    // A region that does not expand keeps no lines of its own.
+    // A region that does not expand keeps no lines of its own, nor do
+    // numbered lines, whose markers take locations.
     const memo::Stats open = inline_text_stats();
     ASSERT_TRUE(fx.fragment(fx.engine, size_of(100, 200), {false, false}));
+    Styles numbered;
+    style_push(numbered, ParLine::kElement, kParLineNumberingField, OptNumbering(Numbering(*numbering_pattern_parse("1"))));
+    ASSERT_TRUE(layout_fragment(fx.engine, fx.body, fx.locator, fx.styles().chain(numbered),
+                                Regions::one(size_of(100, 200), {true, false})));
     EXPECT_EQ(inline_text_stats().misses, open.misses);
 }
 
