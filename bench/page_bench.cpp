@@ -17,7 +17,9 @@
 // machine's own floor: the one-thread call's processor time computed on
 // this thread and then as 100 equal tasks on the eight-thread pool, work
 // without memory or a serial part; where it is under the figure, the
-// figure cannot be met here.
+// figure cannot be met here. And the realization of the document alone,
+// which runs before the page runs on the calling thread: with the rest
+// scaling as the floor does, the speedup this machine allows.
 
 #include <algorithm>
 #include <chrono>
@@ -95,6 +97,21 @@ LayoutTiming layout_once(const testing::MemoryWorld& world, std::size_t threads)
     return timing;
 }
 
+// The first pass's realization alone (caches emptied), timed in a compile
+// of its own so that the layout timings find the caches as they were.
+double realization_once(const testing::MemoryWorld& world) {
+    memo::clear();
+    double ms = -1;
+    (void)detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
+        const auto start = std::chrono::steady_clock::now();
+        SourceResult<RealizedDocument> realized = realize_document_apart(engine, content, styles);
+        if (ms < 0) ms = ms_since(start);
+        bench::keep(realized);
+        return layout_document(engine, content, styles);
+    });
+    return ms;
+}
+
 // The floor's speedup for a one-thread call of `one_cpu_ms`: that much
 // computing on this thread, then the same steps as 100 tasks on the pool.
 double floor_speedup(double one_cpu_ms) {
@@ -154,7 +171,7 @@ VELMO_BENCH_PROGRAM(page_bench) {
     testing::MemoryWorld world(document_source(test_lines));
     world.add_font(testing::font_from_file(std::string(GLYVE_STORED_FONTS) + "/LibertinusSerif-Regular.otf"));
 
-    std::vector<double> one, eight, cpu_ratio, final, floors;
+    std::vector<double> one, eight, cpu_ratio, final, floors, ceilings, realizations;
     for (int r = 0; r < rounds; ++r) {
         const LayoutTiming t1 = layout_once(world, 1);
         const LayoutTiming t8 = layout_once(world, 8);
@@ -166,6 +183,10 @@ VELMO_BENCH_PROGRAM(page_bench) {
         eight.push_back(t8.ms);
         cpu_ratio.push_back(t8.cpu_ms / t1.cpu_ms);
         floors.push_back(floor_speedup(t1.cpu_ms));
+        // Amdahl: the serial realization, then the rest at the floor's pace.
+        const double realization = realization_once(world);
+        realizations.push_back(realization);
+        ceilings.push_back(t1.ms / (realization + (t1.ms - realization) / floors.back()));
         final.push_back(finalise_hundred());
         if (final.back() < 0) return 1;
     }
@@ -181,6 +202,9 @@ VELMO_BENCH_PROGRAM(page_bench) {
                 test_lines ? " with test lines" : "", m1, m8, m1 / m8, parallel_threads(), load[0]);
     std::printf("CPU time of the process on 8 threads over 1 thread's: %.2f\n", median(cpu_ratio));
     std::printf("the machine's floor, computing only: %.2fx\n", median(floors));
+    std::printf("the realization alone, before the runs on the calling thread: %.2f ms; with the rest at the floor's "
+                "pace at most %.2fx\n",
+                median(realizations), median(ceilings));
     std::printf("finalising and introspecting 100 pages: %.3f ms (figure 5 ms)\n", mf);
     if (!smoke && ((!test_lines && m1 / m8 < 4.0) || mf > 5.0)) return 4;
     return 0;
