@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "glyve-layout/src/flow/flow.hpp"
+#include "glyve-layout/src/inline/collect.hpp"
+#include "glyve-library/src/introspection/tag_elem.hpp"
+#include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
@@ -27,9 +30,23 @@ Diagnostics error_at(const Content& content, std::string_view message) {
     return hinted_error_at(content.span(), hinted_from_message(message));
 }
 
+struct NaturalFrame {
+    Hash128 layout; // the entry of the measuring layout
+    double height = 0;
+};
+
+// Plain text laid out as one inline flow, with no element located in it:
+// its frames read neither the region's height nor the locator.
+bool height_free(FragmentKind fragment, std::span<const Pair> pairs) {
+    if (fragment != FragmentKind::Inline || !inline_children_plain(pairs)) return false;
+    for (const Pair& pair : pairs)
+        if (content_is<TagElem>(*pair.content) || par_line_numbering_in(pair.styles)) return false;
+    return true;
+}
+
 SourceResult<Fragment> layout_fragment_body(const memo::Handles& h, LibraryRef library, const Content& content,
                                             StyleChain styles, const Regions& regions, uint64_t columns,
-                                            RelAbs gutter) {
+                                            RelAbs gutter, bool* free_of_height) {
     // NaN fails the finiteness test as well as infinity does.
     if (!std::isfinite(regions.size.width.to_raw()) && regions.expand.x)
         return err(error_at(content, "cannot expand into infinite width"));
@@ -48,6 +65,7 @@ SourceResult<Fragment> layout_fragment_body(const memo::Handles& h, LibraryRef l
     Arenas arenas;
     SourceResult<std::vector<Pair>> pairs = realize(kind, engine, locator, arenas, content, styles);
     if (!pairs) return err(std::move(pairs).error());
+    if (free_of_height) *free_of_height = columns == 1 && height_free(fragment, *pairs);
     return layout_flow(engine, *pairs, locator, styles, regions, columns, gutter,
                        fragment == FragmentKind::Inline ? FlowKind::Inline : FlowKind::Block);
 }
@@ -73,14 +91,25 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
                                                 Tracked<Locator> locator, StyleChain styles, const Regions& regions,
                                                 uint64_t columns, RelAbs gutter) {
     static auto* cache = new memo::Cache<SourceResult<Fragment>>("layout fragment");
-    Sip13Hasher128 key;
-    key.write_hash128(library.hash());
-    key.write_hash128(content_data_hash(content));
-    style_chain_hash(styles, key);
+    // Height-free content laid out in one frame of its natural height is
+    // the same frame in a region of exactly that height that expands: a
+    // table row measures its cells and then places them at the tallest
+    // one's height. Keyed by all but the height, the entry names the
+    // measured layout, which is then looked up (and validated) in place of
+    // a second layout.
+    static auto* natural = new memo::Cache<NaturalFrame>("layout fragment at its height");
+    Sip13Hasher128 common;
+    common.write_hash128(library.hash());
+    common.write_hash128(content_data_hash(content));
+    style_chain_hash(styles, common);
+    common.write_u64(columns);
+    common.write_f64(gutter.rel.get());
+    common.write_f64(gutter.abs.to_raw());
+    Sip13Hasher128 key = common;
     flow_hash_regions(key, regions);
-    key.write_u64(columns);
-    key.write_f64(gutter.rel.get());
-    key.write_f64(gutter.abs.to_raw());
+    Sip13Hasher128 width_key = common;
+    width_key.write_f64(regions.size.width.to_raw());
+    width_key.write_bool(regions.expand.x);
     memo::Handles handles;
     handles.world = world;
     handles.introspector = introspector;
@@ -88,10 +117,29 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
     handles.route = route;
     handles.sink = sink;
     handles.locator = locator;
-    return memo::memoized(
-        *cache, key.finish128(), handles,
-        [&](const memo::Handles& h) { return layout_fragment_body(h, library, content, styles, regions, columns, gutter); },
+    // One region only: an expanding flow fills every region of a backlog.
+    if (regions.expand.y && regions.backlog.empty() && !regions.last) {
+        if (const std::optional<NaturalFrame> measured = memo::find_pure(*natural, width_key.finish128());
+            measured && measured->height == regions.size.height.to_raw()) {
+            if (std::optional<SourceResult<Fragment>> same = memo::find_memoized(*cache, measured->layout, handles))
+                return std::move(*same);
+        }
+    }
+    const Hash128 own = key.finish128();
+    bool free_of_height = false;
+    SourceResult<Fragment> out = memo::memoized(
+        *cache, own, handles,
+        [&](const memo::Handles& h) {
+            return layout_fragment_body(h, library, content, styles, regions, columns, gutter, &free_of_height);
+        },
         &layout_result_weight);
+    // The first measurement serves; later ones at other heights name
+    // equal frames.
+    if (free_of_height && !regions.expand.y && out && out->size() == 1 &&
+        !memo::find_pure(*natural, width_key.finish128()))
+        memo::keep_pure(*natural, width_key.finish128(), NaturalFrame{own, out->front().size.height.to_raw()},
+                        [](const NaturalFrame&) { return std::size_t{0}; });
+    return out;
 }
 
 std::size_t layout_result_weight(const SourceResult<Fragment>& result) noexcept {

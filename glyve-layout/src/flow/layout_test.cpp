@@ -144,6 +144,36 @@ TEST(LayoutFragment, PlainTextGetsTheSameLinesAtAnotherHeight) {
     EXPECT_EQ(inline_text_stats().misses, open.misses);
 }
 
+TEST(LayoutFragment, PlainTextPlacedAtItsMeasuredHeightIsTheMeasuredFrame) {
+    Fixture fx;
+    fx.body = content_new<TextElem>({Str("abc def ghi")});
+    SourceResult<Fragment> measured = fx.fragment(fx.engine, size_of(100, 200), {true, false});
+    ASSERT_TRUE(measured);
+    ASSERT_EQ(measured->size(), 1u);
+    const double height = measured->front().size.height.to_pt();
+    const uint64_t misses = fragment_stats().misses;
+    SourceResult<Fragment> placed = fx.fragment(fx.engine, size_of(100, height), {true, true});
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(fragment_stats().misses, misses);
+    // At another height, or in a region with more after it, it is laid out.
+    ASSERT_TRUE(fx.fragment(fx.engine, size_of(100, height + 5), {true, true}));
+    EXPECT_EQ(fragment_stats().misses, misses + 1);
+    Regions two = Regions::one(size_of(100, height), {true, true});
+    two.backlog.push_back(Abs::pt(50));
+    SourceResult<Fragment> spread = layout_fragment(fx.engine, fx.body, fx.locator, fx.styles(), two);
+    ASSERT_TRUE(spread);
+    EXPECT_EQ(spread->size(), 2u);
+    // What a fresh layout at that height gives.
+    memo::clear();
+    SourceResult<Fragment> fresh = fx.fragment(fx.engine, size_of(100, height), {true, true});
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(placed->size(), fresh->size());
+    EXPECT_EQ(frame_dump(placed->front()), frame_dump(fresh->front()));
+    EXPECT_EQ(placed->front().size.height, fresh->front().size.height);
+    EXPECT_EQ(placed->front().size.width, fresh->front().size.width);
+    EXPECT_EQ(placed->front().baseline, fresh->front().baseline);
+}
+
 TEST(LayoutFragment, AHitGivesTheSameFramesAndWarnsOnce) {
     testing::TestLinesScope lines;
     Fixture fx;

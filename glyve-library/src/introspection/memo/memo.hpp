@@ -538,6 +538,19 @@ R memoized_pure(Cache<R>& cache, Hash128 key, F&& compute) {
     return result;
 }
 
+// The result of a valid entry under `key`, its reads and sink calls
+// replayed into `handles` as `memoized` replays a hit; none when there is
+// none (nothing is computed or kept).
+template <class R>
+std::optional<R> find_memoized(Cache<R>& cache, Hash128 key, const Handles& handles) {
+    if (!enabled()) return std::nullopt;
+    IntrusivePtr<EntryBase> hit = cache.find_valid(key, handles);
+    if (!hit) return std::nullopt;
+    cache.note_hit(*hit);
+    detail::replay_hit(hit->recording, handles);
+    return *static_cast<Entry<R>&>(*hit).result;
+}
+
 // The two halves of `memoized_pure`, for a caller that checks a hit against
 // the world itself before taking it: the result of the first entry under
 // `key`, if any (a hit counted), and the keeping of a computed result (a
