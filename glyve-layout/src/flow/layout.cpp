@@ -4,11 +4,11 @@
 
 #include "glyve-layout/src/flow/flow.hpp"
 #include "glyve-layout/src/inline/collect.hpp"
-#include "glyve-library/src/introspection/tag_elem.hpp"
-#include "glyve-library/src/model/par.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/introspection/tag_elem.hpp"
+#include "glyve-library/src/model/par.hpp"
 #include "glyve-realize/src/arenas.hpp"
 #include "glyve-utils/src/fault.hpp"
 
