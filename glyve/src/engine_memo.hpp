@@ -17,4 +17,11 @@ inline memo::Handles engine_memo_handles(Engine& engine) {
     return handles;
 }
 
+// The engine a memoised body works with: the handles it was given, which
+// record into its entry, on a route segment of no depth of its own (the
+// caller's engine already counted the call's level).
+inline Engine engine_of_handles(const memo::Handles& h, LibraryRef library) {
+    return Engine{h.world, library, h.introspector, h.traced, h.sink, route_unnested(h.route)};
+}
+
 } // namespace glyve

@@ -56,7 +56,7 @@ SourceResult<Frame> layout_single_block_cached(Engine& outer, const Content& ele
     const LibraryRef library = outer.library;
     return memo::memoized(*cache, key.finish128(), block_handles(outer, locator), [&](const memo::Handles& h) {
         Locator inner = locator_linked(h.locator);
-        Engine engine{h.world, library, h.introspector, h.traced, h.sink, route_unnested(h.route)};
+        Engine engine = engine_of_handles(h, library);
         return layout_single_block(elem, engine, inner, styles, region);
     });
 }
@@ -69,7 +69,7 @@ SourceResult<Fragment> layout_multi_block_cached(Engine& outer, const Content& e
     const LibraryRef library = outer.library;
     return memo::memoized(*cache, key.finish128(), block_handles(outer, locator), [&](const memo::Handles& h) {
         Locator inner = locator_linked(h.locator);
-        Engine engine{h.world, library, h.introspector, h.traced, h.sink, route_unnested(h.route)};
+        Engine engine = engine_of_handles(h, library);
         return layout_multi_block(elem, engine, inner, styles, regions);
     });
 }

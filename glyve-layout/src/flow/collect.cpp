@@ -322,7 +322,7 @@ SourceResult<Fragment> layout_inline_run(Engine& engine, std::span<const Pair> i
     return memo::memoized(
         *cache, key.finish128(), engine_memo_handles(engine),
         [&](const memo::Handles& h) {
-            Engine inner_engine{h.world, library, h.introspector, h.traced, h.sink, route_unnested(h.route)};
+            Engine inner_engine = engine_of_handles(h, library);
             return layout_inline_entry(inner_engine, inner, locator, styles, base, expand);
         },
         &layout_result_weight);

@@ -107,9 +107,10 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
     common.write_f64(gutter.abs.to_raw());
     Sip13Hasher128 key = common;
     flow_hash_regions(key, regions);
-    Sip13Hasher128 width_key = common;
-    width_key.write_f64(regions.size.width.to_raw());
-    width_key.write_bool(regions.expand.x);
+    Sip13Hasher128 width_hasher = common;
+    width_hasher.write_f64(regions.size.width.to_raw());
+    width_hasher.write_bool(regions.expand.x);
+    const Hash128 width_key = width_hasher.finish128();
     memo::Handles handles;
     handles.world = world;
     handles.introspector = introspector;
@@ -119,7 +120,7 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
     handles.locator = locator;
     // One region only: an expanding flow fills every region of a backlog.
     if (regions.expand.y && regions.backlog.empty() && !regions.last) {
-        if (const std::optional<NaturalFrame> measured = memo::find_pure(*natural, width_key.finish128());
+        if (const std::optional<NaturalFrame> measured = memo::find_pure(*natural, width_key);
             measured && measured->height == regions.size.height.to_raw()) {
             if (std::optional<SourceResult<Fragment>> same = memo::find_memoized(*cache, measured->layout, handles))
                 return std::move(*same);
@@ -136,8 +137,8 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
     // The first measurement serves; later ones at other heights name
     // equal frames.
     if (free_of_height && !regions.expand.y && out && out->size() == 1 &&
-        !memo::find_pure(*natural, width_key.finish128()))
-        memo::keep_pure(*natural, width_key.finish128(), NaturalFrame{own, out->front().size.height.to_raw()},
+        !memo::find_pure(*natural, width_key))
+        memo::keep_pure(*natural, width_key, NaturalFrame{own, out->front().size.height.to_raw()},
                         [](const NaturalFrame&) { return std::size_t{0}; });
     return out;
 }

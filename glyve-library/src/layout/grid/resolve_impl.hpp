@@ -819,7 +819,7 @@ SourceResult<CellGridRef> resolve_memoized(const Content& elem, Engine& engine, 
     style_chain_hash(styles, key);
     const LibraryRef library = engine.library;
     return memo::memoized(*cache, key.finish128(), engine_memo_handles(engine), [&](const memo::Handles& h) {
-        Engine inner{h.world, library, h.introspector, h.traced, h.sink, route_unnested(h.route)};
+        Engine inner = engine_of_handles(h, library);
         return CellGridResolver<Fam>(elem, inner, styles).run();
     });
 }
