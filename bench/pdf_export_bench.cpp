@@ -397,6 +397,9 @@ bool structured_figures(const PagedDocument& text) {
 }
 
 VELMO_BENCH_PROGRAM(pdf_export_bench) {
+    // Every export here is a fresh one: streams kept from the round before
+    // would make each repeat a lookup.
+    glyve::pdfw::set_recent_deflate_bytes(0);
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const bool tagged_only = argc > 1 && std::strcmp(argv[1], "--tagged") == 0;
     const bool shapes_only = argc > 1 && std::strcmp(argv[1], "--shapes") == 0;

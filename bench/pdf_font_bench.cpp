@@ -21,6 +21,7 @@
 
 #include "bench/multicall.hpp"
 #include "glyve-library/bench/bench_figures.hpp"
+#include "glyve-pdf/src/writer/deflate.hpp"
 #include "glyve-pdf/src/writer/document.hpp"
 #include "glyve-pdf/src/writer/font_subset.hpp"
 #include "glyve-utils/src/parallel.hpp"
@@ -94,6 +95,9 @@ std::string glyph_document(const std::vector<Run>& runs, int pages, double& draw
 }
 
 VELMO_BENCH_PROGRAM(pdf_font_bench) {
+    // Every export here is a fresh one: streams kept from the round before
+    // would make each repeat a lookup.
+    glyve::pdfw::set_recent_deflate_bytes(0);
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     const pdfw::FontHandle serif = load("LibertinusSerif-Regular.otf");
     std::vector<Run> runs;

@@ -109,6 +109,9 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 }
 
 VELMO_BENCH_PROGRAM(pdf_writer_bench) {
+    // Every export here is a fresh one: streams kept from the round before
+    // would make each repeat a lookup.
+    glyve::pdfw::set_recent_deflate_bytes(0);
     const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
     if (smoke) {
         const std::string bytes = write_document(3, 100);

@@ -36,8 +36,8 @@ void introspect_link_target(IntrospectionIndexer& indexer, Location target) {
     (void)location_set_insert(indexer.link_targets, target);
 }
 
-void introspect_frame_insertions(IntrospectionIndexer& indexer, const Frame& frame, const Transform& ts,
-                                 std::size_t page) {
+void introspect_frame_events(const Frame& frame, const Transform& ts, IntrospectEvents& out) {
+    using Kind = IntrospectEvent::Kind;
     for (const PositionedItem& item : frame_items(frame)) {
         const Point p = item.first;
         if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
@@ -45,24 +45,46 @@ void introspect_frame_insertions(IntrospectionIndexer& indexer, const Frame& fra
                 transform_compose(group->transform, transform_compose(Transform::translate(p.x, p.y), ts));
             grow_stack([&] {
                 if (!group->parent) {
-                    introspect_frame_insertions(indexer, group->frame, inner, page);
+                    introspect_frame_events(group->frame, inner, out);
                     return;
                 }
-                introspect_insertion_begin(indexer);
-                introspect_frame_insertions(indexer, group->frame, inner, page);
-                introspect_insertion_end(indexer, group->parent->location);
+                out.events.push_back(IntrospectEvent{Kind::InsertionBegin, nullptr, Point{}, Location{}});
+                introspect_frame_events(group->frame, inner, out);
+                out.events.push_back(IntrospectEvent{Kind::InsertionEnd, nullptr, Point{}, group->parent->location});
             });
         } else if (const Tag* tag = std::get_if<Tag>(&item.second)) {
             if (tag->kind == Tag::Kind::Start) {
-                if (tag->introspectable) introspect_start(indexer, *tag->element, page, ts.apply(p));
+                ++out.starts;
+                if (tag->introspectable) out.events.push_back(IntrospectEvent{Kind::Start, tag, ts.apply(p), Location{}});
             } else {
-                introspect_end(indexer, tag->location, tag->key);
+                ++out.ends;
+                out.events.push_back(IntrospectEvent{Kind::End, tag, Point{}, Location{}});
             }
         } else if (const LinkItem* link = std::get_if<LinkItem>(&item.second)) {
             if (const Location* target = std::get_if<Location>(&link->destination))
-                introspect_link_target(indexer, *target);
+                out.events.push_back(IntrospectEvent{Kind::Link, nullptr, Point{}, *target});
         }
     }
+}
+
+void introspect_replay(IntrospectionIndexer& indexer, const IntrospectEvents& events, std::size_t page) {
+    using Kind = IntrospectEvent::Kind;
+    for (const IntrospectEvent& e : events.events) {
+        switch (e.kind) {
+        case Kind::Start: introspect_start(indexer, *e.tag->element, page, e.point); break;
+        case Kind::End: introspect_end(indexer, e.tag->location, e.tag->key); break;
+        case Kind::InsertionBegin: introspect_insertion_begin(indexer); break;
+        case Kind::InsertionEnd: introspect_insertion_end(indexer, e.location); break;
+        case Kind::Link: introspect_link_target(indexer, e.location); break;
+        }
+    }
+}
+
+void introspect_frame_insertions(IntrospectionIndexer& indexer, const Frame& frame, const Transform& ts,
+                                 std::size_t page) {
+    IntrospectEvents events;
+    introspect_frame_events(frame, ts, events);
+    introspect_replay(indexer, events, page);
 }
 
 void introspect_register_entry(IntrospectionIndexer& indexer, std::vector<PagedElement>& elements,

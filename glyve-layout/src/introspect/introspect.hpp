@@ -76,6 +76,25 @@ void introspect_link_target(IntrospectionIndexer& indexer, Location target);
 void introspect_frame_insertions(IntrospectionIndexer& indexer, const Frame& frame, const Transform& ts,
                                  std::size_t page);
 
+// The same walk in two halves, so that the pages of a document are walked
+// side by side and only the indexer's part runs in page order: the walk
+// records what it met (the tags point into the frame, which must outlive
+// the record), and the replay feeds that into the indexer.
+struct IntrospectEvent {
+    enum class Kind : uint8_t { Start, End, InsertionBegin, InsertionEnd, Link };
+    Kind kind = Kind::Start;
+    const Tag* tag = nullptr;  // Start, End
+    Point point;               // Start: where it lands on the page
+    Location location;         // InsertionEnd: the parent; Link: the target
+};
+struct IntrospectEvents {
+    std::vector<IntrospectEvent> events;
+    std::size_t starts = 0;
+    std::size_t ends = 0;
+};
+void introspect_frame_events(const Frame& frame, const Transform& ts, IntrospectEvents& out);
+void introspect_replay(IntrospectionIndexer& indexer, const IntrospectEvents& events, std::size_t page);
+
 // Registers one entry into `elements`, and after a start the lists attached
 // to its location, recursively.
 void introspect_register_entry(IntrospectionIndexer& indexer, std::vector<PagedElement>& elements,

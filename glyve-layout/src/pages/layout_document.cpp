@@ -156,27 +156,22 @@ SourceResult<RealizedDocument> realize_document_apart(Engine& engine, const Cont
     return realize_document(apart, locator, content, styles);
 }
 
-namespace {
-
-// The start and end tags of a frame, nested groups included.
-void count_page_tags(const Frame& frame, std::size_t& starts, std::size_t& ends) {
-    for (const PositionedItem& item : frame_items(frame)) {
-        if (const GroupItem* group = std::get_if<GroupItem>(&item.second)) {
-            grow_stack([&] { count_page_tags(group->frame, starts, ends); });
-        } else if (const Tag* tag = std::get_if<Tag>(&item.second)) {
-            ++(tag->kind == Tag::Kind::Start ? starts : ends);
-        }
-    }
-}
-
-} // namespace
-
 PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
+    // The frames are walked page by page side by side; the indexer takes
+    // what they met in page order, so the result is the serial walk's.
+    const std::vector<IntrospectEvents> walked = run_in_order(pages.size(), [&](std::size_t i) {
+        IntrospectEvents events;
+        introspect_frame_events(pages[i].frame, Transform::identity(), events);
+        return events;
+    });
     // Sized once: growing the entry list and the tables tag by tag moves
     // large blocks and, on a fresh heap, faults in every copy.
     std::size_t starts = 0;
     std::size_t ends = 0;
-    for (const Page& page : pages) count_page_tags(page.frame, starts, ends);
+    for (const IntrospectEvents& page : walked) {
+        starts += page.starts;
+        ends += page.ends;
+    }
     IntrospectionIndexer indexer;
     indexer.current.reserve(starts + ends);
     indexer.seen.reserve(starts);
@@ -188,7 +183,7 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
         numberings.push_back(pages[i].numbering);
         supplements.push_back(pages[i].supplement);
-        introspect_frame_insertions(indexer, pages[i].frame, Transform::identity(), i + 1);
+        introspect_replay(indexer, walked[i], i + 1);
     }
     return introspect_build(std::move(indexer), std::move(numberings), std::move(supplements));
 }

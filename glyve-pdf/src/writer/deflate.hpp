@@ -9,6 +9,11 @@
 // bytes for a third more time). Fonts, images and imported pages keep the
 // default level 6, since an image handle compresses its channels once for
 // every later export.
+//
+// A re-export after a small edit writes most pages byte for byte as before,
+// so the compressed bytes of the streams compressed lately are kept, under
+// the hash of what went in: such a page costs a hash in place of a deflate.
+// What is kept is bounded by bytes, the least recently used dropped first.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +28,9 @@ enum class Deflate : uint8_t {
 };
 
 std::string zlib_compress(std::string_view data, Deflate level = Deflate::Compact);
+// Bytes the recent streams keep at most; 0 drops them all and keeps none
+// (tests make it small). Gives the bound that was set before.
+std::size_t set_recent_deflate_bytes(std::size_t bytes);
 // Exactly `size` bytes, or none when the data is damaged or inflates to
 // another size.
 std::optional<std::string> zlib_decompress(std::string_view data, std::size_t size);

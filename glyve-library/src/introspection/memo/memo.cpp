@@ -1,9 +1,11 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <thread>
 
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
@@ -474,13 +476,84 @@ void set_policy(Policy p) {
 
 Policy policy() { return Policy{g_max_age.load(std::memory_order_relaxed), g_budget.load(std::memory_order_relaxed)}; }
 
+namespace {
+
+// An entry dropped at the end of a compile can hold a whole document: its
+// content, frames and file. Freeing that is a walk over every node, which
+// the compile's caller would wait for, so one thread of its own frees what
+// the caches drop. Process exit waits for it: what the entries hold reaches
+// fonts and tables that static teardown frees.
+class Reclaimer {
+public:
+    void give(std::vector<IntrusivePtr<EntryBase>> batch) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!started_) {
+                started_ = true;
+                std::thread([this] { run(); }).detach();
+                std::atexit([] { reclaimer().drain(); });
+            }
+            queue_.push_back(std::move(batch));
+        }
+        wake_.notify_all();
+    }
+
+    // Returns once everything given so far is freed.
+    void drain() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    }
+
+    static Reclaimer& reclaimer() {
+        static Reclaimer* one = new Reclaimer();  // the detached thread uses it to the end
+        return *one;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return !queue_.empty(); });
+            std::vector<IntrusivePtr<EntryBase>> batch = std::move(queue_.front());
+            queue_.erase(queue_.begin());
+            busy_ = true;
+            lock.unlock();
+            batch.clear();
+            lock.lock();
+            busy_ = false;
+            if (queue_.empty()) idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::vector<std::vector<IntrusivePtr<EntryBase>>> queue_;
+    bool busy_ = false;
+    bool started_ = false;
+};
+
+void free_apart(std::vector<IntrusivePtr<EntryBase>> dropped) {
+    // Counting is no guide: one entry may hold a whole document.
+    if (dropped.empty()) return;
+    Reclaimer::reclaimer().give(std::move(dropped));
+}
+
+} // namespace
+
+void freed_entries_settle() { Reclaimer::reclaimer().drain(); }
+
 void end_compile() {
     const uint64_t epoch = g_epoch.fetch_add(1, std::memory_order_relaxed) + 1;
     const uint64_t max_age = g_max_age.load(std::memory_order_relaxed);
-    Registry& reg = registry();
-    std::lock_guard lock(reg.mutex);
-    for (CacheBase* cache : reg.caches) g_weight.fetch_sub(cache->evict_older(epoch, max_age), std::memory_order_relaxed);
-    sweep_read_lists();
+    std::vector<IntrusivePtr<EntryBase>> dropped;
+    {
+        Registry& reg = registry();
+        std::lock_guard lock(reg.mutex);
+        for (CacheBase* cache : reg.caches)
+            g_weight.fetch_sub(cache->evict_older(epoch, max_age, dropped), std::memory_order_relaxed);
+        sweep_read_lists();
+    }
+    free_apart(std::move(dropped));
 }
 
 void clear() {
@@ -557,12 +630,13 @@ void CacheBase::each_entry(const Bucket& bucket, F&& fn) {
 }
 
 template <class P>
-std::size_t CacheBase::prune(Bucket& bucket, P&& drop, std::size_t& removed) {
+std::size_t CacheBase::prune(Bucket& bucket, P&& drop, EntryList& dropped) {
     std::size_t freed = 0;
     const auto erase = [&](EntryList& list) {
-        removed += std::erase_if(list, [&](const IntrusivePtr<EntryBase>& e) {
+        std::erase_if(list, [&](IntrusivePtr<EntryBase>& e) {
             if (!drop(*e)) return false;
             freed += e->weight;
+            dropped.push_back(std::move(e));
             return true;
         });
         return list.empty();
@@ -827,18 +901,19 @@ Stats CacheBase::stats() const {
     return s;
 }
 
-std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age) {
-    std::size_t freed = 0, removed = 0;
+std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age, EntryList& dropped) {
+    std::size_t freed = 0;
+    const std::size_t before = dropped.size();
     for (Shard& shard : shards_) {
         std::unique_lock lock(shard.mutex);
         shard.map.each_pruned([&](Bucket& bucket) {
             freed += prune(
                 bucket,
                 [&](const EntryBase& e) { return epoch - e.last_epoch.load(std::memory_order_relaxed) > max_age; },
-                removed);
+                dropped);
         });
     }
-    if (removed) note_removal();
+    if (dropped.size() != before) note_removal();
     return freed;
 }
 

@@ -266,8 +266,11 @@ struct Policy {
 void set_policy(Policy policy);
 Policy policy();
 
-// Ends one compile: the epoch advances and old entries go.
+// Ends one compile: the epoch advances and old entries go. Many of them are
+// freed on a thread of their own, after the call returns.
 void end_compile();
+// Returns once every entry that `end_compile` dropped so far is freed.
+void freed_entries_settle();
 // Empties every cache.
 void clear();
 
@@ -352,8 +355,9 @@ public:
     void note_failed_validation() noexcept { failed_.fetch_add(1, std::memory_order_relaxed); }
 
     Stats stats() const;
-    // Drops entries last used before `epoch - max_age`; their weight.
-    std::size_t evict_older(uint64_t epoch, uint64_t max_age);
+    // Drops entries last used before `epoch - max_age`; their weight. The
+    // dropped entries go to `dropped`, to be freed outside the shard locks.
+    std::size_t evict_older(uint64_t epoch, uint64_t max_age, std::vector<IntrusivePtr<EntryBase>>& dropped);
     // Drops one entry if it is still present; its weight, else 0.
     std::size_t evict_entry(Hash128 key, const EntryBase* entry);
     void collect(std::vector<std::pair<uint64_t, std::pair<Hash128, IntrusivePtr<EntryBase>>>>& out) const;
@@ -382,9 +386,9 @@ private:
     template <class F>
     static void each_entry(const Bucket& bucket, F&& fn);
     // Drops the entries of `bucket` for which `drop` holds, and the lists
-    // left empty; their weight (`removed` counts them).
+    // left empty; their weight. The entries go to `dropped`.
     template <class P>
-    static std::size_t prune(Bucket& bucket, P&& drop, std::size_t& removed);
+    static std::size_t prune(Bucket& bucket, P&& drop, EntryList& dropped);
     static EntryList& list_for(Bucket& bucket, const EntryBase& entry);
     static std::size_t push_capped(EntryList& list, IntrusivePtr<EntryBase> entry);
     // Looks for a probe that tells `incoming` from the entries of the full

@@ -486,6 +486,23 @@ memo::Stats pure_square_stats() {
     return {};
 }
 
+// What the end of a compile drops is freed, though not by the caller: once
+// settled, no result is left alive, and the counts never waited for it.
+TEST_F(Memo, DroppedResultsAreFreedApart) {
+    static memo::Cache<std::shared_ptr<int>> cache("test.freed_apart");
+    std::vector<std::weak_ptr<int>> alive;
+    for (uint64_t n = 0; n < 300; ++n) {
+        std::shared_ptr<int> held =
+            memo::memoized(cache, key_of(n, 7), Handles{},
+                           [&](const Handles&) { return std::make_shared<int>(static_cast<int>(n)); });
+        alive.push_back(held);
+    }
+    for (int i = 0; i < 6; ++i) memo::end_compile();
+    EXPECT_EQ(cache.stats().entries, 0u);
+    memo::freed_entries_settle();
+    EXPECT_TRUE(std::all_of(alive.begin(), alive.end(), [](const auto& w) { return w.expired(); }));
+}
+
 TEST_F(Memo, PureEntriesInUseSurviveAgeAndEvictedOnesAreComputedAgain) {
     g_square_runs = 0;
     const memo::Stats before = pure_square_stats();
