@@ -193,7 +193,7 @@ Done build_paragraph(Realizer& r, std::size_t start) {
         body = content_new<SequenceElem>({std::move(children)});
     }
     const Content* par = store(r, content_new<ParElem>({.body = std::move(body)}, first_span(pairs)));
-    return realize_one(r, par, trunk.chain);
+    return realize_fresh(r, par, trunk.chain);
 }
 
 template <class Item, class List>
@@ -223,7 +223,7 @@ Done build_list(Realizer& r, std::size_t start) {
     fields.tight = tight;
     fields.children = std::move(children);
     const Content* list = store(r, content_new<List>(std::move(fields), first_span(pairs)));
-    return realize_one(r, list, trunk.chain);
+    return realize_fresh(r, list, trunk.chain);
 }
 
 Done build_cite_group(Realizer& r, std::size_t start) {
@@ -231,7 +231,7 @@ Done build_cite_group(Realizer& r, std::size_t start) {
     ContentList children;
     for (const Pair& p : pairs) children.push_back(*p.content);
     const Content* group = store(r, content_new<CiteGroup>({std::move(children)}, first_span(pairs)));
-    return realize_one(r, group, pairs.front().styles);
+    return realize_fresh(r, group, pairs.front().styles);
 }
 
 // The run's text is searched once per change of chain.

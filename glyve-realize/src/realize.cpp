@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/sequence.hpp"
@@ -107,6 +108,7 @@ Done deliver(Realizer& r, const Content& input, StyleChain styles, Content outpu
 // Handled (true) when the element was consumed.
 SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChain styles) {
     const bool prepared = input.header().lifecycle.contains(0);
+    const bool fresh = std::exchange(r.fresh, nullptr) == &input;
 
     // The match target: with synthesized fields, so selectors see them.
     std::optional<Content> synthesized;
@@ -162,18 +164,30 @@ SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChai
         if (!needs) return false;
     }
 
-    // Preparation, on a copy.
-    Content elem = input;
+    // Preparation, on a copy. Content that realization has just made and
+    // that nothing else holds is taken over instead, and its slot gets the
+    // prepared element back: a paragraph is copied once (for its start tag,
+    // which keeps the unprepared element), not twice.
+    Content* taken = !prepared && fresh && input.is_unique() ? const_cast<Content*>(&input) : nullptr;
+    const Hash128 key = prepared ? Hash128{} : content_data_hash(input);
+    const bool had_location = input.header().location_present != 0;
+    const bool labelled = input.header().label != 0;
+    Content elem = taken ? std::move(*taken) : input;
+    // Also when preparation fails: the slot never stays empty.
+    struct GiveBack {
+        Content*& slot;
+        const Content& elem;
+        ~GiveBack() {
+            if (slot) *slot = elem;
+        }
+    } give_back{taken, elem};
     Styles show_set;
     std::optional<std::pair<Tag, Tag>> tags;
     if (!prepared) {
-        const Hash128 key = content_data_hash(input);
-        const bool had_location = input.header().location_present != 0;
-        const bool labelled = input.header().label != 0;
-        const bool locatable = has(input, capability_id<Locatable>());
-        const bool tagged = has(input, capability_id<Tagged>());
+        const bool locatable = has(elem, capability_id<Locatable>());
+        const bool tagged = has(elem, capability_id<Tagged>());
         if (!had_location && (locatable || labelled || tagged)) {
-            const Location loc = r.locator.child_location(r.engine, key, input.span());
+            const Location loc = r.locator.child_location(r.engine, key, elem.span());
             BlockHeader& header = content_header_mut(elem);
             header.location_present = 1;
             header.location = loc;
@@ -181,11 +195,11 @@ SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChai
         Styles builtin;
         // The located copy: a show-set may keep the element itself (an outline
         // hands itself to its entries), which must carry its location.
-        if (const ShowSet* ss = capability<ShowSet>(input)) builtin = ss->show_set(elem, styles);
+        if (const ShowSet* ss = capability<ShowSet>(elem)) builtin = ss->show_set(elem, styles);
         show_set = join_show_sets(show_sets, std::move(builtin));
         r.arenas.styles.push_back(show_set);
         const StyleChain extended = chain_extend(r, styles, r.arenas.styles.back());
-        if (const Synthesize* synth = capability<Synthesize>(input)) {
+        if (const Synthesize* synth = capability<Synthesize>(elem)) {
             content_make_unique(elem);
             TRY(synth->synthesize(elem, r.engine, extended));
         }
@@ -198,6 +212,10 @@ SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChai
             tags.emplace(std::move(start), Tag::end(elem.header().location, key));
         }
         content_header_mut(elem).lifecycle.insert(0);
+    }
+    if (taken) {
+        *taken = elem;
+        taken = nullptr;
     }
 
     const StyleChain chained = show_set.empty() ? styles : chain_extend(r, styles, r.arenas.styles.back());
@@ -229,6 +247,13 @@ SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChai
     }
     TRY(deliver(r, input, styles, std::move(output), std::move(show_set), std::move(tags)));
     return true;
+}
+
+Done realize_fresh(Realizer& r, const Content* stored, StyleChain styles) {
+    r.fresh = stored;
+    Done done = realize_one(r, stored, styles);
+    r.fresh = nullptr;  // when nothing prepared it
+    return done;
 }
 
 Done realize_one(Realizer& r, const Content* content, StyleChain styles) {

@@ -50,6 +50,9 @@ struct Realizer {
     bool outside = false;
     bool may_attach = false;
     bool saw_parbreak = false;
+    // Content realization has just made and stored, held by nothing else:
+    // its preparation takes it over rather than copying it.
+    const Content* fresh = nullptr;
 };
 
 // Content realization makes, kept alive by the arenas.
@@ -59,6 +62,8 @@ StyleChain chain_extend(Realizer& r, StyleChain outer, const Styles& local);
 const StyleChain* chain_keep(Realizer& r, StyleChain chain);
 
 Done realize_one(Realizer& r, const Content* content, StyleChain styles);
+// `realize_one` of content just stored by realization itself.
+Done realize_fresh(Realizer& r, const Content* stored, StyleChain styles);
 Done realize_styled(Realizer& r, const Content* child, const Styles& local, StyleChain outer);
 Done apply_text_rule_match(Realizer& r, std::vector<Pair> pairs, const TextRuleMatch& match);
 
