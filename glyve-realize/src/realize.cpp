@@ -207,6 +207,9 @@ SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChai
             if (field.materialize) field.materialize(elem, extended);
         }
         if (elem.header().location_present) {
+            // Hashed once here, the start tag's element and the prepared
+            // copy made below share the hash: layout keys on both.
+            (void)content_data_hash(elem);
             Tag start = Tag::start(elem, tagged);
             start.introspectable = locatable || labelled || had_location;
             tags.emplace(std::move(start), Tag::end(elem.header().location, key));
