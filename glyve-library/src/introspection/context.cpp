@@ -40,9 +40,24 @@ void style_chain_hash(const StyleChain& chain, Sip13Hasher128& h) {
     std::size_t count = 0;
     for (const StyleChain* link = &chain; link; link = link->outer) count += link->len;
     h.write_len(count);
+    // Every memo key of layout hashes a chain, often of a hundred entries:
+    // their hashes go in by the block, the stream `write_hash128` would
+    // give, without a call per word.
+    constexpr std::size_t kBlock = 32;
+    uint64_t words[2 * kBlock];
+    std::size_t n = 0;
     for (const StyleChain* link = &chain; link; link = link->outer) {
-        for (std::size_t i = 0; i < link->len; ++i) h.write_hash128(style_entry_hash(link->entries[i]));
+        for (std::size_t i = 0; i < link->len; ++i) {
+            const Hash128 e = style_entry_hash(link->entries[i]);
+            words[n++] = e.lo;
+            words[n++] = e.hi;
+            if (n == 2 * kBlock) {
+                h.write(words, sizeof(words));
+                n = 0;
+            }
+        }
     }
+    if (n) h.write(words, n * sizeof(uint64_t));
 }
 
 Hash128 context_location_answer_hash(const HintedResult<Location>& answer) {

@@ -14,6 +14,7 @@
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-library/src/foundations/ty.hpp"
+#include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/location_records.hpp"
 #include "glyve-library/src/introspection/locations.hpp"
 #include "glyve-library/src/introspection/queries.hpp"
@@ -520,6 +521,36 @@ TEST(Records, StateReports) {
         << at->hints[0].text.view();
     pages[4] = pages[3];
     EXPECT_FALSE(StateAtIntrospection(s, loc(0), kCall).diagnose(host, Six(pages).runs));
+}
+
+
+// A chain's hash is the stream of its entries' hashes, however many there
+// are and wherever the stream stood when the chain came in.
+TEST(StyleChainHash, IsTheStreamOfItsEntriesHashes) {
+    auto lang_entries = [](int from, int n) {
+        Styles list;
+        for (int i = from; i < from + n; ++i) {
+            const Lang lang{{static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26 % 26), 0}, 2};
+            list.push_back(StyleEntry(
+                Style(Property{&TextElem::kElement, kTextLangField, PropertyValue::of(lang), Span::detached()})));
+        }
+        return list;
+    };
+    const Styles outer = lang_entries(0, 45), inner = lang_entries(45, 30);
+    const StyleChain outer_chain(outer, nullptr);
+    const StyleChain chain(inner, &outer_chain);
+    for (const bool flag_first : {false, true}) {
+        Sip13Hasher128 got, want;
+        if (flag_first) {
+            got.write_bool(true);
+            want.write_bool(true);
+        }
+        style_chain_hash(chain, got);
+        want.write_len(75);
+        for (const Styles* list : {&inner, &outer})
+            for (const StyleEntry& e : *list) want.write_hash128(style_entry_hash(e));
+        EXPECT_EQ(got.finish128(), want.finish128()) << flag_first;
+    }
 }
 
 } // namespace
