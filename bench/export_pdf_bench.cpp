@@ -5,6 +5,8 @@
 //   export_pdf_bench            measure and print the figures
 //   export_pdf_bench --install  install the comparison tools with apt-get
 //   export_pdf_bench --in-process  the in-process exports only (for profiling)
+//   export_pdf_bench --in-process --edits N  N edits of that character, each
+//                               to another letter, before the unchanged export
 //
 // `velmo-cmd export_pdf` as a fresh process, median of 3, against what
 // Debian offers for the same job, each a fresh process, median of 3:
@@ -189,6 +191,13 @@ VELMO_BENCH_PROGRAM(export_pdf_bench) {
   edited[middle] = edited[middle] == 'a' ? 'e' : 'a';
   std::printf("one-character edit:\n");
   const double edit = in_process(edited);
+  // More edits, for profiling: a sequence of distinct letters, so that none
+  // is a document the caches have seen.
+  const int edits = argc > 3 && std::string(argv[2]) == "--edits" ? std::atoi(argv[3]) : 1;
+  for (int i = 1; i < edits; ++i) {
+    edited[middle] = static_cast<char>('b' + i % 20);
+    in_process(edited);
+  }
   const std::string edited_pdf = last_pdf;
   std::printf("unchanged:\n");
   const double unchanged = in_process(edited);
