@@ -7,6 +7,8 @@
 #include <iterator>
 #include <thread>
 
+#include <unistd.h>
+
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
@@ -486,10 +488,14 @@ namespace {
 class Reclaimer {
 public:
     void give(std::vector<IntrusivePtr<EntryBase>> batch) {
+        // A forked child has no freeing thread, and its copy of the lock
+        // may be held by the parent's: it frees for itself.
+        const pid_t owner = owner_.load(std::memory_order_acquire);
+        if (owner != 0 && owner != getpid()) return;
         {
             std::lock_guard lock(mutex_);
-            if (!started_) {
-                started_ = true;
+            if (owner_.load(std::memory_order_relaxed) == 0) {
+                owner_.store(getpid(), std::memory_order_release);
                 std::thread([this] { run(); }).detach();
                 std::atexit([] { reclaimer().drain(); });
             }
@@ -500,6 +506,7 @@ public:
 
     // Returns once everything given so far is freed.
     void drain() {
+        if (owner_.load(std::memory_order_acquire) != getpid()) return;
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
     }
@@ -529,7 +536,7 @@ private:
     std::condition_variable wake_, idle_;
     std::vector<std::vector<IntrusivePtr<EntryBase>>> queue_;
     bool busy_ = false;
-    bool started_ = false;
+    std::atomic<pid_t> owner_{0};  // the process whose thread frees
 };
 
 void free_apart(std::vector<IntrusivePtr<EntryBase>> dropped) {

@@ -4,9 +4,15 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/route.hpp"
@@ -501,6 +507,34 @@ TEST_F(Memo, DroppedResultsAreFreedApart) {
     EXPECT_EQ(cache.stats().entries, 0u);
     memo::freed_entries_settle();
     EXPECT_TRUE(std::all_of(alive.begin(), alive.end(), [](const auto& w) { return w.expired(); }));
+}
+
+// A forked child has no freeing thread of its own: it frees what it drops
+// itself and exits without waiting for one.
+TEST_F(Memo, AForkedChildFreesForItselfAndExits) {
+    static memo::Cache<std::shared_ptr<int>> cache("test.freed_in_child");
+    auto fill = [] {
+        for (uint64_t n = 0; n < 50; ++n)
+            memo::memoized(cache, key_of(n, 9), Handles{}, [&](const Handles&) { return std::make_shared<int>(1); });
+        for (int i = 0; i < 6; ++i) memo::end_compile();
+    };
+    fill();  // the parent's freeing thread runs from here on
+    memo::freed_entries_settle();
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        fill();
+        std::exit(cache.stats().entries == 0 ? 0 : 3);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && done == 0; ++i) {
+        done = waitpid(child, &status, WNOHANG);
+        if (done == 0) usleep(50'000);
+    }
+    if (done == 0) kill(child, SIGKILL);
+    ASSERT_EQ(done, child) << "the child hung at exit";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(Memo, PureEntriesInUseSurviveAgeAndEvictedOnesAreComputedAgain) {
