@@ -114,10 +114,6 @@ Span first_span(const std::vector<Pair>& pairs) {
     return Span::detached();
 }
 
-bool same_chain(const StyleChain& a, const StyleChain& b) {
-    return a.entries == b.entries && a.len == b.len && a.outer == b.outer;
-}
-
 std::size_t chain_depth(const StyleChain& c) {
     std::size_t n = 0;
     for (const StyleChain* l = &c; l; l = l->outer) ++n;
@@ -169,7 +165,7 @@ Done build_paragraph(Realizer& r, std::size_t start) {
     std::vector<Content> pieces;
     for (std::size_t i = 0; i < pairs.size();) {
         std::size_t j = i + 1;
-        while (j < pairs.size() && same_chain(pairs[j].styles, pairs[i].styles)) ++j;
+        while (j < pairs.size() && style_chain_same(pairs[j].styles, pairs[i].styles)) ++j;
         Styles local = styles_from_chain(pairs[i].styles, trunk.depth);
         if (local.empty()) {
             for (std::size_t k = i; k < j; ++k) pieces.push_back(*pairs[k].content);
@@ -256,7 +252,7 @@ Done close_text_run(Realizer& r, std::size_t start) {
         const Pair& p = r.sink[i];
         const Content& c = *p.content;
         if (is<TagElem>(c)) continue;
-        if (!current || !same_chain(*current, p.styles)) {
+        if (!current || !style_chain_same(*current, p.styles)) {
             search();
             if (match) break;
             current = &r.sink[i].styles;

@@ -35,11 +35,6 @@ struct ParCollection {
     SpanMap spans;
 };
 
-// Whether two chains are the same links.
-inline bool style_chain_same(const StyleChain& a, const StyleChain& b) noexcept {
-    return a.entries == b.entries && a.len == b.len && a.outer == b.outer;
-}
-
 // The open smart quotes: bit i holds the kind of the quote opened at depth
 // i (set: double), the innermost is bit `depth` − 1. Quotes deeper than 32
 // are printed but not recorded.

@@ -318,9 +318,14 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run(Engine& engine, std::span
     static auto* cache = new memo::Cache<SourceResult<std::vector<LaidOutPage>>>("layout page run");
     Sip13Hasher128 listed;
     listed.write_len(children.size());
+    const StyleChain* last = nullptr;
     for (const Pair& pair : children) {
         listed.write_hash128(content_data_hash(*pair.content));
-        style_chain_hash(pair.styles, listed);
+        // A paragraph and its two tags share one chain: a repeat is a flag.
+        const bool same = last && style_chain_same(*last, pair.styles);
+        listed.write_bool(same);
+        if (!same) style_chain_hash(pair.styles, listed);
+        last = &pair.styles;
     }
     const PageRunBody run{engine.library, children, listed.finish128(), initial};
     Sip13Hasher128 key;

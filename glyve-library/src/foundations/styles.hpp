@@ -221,6 +221,12 @@ struct StyleChain {
     StyleChain chain(const Styles& list) const noexcept { return StyleChain(list, this); }
 };
 
+// Whether two chains are the same links (so the same styles, without a look
+// at an entry).
+inline bool style_chain_same(const StyleChain& a, const StyleChain& b) noexcept {
+    return a.entries == b.entries && a.len == b.len && a.outer == b.outer;
+}
+
 // The value of the innermost, last property for `elem`'s field `field_id`;
 // recipes and revocations are skipped. Null when nothing matches.
 const PropertyValue* style_chain_find_property(const StyleChain& chain, const Element& elem, uint8_t field_id);
