@@ -147,6 +147,9 @@ double finalise_hundred() {
         }
         page.margin = AbsSides{Abs::pt(70), Abs::pt(70), Abs::pt(70), Abs::pt(70)};
     }
+    // What the compiles before dropped is freed on its own thread; the
+    // pages are timed without that beside them.
+    memo::freed_entries_settle();
     const auto start = std::chrono::steady_clock::now();
     CowVec<Page> pages;
     for (LaidOutPage& page : laid) pages.push_back(finalize_page(t.engine, counter, tags, std::move(page)).value());

@@ -157,13 +157,25 @@ SourceResult<RealizedDocument> realize_document_apart(Engine& engine, const Cont
 }
 
 PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
-    // The frames are walked page by page side by side; the indexer takes
-    // what they met in page order, so the result is the serial walk's.
-    const std::vector<IntrospectEvents> walked = run_in_order(pages.size(), [&](std::size_t i) {
+    // The frames are walked page by page, side by side when there is
+    // enough to walk (waking the pool costs more than a few thousand items);
+    // the indexer takes what they met in page order, so the result is the
+    // serial walk's either way.
+    auto walk = [&](std::size_t i) {
         IntrospectEvents events;
         introspect_frame_events(pages[i].frame, Transform::identity(), events);
         return events;
-    });
+    };
+    constexpr std::size_t kItemsApart = 16384;
+    std::size_t items = 0;
+    for (const Page& page : pages) items += frame_items(page.frame).size();
+    std::vector<IntrospectEvents> walked;
+    if (items >= kItemsApart) {
+        walked = run_in_order(pages.size(), walk);
+    } else {
+        walked.reserve(pages.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) walked.push_back(walk(i));
+    }
     // Sized once: growing the entry list and the tables tag by tag moves
     // large blocks and, on a fresh heap, faults in every copy.
     std::size_t starts = 0;
