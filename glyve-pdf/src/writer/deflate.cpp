@@ -84,24 +84,6 @@ RecentDeflates& recent_deflates() {
     return *recent;
 }
 
-std::string deflate_now(std::string_view data, Deflate level);
-} // namespace
-
-std::size_t set_recent_deflate_bytes(std::size_t bytes) { return recent_deflates().set_budget(bytes); }
-
-std::string zlib_compress(std::string_view data, Deflate level) {
-    if (data.size() < kRecentMin || data.size() > kRecentMax) return deflate_now(data, level);
-    Sip13Hasher128 h;
-    h.write_u64(static_cast<uint64_t>(level));
-    h.write(data.data(), data.size());
-    const Hash128 key = h.finish128();
-    if (std::shared_ptr<const std::string> kept = recent_deflates().find(key, data.size())) return *kept;
-    auto bytes = std::make_shared<const std::string>(deflate_now(data, level));
-    recent_deflates().keep(key, data.size(), bytes);
-    return *bytes;
-}
-
-namespace {
 std::string deflate_now(std::string_view data, Deflate level) {
     // Streams are complete in memory, so the one-shot call fits; a worker
     // keeps its compressors (about 300 KiB of tables each) for every later
@@ -130,6 +112,20 @@ std::string deflate_now(std::string_view data, Deflate level) {
     return std::string(scratch.get(), n);
 }
 } // namespace
+
+std::size_t set_recent_deflate_bytes(std::size_t bytes) { return recent_deflates().set_budget(bytes); }
+
+std::string zlib_compress(std::string_view data, Deflate level) {
+    if (data.size() < kRecentMin || data.size() > kRecentMax) return deflate_now(data, level);
+    Sip13Hasher128 h;
+    h.write_u64(static_cast<uint64_t>(level));
+    h.write(data.data(), data.size());
+    const Hash128 key = h.finish128();
+    if (std::shared_ptr<const std::string> kept = recent_deflates().find(key, data.size())) return *kept;
+    auto bytes = std::make_shared<const std::string>(deflate_now(data, level));
+    recent_deflates().keep(key, data.size(), bytes);
+    return *bytes;
+}
 
 std::optional<std::string> zlib_decompress(std::string_view data, std::size_t size) {
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
