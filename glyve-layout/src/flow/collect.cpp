@@ -1,5 +1,7 @@
 #include "glyve-layout/src/flow/collect.hpp"
 
+#include <algorithm>
+
 #include "glyve-layout/src/flow/layout.hpp"
 #include "glyve-layout/src/flow/paragraph.hpp"
 #include "glyve-layout/src/inline/collect.hpp"
@@ -297,12 +299,24 @@ FlowPlan plan_flow(SplitLocator& locator, std::span<const Pair> pairs) {
 // cell out to measure its row and again at the row's height, and both get
 // the same lines. A region that does not expand (a cell measured for its
 // column's width) is seldom laid out again at that width; numbered lines
-// draw their markers' locations, so they are laid out each time.
+// draw their markers' locations, so they are laid out each time. With
+// `width_free_from`, plain text without spacing learns from a layout it
+// computes whether every wider region repeats its one line.
 SourceResult<Fragment> layout_inline_run(Engine& engine, std::span<const Pair> inner, SplitLocator& locator,
-                                         const StyleChain& styles, Size base, bool expand) {
+                                         const StyleChain& styles, Size base, bool expand, Abs* width_free_from) {
     const InlineLayoutFns fns = inline_layout_fns();
-    if (!expand || fns.entry != &layout_inline_entry || !inline_children_plain(inner) || par_line_numbering_in(styles))
+    if (fns.entry != &layout_inline_entry || !inline_children_plain(inner) || par_line_numbering_in(styles))
         return fns.entry(engine, inner, locator, styles, base, expand);
+    // Relative spacing is resolved against the region's width.
+    if (width_free_from && std::any_of(inner.begin(), inner.end(), [](const Pair& p) {
+            return content_is<HElem>(*p.content);
+        }))
+        width_free_from = nullptr;
+    const auto lay_out = [&](Engine& e) {
+        if (!width_free_from) return layout_inline_entry(e, inner, locator, styles, base, expand);
+        return layout_inline_entry_measured(e, inner, locator, styles, base, expand, *width_free_from);
+    };
+    if (!expand) return lay_out(engine);
     static auto* cache = new memo::Cache<SourceResult<Fragment>>("layout inline text");
     Sip13Hasher128 key;
     key.write_hash128(engine.library.hash());
@@ -323,7 +337,7 @@ SourceResult<Fragment> layout_inline_run(Engine& engine, std::span<const Pair> i
         *cache, key.finish128(), engine_memo_handles(engine),
         [&](const memo::Handles& h) {
             Engine inner_engine = engine_of_handles(h, library);
-            return layout_inline_entry(inner_engine, inner, locator, styles, base, expand);
+            return lay_out(inner_engine);
         },
         &layout_result_weight);
 }
@@ -380,7 +394,9 @@ SourceResult<std::vector<FlowChild>> collect_flow_children(Engine& engine, FlowA
     while (end > lead && is_tag(in.pairs[end - 1])) --end;
     const std::span<const Pair> inner = in.pairs.subspan(lead, end - lead);
     const StyleChain styles = shared_chain(inner);
-    SourceResult<Fragment> lines = layout_inline_run(engine, inner, locator, styles, in.base, in.expand);
+    const bool untagged = lead == 0 && end == in.pairs.size();
+    SourceResult<Fragment> lines = layout_inline_run(engine, inner, locator, styles, in.base, in.expand,
+                                                     untagged ? in.width_free_from : nullptr);
     if (!lines) return err(std::move(lines).error());
     for (const Pair& p : in.pairs.first(lead)) c.out.push_back(FlowChild::of_tag(content_fields<TagElem>(*p.content).tag));
     LineSink sink{arena, c.out};

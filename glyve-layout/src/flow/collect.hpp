@@ -33,6 +33,9 @@ struct FlowCollectInput {
     Size base;    // one column's width, the first region's full height
     bool expand = false;
     FlowKind kind = FlowKind::Block;
+    // An inline flow of one plain line that any wider region repeats but for
+    // the width tells the least such width here (left alone otherwise).
+    Abs* width_free_from = nullptr;
 };
 
 SourceResult<std::vector<FlowChild>> collect_flow_children(Engine& engine, FlowArena& arena, SplitLocator& locator,

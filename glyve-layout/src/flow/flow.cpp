@@ -101,13 +101,17 @@ FlowConfig flow_config(FlowKind kind, StyleChain shared, const Regions& regions,
     return config;
 }
 
-SourceResult<Fragment> layout_flow(Engine& engine, std::span<const Pair> children, SplitLocator& locator,
-                                   StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter,
-                                   FlowKind kind) {
+namespace {
+
+SourceResult<Fragment> flow_into_regions(Engine& engine, std::span<const Pair> children, SplitLocator& locator,
+                                         StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter,
+                                         FlowKind kind, Abs* width_free_from) {
     const FlowConfig config = flow_config(kind, shared, regions, columns, gutter);
     FlowArena arena;
     SplitLocator collect_locator(locator.child(flow_unit_key()));
-    const FlowCollectInput input{children, Size{config.columns.width, regions.full}, regions.expand.x, kind};
+    Abs line_free_from = Abs::from_raw(-1.0);
+    const FlowCollectInput input{children, Size{config.columns.width, regions.full}, regions.expand.x, kind,
+                                 width_free_from ? &line_free_from : nullptr};
     std::optional<FlowPhaseClock> clock(std::in_place, kind, flow_collection_ns);
     SourceResult<std::vector<FlowChild>> collected = collect_flow_children(engine, arena, collect_locator, input);
     clock.reset();
@@ -125,7 +129,26 @@ SourceResult<Fragment> layout_flow(Engine& engine, std::span<const Pair> childre
         if (work.done() && (!current.expand.y || current.backlog.empty())) break;
         regions_next(current);
     }
+    // The one line is the flow's one frame, at its left and top edges in a
+    // frame as wide as the line (or the region, when it expands) and as high.
+    if (width_free_from && line_free_from.to_raw() >= 0.0 && collected->size() == 1 && frames.size() == 1)
+        *width_free_from = line_free_from;
     return frames;
+}
+
+} // namespace
+
+SourceResult<Fragment> layout_flow(Engine& engine, std::span<const Pair> children, SplitLocator& locator,
+                                   StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter,
+                                   FlowKind kind) {
+    return flow_into_regions(engine, children, locator, shared, regions, columns, gutter, kind, nullptr);
+}
+
+SourceResult<Fragment> layout_inline_flow_measured(Engine& engine, std::span<const Pair> children,
+                                                   SplitLocator& locator, StyleChain shared, const Regions& regions,
+                                                   Abs& width_free_from) {
+    return flow_into_regions(engine, children, locator, shared, regions, 1, RelAbs{}, FlowKind::Inline,
+                             &width_free_from);
 }
 
 void set_flow_phase_timing(bool on) { flow_timing_on.store(on, std::memory_order_relaxed); }

@@ -74,6 +74,14 @@ SourceResult<Fragment> layout_flow(Engine& engine, std::span<const Pair> childre
                                    StyleChain shared, const Regions& regions, uint64_t columns, RelAbs gutter,
                                    FlowKind kind);
 
+// An inline flow of one column that, when it is one line of plain text that
+// fits and every region at least `width_free_from` wide (and as high as
+// the line) repeats it with only the frame's width changed, tells that
+// width; `width_free_from` is left alone otherwise.
+SourceResult<Fragment> layout_inline_flow_measured(Engine& engine, std::span<const Pair> children,
+                                                   SplitLocator& locator, StyleChain shared, const Regions& regions,
+                                                   Abs& width_free_from);
+
 // The wall time page flows spend collecting their children and composing
 // them, summed over the page runs since the last reset, for benchmarks that
 // print a layout's phases apart. Off unless switched on: then every page

@@ -35,6 +35,16 @@ struct NaturalFrame {
     double height = 0;
 };
 
+// One line of plain text that fits is the same frame in any region at least
+// `from` wide and `height` high (exactly that high when it expands), but for
+// the frame's width: a table measures a cell for its column's width, then
+// lays it out at the column's width.
+struct WiderFrame {
+    Hash128 layout; // the entry of the measuring layout
+    double from = 0;
+    double height = 0;
+};
+
 // Plain text laid out as one inline flow, with no element located in it:
 // its frames read neither the region's height nor the locator.
 bool height_free(FragmentKind fragment, std::span<const Pair> pairs) {
@@ -46,7 +56,7 @@ bool height_free(FragmentKind fragment, std::span<const Pair> pairs) {
 
 SourceResult<Fragment> layout_fragment_body(const memo::Handles& h, LibraryRef library, const Content& content,
                                             StyleChain styles, const Regions& regions, uint64_t columns,
-                                            RelAbs gutter, bool* free_of_height) {
+                                            RelAbs gutter, bool* free_of_height, Abs* width_free_from) {
     // NaN fails the finiteness test as well as infinity does.
     if (!std::isfinite(regions.size.width.to_raw()) && regions.expand.x)
         return err(error_at(content, "cannot expand into infinite width"));
@@ -65,7 +75,10 @@ SourceResult<Fragment> layout_fragment_body(const memo::Handles& h, LibraryRef l
     Arenas arenas;
     SourceResult<std::vector<Pair>> pairs = realize(kind, engine, locator, arenas, content, styles);
     if (!pairs) return err(std::move(pairs).error());
-    if (free_of_height) *free_of_height = columns == 1 && height_free(fragment, *pairs);
+    const bool free = columns == 1 && height_free(fragment, *pairs);
+    if (free_of_height) *free_of_height = free;
+    if (free && width_free_from)
+        return layout_inline_flow_measured(engine, *pairs, locator, styles, regions, *width_free_from);
     return layout_flow(engine, *pairs, locator, styles, regions, columns, gutter,
                        fragment == FragmentKind::Inline ? FlowKind::Inline : FlowKind::Block);
 }
@@ -98,6 +111,7 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
     // measured layout, which is then looked up (and validated) in place of
     // a second layout.
     static auto* natural = new memo::Cache<NaturalFrame>("layout fragment at its height");
+    static auto* wider = new memo::Cache<WiderFrame>("layout fragment, wider");
     Sip13Hasher128 common;
     common.write_hash128(library.hash());
     common.write_hash128(content_data_hash(content));
@@ -105,12 +119,18 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
     common.write_u64(columns);
     common.write_f64(gutter.rel.get());
     common.write_f64(gutter.abs.to_raw());
-    Sip13Hasher128 key = common;
-    flow_hash_regions(key, regions);
-    Sip13Hasher128 width_hasher = common;
-    width_hasher.write_f64(regions.size.width.to_raw());
-    width_hasher.write_bool(regions.expand.x);
-    const Hash128 width_key = width_hasher.finish128();
+    // The keys are taken when they are needed: a hit mostly needs one.
+    const auto width_key = [&common, &regions] {
+        Sip13Hasher128 h = common;
+        h.write_f64(regions.size.width.to_raw());
+        h.write_bool(regions.expand.x);
+        return h.finish128();
+    };
+    std::optional<Hash128> width_free_key;
+    const auto width_free = [&]() {
+        if (!width_free_key) width_free_key = common.finish128();
+        return *width_free_key;
+    };
     memo::Handles handles;
     handles.world = world;
     handles.introspector = introspector;
@@ -118,28 +138,49 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
     handles.route = route;
     handles.sink = sink;
     handles.locator = locator;
-    // One region only: an expanding flow fills every region of a backlog.
-    if (regions.expand.y && regions.backlog.empty() && !regions.last) {
-        if (const std::optional<NaturalFrame> measured = memo::find_pure(*natural, width_key);
+    const bool one_region = regions.backlog.empty() && !regions.last;
+    const double width = regions.size.width.to_raw();
+    // A cell at its column's width follows its measurement, which had a
+    // region of its own that did not expand. (An expanding flow fills
+    // every region of a backlog; an unbounded width is an error.)
+    if (regions.expand.x && std::isfinite(width) && (!regions.expand.y || one_region)) {
+        const double height = regions.size.height.to_raw();
+        if (const std::optional<WiderFrame> line = memo::find_pure(*wider, width_free());
+            line && width >= line->from && (regions.expand.y ? height == line->height : height >= line->height)) {
+            if (std::optional<SourceResult<Fragment>> same = memo::find_memoized(*cache, line->layout, handles);
+                same && *same && (*same)->size() == 1) {
+                (*same)->front().size.width = regions.size.width;
+                return std::move(*same);
+            }
+        }
+    }
+    if (regions.expand.y && one_region) {
+        if (const std::optional<NaturalFrame> measured = memo::find_pure(*natural, width_key());
             measured && measured->height == regions.size.height.to_raw()) {
             if (std::optional<SourceResult<Fragment>> same = memo::find_memoized(*cache, measured->layout, handles))
                 return std::move(*same);
         }
     }
+    Sip13Hasher128 key = common;
+    flow_hash_regions(key, regions);
     const Hash128 own = key.finish128();
     bool free_of_height = false;
+    Abs from = Abs::from_raw(-1.0);
     SourceResult<Fragment> out = memo::memoized(
         *cache, own, handles,
         [&](const memo::Handles& h) {
-            return layout_fragment_body(h, library, content, styles, regions, columns, gutter, &free_of_height);
+            return layout_fragment_body(h, library, content, styles, regions, columns, gutter, &free_of_height, &from);
         },
         &layout_result_weight);
-    // The first measurement serves; later ones at other heights name
-    // equal frames.
-    if (free_of_height && !regions.expand.y && out && out->size() == 1 &&
-        !memo::find_pure(*natural, width_key))
-        memo::keep_pure(*natural, width_key, NaturalFrame{own, out->front().size.height.to_raw()},
-                        [](const NaturalFrame&) { return std::size_t{0}; });
+    if (!out || out->size() != 1 || regions.expand.y) return out;
+    // The first measurement serves: a line that fits by its width and
+    // height, anything else free of height at this width.
+    const auto no_weight = [](const auto&) { return std::size_t{0}; };
+    if (from.to_raw() >= 0.0)
+        memo::keep_pure_first(*wider, width_free(), WiderFrame{own, from.to_raw(), out->front().size.height.to_raw()},
+                              no_weight);
+    else if (free_of_height)
+        memo::keep_pure_first(*natural, width_key(), NaturalFrame{own, out->front().size.height.to_raw()}, no_weight);
     return out;
 }
 

@@ -11,11 +11,15 @@
 #include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/inline/testing/child_list.hpp"
 #include "glyve-library/src/foundations/args.hpp"
+#include "glyve-library/src/foundations/display.hpp"
 #include "glyve-library/src/foundations/repr.hpp"
 #include "glyve-library/src/foundations/test_values.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
+#include "glyve-library/src/layout/align.hpp"
+#include "glyve-library/src/layout/alignment.hpp"
 #include "glyve-library/src/layout/field_traits.hpp"
+#include "glyve-library/src/layout/spacing.hpp"
 #include "glyve-library/src/layout/measure.hpp"
 #include "glyve-library/src/model/numbering.hpp"
 #include "glyve-library/src/model/par.hpp"
@@ -110,8 +114,8 @@ TEST(LayoutFragment, SameContentTwiceIsLaidOutOnce) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(fragment_stats().hits, hits + 1);
     EXPECT_EQ(first->front().size.width, second->front().size.width);
-    // Another region is another key.
-    ASSERT_TRUE(fx.fragment(fx.engine, size_of(100, 120), {true, false}));
+    // A narrower region is another key.
+    ASSERT_TRUE(fx.fragment(fx.engine, size_of(5, 100), {true, false}));
     EXPECT_EQ(fragment_stats().hits, hits + 1);
 }
 
@@ -172,6 +176,72 @@ TEST(LayoutFragment, PlainTextPlacedAtItsMeasuredHeightIsTheMeasuredFrame) {
     EXPECT_EQ(placed->front().size.height, fresh->front().size.height);
     EXPECT_EQ(placed->front().size.width, fresh->front().size.width);
     EXPECT_EQ(placed->front().baseline, fresh->front().baseline);
+}
+
+// A table measures a cell in an open region, then at its column's width,
+// then at its row's height: whatever the memo gives for the later ones must
+// be what a layout of their own gives.
+TEST(LayoutFragment, ACellMeasuredThenLaidOutNarrowerIsWhatItsOwnLayoutGives) {
+    const auto prop = [](const Element& e, uint8_t field, auto v) {
+        return Property{&e, field, PropertyValue::of(std::move(v)), Span::detached()};
+    };
+    const auto text = [](const char* s) { return content_new<TextElem>({Str(s)}); };
+    const auto h = [](Spacing amount) { return content_new<HElem>({amount, std::nullopt}); };
+    const Content words = text("abc def");
+    struct Case {
+        const char* name;
+        Content body;
+        bool derived; // the later layouts take the measured frame
+    };
+    const Case cases[] = {
+        {"word", text("w123"), true},
+        {"words", words, true},
+        {"centred", content_styled(words, prop(AlignElem::kElement, kAlignAlignmentField, Alignment::h(HAlignment::Center))), false},
+        {"end", content_styled(words, prop(AlignElem::kElement, kAlignAlignmentField, Alignment::h(HAlignment::End))), false},
+        {"justified", content_styled(words, prop(ParElem::kElement, kParJustifyField, true)), false},
+        {"hyphenated", content_styled(text("abc hyphenation"), prop(TextElem::kElement, kTextHyphenateField, Smart<bool>::custom(true))), false},
+        {"fractional spacing", test::seq({text("a"), h(Spacing::of_fr(Fraction::of(1))), text("b")}), false},
+        {"relative spacing", test::seq({text("a"), h(Spacing::of_rel(Rel{Ratio::of(0.1), Length{}})), text("b")}), false},
+        {"hanging indent", content_styled(words, prop(ParElem::kElement, kParHangingIndentField, Length{Abs::pt(4), Em::zero()})), true},
+        {"overhang", text("abc def."), true},
+        {"wraps", text("abc def ghi jkl mno pqr stu vwx"), false},
+        {"right to left", content_styled(text("\u05d0\u05d1 \u05d2"), prop(TextElem::kElement, kTextLangField, Lang{{'h', 'e', 0}, 2})), false},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        fx.body = c.body;
+        struct Step {
+            Size size;
+            Axes<bool> expand;
+        };
+        std::vector<Step> steps = {{size_of(523, 700), {false, false}}, {size_of(60, 700), {true, false}}};
+        std::vector<SourceResult<Fragment>> laid;
+        const uint64_t lines = inline_text_stats().misses;
+        for (const Step& step : steps) laid.push_back(fx.fragment(fx.engine, step.size, step.expand));
+        ASSERT_TRUE(laid.back()) << c.name;
+        // The row's height, and a narrower open region.
+        const double row = laid.back()->front().size.height.to_pt();
+        for (const Step& step : {Step{size_of(60, row), {true, true}}, Step{size_of(59, 700), {false, false}}}) {
+            steps.push_back(step);
+            laid.push_back(fx.fragment(fx.engine, step.size, step.expand));
+        }
+        // Only the regions that expand keep lines of their own.
+        EXPECT_EQ(inline_text_stats().misses == lines, c.derived) << c.name;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            memo::clear();
+            const SourceResult<Fragment> own = fx.fragment(fx.engine, steps[i].size, steps[i].expand);
+            ASSERT_TRUE(own && laid[i]) << c.name;
+            ASSERT_EQ(laid[i]->size(), own->size()) << c.name << " step " << i;
+            for (std::size_t k = 0; k < own->size(); ++k) {
+                const Frame& a = (*laid[i])[k];
+                const Frame& b = (*own)[k];
+                EXPECT_EQ(frame_dump(a), frame_dump(b)) << c.name << " step " << i;
+                EXPECT_EQ(a.size.width, b.size.width) << c.name << " step " << i;
+                EXPECT_EQ(a.size.height, b.size.height) << c.name << " step " << i;
+                EXPECT_EQ(a.baseline, b.baseline) << c.name << " step " << i;
+            }
+        }
+    }
 }
 
 TEST(LayoutFragment, AHitGivesTheSameFramesAndWarnsOnce) {

@@ -47,7 +47,35 @@ double hang_amount(const BuiltLine& line, const LineEntry* entry, bool rtl, bool
     return commit_finite(overhang_ratio(g.c) * g.x_advance.get() * g.size.to_raw());
 }
 
+struct LineRoom {
+    double offset = 0;    // where the first item goes
+    double remaining = 0; // the room left beside the items
+};
+
+LineRoom line_room(const ParConfig& config, const BuiltLine& line, Abs width) {
+    const bool ltr = config.dir != Dir::Rtl;
+    LineRoom room;
+    room.remaining = commit_finite(width.to_raw() - line.width.to_raw() - config.hanging_indent.to_raw());
+    room.offset = ltr ? config.hanging_indent.to_raw() : 0.0;
+    // Hanging punctuation: an RTL run's first glyph on the left, an LTR
+    // run's last glyph on the right.
+    const double left_hang = hang_amount(line, outer_entry(line, true), true, true);
+    room.offset = commit_finite(room.offset - left_hang);
+    room.remaining = commit_finite(room.remaining + left_hang);
+    room.remaining = commit_finite(room.remaining + hang_amount(line, outer_entry(line, false), false, false));
+    return room;
+}
+
 } // namespace
+
+bool line_commit_width_free(const PreparedParagraph& p, const BuiltLine& line, Abs width) {
+    const ParConfig& config = *p.config;
+    // Room left over moves nothing at the start, and more of it neither
+    // shrinks nor stretches a line that is not justified; fractions and
+    // the line markers are the only other readers of the width.
+    return config.align == ResolvedAlignment::Start && !line.justify && line.m.fractions.get() == 0 &&
+           !config.numbering_marker && line_room(config, line, width).remaining >= 0;
+}
 
 double overhang_ratio(char32_t c) noexcept {
     switch (c) {
@@ -68,16 +96,9 @@ double overhang_ratio(char32_t c) noexcept {
 SourceResult<Frame> line_commit_frame(Engine& engine, const PreparedParagraph& p, const BuiltLine& line, Abs width,
                                       Abs full, SplitLocator& locator) {
     const ParConfig& config = *p.config;
-    const bool ltr = config.dir != Dir::Rtl;
-    double remaining = commit_finite(width.to_raw() - line.width.to_raw() - config.hanging_indent.to_raw());
-    double offset = ltr ? config.hanging_indent.to_raw() : 0.0;
-
-    // Hanging punctuation: an RTL run's first glyph on the left, an LTR
-    // run's last glyph on the right.
-    const double left_hang = hang_amount(line, outer_entry(line, true), true, true);
-    offset = commit_finite(offset - left_hang);
-    remaining = commit_finite(remaining + left_hang);
-    remaining = commit_finite(remaining + hang_amount(line, outer_entry(line, false), false, false));
+    const LineRoom room = line_room(config, line, width);
+    double remaining = room.remaining;
+    double offset = room.offset;
 
     const double fr = line.m.fractions.get();
     const double shrink = line.m.shrinkability.to_raw();

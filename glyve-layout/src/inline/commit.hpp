@@ -39,4 +39,8 @@ double overhang_ratio(char32_t c) noexcept;
 SourceResult<Frame> line_commit_frame(Engine& engine, const PreparedParagraph& p, const BuiltLine& line, Abs width,
                                       Abs full, SplitLocator& locator);
 
+// Whether `line` committed at any width from `width` on is the frame
+// committed at `width` with only the frame's own width changed.
+bool line_commit_width_free(const PreparedParagraph& p, const BuiltLine& line, Abs width);
+
 } // namespace glyve

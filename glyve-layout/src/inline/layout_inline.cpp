@@ -99,9 +99,12 @@ ParConfig par_config_for(std::span<const Pair> children, const StyleChain& share
     return config;
 }
 
-SourceResult<Fragment> layout_inline(Engine& engine, std::span<const Pair> children, SplitLocator& locator,
-                                     StyleChain shared, Size region, bool expand,
-                                     std::optional<ParPosition> position, const ParConfigBase& base) {
+namespace {
+
+SourceResult<Fragment> layout_inline_lines(Engine& engine, std::span<const Pair> children, SplitLocator& locator,
+                                           StyleChain shared, Size region, bool expand,
+                                           std::optional<ParPosition> position, const ParConfigBase& base,
+                                           Abs* width_free_from) {
     const ParConfig config = par_config_for(children, shared, position, base);
     ParCollection collected = TRY(collect_paragraph(engine, children, locator, region, config));
     const std::string text = std::move(collected.text);
@@ -129,17 +132,47 @@ SourceResult<Fragment> layout_inline(Engine& engine, std::span<const Pair> child
     frames.reserve(lines.size());
     for (const BuiltLine& line : lines)
         frames.push_back(TRY(line_commit_frame(engine, p, line, width, region.height, locator)));
+    // One line that fits breaks the same in any wider region when first fit
+    // breaks it: the line's prefixes are no wider than it is, unless a
+    // hyphen ends them.
+    if (width_free_from && lines.size() == 1 && config.linebreaks == Linebreaks::Simple &&
+        config.hyphenate == std::optional<bool>(false)) {
+        const double natural = config.hanging_indent.to_raw() + lines.front().width.to_raw();
+        if (std::isfinite(natural) && width.to_raw() >= natural &&
+            line_commit_width_free(p, lines.front(), Abs::from_raw(natural)))
+            *width_free_from = Abs::from_raw(natural);
+    }
     return frames;
 }
 
-SourceResult<Fragment> layout_inline_entry(Engine& engine, std::span<const Pair> children, SplitLocator& locator,
-                                           StyleChain shared, Size region, bool expand) {
+ParConfigBase entry_base(const StyleChain& shared) {
     ParConfigBase base;
     base.justify = par_justify_in(shared);
     base.linebreaks = par_linebreaks_in(shared);
     base.first_line_indent = par_first_line_indent_in(shared);
     base.hanging_indent = resolve_length(shared, par_hanging_indent_in(shared));
-    return layout_inline(engine, children, locator, shared, region, expand, std::nullopt, base);
+    return base;
+}
+
+} // namespace
+
+SourceResult<Fragment> layout_inline(Engine& engine, std::span<const Pair> children, SplitLocator& locator,
+                                     StyleChain shared, Size region, bool expand,
+                                     std::optional<ParPosition> position, const ParConfigBase& base) {
+    return layout_inline_lines(engine, children, locator, shared, region, expand, position, base, nullptr);
+}
+
+SourceResult<Fragment> layout_inline_entry(Engine& engine, std::span<const Pair> children, SplitLocator& locator,
+                                           StyleChain shared, Size region, bool expand) {
+    return layout_inline_lines(engine, children, locator, shared, region, expand, std::nullopt, entry_base(shared),
+                               nullptr);
+}
+
+SourceResult<Fragment> layout_inline_entry_measured(Engine& engine, std::span<const Pair> children,
+                                                    SplitLocator& locator, StyleChain shared, Size region,
+                                                    bool expand, Abs& width_free_from) {
+    return layout_inline_lines(engine, children, locator, shared, region, expand, std::nullopt, entry_base(shared),
+                               &width_free_from);
 }
 
 } // namespace glyve

@@ -37,4 +37,12 @@ SourceResult<Fragment> layout_inline(Engine& engine, std::span<const Pair> child
 SourceResult<Fragment> layout_inline_entry(Engine& engine, std::span<const Pair> children, SplitLocator& locator,
                                            StyleChain shared, Size region, bool expand);
 
+// `layout_inline_entry` for children that collect alike at every width (no
+// boxes, no relative spacing): when the result is one frame that any wider
+// region repeats with only the frame's width changed (to the region's width
+// when it expands, else kept), `width_free_from` gets the least such width.
+SourceResult<Fragment> layout_inline_entry_measured(Engine& engine, std::span<const Pair> children,
+                                                    SplitLocator& locator, StyleChain shared, Size region,
+                                                    bool expand, Abs& width_free_from);
+
 } // namespace glyve

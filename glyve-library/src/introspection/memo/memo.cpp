@@ -859,6 +859,21 @@ void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
     enforce_budget();
 }
 
+void CacheBase::insert_first(Hash128 key, IntrusivePtr<EntryBase> entry) {
+    const std::size_t weight = entry->weight;
+    auto fresh = std::make_unique<Bucket>();
+    (entry->recording.reads().empty() ? fresh->unread : fresh->loose).push_back(std::move(entry));
+    {
+        Shard& shard = shard_of(key);
+        std::unique_lock lock(shard.mutex);
+        // A bucket is dropped once its lists are empty, so one that is
+        // there holds an entry.
+        if (!shard.map.insert(key, fresh).second) return;
+    }
+    g_weight.fetch_add(weight, std::memory_order_relaxed);
+    enforce_budget();
+}
+
 void CacheBase::note_hit(EntryBase& entry) noexcept {
     hits_[hit_shard() % kHitShards].n.fetch_add(1, std::memory_order_relaxed);
     detail::stamp_use(entry);

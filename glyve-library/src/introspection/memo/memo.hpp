@@ -340,6 +340,8 @@ public:
         return true;
     }
     void insert(Hash128 key, IntrusivePtr<EntryBase> entry);
+    // `insert` unless `key` has an entry already (then `entry` is dropped).
+    void insert_first(Hash128 key, IntrusivePtr<EntryBase> entry);
     // This thread's own reference to an entry under `key`, found without
     // the shared map, its lock or a shared write; the hit is counted. Null
     // when the thread keeps none for `key`, or when an entry has left a
@@ -571,7 +573,7 @@ std::optional<R> find_pure(Cache<R>& cache, Hash128 key) {
 }
 
 template <class R, class W>
-void keep_pure(Cache<R>& cache, Hash128 key, R result, W&& weigh) {
+void keep_pure(Cache<R>& cache, Hash128 key, R result, W&& weigh, bool only_first = false) {
     if (!enabled()) return;
     cache.note_miss();
     IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(Recording::Parents{});
@@ -579,7 +581,15 @@ void keep_pure(Cache<R>& cache, Hash128 key, R result, W&& weigh) {
     entry->result.emplace(std::move(result));
     entry->weight = detail::entry_weight(*entry, sizeof(R) + extra);
     detail::stamp_use(*entry);
-    cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));
+    if (only_first) cache.insert_first(key, IntrusivePtr<EntryBase>(std::move(entry)));
+    else cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));
+}
+
+// `keep_pure` where the first result kept under `key` serves: a later one
+// is dropped, with no lookup of its own.
+template <class R, class W>
+void keep_pure_first(Cache<R>& cache, Hash128 key, R result, W&& weigh) {
+    keep_pure(cache, key, std::move(result), std::forward<W>(weigh), true);
 }
 
 } // namespace memo
