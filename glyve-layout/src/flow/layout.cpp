@@ -40,7 +40,7 @@ struct NaturalFrame {
 // the frame's width: a table measures a cell for its column's width, then
 // lays it out at the column's width.
 struct WiderFrame {
-    Hash128 layout; // the entry of the measuring layout
+    IntrusivePtr<memo::EntryBase> layout; // the measuring layout's entry
     double from = 0;
     double height = 0;
 };
@@ -147,7 +147,7 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
         const double height = regions.size.height.to_raw();
         if (const std::optional<WiderFrame> line = memo::find_pure(*wider, width_free());
             line && width >= line->from && (regions.expand.y ? height == line->height : height >= line->height)) {
-            if (std::optional<SourceResult<Fragment>> same = memo::find_memoized(*cache, line->layout, handles);
+            if (std::optional<SourceResult<Fragment>> same = memo::reuse_entry(*cache, line->layout, handles);
                 same && *same && (*same)->size() == 1) {
                 (*same)->front().size.width = regions.size.width;
                 return std::move(*same);
@@ -166,19 +166,20 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
     const Hash128 own = key.finish128();
     bool free_of_height = false;
     Abs from = Abs::from_raw(-1.0);
+    IntrusivePtr<memo::EntryBase> entry;
     SourceResult<Fragment> out = memo::memoized(
         *cache, own, handles,
         [&](const memo::Handles& h) {
             return layout_fragment_body(h, library, content, styles, regions, columns, gutter, &free_of_height, &from);
         },
-        &layout_result_weight);
+        &layout_result_weight, &entry);
     if (!out || out->size() != 1 || regions.expand.y) return out;
     // The first measurement serves: a line that fits by its width and
     // height, anything else free of height at this width.
     const auto no_weight = [](const auto&) { return std::size_t{0}; };
-    if (from.to_raw() >= 0.0)
-        memo::keep_pure_first(*wider, width_free(), WiderFrame{own, from.to_raw(), out->front().size.height.to_raw()},
-                              no_weight);
+    if (from.to_raw() >= 0.0 && entry)
+        memo::keep_pure_first(*wider, width_free(),
+                              WiderFrame{std::move(entry), from.to_raw(), out->front().size.height.to_raw()}, no_weight);
     else if (free_of_height)
         memo::keep_pure_first(*natural, width_key(), NaturalFrame{own, out->front().size.height.to_raw()}, no_weight);
     return out;

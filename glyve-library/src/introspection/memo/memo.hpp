@@ -492,11 +492,13 @@ uint64_t removal_generation() noexcept;
 // beyond its own size (shared lists it points to), so results that own
 // large trees count against the budget for what they keep alive.
 template <class R, class F, class W>
-R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute, W&& weigh) {
+R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute, W&& weigh,
+           IntrusivePtr<EntryBase>* taken = nullptr) {
     if (!enabled()) return compute(handles);
     if (IntrusivePtr<EntryBase> hit = cache.find_valid(key, handles)) {
         cache.note_hit(*hit);
         detail::replay_hit(hit->recording, handles);
+        if (taken) *taken = hit;
         return *static_cast<Entry<R>&>(*hit).result;
     }
     cache.note_miss();
@@ -506,8 +508,26 @@ R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute, W&
     entry->recording.seal();
     entry->weight = detail::entry_weight(*entry, sizeof(R) + weigh(std::as_const(result)));
     detail::stamp_use(*entry);
+    if (taken) *taken = IntrusivePtr<EntryBase>::share(entry.get());
     cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));
     return result;
+}
+
+// The result of `entry`, which `memoized` handed back as `taken` for
+// `cache`, when it is valid under `handles`, replayed as a hit is; none
+// otherwise. A reference kept beside another cache's entry reaches the
+// entry without a lookup. An entry the cache has dropped since is still
+// whole and still checked: it only lives on while the reference does.
+template <class R>
+std::optional<R> reuse_entry(Cache<R>& cache, const IntrusivePtr<EntryBase>& entry, const Handles& handles) {
+    if (!enabled() || !entry) return std::nullopt;
+    if (!validate(entry->recording, handles)) {
+        cache.note_failed_validation();
+        return std::nullopt;
+    }
+    cache.note_hit(*entry);
+    detail::replay_hit(entry->recording, handles);
+    return *static_cast<Entry<R>&>(*entry).result;
 }
 
 template <class R, class F>

@@ -90,6 +90,42 @@ TEST_F(Memo, EqualCallsRunOnceUntilTheFileChanges) {
     EXPECT_EQ(g_len_runs, 3);
 }
 
+// An entry handed back by the call that made or hit it serves while its
+// reads still hold, also after its cache dropped it, and replays into an
+// outer call what it read.
+TEST_F(Memo, AHandedBackEntryServesWhileItsReadsHold) {
+    static memo::Cache<std::size_t> cache("test.handed_back");
+    const FileId id = world.set_file("/h.txt", "abc");
+    int runs = 0;
+    IntrusivePtr<memo::EntryBase> made;
+    const auto len = [&](const Handles& t) {
+        ++runs;
+        BytesResult r = read_file(t.world, id);
+        return r ? r.value().size() : 0;
+    };
+    EXPECT_EQ(memo::memoized(cache, key_of(7), handles(), len, [](std::size_t) { return std::size_t{0}; }, &made), 3u);
+    ASSERT_TRUE(made);
+    IntrusivePtr<memo::EntryBase> hit;
+    memo::memoized(cache, key_of(7), handles(), len, [](std::size_t) { return std::size_t{0}; }, &hit);
+    EXPECT_EQ(hit.get(), made.get());
+    EXPECT_EQ(runs, 1);
+
+    memo::clear();
+    EXPECT_EQ(memo::reuse_entry(cache, made, handles()), std::optional<std::size_t>(3));
+    // An outer call that reuses it depends on the file as well.
+    static memo::Cache<std::size_t> outer("test.handed_back_outer");
+    const auto outer_len = [&] {
+        return memo::memoized(outer, key_of(8), handles(), [&](const Handles& t) {
+            return memo::reuse_entry(cache, made, t).value_or(0);
+        });
+    };
+    EXPECT_EQ(outer_len(), 3u);
+    world.set_file("/h.txt", "abcdef");
+    EXPECT_EQ(memo::reuse_entry(cache, made, handles()), std::nullopt);
+    EXPECT_EQ(outer_len(), 0u);
+    EXPECT_EQ(runs, 1);
+}
+
 // Entries that read the same keep one list of reads; a recording read again
 // after sealing keeps its reads.
 TEST_F(Memo, EntriesThatReadTheSameShareTheirReads) {
