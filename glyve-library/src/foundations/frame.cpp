@@ -1,5 +1,6 @@
 #include "glyve-library/src/foundations/frame.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -143,6 +144,18 @@ void frame_inline(Frame& frame, std::size_t layer, Point pos, Frame child) {
         return;
     }
     const std::vector<PositionedItem>& shared = child.items->items;
+    // Mostly a frame goes on top of what is there (a page's body onto its
+    // page): the copies are made in place, not gathered and moved.
+    if (layer == items.size()) {
+        const std::size_t needed = items.size() + shared.size();
+        if (items.capacity() < needed) items.reserve(std::max(needed, items.capacity() * 2));
+        for (const PositionedItem& item : shared) {
+            Point to = item.first;
+            shift(to, pos);
+            items.emplace_back(to, item.second);
+        }
+        return;
+    }
     std::vector<PositionedItem> copies;
     copies.reserve(shared.size());
     for (const PositionedItem& item : shared) {
