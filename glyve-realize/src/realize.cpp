@@ -133,7 +133,11 @@ SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChai
             if (style.kind() != StyleKind::Recipe) continue;
             const std::size_t passed = c++;
             const Recipe& recipe = style.recipe();
-            if (!recipe.selector || !selector_matches(*recipe.selector, target, &styles)) continue;
+            if (!recipe.selector) continue;
+            // Most rules name another element: told apart without a call.
+            const Selector& selector = *recipe.selector;
+            if (selector.kind() == SelectorKind::Elem && &selector.element() != target.elem_ptr()) continue;
+            if (!selector_matches(selector, target, &styles)) continue;
             if (recipe.transformation.kind() == TransformationKind::Styles) {
                 if (!prepared) show_sets.push_back(&recipe.transformation.styles());
                 continue;
@@ -150,7 +154,11 @@ SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChai
         }
     }
     if (std::holds_alternative<std::monostate>(step)) {
-        if (const NativeShowRule* rule = r.engine.library->rules.get(input.elem(), target_of_styles(styles))) {
+        // The target is read from the chain only for an element whose rules
+        // differ by target: most have the same one (or none) for all.
+        const NativeRuleMap& rules = r.engine.library->rules;
+        const std::optional<const NativeShowRule*> any = rules.get_for_every_target(input.elem());
+        if (const NativeShowRule* rule = any ? *any : rules.get(input.elem(), target_of_styles(styles))) {
             if (!native_rule_is_placeholder(*rule)) step = *rule;
         }
     }

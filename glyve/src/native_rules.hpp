@@ -68,6 +68,17 @@ public:
         return found ? &found->rule : nullptr;
     }
 
+    // The rule of `elem` when every target has the same one (null when none
+    // has one); none when the targets differ, so that the target decides.
+    std::optional<const NativeShowRule*> get_for_every_target(const Element& elem) const noexcept {
+        const NativeShowRule* paged = get(elem, Target::Paged);
+        const auto same = [paged](const NativeShowRule* other) {
+            return paged == other || (paged && other && *paged == *other);
+        };
+        if (same(get(elem, Target::Html)) && same(get(elem, Target::Bundle))) return paged;
+        return std::nullopt;
+    }
+
     std::size_t size() const noexcept { return entries_.size(); }
     std::span<const Entry> entries() const noexcept { return entries_; }
 

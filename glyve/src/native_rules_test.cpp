@@ -72,6 +72,24 @@ TEST(NativeRuleMap, Lookups) {
     EXPECT_NE(map.get(GridCell::kElement, Target::Paged)->elem, map.get(TableCell::kElement, Target::Paged)->elem);
 }
 
+// Realization reads the target from the chain only where it decides.
+TEST(NativeRuleMap, TheRuleOfEveryTargetWhenTheyAgree) {
+    NativeRuleMap map;
+    const NativeRuleFn a = &layout_rule_placeholder, b = &html_rule_placeholder;
+    EXPECT_EQ(map.get_for_every_target(StrongElem::kElement), std::optional<const NativeShowRule*>(nullptr));
+    for (Target t : {Target::Paged, Target::Html, Target::Bundle}) native_rule_map_insert(map, StrongElem::kElement, t, a);
+    const std::optional<const NativeShowRule*> same = map.get_for_every_target(StrongElem::kElement);
+    ASSERT_TRUE(same && *same);
+    EXPECT_EQ((*same)->fn, a);
+    native_rule_map_insert(map, StrongElem::kElement, Target::Bundle, b);
+    EXPECT_EQ(map.get_for_every_target(StrongElem::kElement), std::nullopt);
+    native_rule_map_insert(map, EmphElem::kElement, Target::Paged, a);
+    EXPECT_EQ(map.get_for_every_target(EmphElem::kElement), std::nullopt);
+    // The library's paragraph differs, its context element does not.
+    EXPECT_EQ(rules().get_for_every_target(ParElem::kElement), std::nullopt);
+    EXPECT_NE(rules().get_for_every_target(ContextElem::kElement), std::nullopt);
+}
+
 TEST(NativeRuleMap, InsertReplacesAndReturnsThePrevious) {
     NativeRuleMap map;
     const NativeRuleFn a = &layout_rule_placeholder, b = &html_rule_placeholder;
