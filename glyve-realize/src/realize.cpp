@@ -133,11 +133,7 @@ SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChai
             if (style.kind() != StyleKind::Recipe) continue;
             const std::size_t passed = c++;
             const Recipe& recipe = style.recipe();
-            if (!recipe.selector) continue;
-            // Most rules name another element: told apart without a call.
-            const Selector& selector = *recipe.selector;
-            if (selector.kind() == SelectorKind::Elem && &selector.element() != target.elem_ptr()) continue;
-            if (!selector_matches(selector, target, &styles)) continue;
+            if (!recipe.selector || !selector_matches(*recipe.selector, target, &styles)) continue;
             if (recipe.transformation.kind() == TransformationKind::Styles) {
                 if (!prepared) show_sets.push_back(&recipe.transformation.styles());
                 continue;

@@ -24,7 +24,7 @@ bool filter_holds(const FieldFilter& filter, const Content& content, const Style
 
 } // namespace
 
-bool selector_matches(const Selector& selector, const Content& content, const StyleChain* chain) {
+bool selector_matches_any(const Selector& selector, const Content& content, const StyleChain* chain) {
     switch (selector.kind()) {
     case SelectorKind::Elem: {
         if (content.elem_ptr() != &selector.element()) return false;

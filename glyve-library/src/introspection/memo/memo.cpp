@@ -823,7 +823,11 @@ IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handle
     return first_valid(loose, loose_count);
 }
 
-void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
+void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) { insert_as(key, std::move(entry), false); }
+
+void CacheBase::insert_first(Hash128 key, IntrusivePtr<EntryBase> entry) { insert_as(key, std::move(entry), true); }
+
+void CacheBase::insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, bool only_first) {
     const std::size_t weight = entry->weight;
     std::size_t dropped = 0;
     // Most keys are new: their bucket is made, with the entry in its list,
@@ -843,6 +847,9 @@ void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
             enforce_budget();
             return;
         }
+        // A bucket is dropped once its lists are empty, so one that is
+        // there holds an entry.
+        if (only_first) return;
         Bucket& bucket = *placed;
         if (!entry->recording.reads().empty()) {
             const EntryList& to = list_for(bucket, *entry);
@@ -856,21 +863,6 @@ void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
     }
     g_weight.fetch_add(weight, std::memory_order_relaxed);
     g_weight.fetch_sub(dropped, std::memory_order_relaxed);
-    enforce_budget();
-}
-
-void CacheBase::insert_first(Hash128 key, IntrusivePtr<EntryBase> entry) {
-    const std::size_t weight = entry->weight;
-    auto fresh = std::make_unique<Bucket>();
-    (entry->recording.reads().empty() ? fresh->unread : fresh->loose).push_back(std::move(entry));
-    {
-        Shard& shard = shard_of(key);
-        std::unique_lock lock(shard.mutex);
-        // A bucket is dropped once its lists are empty, so one that is
-        // there holds an entry.
-        if (!shard.map.insert(key, fresh).second) return;
-    }
-    g_weight.fetch_add(weight, std::memory_order_relaxed);
     enforce_budget();
 }
 

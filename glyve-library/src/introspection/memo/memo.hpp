@@ -366,6 +366,7 @@ public:
     std::size_t clear();
 
 private:
+    void insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, bool only_first);
     using EntryList = std::vector<IntrusivePtr<EntryBase>>;
     // A key's probe, shared with lookups that ask it outside the lock.
     // Never changed once made; a new probe is a new record.
