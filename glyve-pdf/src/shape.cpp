@@ -133,6 +133,59 @@ std::size_t path_command_count(const pdfw::Path& path) noexcept {
     return n;
 }
 
+namespace {
+
+// Fills and strokes `path` with the writer's paints: what `draw_solid` does
+// not draw.
+SourceResult<void> paint_path(FrameWalk& walk, const Shape& shape, const pdfw::Path& path, pdfw::FillRule rule,
+                              bool moved, pdfw::Surface& surface, ExportContext& ctx) {
+    std::optional<pdfw::Fill> fill;
+    if (shape.fill && moved) {
+        uint8_t opacity = 255;
+        fill.emplace(pdfw::Fill{solid_paint(ctx, *shape.fill, opacity), 1, rule});
+        fill->opacity = opacity / 255.0f;
+    } else if (shape.fill) {
+        WriterPaint paint = TRY(convert_paint(ctx, *shape.fill, false, surface, walk.top(), &shape, false));
+        fill = pdfw::Fill{std::move(paint.paint), paint.opacity / 255.0f, rule};
+    }
+    std::optional<pdfw::Stroke> stroke;
+    if (shape.stroke && writer_pt(shape.stroke->thickness.to_raw()) > 0)
+        stroke = TRY(stroke_to_writer(ctx, *shape.stroke, false, surface, walk.top(), &shape));
+    if (fill || stroke) {
+        surface.set_fill(std::move(fill));
+        surface.set_stroke(std::move(stroke));
+        surface.draw_path(path);
+    }
+    return {};
+}
+
+// The shape's outline built in `path` and drawn.
+SourceResult<void> draw_outline(FrameWalk& walk, const Shape& shape, pdfw::Path& path, pdfw::Point offset,
+                                bool moved, bool solid, pdfw::Surface& surface, ExportContext& ctx) {
+    shape_path(shape.geometry, offset, path);
+    if (path_command_count(path) < 2 || !path.bounds()) return {};
+    const pdfw::FillRule rule =
+        shape.fill_rule == FillRule::NonZero ? pdfw::FillRule::NonZero : pdfw::FillRule::EvenOdd;
+    if (!solid) return paint_path(walk, shape, path, rule, moved, surface, ctx);
+    pdfw::SolidFill fill;
+    if (shape.fill) {
+        const WriterDevice c = process_to_writer(ctx, *process_color(*shape.fill));
+        fill = pdfw::SolidFill{c.color, c.opacity / 255.0f, rule};
+    }
+    pdfw::SolidStroke stroke;
+    const bool stroked = shape.stroke && writer_pt(shape.stroke->thickness.to_raw()) > 0;
+    if (stroked) {
+        stroke = stroke_style_to_writer(*shape.stroke);
+        const WriterDevice c = process_to_writer(ctx, *process_color(shape.stroke->paint));
+        stroke.color = c.color;
+        stroke.opacity = c.opacity / 255.0f;
+    }
+    surface.draw_solid(path, shape.fill ? &fill : nullptr, stroked ? &stroke : nullptr);
+    return {};
+}
+
+} // namespace
+
 SourceResult<void> draw_shape(FrameWalk& walk, const Shape& shape, pdfw::Surface& surface, ExportContext& ctx,
                               Span span, pdfw::ArtifactType artifact) {
     // Shapes are never real content of tagged output: outside an artifact
@@ -150,71 +203,23 @@ SourceResult<void> draw_shape(FrameWalk& walk, const Shape& shape, pdfw::Surface
     const Transform& t = walk.top().transform;
     const bool moved = placed_by_path(t, shape);
     if (!moved) surface.push_transform(writer_transform(t));
-    auto finish = [&] {
-        if (!moved) surface.pop();
-        surface.set_location(0);
-        if (artifact_started) surface.end_marked();
-    };
     const pdfw::Point offset = moved ? pdfw::Point{writer_pt(t.tx.to_raw()), writer_pt(t.ty.to_raw())} : pdfw::Point{};
     // Colours draw nothing else meanwhile, so their shapes share one path;
-    // process colours and undashed strokes need no writer paints at all.
+    // process colours and undashed strokes need no writer paints at all. A
+    // paint may draw (a tiling's body): those shapes build their own, made
+    // only then, since a path zeroes its inline room when it is made.
     const bool solid = drawn_solid(shape);
-    std::optional<pdfw::Path> own;
-    pdfw::Path& path = moved || solid ? ctx.scratch_path : own.emplace();
-    shape_path(shape.geometry, offset, path);
-    if (path_command_count(path) < 2 || !path.bounds()) {
-        finish();
-        return {};
+    SourceResult<void> drawn;
+    if (moved || solid) {
+        drawn = draw_outline(walk, shape, ctx.scratch_path, offset, moved, solid, surface, ctx);
+    } else {
+        pdfw::Path own;
+        drawn = draw_outline(walk, shape, own, offset, moved, solid, surface, ctx);
     }
-    const pdfw::FillRule rule =
-        shape.fill_rule == FillRule::NonZero ? pdfw::FillRule::NonZero : pdfw::FillRule::EvenOdd;
-    if (solid) {
-        pdfw::SolidFill fill;
-        if (shape.fill) {
-            const WriterDevice c = process_to_writer(ctx, *process_color(*shape.fill));
-            fill = pdfw::SolidFill{c.color, c.opacity / 255.0f, rule};
-        }
-        pdfw::SolidStroke stroke;
-        const bool stroked = shape.stroke && writer_pt(shape.stroke->thickness.to_raw()) > 0;
-        if (stroked) {
-            stroke = stroke_style_to_writer(*shape.stroke);
-            const WriterDevice c = process_to_writer(ctx, *process_color(shape.stroke->paint));
-            stroke.color = c.color;
-            stroke.opacity = c.opacity / 255.0f;
-        }
-        surface.draw_solid(path, shape.fill ? &fill : nullptr, stroked ? &stroke : nullptr);
-        finish();
-        return {};
-    }
-    std::optional<pdfw::Fill> fill;
-    if (shape.fill && moved) {
-        uint8_t opacity = 255;
-        fill.emplace(pdfw::Fill{solid_paint(ctx, *shape.fill, opacity), 1, rule});
-        fill->opacity = opacity / 255.0f;
-    } else if (shape.fill) {
-        SourceResult<WriterPaint> paint = convert_paint(ctx, *shape.fill, false, surface, walk.top(), &shape, false);
-        if (!paint) {
-            finish();
-            return err(std::move(paint).error());
-        }
-        fill = pdfw::Fill{std::move(paint.value().paint), paint.value().opacity / 255.0f, rule};
-    }
-    std::optional<pdfw::Stroke> stroke;
-    if (shape.stroke && writer_pt(shape.stroke->thickness.to_raw()) > 0) {
-        SourceResult<pdfw::Stroke> s = stroke_to_writer(ctx, *shape.stroke, false, surface, walk.top(), &shape);
-        if (!s) {
-            finish();
-            return err(std::move(s).error());
-        }
-        stroke = std::move(s).value();
-    }
-    if (fill || stroke) {
-        surface.set_fill(std::move(fill));
-        surface.set_stroke(std::move(stroke));
-        surface.draw_path(path);
-    }
-    finish();
-    return {};
+    if (!moved) surface.pop();
+    surface.set_location(0);
+    if (artifact_started) surface.end_marked();
+    return drawn;
 }
 
 ShapeBox shape_bounding_box(const Shape& shape, bool with_stroke) {

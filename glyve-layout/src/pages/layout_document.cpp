@@ -121,6 +121,11 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
     PagedIntrospectorPtr introspector = introspect_pages(pages);
     auto document = make_counted<PagedDocument>(std::move(pages), std::move(introspector));
     document->set_meta(std::move(realized.meta));
+    // What borrows from the realized children goes first; the children and
+    // their arenas are freed apart, which for a long document takes a while.
+    items.clear();
+    runs.clear();
+    memo::free_value_later(std::move(realized));
     return PagedDocumentRef(std::move(document));
 }
 

@@ -1,5 +1,7 @@
 #include "glyve-library/src/introspection/context.hpp"
 
+#include <bit>
+
 #include "glyve-library/src/introspection/memo/memo.hpp"
 
 namespace glyve {
@@ -37,27 +39,26 @@ void hinted_hash(const HintedString& error, Sip13Hasher128& h) {
 } // namespace
 
 void style_chain_hash(const StyleChain& chain, Sip13Hasher128& h) {
-    std::size_t count = 0;
-    for (const StyleChain* link = &chain; link; link = link->outer) count += link->len;
-    h.write_len(count);
-    // Every memo key of layout hashes a chain, often of a hundred entries:
-    // their hashes go in by the block, the stream `write_hash128` would
-    // give, without a call per word.
-    constexpr std::size_t kBlock = 32;
-    uint64_t words[2 * kBlock];
-    std::size_t n = 0;
+    // Every memo key of layout hashes a chain, often of a hundred entries.
+    // The entries' cached hashes are random already, so folding them into
+    // two lanes (a multiply and a rotation each, a bijection of the lane for
+    // every entry, so the order counts) does what a hasher round per word
+    // would at a fraction of the cost; the hasher takes the count and the
+    // lanes. Only the entries count, not how they are split into links.
+    uint64_t count = 0;
+    uint64_t lo = 0x243f6a8885a308d3ULL;
+    uint64_t hi = 0x13198a2e03707344ULL;
     for (const StyleChain* link = &chain; link; link = link->outer) {
         for (std::size_t i = 0; i < link->len; ++i) {
             const Hash128 e = style_entry_hash(link->entries[i]);
-            words[n++] = e.lo;
-            words[n++] = e.hi;
-            if (n == 2 * kBlock) {
-                h.write(words, sizeof(words));
-                n = 0;
-            }
+            lo = std::rotl((lo ^ e.lo) * 0x9fb21c651e98df25ULL, 29);
+            hi = std::rotl((hi ^ e.hi) * 0xd6e8feb86659fd93ULL, 31);
         }
+        count += link->len;
     }
-    if (n) h.write(words, n * sizeof(uint64_t));
+    h.write_len(count);
+    h.write_u64(lo);
+    h.write_u64(hi);
 }
 
 Hash128 context_location_answer_hash(const HintedResult<Location>& answer) {

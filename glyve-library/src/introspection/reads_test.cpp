@@ -524,9 +524,9 @@ TEST(Records, StateReports) {
 }
 
 
-// A chain's hash is the stream of its entries' hashes, however many there
-// are and wherever the stream stood when the chain came in.
-TEST(StyleChainHash, IsTheStreamOfItsEntriesHashes) {
+// A chain's hash is its entries' in order, however the links split them,
+// and it goes on from wherever the stream stood when the chain came in.
+TEST(StyleChainHash, IsItsEntriesInOrder) {
     auto lang_entries = [](int from, int n) {
         Styles list;
         for (int i = from; i < from + n; ++i) {
@@ -536,21 +536,33 @@ TEST(StyleChainHash, IsTheStreamOfItsEntriesHashes) {
         }
         return list;
     };
+    auto hash_of = [](const StyleChain& chain, bool flag_first) {
+        Sip13Hasher128 h;
+        if (flag_first) h.write_bool(true);
+        style_chain_hash(chain, h);
+        return h.finish128();
+    };
+    // Entries 45..75 then 0..45 (innermost first), as 30 over 45 and as
+    // 10 over 65.
     const Styles outer = lang_entries(0, 45), inner = lang_entries(45, 30);
-    const StyleChain outer_chain(outer, nullptr);
-    const StyleChain chain(inner, &outer_chain);
+    const Styles inner2 = lang_entries(45, 10);
+    Styles outer2 = lang_entries(55, 20);
+    for (const StyleEntry& e : outer) outer2.push_back(e);
+    const StyleChain outer_chain(outer, nullptr), outer_chain2(outer2, nullptr);
+    const StyleChain chain(inner, &outer_chain), chain2(inner2, &outer_chain2);
+    // Inner and outer swapped, and one entry fewer.
+    const StyleChain inner_alone(inner, nullptr), swapped(outer, &inner_alone);
+    const Styles shorter = lang_entries(45, 29);
+    const StyleChain shorter_chain(shorter, &outer_chain);
     for (const bool flag_first : {false, true}) {
-        Sip13Hasher128 got, want;
-        if (flag_first) {
-            got.write_bool(true);
-            want.write_bool(true);
-        }
-        style_chain_hash(chain, got);
-        want.write_len(75);
-        for (const Styles* list : {&inner, &outer})
-            for (const StyleEntry& e : *list) want.write_hash128(style_entry_hash(e));
-        EXPECT_EQ(got.finish128(), want.finish128()) << flag_first;
+        const Hash128 h = hash_of(chain, flag_first);
+        EXPECT_EQ(h, hash_of(chain2, flag_first)) << flag_first;
+        EXPECT_NE(h, hash_of(swapped, flag_first)) << flag_first;
+        EXPECT_NE(h, hash_of(shorter_chain, flag_first)) << flag_first;
+        EXPECT_NE(h, hash_of(outer_chain, flag_first)) << flag_first;
     }
+    EXPECT_NE(hash_of(chain, false), hash_of(chain, true));
+    EXPECT_NE(hash_of(StyleChain(), false), hash_of(StyleChain(), true));
 }
 
 } // namespace

@@ -485,13 +485,19 @@ namespace {
 // the compile's caller would wait for, so one thread of its own frees what
 // the caches drop. Process exit waits for it: what the entries hold reaches
 // fonts and tables that static teardown frees.
+// Entries a compile dropped, or a value handed over by `free_later`.
+struct Batch {
+    std::vector<IntrusivePtr<EntryBase>> entries;
+    std::unique_ptr<Dropped> value;
+};
+
 class Reclaimer {
 public:
-    void give(std::vector<IntrusivePtr<EntryBase>> batch) {
+    void give(Batch batch) {
         // A forked child has no freeing thread, and its copy of the lock
         // may be held by the parent's: it frees for itself.
         const pid_t owner = owner_.load(std::memory_order_acquire);
-        if (owner != 0 && owner != getpid()) return;
+        if (owner != 0 && owner != getpid()) return; // freed here, as `batch` goes
         {
             std::lock_guard lock(mutex_);
             if (owner_.load(std::memory_order_relaxed) == 0) {
@@ -521,11 +527,12 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return !queue_.empty(); });
-            std::vector<IntrusivePtr<EntryBase>> batch = std::move(queue_.front());
+            Batch batch = std::move(queue_.front());
             queue_.erase(queue_.begin());
             busy_ = true;
             lock.unlock();
-            batch.clear();
+            batch.entries.clear();
+            batch.value.reset();
             lock.lock();
             busy_ = false;
             if (queue_.empty()) idle_.notify_all();
@@ -534,7 +541,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::vector<std::vector<IntrusivePtr<EntryBase>>> queue_;
+    std::vector<Batch> queue_;
     bool busy_ = false;
     std::atomic<pid_t> owner_{0};  // the process whose thread frees
 };
@@ -542,12 +549,16 @@ private:
 void free_apart(std::vector<IntrusivePtr<EntryBase>> dropped) {
     // Counting is no guide: one entry may hold a whole document.
     if (dropped.empty()) return;
-    Reclaimer::reclaimer().give(std::move(dropped));
+    Reclaimer::reclaimer().give(Batch{std::move(dropped), nullptr});
 }
 
 } // namespace
 
 void freed_entries_settle() { Reclaimer::reclaimer().drain(); }
+
+void free_later(std::unique_ptr<Dropped> dropped) {
+    if (dropped) Reclaimer::reclaimer().give(Batch{{}, std::move(dropped)});
+}
 
 void end_compile() {
     const uint64_t epoch = g_epoch.fetch_add(1, std::memory_order_relaxed) + 1;

@@ -269,8 +269,27 @@ Policy policy();
 // Ends one compile: the epoch advances and old entries go. Many of them are
 // freed on a thread of their own, after the call returns.
 void end_compile();
-// Returns once every entry that `end_compile` dropped so far is freed.
+// Returns once every entry that `end_compile` dropped so far is freed, and
+// everything given to `free_later`.
 void freed_entries_settle();
+
+// What `free_later` holds until the freeing thread drops it.
+struct Dropped {
+    virtual ~Dropped() = default;
+};
+void free_later(std::unique_ptr<Dropped> dropped);
+// Hands `value` to the thread that frees dropped entries: a compile's
+// realized document can take milliseconds to free, which its caller need
+// not wait for. The value must own what it frees (what it merely borrows
+// may be gone by then) and its destructor must run on any thread.
+template <class T>
+void free_value_later(T value) {
+    struct Held final : Dropped {
+        explicit Held(T v) : value(std::move(v)) {}
+        T value;
+    };
+    free_later(std::unique_ptr<Dropped>(new Held(std::move(value))));
+}
 // Empties every cache.
 void clear();
 

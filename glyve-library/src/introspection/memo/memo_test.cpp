@@ -545,6 +545,24 @@ TEST_F(Memo, DroppedResultsAreFreedApart) {
     EXPECT_TRUE(std::all_of(alive.begin(), alive.end(), [](const auto& w) { return w.expired(); }));
 }
 
+// A value handed over is freed on the freeing thread, and settling waits
+// for it.
+TEST_F(Memo, AValueHandedOverIsFreedOnTheFreeingThread) {
+    struct Noted {
+        std::shared_ptr<std::thread::id> freed_on;
+        ~Noted() {
+            if (freed_on) *freed_on = std::this_thread::get_id();
+        }
+        Noted(std::shared_ptr<std::thread::id> at) : freed_on(std::move(at)) {}
+        Noted(Noted&& o) noexcept : freed_on(std::move(o.freed_on)) {}
+    };
+    auto at = std::make_shared<std::thread::id>();
+    memo::free_value_later(Noted(at));
+    memo::freed_entries_settle();
+    EXPECT_NE(*at, std::thread::id());
+    EXPECT_NE(*at, std::this_thread::get_id());
+}
+
 // A forked child has no freeing thread of its own: it frees what it drops
 // itself and exits without waiting for one.
 TEST_F(Memo, AForkedChildFreesForItselfAndExits) {

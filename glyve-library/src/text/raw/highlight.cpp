@@ -6,6 +6,7 @@
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/target.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/text/deco/deco.hpp"
@@ -279,11 +280,7 @@ std::vector<Content> raw_compute(const Content& raw, const StyleChain& styles, c
 Hash128 raw_key(const Content& raw, const StyleChain& styles, const RawHighlightOptions& options) {
     Sip13Hasher128 h;
     content_hash(raw, h);
-    for (const StyleChain* link = &styles; link; link = link->outer) {
-        h.write_len(link->len);
-        for (std::size_t i = 0; i < link->len; ++i) h.write_hash128(style_entry_hash(link->entries[i]));
-        h.write_bool(link->outer != nullptr);
-    }
+    style_chain_hash(styles, h);
     h.write_len(options.tab_size);
     h.write_u64(reinterpret_cast<uintptr_t>(options.theme));
     return h.finish128();
