@@ -721,18 +721,30 @@ std::size_t CacheBase::reconsider_probe(Bucket& bucket, const EntryList& list, c
     return dropped;
 }
 
-CacheBase::Bucket* CacheBase::BucketMap::find(Hash128 key) const noexcept {
+void CacheBase::BucketMap::Slot::relink() noexcept {
+    lone_bits = 0;
+    if (!bucket || bucket->probe || !bucket->by_answer.empty()) return;
+    const Bucket& b = *bucket;
+    if (b.unread.size() + b.loose.size() != 1) return;
+    const bool unread = !b.unread.empty();
+    EntryBase* only = unread ? b.unread.front().get() : b.loose.front().get();
+    static_assert(alignof(EntryBase) >= 2, "the low bit of an entry's address is free");
+    lone_bits = reinterpret_cast<uintptr_t>(only) | (unread ? 1u : 0u);
+}
+
+const CacheBase::BucketMap::Slot* CacheBase::BucketMap::find(Hash128 key) const noexcept {
     if (slots_.empty()) return nullptr;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = home(key);; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
         if (!s.bucket) return nullptr;
-        if (s.key == key) return s.bucket.get();
+        if (s.key == key) return &s;
     }
 }
 
-std::pair<CacheBase::Bucket*, bool> CacheBase::BucketMap::insert(Hash128 key, std::unique_ptr<Bucket>& fresh) {
-    if (Bucket* there = find(key)) return {there, false};
+std::pair<CacheBase::BucketMap::Slot*, bool> CacheBase::BucketMap::insert(Hash128 key,
+                                                                         std::unique_ptr<Bucket>& fresh) {
+    if (Slot* there = find(key)) return {there, false};
     // At most half full, so that a probe ends soon at a free slot.
     if ((size_ + 1) * 2 > slots_.size()) grow();
     const std::size_t mask = slots_.size() - 1;
@@ -740,8 +752,9 @@ std::pair<CacheBase::Bucket*, bool> CacheBase::BucketMap::insert(Hash128 key, st
     while (slots_[i].bucket) i = (i + 1) & mask;
     slots_[i].key = key;
     slots_[i].bucket = std::move(fresh);
+    slots_[i].relink();
     ++size_;
-    return {slots_[i].bucket.get(), true};
+    return {&slots_[i], true};
 }
 
 void CacheBase::BucketMap::grow() {
@@ -766,6 +779,7 @@ void CacheBase::BucketMap::erase(Hash128 key) noexcept {
         i = (i + 1) & mask;
     }
     slots_[i].bucket.reset();
+    slots_[i].lone_bits = 0;
     --size_;
     // Later keys of the run move back into the gap when their home is at
     // or before it, so that no probe stops early at the freed slot.
@@ -794,15 +808,20 @@ IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handle
     Shard& shard = shard_of(key);
     {
         std::shared_lock lock(shard.mutex);
-        const Bucket* found = shard.map.find(key);
+        const BucketMap::Slot* found = shard.map.find(key);
         if (!found) return {};
-        const Bucket& bucket = *found;
-        if (!bucket.unread.empty()) return bucket.unread.front();
-        for (const IntrusivePtr<EntryBase>& e : bucket.loose) {
-            if (loose_count == loose.size()) break;
-            loose[loose_count++] = e;
+        if (EntryBase* lone = found->lone()) {
+            if (found->lone_unread()) return IntrusivePtr<EntryBase>::share(lone);
+            loose[loose_count++] = IntrusivePtr<EntryBase>::share(lone);
+        } else {
+            const Bucket& bucket = *found->bucket;
+            if (!bucket.unread.empty()) return bucket.unread.front();
+            for (const IntrusivePtr<EntryBase>& e : bucket.loose) {
+                if (loose_count == loose.size()) break;
+                loose[loose_count++] = e;
+            }
+            probe = bucket.probe;
         }
-        probe = bucket.probe;
     }
     const auto first_valid = [&](auto& candidates, std::size_t count) -> IntrusivePtr<EntryBase> {
         for (std::size_t c = 0; c < count; ++c) {
@@ -817,7 +836,8 @@ IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handle
             std::size_t alike_count = 0;
             {
                 std::shared_lock lock(shard.mutex);
-                const Bucket* bucket = shard.map.find(key);
+                const BucketMap::Slot* slot = shard.map.find(key);
+                const Bucket* bucket = slot ? slot->bucket.get() : nullptr;
                 if (bucket && bucket->probe.get() == probe.get()) {
                     auto found = bucket->by_answer.find(*answer);
                     if (found != bucket->by_answer.end()) {
@@ -861,7 +881,7 @@ void CacheBase::insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, bool only_
         // A bucket is dropped once its lists are empty, so one that is
         // there holds an entry.
         if (only_first) return;
-        Bucket& bucket = *placed;
+        Bucket& bucket = *placed->bucket;
         if (!entry->recording.reads().empty()) {
             const EntryList& to = list_for(bucket, *entry);
             if (to.size() >= kEntriesPerAnswer) {
@@ -871,6 +891,7 @@ void CacheBase::insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, bool only_
         }
         EntryList& to = list_for(bucket, *entry);
         dropped += push_capped(to, std::move(entry));
+        placed->relink();
     }
     g_weight.fetch_add(weight, std::memory_order_relaxed);
     g_weight.fetch_sub(dropped, std::memory_order_relaxed);
@@ -945,9 +966,9 @@ std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age, EntryList& 
 std::size_t CacheBase::evict_entry(Hash128 key, const EntryBase* entry) {
     Shard& shard = shard_of(key);
     std::unique_lock lock(shard.mutex);
-    Bucket* held = shard.map.find(key);
+    BucketMap::Slot* held = shard.map.find(key);
     if (!held) return 0;
-    Bucket& bucket = *held;
+    Bucket& bucket = *held->bucket;
     // The entry's own log says which list holds it, without a walk over a
     // key that may hold thousands. The list itself may not be there.
     const std::span<const ReadCall> reads = entry->recording.reads();
@@ -970,6 +991,7 @@ std::size_t CacheBase::evict_entry(Hash128 key, const EntryBase* entry) {
     list->erase(found);
     if (answer && list->empty()) bucket.by_answer.erase(*answer);
     if (bucket.empty()) shard.map.erase(key);
+    else held->relink();
     note_removal();
     return freed;
 }

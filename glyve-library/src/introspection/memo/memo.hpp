@@ -353,9 +353,14 @@ public:
     bool with_first(Hash128 key, F&& fn) const {
         const Shard& shard = shard_of(key);
         std::shared_lock lock(shard.mutex);
-        const Bucket* bucket = shard.map.find(key);
-        if (!bucket || bucket->unread.empty()) return false;
-        fn(*bucket->unread.front());
+        const BucketMap::Slot* slot = shard.map.find(key);
+        if (!slot) return false;
+        if (EntryBase* lone = slot->lone(); lone && slot->lone_unread()) {
+            fn(*lone);
+            return true;
+        }
+        if (slot->bucket->unread.empty()) return false;
+        fn(*slot->bucket->unread.front());
         return true;
     }
     void insert(Hash128 key, IntrusivePtr<EntryBase> entry);
@@ -421,13 +426,31 @@ private:
     // Keys to their buckets, open-addressed: a lookup reads the key where
     // it lands. A node-based map reads the list node before the key's
     // first, another key's, so every hit of a large cache missed the
-    // processor's caches twice before it reached its own entry.
+    // processor's caches twice before it reached its own entry. Most keys
+    // hold one entry: the slot names it, so that a hit reads neither the
+    // bucket nor its list, two more misses in a cache larger than the
+    // processor's.
     class BucketMap {
     public:
-        Bucket* find(Hash128 key) const noexcept;
-        // The bucket under `key`: `fresh` placed when there was none (then
+        struct Slot {
+            Hash128 key;
+            std::unique_ptr<Bucket> bucket; // null: free
+            // The bucket's one entry when it holds only that, unread or
+            // loose without a probe (`lone`); the low bit set when unread.
+            uintptr_t lone_bits = 0;
+
+            EntryBase* lone() const noexcept { return reinterpret_cast<EntryBase*>(lone_bits & ~uintptr_t{1}); }
+            bool lone_unread() const noexcept { return (lone_bits & 1) != 0; }
+            // After every change to the bucket.
+            void relink() noexcept;
+        };
+        const Slot* find(Hash128 key) const noexcept;
+        Slot* find(Hash128 key) noexcept {
+            return const_cast<Slot*>(static_cast<const BucketMap*>(this)->find(key));
+        }
+        // The slot under `key`: `fresh` placed when there was none (then
         // true), else the one there (`fresh` left as it was).
-        std::pair<Bucket*, bool> insert(Hash128 key, std::unique_ptr<Bucket>& fresh);
+        std::pair<Slot*, bool> insert(Hash128 key, std::unique_ptr<Bucket>& fresh);
         void erase(Hash128 key) noexcept;
         void clear() noexcept;
         template <class F>
@@ -443,16 +466,13 @@ private:
             for (Slot& s : slots_) {
                 if (!s.bucket) continue;
                 fn(*s.bucket);
+                s.relink();
                 if (s.bucket->empty()) emptied.push_back(s.key);
             }
             for (Hash128 key : emptied) erase(key);
         }
 
     private:
-        struct Slot {
-            Hash128 key;
-            std::unique_ptr<Bucket> bucket; // null: free
-        };
         std::size_t home(Hash128 key) const noexcept { return key.lo & (slots_.size() - 1); }
         void grow();
         std::vector<Slot> slots_;

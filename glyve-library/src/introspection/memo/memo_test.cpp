@@ -399,6 +399,40 @@ TEST_F(Memo, EvictionByAgeAndBudget) {
     EXPECT_EQ(total.misses, misses);
 }
 
+// A key whose other entries went, by budget or by age, still finds the one
+// left, and only while its reads hold.
+TEST_F(Memo, AKeyLeftWithOneEntryFindsIt) {
+    g_len_runs = 0;
+    const FileId id = world.set_file("/one.txt", "abc");
+    file_len(handles(), id);
+    world.set_file("/one.txt", "abcdef");
+    file_len(handles(), id); // a second entry under the key
+    EXPECT_EQ(memo::stats().entries, 2u);
+    memo::set_policy(memo::Policy{5, memo::stats().weight - 1});
+    EXPECT_EQ(memo::stats().entries, 1u);
+    EXPECT_EQ(file_len(handles(), id), 6u);
+    EXPECT_EQ(g_len_runs, 2);
+    world.set_file("/one.txt", "abc");
+    EXPECT_EQ(file_len(handles(), id), 3u);
+    EXPECT_EQ(g_len_runs, 3);
+
+    memo::set_policy(memo::Policy{});
+    world.set_file("/one.txt", "abcdef");
+    EXPECT_EQ(file_len(handles(), id), 6u);
+    EXPECT_EQ(memo::stats().entries, 2u);
+    EXPECT_EQ(g_len_runs, 4);
+    for (int i = 0; i < 3; ++i) memo::end_compile();
+    world.set_file("/one.txt", "abc");
+    EXPECT_EQ(file_len(handles(), id), 3u); // used three compiles later
+    for (int i = 0; i < 3; ++i) memo::end_compile();
+    EXPECT_EQ(memo::stats().entries, 1u);
+    EXPECT_EQ(file_len(handles(), id), 3u);
+    EXPECT_EQ(g_len_runs, 4);
+    world.set_file("/one.txt", "abcdef");
+    EXPECT_EQ(file_len(handles(), id), 6u);
+    EXPECT_EQ(g_len_runs, 5);
+}
+
 // Keys of a cache lie in several shards: 200 of them are all kept, counted
 // and hit, the budget drops the least recently used of them whatever their
 // shard, and age and clearing reach every shard.
