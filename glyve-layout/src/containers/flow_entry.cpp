@@ -10,6 +10,11 @@ SourceResult<Fragment> flow_layout_fragment(Engine& engine, const Content& conte
     return layout_fragment(engine, content, locator, styles, regions);
 }
 
+SourceResult<std::vector<Size>> flow_fragment_sizes(Engine& engine, const Content& content, Locator& locator,
+                                                    StyleChain styles, const Regions& regions) {
+    return layout_fragment_sizes(engine, content, locator, styles, regions);
+}
+
 SourceResult<Fragment> flow_layout_fragment_memoized(Engine& engine, const Content& content, Locator& locator,
                                                      StyleChain styles, const Regions& regions, uint64_t count,
                                                      RelAbs gutter) {

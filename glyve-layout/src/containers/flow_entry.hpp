@@ -10,6 +10,7 @@
 // that no font decides.
 
 #include <cstdint>
+#include <vector>
 
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/content.hpp"
@@ -30,6 +31,10 @@ using FlowColumnsFn = SourceResult<Fragment> (*)(Engine& engine, const Content& 
 // `layout_fragment`.
 SourceResult<Fragment> flow_layout_fragment(Engine& engine, const Content& content, Locator& locator,
                                             StyleChain styles, const Regions& regions);
+// `layout_fragment_sizes`: what `flow_layout_fragment` gives, as the sizes
+// of its frames.
+SourceResult<std::vector<Size>> flow_fragment_sizes(Engine& engine, const Content& content, Locator& locator,
+                                                    StyleChain styles, const Regions& regions);
 // `layout_fragment_memoized` with the engine's tracked parts.
 SourceResult<Fragment> flow_layout_fragment_memoized(Engine& engine, const Content& content, Locator& locator,
                                                      StyleChain styles, const Regions& regions, uint64_t count,

@@ -98,20 +98,52 @@ void flow_hash_regions(Sip13Hasher128& h, const Regions& regions) {
     h.write_bool(regions.expand.y);
 }
 
-SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<World> world,
-                                                Tracked<Introspector> introspector, Tracked<Traced> traced,
-                                                TrackedSink sink, Tracked<Route> route, const Content& content,
-                                                Tracked<Locator> locator, StyleChain styles, const Regions& regions,
-                                                uint64_t columns, RelAbs gutter) {
-    static auto* cache = new memo::Cache<SourceResult<Fragment>>("layout fragment");
+namespace {
+
+struct FragmentCaches {
+    memo::Cache<SourceResult<Fragment>> layouts{"layout fragment"};
     // Height-free content laid out in one frame of its natural height is
     // the same frame in a region of exactly that height that expands: a
     // table row measures its cells and then places them at the tallest
     // one's height. Keyed by all but the height, the entry names the
     // measured layout, which is then looked up (and validated) in place of
     // a second layout.
-    static auto* natural = new memo::Cache<NaturalFrame>("layout fragment at its height");
-    static auto* wider = new memo::Cache<WiderFrame>("layout fragment, wider");
+    memo::Cache<NaturalFrame> natural{"layout fragment at its height"};
+    memo::Cache<WiderFrame> wider{"layout fragment, wider"};
+};
+
+// One set for every way a layout is taken out of them.
+FragmentCaches& fragment_caches() {
+    static auto* caches = new FragmentCaches();
+    return *caches;
+}
+
+// The frames' sizes of a layout result.
+SourceResult<std::vector<Size>> sizes_of(const SourceResult<Fragment>& r) {
+    if (!r) return err(r.error());
+    std::vector<Size> sizes;
+    sizes.reserve(r->size());
+    for (const Frame& frame : *r) sizes.push_back(frame.size);
+    return sizes;
+}
+
+// The memoised layout: its frames, or with `kSizes` only their sizes, which
+// come out of the cache without a frame copied (and, for a measurement
+// standing in at a greater width, without a look at its frames at all).
+template <bool kSizes>
+auto layout_fragment_as(LibraryRef library, Tracked<World> world, Tracked<Introspector> introspector,
+                        Tracked<Traced> traced, TrackedSink sink, Tracked<Route> route, const Content& content,
+                        Tracked<Locator> locator, StyleChain styles, const Regions& regions, uint64_t columns,
+                        RelAbs gutter)
+    -> std::conditional_t<kSizes, SourceResult<std::vector<Size>>, SourceResult<Fragment>> {
+    const auto take = [](const SourceResult<Fragment>& r) {
+        if constexpr (kSizes) return sizes_of(r);
+        else return r;
+    };
+    FragmentCaches& caches = fragment_caches();
+    auto* cache = &caches.layouts;
+    auto* natural = &caches.natural;
+    auto* wider = &caches.wider;
     Sip13Hasher128 common;
     common.write_hash128(library.hash());
     common.write_hash128(content_data_hash(content));
@@ -147,18 +179,25 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
         const double height = regions.size.height.to_raw();
         if (const std::optional<WiderFrame> line = memo::find_pure(*wider, width_free());
             line && width >= line->from && (regions.expand.y ? height == line->height : height >= line->height)) {
-            if (std::optional<SourceResult<Fragment>> same = memo::reuse_entry(*cache, line->layout, handles);
-                same && *same && (*same)->size() == 1) {
-                (*same)->front().size.width = regions.size.width;
-                return std::move(*same);
+            // A measurement is kept only for one frame of that height, so
+            // its size is known from the line alone.
+            if constexpr (kSizes) {
+                const auto valid = [](const SourceResult<Fragment>&) { return true; };
+                if (memo::reuse_entry_as(*cache, line->layout, handles, valid))
+                    return std::vector<Size>{Size{regions.size.width, Abs::from_raw(line->height)}};
+            } else {
+                if (std::optional<SourceResult<Fragment>> same = memo::reuse_entry(*cache, line->layout, handles);
+                    same && *same && (*same)->size() == 1) {
+                    (*same)->front().size.width = regions.size.width;
+                    return std::move(*same);
+                }
             }
         }
     }
     if (regions.expand.y && one_region) {
         if (const std::optional<NaturalFrame> measured = memo::find_pure(*natural, width_key());
             measured && measured->height == regions.size.height.to_raw()) {
-            if (std::optional<SourceResult<Fragment>> same = memo::find_memoized(*cache, measured->layout, handles))
-                return std::move(*same);
+            if (auto same = memo::find_memoized_as(*cache, measured->layout, handles, take)) return std::move(*same);
         }
     }
     Sip13Hasher128 key = common;
@@ -167,22 +206,44 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
     bool free_of_height = false;
     Abs from = Abs::from_raw(-1.0);
     IntrusivePtr<memo::EntryBase> entry;
-    SourceResult<Fragment> out = memo::memoized(
+    auto out = memo::memoized_as(
         *cache, own, handles,
         [&](const memo::Handles& h) {
             return layout_fragment_body(h, library, content, styles, regions, columns, gutter, &free_of_height, &from);
         },
-        &layout_result_weight, &entry);
-    if (!out || out->size() != 1 || regions.expand.y) return out;
+        &layout_result_weight, take, &entry);
+    if (!entry || regions.expand.y) return out;
+    const SourceResult<Fragment>& made = memo::entry_result(*cache, *entry);
+    if (!made || made->size() != 1) return out;
     // The first measurement serves: a line that fits by its width and
-    // height, anything else free of height at this width.
+    // height (kept only for one frame: a measurement reads its size off the
+    // line), anything else free of height at this width.
     const auto no_weight = [](const auto&) { return std::size_t{0}; };
-    if (from.to_raw() >= 0.0 && entry)
-        memo::keep_pure_first(*wider, width_free(),
-                              WiderFrame{std::move(entry), from.to_raw(), out->front().size.height.to_raw()}, no_weight);
+    const double made_height = made->front().size.height.to_raw();
+    if (from.to_raw() >= 0.0)
+        memo::keep_pure_first(*wider, width_free(), WiderFrame{std::move(entry), from.to_raw(), made_height},
+                              no_weight);
     else if (free_of_height)
-        memo::keep_pure_first(*natural, width_key(), NaturalFrame{own, out->front().size.height.to_raw()}, no_weight);
+        memo::keep_pure_first(*natural, width_key(), NaturalFrame{own, made_height}, no_weight);
     return out;
+}
+
+} // namespace
+
+SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<World> world,
+                                                Tracked<Introspector> introspector, Tracked<Traced> traced,
+                                                TrackedSink sink, Tracked<Route> route, const Content& content,
+                                                Tracked<Locator> locator, StyleChain styles, const Regions& regions,
+                                                uint64_t columns, RelAbs gutter) {
+    return layout_fragment_as<false>(library, world, introspector, traced, sink, route, content, locator, styles,
+                                     regions, columns, gutter);
+}
+
+SourceResult<std::vector<Size>> layout_fragment_sizes(Engine& engine, const Content& content, Locator& locator,
+                                                      StyleChain styles, const Regions& regions) {
+    return layout_fragment_as<true>(engine.library, engine.world, engine.introspector, engine.traced, engine.sink,
+                                    route_track(engine.route), content, Tracked<Locator>(locator), styles, regions, 1,
+                                    RelAbs{});
 }
 
 std::size_t layout_result_weight(const SourceResult<Fragment>& result) noexcept {

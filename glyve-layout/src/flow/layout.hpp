@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/content.hpp"
@@ -37,6 +38,11 @@ SourceResult<Fragment> layout_fragment_memoized(LibraryRef library, Tracked<Worl
                                                 TrackedSink sink, Tracked<Route> route, const Content& content,
                                                 Tracked<Locator> locator, StyleChain styles, const Regions& regions,
                                                 uint64_t columns, RelAbs gutter);
+
+// The sizes of the frames `layout_fragment` gives, from the same cache:
+// a measurement copies no frame out of it.
+SourceResult<std::vector<Size>> layout_fragment_sizes(Engine& engine, const Content& content, Locator& locator,
+                                                      StyleChain styles, const Regions& regions);
 
 // What a layout result keeps alive, in estimated bytes: every item of its
 // frames and of the frames nested in groups, with text runs' glyphs; a

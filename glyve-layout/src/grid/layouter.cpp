@@ -173,36 +173,55 @@ std::optional<Content> tag_element_of(const Content& body, bool repeated) {
 
 } // namespace
 
-SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const Locator& locator, StyleChain styles,
-                                        const Regions& regions, bool repeated, FlowFragmentFn layout_body,
-                                        Hash128* tag_key, std::optional<Locator>* body_locator) {
-    SplitLocator split(locator);
-    std::optional<Content> tag_elem = tag_element_of(cell.body, repeated);
+namespace {
+
+// What laying a cell out and measuring it share: the tag element with its
+// location, and the body's locator, taken in this order.
+struct CellStart {
+    std::optional<Content> tag_elem;
     Location location;
     Hash128 key;
-    if (tag_elem) {
+    Locator child;
+};
+
+CellStart start_cell(const Cell& cell, Engine& engine, const Locator& locator, bool repeated, Hash128* tag_key,
+                     std::optional<Locator>* body_locator) {
+    SplitLocator split(locator);
+    CellStart out{tag_element_of(cell.body, repeated), {}, {}, {}};
+    if (out.tag_elem) {
         if (tag_key && !tag_key->is_zero()) {
-            key = *tag_key;
+            out.key = *tag_key;
         } else {
-            key = content_data_hash(*tag_elem);
-            if (tag_key) *tag_key = key;
+            out.key = content_data_hash(*out.tag_elem);
+            if (tag_key) *tag_key = out.key;
         }
-        location = split.child_location(engine, key, tag_elem->span());
-        BlockHeader& header = content_header_mut(*tag_elem);
+        out.location = split.child_location(engine, out.key, out.tag_elem->span());
+        BlockHeader& header = content_header_mut(*out.tag_elem);
         header.location_present = 1;
-        header.location = location;
+        header.location = out.location;
     }
     // The body's key differs from the tag copy's, so its locator does not
     // depend on the location taken above.
-    Locator child = body_locator && *body_locator ? **body_locator : split.child(child_span_key(cell.body.span()));
-    if (body_locator && !*body_locator) *body_locator = child;
-    Fragment fragment = TRY(layout_body(engine, cell.body, child, styles, regions));
-    if (!tag_elem || fragment.empty()) return fragment;
+    out.child = body_locator && *body_locator ? **body_locator : split.child(child_span_key(cell.body.span()));
+    if (body_locator && !*body_locator) *body_locator = out.child;
+    return out;
+}
 
-    const bool tagged = element_can(tag_elem->elem(), capability_id<Tagged>());
-    Tag start = Tag::start(std::move(*tag_elem), tagged);
+} // namespace
+
+SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const Locator& locator, StyleChain styles,
+                                        const Regions& regions, bool repeated, FlowFragmentFn layout_body,
+                                        Hash128* tag_key, std::optional<Locator>* body_locator) {
+    CellStart start = start_cell(cell, engine, locator, repeated, tag_key, body_locator);
+    Fragment fragment = TRY(layout_body(engine, cell.body, start.child, styles, regions));
+    if (!start.tag_elem || fragment.empty()) return fragment;
+
+    const Location location = start.location;
+    const Hash128 key = start.key;
+    const bool tagged = element_can(start.tag_elem->elem(), capability_id<Tagged>());
+    Tag tag_start = Tag::start(std::move(*start.tag_elem), tagged);
     if (fragment.size() == 1) {
-        frame_prepend(fragment[0], Point::zero(), std::move(start));
+        frame_prepend(fragment[0], Point::zero(), std::move(tag_start));
         frame_push(fragment[0], Point::zero(), Tag::end(location, key));
         return fragment;
     }
@@ -210,8 +229,25 @@ SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const 
     // tree attaches every piece to the cell (not inheriting).
     for (Frame& frame : fragment) frame_set_parent(frame, location, false);
     frame_prepend(fragment[0], Point::zero(), Tag::end(location, key));
-    frame_prepend(fragment[0], Point::zero(), std::move(start));
+    frame_prepend(fragment[0], Point::zero(), std::move(tag_start));
     return fragment;
+}
+
+SourceResult<std::vector<Size>> grid_measure_cell(const Cell& cell, Engine& engine, const Locator& locator,
+                                                  StyleChain styles, const Regions& regions, bool repeated,
+                                                  FlowFragmentFn layout_body, Hash128* tag_key,
+                                                  std::optional<Locator>* body_locator) {
+    // Tags change no frame's size.
+    if (layout_body == &flow_layout_fragment) {
+        CellStart start = start_cell(cell, engine, locator, repeated, tag_key, body_locator);
+        return flow_fragment_sizes(engine, cell.body, start.child, styles, regions);
+    }
+    const Fragment fragment =
+        TRY(grid_layout_cell(cell, engine, locator, styles, regions, repeated, layout_body, tag_key, body_locator));
+    std::vector<Size> sizes;
+    sizes.reserve(fragment.size());
+    for (const Frame& frame : fragment) sizes.push_back(frame.size);
+    return sizes;
 }
 
 } // namespace glyve

@@ -531,26 +531,48 @@ uint64_t removal_generation() noexcept;
 // caches nothing. `weigh(result)` estimates the bytes the result holds
 // beyond its own size (shared lists it points to), so results that own
 // large trees count against the budget for what they keep alive.
-template <class R, class F, class W>
-R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute, W&& weigh,
-           IntrusivePtr<EntryBase>* taken = nullptr) {
-    if (!enabled()) return compute(handles);
+//
+// The `_as` forms hand the caller `take(result)` where the others hand a
+// copy: a caller that needs a little of a large result (the sizes of a
+// layout's frames) copies nothing else out of the cache.
+template <class R, class F, class W, class T>
+auto memoized_as(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute, W&& weigh, T&& take,
+                 IntrusivePtr<EntryBase>* taken = nullptr) -> decltype(take(std::declval<const R&>())) {
+    if (!enabled()) {
+        const R result = compute(handles);
+        return take(result);
+    }
     if (IntrusivePtr<EntryBase> hit = cache.find_valid(key, handles)) {
         cache.note_hit(*hit);
         detail::replay_hit(hit->recording, handles);
         if (taken) *taken = hit;
-        return *static_cast<Entry<R>&>(*hit).result;
+        return take(std::as_const(*static_cast<Entry<R>&>(*hit).result));
     }
     cache.note_miss();
     IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(handles.parents());
-    R result = compute(handles.recording_into(&entry->recording));
-    entry->result.emplace(result);
+    entry->result.emplace(compute(handles.recording_into(&entry->recording)));
     entry->recording.seal();
-    entry->weight = detail::entry_weight(*entry, sizeof(R) + weigh(std::as_const(result)));
+    entry->weight = detail::entry_weight(*entry, sizeof(R) + weigh(std::as_const(*entry->result)));
     detail::stamp_use(*entry);
+    auto out = take(std::as_const(*entry->result));
     if (taken) *taken = IntrusivePtr<EntryBase>::share(entry.get());
     cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));
-    return result;
+    return out;
+}
+
+template <class R, class F, class W>
+R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute, W&& weigh,
+           IntrusivePtr<EntryBase>* taken = nullptr) {
+    if (!enabled()) return compute(handles);
+    return memoized_as(
+        cache, key, handles, std::forward<F>(compute), std::forward<W>(weigh), [](const R& result) { return result; },
+        taken);
+}
+
+// The result an entry of `cache` holds.
+template <class R>
+const R& entry_result(const Cache<R>&, const EntryBase& entry) {
+    return *static_cast<const Entry<R>&>(entry).result;
 }
 
 // The result of `entry`, which `memoized` handed back as `taken` for
@@ -558,8 +580,9 @@ R memoized(Cache<R>& cache, Hash128 key, const Handles& handles, F&& compute, W&
 // otherwise. A reference kept beside another cache's entry reaches the
 // entry without a lookup. An entry the cache has dropped since is still
 // whole and still checked: it only lives on while the reference does.
-template <class R>
-std::optional<R> reuse_entry(Cache<R>& cache, const IntrusivePtr<EntryBase>& entry, const Handles& handles) {
+template <class R, class T>
+auto reuse_entry_as(Cache<R>& cache, const IntrusivePtr<EntryBase>& entry, const Handles& handles, T&& take)
+    -> std::optional<decltype(take(std::declval<const R&>()))> {
     if (!enabled() || !entry) return std::nullopt;
     if (!validate(entry->recording, handles)) {
         cache.note_failed_validation();
@@ -567,7 +590,12 @@ std::optional<R> reuse_entry(Cache<R>& cache, const IntrusivePtr<EntryBase>& ent
     }
     cache.note_hit(*entry);
     detail::replay_hit(entry->recording, handles);
-    return *static_cast<Entry<R>&>(*entry).result;
+    return take(std::as_const(*static_cast<Entry<R>&>(*entry).result));
+}
+
+template <class R>
+std::optional<R> reuse_entry(Cache<R>& cache, const IntrusivePtr<EntryBase>& entry, const Handles& handles) {
+    return reuse_entry_as(cache, entry, handles, [](const R& result) { return result; });
 }
 
 template <class R, class F>
@@ -607,14 +635,20 @@ R memoized_pure(Cache<R>& cache, Hash128 key, F&& compute) {
 // The result of a valid entry under `key`, its reads and sink calls
 // replayed into `handles` as `memoized` replays a hit; none when there is
 // none (nothing is computed or kept).
-template <class R>
-std::optional<R> find_memoized(Cache<R>& cache, Hash128 key, const Handles& handles) {
+template <class R, class T>
+auto find_memoized_as(Cache<R>& cache, Hash128 key, const Handles& handles, T&& take)
+    -> std::optional<decltype(take(std::declval<const R&>()))> {
     if (!enabled()) return std::nullopt;
     IntrusivePtr<EntryBase> hit = cache.find_valid(key, handles);
     if (!hit) return std::nullopt;
     cache.note_hit(*hit);
     detail::replay_hit(hit->recording, handles);
-    return *static_cast<Entry<R>&>(*hit).result;
+    return take(std::as_const(*static_cast<Entry<R>&>(*hit).result));
+}
+
+template <class R>
+std::optional<R> find_memoized(Cache<R>& cache, Hash128 key, const Handles& handles) {
+    return find_memoized_as(cache, key, handles, [](const R& result) { return result; });
 }
 
 // The two halves of `memoized_pure`, for a caller that checks a hit against
