@@ -91,7 +91,7 @@ std::string deflate_now(std::string_view data, Deflate level) {
     thread_local std::unique_ptr<libdeflate_compressor, DeflateFree> compressors[2];
     auto& compressor = compressors[level == Deflate::Fast ? 0 : 1];
     if (!compressor) {
-        compressor.reset(libdeflate_alloc_compressor(level == Deflate::Fast ? 2 : 6));
+        compressor.reset(libdeflate_alloc_compressor(level == Deflate::Fast ? 1 : 6));
         if (!compressor) throw std::bad_alloc();
     }
     // The scratch buffer is kept too, so the bound is never cleared first.

@@ -3,12 +3,14 @@
 // the matching decompression of a stream whose inflated size is known.
 //
 // Two levels: content streams are written anew at every export and are most
-// of the bytes a page costs, so they take a level chosen for speed: level 2
-// takes under half the time of the default, for 8 % more bytes on pages of
-// text and 16 % on pages of shapes (level 4 saved a few per cent of those
-// bytes for a third more time). Fonts, images and imported pages keep the
-// default level 6, since an image handle compresses its channels once for
-// every later export.
+// of the bytes a page costs, so they take the level chosen for speed: level
+// 1, whose matcher takes about half the time of level 2's for 3 to 9 % more
+// bytes (6 % on pages of shapes, 9 % on plain text), and a quarter of the
+// default's (level 2 was 8 % and 16 % over the default; level 4 saved a few
+// per cent more for a third more time). With one pool thread the deflate
+// of a hundred pages of shapes is most of their export. Fonts, images and
+// imported pages keep the default level 6, since an image handle
+// compresses its channels once for every later export.
 //
 // A re-export after a small edit writes most pages byte for byte as before,
 // so the compressed bytes of the streams compressed lately are kept, under
@@ -23,7 +25,7 @@
 namespace glyve::pdfw {
 
 enum class Deflate : uint8_t {
-    Fast,     // level 2: content streams
+    Fast,     // level 1: content streams
     Compact,  // level 6
 };
 
