@@ -403,34 +403,30 @@ TEST_F(Memo, EvictionByAgeAndBudget) {
 // left, and only while its reads hold.
 TEST_F(Memo, AKeyLeftWithOneEntryFindsIt) {
     g_len_runs = 0;
-    const FileId id = world.set_file("/one.txt", "abc");
-    file_len(handles(), id);
-    world.set_file("/one.txt", "abcdef");
-    file_len(handles(), id); // a second entry under the key
+    const FileId id = world.set_file("/one.txt", "");
+    // The file as `text`: its length, and the runs so far.
+    const auto len_as = [&](const char* text, std::size_t len, int runs) {
+        world.set_file("/one.txt", text);
+        EXPECT_EQ(file_len(handles(), id), len) << text;
+        EXPECT_EQ(g_len_runs, runs) << text;
+    };
+    len_as("abc", 3, 1);
+    len_as("abcdef", 6, 2); // a second entry under the key
     EXPECT_EQ(memo::stats().entries, 2u);
     memo::set_policy(memo::Policy{5, memo::stats().weight - 1});
     EXPECT_EQ(memo::stats().entries, 1u);
-    EXPECT_EQ(file_len(handles(), id), 6u);
-    EXPECT_EQ(g_len_runs, 2);
-    world.set_file("/one.txt", "abc");
-    EXPECT_EQ(file_len(handles(), id), 3u);
-    EXPECT_EQ(g_len_runs, 3);
+    len_as("abcdef", 6, 2);
+    len_as("abc", 3, 3);
 
     memo::set_policy(memo::Policy{});
-    world.set_file("/one.txt", "abcdef");
-    EXPECT_EQ(file_len(handles(), id), 6u);
+    len_as("abcdef", 6, 4);
     EXPECT_EQ(memo::stats().entries, 2u);
-    EXPECT_EQ(g_len_runs, 4);
     for (int i = 0; i < 3; ++i) memo::end_compile();
-    world.set_file("/one.txt", "abc");
-    EXPECT_EQ(file_len(handles(), id), 3u); // used three compiles later
+    len_as("abc", 3, 4); // used three compiles later
     for (int i = 0; i < 3; ++i) memo::end_compile();
     EXPECT_EQ(memo::stats().entries, 1u);
-    EXPECT_EQ(file_len(handles(), id), 3u);
-    EXPECT_EQ(g_len_runs, 4);
-    world.set_file("/one.txt", "abcdef");
-    EXPECT_EQ(file_len(handles(), id), 6u);
-    EXPECT_EQ(g_len_runs, 5);
+    len_as("abc", 3, 4);
+    len_as("abcdef", 6, 5);
 }
 
 // Keys of a cache lie in several shards: 200 of them are all kept, counted
