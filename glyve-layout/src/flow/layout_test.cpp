@@ -180,7 +180,8 @@ TEST(LayoutFragment, PlainTextPlacedAtItsMeasuredHeightIsTheMeasuredFrame) {
 
 // A table measures a cell in an open region, then at its column's width,
 // then at its row's height: whatever the memo gives for the later ones must
-// be what a layout of their own gives.
+// be what a layout of their own gives, and a measurement by sizes alone
+// (asked before each layout) the sizes of those frames.
 TEST(LayoutFragment, ACellMeasuredThenLaidOutNarrowerIsWhatItsOwnLayoutGives) {
     const auto prop = [](const Element& e, uint8_t field, auto v) {
         return Property{&e, field, PropertyValue::of(std::move(v)), Span::detached()};
@@ -216,22 +217,29 @@ TEST(LayoutFragment, ACellMeasuredThenLaidOutNarrowerIsWhatItsOwnLayoutGives) {
         };
         std::vector<Step> steps = {{size_of(523, 700), {false, false}}, {size_of(60, 700), {true, false}}};
         std::vector<SourceResult<Fragment>> laid;
+        std::vector<SourceResult<std::vector<Size>>> sized;
+        const auto take = [&](const Step& step) {
+            sized.push_back(layout_fragment_sizes(fx.engine, fx.body, fx.locator, fx.styles(),
+                                                  Regions::one(step.size, step.expand)));
+            laid.push_back(fx.fragment(fx.engine, step.size, step.expand));
+        };
         const uint64_t lines = inline_text_stats().misses;
-        for (const Step& step : steps) laid.push_back(fx.fragment(fx.engine, step.size, step.expand));
+        for (const Step& step : steps) take(step);
         ASSERT_TRUE(laid.back()) << c.name;
         // The row's height, and a narrower open region.
         const double row = laid.back()->front().size.height.to_pt();
         for (const Step& step : {Step{size_of(60, row), {true, true}}, Step{size_of(59, 700), {false, false}}}) {
             steps.push_back(step);
-            laid.push_back(fx.fragment(fx.engine, step.size, step.expand));
+            take(step);
         }
         // Only the regions that expand keep lines of their own.
         EXPECT_EQ(inline_text_stats().misses == lines, c.derived) << c.name;
         for (std::size_t i = 0; i < steps.size(); ++i) {
             memo::clear();
             const SourceResult<Fragment> own = fx.fragment(fx.engine, steps[i].size, steps[i].expand);
-            ASSERT_TRUE(own && laid[i]) << c.name;
+            ASSERT_TRUE(own && laid[i] && sized[i]) << c.name;
             ASSERT_EQ(laid[i]->size(), own->size()) << c.name << " step " << i;
+            ASSERT_EQ(sized[i]->size(), own->size()) << c.name << " step " << i;
             for (std::size_t k = 0; k < own->size(); ++k) {
                 const Frame& a = (*laid[i])[k];
                 const Frame& b = (*own)[k];
@@ -239,6 +247,8 @@ TEST(LayoutFragment, ACellMeasuredThenLaidOutNarrowerIsWhatItsOwnLayoutGives) {
                 EXPECT_EQ(a.size.width, b.size.width) << c.name << " step " << i;
                 EXPECT_EQ(a.size.height, b.size.height) << c.name << " step " << i;
                 EXPECT_EQ(a.baseline, b.baseline) << c.name << " step " << i;
+                EXPECT_EQ((*sized[i])[k].width, b.size.width) << c.name << " step " << i;
+                EXPECT_EQ((*sized[i])[k].height, b.size.height) << c.name << " step " << i;
             }
         }
     }
