@@ -51,9 +51,23 @@ const Scope& element_scope(const Element& elem) {
     return *store.scope;
 }
 
-void element_identity_hash(const Element& elem, Sip13Hasher128& h) noexcept {
+namespace {
+
+Hash128 element_names_digest(const Element& elem) noexcept {
+    Sip13Hasher128 h;
     h.write_str(elem.name);
     h.write_str(elem.type_name);
+    return h.finish128();
+}
+
+} // namespace
+
+void element_identity_hash(const Element& elem, Sip13Hasher128& h) noexcept {
+    // A digest of the names, kept with the descriptor: every content hash
+    // starts here, and the names themselves went in byte by byte and left
+    // every later word of the stream unaligned.
+    h.write_hash128(elem.store ? elem.store().identity.get_or_compute([&] { return element_names_digest(elem); })
+                               : element_names_digest(elem));
 }
 
 SourceResult<Content> element_construct_pending(const Element& elem, Args& args) {

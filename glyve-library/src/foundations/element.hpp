@@ -81,6 +81,8 @@ struct ElementField {
 struct ElementStore {
     std::once_flag scope_once;
     const Scope* scope = nullptr;
+    // `element_identity_hash`'s digest of the names, made on first use.
+    HashSlot128 identity;
 };
 
 struct Element {
@@ -117,8 +119,8 @@ SourceResult<Content> element_construct_internal(Engine& engine, Args& args);
 std::string_view element_field_name(const Element& elem, uint8_t id) noexcept;
 // The element's scope, built once.
 const Scope& element_scope(const Element& elem);
-// Writes the element's identity into a hash: its markup name and its type's
-// name. Equality compares descriptor addresses, but a hash never may: the
+// Writes the element's identity into a hash: a digest of its markup name
+// and its type's name. Equality compares descriptor addresses, but a hash never may: the
 // address moves from one run of the process to the next, and locations are
 // drawn from these hashes.
 void element_identity_hash(const Element& elem, Sip13Hasher128& h) noexcept;

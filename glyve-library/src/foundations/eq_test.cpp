@@ -286,8 +286,10 @@ TEST(HashValue, FollowsTheWritingTable) {
               }));
     EXPECT_EQ(hash_value128(Value(text("x"))), by_hand([](Sip13Hasher128& h) {
                   h.write_u64(21);
-                  h.write_str("text"); // the element by its names, never its address
-                  h.write_str("TextElem");
+                  Sip13Hasher128 names; // the element by its names, never its address
+                  names.write_str("text");
+                  names.write_str("TextElem");
+                  h.write_hash128(names.finish128());
                   h.write_u64(0); // no label
                   h.write_u64(0); // no location
                   h.write_u64(0); // lifecycle: low word, no high words
