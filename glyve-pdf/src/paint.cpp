@@ -246,7 +246,7 @@ std::vector<pdfw::Stop> unify(const std::vector<RawStop>& raw) {
             pdfw::Stop& stop = out.emplace_back();
             stop.offset = stop_offset(s.offset);
             stop.color = std::move(c.color);
-            stop.opacity = c.opacity / 255.0f;
+            stop.opacity = pdfw::byte_unit(c.opacity);
         }
         return out;
     }
@@ -274,7 +274,7 @@ std::vector<pdfw::Stop> unify(const std::vector<RawStop>& raw) {
         pdfw::Stop& stop = out.emplace_back();
         stop.offset = stop_offset(raw[k].offset);
         stop.color = device_color_to_writer(d.color);
-        stop.opacity = d.opacity / 255.0f;
+        stop.opacity = pdfw::byte_unit(d.opacity);
     }
     return out;
 }
@@ -454,7 +454,7 @@ SourceResult<pdfw::Stroke> stroke_to_writer(ExportContext& ctx, const FixedStrok
     WriterPaint paint = TRY(convert_paint(ctx, stroke.paint, on_text, surface, state, shape, true));
     pdfw::Stroke out;
     out.paint = std::move(paint.paint);
-    out.opacity = paint.opacity / 255.0f;
+    out.opacity = pdfw::byte_unit(paint.opacity);
     const pdfw::SolidStroke style = stroke_style_to_writer(stroke);
     out.width = style.width;
     out.miter_limit = style.miter_limit;

@@ -143,10 +143,10 @@ SourceResult<void> paint_path(FrameWalk& walk, const Shape& shape, const pdfw::P
     if (shape.fill && moved) {
         uint8_t opacity = 255;
         fill.emplace(pdfw::Fill{solid_paint(ctx, *shape.fill, opacity), 1, rule});
-        fill->opacity = opacity / 255.0f;
+        fill->opacity = pdfw::byte_unit(opacity);
     } else if (shape.fill) {
         WriterPaint paint = TRY(convert_paint(ctx, *shape.fill, false, surface, walk.top(), &shape, false));
-        fill = pdfw::Fill{std::move(paint.paint), paint.opacity / 255.0f, rule};
+        fill = pdfw::Fill{std::move(paint.paint), pdfw::byte_unit(paint.opacity), rule};
     }
     std::optional<pdfw::Stroke> stroke;
     if (shape.stroke && writer_pt(shape.stroke->thickness.to_raw()) > 0)
@@ -170,7 +170,7 @@ SourceResult<void> draw_outline(FrameWalk& walk, const Shape& shape, pdfw::Path&
     pdfw::SolidFill fill;
     if (shape.fill) {
         const WriterDevice c = process_to_writer(ctx, *process_color(*shape.fill));
-        fill = pdfw::SolidFill{c.color, c.opacity / 255.0f, rule};
+        fill = pdfw::SolidFill{c.color, pdfw::byte_unit(c.opacity), rule};
     }
     pdfw::SolidStroke stroke;
     const bool stroked = shape.stroke && writer_pt(shape.stroke->thickness.to_raw()) > 0;
@@ -178,7 +178,7 @@ SourceResult<void> draw_outline(FrameWalk& walk, const Shape& shape, pdfw::Path&
         stroke = stroke_style_to_writer(*shape.stroke);
         const WriterDevice c = process_to_writer(ctx, *process_color(shape.stroke->paint));
         stroke.color = c.color;
-        stroke.opacity = c.opacity / 255.0f;
+        stroke.opacity = pdfw::byte_unit(c.opacity);
     }
     surface.draw_solid(path, shape.fill ? &fill : nullptr, stroked ? &stroke : nullptr);
     return {};

@@ -148,7 +148,7 @@ SourceResult<void> convert_text(FrameWalk& walk, const TextItem& text, pdfw::Sur
     }
     const std::vector<pdfw::Glyph> glyphs = writer_glyphs(text);
     surface.push_transform(writer_transform(state.transform));
-    surface.set_fill(pdfw::Fill{std::move(fill.paint), fill.opacity / 255.0f, pdfw::FillRule::NonZero});
+    surface.set_fill(pdfw::Fill{std::move(fill.paint), pdfw::byte_unit(fill.opacity), pdfw::FillRule::NonZero});
     surface.set_stroke(std::move(stroke));
     surface.draw_glyphs(font, writer_pt(text.size.to_raw()), glyphs, text.text.view());
     surface.pop();

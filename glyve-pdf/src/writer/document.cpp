@@ -24,8 +24,6 @@ std::pair<uint64_t, uint64_t> document_key(std::string_view bytes) {
     return {d.lo, d.hi};
 }
 
-float document_unit(uint8_t v) { return float(v) / 255.0f; }
-
 // A stop's colour as (space, components); unnamed colorants as their fallback.
 struct StopColor {
     int space = 0;  // 0 gray, 1 rgb, 2 cmyk, 3 separation
@@ -34,16 +32,16 @@ struct StopColor {
 };
 
 StopColor document_device(const DeviceColor& d) {
-    if (auto* g = std::get_if<Gray>(&d)) return {0, {}, {document_unit(g->v)}};
-    if (auto* r = std::get_if<Rgb>(&d)) return {1, {}, {document_unit(r->r), document_unit(r->g), document_unit(r->b)}};
+    if (auto* g = std::get_if<Gray>(&d)) return {0, {}, {byte_unit(g->v)}};
+    if (auto* r = std::get_if<Rgb>(&d)) return {1, {}, {byte_unit(r->r), byte_unit(r->g), byte_unit(r->b)}};
     const auto& k = std::get<Cmyk>(d);
-    return {2, {}, {document_unit(k.c), document_unit(k.m), document_unit(k.y), document_unit(k.k)}};
+    return {2, {}, {byte_unit(k.c), byte_unit(k.m), byte_unit(k.y), byte_unit(k.k)}};
 }
 
 StopColor document_stop_color(const Color& c) {
     if (auto* s = std::get_if<SpotColor>(&c)) {
         if (s->colorant.kind == Colorant::Kind::Unnamed) return document_device(spot_fallback(*s));
-        return {3, s->colorant, {document_unit(s->tint)}};
+        return {3, s->colorant, {byte_unit(s->tint)}};
     }
     return std::visit(
         [](const auto& v) -> StopColor {

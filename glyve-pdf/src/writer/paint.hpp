@@ -32,6 +32,9 @@ struct Cmyk {
 };
 using DeviceColor = std::variant<Gray, Rgb, Cmyk>;
 
+// A byte as a share of 255: a channel or an opacity as the file writes it.
+inline float byte_unit(uint8_t v) noexcept { return static_cast<float>(v) / 255.0f; }
+
 // A spot colorant: named (a `/Separation` of that name), the one that stands
 // for all colorants (`/All`), or without a name (drawn as its fallback).
 struct Colorant {

@@ -10,8 +10,6 @@ namespace glyve::pdfw {
 
 namespace {
 
-float surface_unit(uint8_t v) { return float(v) / 255.0f; }
-
 float surface_opacity(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; }
 
 bool surface_has_translucent_stops(const Paint& paint) {
@@ -43,7 +41,7 @@ Paint surface_opacity_paint(const Paint& paint) {
 } // namespace
 
 DeviceColor spot_fallback(const SpotColor& spot) {
-    const float t = surface_unit(spot.tint);
+    const float t = byte_unit(spot.tint);
     auto light = [&](uint8_t v) { return static_cast<uint8_t>(std::lround(255 - (255 - v) * t)); };
     auto ink = [&](uint8_t v) { return static_cast<uint8_t>(std::lround(v * t)); };
     struct Visit {
@@ -134,19 +132,19 @@ void Surface::set_device(const DeviceColor& c, bool stroke) {
         key = (uint64_t{1} << 56) | g->v;
         if (key == current) return;
         s.op(stroke ? Op::StrokeGray : Op::FillGray);
-        nums(surface_unit(g->v));
+        nums(byte_unit(g->v));
     } else if (auto* r = std::get_if<Rgb>(&c)) {
         key = (uint64_t{2} << 56) | (uint64_t{r->r} << 16) | (uint64_t{r->g} << 8) | r->b;
         if (key == current) return;
         s.op(stroke ? Op::StrokeRgb : Op::FillRgb);
-        nums(surface_unit(r->r), surface_unit(r->g), surface_unit(r->b));
+        nums(byte_unit(r->r), byte_unit(r->g), byte_unit(r->b));
     } else {
         const auto& k = std::get<Cmyk>(c);
         key = (uint64_t{3} << 56) | (uint64_t{k.c} << 24) | (uint64_t{k.m} << 16) | (uint64_t{k.y} << 8) | k.k;
         if (key == current) return;
         doc_->conformance().note(ValidationKind::MissingCmykProfile);
         s.op(stroke ? Op::StrokeCmyk : Op::FillCmyk);
-        nums(surface_unit(k.c), surface_unit(k.m), surface_unit(k.y), surface_unit(k.k));
+        nums(byte_unit(k.c), byte_unit(k.m), byte_unit(k.y), byte_unit(k.k));
     }
     current = key;
 }
@@ -173,7 +171,7 @@ void Surface::set_paint(const Paint& paint, bool stroke, const Rect& bbox) {
             if (key == current) return;
             s.op(stroke ? Op::StrokeSpace : Op::FillSpace);
             s.idx.push_back(space.num);
-            nums(surface_unit(spot->tint));
+            nums(byte_unit(spot->tint));
             s.use(ResourceKind::ColorSpace, space);
             current = key;
             return;

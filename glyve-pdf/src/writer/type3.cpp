@@ -200,7 +200,7 @@ bool type3_layers(const FontProgram& program, uint16_t glyph, Surface& proc) {
         const hb_color_t c = palette[layers[i].color_index];
         proc.push_transform(Transform{});
         proc.set_fill(Fill{Paint(Color(Rgb{hb_color_get_red(c), hb_color_get_green(c), hb_color_get_blue(c)})),
-                           float(hb_color_get_alpha(c)) / 255.0f, FillRule::NonZero});
+                           byte_unit(hb_color_get_alpha(c)), FillRule::NonZero});
         proc.draw_path(path);
         proc.pop();
     }
