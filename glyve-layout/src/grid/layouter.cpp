@@ -186,8 +186,14 @@ struct CellStart {
 
 CellStart start_cell(const Cell& cell, Engine& engine, const Locator& locator, bool repeated, Hash128* tag_key,
                      std::optional<Locator>* body_locator) {
-    SplitLocator split(locator);
     CellStart out{tag_element_of(cell.body, repeated), {}, {}, {}};
+    // Most calls after a cell's first need no split: the body's locator is
+    // kept, and content that is no cell element takes no location.
+    if (!out.tag_elem && body_locator && *body_locator) {
+        out.child = **body_locator;
+        return out;
+    }
+    SplitLocator split(locator);
     if (out.tag_elem) {
         if (tag_key && !tag_key->is_zero()) {
             out.key = *tag_key;
