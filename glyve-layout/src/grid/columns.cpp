@@ -67,10 +67,11 @@ SourceResult<AutoColumns> measure_auto_columns(GridLayouter& g, Engine& engine, 
             for (std::size_t i = parent->x; i < parent->x + colspan; ++i) covered = abs_add(covered, g.rcols[i]);
 
             const Regions one = Regions::one(Size{available, height}, Axes<bool>{false, false});
-            const std::vector<Size> sizes = TRY(grid_measure_cell(*cell, engine, g.cell_locator(parent->x, parent->y, 0),
-                                                                  g.styles, one, false, g.layout_body,
-                                                                  g.cell_tag_key(parent->x, parent->y, false),
-                                                                  g.cell_body_locator(parent->x, parent->y, 0)));
+            const std::vector<Size> sizes =
+                TRY(grid_measure_cell(*cell, engine, g.cell_locator(parent->x, parent->y, 0), g.styles, one, false,
+                                      g.layout_body, g.cell_tag_key(parent->x, parent->y, false),
+                                      g.cell_body_locator(parent->x, parent->y, 0)))
+                    .sizes;
             if (sizes.size() != 1) glyve_fault("a measured grid cell gave other than one frame");
             w = abs_max(w, abs_sub(sizes[0].width, covered));
         }

@@ -239,21 +239,22 @@ SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const 
     return fragment;
 }
 
-SourceResult<std::vector<Size>> grid_measure_cell(const Cell& cell, Engine& engine, const Locator& locator,
-                                                  StyleChain styles, const Regions& regions, bool repeated,
-                                                  FlowFragmentFn layout_body, Hash128* tag_key,
-                                                  std::optional<Locator>* body_locator) {
+SourceResult<CellMeasure> grid_measure_cell(const Cell& cell, Engine& engine, const Locator& locator,
+                                            StyleChain styles, const Regions& regions, bool repeated,
+                                            FlowFragmentFn layout_body, Hash128* tag_key,
+                                            std::optional<Locator>* body_locator) {
+    CellMeasure out;
     // Tags change no frame's size.
     if (layout_body == &flow_layout_fragment) {
         CellStart start = start_cell(cell, engine, locator, repeated, tag_key, body_locator);
-        return flow_fragment_sizes(engine, cell.body, start.child, styles, regions);
+        out.sizes = TRY(flow_fragment_sizes(engine, cell.body, start.child, styles, regions));
+        return out;
     }
-    const Fragment fragment =
+    out.frames =
         TRY(grid_layout_cell(cell, engine, locator, styles, regions, repeated, layout_body, tag_key, body_locator));
-    std::vector<Size> sizes;
-    sizes.reserve(fragment.size());
-    for (const Frame& frame : fragment) sizes.push_back(frame.size);
-    return sizes;
+    out.sizes.reserve(out.frames->size());
+    for (const Frame& frame : *out.frames) out.sizes.push_back(frame.size);
+    return out;
 }
 
 } // namespace glyve

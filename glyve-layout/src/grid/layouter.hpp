@@ -273,10 +273,14 @@ SourceResult<Fragment> grid_layout_cell(const Cell& cell, Engine& engine, const 
                                         Hash128* tag_key = nullptr, std::optional<Locator>* body_locator = nullptr);
 // The sizes of the frames `grid_layout_cell` gives, with the same locations
 // taken: the flow's own bodies are measured without a frame copied out of
-// the layout cache.
-SourceResult<std::vector<Size>> grid_measure_cell(const Cell& cell, Engine& engine, const Locator& locator,
-                                                  StyleChain styles, const Regions& regions, bool repeated,
-                                                  FlowFragmentFn layout_body, Hash128* tag_key = nullptr,
-                                                  std::optional<Locator>* body_locator = nullptr);
+// the layout cache. Other bodies are laid out, and their frames come along.
+struct CellMeasure {
+    std::vector<Size> sizes;
+    std::optional<Fragment> frames;
+};
+SourceResult<CellMeasure> grid_measure_cell(const Cell& cell, Engine& engine, const Locator& locator,
+                                            StyleChain styles, const Regions& regions, bool repeated,
+                                            FlowFragmentFn layout_body, Hash128* tag_key = nullptr,
+                                            std::optional<Locator>* body_locator = nullptr);
 
 } // namespace glyve

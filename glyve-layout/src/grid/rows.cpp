@@ -231,27 +231,19 @@ SourceResult<std::optional<std::vector<Abs>>> GridLayouter::measure_auto_row(Eng
         } else {
             cell_regions = Regions{Size{w, abs_inf()}, abs_inf(), {}, std::nullopt, Axes<bool>{true, false}};
         }
-        const auto laid = [&]() {
-            return grid_layout_cell(*cell, engine, cell_locator(x, y, disambiguator), styles, cell_regions,
-                                    row_state.is_being_repeated, layout_body,
-                                    cell_tag_key(x, y, row_state.is_being_repeated),
-                                    cell_body_locator(x, y, disambiguator));
-        };
-        // The flow's bodies are measured by their frames' sizes alone; a
-        // cell broken over regions that may hold nothing but tags in the
-        // first needs its frames, which the same layout gives again.
-        std::optional<Fragment> frames;
-        std::vector<Size> sizes;
-        if (layout_body == &flow_layout_fragment) {
-            sizes = TRY(grid_measure_cell(*cell, engine, cell_locator(x, y, disambiguator), styles, cell_regions,
+        CellMeasure measured = TRY(grid_measure_cell(*cell, engine, cell_locator(x, y, disambiguator), styles,
+                                                     cell_regions, row_state.is_being_repeated, layout_body,
+                                                     cell_tag_key(x, y, row_state.is_being_repeated),
+                                                     cell_body_locator(x, y, disambiguator)));
+        const std::vector<Size>& sizes = measured.sizes;
+        std::optional<Fragment>& frames = measured.frames;
+        // A cell broken over regions whose first may hold nothing but tags
+        // needs its frames, which the same layout gives again.
+        if (can_skip && breakable && sizes.size() > 1 && !frames)
+            frames = TRY(grid_layout_cell(*cell, engine, cell_locator(x, y, disambiguator), styles, cell_regions,
                                           row_state.is_being_repeated, layout_body,
                                           cell_tag_key(x, y, row_state.is_being_repeated),
                                           cell_body_locator(x, y, disambiguator)));
-            if (can_skip && breakable && sizes.size() > 1) frames = TRY(laid());
-        } else {
-            frames = TRY(laid());
-            for (const Frame& frame : *frames) sizes.push_back(frame.size);
-        }
         if (can_skip && breakable && frames && frames->size() > 1 && frame_holds_only_tags((*frames)[0])) {
             for (std::size_t k = 1; k < frames->size(); ++k) {
                 if (!frame_holds_only_tags((*frames)[k])) return std::optional<std::vector<Abs>>();

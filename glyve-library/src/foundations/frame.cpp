@@ -136,33 +136,26 @@ void frame_inline(Frame& frame, std::size_t layer, Point pos, Frame child) {
         return;
     }
     std::vector<PositionedItem>& items = frame_items_make_mut(frame);
-    const auto at = items.begin() + static_cast<std::ptrdiff_t>(layer);
     if (child.items.is_unique()) {
         std::vector<PositionedItem>& moved = child.items->items;
         for (PositionedItem& item : moved) shift(item.first, pos);
-        items.insert(at, std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(layer), std::make_move_iterator(moved.begin()),
+                     std::make_move_iterator(moved.end()));
         return;
     }
+    // The copies are made in place at the end, where a frame mostly goes (a
+    // page's body onto its page), and turned into their layer otherwise.
     const std::vector<PositionedItem>& shared = child.items->items;
-    // Mostly a frame goes on top of what is there (a page's body onto its
-    // page): the copies are made in place, not gathered and moved.
-    if (layer == items.size()) {
-        const std::size_t needed = items.size() + shared.size();
-        if (items.capacity() < needed) items.reserve(std::max(needed, items.capacity() * 2));
-        for (const PositionedItem& item : shared) {
-            Point to = item.first;
-            shift(to, pos);
-            items.emplace_back(to, item.second);
-        }
-        return;
-    }
-    std::vector<PositionedItem> copies;
-    copies.reserve(shared.size());
+    const std::size_t old = items.size();
+    if (items.capacity() < old + shared.size()) items.reserve(std::max(old + shared.size(), items.capacity() * 2));
     for (const PositionedItem& item : shared) {
-        copies.push_back(frame_item_clone(item));
-        shift(copies.back().first, pos);
+        Point to = item.first;
+        shift(to, pos);
+        items.emplace_back(to, item.second);
     }
-    items.insert(at, std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
+    if (layer != old)
+        std::rotate(items.begin() + static_cast<std::ptrdiff_t>(layer),
+                    items.begin() + static_cast<std::ptrdiff_t>(old), items.end());
 }
 
 void frame_set_parent(Frame& frame, Location location, bool flag) {

@@ -480,17 +480,17 @@ Policy policy() { return Policy{g_max_age.load(std::memory_order_relaxed), g_bud
 
 namespace {
 
-// An entry dropped at the end of a compile can hold a whole document: its
-// content, frames and file. Freeing that is a walk over every node, which
-// the compile's caller would wait for, so one thread of its own frees what
-// the caches drop. Process exit waits for it: what the entries hold reaches
-// fonts and tables that static teardown frees.
 // Entries a compile dropped, or a value handed over by `free_later`.
 struct Batch {
     std::vector<IntrusivePtr<EntryBase>> entries;
     std::unique_ptr<Dropped> value;
 };
 
+// An entry dropped at the end of a compile can hold a whole document: its
+// content, frames and file. Freeing that is a walk over every node, which
+// the compile's caller would wait for, so one thread of its own frees what
+// the caches drop. Process exit waits for it: what the entries hold reaches
+// fonts and tables that static teardown frees.
 class Reclaimer {
 public:
     void give(Batch batch) {
