@@ -36,6 +36,11 @@ void FlowSkips::insert(Location loc) {
     p_->set.insert(loc);
 }
 
+std::vector<Location> FlowSkips::locations() const {
+    if (!p_) return {};
+    return std::vector<Location>(p_->set.begin(), p_->set.end());
+}
+
 void FlowSkips::retain() const noexcept {
     if (p_) ++p_->count;
 }
@@ -48,6 +53,7 @@ void FlowSkips::release() noexcept {
 void FlowWork::advance() {
     if (!has_child()) glyve_fault("internal error: entered unreachable code");
     ++cursor;
+    if (reach && cursor > *reach) *reach = cursor;
 }
 
 FlowWork clone_flow_work(const FlowWork& work) { return work; }

@@ -69,6 +69,7 @@ public:
 
     bool contains(Location loc) const;
     void insert(Location loc);
+    std::vector<Location> locations() const;
     std::size_t size() const noexcept { return p_ ? p_->set.size() : 0; }
 
 private:
@@ -96,6 +97,9 @@ struct FlowWork {
     // Start and end tags met but not yet attached to an in-flow frame.
     CowVec<const Tag*> tags;
     FlowSkips skips;
+    // When set, the furthest cursor any copy of this work has reached: the
+    // children a region looked at end there.
+    std::size_t* reach = nullptr;
 
     bool has_child() const noexcept { return cursor < children.size(); }
     const FlowChild& child() const noexcept { return children[cursor]; }

@@ -4,11 +4,16 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "glyve-layout/src/flow/collect.hpp"
 #include "glyve-layout/src/flow/compose.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
 #include "glyve-layout/src/flow/flow_lengths.hpp"
+#include "glyve-layout/src/flow/layout.hpp"
+#include "glyve-layout/src/flow/region_reuse.hpp"
+#include "glyve-library/src/introspection/context.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
 #include "glyve-library/src/layout/font_size.hpp"
 #include "glyve-library/src/layout/page.hpp"
@@ -122,13 +127,29 @@ SourceResult<Fragment> flow_into_regions(Engine& engine, std::span<const Pair> c
     Regions current = regions;
     Fragment frames;
     clock.emplace(kind, flow_composition_ns);
+    // A page flow is long and is composed again after every edit: the
+    // regions the edit left alone come from its last composition.
+    std::optional<RegionReuse> reuse;
+    if (kind == FlowKind::Page && memo::enabled()) {
+        Sip13Hasher128 key;
+        key.write_hash128(engine.library.hash());
+        style_chain_hash(shared, key);
+        flow_hash_regions(key, regions);
+        key.write_u64(columns);
+        key.write_f64(gutter.rel.get());
+        key.write_f64(gutter.abs.to_raw());
+        reuse.emplace(key.finish128(), *collected);
+    }
     for (;;) {
-        SourceResult<Frame> frame = compose_region(engine, work, config, locator.child(flow_unit_key()), current);
+        const Locator region_locator = locator.child(flow_unit_key());
+        SourceResult<Frame> frame = reuse ? reuse->compose(engine, work, config, region_locator, current)
+                                          : compose_region(engine, work, config, region_locator, current);
         if (!frame) return err(std::move(frame).error());
         frames.push_back(std::move(*frame));
         if (work.done() && (!current.expand.y || current.backlog.empty())) break;
         regions_next(current);
     }
+    if (reuse) reuse->keep();
     // The one line is the flow's one frame, at its left and top edges in a
     // frame as wide as the line (or the region, when it expands) and as high.
     if (width_free_from && line_free_from.to_raw() >= 0.0 && collected->size() == 1 && frames.size() == 1)

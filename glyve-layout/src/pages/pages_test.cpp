@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "glyve-layout/src/flow/frame_dump.hpp"
+#include "glyve-layout/src/flow/region_reuse.hpp"
 #include "glyve-layout/src/flow/testing/test_lines.hpp"
 #include "glyve-layout/src/introspect/introspect.hpp"
 #include "glyve-layout/src/pages/finalize.hpp"
@@ -356,6 +358,68 @@ TEST(PageRun, TheBodyFlowIsReusedOnlyWhereNothingItAskedChanged) {
     const std::string count = std::to_string(compile(asks).document().pages().size());
     EXPECT_NE(compiled_dump(asks).find("\"pages\" "), std::string::npos);
     EXPECT_NE(compiled_dump(asks).find("\"" + count + "\" "), std::string::npos) << count;
+}
+
+// A page flow composed again after an edit takes the regions the edit left
+// alone from its last composition; the pages are those of a compile without
+// memoisation, before and after the edit, whatever the edit moves, and
+// whatever the flow holds.
+TEST(PageRun, RegionsTheEditLeftAloneAreTakenAsTheyWere) {
+    const testing::TestLinesScope lines;
+    auto filler = [](int from, int to, const char* extra) {
+        std::string s;
+        for (int i = from; i < to; ++i) s += "w" + std::to_string(i) + " x y z" + extra + "\n\n";
+        return s;
+    };
+    const std::string page = "#set page(height: 6cm, margin: 1cm)\n";
+    const struct {
+        const char* name;
+        std::string source;
+        const char* from;
+        const char* to;
+        // The edited compile takes some regions (none when every page after
+        // the first starts elsewhere).
+        bool reused;
+    } rows[] = {
+        {"a word changed", page + filler(0, 60, ""), "w31 ", "q31 ", true},
+        {"a paragraph grows", page + filler(0, 60, ""), "w31 ", "w31 a b c d e f g h i j k ", true},
+        {"a paragraph shrinks", page + filler(0, 60, ""), "w31 x y z", "w31", true},
+        {"footnotes", page + filler(0, 20, " #footnote[n]") + filler(20, 50, ""), "w9 ", "q9 a b c ", true},
+        {"a float", page + filler(0, 20, "") + "#place(top, float: true, block(height: 2cm))\n\n" + filler(20, 50, ""),
+         "w35 ", "q35 ", true},
+        {"two columns", "#set page(height: 6cm, margin: 1cm, columns: 2)\n" + filler(0, 80, ""), "w41 ", "q41 ", true},
+        {"the body asks", page + "#block(context [pages #counter(page).final().first()])\n\n" + filler(0, 60, ""),
+         "w31 ", "w31 a b c d e f g h i j k l m n o p q r s t u v ", true},
+        {"the next page's first block", page + "#block(height: 3.2cm)\n\n#block(height: 1.0cm)\n\n" + filler(0, 30, ""),
+         "height: 1.0cm", "height: 0.2cm", false},
+        {"long footnotes", page + filler(0, 30, " #footnote[a b c d e]"), "w17 ", "q17 ", true},
+        {"a block over pages", page + filler(0, 10, "") + "#block(breakable: true)[" + filler(10, 40, "") + "]\n\n" +
+                                   filler(40, 60, ""),
+         "w5 ", "q5 ", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        memo::clear();
+        testing::MemoryWorld world(row.source);
+        const std::string first = compiled_dump(world);
+        std::string edited = row.source;
+        const std::size_t at = edited.find(row.from);
+        ASSERT_NE(at, std::string::npos);
+        edited.replace(at, std::strlen(row.from), row.to);
+        world.set_file("/main.glv", edited);
+        const uint64_t reused = flow_regions_reused_for_testing();
+        const std::string cached = compiled_dump(world);
+        EXPECT_EQ(flow_regions_reused_for_testing() > reused, row.reused);
+        memo::set_enabled(false);
+        const std::string fresh = compiled_dump(world);
+        memo::set_enabled(true);
+        EXPECT_EQ(cached, fresh);
+        EXPECT_NE(cached, first);
+        EXPECT_EQ(fresh.find("failed"), std::string::npos) << fresh;
+        // And back: the first composition's regions serve again.
+        world.set_file("/main.glv", row.source);
+        EXPECT_EQ(compiled_dump(world), first);
+    }
 }
 
 } // namespace
