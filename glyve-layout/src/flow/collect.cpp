@@ -350,6 +350,9 @@ bool collect_in_parallel(const FlowCollectInput& in) {
     return false;
 }
 
+// Enough tasks a thread for paragraphs of uneven cost to even out.
+constexpr std::size_t kParagraphChunksPerThread = 8;
+
 SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
     Engine& engine = c.engine;
     const FlowCollectInput& in = c.in;
@@ -357,16 +360,24 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
     // Each paragraph on its own sink and a route segment of no depth under
     // the flow's; the host, introspector and traced span record into the
     // caller's recording, which takes calls from several threads.
-    std::vector<ParTask> tasks = run_in_order(plan.pars.size(), [&](std::size_t j) {
+    const auto lay_out = [&](std::size_t j, ParTask& task) {
         const Pair& pair = in.pairs[plan.pars[j]];
-        ParTask task;
         Route segment = route_unnested(route_track(engine.route));
-        Locator child = *plan.pairs[plan.pars[j]].locator;
+        // Borrowed: every child shares the flow's link, whose count all
+        // the threads would otherwise take turns at.
+        const Locator& child = *plan.pairs[plan.pars[j]].locator;
         task.lines.emplace(layout_paragraph(*pair.content, engine.library, engine.world, engine.introspector,
                                             engine.traced, TrackedSink(task.sink), route_track(segment),
                                             Tracked<Locator>(child), pair.styles, in.base, in.expand,
                                             plan.positions[j]));
-        return task;
+    };
+    // A few paragraphs a task: most are memo hits of a microsecond, which
+    // one task each would spend on handing them out.
+    const std::size_t count = plan.pars.size();
+    const std::size_t chunks = std::min(count, parallel_threads() * kParagraphChunksPerThread);
+    std::vector<ParTask> tasks(count);
+    run_in_order(chunks, [&](std::size_t k) {
+        for (std::size_t j = k * count / chunks; j < (k + 1) * count / chunks; ++j) lay_out(j, tasks[j]);
     });
     c.plan = &plan.pairs;
     c.tasks = &tasks;
