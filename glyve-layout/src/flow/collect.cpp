@@ -39,10 +39,6 @@ struct LineSink {
     }
 };
 
-Abs par_length(const std::optional<Length>& own, Length chain, const StyleChain& styles) {
-    return resolve_length(styles, own ? *own : chain);
-}
-
 SourceResult<FlowPlacement> placement_of(const Content& content, const StyleChain& styles) {
     const PlaceElem::Fields& f = content_fields<PlaceElem>(content);
     FlowPlacement p;
@@ -143,15 +139,34 @@ struct Collector {
                                 position);
     }
 
+    // What the last paragraph's chain gave: the paragraphs of a flow mostly
+    // share one chain, and each read walks all of it.
+    struct ParChainReads {
+        StyleChain chain;
+        Abs spacing;
+        Abs leading;
+        ParLineStyle line;
+    };
+    std::optional<ParChainReads> par_reads;
+
+    const ParChainReads& par_chain_reads(const StyleChain& styles) {
+        if (!par_reads || !style_chain_same(par_reads->chain, styles)) {
+            par_reads = ParChainReads{styles, resolve_length(styles, par_spacing_in(styles)),
+                                      resolve_length(styles, par_leading_in(styles)), par_line_style(styles)};
+        }
+        return *par_reads;
+    }
+
     SourceResult<std::monostate> par(const Content& content, const StyleChain& styles) {
         SourceResult<Fragment> lines = lines_of(content, styles);
         if (!lines) return err(std::move(lines).error());
         const ParElem::Fields& fields = content_fields<ParElem>(content);
-        const Abs spacing = par_length(fields.spacing, par_spacing_in(styles), styles);
-        const Abs leading = par_length(fields.leading, par_leading_in(styles), styles);
+        const ParChainReads& reads = par_chain_reads(styles);
+        const Abs spacing = fields.spacing ? resolve_length(styles, *fields.spacing) : reads.spacing;
+        const Abs leading = fields.leading ? resolve_length(styles, *fields.leading) : reads.leading;
         out.push_back(FlowChild::of_spacing(RelAbs{Ratio::zero(), spacing}, kParSpacing));
         LineSink sink{arena, out};
-        collect_par_lines(sink, std::move(*lines), styles, leading);
+        collect_par_lines(sink, std::move(*lines), reads.line, leading);
         out.push_back(FlowChild::of_spacing(RelAbs{Ratio::zero(), spacing}, kParSpacing));
         position = ParPosition::AfterParagraph;
         return std::monostate{};

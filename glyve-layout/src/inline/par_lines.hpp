@@ -31,11 +31,24 @@ inline bool par_cost_prevents(const std::optional<Ratio>& cost) noexcept {
     return !cost || cost->value.get() > 0;
 }
 
+// What the lines of a paragraph read of its chain: a flow of many
+// paragraphs under one chain reads it once.
+struct ParLineStyle {
+    Axes<ResolvedAlignment> align;
+    Costs costs;
+};
+
+inline ParLineStyle par_line_style(const StyleChain& styles) {
+    return ParLineStyle{
+        alignment_resolve(style_get_alignment(styles, AlignElem::kElement, kAlignAlignmentField, kDefaultAlignment),
+                          styles),
+        style_get_costs(styles)};
+}
+
 template <class Collector>
-void collect_par_lines(Collector& c, Fragment frames, const StyleChain& styles, Abs leading) {
-    const Axes<ResolvedAlignment> align = alignment_resolve(
-        style_get_alignment(styles, AlignElem::kElement, kAlignAlignmentField, kDefaultAlignment), styles);
-    const Costs costs = style_get_costs(styles);
+void collect_par_lines(Collector& c, Fragment frames, const ParLineStyle& style, Abs leading) {
+    const Axes<ResolvedAlignment>& align = style.align;
+    const Costs& costs = style.costs;
     const std::size_t n = frames.size();
     const auto non_empty = [&](std::size_t i) { return !frame_items(frames[i]).empty(); };
     const bool orphans = par_cost_prevents(costs.orphan) && n >= 2 && non_empty(1);
@@ -62,6 +75,11 @@ void collect_par_lines(Collector& c, Fragment frames, const StyleChain& styles, 
         else if (i >= 2 && i + 2 == n && widows) need = sum({g2, lead, g1});
         c.push_line(std::move(frames[i]), Abs::from_raw(need), align);
     }
+}
+
+template <class Collector>
+void collect_par_lines(Collector& c, Fragment frames, const StyleChain& styles, Abs leading) {
+    collect_par_lines(c, std::move(frames), par_line_style(styles), leading);
 }
 
 } // namespace glyve

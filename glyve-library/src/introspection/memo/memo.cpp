@@ -1043,7 +1043,19 @@ uint64_t removal_generation() noexcept { return g_removals.load(std::memory_orde
 
 void stamp_use(EntryBase& entry) noexcept {
     entry.last_epoch.store(g_epoch.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    entry.last_tick.store(g_tick.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    // Ticks are taken a block at a time: every hit stamps its entry, and
+    // layout threads hitting side by side made the one counter the line
+    // they all waited on. Least recently used stays exact within a thread
+    // and within a block's reach across them, which the budget's order
+    // needs no more precisely.
+    constexpr uint64_t kTickBlock = 256;
+    thread_local uint64_t next = 0;
+    thread_local uint64_t end = 0;
+    if (next == end) {
+        next = g_tick.fetch_add(kTickBlock, std::memory_order_relaxed) + 1;
+        end = next + kTickBlock;
+    }
+    entry.last_tick.store(next++, std::memory_order_relaxed);
 }
 
 } // namespace detail
