@@ -9,10 +9,10 @@
 //     most 10 % of its cold time, and that paragraph is the only miss of
 //     the "layout paragraph" cache.
 // Each figure is printed for 1 thread and for 8, with the layout split into
-// realization (the document's realization, timed apart before each pass's
-// layout), collection and composition (of the page flows, summed over the
-// page runs) and pages (the rest: page runs, headers and footers,
-// finalisation and introspection).
+// realization (the document's realization inside each pass's layout),
+// collection and composition (of the page flows, summed over the page runs)
+// and pages (the rest: page runs, headers and footers, finalisation and
+// introspection).
 //
 // The composition: the same shape of document as hand-built flow children
 // (1,000 paragraphs of six 10pt lines under 100 sticky one-line headings)
@@ -109,10 +109,7 @@ LayoutTimes compile_timed(const testing::MemoryWorld& world) {
     take_flow_phase_times();
     const Warned warned =
         detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
-            auto start = std::chrono::steady_clock::now();
-            bench::keep(realize_document_apart(engine, content, styles));
-            t.realization += ms_since(start);
-            start = std::chrono::steady_clock::now();
+            const auto start = std::chrono::steady_clock::now();
             SourceResult<PagedDocumentRef> document = layout_document(engine, content, styles);
             t.layout += ms_since(start);
             ++t.passes;
@@ -121,6 +118,7 @@ LayoutTimes compile_timed(const testing::MemoryWorld& world) {
     const FlowPhaseTimes phases = take_flow_phase_times();
     t.collection = static_cast<double>(phases.collection_ns) / 1e6;
     t.composition = static_cast<double>(phases.composition_ns) / 1e6;
+    t.realization = static_cast<double>(phases.realization_ns) / 1e6;
     if (!warned.ok()) {
         std::fprintf(stderr, "layout_bench: the document failed: %s\n",
                      warned.errors().empty() ? "?" : warned.errors().front().message.to_string().c_str());

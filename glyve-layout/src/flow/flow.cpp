@@ -27,6 +27,7 @@ namespace {
 std::atomic<bool> flow_timing_on{false};
 std::atomic<uint64_t> flow_collection_ns{0};
 std::atomic<uint64_t> flow_composition_ns{0};
+std::atomic<uint64_t> flow_realization_ns{0};
 
 // Times one phase of a page flow into `sum` when timing is on.
 class FlowPhaseClock {
@@ -174,9 +175,14 @@ SourceResult<Fragment> layout_inline_flow_measured(Engine& engine, std::span<con
 
 void set_flow_phase_timing(bool on) { flow_timing_on.store(on, std::memory_order_relaxed); }
 
+bool flow_phase_timing_on() noexcept { return flow_timing_on.load(std::memory_order_relaxed); }
+
+void flow_phase_add_realization(uint64_t ns) noexcept { flow_realization_ns.fetch_add(ns, std::memory_order_relaxed); }
+
 FlowPhaseTimes take_flow_phase_times() {
     return FlowPhaseTimes{flow_collection_ns.exchange(0, std::memory_order_relaxed),
-                          flow_composition_ns.exchange(0, std::memory_order_relaxed)};
+                          flow_composition_ns.exchange(0, std::memory_order_relaxed),
+                          flow_realization_ns.exchange(0, std::memory_order_relaxed)};
 }
 
 } // namespace glyve

@@ -83,14 +83,19 @@ SourceResult<Fragment> layout_inline_flow_measured(Engine& engine, std::span<con
                                                    Abs& width_free_from);
 
 // The wall time page flows spend collecting their children and composing
-// them, summed over the page runs since the last reset, for benchmarks that
-// print a layout's phases apart. Off unless switched on: then every page
-// flow reads the clock four times.
+// them, summed over the page runs since the last reset, and document
+// layouts realizing the document, for benchmarks that print a layout's
+// phases apart. Off unless switched on: then every page flow reads the
+// clock four times, every document layout twice.
 struct FlowPhaseTimes {
     uint64_t collection_ns = 0;
     uint64_t composition_ns = 0;
+    uint64_t realization_ns = 0;
 };
 void set_flow_phase_timing(bool on);
+bool flow_phase_timing_on() noexcept;
+// Document layout's share: one realization's wall time.
+void flow_phase_add_realization(uint64_t ns) noexcept;
 // The sums so far, which start again from zero.
 FlowPhaseTimes take_flow_phase_times();
 

@@ -22,6 +22,7 @@ double page_sum_or_zero(double a, double b, double c) {
 struct AssembledFrame {
     Frame frame;
     std::array<std::optional<Frame>, 5> parts;
+    bool counter_updates = true;
 };
 
 void part_identity(Sip13Hasher128& h, const std::optional<Frame>& part) {
@@ -58,7 +59,7 @@ void assemble_parts(Frame& frame, const Size& size, const LaidOutPage& laid) {
 // flow took as it was, a footer from the memo) are assembled as before: a
 // body goes into its page item by item, which for a long document is a
 // copy of every page each pass.
-Frame assemble_frame_reusing(const Size& size, const LaidOutPage& laid) {
+AssembledFrame assemble_frame_reusing(const Size& size, const LaidOutPage& laid) {
     static auto* cache = new memo::Cache<AssembledFrame>("assembled page");
     Sip13Hasher128 key;
     key.write_f64(size.width.to_raw());
@@ -71,14 +72,15 @@ Frame assemble_frame_reusing(const Size& size, const LaidOutPage& laid) {
     part_identity(key, laid.footer);
     part_identity(key, laid.foreground);
     const Hash128 k = key.finish128();
-    if (std::optional<AssembledFrame> hit = memo::find_pure(*cache, k)) return std::move(hit->frame);
-    AssembledFrame made{frame_new(size, FrameKind::Hard), {laid.background, laid.header, laid.inner, laid.footer, laid.foreground}};
+    if (std::optional<AssembledFrame> hit = memo::find_pure(*cache, k)) return std::move(*hit);
+    AssembledFrame made{frame_new(size, FrameKind::Hard),
+                        {laid.background, laid.header, laid.inner, laid.footer, laid.foreground}};
     assemble_parts(made.frame, size, laid);
-    Frame frame = made.frame;
-    memo::keep_pure(*cache, k, std::move(made), [](const AssembledFrame& a) {
+    made.counter_updates = frame_has_page_counter_updates(made.frame);
+    memo::keep_pure(*cache, k, made, [](const AssembledFrame& a) {
         return frame_items(a.frame).size() * sizeof(PositionedItem);
     });
-    return frame;
+    return made;
 }
 
 } // namespace
@@ -96,8 +98,11 @@ Page assemble_page(std::size_t physical, std::vector<Tag> tags, LaidOutPage laid
         Abs::from_raw(page_sum_or_zero(laid.inner.size.width.to_raw(), m.left.to_raw(), m.right.to_raw())),
         Abs::from_raw(page_sum_or_zero(laid.inner.size.height.to_raw(), m.top.to_raw(), m.bottom.to_raw()))};
     Frame frame;
+    bool counter_updates = true;
     if (tags.empty() && memo::enabled()) {
-        frame = assemble_frame_reusing(size, laid);
+        AssembledFrame assembled = assemble_frame_reusing(size, laid);
+        frame = std::move(assembled.frame);
+        counter_updates = assembled.counter_updates;
     } else {
         frame = frame_new(size, FrameKind::Hard);
         for (Tag& tag : tags) frame_push(frame, Point{}, std::move(tag));
@@ -106,6 +111,7 @@ Page assemble_page(std::size_t physical, std::vector<Tag> tags, LaidOutPage laid
 
     Page page;
     page.frame = std::move(frame);
+    page.counter_updates = counter_updates;
     page.fill = std::move(laid.fill);
     page.numbering = std::move(laid.numbering);
     page.supplement = std::move(laid.supplement);
@@ -114,7 +120,7 @@ Page assemble_page(std::size_t physical, std::vector<Tag> tags, LaidOutPage laid
 }
 
 SourceResult<void> number_page(Engine& engine, PageCounterState& counter, Page& page) {
-    TRY(page_counter_apply_updates(counter, engine, page.frame));
+    if (page.counter_updates) TRY(page_counter_apply_updates(counter, engine, page.frame));
     page.number = counter.logical;
     counter.step();
     return {};

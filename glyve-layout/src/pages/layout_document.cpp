@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "glyve-layout/src/flow/flow.hpp"
 #include "glyve-layout/src/introspect/introspect.hpp"
 #include "glyve-layout/src/pages/collect.hpp"
 #include "glyve-layout/src/pages/finalize.hpp"
@@ -36,7 +37,14 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
     Engine engine{h.world, library, h.introspector, h.traced, h.sink, route_extend(h.route)};
     // The children borrow from the arenas; both outlive every item.
     SplitLocator locator(locator_root());
+    const bool timed = flow_phase_timing_on();
+    const auto started = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     RealizedDocument realized = TRY(realize_document(engine, locator, content, outer_styles));
+    if (timed) {
+        const auto took = std::chrono::steady_clock::now() - started;
+        flow_phase_add_realization(
+            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()));
+    }
     std::vector<Pair>& children = realized.pairs;
     const StyleChain styles = realized.styles;
 

@@ -54,6 +54,9 @@ struct Page {
     Content supplement = content_empty_static();
     // The logical page number: the page counter's value on this page.
     std::size_t number = 1;
+    // Whether the frame may hold page-counter updates, which numbering
+    // walks it for (false only once a walk found none).
+    bool counter_updates = true;
 };
 
 class PagedDocument final : public Counted {

@@ -22,5 +22,8 @@ struct PageCounter {
 };
 
 SourceResult<void> page_counter_apply_updates(PageCounter& counter, Engine& engine, const Frame& frame);
+// Whether the walk would apply an update: a start tag of a page-counter
+// update anywhere in the frame.
+bool frame_has_page_counter_updates(const Frame& frame);
 
 } // namespace glyve
