@@ -375,24 +375,31 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
     // Each paragraph on its own sink and a route segment of no depth under
     // the flow's; the host, introspector and traced span record into the
     // caller's recording, which takes calls from several threads.
-    const auto lay_out = [&](std::size_t j, ParTask& task) {
+    const auto lay_out = [&](std::size_t j, ParTask& task, const Engine& reads) {
         const Pair& pair = in.pairs[plan.pars[j]];
         Route segment = route_unnested(route_track(engine.route));
         // Borrowed: every child shares the flow's link, whose count all
         // the threads would otherwise take turns at.
         const Locator& child = *plan.pairs[plan.pars[j]].locator;
-        task.lines.emplace(layout_paragraph(*pair.content, engine.library, engine.world, engine.introspector,
-                                            engine.traced, TrackedSink(task.sink), route_track(segment),
+        task.lines.emplace(layout_paragraph(*pair.content, engine.library, reads.world, reads.introspector,
+                                            reads.traced, TrackedSink(task.sink), route_track(segment),
                                             Tracked<Locator>(child), pair.styles, in.base, in.expand,
                                             plan.positions[j]));
     };
     // A few paragraphs a task: most are memo hits of a microsecond, which
-    // one task each would spend on handing them out.
+    // one task each would spend on handing them out. Each task records its
+    // paragraphs' reads first, so that the caller's recording takes a
+    // task's few distinct reads, not every paragraph's, from many threads.
     const std::size_t count = plan.pars.size();
     const std::size_t chunks = std::min(count, parallel_threads() * kParagraphChunksPerThread);
     std::vector<ParTask> tasks(count);
+    const memo::Handles outer = engine_memo_handles(engine);
     run_in_order(chunks, [&](std::size_t k) {
-        for (std::size_t j = k * count / chunks; j < (k + 1) * count / chunks; ++j) lay_out(j, tasks[j]);
+        memo::Recording recording(outer.parents());
+        const memo::Handles inner = outer.recording_into(&recording);
+        const Engine reads{inner.world, engine.library, inner.introspector, inner.traced, engine.sink,
+                           route_unnested(route_track(engine.route))};
+        for (std::size_t j = k * count / chunks; j < (k + 1) * count / chunks; ++j) lay_out(j, tasks[j], reads);
     });
     c.plan = &plan.pairs;
     c.tasks = &tasks;
