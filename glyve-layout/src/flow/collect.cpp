@@ -401,6 +401,12 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
                            route_unnested(route_track(engine.route))};
         for (std::size_t j = k * count / chunks; j < (k + 1) * count / chunks; ++j) lay_out(j, tasks[j], reads);
     });
+    // Room for every child at once: a paragraph gives its lines, the
+    // leadings between them and its two spacings.
+    std::size_t children = in.pairs.size();
+    for (const ParTask& task : tasks)
+        if (task.lines && *task.lines) children += 2 * (*task.lines)->size() + 1;
+    c.out.reserve(children);
     c.plan = &plan.pairs;
     c.tasks = &tasks;
     for (c.index = 0; c.index < in.pairs.size(); ++c.index)
