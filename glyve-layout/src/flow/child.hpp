@@ -6,7 +6,9 @@
 // pairs, which outlive the flow call.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "glyve-layout/src/flow/cache_cell.hpp"
 #include "glyve-library/src/foundations/alignment.hpp"
@@ -154,6 +156,9 @@ struct FlowArena {
     StableList<FlowBlock> blocks;
     StableList<FlowBreakable> breakables;
     StableList<FlowPlacement> placements;
+    // The stores of children collected on other threads, which live as
+    // long as these.
+    std::vector<std::unique_ptr<FlowArena>> parts;
 };
 
 } // namespace glyve

@@ -390,9 +390,26 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
     // one task each would spend on handing them out. Each task records its
     // paragraphs' reads first, so that the caller's recording takes a
     // task's few distinct reads, not every paragraph's, from many threads.
+    // A task then turns its stretch of pairs into children, in a store and
+    // onto a sink of its own; the stretches are joined in pair order, and
+    // so are their sinks, up to the first that failed.
     const std::size_t count = plan.pars.size();
-    const std::size_t chunks = std::min(count, parallel_threads() * kParagraphChunksPerThread);
+    // One task at least: the pairs before a rejected one may hold none.
+    const std::size_t chunks = std::max<std::size_t>(1, std::min(count, parallel_threads() * kParagraphChunksPerThread));
     std::vector<ParTask> tasks(count);
+    struct Stretch {
+        std::unique_ptr<FlowArena> arena = std::make_unique<FlowArena>();
+        std::vector<FlowChild> out;
+        Sink sink;
+        std::optional<Diagnostics> error;
+    };
+    std::vector<Stretch> stretches(chunks);
+    // Pairs [first_pair(k), first_pair(k + 1)) hold the paragraphs of task k.
+    const auto first_pair = [&](std::size_t k) -> std::size_t {
+        if (k == 0) return 0;
+        if (k == chunks) return plan.pairs.size();
+        return plan.pars[k * count / chunks];
+    };
     const memo::Handles outer = engine_memo_handles(engine);
     run_in_order(chunks, [&](std::size_t k) {
         memo::Recording recording(outer.parents());
@@ -400,16 +417,43 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
         const Engine reads{inner.world, engine.library, inner.introspector, inner.traced, engine.sink,
                            route_unnested(route_track(engine.route))};
         for (std::size_t j = k * count / chunks; j < (k + 1) * count / chunks; ++j) lay_out(j, tasks[j], reads);
+
+        Stretch& stretch = stretches[k];
+        Engine own{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(stretch.sink),
+                   route_unnested(route_track(engine.route))};
+        Collector part{own, *stretch.arena, c.locator, in, {}};
+        part.plan = &plan.pairs;
+        part.tasks = &tasks;
+        const std::size_t end = first_pair(k + 1);
+        std::size_t children = end - first_pair(k);
+        for (std::size_t j = k * count / chunks; j < (k + 1) * count / chunks; ++j)
+            if (tasks[j].lines && *tasks[j].lines) children += 2 * (*tasks[j].lines)->size() + 1;
+        part.out.reserve(children);
+        for (part.index = first_pair(k); part.index < end; ++part.index) {
+            if (auto r = part.pair(in.pairs[part.index]); !r) {
+                stretch.error = std::move(r).error();
+                break;
+            }
+        }
+        stretch.out = std::move(part.out);
     });
-    // Room for every child at once: a paragraph gives its lines, the
-    // leadings between them and its two spacings.
-    std::size_t children = in.pairs.size();
-    for (const ParTask& task : tasks)
-        if (task.lines && *task.lines) children += 2 * (*task.lines)->size() + 1;
+    std::size_t children = in.pairs.size() - plan.pairs.size();
+    for (const Stretch& stretch : stretches) children += stretch.out.size();
     c.out.reserve(children);
+    for (Stretch& stretch : stretches) {
+        Sink& sink = stretch.sink;
+        if (!sink.introspections.empty() || !sink.delayed.empty() || !sink.warnings.empty() || !sink.values.empty())
+            memo::tracked_sink_call(engine.sink, memo::SinkCall::extend(memo::SinkParts{
+                                                     std::move(sink.introspections), std::move(sink.delayed),
+                                                     std::move(sink.warnings), std::move(sink.values)}));
+        if (stretch.error) return err(std::move(*stretch.error));
+        c.out.insert(c.out.end(), stretch.out.begin(), stretch.out.end());
+        c.arena.parts.push_back(std::move(stretch.arena));
+    }
+    // The pairs past the plan (from the one collection rejects) one by one.
     c.plan = &plan.pairs;
     c.tasks = &tasks;
-    for (c.index = 0; c.index < in.pairs.size(); ++c.index)
+    for (c.index = plan.pairs.size(); c.index < in.pairs.size(); ++c.index)
         if (auto r = c.pair(in.pairs[c.index]); !r) return err(std::move(r).error());
     return std::move(c.out);
 }

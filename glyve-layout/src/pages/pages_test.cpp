@@ -422,5 +422,25 @@ TEST(PageRun, RegionsTheEditLeftAloneAreTakenAsTheyWere) {
     }
 }
 
+// A page flow long enough to be collected on the pool fails at a placement
+// it rejects, before or after the paragraphs, on any number of threads.
+TEST(PageRun, ARejectedPlacementFailsALongFlowWhereverItStands) {
+    const testing::TestLinesScope lines;
+    std::string paragraphs;
+    for (int i = 0; i < 40; ++i) paragraphs += "p" + std::to_string(i) + " x\n\n";
+    const std::string place = "#place(auto)[x]\n\n";
+    for (const std::string& source : {place + paragraphs, paragraphs + place, paragraphs + place + paragraphs}) {
+        for (std::size_t threads : {1u, 8u}) {
+            SCOPED_TRACE(threads);
+            set_layout_threads_for_testing(threads);
+            const Warned warned = compile(testing::MemoryWorld(source));
+            set_layout_threads_for_testing(0);
+            ASSERT_FALSE(warned.ok());
+            EXPECT_EQ(warned.errors().front().message.view(),
+                      "automatic positioning is only available for floating placement");
+        }
+    }
+}
+
 } // namespace
 } // namespace glyve

@@ -320,7 +320,14 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run(Engine& engine, std::span
     listed.write_len(children.size());
     const StyleChain* last = nullptr;
     for (const Pair& pair : children) {
-        listed.write_hash128(content_data_hash(*pair.content));
+        // A tag is new each pass and its hash wanted nowhere else: its words
+        // go into the key as they are, without a digest of their own.
+        if (content_is<TagElem>(*pair.content)) {
+            listed.write_u8(0xa7);
+            tag_hash(content_fields<TagElem>(*pair.content).tag, listed);
+        } else {
+            listed.write_hash128(content_data_hash(*pair.content));
+        }
         // A paragraph and its two tags share one chain: a repeat is a flag.
         const bool same = last && style_chain_same(*last, pair.styles);
         listed.write_bool(same);
