@@ -7,6 +7,10 @@ namespace glyve {
 
 bool location_set_insert(LocationSet& set, Location location) { return !set.insert(location).second; }
 
+bool location_set_insert(FlatSet<Location, LocationHasher>& set, Location location) {
+    return !set.insert(location).second;
+}
+
 void introspect_start(IntrospectionIndexer& indexer, Content element, std::size_t page, Point point) {
     const BlockHeader& header = element.header();
     GLV_ASSERT(header.location_present != 0, "a start tag's element carries a location");

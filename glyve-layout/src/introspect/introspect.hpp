@@ -45,10 +45,10 @@ using IntrospectEntryList = std::vector<IntrospectEntry>;
 struct IntrospectionIndexer {
     std::vector<IntrospectEntryList> stack;
     IntrospectEntryList current;
-    LocationSet seen;
+    FlatSet<Location, LocationHasher> seen;
     std::unordered_map<Location, std::vector<IntrospectEntryList>, LocationHasher> insertions;
-    std::unordered_map<Hash128, InlineFirstList<Location>, Hash128Hasher> keys;
-    std::unordered_map<Location, IndexRange, LocationHasher> locations;
+    FlatMap<Hash128, InlineFirstList<Location>, Hash128Hasher> keys;
+    FlatMap<Location, IndexRange, LocationHasher> locations;
     std::unordered_map<Label, InlineFirstList<std::size_t>, LabelHasher> labels;
     LocationSet link_targets;
 };
@@ -56,6 +56,7 @@ struct IntrospectionIndexer {
 // True when the location was in the set already (the set unchanged), else
 // inserts it.
 bool location_set_insert(LocationSet& set, Location location);
+bool location_set_insert(FlatSet<Location, LocationHasher>& set, Location location);
 
 // A start tag: the element (which must carry a location) unless its
 // location started before.

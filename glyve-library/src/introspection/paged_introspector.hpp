@@ -37,6 +37,7 @@
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/sink.hpp"
 #include "glyve-utils/src/counted.hpp"
+#include "glyve-utils/src/flat_map.hpp"
 
 namespace glyve {
 
@@ -126,8 +127,8 @@ using LocationSet = std::unordered_set<Location, LocationHasher>;
 // Everything the introspector holds but its cache, as registration leaves it.
 struct PagedIndex {
     std::vector<PagedElement> elements;
-    std::unordered_map<Hash128, InlineFirstList<Location>, Hash128Hasher> keys;
-    std::unordered_map<Location, IndexRange, LocationHasher> locations;
+    FlatMap<Hash128, InlineFirstList<Location>, Hash128Hasher> keys;
+    FlatMap<Location, IndexRange, LocationHasher> locations;
     std::unordered_map<Label, InlineFirstList<std::size_t>, LabelHasher> labels;
     std::vector<std::optional<Numbering>> page_numberings;
     std::vector<Content> page_supplements;
