@@ -241,6 +241,21 @@ TEST(PageDocument, RunsOnManyThreadsAgreeWithOne) {
     EXPECT_EQ(compile_fingerprint(source, 8, false), one);
 }
 
+// The footers of a long run, laid out side by side, warn in page order and
+// give the pages one thread gives, with and without memoisation.
+TEST(PageDocument, FootersOfALongRunWarnInPageOrder) {
+    std::string source =
+        "#set page(height: 4cm, margin: 1cm, footer: context text(font: \"Nope\" + "
+        "str(counter(page).get().first()))[p])\n";
+    for (int n = 1; n <= 30; ++n) source += "Paragraph " + std::to_string(n) + ".\n#colbreak()\n";
+    const std::string one = compile_fingerprint(source, 1, true);
+    ASSERT_NE(one.find("unknown font family: nope30"), std::string::npos) << one;
+    EXPECT_LT(one.find("nope1\n"), one.find("nope2\n"));
+    EXPECT_LT(one.find("nope9\n"), one.find("nope10\n"));
+    EXPECT_EQ(compile_fingerprint(source, 8, true), one);
+    EXPECT_EQ(compile_fingerprint(source, 8, false), one);
+}
+
 // A warning word in each of three runs and a failing word after the one in
 // run 2: run 2's error, and the warnings of all three runs in run order
 // (the compile loop drops a failed pass's layout warnings, so the sink of

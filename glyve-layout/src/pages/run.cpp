@@ -1,6 +1,7 @@
 #include "glyve-layout/src/pages/run.hpp"
 
 #include <cmath>
+#include <memory>
 #include <limits>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "glyve-library/src/layout/terms.hpp"
 #include "glyve-pdf/src/placeholders.hpp"
 #include "glyve/src/engine_memo.hpp"
+#include "glyve-utils/src/parallel.hpp"
 
 namespace glyve {
 
@@ -129,6 +131,21 @@ Property page_align_property(Alignment align) {
 // with two counting symbols or more.
 bool page_number_both(const Numbering& numbering) {
     return !numbering.is_pattern() || numbering.pattern().pieces.size() >= 2;
+}
+
+// Pages a run has before its marginals are laid out side by side: fewer
+// do not pay for waking the pool.
+constexpr std::size_t kMarginalPagesApart = 16;
+
+// A marginal laid out with the child locator taken for it.
+SourceResult<std::optional<Frame>> layout_page_marginal_at(Engine& engine, const std::optional<Locator>& child,
+                                                           StyleChain styles, const std::optional<Content>& content,
+                                                           Alignment align, Size size) {
+    if (!content) return std::optional<Frame>();
+    Content aligned = content_styled(*content, page_align_property(align));
+    Locator locator = *child;
+    Frame frame = TRY(layout_frame(engine, aligned, locator, styles, LayoutRegion{size, Axes<bool>{true, true}}));
+    return std::optional<Frame>(std::move(frame));
 }
 
 struct PageRunBody {
@@ -263,26 +280,81 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
     const double ascent = page_rel_against(styles, ascent_setting, margins.top.to_raw());
     const double descent = page_rel_against(styles, descent_setting, margins.bottom.to_raw());
 
-    std::vector<LaidOutPage> pages;
-    pages.reserve(body.size());
+    // The marginals of every page: their locators in page order (header,
+    // footer, background, foreground), then the layouts, side by side for a
+    // long run. Most are memo hits that differ in the page number alone and
+    // each replays a few dozen reads: a page records them apart, onto a sink
+    // of its own, and both join the run's in page order once all are laid
+    // out, so that the threads never queue at the run's recording.
     const Alignment centred = Alignment::both(HAlignment::Center, VAlignment::Horizon);
-    for (const Frame& frame : body) {
-        LaidOutPage page;
+    struct Marginals {
+        std::optional<Locator> header, footer, background, foreground;
+        SourceResult<std::optional<Frame>> header_frame = std::optional<Frame>();
+        SourceResult<std::optional<Frame>> footer_frame = std::optional<Frame>();
+        SourceResult<std::optional<Frame>> background_frame = std::optional<Frame>();
+        SourceResult<std::optional<Frame>> foreground_frame = std::optional<Frame>();
+        std::unique_ptr<memo::Recording> reads = std::make_unique<memo::Recording>();
+        Sink sink;
+    };
+    std::vector<Marginals> marginals(body.size());
+    const auto child_of = [&](const std::optional<Content>& content) -> std::optional<Locator> {
+        if (!content) return std::nullopt;
+        return locator.child(child_span_key(content->span()));
+    };
+    for (Marginals& m : marginals) {
+        m.header = child_of(header);
+        m.footer = child_of(footer);
+        m.background = child_of(background);
+        m.foreground = child_of(foreground);
+    }
+    const bool apart = body.size() >= kMarginalPagesApart;
+    auto lay_out = [&](std::size_t i) {
+        Marginals& m = marginals[i];
+        const Frame& frame = body[i];
+        memo::Recording* reads = apart ? m.reads.get() : nullptr;
+        Engine task{reads ? engine.world.with_recording(reads) : engine.world, engine.library,
+                    reads ? engine.introspector.with_recording(reads) : engine.introspector,
+                    reads ? engine.traced.with_recording(reads) : engine.traced,
+                    apart ? TrackedSink(m.sink) : engine.sink, route_unnested(route_track(engine.route))};
         const double w = frame.size.width.to_raw();
         const double hgt = frame.size.height.to_raw();
-        page.header = TRY(layout_page_marginal(
-            engine, locator, styles, header, Alignment::v(VAlignment::Bottom),
-            Size{frame.size.width, Abs::from_raw(margins.top.to_raw() - ascent)}));
-        page.footer = TRY(layout_page_marginal(
-            engine, locator, styles, footer, Alignment::v(VAlignment::Top),
-            Size{frame.size.width, Abs::from_raw(margins.bottom.to_raw() - descent)}));
+        m.header_frame = layout_page_marginal_at(task, m.header, styles, header, Alignment::v(VAlignment::Bottom),
+                                                 Size{frame.size.width, Abs::from_raw(margins.top.to_raw() - ascent)});
+        if (!m.header_frame) return;
+        m.footer_frame = layout_page_marginal_at(task, m.footer, styles, footer, Alignment::v(VAlignment::Top),
+                                                 Size{frame.size.width, Abs::from_raw(margins.bottom.to_raw() - descent)});
+        if (!m.footer_frame) return;
         const Size full{Abs::from_raw(w + margins.left.to_raw() + margins.right.to_raw() + bleed.left.to_raw() +
                                       bleed.right.to_raw()),
                         Abs::from_raw(hgt + margins.top.to_raw() + margins.bottom.to_raw() + bleed.top.to_raw() +
                                       bleed.bottom.to_raw())};
-        page.background = TRY(layout_page_marginal(engine, locator, styles, background, centred, full));
-        page.foreground = TRY(layout_page_marginal(engine, locator, styles, foreground, centred, full));
-        page.inner = frame;
+        m.background_frame = layout_page_marginal_at(task, m.background, styles, background, centred, full);
+        if (!m.background_frame) return;
+        m.foreground_frame = layout_page_marginal_at(task, m.foreground, styles, foreground, centred, full);
+    };
+    std::vector<LaidOutPage> pages;
+    pages.reserve(body.size());
+    if (apart) run_in_order(body.size(), lay_out);
+    const memo::Handles run_handles = engine_memo_handles(engine);
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        Marginals& m = marginals[i];
+        if (apart) {
+            memo::detail::replay_hit(*m.reads, run_handles);
+            Sink& sink = m.sink;
+            if (!sink.introspections.empty() || !sink.delayed.empty() || !sink.warnings.empty() ||
+                !sink.values.empty())
+                memo::tracked_sink_call(engine.sink, memo::SinkCall::extend(memo::SinkParts{
+                                                         std::move(sink.introspections), std::move(sink.delayed),
+                                                         std::move(sink.warnings), std::move(sink.values)}));
+        } else {
+            lay_out(i);
+        }
+        LaidOutPage page;
+        page.header = TRY(std::move(m.header_frame));
+        page.footer = TRY(std::move(m.footer_frame));
+        page.background = TRY(std::move(m.background_frame));
+        page.foreground = TRY(std::move(m.foreground_frame));
+        page.inner = body[i];
         page.fill = fill;
         page.numbering = numbering;
         page.supplement = supplement;
@@ -307,10 +379,8 @@ SourceResult<std::optional<Frame>> layout_page_marginal(Engine& engine, SplitLoc
                                                         const std::optional<Content>& content, Alignment align,
                                                         Size size) {
     if (!content) return std::optional<Frame>();
-    Content aligned = content_styled(*content, page_align_property(align));
-    Locator child = locator.child(child_span_key(content->span()));
-    Frame frame = TRY(layout_frame(engine, aligned, child, styles, LayoutRegion{size, Axes<bool>{true, true}}));
-    return std::optional<Frame>(std::move(frame));
+    const std::optional<Locator> child = locator.child(child_span_key(content->span()));
+    return layout_page_marginal_at(engine, child, styles, content, align, size);
 }
 
 SourceResult<std::vector<LaidOutPage>> layout_page_run(Engine& engine, std::span<const Pair> children,
