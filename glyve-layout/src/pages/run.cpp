@@ -156,6 +156,17 @@ struct PageRunBody {
     StyleChain initial;
 };
 
+// What a run's body flow is weighed at: the pages' item lists, not what
+// their items share. Their text shares its glyphs with the lines' cached
+// layouts, so walking every item to weigh it (on the calling thread, after
+// every edit) mostly counted bytes that other entries hold.
+std::size_t page_flow_weight(const SourceResult<Fragment>& result) noexcept {
+    if (!result) return result.error().size() * sizeof(SourceDiagnostic);
+    std::size_t bytes = result->capacity() * sizeof(Frame);
+    for (const Frame& frame : *result) bytes += frame_items(frame).size() * sizeof(PositionedItem);
+    return bytes;
+}
+
 // The body flow of a run, memoised apart from the run: the marginals of a
 // run's second pass read the page counts of its first, so the run itself
 // misses, but its body flow is found here whenever it asked nothing whose
@@ -184,7 +195,7 @@ SourceResult<Fragment> layout_page_flow(Engine& engine, Tracked<Locator> locator
             SplitLocator split(locator_linked(h.locator));
             return layout_flow(flow, run.children, split, styles, regions, columns, gutter, FlowKind::Page);
         },
-        &layout_result_weight);
+        &page_flow_weight);
 }
 
 SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles& h, const PageRunBody& run) {
