@@ -42,6 +42,7 @@
 #include "glyve-library/src/foundations/location.hpp"
 #include "glyve-syntax/src/span.hpp"
 #include "glyve-utils/src/counted.hpp"
+#include "glyve-utils/src/flat_map.hpp"
 #include "glyve-utils/src/hash.hpp"
 #include "glyve-utils/src/tracked.hpp"
 
@@ -141,7 +142,7 @@ private:
     // sit inline; only the keys after the first few pay for a map node.
     std::array<std::pair<Hash128, uint64_t>, 4> few_{};
     std::size_t few_count_ = 0;
-    std::unordered_map<Hash128, uint64_t, Hash128Hasher> seen_;
+    FlatMap<Hash128, uint64_t, Hash128Hasher> seen_;
 };
 
 } // namespace glyve
