@@ -123,14 +123,7 @@ struct Collector {
     SourceResult<Fragment> lines_of(const Content& content, const StyleChain& styles) {
         if (plan && index < plan->size() && (*plan)[index].par != SIZE_MAX) {
             ParTask& task = (*tasks)[(*plan)[index].par];
-            Sink& sink = task.sink;
-            if (!sink.introspections.empty() || !sink.delayed.empty() || !sink.warnings.empty() ||
-                !sink.values.empty())
-                memo::tracked_sink_call(engine.sink,
-                                        memo::SinkCall::extend(memo::SinkParts{std::move(sink.introspections),
-                                                                               std::move(sink.delayed),
-                                                                               std::move(sink.warnings),
-                                                                               std::move(sink.values)}));
+            memo::tracked_sink_join(engine.sink, task.sink);
             return std::move(*task.lines);
         }
         Locator child = child_of(content);
@@ -441,11 +434,7 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
     for (const Stretch& stretch : stretches) children += stretch.out.size();
     c.out.reserve(children);
     for (Stretch& stretch : stretches) {
-        Sink& sink = stretch.sink;
-        if (!sink.introspections.empty() || !sink.delayed.empty() || !sink.warnings.empty() || !sink.values.empty())
-            memo::tracked_sink_call(engine.sink, memo::SinkCall::extend(memo::SinkParts{
-                                                     std::move(sink.introspections), std::move(sink.delayed),
-                                                     std::move(sink.warnings), std::move(sink.values)}));
+        memo::tracked_sink_join(engine.sink, stretch.sink);
         if (stretch.error) return err(std::move(*stretch.error));
         c.out.insert(c.out.end(), stretch.out.begin(), stretch.out.end());
         c.arena.parts.push_back(std::move(stretch.arena));

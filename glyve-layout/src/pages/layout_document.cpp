@@ -63,12 +63,7 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
     });
     if (outcomes.size() != runs.size()) glyve_fault("a result for every page run");
     // Every run's warnings count, also when an earlier run failed.
-    for (RunOutcome& outcome : outcomes) {
-        Sink& s = outcome.second;
-        memo::tracked_sink_call(engine.sink, memo::SinkCall::extend(memo::SinkParts{
-                                                 std::move(s.introspections), std::move(s.delayed),
-                                                 std::move(s.warnings), std::move(s.values)}));
-    }
+    for (RunOutcome& outcome : outcomes) memo::tracked_sink_join(engine.sink, outcome.second);
 
     // Every page's physical position and the tags before it are known once
     // the runs are done: the pages are planned in item order (blank pages

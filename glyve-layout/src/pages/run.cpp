@@ -351,12 +351,7 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
         Marginals& m = marginals[i];
         if (apart) {
             memo::detail::replay_hit(*m.reads, run_handles);
-            Sink& sink = m.sink;
-            if (!sink.introspections.empty() || !sink.delayed.empty() || !sink.warnings.empty() ||
-                !sink.values.empty())
-                memo::tracked_sink_call(engine.sink, memo::SinkCall::extend(memo::SinkParts{
-                                                         std::move(sink.introspections), std::move(sink.delayed),
-                                                         std::move(sink.warnings), std::move(sink.values)}));
+            memo::tracked_sink_join(engine.sink, m.sink);
         } else {
             lay_out(i);
         }

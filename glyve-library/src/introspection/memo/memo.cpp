@@ -1064,4 +1064,10 @@ void tracked_sink_warn(TrackedSink sink, SourceDiagnostic warning) {
     tracked_sink_call(sink, SinkCall::warn(std::move(warning)));
 }
 
+void tracked_sink_join(TrackedSink sink, Sink& from) {
+    if (from.introspections.empty() && from.delayed.empty() && from.warnings.empty() && from.values.empty()) return;
+    tracked_sink_call(sink, SinkCall::extend(SinkParts{std::move(from.introspections), std::move(from.delayed),
+                                                       std::move(from.warnings), std::move(from.values)}));
+}
+
 } // namespace glyve::memo

@@ -207,6 +207,9 @@ inline void record(Tracked<S> handle, Slot slot, uint8_t op, CallArg arg, Hash12
 void tracked_sink_call(TrackedSink sink, SinkCall call);
 // A warning to the pass's sink, recorded with a memoised call (operation 3).
 void tracked_sink_warn(TrackedSink sink, SourceDiagnostic warning);
+// Everything a task's own sink took, handed on to `sink` as one extend
+// call (operation 5), when it took anything; `from` is left empty.
+void tracked_sink_join(TrackedSink sink, Sink& from);
 // Performs a recorded sink call again (recorded as well, when the handle is).
 void sink_replay(TrackedSink sink, const SinkCall& call);
 
