@@ -14,7 +14,9 @@
 // printed by headless chromium (both steps timed). A missing tool is
 // reported and skipped. In this process: the cold export, a re-export after
 // a one-character edit in the middle and an unchanged re-export, with
-// conversion, compilation and PDF writing apart.
+// conversion, compilation and PDF writing apart; then the edited document
+// once more from emptied caches. Exits non-zero when the unchanged export,
+// or the export from empty caches, writes other bytes than the edited one.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -202,9 +204,18 @@ VELMO_BENCH_PROGRAM(export_pdf_bench) {
   std::printf("unchanged:\n");
   const double unchanged = in_process(edited);
   // Nothing of the file may depend on what the caches held before.
-  std::printf("unchanged export: %s\n", !last_pdf.empty() && last_pdf == edited_pdf ? "the same bytes" : "OTHER BYTES");
+  const bool same_again = !last_pdf.empty() && last_pdf == edited_pdf;
+  std::printf("unchanged export: %s\n", same_again ? "the same bytes" : "OTHER BYTES");
   std::printf("edit %.1f %% of cold (figure 10 %%), unchanged %.1f %% (figure 5 %%)\n", 100 * edit / cold,
               100 * unchanged / cold);
+  // Nor on what the edits reused: the edited document exported with every
+  // cache emptied gives the same file.
+  glyve::memo::clear();
+  std::printf("edited, caches emptied:\n");
+  in_process(edited);
+  const bool same_fresh = !last_pdf.empty() && last_pdf == edited_pdf;
+  std::printf("edited export against one from empty caches: %s\n", same_fresh ? "the same bytes" : "OTHER BYTES");
+  if (!same_again || !same_fresh) return 1;
   if (argc > 1 && std::string(argv[1]) == "--in-process") return 0;
 
   // Fresh processes.
