@@ -4,9 +4,8 @@
 // thousand locations and keys every compile pass and never erases: a
 // node-based map took an allocation for each, and its lookups a pointer
 // chase. Keys are engine hashes, already uniform; the hasher's value is
-// mixed once more so that its high bits pick the slot. Grows at half full,
-// which keeps the probes short; iteration order is the slots' and means
-// nothing. `FlatSet<K, Hash>` is the same with no values.
+// mixed once more so that its high bits pick the slot. Grows at three
+// quarters full; iteration order is the slots' and means nothing. `FlatSet<K, Hash>` is the same with no values.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,7 +58,7 @@ public:
     // Room for `n` entries without growing.
     void reserve(std::size_t n) {
         std::size_t capacity = kMinCapacity;
-        while (capacity < 2 * n) capacity *= 2;
+        while (3 * capacity < 4 * n) capacity *= 2;
         if (capacity > used_.size()) rehash(capacity);
     }
 
@@ -69,7 +68,7 @@ public:
 
     template <class... A>
     std::pair<iterator, bool> try_emplace(const K& key, A&&... args) {
-        if (2 * (size_ + 1) > used_.size()) rehash(used_.empty() ? kMinCapacity : 2 * used_.size());
+        if (4 * (size_ + 1) > 3 * used_.size()) rehash(used_.empty() ? kMinCapacity : 2 * used_.size());
         const std::size_t mask = used_.size() - 1;
         for (std::size_t i = home(key, mask);; i = (i + 1) & mask) {
             if (!used_[i]) {
