@@ -110,26 +110,28 @@ ChildStamp stamp_of(const FlowChild& child, std::vector<IntrusivePtr<FrameItems>
         const Tag& tag = *child.tag;
         s.flags = static_cast<uint8_t>((tag.kind == Tag::Kind::End ? 4 : 0) | (tag.introspectable ? 1 : 0) |
                                        (tag.tagged ? 2 : 0));
-        s.w[2] = tag.location.lo;
-        s.w[3] = tag.location.hi;
-        s.w[4] = tag.key.lo;
-        s.w[5] = tag.key.hi;
-        if (tag.element) {
-            const Content& elem = *tag.element;
-            const BlockHeader& header = elem.header();
-            if (!header.lifecycle.heap_words().empty()) {
-                s.w[0] = g_unique.fetch_add(1, std::memory_order_relaxed);
-                s.flags |= 8;
-                break;
-            }
-            put_hash(s, content_data_hash(elem));
-            s.w[2] ^= header.location_present ? header.location.lo : 0;
-            s.w[3] ^= header.location_present ? header.location.hi : 0;
-            s.w[4] ^= elem.span().raw();
-            s.w[5] ^= header.label;
-            s.w[6] = header.lifecycle.inline_word();
-            s.w[7] = reinterpret_cast<uintptr_t>(&elem.elem());
+        if (tag.kind == Tag::Kind::End || !tag.element) {
+            s.w[2] = tag.location.lo;
+            s.w[3] = tag.location.hi;
+            s.w[4] = tag.key.lo;
+            s.w[5] = tag.key.hi;
+            break;
         }
+        const Content& elem = *tag.element;
+        const BlockHeader& header = elem.header();
+        if (!header.lifecycle.heap_words().empty()) {
+            s.w[0] = g_unique.fetch_add(1, std::memory_order_relaxed);
+            s.flags |= 8;
+            break;
+        }
+        put_hash(s, content_data_hash(elem));
+        s.flags |= header.location_present ? 16 : 0;
+        s.w[2] = header.location.lo;
+        s.w[3] = header.location.hi;
+        s.w[4] = elem.span().raw();
+        s.w[5] = header.label;
+        s.w[6] = header.lifecycle.inline_word();
+        s.w[7] = reinterpret_cast<uintptr_t>(&elem.elem());
         break;
     }
     case FlowChild::Kind::Spacing:
