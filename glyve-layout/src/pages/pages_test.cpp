@@ -407,6 +407,12 @@ TEST(PageRun, RegionsTheEditLeftAloneAreTakenAsTheyWere) {
          "w31 ", "w31 a b c d e f g h i j k l m n o p q r s t u v ", true},
         {"the next page's first block", page + "#block(height: 3.2cm)\n\n#block(height: 1.0cm)\n\n" + filler(0, 30, ""),
          "height: 1.0cm", "height: 0.2cm", false},
+        {"the first of equal paragraphs changed", page + [] {
+             std::string same;
+             for (int i = 0; i < 60; ++i) same += "same x y z\n\n";
+             return same;
+         }(),
+         "same x", "diff x", true},
         {"long footnotes", page + filler(0, 30, " #footnote[a b c d e]"), "w17 ", "q17 ", true},
         {"a block over pages", page + filler(0, 10, "") + "#block(breakable: true)[" + filler(10, 40, "") + "]\n\n" +
                                    filler(40, 60, ""),
