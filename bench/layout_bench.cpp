@@ -25,7 +25,8 @@
 // a line, so the document has many more pages): its figures are marked as
 // such and not held to the bounds. `--edits N` (for profiling) compiles the
 // document cold once and then N times after an edit, on one thread, and
-// prints each edited layout and what the caches did in the last one.
+// prints each edited layout and what the caches did in the last one;
+// `--threads T` runs those on T threads.
 
 #include <algorithm>
 #include <chrono>
@@ -201,12 +202,14 @@ VELMO_BENCH_PROGRAM(layout_bench) {
     bool smoke = false;
     bool test_lines = false;
     int edits = 0;
+    int edit_threads = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
         else if (std::strcmp(argv[i], "--test-lines") == 0) test_lines = true;
         else if (std::strcmp(argv[i], "--edits") == 0 && i + 1 < argc) edits = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) edit_threads = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: layout_bench [--smoke] [--test-lines] [--edits N]\n");
+            std::fprintf(stderr, "usage: layout_bench [--smoke] [--test-lines] [--edits N [--threads T]]\n");
             return 2;
         }
     }
@@ -249,15 +252,16 @@ VELMO_BENCH_PROGRAM(layout_bench) {
 
     const char* const mark = test_lines ? " with test lines" : "";
     if (edits > 0) {
-        set_layout_threads_for_testing(1);
+        const auto threads = static_cast<std::size_t>(std::max(1, edit_threads));
+        set_layout_threads_for_testing(threads);
         memo::clear();
-        print_times("cold", 1, compile_timed(world));
+        print_times("cold", threads, compile_timed(world));
         std::vector<memo::CacheStats> before;
         for (int e = 0; e < edits; ++e) {
             source[edit_at] = static_cast<char>('a' + e % 26);
             world.set_file("/main.glv", source);
             before = memo::cache_stats();
-            print_times("edited", 1, compile_timed(world));
+            print_times("edited", threads, compile_timed(world));
         }
         // What the caches did in the last edit.
         for (const memo::CacheStats& now : memo::cache_stats()) {

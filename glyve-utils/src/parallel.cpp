@@ -3,48 +3,23 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <sched.h>
-
-#ifndef VELMO_SANITIZED
-#include <tbb/global_control.h>
-#include <tbb/task_arena.h>
-#include <tbb/task_group.h>
-#endif
+#include <unistd.h>
 
 namespace glyve {
 
 // Named rather than file-local: `PoolTasks::State` holds them.
 namespace detail {
-
-#ifndef VELMO_SANITIZED
-// TBB gives an arena no more workers than the processors the process may
-// run on, and says so on stderr, which would land in the output of every
-// command run under `taskset` or a CPU set smaller than the machine. A pool
-// asked for more threads than that (GLYVE_THREADS, the tests' eight layout
-// threads on a two-core runner) raises the limit for as long as it lives, so
-// it really runs that many and prints nothing.
-std::unique_ptr<tbb::global_control> parallelism_for(std::size_t n) {
-    if (n <= parallel_usable_processors()) return nullptr;
-    return std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, n);
-}
-#endif
-
-struct ParallelPool {
-    std::size_t threads;
-#ifndef VELMO_SANITIZED
-    std::unique_ptr<tbb::global_control> limit; // before the arena: outlives it
-    tbb::task_arena arena;
-    explicit ParallelPool(std::size_t n) : threads(n), limit(parallelism_for(n)), arena(static_cast<int>(n)) {}
-#else
-    explicit ParallelPool(std::size_t n) : threads(n) {}
-#endif
-};
 
 // Keeps the fault of the lowest index.
 struct ParallelFaults {
@@ -59,6 +34,191 @@ struct ParallelFaults {
             fault = std::move(e);
         }
     }
+};
+
+#ifndef VELMO_SANITIZED
+// One call's indices, or one given task as a job of one index. The owner
+// takes indices like any worker, withdraws the job once none is left and
+// returns when the workers inside are out, so the job can live on its
+// stack.
+struct PoolJob {
+    void* context = nullptr;
+    void (*task)(void*, std::size_t) = nullptr;
+    std::size_t count = 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    // Workers that took the job and may still touch it: changed under the
+    // pool's lock, read without it by a spinning owner.
+    std::atomic<int> users{0};
+
+    void work() {
+        for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+             i = next.fetch_add(1, std::memory_order_relaxed)) {
+            task(context, i);
+            done.fetch_add(1, std::memory_order_release);
+        }
+    }
+    bool left() const noexcept { return next.load(std::memory_order_relaxed) < count; }
+    bool ended() const noexcept {
+        return users.load(std::memory_order_acquire) == 0 && done.load(std::memory_order_acquire) >= count;
+    }
+};
+
+inline void spin_pause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Spins until `done()` or `for_how_long` has passed; whether `done()`.
+template <class F>
+bool spin_for(std::chrono::microseconds for_how_long, F&& done) {
+    const auto until = std::chrono::steady_clock::now() + for_how_long;
+    for (;;) {
+        for (int k = 0; k < 64; ++k) {
+            if (done()) return true;
+            spin_pause();
+        }
+        if (std::chrono::steady_clock::now() >= until) return done();
+        // A thread that shares this processor (the scheduler seldom moves
+        // a running one) gets its turn.
+        std::this_thread::yield();
+    }
+}
+
+// The workers of one pool. An idle worker spins a while before it sleeps:
+// a compile's parallel steps come a few hundred microseconds apart and
+// last about as long, while seven sleeping threads woken at once take 150
+// to 250 microseconds to all join in, on a virtual machine more, so that
+// most of such a step ran on the calling thread. With fewer processors than
+// threads nobody spins: a spinner would hold the processor a task needs.
+//
+// A forked child has none of the parent's workers (and may hold a copy of
+// the lock a worker held): there the pool runs everything on the caller.
+class WorkerPool {
+public:
+    explicit WorkerPool(std::size_t threads) : spin_(threads <= parallel_usable_processors()), pid_(getpid()) {
+        for (std::size_t t = 1; t < threads; ++t) workers_.emplace_back([this] { worker(); });
+    }
+    ~WorkerPool() {
+        if (!ours()) {
+            for (std::thread& t : workers_) t.detach();
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            published_.fetch_add(1, std::memory_order_release);
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) {
+            // The last holder of a replaced pool may be one of its own tasks.
+            if (t.get_id() == std::this_thread::get_id()) t.detach();
+            else t.join();
+        }
+    }
+
+    // Whether the workers run in this process.
+    bool ours() const noexcept { return getpid() == pid_; }
+
+    // Runs every index of `job`, on this thread and the idle workers.
+    void run(PoolJob& job) {
+        publish(job);
+        finish(job);
+    }
+
+    void publish(PoolJob& job) {
+        bool sleepers = false;
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(&job);
+            published_.fetch_add(1, std::memory_order_release);
+            sleepers = sleeping_ > 0;
+        }
+        if (sleepers) wake_.notify_all();
+    }
+
+    // Takes what is left of `job`, then waits for the workers inside it.
+    void finish(PoolJob& job) {
+        job.work();
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
+        }
+        if (spin_for(kOwnerSpin, [&] { return job.ended(); })) return;
+        std::unique_lock lock(mutex_);
+        ++owners_waiting_;
+        ended_.wait(lock, [&] { return job.ended(); });
+        --owners_waiting_;
+    }
+
+private:
+    // An owner waits on the last tasks a little longer than an idle worker
+    // waits for work before either sleeps.
+    static constexpr std::chrono::microseconds kWorkerSpin{1000};
+    static constexpr std::chrono::microseconds kOwnerSpin{2000};
+
+    void worker() {
+        for (;;) {
+            const uint64_t seen = published_.load(std::memory_order_acquire);
+            PoolJob* job = nullptr;
+            {
+                std::lock_guard lock(mutex_);
+                if (stop_) return;
+                // The newest first: a nested call's owner waits on it.
+                for (auto it = jobs_.rbegin(); it != jobs_.rend(); ++it) {
+                    if ((*it)->left()) {
+                        job = *it;
+                        job->users.fetch_add(1, std::memory_order_relaxed);
+                        break;
+                    }
+                }
+            }
+            if (job) {
+                job->work();
+                bool notify = false;
+                {
+                    std::lock_guard lock(mutex_);
+                    notify = owners_waiting_ > 0;
+                    // The last touch of the job: its owner may return now.
+                    job->users.fetch_sub(1, std::memory_order_release);
+                }
+                if (notify) ended_.notify_all();
+                continue;
+            }
+            if (spin_ && spin_for(kWorkerSpin, [&] { return published_.load(std::memory_order_acquire) != seen; }))
+                continue;
+            std::unique_lock lock(mutex_);
+            ++sleeping_;
+            wake_.wait(lock, [&] { return stop_ || published_.load(std::memory_order_relaxed) != seen; });
+            --sleeping_;
+        }
+    }
+
+    const bool spin_;
+    const pid_t pid_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable ended_;
+    std::vector<PoolJob*> jobs_;
+    std::atomic<uint64_t> published_{0};
+    int sleeping_ = 0;
+    int owners_waiting_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+#endif
+
+struct ParallelPool {
+    std::size_t threads;
+#ifndef VELMO_SANITIZED
+    WorkerPool workers;
+    explicit ParallelPool(std::size_t n) : threads(n), workers(n) {}
+#else
+    explicit ParallelPool(std::size_t n) : threads(n) {}
+#endif
 };
 
 } // namespace detail
@@ -122,18 +282,24 @@ std::exception_ptr run_indexed(std::size_t count, void* context, void (*task)(vo
             faults.record(i, std::current_exception());
         }
     };
-    if (count == 1 || pool->threads == 1) {
+#ifndef VELMO_SANITIZED
+    const bool apart = pool->threads > 1 && pool->workers.ours();
+#else
+    const bool apart = pool->threads > 1;
+#endif
+    if (count == 1 || !apart) {
         for (std::size_t i = 0; i < count; ++i) run_one(i);
         return faults.fault;
     }
 #ifndef VELMO_SANITIZED
-    pool->arena.execute([&] {
-        tbb::this_task_arena::isolate([&] {
-            tbb::task_group group;
-            for (std::size_t i = 0; i < count; ++i) group.run([&, i] { run_one(i); });
-            group.wait();
-        });
-    });
+    struct Call {
+        decltype(run_one)* run;
+    } call{&run_one};
+    detail::PoolJob job;
+    job.context = &call;
+    job.task = [](void* c, std::size_t i) { (*static_cast<Call*>(c)->run)(i); };
+    job.count = count;
+    pool->workers.run(job);
 #else
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
@@ -157,8 +323,14 @@ struct PoolTasks::State {
     // Tasks that run at `wait`: all of them on a pool of one thread.
     std::vector<std::function<void()>> deferred;
 #ifndef VELMO_SANITIZED
-    tbb::task_group group;
-    bool spawned = false;
+    // A given task, as a job of one index on the pool.
+    struct Given {
+        detail::PoolJob job;
+        std::function<void()> task;
+        std::size_t index = 0;
+        State* state = nullptr;
+    };
+    std::vector<std::unique_ptr<Given>> given;
 #endif
 
     void run_one(std::size_t i, const std::function<void()>& task) {
@@ -171,10 +343,9 @@ struct PoolTasks::State {
 
     std::exception_ptr wait() {
 #ifndef VELMO_SANITIZED
-        if (spawned) {
-            pool->arena.execute([&] { group.wait(); });
-            spawned = false;
-        }
+        // In the order given; one that no worker took yet runs here.
+        for (const std::unique_ptr<Given>& g : given) pool->workers.finish(g->job);
+        given.clear();
 #endif
         std::vector<std::function<void()>> tasks = std::move(deferred);
         deferred.clear();
@@ -190,8 +361,9 @@ struct PoolTasks::State {
 PoolTasks::PoolTasks() : state_(std::make_unique<State>()) {}
 
 PoolTasks::~PoolTasks() {
-    // Tasks still deferred are not worth running any more; spawned ones may
-    // be reading what the owner is about to free.
+    // Tasks still deferred are not worth running any more; given ones may
+    // be running, reading what the owner is about to free, so all of them
+    // run to their end.
     state_->deferred.clear();
     (void)state_->wait();
 }
@@ -200,9 +372,19 @@ void PoolTasks::run(std::function<void()> task) {
     State& s = *state_;
     const std::size_t i = s.started++;
 #ifndef VELMO_SANITIZED
-    if (s.pool->threads > 1) {
-        s.pool->arena.execute([&] { s.group.run([&s, i, task = std::move(task)] { s.run_one(i, task); }); });
-        s.spawned = true;
+    if (s.pool->threads > 1 && s.pool->workers.ours()) {
+        auto g = std::make_unique<State::Given>();
+        g->task = std::move(task);
+        g->index = i;
+        g->state = &s;
+        g->job.context = g.get();
+        g->job.task = [](void* c, std::size_t) {
+            auto* given = static_cast<State::Given*>(c);
+            given->state->run_one(given->index, given->task);
+        };
+        g->job.count = 1;
+        s.pool->workers.publish(g->job);
+        s.given.push_back(std::move(g));
         return;
     }
 #endif

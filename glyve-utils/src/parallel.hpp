@@ -2,13 +2,13 @@
 // The engine's one data-parallel pool.
 //
 // `run_in_order(count, fn)` runs `fn(i)` for every index in [0, count) on one
-// process-wide task arena and returns the results by index, so what a caller
+// process-wide pool and returns the results by index, so what a caller
 // builds from them never depends on how many threads ran or in which order the
-// tasks finished. The arena's size comes from `GLYVE_THREADS` (a positive
+// tasks finished. The pool's size comes from `GLYVE_THREADS` (a positive
 // number), else from the processors the process may run on;
 // `set_layout_threads_for_testing`
 // replaces it. Each call is isolated: a task never picks up another caller's
-// work while it waits inside the arena.
+// work while it waits for its own.
 //
 // A fault that escapes a task crosses back as `std::exception_ptr`; the one of
 // the lowest failing index is rethrown on the calling thread after every task
@@ -20,9 +20,10 @@
 // of one thread (and in sanitized builds) the tasks run at `wait`, in the
 // order they were given, on the calling thread.
 //
-// This file's .cpp is the only includer of TBB in the engine. Sanitized builds
-// (`VELMO_SANITIZED`) run the tasks on plain `std::thread`s instead, so the
-// thread sanitizer sees every hand-over.
+// The pool's workers are threads of its own that spin a while between
+// parallel steps before they sleep (parallel.cpp says why). Sanitized
+// builds (`VELMO_SANITIZED`) run the tasks on plain `std::thread`s started
+// for each call instead.
 
 #include <cstddef>
 #include <exception>

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -133,6 +135,64 @@ TEST(ParallelTest, PoolTasksEndBeforeTheirOwnerIsGone) {
     EXPECT_EQ(ended.load(), expected);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ended.load(), expected) << "a task ran after its owner was gone";
+    set_layout_threads_for_testing(0);
+}
+
+// Calls from inside tasks and from several threads at once share the pool:
+// each gets its own results, whichever threads took its tasks, and a nested
+// call's owner is never left waiting for work nobody takes.
+TEST(ParallelTest, CallsFromTasksAndFromOtherThreadsAllComplete) {
+    set_layout_threads_for_testing(4);
+    std::vector<long> sums(3, 0);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 3; ++c) {
+        callers.emplace_back([&sums, c] {
+            for (int round = 0; round < 20; ++round) {
+                std::vector<long> outer = run_in_order(16, [c](std::size_t i) {
+                    std::vector<long> inner = run_in_order(8, [c, i](std::size_t j) {
+                        return static_cast<long>(c * 1000 + i * 10 + j);
+                    });
+                    long sum = 0;
+                    for (long v : inner) sum += v;
+                    return sum;
+                });
+                for (long v : outer) sums[c] += v;
+            }
+        });
+    }
+    for (std::thread& t : callers) t.join();
+    for (int c = 0; c < 3; ++c) {
+        // Per round: 16 × 8 × c·1000 + 8 × 10 × (0 + … + 15) + 16 × (0 + … + 7).
+        const long round = 128L * c * 1000 + 80L * 120 + 16L * 28;
+        EXPECT_EQ(sums[c], 20 * round) << "caller " << c;
+    }
+    set_layout_threads_for_testing(0);
+}
+
+// A forked child has none of the pool's workers: calls and given tasks run
+// on the child's one thread, and the child exits without waiting for them.
+TEST(ParallelTest, AForkedChildRunsItsTasksItselfAndExits) {
+    set_layout_threads_for_testing(4);
+    (void)run_in_order(8, [](std::size_t i) { return i; });  // the workers are up
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::vector<std::size_t> out = run_in_order(8, [](std::size_t i) { return i * 3; });
+        int given = 0;
+        PoolTasks tasks;
+        for (int i = 0; i < 4; ++i) tasks.run([&given] { ++given; });
+        tasks.wait();
+        std::exit(out[7] == 21 && given == 4 ? 0 : 3);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && done == 0; ++i) {
+        done = waitpid(child, &status, WNOHANG);
+        if (done == 0) usleep(50'000);
+    }
+    if (done == 0) kill(child, SIGKILL);
+    ASSERT_EQ(done, child) << "the child hung";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     set_layout_threads_for_testing(0);
 }
 

@@ -13,6 +13,7 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/model/document.hpp"
+#include "glyve-library/src/model/numbering.hpp"
 #include "glyve-realize/src/realize.hpp"
 #include "glyve-utils/src/fault.hpp"
 #include "glyve-utils/src/parallel.hpp"
@@ -164,33 +165,90 @@ SourceResult<RealizedDocument> realize_document_apart(Engine& engine, const Cont
     return realize_document(apart, locator, content, styles);
 }
 
+namespace {
+
+// A page's walk, and a digest of what the introspector takes from it:
+// each start's element (content, location, span and label) and where it
+// lands, each end's location and key, the insertions' parents and the
+// link targets.
+struct WalkedPage {
+    IntrospectEvents events;
+    Hash128 digest;
+};
+
+Hash128 introspect_events_digest(const IntrospectEvents& walked) {
+    using Kind = IntrospectEvent::Kind;
+    Sip13Hasher128 h;
+    h.write_len(walked.events.size());
+    for (const IntrospectEvent& e : walked.events) {
+        h.write_u8(static_cast<uint8_t>(e.kind));
+        switch (e.kind) {
+        case Kind::Start:
+            content_hash(*e.tag->element, h);
+            h.write_f64(e.point.x.to_raw());
+            h.write_f64(e.point.y.to_raw());
+            break;
+        case Kind::End:
+            h.write_u64(e.tag->location.lo);
+            h.write_u64(e.tag->location.hi);
+            h.write_hash128(e.tag->key);
+            break;
+        case Kind::InsertionBegin: break;
+        case Kind::InsertionEnd:
+        case Kind::Link:
+            h.write_u64(e.location.lo);
+            h.write_u64(e.location.hi);
+            break;
+        }
+    }
+    return h.finish128();
+}
+
+} // namespace
+
 PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
     // The frames are walked page by page, side by side when there is
-    // enough to walk (waking the pool costs more than a few thousand items);
+    // enough to walk (a couple of thousand items pay for the pool's hand-out);
     // the indexer takes what they met in page order, so the result is the
     // serial walk's either way.
     auto walk = [&](std::size_t i) {
-        IntrospectEvents events;
-        introspect_frame_events(pages[i].frame, Transform::identity(), events);
-        return events;
+        WalkedPage page;
+        introspect_frame_events(pages[i].frame, Transform::identity(), page.events);
+        page.digest = introspect_events_digest(page.events);
+        return page;
     };
-    constexpr std::size_t kItemsApart = 16384;
+    constexpr std::size_t kItemsApart = 2048;
     std::size_t items = 0;
     for (const Page& page : pages) items += frame_items(page.frame).size();
-    std::vector<IntrospectEvents> walked;
+    std::vector<WalkedPage> walked;
     if (items >= kItemsApart) {
         walked = run_in_order(pages.size(), walk);
     } else {
         walked.reserve(pages.size());
         for (std::size_t i = 0; i < pages.size(); ++i) walked.push_back(walk(i));
     }
+    // A compile's second pass mostly meets what its first met: the same
+    // elements at the same places (the body flow found in the memo, the
+    // footers differing in their text alone). The introspector built from
+    // them then serves again, instead of a registration of every element.
+    static auto* cache = new memo::Cache<PagedIntrospectorPtr>("paged introspector");
+    Sip13Hasher128 key;
+    key.write_len(pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        key.write_hash128(walked[i].digest);
+        property_hash(key, pages[i].numbering);
+        key.write_hash128(content_data_hash(pages[i].supplement));
+    }
+    const Hash128 k = key.finish128();
+    if (std::optional<PagedIntrospectorPtr> kept = memo::find_pure(*cache, k)) return std::move(*kept);
+
     // Sized once: growing the entry list and the tables tag by tag moves
     // large blocks and, on a fresh heap, faults in every copy.
     std::size_t starts = 0;
     std::size_t ends = 0;
-    for (const IntrospectEvents& page : walked) {
-        starts += page.starts;
-        ends += page.ends;
+    for (const WalkedPage& page : walked) {
+        starts += page.events.starts;
+        ends += page.events.ends;
     }
     IntrospectionIndexer indexer;
     indexer.current.reserve(starts + ends);
@@ -203,9 +261,13 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
         numberings.push_back(pages[i].numbering);
         supplements.push_back(pages[i].supplement);
-        introspect_replay(indexer, walked[i], i + 1);
+        introspect_replay(indexer, walked[i].events, i + 1);
     }
-    return introspect_build(std::move(indexer), std::move(numberings), std::move(supplements));
+    PagedIntrospectorPtr built = introspect_build(std::move(indexer), std::move(numberings), std::move(supplements));
+    memo::keep_pure(*cache, k, built, [](const PagedIntrospectorPtr& kept) {
+        return kept->elements().size() * sizeof(PagedElement);
+    });
+    return built;
 }
 
 SourceResult<PagedDocumentRef> layout_document(Engine& engine, const Content& content, StyleChain styles) {

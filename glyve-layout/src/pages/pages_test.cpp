@@ -17,6 +17,7 @@
 #include "glyve-library/src/foundations/testing/test_engine.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/model/markup_elems.hpp"
+#include "glyve-library/src/model/numbering.hpp"
 #include "glyve-layout/src/inline/testing/font_host.hpp"
 #include "glyve-utils/src/parallel.hpp"
 #include "glyve-library/src/introspection/locator.hpp"
@@ -160,6 +161,37 @@ TEST(PageIntrospection, InsertionsFollowTheirParent) {
     EXPECT_NEAR(elements[1].position.point.y.to_pt(), 8.0, 1e-9);
     EXPECT_EQ(elements[2].element.header().location, ploc(2));
     EXPECT_EQ(introspector->page_count(), 3u);
+}
+
+// Pages that meet the same elements at the same places, in frames and
+// elements of their own, get the introspector the first such pages gave
+// (a compile's second pass mostly meets what its first met); an element
+// elsewhere, another element or another numbering gives one of its own.
+TEST(PageIntrospection, PagesMeetingWhatEarlierPagesMetShareTheirIntrospector) {
+    const auto pages_with = [](uint64_t second, double y, std::string_view numbering) {
+        Page page;
+        page.frame = hard(100, 100);
+        frame_push(page.frame, Point{}, Tag::start(elem(1), false));
+        frame_push(page.frame, Point{Abs::zero(), Abs::pt(y)}, Tag::start(elem(second), false));
+        frame_push(page.frame, Point{}, Tag::end(ploc(second), Hash128{second, 0}));
+        frame_push(page.frame, Point{}, Tag::end(ploc(1), Hash128{1, 0}));
+        page.numbering = Numbering(numbering_pattern_parse(numbering).value());
+        CowVec<Page> pages;
+        pages.push_back(page);
+        return pages;
+    };
+    const PagedIntrospectorPtr first = introspect_pages(pages_with(2, 10, "1"));
+    EXPECT_EQ(introspect_pages(pages_with(2, 10, "1")).get(), first.get());
+
+    const PagedIntrospectorPtr moved = introspect_pages(pages_with(2, 20, "1"));
+    ASSERT_EQ(moved->elements().size(), 2u);
+    EXPECT_NEAR(moved->elements()[1].position.point.y.to_pt(), 20.0, 1e-9);
+    const PagedIntrospectorPtr other = introspect_pages(pages_with(3, 10, "1"));
+    ASSERT_EQ(other->elements().size(), 2u);
+    EXPECT_EQ(other->elements()[1].element.header().location, ploc(3));
+    const PagedIntrospectorPtr roman = introspect_pages(pages_with(2, 10, "i"));
+    EXPECT_EQ(roman->page_numbering(ploc(1)), Numbering(numbering_pattern_parse("i").value()));
+    EXPECT_EQ(first->page_numbering(ploc(1)), Numbering(numbering_pattern_parse("1").value()));
 }
 
 TEST(PageIntrospection, AnEmptyDocumentCountsOnePage) {

@@ -374,6 +374,43 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
     return pages;
 }
 
+// The digest of a run's children, a stretch of them a task: a long run's
+// paragraphs and tags are thousands of elements to read, on the calling
+// thread after every edit. The stretches are fixed in size, so the digest
+// is the same on any number of threads.
+Hash128 page_run_children_hash(std::span<const Pair> children) {
+    constexpr std::size_t kStretch = 512;
+    const auto stretch_hash = [&](std::size_t k) {
+        Sip13Hasher128 h;
+        const StyleChain* last = nullptr;
+        for (const Pair& pair : children.subspan(k * kStretch, std::min(kStretch, children.size() - k * kStretch))) {
+            // A tag is new each pass and its hash wanted nowhere else: its
+            // words go into the key as they are, without a digest of their own.
+            if (content_is<TagElem>(*pair.content)) {
+                h.write_u8(0xa7);
+                tag_hash(content_fields<TagElem>(*pair.content).tag, h);
+            } else {
+                h.write_hash128(content_data_hash(*pair.content));
+            }
+            // A paragraph and its two tags share one chain: a repeat is a flag.
+            const bool same = last && style_chain_same(*last, pair.styles);
+            h.write_bool(same);
+            if (!same) style_chain_hash(pair.styles, h);
+            last = &pair.styles;
+        }
+        return h.finish128();
+    };
+    const std::size_t stretches = (children.size() + kStretch - 1) / kStretch;
+    Sip13Hasher128 listed;
+    listed.write_len(children.size());
+    if (stretches <= 1) {
+        listed.write_hash128(stretch_hash(0));
+    } else {
+        for (const Hash128& part : run_in_order(stretches, stretch_hash)) listed.write_hash128(part);
+    }
+    return listed.finish128();
+}
+
 } // namespace
 
 std::string_view local_page_term(const StyleChain& styles) {
@@ -392,25 +429,7 @@ SourceResult<std::optional<Frame>> layout_page_marginal(Engine& engine, SplitLoc
 SourceResult<std::vector<LaidOutPage>> layout_page_run(Engine& engine, std::span<const Pair> children,
                                                        const Locator& locator, StyleChain initial) {
     static auto* cache = new memo::Cache<SourceResult<std::vector<LaidOutPage>>>("layout page run");
-    Sip13Hasher128 listed;
-    listed.write_len(children.size());
-    const StyleChain* last = nullptr;
-    for (const Pair& pair : children) {
-        // A tag is new each pass and its hash wanted nowhere else: its words
-        // go into the key as they are, without a digest of their own.
-        if (content_is<TagElem>(*pair.content)) {
-            listed.write_u8(0xa7);
-            tag_hash(content_fields<TagElem>(*pair.content).tag, listed);
-        } else {
-            listed.write_hash128(content_data_hash(*pair.content));
-        }
-        // A paragraph and its two tags share one chain: a repeat is a flag.
-        const bool same = last && style_chain_same(*last, pair.styles);
-        listed.write_bool(same);
-        if (!same) style_chain_hash(pair.styles, listed);
-        last = &pair.styles;
-    }
-    const PageRunBody run{engine.library, children, listed.finish128(), initial};
+    const PageRunBody run{engine.library, children, page_run_children_hash(children), initial};
     Sip13Hasher128 key;
     key.write_hash128(engine.library.hash());
     key.write_hash128(run.children_hash);
