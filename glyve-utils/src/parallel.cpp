@@ -89,11 +89,12 @@ bool spin_for(std::chrono::microseconds for_how_long, F&& done) {
 }
 
 // The workers of one pool. An idle worker spins a while before it sleeps:
-// a compile's parallel steps come a few hundred microseconds apart and
-// last about as long, while seven sleeping threads woken at once take 150
-// to 250 microseconds to all join in, on a virtual machine more, so that
-// most of such a step ran on the calling thread. With fewer processors than
-// threads nobody spins: a spinner would hold the processor a task needs.
+// a compile's parallel steps come a few hundred microseconds to a few
+// milliseconds apart and mostly last a few hundred microseconds, while
+// seven sleeping threads woken at once took 150 to 250 microseconds to all
+// join in, so that much of such a step ran on the calling thread. With
+// fewer processors than threads nobody spins: a spinner would hold the
+// processor a task needs.
 //
 // A forked child has none of the parent's workers (and may hold a copy of
 // the lock a worker held): there the pool runs everything on the caller.
@@ -155,9 +156,10 @@ public:
     }
 
 private:
-    // An owner waits on the last tasks a little longer than an idle worker
-    // waits for work before either sleeps.
-    static constexpr std::chrono::microseconds kWorkerSpin{1000};
+    // An idle worker waits through a compile's serial steps (a long
+    // document's realization takes milliseconds) before it sleeps; an owner
+    // waits on the last tasks a while.
+    static constexpr std::chrono::microseconds kWorkerSpin{5000};
     static constexpr std::chrono::microseconds kOwnerSpin{2000};
 
     void worker() {
