@@ -1,11 +1,10 @@
 #include "glyve-utils/src/parallel.hpp"
+#include "glyve-utils/src/testing/child_process.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sched.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -184,15 +183,9 @@ TEST(ParallelTest, AForkedChildRunsItsTasksItselfAndExits) {
         tasks.wait();
         std::exit(out[7] == 21 && given == 4 ? 0 : 3);
     }
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 200 && done == 0; ++i) {
-        done = waitpid(child, &status, WNOHANG);
-        if (done == 0) usleep(50'000);
-    }
-    if (done == 0) kill(child, SIGKILL);
-    ASSERT_EQ(done, child) << "the child hung";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::optional<int> status = testing::wait_for_child(child);
+    ASSERT_TRUE(status) << "the child hung";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     set_layout_threads_for_testing(0);
 }
 

@@ -4,20 +4,19 @@
 
 #include <array>
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/route.hpp"
 #include "glyve-library/src/introspection/testing/empty_backed.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
+#include "glyve-utils/src/testing/child_process.hpp"
 #include "glyve/src/tracked_world.hpp"
 #include "glyve/testing/memory_world.hpp"
 
@@ -610,15 +609,9 @@ TEST_F(Memo, AForkedChildFreesForItselfAndExits) {
         fill();
         std::exit(cache.stats().entries == 0 ? 0 : 3);
     }
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 200 && done == 0; ++i) {
-        done = waitpid(child, &status, WNOHANG);
-        if (done == 0) usleep(50'000);
-    }
-    if (done == 0) kill(child, SIGKILL);
-    ASSERT_EQ(done, child) << "the child hung at exit";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::optional<int> status = testing::wait_for_child(child);
+    ASSERT_TRUE(status) << "the child hung at exit";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
 TEST_F(Memo, PureEntriesInUseSurviveAgeAndEvictedOnesAreComputedAgain) {
