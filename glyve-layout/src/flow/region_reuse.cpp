@@ -3,11 +3,13 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <iterator>
 #include <mutex>
 
 #include "glyve-layout/src/flow/layout.hpp"
 #include "glyve-library/src/introspection/context.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-utils/src/parallel.hpp"
 #include "glyve/src/engine_memo.hpp"
 
 namespace glyve {
@@ -211,9 +213,26 @@ bool same_skips(const FlowSkips& skips, const std::vector<Location>& kept) {
 
 RegionReuse::RegionReuse(Hash128 key, std::span<const FlowChild> children)
     : key_(key), log_(std::make_unique<RegionLog>()) {
-    log_->stamps.reserve(children.size());
-    log_->held.reserve(children.size());
-    for (const FlowChild& child : children) log_->stamps.push_back(stamp_of(child, log_->held));
+    // A long document's flow has thousands of children, each read for its
+    // stamp before the first region: a stretch of them a task.
+    constexpr std::size_t kStretch = 2048;
+    log_->stamps.resize(children.size());
+    const std::size_t stretches = (children.size() + kStretch - 1) / kStretch;
+    const auto stamp_stretch = [&](std::size_t k) {
+        std::vector<IntrusivePtr<FrameItems>> held;
+        const std::size_t end = std::min(children.size(), (k + 1) * kStretch);
+        for (std::size_t i = k * kStretch; i < end; ++i) log_->stamps[i] = stamp_of(children[i], held);
+        return held;
+    };
+    if (stretches <= 1) {
+        log_->held = stamp_stretch(0);
+        return;
+    }
+    std::vector<std::vector<IntrusivePtr<FrameItems>>> held = run_in_order(stretches, stamp_stretch);
+    std::size_t lines = 0;
+    for (const auto& part : held) lines += part.size();
+    log_->held.reserve(lines);
+    for (auto& part : held) std::move(part.begin(), part.end(), std::back_inserter(log_->held));
 }
 
 RegionReuse::~RegionReuse() {

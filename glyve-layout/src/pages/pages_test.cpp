@@ -449,6 +449,8 @@ TEST(PageRun, RegionsTheEditLeftAloneAreTakenAsTheyWere) {
         {"a block over pages", page + filler(0, 10, "") + "#block(breakable: true)[" + filler(10, 40, "") + "]\n\n" +
                                    filler(40, 60, ""),
          "w5 ", "q5 ", true},
+        // Thousands of children: their stamps are taken a stretch a task.
+        {"a long flow", page + filler(0, 500, ""), "w250 ", "q250 ", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
