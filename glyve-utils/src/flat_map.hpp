@@ -5,7 +5,8 @@
 // node-based map took an allocation for each, and its lookups a pointer
 // chase. Keys are engine hashes, already uniform; the hasher's value is
 // mixed once more so that its high bits pick the slot. Grows at three
-// quarters full; iteration order is the slots' and means nothing. `FlatSet<K, Hash>` is the same with no values.
+// quarters full; iteration order is the slots' and means nothing.
+// `FlatSet<K, Hash>` is the same with no values.
 
 #include <cstddef>
 #include <cstdint>

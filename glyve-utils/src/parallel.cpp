@@ -4,17 +4,19 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <sched.h>
 #include <unistd.h>
+
+#include "glyve-utils/src/fault.hpp"
 
 namespace glyve {
 
@@ -115,9 +117,10 @@ public:
         }
         wake_.notify_all();
         for (std::thread& t : workers_) {
-            // The last holder of a replaced pool may be one of its own tasks.
-            if (t.get_id() == std::this_thread::get_id()) t.detach();
-            else t.join();
+            // A worker that dropped the last hold of its own pool would go on
+            // in a loop over a pool that is gone.
+            if (t.get_id() == std::this_thread::get_id()) glyve_fault("a pool dropped by one of its own tasks");
+            t.join();
         }
     }
 

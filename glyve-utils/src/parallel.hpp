@@ -25,6 +25,7 @@
 // builds (`VELMO_SANITIZED`) run the tasks on plain `std::thread`s started
 // for each call instead.
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -91,6 +92,20 @@ auto run_in_order(std::size_t count, F&& fn) {
         for (auto& slot : slots) out.push_back(std::move(*slot));
         return out;
     }
+}
+
+// `fn(first, end)` for consecutive stretches of [0, count), `stretch`
+// indices each (the last may be shorter; one empty stretch when `count` is
+// 0), as `run_in_order` runs them. The stretches are fixed by `stretch`
+// alone, so what a caller builds from them is the same on any number of
+// threads; one stretch runs on the calling thread.
+template <class F>
+auto run_in_stretches(std::size_t count, std::size_t stretch, F&& fn) {
+    const std::size_t stretches = count == 0 ? 1 : (count + stretch - 1) / stretch;
+    return run_in_order(stretches, [&](std::size_t k) {
+        const std::size_t first = k * stretch;
+        return fn(first, std::min(count, first + stretch));
+    });
 }
 
 } // namespace glyve

@@ -217,18 +217,16 @@ RegionReuse::RegionReuse(Hash128 key, std::span<const FlowChild> children)
     // stamp before the first region: a stretch of them a task.
     constexpr std::size_t kStretch = 2048;
     log_->stamps.resize(children.size());
-    const std::size_t stretches = (children.size() + kStretch - 1) / kStretch;
-    const auto stamp_stretch = [&](std::size_t k) {
-        std::vector<IntrusivePtr<FrameItems>> held;
-        const std::size_t end = std::min(children.size(), (k + 1) * kStretch);
-        for (std::size_t i = k * kStretch; i < end; ++i) log_->stamps[i] = stamp_of(children[i], held);
-        return held;
-    };
-    if (stretches <= 1) {
-        log_->held = stamp_stretch(0);
+    std::vector<std::vector<IntrusivePtr<FrameItems>>> held =
+        run_in_stretches(children.size(), kStretch, [&](std::size_t first, std::size_t end) {
+            std::vector<IntrusivePtr<FrameItems>> lines;
+            for (std::size_t i = first; i < end; ++i) log_->stamps[i] = stamp_of(children[i], lines);
+            return lines;
+        });
+    if (held.size() == 1) {
+        log_->held = std::move(held.front());
         return;
     }
-    std::vector<std::vector<IntrusivePtr<FrameItems>>> held = run_in_order(stretches, stamp_stretch);
     std::size_t lines = 0;
     for (const auto& part : held) lines += part.size();
     log_->held.reserve(lines);

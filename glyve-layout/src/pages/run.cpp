@@ -380,10 +380,10 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
 // is the same on any number of threads.
 Hash128 page_run_children_hash(std::span<const Pair> children) {
     constexpr std::size_t kStretch = 512;
-    const auto stretch_hash = [&](std::size_t k) {
+    const auto stretch_hash = [&](std::size_t first, std::size_t end) {
         Sip13Hasher128 h;
         const StyleChain* last = nullptr;
-        for (const Pair& pair : children.subspan(k * kStretch, std::min(kStretch, children.size() - k * kStretch))) {
+        for (const Pair& pair : children.subspan(first, end - first)) {
             // A tag is new each pass and its hash wanted nowhere else: its
             // words go into the key as they are, without a digest of their own.
             if (content_is<TagElem>(*pair.content)) {
@@ -400,14 +400,9 @@ Hash128 page_run_children_hash(std::span<const Pair> children) {
         }
         return h.finish128();
     };
-    const std::size_t stretches = (children.size() + kStretch - 1) / kStretch;
     Sip13Hasher128 listed;
     listed.write_len(children.size());
-    if (stretches <= 1) {
-        listed.write_hash128(stretch_hash(0));
-    } else {
-        for (const Hash128& part : run_in_order(stretches, stretch_hash)) listed.write_hash128(part);
-    }
+    for (const Hash128& part : run_in_stretches(children.size(), kStretch, stretch_hash)) listed.write_hash128(part);
     return listed.finish128();
 }
 
