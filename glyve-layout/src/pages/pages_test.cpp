@@ -288,6 +288,43 @@ TEST(PageDocument, FootersOfALongRunWarnInPageOrder) {
     EXPECT_EQ(compile_fingerprint(source, 8, false), one);
 }
 
+// A footer failing on pages 12, 13 and 20 of a long run: the error is page
+// 12's and the warnings are those of the footers before it, in page order,
+// on one thread and on eight.
+TEST(PageDocument, AFailingFooterStopsTheRunAtItsPage) {
+    const testing::TestLinesScope lines;
+    std::string source =
+        "#set page(height: 4cm, margin: 1cm, footer: context {\n"
+        "  let n = counter(page).get().first()\n"
+        "  if n in (12, 13, 20) { \"fail:\" + str(n) } else { \"warn:\" + str(n) }\n"
+        "})\n";
+    for (int n = 1; n <= 30; ++n) source += "Paragraph " + std::to_string(n) + ".\n#colbreak()\n";
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 11; ++n) expected.push_back("warn:" + std::to_string(n));
+    for (const std::size_t threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        set_layout_threads_for_testing(threads);
+        testing::MemoryWorld world(source);
+        std::vector<std::string> warnings;
+        std::vector<std::string> errors;
+        (void)detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
+            Sink sink;
+            Engine own{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(sink),
+                       route_extend(route_track(engine.route))};
+            SourceResult<PagedDocumentRef> document = layout_document(own, content, styles);
+            warnings.clear();
+            errors.clear();
+            for (const SourceDiagnostic& w : sink.warnings) warnings.push_back(w.message.to_string());
+            if (!document)
+                for (const SourceDiagnostic& e : document.error()) errors.push_back(e.message.to_string());
+            return document;
+        });
+        set_layout_threads_for_testing(0);
+        EXPECT_EQ(errors, std::vector<std::string>{"fail:12"});
+        EXPECT_EQ(warnings, expected);
+    }
+}
+
 // A warning word in each of three runs and a failing word after the one in
 // run 2: run 2's error, and the warnings of all three runs in run order
 // (the compile loop drops a failed pass's layout warnings, so the sink of

@@ -136,6 +136,8 @@ bool page_number_both(const Numbering& numbering) {
 // Pages a run has before its marginals are laid out side by side: fewer
 // do not pay for waking the pool.
 constexpr std::size_t kMarginalPagesApart = 16;
+// Pages a task lays out the marginals of, in order.
+constexpr std::size_t kMarginalStretch = 8;
 
 // A marginal laid out with the child locator taken for it.
 SourceResult<std::optional<Frame>> layout_page_marginal_at(Engine& engine, const std::optional<Locator>& child,
@@ -294,9 +296,11 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
     // The marginals of every page: their locators in page order (header,
     // footer, background, foreground), then the layouts, side by side for a
     // long run. Most are memo hits that differ in the page number alone and
-    // each replays a few dozen reads: a page records them apart, onto a sink
-    // of its own, and both join the run's in page order once all are laid
-    // out, so that the threads never queue at the run's recording.
+    // each replays a few reads: a stretch of pages records them apart, onto
+    // a sink of its own, and both join the run's in page order once all are
+    // laid out, so that the threads never queue at the run's recording. The
+    // reads every page asks alike (the fonts) then join once a stretch, not
+    // once a page.
     const Alignment centred = Alignment::both(HAlignment::Center, VAlignment::Horizon);
     struct Marginals {
         std::optional<Locator> header, footer, background, foreground;
@@ -304,8 +308,6 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
         SourceResult<std::optional<Frame>> footer_frame = std::optional<Frame>();
         SourceResult<std::optional<Frame>> background_frame = std::optional<Frame>();
         SourceResult<std::optional<Frame>> foreground_frame = std::optional<Frame>();
-        std::unique_ptr<memo::Recording> reads = std::make_unique<memo::Recording>();
-        Sink sink;
     };
     std::vector<Marginals> marginals(body.size());
     const auto child_of = [&](const std::optional<Content>& content) -> std::optional<Locator> {
@@ -318,43 +320,61 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
         m.background = child_of(background);
         m.foreground = child_of(foreground);
     }
-    const bool apart = body.size() >= kMarginalPagesApart;
-    auto lay_out = [&](std::size_t i) {
+    // Whether page i's marginals were all laid out.
+    auto lay_out = [&](Engine& task, std::size_t i) {
         Marginals& m = marginals[i];
         const Frame& frame = body[i];
-        memo::Recording* reads = apart ? m.reads.get() : nullptr;
-        Engine task{reads ? engine.world.with_recording(reads) : engine.world, engine.library,
-                    reads ? engine.introspector.with_recording(reads) : engine.introspector,
-                    reads ? engine.traced.with_recording(reads) : engine.traced,
-                    apart ? TrackedSink(m.sink) : engine.sink, route_unnested(route_track(engine.route))};
         const double w = frame.size.width.to_raw();
         const double hgt = frame.size.height.to_raw();
         m.header_frame = layout_page_marginal_at(task, m.header, styles, header, Alignment::v(VAlignment::Bottom),
                                                  Size{frame.size.width, Abs::from_raw(margins.top.to_raw() - ascent)});
-        if (!m.header_frame) return;
+        if (!m.header_frame) return false;
         m.footer_frame = layout_page_marginal_at(task, m.footer, styles, footer, Alignment::v(VAlignment::Top),
                                                  Size{frame.size.width, Abs::from_raw(margins.bottom.to_raw() - descent)});
-        if (!m.footer_frame) return;
+        if (!m.footer_frame) return false;
         const Size full{Abs::from_raw(w + margins.left.to_raw() + margins.right.to_raw() + bleed.left.to_raw() +
                                       bleed.right.to_raw()),
                         Abs::from_raw(hgt + margins.top.to_raw() + margins.bottom.to_raw() + bleed.top.to_raw() +
                                       bleed.bottom.to_raw())};
         m.background_frame = layout_page_marginal_at(task, m.background, styles, background, centred, full);
-        if (!m.background_frame) return;
+        if (!m.background_frame) return false;
         m.foreground_frame = layout_page_marginal_at(task, m.foreground, styles, foreground, centred, full);
+        return static_cast<bool>(m.foreground_frame);
     };
+    // The pages of a stretch are laid out in order up to the first that
+    // fails: the run stops there, as it would page by page.
+    struct Stretch {
+        std::unique_ptr<memo::Recording> reads = std::make_unique<memo::Recording>();
+        Sink sink;
+    };
+    std::vector<Stretch> stretches;
+    if (body.size() >= kMarginalPagesApart) {
+        stretches = run_in_stretches(body.size(), kMarginalStretch, [&](std::size_t first, std::size_t end) {
+            Stretch stretch;
+            memo::Recording* reads = stretch.reads.get();
+            Engine task{engine.world.with_recording(reads), engine.library, engine.introspector.with_recording(reads),
+                        engine.traced.with_recording(reads), TrackedSink(stretch.sink),
+                        route_unnested(route_track(engine.route))};
+            for (std::size_t i = first; i < end;)
+                if (!lay_out(task, i++)) break;
+            return stretch;
+        });
+    } else {
+        Engine task{engine.world, engine.library, engine.introspector, engine.traced, engine.sink,
+                    route_unnested(route_track(engine.route))};
+        for (std::size_t i = 0; i < body.size();)
+            if (!lay_out(task, i++)) break;
+    }
     std::vector<LaidOutPage> pages;
     pages.reserve(body.size());
-    if (apart) run_in_order(body.size(), lay_out);
     const memo::Handles run_handles = engine_memo_handles(engine);
     for (std::size_t i = 0; i < body.size(); ++i) {
-        Marginals& m = marginals[i];
-        if (apart) {
-            memo::detail::replay_hit(*m.reads, run_handles);
-            memo::tracked_sink_join(engine.sink, m.sink);
-        } else {
-            lay_out(i);
+        if (!stretches.empty() && i % kMarginalStretch == 0) {
+            Stretch& stretch = stretches[i / kMarginalStretch];
+            memo::detail::replay_hit(*stretch.reads, run_handles);
+            memo::tracked_sink_join(engine.sink, stretch.sink);
         }
+        Marginals& m = marginals[i];
         LaidOutPage page;
         page.header = TRY(std::move(m.header_frame));
         page.footer = TRY(std::move(m.footer_frame));
