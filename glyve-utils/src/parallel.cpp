@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,28 @@ bool spin_for(std::chrono::microseconds for_how_long, F&& done) {
     }
 }
 
+// A condition variable that only the process which made it destroys. A
+// forked child's copy may still count the parent's workers as waiting on
+// it, and destroying it waits for them to leave: a child that dropped the
+// pool (or exited with it in a static) hung there for good.
+class ProcessCondition {
+public:
+    ProcessCondition() : owner_(getpid()) { new (storage_) std::condition_variable(); }
+    ~ProcessCondition() {
+        if (getpid() == owner_) get().~condition_variable();
+    }
+    ProcessCondition(const ProcessCondition&) = delete;
+    ProcessCondition& operator=(const ProcessCondition&) = delete;
+
+    std::condition_variable& get() noexcept {
+        return *std::launder(reinterpret_cast<std::condition_variable*>(storage_));
+    }
+
+private:
+    alignas(std::condition_variable) unsigned char storage_[sizeof(std::condition_variable)];
+    const pid_t owner_;
+};
+
 // The workers of one pool. An idle worker spins a while before it sleeps:
 // a compile's parallel steps come a few hundred microseconds to a few
 // milliseconds apart and mostly last a few hundred microseconds, while
@@ -115,7 +138,7 @@ public:
             stop_ = true;
             published_.fetch_add(1, std::memory_order_release);
         }
-        wake_.notify_all();
+        wake_.get().notify_all();
         for (std::thread& t : workers_) {
             // A worker that dropped the last hold of its own pool would go on
             // in a loop over a pool that is gone.
@@ -141,7 +164,7 @@ public:
             published_.fetch_add(1, std::memory_order_release);
             sleepers = sleeping_ > 0;
         }
-        if (sleepers) wake_.notify_all();
+        if (sleepers) wake_.get().notify_all();
     }
 
     // Takes what is left of `job`, then waits for the workers inside it.
@@ -154,7 +177,7 @@ public:
         if (spin_for(kOwnerSpin, [&] { return job.ended(); })) return;
         std::unique_lock lock(mutex_);
         ++owners_waiting_;
-        ended_.wait(lock, [&] { return job.ended(); });
+        ended_.get().wait(lock, [&] { return job.ended(); });
         --owners_waiting_;
     }
 
@@ -190,14 +213,14 @@ private:
                     // The last touch of the job: its owner may return now.
                     job->users.fetch_sub(1, std::memory_order_release);
                 }
-                if (notify) ended_.notify_all();
+                if (notify) ended_.get().notify_all();
                 continue;
             }
             if (spin_ && spin_for(kWorkerSpin, [&] { return published_.load(std::memory_order_acquire) != seen; }))
                 continue;
             std::unique_lock lock(mutex_);
             ++sleeping_;
-            wake_.wait(lock, [&] { return stop_ || published_.load(std::memory_order_relaxed) != seen; });
+            wake_.get().wait(lock, [&] { return stop_ || published_.load(std::memory_order_relaxed) != seen; });
             --sleeping_;
         }
     }
@@ -205,8 +228,8 @@ private:
     const bool spin_;
     const pid_t pid_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable ended_;
+    ProcessCondition wake_;
+    ProcessCondition ended_;
     std::vector<PoolJob*> jobs_;
     std::atomic<uint64_t> published_{0};
     int sleeping_ = 0;

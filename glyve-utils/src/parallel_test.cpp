@@ -169,18 +169,27 @@ TEST(ParallelTest, CallsFromTasksAndFromOtherThreadsAllComplete) {
 }
 
 // A forked child has none of the pool's workers: calls and given tasks run
-// on the child's one thread, and the child exits without waiting for them.
-TEST(ParallelTest, AForkedChildRunsItsTasksItselfAndExits) {
+// on the child's one thread, and the child exits without waiting for them,
+// whether the workers were busy or asleep when it was made.
+class ForkedChild : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ForkedChild, RunsItsTasksItselfAndExits) {
     set_layout_threads_for_testing(4);
     (void)run_in_order(8, [](std::size_t i) { return i; });  // the workers are up
+    // Past the workers' spinning: they wait on the pool's condition.
+    if (GetParam()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
         std::vector<std::size_t> out = run_in_order(8, [](std::size_t i) { return i * 3; });
         int given = 0;
-        PoolTasks tasks;
-        for (int i = 0; i < 4; ++i) tasks.run([&given] { ++given; });
-        tasks.wait();
+        {
+            PoolTasks tasks;
+            for (int i = 0; i < 4; ++i) tasks.run([&given] { ++given; });
+            tasks.wait();
+        }
+        // The last hold of the pool goes at exit, with the parent's workers.
+        set_layout_threads_for_testing(1);
         std::exit(out[7] == 21 && given == 4 ? 0 : 3);
     }
     const std::optional<int> status = testing::wait_for_child(child);
@@ -188,6 +197,11 @@ TEST(ParallelTest, AForkedChildRunsItsTasksItselfAndExits) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     set_layout_threads_for_testing(0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ParallelTest, ForkedChild, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("WorkersAsleep") : std::string("WorkersBusy");
+                         });
 
 } // namespace
 } // namespace glyve
