@@ -149,6 +149,7 @@ public:
 
     // Whether the workers run in this process.
     bool ours() const noexcept { return getpid() == pid_; }
+    bool spins() const noexcept { return spin_; }
 
     // Runs every index of `job`, on this thread and the idle workers.
     void run(PoolJob& job) {
@@ -244,8 +245,14 @@ struct ParallelPool {
 #ifndef VELMO_SANITIZED
     WorkerPool workers;
     explicit ParallelPool(std::size_t n) : threads(n), workers(n) {}
+    // Whether it serves as a fresh pool of `n` threads would: its workers
+    // run in this process and spin as a fresh pool's would.
+    bool serves_as(std::size_t n) const {
+        return threads == n && workers.ours() && workers.spins() == (n <= parallel_usable_processors());
+    }
 #else
     explicit ParallelPool(std::size_t n) : threads(n) {}
+    bool serves_as(std::size_t) const { return false; }
 #endif
 };
 
@@ -292,8 +299,21 @@ std::size_t parallel_usable_processors() {
 std::size_t parallel_threads() { return parallel_pool()->threads; }
 
 void set_layout_threads_for_testing(std::size_t threads) {
-    auto pool = std::make_shared<ParallelPool>(threads == 0 ? parallel_default_threads() : threads);
+    // A size asked for before gets its pool again. Benchmarks switch sizes
+    // round by round, and threads started afresh every round met each timed
+    // call with cold stacks and allocator caches, which the program's one
+    // pool never does: an eight-thread page layout took up to twice as long.
+    static std::vector<std::shared_ptr<ParallelPool>> made;
+    const std::size_t n = threads == 0 ? parallel_default_threads() : threads;
     std::lock_guard lock(parallel_mutex);
+    std::shared_ptr<ParallelPool> pool;
+    for (const std::shared_ptr<ParallelPool>& kept : made)
+        if (kept->serves_as(n)) pool = kept;
+    if (!pool) {
+        pool = std::make_shared<ParallelPool>(n);
+        std::erase_if(made, [n](const std::shared_ptr<ParallelPool>& kept) { return kept->threads == n; });
+        made.push_back(pool);
+    }
     parallel_pool_slot = std::move(pool);
 }
 

@@ -49,7 +49,8 @@ std::size_t parallel_usable_processors();
 // Threads of the pool (at least 1).
 std::size_t parallel_threads();
 
-// Replaces the pool by one of `threads` threads (0: back to the default).
+// Replaces the pool by one of `threads` threads (0: back to the default);
+// a size asked for before in this process gets the same pool again.
 void set_layout_threads_for_testing(std::size_t threads);
 
 class PoolTasks {

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -166,6 +167,29 @@ TEST(ParallelTest, CallsFromTasksAndFromOtherThreadsAllComplete) {
         EXPECT_EQ(sums[c], 20 * round) << "caller " << c;
     }
     set_layout_threads_for_testing(0);
+}
+
+// Benchmarks switch sizes round by round: a size asked for again gets the
+// threads it had, not fresh ones.
+TEST(ParallelTest, ASizeAskedForAgainKeepsItsThreads) {
+    const auto threads_seen = [] {
+        std::vector<std::thread::id> ids = run_in_order(64, [](std::size_t) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return std::this_thread::get_id();
+        });
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    };
+    set_layout_threads_for_testing(4);
+    const std::vector<std::thread::id> first = threads_seen();
+    set_layout_threads_for_testing(1);
+    set_layout_threads_for_testing(4);
+    const std::vector<std::thread::id> again = threads_seen();
+    set_layout_threads_for_testing(0);
+    EXPECT_GT(first.size(), 1u);
+    for (const std::thread::id id : again)
+        EXPECT_TRUE(std::binary_search(first.begin(), first.end(), id)) << "a thread the first pool did not have";
 }
 
 // A forked child has none of the pool's workers: calls and given tasks run
