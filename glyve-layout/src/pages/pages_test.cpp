@@ -288,6 +288,29 @@ TEST(PageDocument, FootersOfALongRunWarnInPageOrder) {
     EXPECT_EQ(compile_fingerprint(source, 8, false), one);
 }
 
+// The warnings and errors of the last pass's layout call itself: the
+// compile loop drops a failed pass's layout warnings.
+struct LayoutMessages {
+    std::vector<std::string> warnings;
+    std::vector<std::string> errors;
+};
+
+LayoutMessages last_layout_messages(const testing::MemoryWorld& world) {
+    LayoutMessages out;
+    (void)detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
+        Sink sink;
+        Engine own{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(sink),
+                   route_extend(route_track(engine.route))};
+        SourceResult<PagedDocumentRef> document = layout_document(own, content, styles);
+        out = {};
+        for (const SourceDiagnostic& w : sink.warnings) out.warnings.push_back(w.message.to_string());
+        if (!document)
+            for (const SourceDiagnostic& e : document.error()) out.errors.push_back(e.message.to_string());
+        return document;
+    });
+    return out;
+}
+
 // A footer failing on pages 12, 13 and 20 of a long run: the error is page
 // 12's and the warnings are those of the footers before it, in page order,
 // on one thread and on eight.
@@ -305,30 +328,15 @@ TEST(PageDocument, AFailingFooterStopsTheRunAtItsPage) {
         SCOPED_TRACE(threads);
         set_layout_threads_for_testing(threads);
         testing::MemoryWorld world(source);
-        std::vector<std::string> warnings;
-        std::vector<std::string> errors;
-        (void)detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
-            Sink sink;
-            Engine own{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(sink),
-                       route_extend(route_track(engine.route))};
-            SourceResult<PagedDocumentRef> document = layout_document(own, content, styles);
-            warnings.clear();
-            errors.clear();
-            for (const SourceDiagnostic& w : sink.warnings) warnings.push_back(w.message.to_string());
-            if (!document)
-                for (const SourceDiagnostic& e : document.error()) errors.push_back(e.message.to_string());
-            return document;
-        });
+        const LayoutMessages messages = last_layout_messages(world);
         set_layout_threads_for_testing(0);
-        EXPECT_EQ(errors, std::vector<std::string>{"fail:12"});
-        EXPECT_EQ(warnings, expected);
+        EXPECT_EQ(messages.errors, std::vector<std::string>{"fail:12"});
+        EXPECT_EQ(messages.warnings, expected);
     }
 }
 
 // A warning word in each of three runs and a failing word after the one in
-// run 2: run 2's error, and the warnings of all three runs in run order
-// (the compile loop drops a failed pass's layout warnings, so the sink of
-// the layout call itself is read).
+// run 2: run 2's error, and the warnings of all three runs in run order.
 TEST(PageDocument, EveryRunsWarningsCountWhenOneFails) {
     const testing::TestLinesScope lines;
     for (const std::size_t threads : {1u, 8u}) {
@@ -336,23 +344,10 @@ TEST(PageDocument, EveryRunsWarningsCountWhenOneFails) {
         set_layout_threads_for_testing(threads);
         testing::MemoryWorld world(
             "A #\"warn:one\"\n#pagebreak()\nB #\"warn:two\" #\"fail:stop\"\n#pagebreak()\nC #\"warn:three\"");
-        std::vector<std::string> warnings;
-        std::vector<std::string> errors;
-        (void)detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
-            Sink sink;
-            Engine own{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(sink),
-                       route_extend(route_track(engine.route))};
-            SourceResult<PagedDocumentRef> document = layout_document(own, content, styles);
-            warnings.clear();
-            errors.clear();
-            for (const SourceDiagnostic& w : sink.warnings) warnings.push_back(w.message.to_string());
-            if (!document)
-                for (const SourceDiagnostic& e : document.error()) errors.push_back(e.message.to_string());
-            return document;
-        });
+        const LayoutMessages messages = last_layout_messages(world);
         set_layout_threads_for_testing(0);
-        EXPECT_EQ(errors, std::vector<std::string>{"fail:stop"});
-        EXPECT_EQ(warnings, (std::vector<std::string>{"warn:one", "warn:two", "warn:three"}));
+        EXPECT_EQ(messages.errors, std::vector<std::string>{"fail:stop"});
+        EXPECT_EQ(messages.warnings, (std::vector<std::string>{"warn:one", "warn:two", "warn:three"}));
     }
 }
 
