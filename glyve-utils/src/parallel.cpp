@@ -125,7 +125,7 @@ private:
 // the lock a worker held): there the pool runs everything on the caller.
 class WorkerPool {
 public:
-    explicit WorkerPool(std::size_t threads) : spin_(threads <= parallel_usable_processors()), pid_(getpid()) {
+    explicit WorkerPool(std::size_t threads) : spin_(spins_with(threads)), pid_(getpid()) {
         for (std::size_t t = 1; t < threads; ++t) workers_.emplace_back([this] { worker(); });
     }
     ~WorkerPool() {
@@ -147,6 +147,8 @@ public:
         }
     }
 
+    // Whether the workers of a pool of `threads` spin when idle, here and now.
+    static bool spins_with(std::size_t threads) { return threads <= parallel_usable_processors(); }
     // Whether the workers run in this process.
     bool ours() const noexcept { return getpid() == pid_; }
     bool spins() const noexcept { return spin_; }
@@ -248,7 +250,7 @@ struct ParallelPool {
     // Whether it serves as a fresh pool of `n` threads would: its workers
     // run in this process and spin as a fresh pool's would.
     bool serves_as(std::size_t n) const {
-        return threads == n && workers.ours() && workers.spins() == (n <= parallel_usable_processors());
+        return threads == n && workers.ours() && workers.spins() == WorkerPool::spins_with(n);
     }
 #else
     explicit ParallelPool(std::size_t n) : threads(n) {}
