@@ -24,13 +24,30 @@ uint64_t bits(double v) noexcept { return std::bit_cast<uint64_t>(v); }
 
 } // namespace
 
-// What a child is, as far as composition can tell.
+// What a child is, as far as composition can tell. Without initialisers, so
+// that a list of them is allocated untouched: `stamp_of` zeroes each.
 struct ChildStamp {
-    uint8_t kind = 0;
-    uint8_t byte = 0;
-    uint8_t flags = 0;
-    std::array<uint64_t, 8> w{};
+    uint8_t kind;
+    uint8_t byte;
+    uint8_t flags;
+    std::array<uint64_t, 8> w;
     bool operator==(const ChildStamp&) const noexcept = default;
+};
+
+// The stamps of a flow's children. A long flow has ten thousand and more,
+// and a zeroed vector of them faulted in every page on the calling thread
+// before the tasks wrote them again (most of the stamping's time): each
+// task now touches its own stretch first.
+class StampList {
+public:
+    explicit StampList(std::size_t n = 0) : items_(std::make_unique_for_overwrite<ChildStamp[]>(n)), size_(n) {}
+    std::size_t size() const noexcept { return size_; }
+    ChildStamp& operator[](std::size_t i) noexcept { return items_[i]; }
+    const ChildStamp& operator[](std::size_t i) const noexcept { return items_[i]; }
+
+private:
+    std::unique_ptr<ChildStamp[]> items_;
+    std::size_t size_;
 };
 
 struct RegionRecord {
@@ -52,7 +69,7 @@ struct RegionRecord {
 };
 
 struct RegionLog {
-    std::vector<ChildStamp> stamps;
+    StampList stamps;
     // The item lists of the lines, whose addresses are their stamps.
     std::vector<IntrusivePtr<FrameItems>> held;
     std::vector<RegionRecord> regions;
@@ -104,7 +121,7 @@ void put_hash(ChildStamp& s, Hash128 v) {
 }
 
 ChildStamp stamp_of(const FlowChild& child, std::vector<IntrusivePtr<FrameItems>>& held) {
-    ChildStamp s;
+    ChildStamp s{};
     s.kind = static_cast<uint8_t>(child.kind);
     s.byte = child.byte;
     switch (child.kind) {
@@ -216,7 +233,7 @@ RegionReuse::RegionReuse(Hash128 key, std::span<const FlowChild> children)
     // A long document's flow has thousands of children, each read for its
     // stamp before the first region: a stretch of them a task.
     constexpr std::size_t kStretch = 2048;
-    log_->stamps.resize(children.size());
+    log_->stamps = StampList(children.size());
     std::vector<std::vector<IntrusivePtr<FrameItems>>> held =
         run_in_stretches(children.size(), kStretch, [&](std::size_t first, std::size_t end) {
             std::vector<IntrusivePtr<FrameItems>> lines;
@@ -293,8 +310,8 @@ SourceResult<Frame> RegionReuse::compose(Engine& engine, FlowWork& work, const F
     for (const std::shared_ptr<const RegionLog>& last : last_) {
         if (!clean || !last || index >= last->regions.size()) continue;
         const RegionRecord& was = last->regions[index];
-        const std::vector<ChildStamp>& now = log_->stamps;
-        const std::vector<ChildStamp>& then = last->stamps;
+        const StampList& now = log_->stamps;
+        const StampList& then = last->stamps;
         bool same = was.reusable && was.locator == locator_id && was.regions == regions_id &&
                     was.tags_start.size() == tags_start.size() && same_skips(work.skips, *was.skips_start);
         for (std::size_t k = 0; same && k < tags_start.size(); ++k) same = now[tags_start[k]] == then[was.tags_start[k]];

@@ -208,9 +208,11 @@ Hash128 introspect_events_digest(const IntrospectEvents& walked) {
 
 PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
     // The frames are walked page by page, side by side when there is
-    // enough to walk (a couple of thousand items pay for the pool's hand-out);
-    // the indexer takes what they met in page order, so the result is the
-    // serial walk's either way.
+    // enough to walk (a couple of thousand items, or a few dozen pages, pay
+    // for the pool's hand-out); the indexer takes what they met in page
+    // order, so the result is the serial walk's either way. A page's top
+    // level alone says little: a converted document's pages hold a handful
+    // of groups each, with thousands of items inside.
     auto walk = [&](std::size_t i) {
         WalkedPage page;
         introspect_frame_events(pages[i].frame, Transform::identity(), page.events);
@@ -218,10 +220,11 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
         return page;
     };
     constexpr std::size_t kItemsApart = 2048;
+    constexpr std::size_t kPagesApart = 24;
     std::size_t items = 0;
     for (const Page& page : pages) items += frame_items(page.frame).size();
     std::vector<WalkedPage> walked;
-    if (items >= kItemsApart) {
+    if (items >= kItemsApart || pages.size() >= kPagesApart) {
         walked = run_in_order(pages.size(), walk);
     } else {
         walked.reserve(pages.size());
