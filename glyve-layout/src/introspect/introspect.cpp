@@ -18,6 +18,17 @@ void introspect_start(IntrospectionIndexer& indexer, Content element, std::size_
     indexer.current.push_back(IntrospectEntry::start(std::move(element), page, point));
 }
 
+namespace {
+
+// `introspect_start` with the location and label read beforehand.
+void introspect_start_at(IntrospectionIndexer& indexer, Content&& element, Location location, uint64_t label,
+                         std::size_t page, Point point) {
+    if (location_set_insert(indexer.seen, location)) return;
+    indexer.current.push_back(IntrospectEntry::start_at(std::move(element), location, label, page, point));
+}
+
+} // namespace
+
 void introspect_end(IntrospectionIndexer& indexer, Location location, Hash128 key) {
     indexer.keys[key].push_back(location);
     indexer.current.push_back(IntrospectEntry::ending(location));
@@ -52,31 +63,41 @@ void introspect_frame_events(const Frame& frame, const Transform& ts, Introspect
                     introspect_frame_events(group->frame, inner, out);
                     return;
                 }
-                out.events.push_back(IntrospectEvent{Kind::InsertionBegin, nullptr, Point{}, Location{}});
+                out.events.push_back(IntrospectEvent{Kind::InsertionBegin, nullptr, Point{}, Location{}, {}, 0});
                 introspect_frame_events(group->frame, inner, out);
-                out.events.push_back(IntrospectEvent{Kind::InsertionEnd, nullptr, Point{}, group->parent->location});
+                out.events.push_back(
+                    IntrospectEvent{Kind::InsertionEnd, nullptr, Point{}, group->parent->location, {}, 0});
             });
         } else if (const Tag* tag = std::get_if<Tag>(&item.second)) {
             if (tag->kind == Tag::Kind::Start) {
                 ++out.starts;
-                if (tag->introspectable) out.events.push_back(IntrospectEvent{Kind::Start, tag, ts.apply(p), Location{}});
+                if (tag->introspectable) {
+                    const BlockHeader& header = tag->element->header();
+                    GLV_ASSERT(header.location_present != 0, "a start tag's element carries a location");
+                    out.events.push_back(
+                        IntrospectEvent{Kind::Start, tag, ts.apply(p), header.location, {}, header.label});
+                    out.started.push_back(*tag->element);
+                }
             } else {
                 ++out.ends;
-                out.events.push_back(IntrospectEvent{Kind::End, tag, Point{}, Location{}});
+                out.events.push_back(IntrospectEvent{Kind::End, tag, Point{}, tag->location, tag->key, 0});
             }
         } else if (const LinkItem* link = std::get_if<LinkItem>(&item.second)) {
             if (const Location* target = std::get_if<Location>(&link->destination))
-                out.events.push_back(IntrospectEvent{Kind::Link, nullptr, Point{}, *target});
+                out.events.push_back(IntrospectEvent{Kind::Link, nullptr, Point{}, *target, {}, 0});
         }
     }
 }
 
-void introspect_replay(IntrospectionIndexer& indexer, const IntrospectEvents& events, std::size_t page) {
+void introspect_replay(IntrospectionIndexer& indexer, IntrospectEvents& events, std::size_t page) {
     using Kind = IntrospectEvent::Kind;
+    std::size_t started = 0;
     for (const IntrospectEvent& e : events.events) {
         switch (e.kind) {
-        case Kind::Start: introspect_start(indexer, *e.tag->element, page, e.point); break;
-        case Kind::End: introspect_end(indexer, e.tag->location, e.tag->key); break;
+        case Kind::Start:
+            introspect_start_at(indexer, std::move(events.started[started++]), e.location, e.label, page, e.point);
+            break;
+        case Kind::End: introspect_end(indexer, e.location, e.key); break;
         case Kind::InsertionBegin: introspect_insertion_begin(indexer); break;
         case Kind::InsertionEnd: introspect_insertion_end(indexer, e.location); break;
         case Kind::Link: introspect_link_target(indexer, e.location); break;
@@ -100,10 +121,9 @@ void introspect_register_entry(IntrospectionIndexer& indexer, std::vector<PagedE
         return;
     }
     const std::size_t i = elements.size();
-    const BlockHeader& header = entry.element.header();
-    const Location location = header.location;
+    const Location location = entry.location;
     indexer.locations.insert_or_assign(location, IndexRange{i, i + 1});
-    if (const std::optional<Label> label = header.label_opt()) indexer.labels[*label].push_back(i);
+    if (entry.label != 0) indexer.labels[Label{PicoStr(entry.label)}].push_back(i);
     elements.push_back(PagedElement{std::move(entry.element), PagedPosition{entry.page, entry.point}});
 
     const auto attached = indexer.insertions.find(location);

@@ -24,7 +24,9 @@
 namespace glyve {
 
 // A start entry (the element, its page and point) or an end entry (the
-// location that ends; its element is the empty content).
+// location that ends; its element is the empty content). A start keeps its
+// element's location and raw label beside it: registration reads them for
+// thousands of elements, whose headers lie all over the heap.
 struct IntrospectEntry {
     enum class Kind : uint8_t { Start, End };
     Kind kind = Kind::Start;
@@ -32,12 +34,21 @@ struct IntrospectEntry {
     std::size_t page = 1;
     Point point;
     Location end;
+    Location location;
+    uint64_t label = 0;
 
     static IntrospectEntry start(Content element, std::size_t page, Point point) {
-        return IntrospectEntry{Kind::Start, std::move(element), page, point, Location{}};
+        const BlockHeader& header = element.header();
+        const Location location = header.location;
+        const uint64_t label = header.label;
+        return start_at(std::move(element), location, label, page, point);
+    }
+    static IntrospectEntry start_at(Content element, Location location, uint64_t label, std::size_t page,
+                                    Point point) {
+        return IntrospectEntry{Kind::Start, std::move(element), page, point, Location{}, location, label};
     }
     static IntrospectEntry ending(Location location) {
-        return IntrospectEntry{Kind::End, content_empty_static(), 0, Point{}, location};
+        return IntrospectEntry{Kind::End, content_empty_static(), 0, Point{}, location, Location{}, 0};
     }
 };
 using IntrospectEntryList = std::vector<IntrospectEntry>;
@@ -80,21 +91,32 @@ void introspect_frame_insertions(IntrospectionIndexer& indexer, const Frame& fra
 // The same walk in two halves, so that the pages of a document are walked
 // side by side and only the indexer's part runs in page order: the walk
 // records what it met (the tags point into the frame, which must outlive
-// the record), and the replay feeds that into the indexer.
+// the record), and the replay feeds that into the indexer. The walk also
+// copies out what the replay needs of each tag (the start's element, with
+// its location and label; the end's location and key): read on the calling
+// thread, those were a chain of cache misses a tag into memory the walking
+// threads had just touched.
 struct IntrospectEvent {
     enum class Kind : uint8_t { Start, End, InsertionBegin, InsertionEnd, Link };
     Kind kind = Kind::Start;
     const Tag* tag = nullptr;  // Start, End
     Point point;               // Start: where it lands on the page
-    Location location;         // InsertionEnd: the parent; Link: the target
+    // Start: the element's; End: the tag's; InsertionEnd: the parent;
+    // Link: the target.
+    Location location;
+    Hash128 key;               // End: the tag's key
+    uint64_t label = 0;        // Start: the element's raw label
 };
 struct IntrospectEvents {
     std::vector<IntrospectEvent> events;
+    // The elements of the start events, in order; the replay takes them.
+    std::vector<Content> started;
     std::size_t starts = 0;
     std::size_t ends = 0;
 };
 void introspect_frame_events(const Frame& frame, const Transform& ts, IntrospectEvents& out);
-void introspect_replay(IntrospectionIndexer& indexer, const IntrospectEvents& events, std::size_t page);
+// Takes the started elements out of `events`.
+void introspect_replay(IntrospectionIndexer& indexer, IntrospectEvents& events, std::size_t page);
 
 // Registers one entry into `elements`, and after a start the lists attached
 // to its location, recursively.

@@ -189,9 +189,9 @@ Hash128 introspect_events_digest(const IntrospectEvents& walked) {
             h.write_f64(e.point.y.to_raw());
             break;
         case Kind::End:
-            h.write_u64(e.tag->location.lo);
-            h.write_u64(e.tag->location.hi);
-            h.write_hash128(e.tag->key);
+            h.write_u64(e.location.lo);
+            h.write_u64(e.location.hi);
+            h.write_hash128(e.key);
             break;
         case Kind::InsertionBegin: break;
         case Kind::InsertionEnd:
