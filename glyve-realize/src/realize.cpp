@@ -54,6 +54,32 @@ const C* capability(const Content& c) {
     return static_cast<const C*>(c.elem().capability(capability_id<C>()));
 }
 
+const LinkRecipes& link_recipes(Realizer& r, const StyleChain& link) {
+    for (const LinkRecipes& kept : r.link_recipes)
+        if (kept.entries == link.entries && kept.len == link.len) return kept;
+    LinkRecipes made{link.entries, link.len, {}};
+    for (std::size_t i = 0; i < link.len; ++i) {
+        const Style& style = link.entries[i].style;
+        if (style.kind() != StyleKind::Recipe) continue;
+        RecipeRef ref;
+        ref.entry = static_cast<uint32_t>(i);
+        if (const std::optional<Selector>& selector = style.recipe().selector) {
+            ref.match = selector->kind() == SelectorKind::Elem ? RecipeRef::Match::Elem : RecipeRef::Match::Other;
+            if (ref.match == RecipeRef::Match::Elem) ref.elem = &selector->element();
+        }
+        made.recipes.push_back(ref);
+    }
+    if (r.link_recipes.size() < kLinkRecipesKept) {
+        r.link_recipes.push_back(std::move(made));
+        return r.link_recipes.back();
+    }
+    LinkRecipes& slot = r.link_recipes[r.link_recipes_next];
+    r.link_recipes_next = (r.link_recipes_next + 1) % kLinkRecipesKept;
+    slot = std::move(made);
+    return slot;
+}
+
+// Scanned, not indexed: it runs while the walk holds an indexed list.
 std::size_t count_recipes(StyleChain chain) {
     std::size_t n = 0;
     for (const StyleChain* link = &chain; link; link = link->outer) {
@@ -127,23 +153,40 @@ SourceResult<bool> apply_show_rules(Realizer& r, const Content& input, StyleChai
     std::optional<std::size_t> n;
     std::size_t c = 0;
     bool done = false;
+    // Whether the walk ends at this recipe, the `passed`-th met.
+    const auto consider = [&](const Recipe& recipe, std::size_t passed) {
+        if (!recipe.selector || !selector_matches(*recipe.selector, target, &styles)) return false;
+        if (recipe.transformation.kind() == TransformationKind::Styles) {
+            if (!prepared) show_sets.push_back(&recipe.transformation.styles());
+            return false;
+        }
+        if (!std::holds_alternative<std::monostate>(step)) return false;
+        if (!n) n = count_recipes(styles);
+        const uint64_t index = *n - passed;
+        if (input.header().lifecycle.contains(index)) return false;
+        step = UserStep{&recipe, index};
+        return prepared;
+    };
+    const Element* const kind_of_target = target.elem_ptr();
     for (const StyleChain* link = &styles; link && !done; link = link->outer) {
+        if (link->len >= kIndexedLink) {
+            const std::vector<RecipeRef>& recipes = link_recipes(r, *link).recipes;
+            for (std::size_t k = recipes.size(); k-- > 0;) {
+                const RecipeRef ref = recipes[k];
+                const std::size_t passed = c++;
+                if (ref.match == RecipeRef::Match::Never) continue;
+                if (ref.match == RecipeRef::Match::Elem && ref.elem != kind_of_target) continue;
+                if (consider(link->entries[ref.entry].style.recipe(), passed)) {
+                    done = true;
+                    break;
+                }
+            }
+            continue;
+        }
         for (std::size_t i = link->len; i-- > 0;) {
             const Style& style = link->entries[i].style;
             if (style.kind() != StyleKind::Recipe) continue;
-            const std::size_t passed = c++;
-            const Recipe& recipe = style.recipe();
-            if (!recipe.selector || !selector_matches(*recipe.selector, target, &styles)) continue;
-            if (recipe.transformation.kind() == TransformationKind::Styles) {
-                if (!prepared) show_sets.push_back(&recipe.transformation.styles());
-                continue;
-            }
-            if (!std::holds_alternative<std::monostate>(step)) continue;
-            if (!n) n = count_recipes(styles);
-            const uint64_t index = *n - passed;
-            if (input.header().lifecycle.contains(index)) continue;
-            step = UserStep{&recipe, index};
-            if (prepared) {
+            if (consider(style.recipe(), c++)) {
                 done = true;
                 break;
             }

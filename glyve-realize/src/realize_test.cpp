@@ -158,11 +158,19 @@ TEST(Realize, ShowRules) {
          {"tag start heading", "tag start par", "par([Y])", "tag end", "tag end"}},
         {"an outer rule still applies to a guarded output",
          "#show heading: it => [Z]\n#show heading: it => it\n= A", {"tag start par", "par(tag + [Z] + tag)", "tag end"}},
+        {"the later rule applies first", "#show heading: it => [A#it]\n#show heading: it => [B#it]\n= C",
+         {"tag start heading", "tag start par", "par([B] + [A])", "tag end", "block([C])", "tag end"}},
     };
+    // The same rules after sixteen set rules, in one list long enough to be
+    // walked through its recipes, the way a converted document's preamble is.
+    std::string preamble;
+    for (int i = 0; i < 16; ++i) preamble += "#set text(size: " + std::to_string(10 + i) + "pt)\n";
     for (const Case& c : cases) {
-        const Outcome out = realize_main(c.main);
-        EXPECT_TRUE(out.errors.empty()) << c.name << ": " << (out.errors.empty() ? "" : out.errors[0]);
-        EXPECT_EQ(out.lines, c.lines) << c.name;
+        for (const std::string& main : {std::string(c.main), preamble + c.main}) {
+            const Outcome out = realize_main(main);
+            EXPECT_TRUE(out.errors.empty()) << c.name << ": " << (out.errors.empty() ? "" : out.errors[0]);
+            EXPECT_EQ(out.lines, c.lines) << c.name << (main == c.main ? "" : ", after the set rules");
+        }
     }
 }
 

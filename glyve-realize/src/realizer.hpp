@@ -34,6 +34,27 @@ struct OpenGroup {
     bool split = false;
 };
 
+// The recipes of one long style list, in its order, with what their
+// selectors need of an element: every element realized under the list
+// meets each of them, and most lists are properties with a few recipes
+// among them, each naming one element.
+struct RecipeRef {
+    enum class Match : uint8_t { Never, Elem, Other };
+    const Element* elem = nullptr; // Elem: the element the selector names
+    uint32_t entry = 0;            // the recipe's index in the list
+    Match match = Match::Never;
+};
+struct LinkRecipes {
+    const StyleEntry* entries = nullptr;
+    std::size_t len = 0;
+    std::vector<RecipeRef> recipes;
+};
+// Lists from this long on are looked at through their recipes.
+inline constexpr std::size_t kIndexedLink = 16;
+// The long lists of a realization's chains are few: the document's own and
+// those of the show rules it nests in.
+inline constexpr std::size_t kLinkRecipesKept = 8;
+
 // Three levels suffice: a group opens only inside one of lower priority.
 inline constexpr std::size_t kMaxOpenGroups = 3;
 inline constexpr std::size_t kMaxCloses = 512;
@@ -53,6 +74,10 @@ struct Realizer {
     // Content realization has just made and stored, held by nothing else:
     // its preparation takes it over rather than copying it.
     const Content* fresh = nullptr;
+    // The recipes of the long lists met lately; their entries outlive the
+    // realization.
+    std::vector<LinkRecipes> link_recipes;
+    std::size_t link_recipes_next = 0;
 };
 
 // Content realization makes, kept alive by the arenas.
