@@ -647,6 +647,14 @@ void CacheBase::each_entry(const Bucket& bucket, F&& fn) {
     }
 }
 
+uint64_t CacheBase::oldest_use_in(const Bucket& bucket) {
+    uint64_t oldest = UINT64_MAX;
+    each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
+        oldest = std::min(oldest, e->last_epoch.load(std::memory_order_relaxed));
+    });
+    return oldest;
+}
+
 template <class P>
 std::size_t CacheBase::prune(Bucket& bucket, P&& drop, EntryList& dropped) {
     std::size_t freed = 0;
@@ -868,11 +876,13 @@ void CacheBase::insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, bool only_
     // one is freed once the lock is given up.
     auto fresh = std::make_unique<Bucket>();
     (entry->recording.reads().empty() ? fresh->unread : fresh->loose).push_back(entry);
+    const uint64_t used = entry->last_epoch.load(std::memory_order_relaxed);
     {
         Shard& shard = shard_of(key);
         std::unique_lock lock(shard.mutex);
         auto [placed, inserted] = shard.map.insert(key, fresh);
         if (inserted) {
+            placed->oldest_use = used;
             lock.unlock();
             g_weight.fetch_add(weight, std::memory_order_relaxed);
             enforce_budget();
@@ -892,6 +902,7 @@ void CacheBase::insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, bool only_
         EntryList& to = list_for(bucket, *entry);
         dropped += push_capped(to, std::move(entry));
         placed->relink();
+        placed->oldest_use = std::min(placed->oldest_use, used);
     }
     g_weight.fetch_add(weight, std::memory_order_relaxed);
     g_weight.fetch_sub(dropped, std::memory_order_relaxed);
@@ -952,7 +963,7 @@ std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age, EntryList& 
     const std::size_t before = dropped.size();
     for (Shard& shard : shards_) {
         std::unique_lock lock(shard.mutex);
-        shard.map.each_pruned([&](Bucket& bucket) {
+        shard.map.each_due(epoch, max_age, [&](Bucket& bucket) {
             freed += prune(
                 bucket,
                 [&](const EntryBase& e) { return epoch - e.last_epoch.load(std::memory_order_relaxed) > max_age; },

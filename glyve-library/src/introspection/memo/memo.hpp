@@ -415,6 +415,8 @@ private:
     };
     template <class F>
     static void each_entry(const Bucket& bucket, F&& fn);
+    // The least last use among the bucket's entries.
+    static uint64_t oldest_use_in(const Bucket& bucket);
     // Drops the entries of `bucket` for which `drop` holds, and the lists
     // left empty; their weight. The entries go to `dropped`.
     template <class P>
@@ -441,6 +443,11 @@ private:
             // The bucket's one entry when it holds only that, unread or
             // loose without a probe (`lone`); the low bit set when unread.
             uintptr_t lone_bits = 0;
+            // No entry of the bucket was last used before this epoch: the
+            // compile's end passes the bucket over, without a read of its
+            // entries, until one of them may have grown too old. A bound,
+            // not the epoch itself, since hits stamp the entries alone.
+            uint64_t oldest_use = 0;
 
             EntryBase* lone() const noexcept { return reinterpret_cast<EntryBase*>(lone_bits & ~uintptr_t{1}); }
             bool lone_unread() const noexcept { return (lone_bits & 1) != 0; }
@@ -462,15 +469,20 @@ private:
                 if (s.bucket) fn(s.key, *s.bucket);
             }
         }
-        // Calls `fn` on every bucket and drops those it leaves empty.
+        // Calls `fn` on every bucket whose oldest use may lie more than
+        // `max_age` epochs before `epoch`, and drops those it leaves empty.
+        // A large cache holds tens of thousands of entries, each in memory
+        // of its own: reading every one at every compile's end took the
+        // compile longer than most of its passes.
         template <class F>
-        void each_pruned(F&& fn) {
+        void each_due(uint64_t epoch, uint64_t max_age, F&& fn) {
             std::vector<Hash128> emptied;
             for (Slot& s : slots_) {
-                if (!s.bucket) continue;
+                if (!s.bucket || epoch - s.oldest_use <= max_age) continue;
                 fn(*s.bucket);
                 s.relink();
                 if (s.bucket->empty()) emptied.push_back(s.key);
+                else s.oldest_use = oldest_use_in(*s.bucket);
             }
             for (Hash128 key : emptied) erase(key);
         }

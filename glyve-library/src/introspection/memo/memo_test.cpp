@@ -398,6 +398,24 @@ TEST_F(Memo, EvictionByAgeAndBudget) {
     EXPECT_EQ(total.misses, misses);
 }
 
+// An entry used again counts its age from that use, also once the compile's
+// end has passed over its key for a while and then looked again (its count
+// of entries is read without a lookup, which would count as a use).
+TEST_F(Memo, AnEntryUsedAgainAgesFromThatUse) {
+    g_len_runs = 0;
+    const FileId a = world.set_file("/aged.txt", "abc");
+    file_len(handles(), a);
+    for (int i = 0; i < 3; ++i) memo::end_compile();
+    file_len(handles(), a); // a hit three compiles after it was made
+    EXPECT_EQ(g_len_runs, 1);
+    for (int i = 0; i < 5; ++i) memo::end_compile();
+    EXPECT_EQ(memo::stats().entries, 1u); // five after that use
+    memo::end_compile();
+    EXPECT_EQ(memo::stats().entries, 0u); // six after it
+    file_len(handles(), a);
+    EXPECT_EQ(g_len_runs, 2);
+}
+
 // A key whose other entries went, by budget or by age, still finds the one
 // left, and only while its reads hold.
 TEST_F(Memo, AKeyLeftWithOneEntryFindsIt) {
