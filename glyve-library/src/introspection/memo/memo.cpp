@@ -881,6 +881,7 @@ void CacheBase::insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, bool only_
         Shard& shard = shard_of(key);
         std::unique_lock lock(shard.mutex);
         auto [placed, inserted] = shard.map.insert(key, fresh);
+        shard.oldest_use = std::min(shard.oldest_use, used);
         if (inserted) {
             placed->oldest_use = used;
             lock.unlock();
@@ -963,7 +964,8 @@ std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age, EntryList& 
     const std::size_t before = dropped.size();
     for (Shard& shard : shards_) {
         std::unique_lock lock(shard.mutex);
-        shard.map.each_due(epoch, max_age, [&](Bucket& bucket) {
+        if (shard.oldest_use == UINT64_MAX || epoch - shard.oldest_use <= max_age) continue;
+        shard.oldest_use = shard.map.each_due(epoch, max_age, [&](Bucket& bucket) {
             freed += prune(
                 bucket,
                 [&](const EntryBase& e) { return epoch - e.last_epoch.load(std::memory_order_relaxed) > max_age; },
@@ -1026,6 +1028,7 @@ std::size_t CacheBase::clear() {
             each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) { freed += e->weight; });
         });
         shard.map.clear();
+        shard.oldest_use = UINT64_MAX;
     }
     note_removal();
     return freed;

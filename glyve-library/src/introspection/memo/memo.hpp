@@ -474,17 +474,26 @@ private:
         // A large cache holds tens of thousands of entries, each in memory
         // of its own: reading every one at every compile's end took the
         // compile longer than most of its passes.
+        // The least oldest use of the buckets left, or none.
         template <class F>
-        void each_due(uint64_t epoch, uint64_t max_age, F&& fn) {
+        uint64_t each_due(uint64_t epoch, uint64_t max_age, F&& fn) {
             std::vector<Hash128> emptied;
+            uint64_t oldest = UINT64_MAX;
             for (Slot& s : slots_) {
-                if (!s.bucket || epoch - s.oldest_use <= max_age) continue;
-                fn(*s.bucket);
-                s.relink();
-                if (s.bucket->empty()) emptied.push_back(s.key);
-                else s.oldest_use = oldest_use_in(*s.bucket);
+                if (!s.bucket) continue;
+                if (epoch - s.oldest_use > max_age) {
+                    fn(*s.bucket);
+                    s.relink();
+                    if (s.bucket->empty()) {
+                        emptied.push_back(s.key);
+                        continue;
+                    }
+                    s.oldest_use = oldest_use_in(*s.bucket);
+                }
+                oldest = std::min(oldest, s.oldest_use);
             }
             for (Hash128 key : emptied) erase(key);
+            return oldest;
         }
 
     private:
@@ -502,6 +511,10 @@ private:
         mutable std::shared_mutex mutex;
         // All of it under `mutex`; the entries' recordings are fixed once kept.
         BucketMap map;
+        // The least of its buckets' oldest uses (none when it has none): a
+        // shard whose keys are all younger than the age limit is passed
+        // over at a compile's end without a look at its slots.
+        uint64_t oldest_use = UINT64_MAX;
     };
     static constexpr std::size_t kShards = 16;
     // The top bits of the key's high half: the maps hash the low half.
