@@ -158,9 +158,9 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
     if (resolved) {
         resolved->tree.annotations = annotation_ids(ctx);
         doc.set_struct_tree(std::move(resolved->tree));
-        // Nothing reads the walk's groups any more: they are freed while the
-        // pool still encodes, not after the file is done.
-        { const tags::TagBuilder done = std::move(ctx.tags); }
+        // Nothing reads the walk's groups any more: they are freed on the
+        // memo's freeing thread, not on this one while the pool encodes.
+        memo::free_value_later(std::move(ctx.tags));
     }
 
     // 14. The writer's finish.

@@ -114,6 +114,17 @@ SourceResult<Fragment> flow_into_regions(Engine& engine, std::span<const Pair> c
                                          FlowKind kind, Abs* width_free_from) {
     const FlowConfig config = flow_config(kind, shared, regions, columns, gutter);
     FlowArena arena;
+    // A page flow's store holds a line for every line of the document, each
+    // sharing its frame with the memo's copy: letting go of them is a walk
+    // the caller need not wait for. Declared before every other local, so
+    // that nothing borrowing from the store outlives the hand-over.
+    struct FreedApart {
+        FlowArena& arena;
+        bool apart;
+        ~FreedApart() {
+            if (apart) memo::free_value_later(std::move(arena));
+        }
+    } freed_apart{arena, kind == FlowKind::Page};
     SplitLocator collect_locator(locator.child(flow_unit_key()));
     Abs line_free_from = Abs::from_raw(-1.0);
     const FlowCollectInput input{children, Size{config.columns.width, regions.full}, regions.expand.x, kind,
