@@ -5,6 +5,7 @@
 #include <bit>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "glyve-layout/src/flow/layout.hpp"
 #include "glyve-library/src/introspection/context.hpp"
@@ -50,12 +51,28 @@ private:
     std::size_t size_;
 };
 
+// A block broken over the region's edge, as the next region goes on with
+// it: the child (as an offset from the region's start, so that a later
+// composition finds it where it stands then) and what the block has
+// committed so far.
+struct SpillState {
+    std::ptrdiff_t child = 0;
+    std::vector<uint64_t> committed;
+    uint64_t first = 0;
+    uint64_t full = 0;
+    std::size_t min_backlog = 0;
+    bool operator==(const SpillState&) const noexcept = default;
+};
+
 struct RegionRecord {
     std::size_t start = 0;
     std::size_t end = 0;
     std::size_t reach = 0;
-    // Clean at both ends, so that a later composition can take it.
+    // Clean at both ends but for a broken block, so that a later
+    // composition can take it.
     bool reusable = false;
+    std::optional<SpillState> spill_start;
+    std::optional<SpillState> spill_end;
     Hash128 regions;
     Hash128 locator;
     // The pending tags at the start (child indices) and at the end (offsets
@@ -202,10 +219,37 @@ ChildStamp stamp_of(const FlowChild& child, std::vector<IntrusivePtr<FrameItems>
     return s;
 }
 
-// Nothing carried over from the region before but the cursor, the skips
-// and pending tags.
+// Nothing carried over from the region before but the cursor, the skips,
+// pending tags and a broken block.
 bool work_clean(const FlowWork& work) {
-    return !work.spill && work.floats.empty() && work.footnotes.empty() && !work.footnote_spill;
+    return work.floats.empty() && work.footnotes.empty() && !work.footnote_spill;
+}
+
+// The work's broken block as the log keeps it, with the child's offset from
+// `start`; none when there is none. False when the child is not among the
+// work's children (then the region is not kept for later).
+bool spill_state_of(const FlowWork& work, std::size_t start, std::optional<SpillState>& out) {
+    out.reset();
+    if (!work.spill) return true;
+    const BlockSpill& spill = *work.spill;
+    std::optional<std::size_t> at;
+    for (std::size_t j = std::min(work.cursor, work.children.size()); j > 0;) {
+        --j;
+        const FlowChild& c = work.children[j];
+        if (c.kind == FlowChild::Kind::Breakable && c.breakable == spill.child) {
+            at = j;
+            break;
+        }
+    }
+    if (!at) return false;
+    SpillState state;
+    state.child = static_cast<std::ptrdiff_t>(*at) - static_cast<std::ptrdiff_t>(start);
+    for (const Abs& h : spill.committed) state.committed.push_back(bits(h.to_raw()));
+    state.first = bits(spill.first.to_raw());
+    state.full = bits(spill.full.to_raw());
+    state.min_backlog = spill.min_backlog;
+    out = std::move(state);
+    return true;
 }
 
 // The index of the tag child `tag` in [from, before), searched from the
@@ -283,7 +327,8 @@ SourceResult<Frame> RegionReuse::compose(Engine& engine, FlowWork& work, const F
 
     const Hash128 regions_id = regions_identity(regions);
     const std::size_t start = work.cursor;
-    bool clean = work_clean(work);
+    std::optional<SpillState> spill_start;
+    bool clean = work_clean(work) && spill_state_of(work, start, spill_start);
     std::vector<std::size_t> tags_start;
     if (clean) {
         const std::size_t from = index > 0 ? log_->regions.back().start : 0;
@@ -313,7 +358,20 @@ SourceResult<Frame> RegionReuse::compose(Engine& engine, FlowWork& work, const F
         const StampList& now = log_->stamps;
         const StampList& then = last->stamps;
         bool same = was.reusable && was.locator == locator_id && was.regions == regions_id &&
-                    was.tags_start.size() == tags_start.size() && same_skips(work.skips, *was.skips_start);
+                    was.tags_start.size() == tags_start.size() && same_skips(work.skips, *was.skips_start) &&
+                    was.spill_start == spill_start;
+        // The broken block goes on in this region: it must be the same block,
+        // laid out as it was, which holds when the region before was taken
+        // from the same composition (its reads, validated, include the
+        // block's layout; a block laid out again may have come out otherwise).
+        if (same && spill_start) same = taken_from_ == last.get();
+        if (same && spill_start) {
+            const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(was.start) + spill_start->child;
+            const std::ptrdiff_t j = static_cast<std::ptrdiff_t>(start) + spill_start->child;
+            same = i >= 0 && j >= 0 && static_cast<std::size_t>(i) < then.size() &&
+                   static_cast<std::size_t>(j) < now.size() &&
+                   now[static_cast<std::size_t>(j)] == then[static_cast<std::size_t>(i)];
+        }
         for (std::size_t k = 0; same && k < tags_start.size(); ++k) same = now[tags_start[k]] == then[was.tags_start[k]];
         for (std::size_t k = 0; same && was.start + k <= was.reach; ++k) {
             const std::size_t i = was.start + k;
@@ -330,6 +388,19 @@ SourceResult<Frame> RegionReuse::compose(Engine& engine, FlowWork& work, const F
                                   : work.tags[static_cast<std::size_t>(-(t + 1))]);
         work.tags = std::move(tags);
         work.cursor = start + (was.end - was.start);
+        work.spill.reset();
+        if (was.spill_end) {
+            const SpillState& end = *was.spill_end;
+            const FlowChild& broken =
+                work.children[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(start) + end.child)];
+            BlockSpill spill;
+            for (uint64_t h : end.committed) spill.committed.push_back(Abs::from_raw(std::bit_cast<double>(h)));
+            spill.child = broken.breakable;
+            spill.first = Abs::from_raw(std::bit_cast<double>(end.first));
+            spill.full = Abs::from_raw(std::bit_cast<double>(end.full));
+            spill.min_backlog = end.min_backlog;
+            work.spill = std::move(spill);
+        }
         if (was.skips_end->size() != work.skips.size()) {
             FlowSkips skips;
             for (const Location& loc : *was.skips_end) skips.insert(loc);
@@ -342,9 +413,11 @@ SourceResult<Frame> RegionReuse::compose(Engine& engine, FlowWork& work, const F
         taken.tags_start = std::move(tags_start);
         taken.skips_start = skips_start;
         log_->regions.push_back(std::move(taken));
+        taken_from_ = last.get();
         return was.frame;
     }
 
+    taken_from_ = nullptr;
     // The pending tags as the work holds them now, for the end's offsets.
     const CowVec<const Tag*> pending_at_start = work.tags;
     auto reads = std::make_shared<memo::Recording>(outer.parents());
@@ -364,7 +437,8 @@ SourceResult<Frame> RegionReuse::compose(Engine& engine, FlowWork& work, const F
     record.start = start;
     record.end = work.cursor;
     record.reach = reach;
-    record.reusable = clean && work_clean(work);
+    std::optional<SpillState> spill_end;
+    record.reusable = clean && work_clean(work) && spill_state_of(work, start, spill_end);
     for (std::size_t k = 0; record.reusable && k < work.tags.size(); ++k) {
         const Tag* tag = work.tags[k];
         std::ptrdiff_t offset = 0;
@@ -387,6 +461,8 @@ SourceResult<Frame> RegionReuse::compose(Engine& engine, FlowWork& work, const F
     record.regions = regions_id;
     record.locator = locator_id;
     if (record.reusable) {
+        record.spill_start = std::move(spill_start);
+        record.spill_end = std::move(spill_end);
         record.tags_start = std::move(tags_start);
         record.skips_start = skips_start;
         record.skips_end = same_skips(work.skips, *skips_start)

@@ -9,13 +9,16 @@
 // it looked at lies between the two), its size and locator, the skip set at
 // both ends, and a recording of its reads. The next composition of the flow
 // (same library, chain, regions, columns and locator) takes region i as it
-// was when its state starts clean (no spill, no queued floats, footnotes or
-// tags) with the same skips, every child it looked at stands unchanged at
+// was when its state starts clean (no queued floats or footnotes) with the
+// same skips and pending tags, every child it looked at stands unchanged at
 // the same distance from its start, and its reads give the same answers;
-// the reads are replayed into the caller as a memo hit replays them. This
-// covers the pages before an edit and, once the flow meets a region start
-// it had before, the pages after it; a region the edit reached, or one that
-// starts or ends in the middle of a spilling block or a queue, is composed
+// the reads are replayed into the caller as a memo hit replays them. A block
+// broken over the region's start counts as part of that state (the same
+// block, as far as it had got, in a region whose predecessor was taken from
+// the same composition); one broken over its end is handed on as the region
+// left it. This covers the pages before an edit and, once the flow
+// meets a region start it had before, the pages after it; a region the edit
+// reached, or one that starts or ends in the middle of a queue, is composed
 // afresh.
 //
 // Children are compared by stamps: a line by the address of its item list
@@ -61,6 +64,9 @@ private:
     IntrusivePtr<RegionLogSlot> slot_;
     std::shared_ptr<const RegionLog> last_[2];
     std::shared_ptr<const RegionLog> dropped_;
+    // The composition the region before was taken from; null when it was
+    // composed here.
+    const RegionLog* taken_from_ = nullptr;
     bool failed_ = false;
 };
 

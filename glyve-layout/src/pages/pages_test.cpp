@@ -509,6 +509,35 @@ TEST(PageRun, RegionsTheEditLeftAloneAreTakenAsTheyWere) {
     }
 }
 
+// The pages a block is broken over start and end with the block half laid
+// out: an edit on the last page takes every page but the last two (the one
+// before it looked at the edited line), those pages too, and gives the
+// pages of a compile without memoisation.
+TEST(PageRun, PagesOfABlockBrokenOverThemAreTakenAsTheyWere) {
+    const testing::TestLinesScope lines;
+    std::string source = "#set page(height: 6cm, margin: 1cm)\n";
+    for (int i = 0; i < 10; ++i) source += "w" + std::to_string(i) + " x y z\n\n";
+    source += "#block(breakable: true)[";
+    for (int i = 10; i < 40; ++i) source += "w" + std::to_string(i) + " x y z\n\n";
+    source += "]\n\n";
+    for (int i = 40; i < 44; ++i) source += "w" + std::to_string(i) + " x y z\n\n";
+    memo::clear();
+    testing::MemoryWorld world(source);
+    const std::size_t pages = compile(world).document().pages().size();
+    ASSERT_GE(pages, 4u);
+    std::string edited = source;
+    edited.replace(edited.find("w43 "), 4, "q43 ");
+    world.set_file("/main.glv", edited);
+    const uint64_t reused = flow_regions_reused_for_testing();
+    const std::string cached = compiled_dump(world);
+    EXPECT_GE(flow_regions_reused_for_testing() - reused, pages - 2);
+    memo::set_enabled(false);
+    const std::string fresh = compiled_dump(world);
+    memo::set_enabled(true);
+    EXPECT_EQ(cached, fresh);
+    EXPECT_NE(fresh.find("q43"), std::string::npos);
+}
+
 // A page flow long enough to be collected on the pool fails at a placement
 // it rejects, before or after the paragraphs, on any number of threads.
 TEST(PageRun, ARejectedPlacementFailsALongFlowWhereverItStands) {
