@@ -29,11 +29,20 @@ void FlowSkips::insert(Location loc) {
     } else if (p_->count > 1) {
         Shared* copy = new Shared();
         copy->set = p_->set;
+        copy->digest = p_->digest;
         --p_->count;
         p_ = copy;
     }
     GLV_ASSERT(p_->owner == std::this_thread::get_id(), "a flow's skip set crossed threads");
-    p_->set.insert(loc);
+    if (p_->set.insert(loc).second) p_->digest = flow_skips_digest_add(p_->digest, loc);
+}
+
+Hash128 flow_skips_digest_add(Hash128 digest, Location loc) noexcept {
+    // Locations are hashes already: a sum of their mixed words counts each
+    // once, in any order.
+    digest.lo += (loc.lo ^ 0x9e3779b97f4a7c15ULL) * 0xff51afd7ed558ccdULL;
+    digest.hi += (loc.hi ^ 0xc2b2ae3d27d4eb4fULL) * 0xc4ceb9fe1a85ec53ULL;
+    return digest;
 }
 
 std::vector<Location> FlowSkips::locations() const {

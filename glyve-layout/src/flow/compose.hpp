@@ -47,6 +47,9 @@ struct BlockSpill {
     std::size_t min_backlog = 0;
 };
 
+// `digest` with one more location in the set.
+Hash128 flow_skips_digest_add(Hash128 digest, Location loc) noexcept;
+
 // The locations of insertions already placed. Copies share one set until
 // one of them changes it; the count is plain because a flow is composed on
 // one thread, and debug builds check that the set never leaves it.
@@ -71,11 +74,15 @@ public:
     void insert(Location loc);
     std::vector<Location> locations() const;
     std::size_t size() const noexcept { return p_ ? p_->set.size() : 0; }
+    // A digest of the set, whatever the order its locations came in: the
+    // region log compares sets of a hundred placed footnotes at every page.
+    Hash128 digest() const noexcept { return p_ ? p_->digest : Hash128{}; }
 
 private:
     struct Shared {
         std::size_t count = 1;
         LocationSet set;
+        Hash128 digest;
         // Checked in debug builds.
         std::thread::id owner = std::this_thread::get_id();
     };

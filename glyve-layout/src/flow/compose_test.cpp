@@ -57,6 +57,27 @@ TEST(FlowCompose, CopiesOfWorkShareSkipsUntilOneChanges) {
     EXPECT_EQ(work.skips.size(), 2u);
 }
 
+// The digest the region log compares sets by: the same locations in any
+// order, a location met twice, and a copy changed apart.
+TEST(FlowCompose, SkipSetsDigestTheirLocationsInAnyOrder) {
+    FlowSkips ab, ba, ac;
+    ab.insert(testing::test_location(1));
+    ab.insert(testing::test_location(2));
+    ba.insert(testing::test_location(2));
+    ba.insert(testing::test_location(1));
+    ba.insert(testing::test_location(2));
+    ac.insert(testing::test_location(1));
+    ac.insert(testing::test_location(3));
+    EXPECT_EQ(ab.digest(), ba.digest());
+    EXPECT_NE(ab.digest(), ac.digest());
+    EXPECT_EQ(FlowSkips().digest(), Hash128{});
+    FlowSkips copy = ab;
+    copy.insert(testing::test_location(3));
+    EXPECT_NE(copy.digest(), ab.digest());
+    ac.insert(testing::test_location(2));
+    EXPECT_EQ(copy.digest(), ac.digest());
+}
+
 TEST(FlowCompose, RegionWithoutInsertionsIsTheDistributedFrame) {
     FlowHarness h;
     h.fc.lines(2, 10);

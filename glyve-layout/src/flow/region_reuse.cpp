@@ -64,6 +64,13 @@ struct SpillState {
     bool operator==(const SpillState&) const noexcept = default;
 };
 
+// A skip set as the log keeps it: its locations, to make the set again,
+// and its digest, to compare it.
+struct KeptSkips {
+    std::vector<Location> locations;
+    Hash128 digest;
+};
+
 struct RegionRecord {
     std::size_t start = 0;
     std::size_t end = 0;
@@ -79,8 +86,8 @@ struct RegionRecord {
     // from the start, or -(k + 1) for the k-th tag pending at the start).
     std::vector<std::size_t> tags_start;
     std::vector<std::ptrdiff_t> tags_end;
-    std::shared_ptr<const std::vector<Location>> skips_start;
-    std::shared_ptr<const std::vector<Location>> skips_end;
+    std::shared_ptr<const KeptSkips> skips_start;
+    std::shared_ptr<const KeptSkips> skips_end;
     Frame frame;
     std::shared_ptr<const memo::Recording> reads;
 };
@@ -263,11 +270,12 @@ std::optional<std::size_t> find_tag(const FlowWork& work, const Tag* tag, std::s
     return std::nullopt;
 }
 
-bool same_skips(const FlowSkips& skips, const std::vector<Location>& kept) {
-    if (skips.size() != kept.size()) return false;
-    for (const Location& loc : kept)
-        if (!skips.contains(loc)) return false;
-    return true;
+bool same_skips(const FlowSkips& skips, const KeptSkips& kept) {
+    return skips.size() == kept.locations.size() && skips.digest() == kept.digest;
+}
+
+std::shared_ptr<const KeptSkips> kept_skips(const FlowSkips& skips) {
+    return std::make_shared<const KeptSkips>(KeptSkips{skips.locations(), skips.digest()});
 }
 
 } // namespace
@@ -341,13 +349,13 @@ SourceResult<Frame> RegionReuse::compose(Engine& engine, FlowWork& work, const F
             tags_start.push_back(*at);
         }
     }
-    std::shared_ptr<const std::vector<Location>> skips_start;
+    std::shared_ptr<const KeptSkips> skips_start;
     if (clean) {
         const RegionRecord* before = index > 0 ? &log_->regions.back() : nullptr;
         if (before && before->skips_end && same_skips(work.skips, *before->skips_end)) {
             skips_start = before->skips_end;
         } else {
-            skips_start = std::make_shared<const std::vector<Location>>(work.skips.locations());
+            skips_start = kept_skips(work.skips);
         }
     }
 
@@ -401,9 +409,9 @@ SourceResult<Frame> RegionReuse::compose(Engine& engine, FlowWork& work, const F
             spill.min_backlog = end.min_backlog;
             work.spill = std::move(spill);
         }
-        if (was.skips_end->size() != work.skips.size()) {
+        if (!same_skips(work.skips, *was.skips_end)) {
             FlowSkips skips;
-            for (const Location& loc : *was.skips_end) skips.insert(loc);
+            for (const Location& loc : was.skips_end->locations) skips.insert(loc);
             work.skips = std::move(skips);
         }
         RegionRecord taken = was;
@@ -467,7 +475,7 @@ SourceResult<Frame> RegionReuse::compose(Engine& engine, FlowWork& work, const F
         record.skips_start = skips_start;
         record.skips_end = same_skips(work.skips, *skips_start)
                                ? skips_start
-                               : std::make_shared<const std::vector<Location>>(work.skips.locations());
+                               : kept_skips(work.skips);
     }
     record.frame = *frame;
     record.reads = std::move(reads);
