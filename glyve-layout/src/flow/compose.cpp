@@ -17,10 +17,26 @@ namespace glyve {
 // ---------------------------------------------------------------------------
 // Working state
 
+namespace {
+
+bool location_before(Location a, Location b) noexcept { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
+
+} // namespace
+
+FlowSkips FlowSkips::of(std::vector<Location> sorted, Hash128 digest) {
+    FlowSkips out;
+    if (sorted.empty()) return out;
+    out.p_ = new Shared();
+    out.p_->sorted = std::move(sorted);
+    out.p_->digest = digest;
+    return out;
+}
+
 bool FlowSkips::contains(Location loc) const {
     if (!p_) return false;
     GLV_ASSERT(p_->owner == std::this_thread::get_id(), "a flow's skip set crossed threads");
-    return p_->set.count(loc) != 0;
+    const auto at = std::lower_bound(p_->sorted.begin(), p_->sorted.end(), loc, location_before);
+    return at != p_->sorted.end() && *at == loc;
 }
 
 void FlowSkips::insert(Location loc) {
@@ -28,13 +44,16 @@ void FlowSkips::insert(Location loc) {
         p_ = new Shared();
     } else if (p_->count > 1) {
         Shared* copy = new Shared();
-        copy->set = p_->set;
+        copy->sorted = p_->sorted;
         copy->digest = p_->digest;
         --p_->count;
         p_ = copy;
     }
     GLV_ASSERT(p_->owner == std::this_thread::get_id(), "a flow's skip set crossed threads");
-    if (p_->set.insert(loc).second) p_->digest = flow_skips_digest_add(p_->digest, loc);
+    const auto at = std::lower_bound(p_->sorted.begin(), p_->sorted.end(), loc, location_before);
+    if (at != p_->sorted.end() && *at == loc) return;
+    p_->sorted.insert(at, loc);
+    p_->digest = flow_skips_digest_add(p_->digest, loc);
 }
 
 Hash128 flow_skips_digest_add(Hash128 digest, Location loc) noexcept {
@@ -47,7 +66,7 @@ Hash128 flow_skips_digest_add(Hash128 digest, Location loc) noexcept {
 
 std::vector<Location> FlowSkips::locations() const {
     if (!p_) return {};
-    return std::vector<Location>(p_->set.begin(), p_->set.end());
+    return p_->sorted;
 }
 
 void FlowSkips::retain() const noexcept {

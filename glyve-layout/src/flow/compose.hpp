@@ -52,7 +52,10 @@ Hash128 flow_skips_digest_add(Hash128 digest, Location loc) noexcept;
 
 // The locations of insertions already placed. Copies share one set until
 // one of them changes it; the count is plain because a flow is composed on
-// one thread, and debug builds check that the set never leaves it.
+// one thread, and debug builds check that the set never leaves it. Kept as
+// a sorted list: a long flow's set holds a hundred and more placed
+// footnotes, which a changed copy and every region the log hands back make
+// again (a hash set took an allocation for each).
 class FlowSkips {
 public:
     FlowSkips() = default;
@@ -70,10 +73,14 @@ public:
     }
     ~FlowSkips() { release(); }
 
+    // The set of `locations()` of another set, with its digest.
+    static FlowSkips of(std::vector<Location> sorted, Hash128 digest);
+
     bool contains(Location loc) const;
     void insert(Location loc);
+    // In the set's own order.
     std::vector<Location> locations() const;
-    std::size_t size() const noexcept { return p_ ? p_->set.size() : 0; }
+    std::size_t size() const noexcept { return p_ ? p_->sorted.size() : 0; }
     // A digest of the set, whatever the order its locations came in: the
     // region log compares sets of a hundred placed footnotes at every page.
     Hash128 digest() const noexcept { return p_ ? p_->digest : Hash128{}; }
@@ -81,7 +88,7 @@ public:
 private:
     struct Shared {
         std::size_t count = 1;
-        LocationSet set;
+        std::vector<Location> sorted;
         Hash128 digest;
         // Checked in debug builds.
         std::thread::id owner = std::this_thread::get_id();

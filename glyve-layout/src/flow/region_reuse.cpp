@@ -409,11 +409,8 @@ SourceResult<Frame> RegionReuse::compose(Engine& engine, FlowWork& work, const F
             spill.min_backlog = end.min_backlog;
             work.spill = std::move(spill);
         }
-        if (!same_skips(work.skips, *was.skips_end)) {
-            FlowSkips skips;
-            for (const Location& loc : was.skips_end->locations) skips.insert(loc);
-            work.skips = std::move(skips);
-        }
+        if (!same_skips(work.skips, *was.skips_end))
+            work.skips = FlowSkips::of(was.skips_end->locations, was.skips_end->digest);
         RegionRecord taken = was;
         taken.start = start;
         taken.end = work.cursor;
