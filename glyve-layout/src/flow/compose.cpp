@@ -21,6 +21,14 @@ namespace {
 
 bool location_before(Location a, Location b) noexcept { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
 
+// `digest` with one more location in the set. Locations are hashes already:
+// a sum of their mixed words counts each once, in any order.
+Hash128 skips_digest_add(Hash128 digest, Location loc) noexcept {
+    digest.lo += (loc.lo ^ 0x9e3779b97f4a7c15ULL) * 0xff51afd7ed558ccdULL;
+    digest.hi += (loc.hi ^ 0xc2b2ae3d27d4eb4fULL) * 0xc4ceb9fe1a85ec53ULL;
+    return digest;
+}
+
 } // namespace
 
 FlowSkips FlowSkips::of(std::vector<Location> sorted, Hash128 digest) {
@@ -53,15 +61,7 @@ void FlowSkips::insert(Location loc) {
     const auto at = std::lower_bound(p_->sorted.begin(), p_->sorted.end(), loc, location_before);
     if (at != p_->sorted.end() && *at == loc) return;
     p_->sorted.insert(at, loc);
-    p_->digest = flow_skips_digest_add(p_->digest, loc);
-}
-
-Hash128 flow_skips_digest_add(Hash128 digest, Location loc) noexcept {
-    // Locations are hashes already: a sum of their mixed words counts each
-    // once, in any order.
-    digest.lo += (loc.lo ^ 0x9e3779b97f4a7c15ULL) * 0xff51afd7ed558ccdULL;
-    digest.hi += (loc.hi ^ 0xc2b2ae3d27d4eb4fULL) * 0xc4ceb9fe1a85ec53ULL;
-    return digest;
+    p_->digest = skips_digest_add(p_->digest, loc);
 }
 
 std::vector<Location> FlowSkips::locations() const {

@@ -47,9 +47,6 @@ struct BlockSpill {
     std::size_t min_backlog = 0;
 };
 
-// `digest` with one more location in the set.
-Hash128 flow_skips_digest_add(Hash128 digest, Location loc) noexcept;
-
 // The locations of insertions already placed. Copies share one set until
 // one of them changes it; the count is plain because a flow is composed on
 // one thread, and debug builds check that the set never leaves it. Kept as

@@ -647,14 +647,6 @@ void CacheBase::each_entry(const Bucket& bucket, F&& fn) {
     }
 }
 
-uint64_t CacheBase::oldest_use_in(const Bucket& bucket) {
-    uint64_t oldest = UINT64_MAX;
-    each_entry(bucket, [&](const IntrusivePtr<EntryBase>& e) {
-        oldest = std::min(oldest, e->last_epoch.load(std::memory_order_relaxed));
-    });
-    return oldest;
-}
-
 template <class P>
 std::size_t CacheBase::prune(Bucket& bucket, P&& drop, EntryList& dropped) {
     std::size_t freed = 0;
@@ -966,10 +958,17 @@ std::size_t CacheBase::evict_older(uint64_t epoch, uint64_t max_age, EntryList& 
         std::unique_lock lock(shard.mutex);
         if (shard.oldest_use == UINT64_MAX || epoch - shard.oldest_use <= max_age) continue;
         shard.oldest_use = shard.map.each_due(epoch, max_age, [&](Bucket& bucket) {
+            uint64_t oldest = UINT64_MAX;
             freed += prune(
                 bucket,
-                [&](const EntryBase& e) { return epoch - e.last_epoch.load(std::memory_order_relaxed) > max_age; },
+                [&](const EntryBase& e) {
+                    const uint64_t used = e.last_epoch.load(std::memory_order_relaxed);
+                    if (epoch - used > max_age) return true;
+                    oldest = std::min(oldest, used);
+                    return false;
+                },
                 dropped);
+            return oldest;
         });
     }
     if (dropped.size() != before) note_removal();

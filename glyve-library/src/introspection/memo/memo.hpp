@@ -415,8 +415,6 @@ private:
     };
     template <class F>
     static void each_entry(const Bucket& bucket, F&& fn);
-    // The least last use among the bucket's entries.
-    static uint64_t oldest_use_in(const Bucket& bucket);
     // Drops the entries of `bucket` for which `drop` holds, and the lists
     // left empty; their weight. The entries go to `dropped`.
     template <class P>
@@ -470,11 +468,12 @@ private:
             }
         }
         // Calls `fn` on every bucket whose oldest use may lie more than
-        // `max_age` epochs before `epoch`, and drops those it leaves empty.
-        // A large cache holds tens of thousands of entries, each in memory
-        // of its own: reading every one at every compile's end took the
-        // compile longer than most of its passes.
-        // The least oldest use of the buckets left, or none.
+        // `max_age` epochs before `epoch` (`fn` answers the least last use
+        // of the entries it keeps), and drops those it leaves empty; the
+        // least oldest use of the buckets left, or none. A large cache holds
+        // tens of thousands of entries, each in memory of its own: reading
+        // every one at every compile's end took the compile longer than most
+        // of its passes.
         template <class F>
         uint64_t each_due(uint64_t epoch, uint64_t max_age, F&& fn) {
             std::vector<Hash128> emptied;
@@ -482,13 +481,13 @@ private:
             for (Slot& s : slots_) {
                 if (!s.bucket) continue;
                 if (epoch - s.oldest_use > max_age) {
-                    fn(*s.bucket);
+                    const uint64_t kept = fn(*s.bucket);
                     s.relink();
                     if (s.bucket->empty()) {
                         emptied.push_back(s.key);
                         continue;
                     }
-                    s.oldest_use = oldest_use_in(*s.bucket);
+                    s.oldest_use = kept;
                 }
                 oldest = std::min(oldest, s.oldest_use);
             }
