@@ -25,29 +25,47 @@ uint64_t bits(double v) noexcept { return std::bit_cast<uint64_t>(v); }
 
 } // namespace
 
-// What a child is, as far as composition can tell. Without initialisers, so
-// that a list of them is allocated untouched: `stamp_of` zeroes each.
+// What a child is, as far as composition can tell.
 struct ChildStamp {
-    uint8_t kind;
-    uint8_t byte;
-    uint8_t flags;
-    std::array<uint64_t, 8> w;
-    bool operator==(const ChildStamp&) const noexcept = default;
+    uint8_t kind = 0;
+    uint8_t byte = 0;
+    uint8_t flags = 0;
+    std::array<uint64_t, 8> w{};
 };
 
-// The stamps of a flow's children. A long flow has ten thousand and more,
-// and a zeroed vector of them faulted in every page on the calling thread
-// before the tasks wrote them again (most of the stamping's time): each
-// task now touches its own stretch first.
+// A stamp as the log keeps it: its digest. Every child of every region
+// taken is compared with the last composition's, and the stamps themselves
+// (72 bytes a child, a megabyte for a long flow) made that comparison wait
+// on memory; the stamping had to fault in as much.
+// Without initialisers, so that a list of them is allocated untouched.
+struct StampDigest {
+    uint64_t lo;
+    uint64_t hi;
+    friend bool operator==(const StampDigest&, const StampDigest&) = default;
+};
+
+StampDigest stamp_digest(const ChildStamp& s) noexcept {
+    Sip13Hasher128 h;
+    h.write_u64(static_cast<uint64_t>(s.kind) | static_cast<uint64_t>(s.byte) << 8 |
+                static_cast<uint64_t>(s.flags) << 16);
+    for (uint64_t word : s.w) h.write_u64(word);
+    const Hash128 d = h.finish128();
+    return StampDigest{d.lo, d.hi};
+}
+
+// The stamp digests of a flow's children. A long flow has ten thousand and
+// more, and a zeroed vector of them faulted in every page on the calling
+// thread before the tasks wrote them again (most of the stamping's time):
+// each task now touches its own stretch first.
 class StampList {
 public:
-    explicit StampList(std::size_t n = 0) : items_(std::make_unique_for_overwrite<ChildStamp[]>(n)), size_(n) {}
+    explicit StampList(std::size_t n = 0) : items_(std::make_unique_for_overwrite<StampDigest[]>(n)), size_(n) {}
     std::size_t size() const noexcept { return size_; }
-    ChildStamp& operator[](std::size_t i) noexcept { return items_[i]; }
-    const ChildStamp& operator[](std::size_t i) const noexcept { return items_[i]; }
+    StampDigest& operator[](std::size_t i) noexcept { return items_[i]; }
+    const StampDigest& operator[](std::size_t i) const noexcept { return items_[i]; }
 
 private:
-    std::unique_ptr<ChildStamp[]> items_;
+    std::unique_ptr<StampDigest[]> items_;
     std::size_t size_;
 };
 
@@ -145,7 +163,7 @@ void put_hash(ChildStamp& s, Hash128 v) {
 }
 
 ChildStamp stamp_of(const FlowChild& child, std::vector<IntrusivePtr<FrameItems>>& held) {
-    ChildStamp s{};
+    ChildStamp s;
     s.kind = static_cast<uint8_t>(child.kind);
     s.byte = child.byte;
     switch (child.kind) {
@@ -289,7 +307,7 @@ RegionReuse::RegionReuse(Hash128 key, std::span<const FlowChild> children)
     std::vector<std::vector<IntrusivePtr<FrameItems>>> held =
         run_in_stretches(children.size(), kStretch, [&](std::size_t first, std::size_t end) {
             std::vector<IntrusivePtr<FrameItems>> lines;
-            for (std::size_t i = first; i < end; ++i) log_->stamps[i] = stamp_of(children[i], lines);
+            for (std::size_t i = first; i < end; ++i) log_->stamps[i] = stamp_digest(stamp_of(children[i], lines));
             return lines;
         });
     if (held.size() == 1) {

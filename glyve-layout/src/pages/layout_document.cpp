@@ -176,6 +176,12 @@ struct WalkedPage {
     Hash128 digest;
 };
 
+// A page's walk digest, kept with the item list it was taken from.
+struct WalkDigest {
+    IntrusivePtr<FrameItems> items;
+    Hash128 digest;
+};
+
 Hash128 introspect_events_digest(const IntrospectEvents& walked) {
     using Kind = IntrospectEvent::Kind;
     Sip13Hasher128 h;
@@ -207,43 +213,86 @@ Hash128 introspect_events_digest(const IntrospectEvents& walked) {
 } // namespace
 
 PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
+    // A compile's second pass mostly meets what its first met: the same
+    // elements at the same places (the body flow found in the memo, the
+    // footers differing in their text alone). The introspector built from
+    // them then serves again, instead of a registration of every element.
+    // Its key is a digest of each page's walk; a page assembled before
+    // (its item list the same, which the digest's entry holds on to, so
+    // that the address is never another list's) gives its digest without
+    // a walk.
+    static auto* cache = new memo::Cache<PagedIntrospectorPtr>("paged introspector");
+    static auto* digests = new memo::Cache<WalkDigest>("page walk digest");
+    const auto items_key = [](const Page& page) {
+        return Hash128{reinterpret_cast<uintptr_t>(page.frame.items.get()), 0x7061676577616c6bULL};
+    };
+    std::vector<Hash128> page_digests(pages.size());
+    std::vector<std::size_t> unknown;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::optional<WalkDigest> known =
+            pages[i].frame.items ? memo::find_pure(*digests, items_key(pages[i])) : std::nullopt;
+        if (known) page_digests[i] = known->digest;
+        else unknown.push_back(i);
+    }
+    const auto introspector_key = [&] {
+        Sip13Hasher128 key;
+        key.write_len(pages.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            key.write_hash128(page_digests[i]);
+            property_hash(key, pages[i].numbering);
+            key.write_hash128(content_data_hash(pages[i].supplement));
+        }
+        return key.finish128();
+    };
+
     // The frames are walked page by page, side by side when there is
     // enough to walk (a couple of thousand items, or a few dozen pages, pay
     // for the pool's hand-out); the indexer takes what they met in page
     // order, so the result is the serial walk's either way. A page's top
     // level alone says little: a converted document's pages hold a handful
-    // of groups each, with thousands of items inside.
-    auto walk = [&](std::size_t i) {
-        WalkedPage page;
-        introspect_frame_events(pages[i].frame, Transform::identity(), page.events);
-        page.digest = introspect_events_digest(page.events);
-        return page;
+    // of groups each, with thousands of items inside. The pages without a
+    // digest are walked first, for the key; the others only when the
+    // introspector is built.
+    std::vector<WalkedPage> walked(pages.size());
+    const auto walk_pages = [&](const std::vector<std::size_t>& which) {
+        constexpr std::size_t kItemsApart = 2048;
+        constexpr std::size_t kPagesApart = 24;
+        std::size_t items = 0;
+        for (std::size_t i : which) items += frame_items(pages[i].frame).size();
+        auto walk = [&](std::size_t k) {
+            WalkedPage& page = walked[which[k]];
+            introspect_frame_events(pages[which[k]].frame, Transform::identity(), page.events);
+            page.digest = introspect_events_digest(page.events);
+        };
+        if (items >= kItemsApart || which.size() >= kPagesApart) {
+            run_in_order(which.size(), walk);
+        } else {
+            for (std::size_t k = 0; k < which.size(); ++k) walk(k);
+        }
     };
-    constexpr std::size_t kItemsApart = 2048;
-    constexpr std::size_t kPagesApart = 24;
-    std::size_t items = 0;
-    for (const Page& page : pages) items += frame_items(page.frame).size();
-    std::vector<WalkedPage> walked;
-    if (items >= kItemsApart || pages.size() >= kPagesApart) {
-        walked = run_in_order(pages.size(), walk);
-    } else {
-        walked.reserve(pages.size());
-        for (std::size_t i = 0; i < pages.size(); ++i) walked.push_back(walk(i));
+    walk_pages(unknown);
+    for (std::size_t i : unknown) {
+        page_digests[i] = walked[i].digest;
+        if (pages[i].frame.items)
+            memo::keep_pure_first(*digests, items_key(pages[i]), WalkDigest{pages[i].frame.items, walked[i].digest},
+                                  [](const WalkDigest&) { return std::size_t{0}; });
     }
-    // A compile's second pass mostly meets what its first met: the same
-    // elements at the same places (the body flow found in the memo, the
-    // footers differing in their text alone). The introspector built from
-    // them then serves again, instead of a registration of every element.
-    static auto* cache = new memo::Cache<PagedIntrospectorPtr>("paged introspector");
-    Sip13Hasher128 key;
-    key.write_len(pages.size());
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        key.write_hash128(walked[i].digest);
-        property_hash(key, pages[i].numbering);
-        key.write_hash128(content_data_hash(pages[i].supplement));
+    const Hash128 k = introspector_key();
+    // The walk's lists hold an element a start and are long for a long
+    // document: letting go of them is left to the freeing thread.
+    if (std::optional<PagedIntrospectorPtr> kept = memo::find_pure(*cache, k)) {
+        if (!unknown.empty()) memo::free_value_later(std::move(walked));
+        return std::move(*kept);
     }
-    const Hash128 k = key.finish128();
-    if (std::optional<PagedIntrospectorPtr> kept = memo::find_pure(*cache, k)) return std::move(*kept);
+    if (unknown.size() < pages.size()) {
+        std::vector<std::size_t> rest;
+        rest.reserve(pages.size() - unknown.size());
+        for (std::size_t i = 0, u = 0; i < pages.size(); ++i) {
+            if (u < unknown.size() && unknown[u] == i) ++u;
+            else rest.push_back(i);
+        }
+        walk_pages(rest);
+    }
 
     // Sized once: growing the entry list and the tables tag by tag moves
     // large blocks and, on a fresh heap, faults in every copy.
@@ -270,6 +319,7 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
     memo::keep_pure(*cache, k, built, [](const PagedIntrospectorPtr& kept) {
         return kept->elements().size() * sizeof(PagedElement);
     });
+    memo::free_value_later(std::move(walked));
     return built;
 }
 

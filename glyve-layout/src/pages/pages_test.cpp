@@ -194,6 +194,45 @@ TEST(PageIntrospection, PagesMeetingWhatEarlierPagesMetShareTheirIntrospector) {
     EXPECT_EQ(first->page_numbering(ploc(1)), Numbering(numbering_pattern_parse("1").value()));
 }
 
+// Pages whose item lists were walked before are not walked again for the
+// key: the same lists in another order, a page's list written to since and
+// a new list each give what their pages hold.
+TEST(PageIntrospection, PagesWalkedBeforeAnswerForTheirItemsAsTheyAreNow) {
+    const auto page_with = [](uint64_t e, double y) {
+        Page page;
+        page.frame = hard(100, 100);
+        frame_push(page.frame, Point{Abs::zero(), Abs::pt(y)}, Tag::start(elem(e), false));
+        frame_push(page.frame, Point{}, Tag::end(ploc(e), Hash128{e, 0}));
+        return page;
+    };
+    const auto pages_of = [](std::initializer_list<Page> list) {
+        CowVec<Page> pages;
+        for (const Page& p : list) pages.push_back(p);
+        return pages;
+    };
+    const auto page_of = [](const PagedIntrospectorPtr& in, uint64_t e) {
+        return in->page(ploc(e)).value_or(0);
+    };
+    const Page a = page_with(11, 10);
+    const Page b = page_with(12, 20);
+    const PagedIntrospectorPtr first = introspect_pages(pages_of({a, b}));
+    EXPECT_EQ(introspect_pages(pages_of({a, b})).get(), first.get());
+
+    const PagedIntrospectorPtr swapped = introspect_pages(pages_of({b, a}));
+    EXPECT_EQ(page_of(swapped, 12), 1u);
+    EXPECT_EQ(page_of(swapped, 11), 2u);
+
+    Page changed = a;
+    frame_push(changed.frame, Point{Abs::zero(), Abs::pt(30)}, Tag::start(elem(13), false));
+    const PagedIntrospectorPtr grown = introspect_pages(pages_of({changed, b}));
+    EXPECT_EQ(page_of(grown, 13), 1u);
+    EXPECT_EQ(page_of(grown, 12), 2u);
+
+    const PagedIntrospectorPtr fresh = introspect_pages(pages_of({a, page_with(14, 40)}));
+    EXPECT_EQ(page_of(fresh, 14), 2u);
+    EXPECT_EQ(page_of(fresh, 12), 0u);
+}
+
 TEST(PageIntrospection, AnEmptyDocumentCountsOnePage) {
     EXPECT_EQ(introspect_pages(CowVec<Page>{})->page_count(), 1u);
 }

@@ -139,14 +139,19 @@ constexpr std::size_t kMarginalPagesApart = 16;
 // Pages a task lays out the marginals of, in order.
 constexpr std::size_t kMarginalStretch = 8;
 
-// A marginal laid out with the child locator taken for it.
+// A marginal's content under its alignment.
+std::optional<Content> page_marginal_aligned(const std::optional<Content>& content, Alignment align) {
+    if (!content) return std::nullopt;
+    return content_styled(*content, page_align_property(align));
+}
+
+// An aligned marginal laid out with the child locator taken for it.
 SourceResult<std::optional<Frame>> layout_page_marginal_at(Engine& engine, const std::optional<Locator>& child,
-                                                           StyleChain styles, const std::optional<Content>& content,
-                                                           Alignment align, Size size) {
-    if (!content) return std::optional<Frame>();
-    Content aligned = content_styled(*content, page_align_property(align));
+                                                           StyleChain styles, const std::optional<Content>& aligned,
+                                                           Size size) {
+    if (!aligned) return std::optional<Frame>();
     Locator locator = *child;
-    Frame frame = TRY(layout_frame(engine, aligned, locator, styles, LayoutRegion{size, Axes<bool>{true, true}}));
+    Frame frame = TRY(layout_frame(engine, *aligned, locator, styles, LayoutRegion{size, Axes<bool>{true, true}}));
     return std::optional<Frame>(std::move(frame));
 }
 
@@ -301,7 +306,14 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
     // laid out, so that the threads never queue at the run's recording. The
     // reads every page asks alike (the fonts) then join once a stretch, not
     // once a page.
+    //
+    // Each marginal is styled once for the run: every page's layout of it
+    // then hashes the same content, whose digest it keeps.
     const Alignment centred = Alignment::both(HAlignment::Center, VAlignment::Horizon);
+    const std::optional<Content> header_aligned = page_marginal_aligned(header, Alignment::v(VAlignment::Bottom));
+    const std::optional<Content> footer_aligned = page_marginal_aligned(footer, Alignment::v(VAlignment::Top));
+    const std::optional<Content> background_aligned = page_marginal_aligned(background, centred);
+    const std::optional<Content> foreground_aligned = page_marginal_aligned(foreground, centred);
     struct Marginals {
         std::optional<Locator> header, footer, background, foreground;
         SourceResult<std::optional<Frame>> header_frame = std::optional<Frame>();
@@ -326,19 +338,19 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
         const Frame& frame = body[i];
         const double w = frame.size.width.to_raw();
         const double hgt = frame.size.height.to_raw();
-        m.header_frame = layout_page_marginal_at(task, m.header, styles, header, Alignment::v(VAlignment::Bottom),
+        m.header_frame = layout_page_marginal_at(task, m.header, styles, header_aligned,
                                                  Size{frame.size.width, Abs::from_raw(margins.top.to_raw() - ascent)});
         if (!m.header_frame) return false;
-        m.footer_frame = layout_page_marginal_at(task, m.footer, styles, footer, Alignment::v(VAlignment::Top),
+        m.footer_frame = layout_page_marginal_at(task, m.footer, styles, footer_aligned,
                                                  Size{frame.size.width, Abs::from_raw(margins.bottom.to_raw() - descent)});
         if (!m.footer_frame) return false;
         const Size full{Abs::from_raw(w + margins.left.to_raw() + margins.right.to_raw() + bleed.left.to_raw() +
                                       bleed.right.to_raw()),
                         Abs::from_raw(hgt + margins.top.to_raw() + margins.bottom.to_raw() + bleed.top.to_raw() +
                                       bleed.bottom.to_raw())};
-        m.background_frame = layout_page_marginal_at(task, m.background, styles, background, centred, full);
+        m.background_frame = layout_page_marginal_at(task, m.background, styles, background_aligned, full);
         if (!m.background_frame) return false;
-        m.foreground_frame = layout_page_marginal_at(task, m.foreground, styles, foreground, centred, full);
+        m.foreground_frame = layout_page_marginal_at(task, m.foreground, styles, foreground_aligned, full);
         return static_cast<bool>(m.foreground_frame);
     };
     // The pages of a stretch are laid out in order up to the first that
@@ -438,7 +450,7 @@ SourceResult<std::optional<Frame>> layout_page_marginal(Engine& engine, SplitLoc
                                                         Size size) {
     if (!content) return std::optional<Frame>();
     const std::optional<Locator> child = locator.child(child_span_key(content->span()));
-    return layout_page_marginal_at(engine, child, styles, content, align, size);
+    return layout_page_marginal_at(engine, child, styles, page_marginal_aligned(content, align), size);
 }
 
 SourceResult<std::vector<LaidOutPage>> layout_page_run(Engine& engine, std::span<const Pair> children,
