@@ -360,6 +360,8 @@ bool collect_in_parallel(const FlowCollectInput& in) {
 
 // Enough tasks a thread for paragraphs of uneven cost to even out.
 constexpr std::size_t kParagraphChunksPerThread = 8;
+// Misses laid out apart, at most one for this many tasks.
+constexpr std::size_t kMissesApartPerChunks = 4;
 
 SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
     Engine& engine = c.engine;
@@ -368,6 +370,9 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
     // Each paragraph on its own sink and a route segment of no depth under
     // the flow's; the host, introspector and traced span record into the
     // caller's recording, which takes calls from several threads.
+    const std::size_t count = plan.pars.size();
+    // The paragraphs' keys, when they were taken beforehand.
+    std::vector<Hash128> keys;
     const auto lay_out = [&](std::size_t j, ParTask& task, const Engine& reads) {
         const Pair& pair = in.pairs[plan.pars[j]];
         Route segment = route_unnested(route_track(engine.route));
@@ -377,7 +382,8 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
         task.lines.emplace(layout_paragraph(*pair.content, engine.library, reads.world, reads.introspector,
                                             reads.traced, TrackedSink(task.sink), route_track(segment),
                                             Tracked<Locator>(child), pair.styles, in.base, in.expand,
-                                            plan.positions[j]));
+                                            plan.positions[j],
+                                            keys.empty() ? std::nullopt : std::optional<Hash128>(keys[j])));
     };
     // A few paragraphs a task: most are memo hits of a microsecond, which
     // one task each would spend on handing them out. Each task records its
@@ -386,9 +392,9 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
     // A task then turns its stretch of pairs into children, in a store and
     // onto a sink of its own; the stretches are joined in pair order, and
     // so are their sinks, up to the first that failed.
-    const std::size_t count = plan.pars.size();
     // One task at least: the pairs before a rejected one may hold none.
     const std::size_t chunks = std::max<std::size_t>(1, std::min(count, parallel_threads() * kParagraphChunksPerThread));
+    const auto chunk_begin = [&](std::size_t k) { return k * count / chunks; };
     std::vector<ParTask> tasks(count);
     struct Stretch {
         std::unique_ptr<FlowArena> arena = std::make_unique<FlowArena>();
@@ -401,16 +407,18 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
     const auto first_pair = [&](std::size_t k) -> std::size_t {
         if (k == 0) return 0;
         if (k == chunks) return plan.pairs.size();
-        return plan.pars[k * count / chunks];
+        return plan.pars[chunk_begin(k)];
     };
     const memo::Handles outer = engine_memo_handles(engine);
-    run_in_order(chunks, [&](std::size_t k) {
+    const auto lay_out_recorded = [&](std::size_t from, std::size_t to, const std::vector<char>* apart) {
         memo::Recording recording(outer.parents());
         const memo::Handles inner = outer.recording_into(&recording);
         const Engine reads{inner.world, engine.library, inner.introspector, inner.traced, engine.sink,
                            route_unnested(route_track(engine.route))};
-        for (std::size_t j = k * count / chunks; j < (k + 1) * count / chunks; ++j) lay_out(j, tasks[j], reads);
-
+        for (std::size_t j = from; j < to; ++j)
+            if (!apart || !(*apart)[j]) lay_out(j, tasks[j], reads);
+    };
+    const auto convert = [&](std::size_t k) {
         Stretch& stretch = stretches[k];
         Engine own{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(stretch.sink),
                    route_unnested(route_track(engine.route))};
@@ -419,7 +427,7 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
         part.tasks = &tasks;
         const std::size_t end = first_pair(k + 1);
         std::size_t children = end - first_pair(k);
-        for (std::size_t j = k * count / chunks; j < (k + 1) * count / chunks; ++j)
+        for (std::size_t j = chunk_begin(k); j < chunk_begin(k + 1); ++j)
             if (tasks[j].lines && *tasks[j].lines) children += 2 * (*tasks[j].lines)->size() + 1;
         part.out.reserve(children);
         for (part.index = first_pair(k); part.index < end; ++part.index) {
@@ -429,7 +437,62 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
             }
         }
         stretch.out = std::move(part.out);
-    });
+    };
+
+    // After an edit, a paragraph or two miss among a thousand hits, and a
+    // miss takes as long as a few hundred hits: met where it stands in its
+    // task's stretch, it started after half the hits had gone and the flow
+    // waited on it alone. The keys are taken first, side by side, and a
+    // paragraph the cache holds nothing for is laid out as a task of its
+    // own ahead of the stretches (which convert their pairs once it is
+    // done). Many misses (a cold layout) keep the stretches as they are.
+    std::vector<std::size_t> misses;
+    std::vector<char> apart;
+    std::vector<char> waits;
+    if (chunks > 1 && memo::enabled()) {
+        keys.resize(count);
+        const std::vector<std::vector<std::size_t>> found = run_in_order(chunks, [&](std::size_t k) {
+            std::vector<std::size_t> missing;
+            for (std::size_t j = chunk_begin(k); j < chunk_begin(k + 1); ++j) {
+                const Pair& pair = in.pairs[plan.pars[j]];
+                keys[j] = layout_paragraph_key(*pair.content, engine.library, pair.styles, in.base, in.expand,
+                                               plan.positions[j]);
+                if (!layout_paragraph_kept(keys[j])) missing.push_back(j);
+            }
+            return missing;
+        });
+        std::size_t total = 0;
+        for (const auto& part : found) total += part.size();
+        if (total > 0 && total <= chunks / kMissesApartPerChunks) {
+            apart.assign(count, 0);
+            waits.assign(chunks, 0);
+            for (std::size_t k = 0; k < chunks; ++k) {
+                for (std::size_t j : found[k]) {
+                    misses.push_back(j);
+                    apart[j] = 1;
+                    waits[k] = 1;
+                }
+            }
+        }
+    }
+    if (misses.empty()) {
+        run_in_order(chunks, [&](std::size_t k) {
+            lay_out_recorded(chunk_begin(k), chunk_begin(k + 1), nullptr);
+            convert(k);
+        });
+    } else {
+        run_in_order(misses.size() + chunks, [&](std::size_t t) {
+            if (t < misses.size()) {
+                lay_out_recorded(misses[t], misses[t] + 1, nullptr);
+                return;
+            }
+            const std::size_t k = t - misses.size();
+            lay_out_recorded(chunk_begin(k), chunk_begin(k + 1), &apart);
+            if (!waits[k]) convert(k);
+        });
+        for (std::size_t k = 0; k < chunks; ++k)
+            if (waits[k]) convert(k);
+    }
     std::size_t children = in.pairs.size() - plan.pairs.size();
     for (const Stretch& stretch : stretches) children += stretch.out.size();
     c.out.reserve(children);

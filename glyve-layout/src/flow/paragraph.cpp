@@ -62,11 +62,17 @@ SourceResult<Fragment> layout_paragraph_body(const memo::Handles& h, const Conte
 
 } // namespace
 
-SourceResult<Fragment> layout_paragraph(const Content& par, LibraryRef library, Tracked<World> world,
-                                        Tracked<Introspector> introspector, Tracked<Traced> traced,
-                                        TrackedSink sink, Tracked<Route> route, Tracked<Locator> locator,
-                                        StyleChain styles, Size base, bool expand, ParPosition position) {
+namespace {
+
+memo::Cache<SourceResult<Fragment>>& paragraph_cache() {
     static auto* cache = new memo::Cache<SourceResult<Fragment>>("layout paragraph");
+    return *cache;
+}
+
+} // namespace
+
+Hash128 layout_paragraph_key(const Content& par, LibraryRef library, StyleChain styles, Size base, bool expand,
+                             ParPosition position) {
     Sip13Hasher128 key;
     key.write_hash128(content_data_hash(par));
     key.write_hash128(library.hash());
@@ -75,6 +81,17 @@ SourceResult<Fragment> layout_paragraph(const Content& par, LibraryRef library, 
     key.write_f64(base.height.to_raw());
     key.write_bool(expand);
     key.write_u8(static_cast<uint8_t>(position));
+    return key.finish128();
+}
+
+bool layout_paragraph_kept(Hash128 key) { return paragraph_cache().holds(key); }
+
+SourceResult<Fragment> layout_paragraph(const Content& par, LibraryRef library, Tracked<World> world,
+                                        Tracked<Introspector> introspector, Tracked<Traced> traced,
+                                        TrackedSink sink, Tracked<Route> route, Tracked<Locator> locator,
+                                        StyleChain styles, Size base, bool expand, ParPosition position,
+                                        std::optional<Hash128> key) {
+    if (!key) key = layout_paragraph_key(par, library, styles, base, expand, position);
     memo::Handles handles;
     handles.world = world;
     handles.introspector = introspector;
@@ -83,7 +100,7 @@ SourceResult<Fragment> layout_paragraph(const Content& par, LibraryRef library, 
     handles.sink = sink;
     handles.locator = locator;
     return memo::memoized(
-        *cache, key.finish128(), handles,
+        paragraph_cache(), *key, handles,
         [&](const memo::Handles& h) { return layout_paragraph_body(h, par, library, styles, base, expand, position); },
         &layout_result_weight);
 }

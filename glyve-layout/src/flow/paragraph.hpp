@@ -19,10 +19,20 @@ namespace glyve {
 
 struct Locator;
 
+// `key` is `layout_paragraph_key` of the same arguments, when the caller
+// took it already.
 SourceResult<Fragment> layout_paragraph(const Content& par, LibraryRef library, Tracked<World> world,
                                         Tracked<Introspector> introspector, Tracked<Traced> traced,
                                         TrackedSink sink, Tracked<Route> route, Tracked<Locator> locator,
-                                        StyleChain styles, Size base, bool expand, ParPosition position);
+                                        StyleChain styles, Size base, bool expand, ParPosition position,
+                                        std::optional<Hash128> key = std::nullopt);
+
+// The paragraph's key in its cache, and whether the cache holds an entry
+// under it (which may still fail its validation): a flow lays out the
+// paragraphs likely to miss first.
+Hash128 layout_paragraph_key(const Content& par, LibraryRef library, StyleChain styles, Size base, bool expand,
+                             ParPosition position);
+bool layout_paragraph_kept(Hash128 key);
 
 // The paragraph's own settings in front of the chain's, for inline layout.
 ParConfigBase paragraph_settings(const Content& par, const StyleChain& styles);

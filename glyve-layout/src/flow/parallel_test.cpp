@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,26 +27,46 @@ struct ParallelRun {
 };
 
 // `pars` paragraphs of five words each; every tenth word warns, and the
-// paragraph `fail_at` (1-based, 0: none) fails at its last word.
-ParallelRun run_flow(std::size_t pars, FlowKind kind, std::size_t threads, std::size_t fail_at = 0) {
-    testing::TestLinesScope lines;
-    set_layout_threads_for_testing(threads);
-    testing::ChildList list;
-    list.b.host.test.routines.realize = &realize;
+// paragraph `fail_at` (1-based, 0: none) fails at its last word. The
+// paragraphs in `edited` (1-based) have their plain words spelt otherwise.
+std::vector<Content> paragraphs(std::size_t pars, std::size_t fail_at, const std::vector<std::size_t>& edited) {
+    std::vector<Content> out;
     std::size_t word = 0;
     for (std::size_t p = 1; p <= pars; ++p) {
+        const bool edit = std::find(edited.begin(), edited.end(), p) != edited.end();
         std::string text;
         for (int w = 0; w < 5; ++w, ++word) {
             if (w) text += ' ';
             if (p == fail_at && w == 4) text += "fail:" + std::to_string(p);
             else if (word % 10 == 9) text += "warn:" + std::to_string(word);
-            else text += "w" + std::to_string(word);
+            else text += (edit ? "e" : "w") + std::to_string(word);
         }
-        list.add(content_new<ParElem>({std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                       std::nullopt, std::nullopt, content_new<TextElem>({Str(text)})}));
+        out.push_back(content_new<ParElem>({std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                            std::nullopt, std::nullopt, content_new<TextElem>({Str(text)})}));
     }
-    SplitLocator locator(locator_root());
+    return out;
+}
+
+// The flow of those paragraphs; with `warm`, after a flow of the same
+// paragraphs unedited and without a failure, on the same host (its
+// warnings dropped).
+ParallelRun run_flow(std::size_t pars, FlowKind kind, std::size_t threads, std::size_t fail_at = 0,
+                     const std::vector<std::size_t>& edited = {}, bool warm = false) {
+    testing::TestLinesScope lines;
+    set_layout_threads_for_testing(threads);
+    testing::ChildList list;
+    list.b.host.test.routines.realize = &realize;
     const Regions regions = Regions::one(Size{Abs::pt(200), Abs::pt(100000)}, {false, false});
+    if (warm) {
+        testing::ChildList before;
+        for (Content& c : paragraphs(pars, 0, {})) before.add(std::move(c), list.chains.front()->get());
+        SplitLocator locator(locator_root());
+        (void)layout_flow(list.b.host.engine, before.pairs, locator, list.chains.front()->get(), regions, 1, RelAbs{},
+                          kind);
+        list.b.host.test.sink = Sink{};
+    }
+    for (Content& c : paragraphs(pars, fail_at, edited)) list.add(std::move(c));
+    SplitLocator locator(locator_root());
     SourceResult<Fragment> out =
         layout_flow(list.b.host.engine, list.pairs, locator, list.chains.front()->get(), regions, 1, RelAbs{}, kind);
     set_layout_threads_for_testing(0);
@@ -80,6 +101,24 @@ TEST(FlowParallel, AFailingParagraphDropsTheWarningsAfterIt) {
         ASSERT_EQ(run.warnings.size(), 24u);
         EXPECT_EQ(run.warnings.back(), "warn:239");
     }
+}
+
+// After an edit the few paragraphs the cache holds nothing for are laid out
+// ahead of the stretches that hold them: their lines, warnings and failure
+// still come where the paragraphs stand.
+TEST(FlowParallel, ParagraphsLaidOutAheadOfTheirStretchKeepTheirPlace) {
+    const std::vector<std::size_t> edited{3, 119, 150};
+    const ParallelRun ahead = run_flow(200, FlowKind::Page, 8, 0, edited, true);
+    const ParallelRun one_pass = run_flow(200, FlowKind::Block, 1, 0, edited);
+    ASSERT_TRUE(ahead.error.empty()) << ahead.error;
+    EXPECT_EQ(ahead.dump, one_pass.dump);
+    EXPECT_EQ(ahead.warnings, one_pass.warnings);
+
+    const ParallelRun failing = run_flow(200, FlowKind::Page, 8, 119, edited, true);
+    EXPECT_EQ(failing.error, "fail:119");
+    // Paragraph 119 holds words 590 to 594: warnings at 9, 19, ... 589.
+    ASSERT_EQ(failing.warnings.size(), 59u);
+    EXPECT_EQ(failing.warnings.back(), "warn:589");
 }
 
 } // namespace

@@ -366,6 +366,13 @@ public:
         fn(*slot->bucket->unread.front());
         return true;
     }
+    // Whether any entry sits under `key`, valid or not: for a caller that
+    // plans its work by what is likely a hit.
+    bool holds(Hash128 key) const {
+        const Shard& shard = shard_of(key);
+        std::shared_lock lock(shard.mutex);
+        return shard.map.find(key) != nullptr;
+    }
     void insert(Hash128 key, IntrusivePtr<EntryBase> entry);
     // `insert` unless `key` has an entry already (then `entry` is dropped).
     void insert_first(Hash128 key, IntrusivePtr<EntryBase> entry);
