@@ -362,6 +362,8 @@ bool collect_in_parallel(const FlowCollectInput& in) {
 constexpr std::size_t kParagraphChunksPerThread = 8;
 // Misses laid out apart, at most one for this many tasks.
 constexpr std::size_t kMissesApartPerChunks = 4;
+// Paragraphs a task takes the keys of.
+constexpr std::size_t kKeyStretch = 64;
 
 SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
     Engine& engine = c.engine;
@@ -451,25 +453,30 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
     std::vector<char> waits;
     if (chunks > 1 && memo::enabled()) {
         keys.resize(count);
-        const std::vector<std::vector<std::size_t>> found = run_in_order(chunks, [&](std::size_t k) {
-            std::vector<std::size_t> missing;
-            for (std::size_t j = chunk_begin(k); j < chunk_begin(k + 1); ++j) {
-                const Pair& pair = in.pairs[plan.pars[j]];
-                keys[j] = layout_paragraph_key(*pair.content, engine.library, pair.styles, in.base, in.expand,
-                                               plan.positions[j]);
-                if (!layout_paragraph_kept(keys[j])) missing.push_back(j);
-            }
-            return missing;
-        });
+        // Fewer and longer tasks than the layouts': a key is a fraction of
+        // a hit.
+        const std::vector<std::vector<std::size_t>> found =
+            run_in_stretches(count, kKeyStretch, [&](std::size_t first, std::size_t end) {
+                std::vector<std::size_t> missing;
+                for (std::size_t j = first; j < end; ++j) {
+                    const Pair& pair = in.pairs[plan.pars[j]];
+                    keys[j] = layout_paragraph_key(*pair.content, engine.library, pair.styles, in.base, in.expand,
+                                                   plan.positions[j]);
+                    if (!layout_paragraph_kept(keys[j])) missing.push_back(j);
+                }
+                return missing;
+            });
         std::size_t total = 0;
         for (const auto& part : found) total += part.size();
         if (total > 0 && total <= chunks / kMissesApartPerChunks) {
             apart.assign(count, 0);
             waits.assign(chunks, 0);
-            for (std::size_t k = 0; k < chunks; ++k) {
-                for (std::size_t j : found[k]) {
+            std::size_t k = 0;
+            for (const auto& part : found) {
+                for (std::size_t j : part) {
                     misses.push_back(j);
                     apart[j] = 1;
+                    while (chunk_begin(k + 1) <= j) ++k;
                     waits[k] = 1;
                 }
             }
@@ -490,8 +497,11 @@ SourceResult<std::vector<FlowChild>> collect_planned(Collector& c) {
             lay_out_recorded(chunk_begin(k), chunk_begin(k + 1), &apart);
             if (!waits[k]) convert(k);
         });
+        std::vector<std::size_t> waiting;
         for (std::size_t k = 0; k < chunks; ++k)
-            if (waits[k]) convert(k);
+            if (waits[k]) waiting.push_back(k);
+        if (waiting.size() == 1) convert(waiting.front());
+        else run_in_order(waiting.size(), [&](std::size_t i) { convert(waiting[i]); });
     }
     std::size_t children = in.pairs.size() - plan.pairs.size();
     for (const Stretch& stretch : stretches) children += stretch.out.size();
