@@ -182,6 +182,12 @@ struct WalkDigest {
     Hash128 digest;
 };
 
+// The list it keeps alive, weighed as a page flow weighs its pages: the
+// items' own records, not what they share with other entries.
+std::size_t walk_digest_weight(const WalkDigest& kept) noexcept {
+    return kept.items ? kept.items->items.capacity() * sizeof(PositionedItem) : 0;
+}
+
 Hash128 introspect_events_digest(const IntrospectEvents& walked) {
     using Kind = IntrospectEvent::Kind;
     Sip13Hasher128 h;
@@ -275,7 +281,7 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
         page_digests[i] = walked[i].digest;
         if (pages[i].frame.items)
             memo::keep_pure_first(*digests, items_key(pages[i]), WalkDigest{pages[i].frame.items, walked[i].digest},
-                                  [](const WalkDigest&) { return std::size_t{0}; });
+                                  &walk_digest_weight);
     }
     const Hash128 k = introspector_key();
     // The walk's lists hold an element a start and are long for a long
