@@ -124,7 +124,7 @@ void introspect_register_entry(IntrospectionIndexer& indexer, std::vector<PagedE
     const Location location = entry.location;
     indexer.locations.insert_or_assign(location, IndexRange{i, i + 1});
     if (entry.label != 0) indexer.labels[Label{PicoStr(entry.label)}].push_back(i);
-    elements.push_back(PagedElement{std::move(entry.element), PagedPosition{entry.page, entry.point}});
+    elements.push_back(PagedElement{std::move(*entry.element), PagedPosition{entry.page, entry.point}});
 
     const auto attached = indexer.insertions.find(location);
     if (attached == indexer.insertions.end()) return;

@@ -24,13 +24,15 @@
 namespace glyve {
 
 // A start entry (the element, its page and point) or an end entry (the
-// location that ends; its element is the empty content). A start keeps its
-// element's location and raw label beside it: registration reads them for
-// thousands of elements, whose headers lie all over the heap.
+// location that ends; it holds no element: a copy of the shared empty
+// content for each end was a count taken on one line that every thread
+// touches). A start keeps its element's location and raw label beside it:
+// registration reads them for thousands of elements, whose headers lie all
+// over the heap.
 struct IntrospectEntry {
     enum class Kind : uint8_t { Start, End };
     Kind kind = Kind::Start;
-    Content element;
+    std::optional<Content> element;
     std::size_t page = 1;
     Point point;
     Location end;
@@ -48,7 +50,7 @@ struct IntrospectEntry {
         return IntrospectEntry{Kind::Start, std::move(element), page, point, Location{}, location, label};
     }
     static IntrospectEntry ending(Location location) {
-        return IntrospectEntry{Kind::End, content_empty_static(), 0, Point{}, location, Location{}, 0};
+        return IntrospectEntry{Kind::End, std::nullopt, 0, Point{}, location, Location{}, 0};
     }
 };
 using IntrospectEntryList = std::vector<IntrospectEntry>;
