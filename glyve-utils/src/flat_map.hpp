@@ -1,9 +1,9 @@
 #pragma once
 // `FlatMap<K, V, Hash>`: a hash map held in one array of slots, probed in
 // order from the key's home slot. The introspection index inserts a few
-// thousand locations and keys every compile pass and never erases: a
-// node-based map took an allocation for each, and its lookups a pointer
-// chase. Keys are engine hashes, already uniform; the hasher's value is
+// thousand locations and keys every compile pass and seldom erases (an
+// index patched after an edit renames a location or two): a node-based map
+// took an allocation for each, and its lookups a pointer chase. Keys are engine hashes, already uniform; the hasher's value is
 // mixed once more so that its high bits pick the slot. Grows at three
 // quarters full; iteration order is the slots' and means nothing.
 // `FlatSet<K, Hash>` is the same with no values.
@@ -89,6 +89,26 @@ public:
         return placed;
     }
     V& operator[](const K& key) { return try_emplace(key).first->second; }
+
+    // Whether `key` was there. The entries probed past its slot move back
+    // into the gap, so that no lookup stops short of them.
+    bool erase(const K& key) {
+        std::size_t gap = position(key);
+        if (gap == used_.size()) return false;
+        const std::size_t mask = used_.size() - 1;
+        for (std::size_t j = (gap + 1) & mask; used_[j]; j = (j + 1) & mask) {
+            // An entry stays when its home lies after the gap, up to it.
+            const std::size_t k = home(slots_[j].first, mask);
+            const bool stays = gap <= j ? (gap < k && k <= j) : (gap < k || k <= j);
+            if (stays) continue;
+            slots_[gap] = std::move(slots_[j]);
+            gap = j;
+        }
+        slots_[gap] = value_type();
+        used_[gap] = 0;
+        --size_;
+        return true;
+    }
 
     void clear() noexcept {
         slots_.clear();

@@ -62,5 +62,39 @@ TEST(FlatMap, AgreesWithANodeMap) {
     EXPECT_EQ(set.size(), 1u);
 }
 
+// Five home slots for every key: long runs of probed slots, some wrapping
+// past the array's end.
+struct FiveHomes {
+    std::size_t operator()(uint64_t k) const noexcept { return static_cast<std::size_t>(k % 5); }
+};
+
+// Erasing keys out of crowded runs leaves every other key found, as the
+// node map finds it.
+TEST(FlatMap, ErasedKeysLeaveTheOthersFound) {
+    FlatMap<uint64_t, uint64_t, FiveHomes> flat;
+    std::unordered_map<uint64_t, uint64_t> node;
+    for (uint64_t i = 0; i < 600; ++i) {
+        const uint64_t key = i * 7;
+        flat[key] = i;
+        node[key] = i;
+    }
+    for (uint64_t i = 0; i < 600; i += 3) {
+        const uint64_t key = i * 7;
+        EXPECT_TRUE(flat.erase(key));
+        EXPECT_FALSE(flat.erase(key));
+        node.erase(key);
+    }
+    ASSERT_EQ(flat.size(), node.size());
+    for (const auto& [key, value] : node) {
+        const auto it = flat.find(key);
+        ASSERT_NE(it, flat.end()) << key;
+        EXPECT_EQ(it->second, value);
+    }
+    for (uint64_t i = 0; i < 600; i += 3) EXPECT_EQ(flat.count(i * 7), 0u);
+    std::size_t seen = 0;
+    for (const auto& entry : flat) seen += node.count(entry.first);
+    EXPECT_EQ(seen, node.size());
+}
+
 } // namespace
 } // namespace glyve

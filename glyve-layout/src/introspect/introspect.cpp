@@ -1,5 +1,7 @@
 #include "glyve-layout/src/introspect/introspect.hpp"
 
+#include <algorithm>
+
 #include "glyve-utils/src/fault.hpp"
 #include "glyve-utils/src/stack.hpp"
 
@@ -155,6 +157,129 @@ PagedIntrospectorPtr introspect_build(IntrospectionIndexer indexer, std::vector<
     index.page_numberings = std::move(numberings);
     index.page_supplements = std::move(supplements);
     index.link_targets = std::move(indexer.link_targets);
+    return make_counted<PagedIntrospector>(std::move(index));
+}
+
+namespace {
+
+// Locations paired one for one: each earlier one with a single later one
+// and the other way round.
+class LocationPairing {
+public:
+    bool pair(Location before, Location now) {
+        const auto [ahead, fresh] = forward_.try_emplace(before, now);
+        if (!fresh && ahead->second != now) return false;
+        const auto [back, fresh_back] = backward_.try_emplace(now, before);
+        return fresh_back || back->second == before;
+    }
+    // The pairs that differ.
+    std::vector<std::pair<Location, Location>> moved() const {
+        std::vector<std::pair<Location, Location>> out;
+        for (const auto& [before, now] : forward_)
+            if (before != now) out.emplace_back(before, now);
+        return out;
+    }
+
+private:
+    FlatMap<Location, Location, LocationHasher> forward_;
+    FlatMap<Location, Location, LocationHasher> backward_;
+};
+
+} // namespace
+
+std::optional<PagedIntrospectorPtr> introspect_patch(const PagedIntrospector& base, std::span<const PatchPage> pages) {
+    using Kind = IntrospectEvent::Kind;
+    const PagedIndex& was = base.index();
+    if (pages.size() != was.page_numberings.size()) return std::nullopt;
+
+    // Nothing is changed until the pages are known to qualify.
+    LocationPairing pairing;
+    std::vector<Hash128> keys_touched;
+    for (const PatchPage& page : pages) {
+        if (!page.now) continue;
+        const std::vector<IntrospectEvent>& before = *page.before;
+        const std::vector<IntrospectEvent>& now = page.now->events;
+        if (before.size() != now.size()) return std::nullopt;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const IntrospectEvent& a = before[i];
+            const IntrospectEvent& b = now[i];
+            if (a.kind != b.kind) return std::nullopt;
+            if (a.kind == Kind::InsertionBegin) continue;
+            if (a.kind == Kind::Start && (a.point != b.point || a.label != b.label)) return std::nullopt;
+            if (a.kind == Kind::End && (a.key != b.key || a.location != b.location)) {
+                keys_touched.push_back(a.key);
+                keys_touched.push_back(b.key);
+            }
+            if (!pairing.pair(a.location, b.location)) return std::nullopt;
+        }
+    }
+    const auto key_less = [](const Hash128& a, const Hash128& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; };
+    std::sort(keys_touched.begin(), keys_touched.end(), key_less);
+    keys_touched.erase(std::unique(keys_touched.begin(), keys_touched.end()), keys_touched.end());
+    const std::vector<std::pair<Location, Location>> moved = pairing.moved();
+    FlatSet<Location, LocationHasher> named;
+    FlatSet<Location, LocationHasher> leaving;
+    for (const auto& [before, now] : moved) {
+        (void)named.insert(before);
+        (void)named.insert(now);
+        (void)leaving.insert(before);
+    }
+    // The lists of the keys whose ends changed, in page order as the walk
+    // would key them; and no page left alone may name a moved location.
+    std::vector<InlineFirstList<Location>> keyed(keys_touched.size());
+    for (const PatchPage& page : pages) {
+        const std::vector<IntrospectEvent>& events = page.now ? page.now->events : *page.before;
+        for (const IntrospectEvent& e : events) {
+            if (e.kind == Kind::InsertionBegin) continue;
+            if (!page.now && !named.empty() && named.count(e.location)) return std::nullopt;
+            if (e.kind != Kind::End || keys_touched.empty()) continue;
+            const auto k = std::lower_bound(keys_touched.begin(), keys_touched.end(), e.key, key_less);
+            if (k != keys_touched.end() && *k == e.key) keyed[k - keys_touched.begin()].push_back(e.location);
+        }
+    }
+    // A location moved onto one that stays would merge two elements.
+    for (const auto& [before, now] : moved) {
+        (void)before;
+        if (was.locations.count(now) && !leaving.count(now)) return std::nullopt;
+    }
+
+    PagedIndex index = was;
+    // All the old names go before any new one comes: one may be another's.
+    std::vector<std::optional<IndexRange>> ranges;
+    std::vector<bool> linked;
+    ranges.reserve(moved.size());
+    linked.reserve(moved.size());
+    for (const auto& [before, now] : moved) {
+        (void)now;
+        const auto found = index.locations.find(before);
+        ranges.push_back(found == index.locations.end() ? std::nullopt : std::optional<IndexRange>(found->second));
+        if (ranges.back()) index.locations.erase(before);
+        linked.push_back(index.link_targets.erase(before) > 0);
+    }
+    for (std::size_t m = 0; m < moved.size(); ++m) {
+        if (ranges[m]) index.locations.insert_or_assign(moved[m].second, *ranges[m]);
+        if (linked[m]) index.link_targets.insert(moved[m].second);
+    }
+    for (std::size_t k = 0; k < keys_touched.size(); ++k) {
+        if (keyed[k].empty()) index.keys.erase(keys_touched[k]);
+        else index.keys.insert_or_assign(keys_touched[k], std::move(keyed[k]));
+    }
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (!pages[p].now) continue;
+        IntrospectEvents& now = *pages[p].now;
+        std::size_t started = 0;
+        for (const IntrospectEvent& e : now.events) {
+            if (e.kind != Kind::Start) continue;
+            Content& element = now.started[started++];
+            // A later start of a location counts for nothing, and one in an
+            // insertion whose parent never registered has no entry: the
+            // position tells the first start from the others.
+            const auto found = index.locations.find(e.location);
+            if (found == index.locations.end()) continue;
+            PagedElement& kept = index.elements[found->second.index];
+            if (kept.position.page == p + 1 && kept.position.point == e.point) kept.element = std::move(element);
+        }
+    }
     return make_counted<PagedIntrospector>(std::move(index));
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -130,5 +131,25 @@ void introspect_register_entry(IntrospectionIndexer& indexer, std::vector<PagedE
 // pages, at least 1.
 PagedIntrospectorPtr introspect_build(IntrospectionIndexer indexer, std::vector<std::optional<Numbering>> numberings,
                                       std::vector<Content> supplements);
+
+// A page for `introspect_patch`: the events of its walk when `base` was
+// built (their tags cleared: the frames they pointed into may be gone), and
+// its walk now when it changed since, else null.
+struct PatchPage {
+    const std::vector<IntrospectEvent>* before = nullptr;
+    IntrospectEvents* now = nullptr;
+};
+
+// The introspector of `pages` made from `base` instead of a registration of
+// every element, or none when they differ from its pages by more than an
+// edit inside elements leaves: each changed page must meet the same kinds
+// of events in the same order, its starts at the same points with the same
+// labels; its elements' contents may differ, and so may the locations and
+// keys of its events, one for one, where nothing on another page names
+// them. (A word changed in a paragraph gives the paragraph another content,
+// and so another key and location, and moves nothing.) The elements first
+// started on a changed page take their contents from its walk, which gives
+// them up; everything else is `base`'s, renamed where it moved.
+std::optional<PagedIntrospectorPtr> introspect_patch(const PagedIntrospector& base, std::span<const PatchPage> pages);
 
 } // namespace glyve

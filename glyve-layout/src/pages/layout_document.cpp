@@ -1,5 +1,6 @@
 #include "glyve-layout/src/pages/layout_document.hpp"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -167,19 +168,26 @@ SourceResult<RealizedDocument> realize_document_apart(Engine& engine, const Cont
 
 namespace {
 
-// A page's walk, and a digest of what the introspector takes from it:
-// each start's element (content, location, span and label) and where it
-// lands, each end's location and key, the insertions' parents and the
-// link targets.
-struct WalkedPage {
-    IntrospectEvents events;
-    Hash128 digest;
+// What the introspector takes from a page's walk, in two digests: `full`
+// covers each start's element (content, location, span and label) and
+// where it lands, each end's location and key, the insertions' parents and
+// the link targets; `shape` keeps only the kinds of the events in their
+// order and each start's point and label, which an edit inside an element
+// leaves as they were.
+struct WalkDigests {
+    Hash128 full;
+    Hash128 shape;
 };
 
-// A page's walk digest, kept with the item list it was taken from.
+struct WalkedPage {
+    IntrospectEvents events;
+    WalkDigests digests;
+};
+
+// A page's walk digests, kept with the item list they were taken from.
 struct WalkDigest {
     IntrusivePtr<FrameItems> items;
-    Hash128 digest;
+    WalkDigests digests;
 };
 
 // The list it keeps alive, weighed as a page flow weighs its pages: the
@@ -188,32 +196,61 @@ std::size_t walk_digest_weight(const WalkDigest& kept) noexcept {
     return kept.items ? kept.items->items.capacity() * sizeof(PositionedItem) : 0;
 }
 
-Hash128 introspect_events_digest(const IntrospectEvents& walked) {
+WalkDigests introspect_events_digests(const IntrospectEvents& walked) {
     using Kind = IntrospectEvent::Kind;
-    Sip13Hasher128 h;
-    h.write_len(walked.events.size());
+    Sip13Hasher128 full;
+    Sip13Hasher128 shape;
+    full.write_len(walked.events.size());
+    shape.write_len(walked.events.size());
     for (const IntrospectEvent& e : walked.events) {
-        h.write_u8(static_cast<uint8_t>(e.kind));
+        full.write_u8(static_cast<uint8_t>(e.kind));
+        shape.write_u8(static_cast<uint8_t>(e.kind));
         switch (e.kind) {
         case Kind::Start:
-            content_hash(*e.tag->element, h);
-            h.write_f64(e.point.x.to_raw());
-            h.write_f64(e.point.y.to_raw());
+            content_hash(*e.tag->element, full);
+            for (Sip13Hasher128* h : {&full, &shape}) {
+                h->write_f64(e.point.x.to_raw());
+                h->write_f64(e.point.y.to_raw());
+            }
+            shape.write_u64(e.label);
             break;
         case Kind::End:
-            h.write_u64(e.location.lo);
-            h.write_u64(e.location.hi);
-            h.write_hash128(e.key);
+            full.write_u64(e.location.lo);
+            full.write_u64(e.location.hi);
+            full.write_hash128(e.key);
             break;
         case Kind::InsertionBegin: break;
         case Kind::InsertionEnd:
         case Kind::Link:
-            h.write_u64(e.location.lo);
-            h.write_u64(e.location.hi);
+            full.write_u64(e.location.lo);
+            full.write_u64(e.location.hi);
             break;
         }
     }
-    return h.finish128();
+    return WalkDigests{full.finish128(), shape.finish128()};
+}
+
+using PageEvents = std::shared_ptr<const std::vector<IntrospectEvent>>;
+
+// A page's events, kept past the frames their tags point into.
+PageEvents kept_events(std::vector<IntrospectEvent> events) {
+    for (IntrospectEvent& e : events) e.tag = nullptr;
+    return std::make_shared<const std::vector<IntrospectEvent>>(std::move(events));
+}
+
+// The last introspector built for pages of one shape, with each page's full
+// digest and events: the pages whose digests differ now are the ones to
+// patch it from.
+struct ShapedIntrospector {
+    PagedIntrospectorPtr introspector;
+    std::vector<Hash128> page_digests;
+    std::vector<PageEvents> page_events;
+};
+
+std::size_t shaped_weight(const ShapedIntrospector& kept) noexcept {
+    std::size_t bytes = kept.page_digests.capacity() * sizeof(Hash128);
+    for (const PageEvents& events : kept.page_events) bytes += events->capacity() * sizeof(IntrospectEvent);
+    return bytes;
 }
 
 } // namespace
@@ -226,25 +263,33 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
     // Its key is a digest of each page's walk; a page assembled before
     // (its item list the same, which the digest's entry holds on to, so
     // that the address is never another list's) gives its digest without
-    // a walk.
+    // a walk. After an edit inside an element (a word changed in a
+    // paragraph), the pages have the shape of the last compile's, and its
+    // introspector is patched from the pages that changed.
     static auto* cache = new memo::Cache<PagedIntrospectorPtr>("paged introspector");
+    static auto* shaped = new memo::Cache<ShapedIntrospector>("paged introspector by shape");
     static auto* digests = new memo::Cache<WalkDigest>("page walk digest");
     const auto items_key = [](const Page& page) {
         return Hash128{reinterpret_cast<uintptr_t>(page.frame.items.get()), 0x7061676577616c6bULL};
     };
     std::vector<Hash128> page_digests(pages.size());
+    std::vector<Hash128> page_shapes(pages.size());
     std::vector<std::size_t> unknown;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const std::optional<WalkDigest> known =
             pages[i].frame.items ? memo::find_pure(*digests, items_key(pages[i])) : std::nullopt;
-        if (known) page_digests[i] = known->digest;
-        else unknown.push_back(i);
+        if (known) {
+            page_digests[i] = known->digests.full;
+            page_shapes[i] = known->digests.shape;
+        } else {
+            unknown.push_back(i);
+        }
     }
-    const auto introspector_key = [&] {
+    const auto introspector_key = [&](const std::vector<Hash128>& page_keys) {
         Sip13Hasher128 key;
         key.write_len(pages.size());
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            key.write_hash128(page_digests[i]);
+            key.write_hash128(page_keys[i]);
             property_hash(key, pages[i].numbering);
             key.write_hash128(content_data_hash(pages[i].supplement));
         }
@@ -257,9 +302,10 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
     // order, so the result is the serial walk's either way. A page's top
     // level alone says little: a converted document's pages hold a handful
     // of groups each, with thousands of items inside. The pages without a
-    // digest are walked first, for the key; the others only when the
-    // introspector is built.
+    // digest are walked first, for the key; the others only when they are
+    // needed: for a patch, those that changed.
     std::vector<WalkedPage> walked(pages.size());
+    std::vector<char> is_walked(pages.size(), 0);
     const auto walk_pages = [&](const std::vector<std::size_t>& which) {
         constexpr std::size_t kItemsApart = 2048;
         constexpr std::size_t kPagesApart = 24;
@@ -268,37 +314,62 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
         auto walk = [&](std::size_t k) {
             WalkedPage& page = walked[which[k]];
             introspect_frame_events(pages[which[k]].frame, Transform::identity(), page.events);
-            page.digest = introspect_events_digest(page.events);
+            page.digests = introspect_events_digests(page.events);
         };
         if (items >= kItemsApart || which.size() >= kPagesApart) {
             run_in_order(which.size(), walk);
         } else {
             for (std::size_t k = 0; k < which.size(); ++k) walk(k);
         }
+        for (std::size_t i : which) is_walked[i] = 1;
+    };
+    const auto walk_rest = [&](const auto& wanted) {
+        std::vector<std::size_t> rest;
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            if (!is_walked[i] && wanted(i)) rest.push_back(i);
+        walk_pages(rest);
     };
     walk_pages(unknown);
     for (std::size_t i : unknown) {
-        page_digests[i] = walked[i].digest;
+        page_digests[i] = walked[i].digests.full;
+        page_shapes[i] = walked[i].digests.shape;
         if (pages[i].frame.items)
-            memo::keep_pure_first(*digests, items_key(pages[i]), WalkDigest{pages[i].frame.items, walked[i].digest},
+            memo::keep_pure_first(*digests, items_key(pages[i]), WalkDigest{pages[i].frame.items, walked[i].digests},
                                   &walk_digest_weight);
     }
-    const Hash128 k = introspector_key();
+    const Hash128 k = introspector_key(page_digests);
     // The walk's lists hold an element a start and are long for a long
     // document: letting go of them is left to the freeing thread.
     if (std::optional<PagedIntrospectorPtr> kept = memo::find_pure(*cache, k)) {
         if (!unknown.empty()) memo::free_value_later(std::move(walked));
         return std::move(*kept);
     }
-    if (unknown.size() < pages.size()) {
-        std::vector<std::size_t> rest;
-        rest.reserve(pages.size() - unknown.size());
-        for (std::size_t i = 0, u = 0; i < pages.size(); ++i) {
-            if (u < unknown.size() && unknown[u] == i) ++u;
-            else rest.push_back(i);
+    const Hash128 shape_key = introspector_key(page_shapes);
+    const auto keep = [&](PagedIntrospectorPtr built, std::vector<PageEvents> page_events) {
+        memo::keep_pure(*cache, k, built, [](const PagedIntrospectorPtr& kept) {
+            return kept->elements().size() * sizeof(PagedElement);
+        });
+        memo::keep_pure_latest(*shaped, shape_key,
+                        ShapedIntrospector{built, std::move(page_digests), std::move(page_events)}, &shaped_weight);
+        memo::free_value_later(std::move(walked));
+        return built;
+    };
+
+    if (std::optional<ShapedIntrospector> same = memo::find_pure(*shaped, shape_key);
+        same && same->page_digests.size() == pages.size()) {
+        const auto differs = [&](std::size_t i) { return page_digests[i] != same->page_digests[i]; };
+        walk_rest(differs);
+        std::vector<PatchPage> patch(pages.size());
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            patch[i] = PatchPage{same->page_events[i].get(), differs(i) ? &walked[i].events : nullptr};
+        if (std::optional<PagedIntrospectorPtr> patched = introspect_patch(*same->introspector, patch)) {
+            std::vector<PageEvents> page_events = same->page_events;
+            for (std::size_t i = 0; i < pages.size(); ++i)
+                if (differs(i)) page_events[i] = kept_events(std::move(walked[i].events.events));
+            return keep(std::move(*patched), std::move(page_events));
         }
-        walk_pages(rest);
     }
+    walk_rest([](std::size_t) { return true; });
 
     // Sized once: growing the entry list and the tables tag by tag moves
     // large blocks and, on a fresh heap, faults in every copy.
@@ -322,11 +393,10 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
         introspect_replay(indexer, walked[i].events, i + 1);
     }
     PagedIntrospectorPtr built = introspect_build(std::move(indexer), std::move(numberings), std::move(supplements));
-    memo::keep_pure(*cache, k, built, [](const PagedIntrospectorPtr& kept) {
-        return kept->elements().size() * sizeof(PagedElement);
-    });
-    memo::free_value_later(std::move(walked));
-    return built;
+    std::vector<PageEvents> page_events;
+    page_events.reserve(pages.size());
+    for (WalkedPage& page : walked) page_events.push_back(kept_events(std::move(page.events.events)));
+    return keep(std::move(built), std::move(page_events));
 }
 
 SourceResult<PagedDocumentRef> layout_document(Engine& engine, const Content& content, StyleChain styles) {

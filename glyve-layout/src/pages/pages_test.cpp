@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -231,6 +232,189 @@ TEST(PageIntrospection, PagesWalkedBeforeAnswerForTheirItemsAsTheyAreNow) {
     const PagedIntrospectorPtr fresh = introspect_pages(pages_of({a, page_with(14, 40)}));
     EXPECT_EQ(page_of(fresh, 14), 2u);
     EXPECT_EQ(page_of(fresh, 12), 0u);
+}
+
+std::string hash_text(uint64_t hi, uint64_t lo) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(hi),
+                  static_cast<unsigned long long>(lo));
+    return buf;
+}
+std::string location_text(Location l) { return hash_text(l.hi, l.lo); }
+
+// Everything an introspector answers from: its elements in order, then its
+// tables, each entry a line, sorted.
+std::string index_dump(const PagedIntrospector& introspector) {
+    const PagedIndex& index = introspector.index();
+    std::string out = "pages " + std::to_string(index.pages) + "\n";
+    for (const PagedElement& e : index.elements) {
+        Sip13Hasher128 h;
+        content_hash(e.element, h);
+        const Hash128 digest = h.finish128();
+        out += "element " + hash_text(digest.hi, digest.lo) + " at " + location_text(e.element.header().location) +
+               " page " + std::to_string(e.position.page) + " " + std::to_string(e.position.point.x.to_raw()) + "," +
+               std::to_string(e.position.point.y.to_raw()) + "\n";
+    }
+    std::vector<std::string> lines;
+    for (const auto& [location, range] : index.locations)
+        lines.push_back("location " + location_text(location) + " " + std::to_string(range.index) + ".." +
+                        std::to_string(range.end));
+    for (const auto& [key, list] : index.keys) {
+        std::string line = "key " + hash_text(key.hi, key.lo);
+        for (std::size_t i = 0; i < list.size(); ++i) line += " " + location_text(list[i]);
+        lines.push_back(line);
+    }
+    for (const auto& [label, list] : index.labels) {
+        std::string line = "label " + std::to_string(label.raw());
+        for (std::size_t i = 0; i < list.size(); ++i) line += " " + std::to_string(list[i]);
+        lines.push_back(line);
+    }
+    for (Location target : index.link_targets) lines.push_back("link " + location_text(target));
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+struct CompiledPages {
+    PagedDocumentRef document;
+    std::vector<IntrospectEvents> walks;
+};
+
+CompiledPages compiled_pages(const std::string& source) {
+    const Warned warned = compile(testing::MemoryWorld(source));
+    EXPECT_TRUE(warned.ok()) << (warned.ok() ? "" : warned.errors().front().message.to_string());
+    CompiledPages out{warned.document_ref(), {}};
+    for (const Page& page : out.document->pages()) {
+        out.walks.emplace_back();
+        introspect_frame_events(page.frame, Transform::identity(), out.walks.back());
+    }
+    return out;
+}
+
+// After an edit inside elements, the last introspector patched from the
+// pages' walks is the one registered afresh: whether the edit renames the
+// element (its content is its key), renames a like element after it (its
+// count among like ones), is named by a link or a label, or is an element
+// broken over two pages; an edit that moves or adds anything is refused.
+TEST(PageIntrospection, APatchedIntrospectorIsTheOneBuiltAfresh) {
+    const testing::TestLinesScope lines;
+    std::string filler;
+    for (int i = 0; i < 24; ++i) filler += "w" + std::to_string(i) + " x y\n\n";
+    std::string long_words;
+    for (int i = 0; i < 60; ++i) long_words += "long" + std::to_string(i) + " ";
+    const std::string page = "#set page(height: 6cm, margin: 1cm)\n#set heading(numbering: \"1.\")\n";
+    const struct {
+        const char* name;
+        std::string source;
+        const char* from;
+        const char* to;
+        bool patched;
+    } rows[] = {
+        {"a word of a paragraph", page + filler, "w17 x", "w17 q", true},
+        {"a heading", page + "= Early\n\n" + filler + "= Late\n\nend\n", "Late", "Lath", true},
+        {"the first of two like paragraphs", page + "same words\n\n" + filler + "same words\n\n", "same words", "some words",
+         true},
+        {"a labelled paragraph a link names", page + "#link(<far>)[go]\n\n" + filler + "target words <far>\n\n",
+         "target words", "target wards", true},
+        {"a paragraph over two pages", page + "w0 x y\n\nw1 x y\n\n" + long_words + "\n\n" + filler, "long3", "lung3", true},
+        {"a paragraph added", page + filler, "w17 x y\n\n", "w17 x y\n\nnew one\n\n", false},
+        {"a label added", page + filler, "w5 x y", "w5 x y <five>", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        memo::clear();
+        std::string edited = row.source;
+        ASSERT_NE(edited.find(row.from), std::string::npos);
+        edited.replace(edited.find(row.from), std::strlen(row.from), row.to);
+        CompiledPages before = compiled_pages(row.source);
+        memo::set_enabled(false);
+        CompiledPages after = compiled_pages(edited);
+        memo::set_enabled(true);
+        ASSERT_GT(after.document->pages().size(), 1u);
+
+        // Every page counts as changed: the patch compares them all.
+        std::vector<PatchPage> patch;
+        for (std::size_t i = 0; i < after.walks.size(); ++i)
+            patch.push_back(PatchPage{i < before.walks.size() ? &before.walks[i].events : &after.walks[i].events,
+                                      &after.walks[i]});
+        if (before.walks.size() != after.walks.size()) {
+            EXPECT_FALSE(row.patched);
+            continue;
+        }
+        const std::optional<PagedIntrospectorPtr> patched =
+            introspect_patch(before.document->introspector(), patch);
+        EXPECT_EQ(patched.has_value(), row.patched);
+        if (patched) {
+            EXPECT_EQ(index_dump(**patched), index_dump(after.document->introspector()));
+        }
+
+        // The compile after the edit, the last one's caches at hand.
+        memo::clear();
+        (void)compiled_pages(row.source);
+        const CompiledPages again = compiled_pages(edited);
+        EXPECT_EQ(index_dump(again.document->introspector()), index_dump(after.document->introspector()));
+    }
+}
+
+// Hand-made pages for what a document seldom shows: a patch renames a link
+// target with the element it names, refuses a location still named on a
+// page left alone or moved onto one that stays, and follows a chain of
+// renames (a like element after the edited one takes its old count).
+TEST(PageIntrospection, APatchRenamesOnlyWhatNothingElseNames) {
+    // Page contents: each element n starts at y = 10 and ends keyed n; a
+    // link, when given, points at its location.
+    const auto page_of = [](uint64_t e, std::optional<uint64_t> link) {
+        Page page;
+        page.frame = hard(100, 100);
+        frame_push(page.frame, Point{Abs::zero(), Abs::pt(10)}, Tag::start(elem(e), false));
+        frame_push(page.frame, Point{}, Tag::end(ploc(e), Hash128{e, 0}));
+        if (link) frame_push(page.frame, Point{}, LinkItem{Destination(ploc(*link)), Size{}});
+        return page;
+    };
+    struct Walked {
+        CowVec<Page> pages;
+        std::vector<IntrospectEvents> walks;
+    };
+    const auto walked = [&](std::initializer_list<std::pair<uint64_t, std::optional<uint64_t>>> list) {
+        Walked w;
+        for (const auto& [e, link] : list) w.pages.push_back(page_of(e, link));
+        for (const Page& page : w.pages) {
+            w.walks.emplace_back();
+            introspect_frame_events(page.frame, Transform::identity(), w.walks.back());
+        }
+        return w;
+    };
+    const struct {
+        const char* name;
+        Walked before, after;
+        std::vector<bool> changed;
+        bool patched;
+    } rows[] = {
+        {"a target renamed with its link", walked({{1, 3}, {2, {}}, {3, {}}}), walked({{1, 9}, {2, {}}, {9, {}}}),
+         {true, false, true}, true},
+        {"a target still linked from a page left alone", walked({{1, 3}, {2, {}}, {3, {}}}),
+         walked({{1, 3}, {2, {}}, {9, {}}}), {false, false, true}, false},
+        {"a location moved onto one that stays", walked({{1, {}}, {2, {}}, {3, {}}}),
+         walked({{1, {}}, {2, {}}, {2, {}}}), {false, false, true}, false},
+        {"a chain of renames", walked({{1, 1}, {2, {}}, {3, {}}}), walked({{1, 1}, {3, {}}, {9, {}}}),
+         {false, true, true}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        memo::set_enabled(false);
+        const PagedIntrospectorPtr base = introspect_pages(row.before.pages);
+        const PagedIntrospectorPtr fresh = introspect_pages(row.after.pages);
+        memo::set_enabled(true);
+        std::vector<IntrospectEvents> now = row.after.walks;
+        std::vector<PatchPage> patch;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            patch.push_back(PatchPage{&row.before.walks[i].events, row.changed[i] ? &now[i] : nullptr});
+        const std::optional<PagedIntrospectorPtr> patched = introspect_patch(*base, patch);
+        ASSERT_EQ(patched.has_value(), row.patched);
+        if (patched) {
+            EXPECT_EQ(index_dump(**patched), index_dump(*fresh));
+        }
+    }
 }
 
 TEST(PageIntrospection, AnEmptyDocumentCountsOnePage) {

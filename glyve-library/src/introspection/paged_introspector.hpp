@@ -162,6 +162,8 @@ public:
     std::size_t page_count() const noexcept { return index_.pages; }
     const std::vector<PagedElement>& elements() const noexcept { return index_.elements; }
     const LocationSet& link_targets() const noexcept { return index_.link_targets; }
+    // All but the query cache: what a patched introspector starts from.
+    const PagedIndex& index() const noexcept { return index_; }
     // The element's index, kNoIndex when its location has no entry.
     std::size_t index_of(const Content& element) const noexcept;
 

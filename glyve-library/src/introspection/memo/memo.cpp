@@ -854,11 +854,20 @@ IntrusivePtr<EntryBase> CacheBase::find_valid(Hash128 key, const Handles& handle
     return first_valid(loose, loose_count);
 }
 
-void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) { insert_as(key, std::move(entry), false); }
+void CacheBase::insert(Hash128 key, IntrusivePtr<EntryBase> entry) {
+    insert_as(key, std::move(entry), Placement::Add);
+}
 
-void CacheBase::insert_first(Hash128 key, IntrusivePtr<EntryBase> entry) { insert_as(key, std::move(entry), true); }
+void CacheBase::insert_first(Hash128 key, IntrusivePtr<EntryBase> entry) {
+    insert_as(key, std::move(entry), Placement::First);
+}
 
-void CacheBase::insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, bool only_first) {
+void CacheBase::insert_latest(Hash128 key, IntrusivePtr<EntryBase> entry) {
+    GLV_ASSERT(entry->recording.reads().empty(), "only an entry that reads nothing replaces the others");
+    insert_as(key, std::move(entry), Placement::Latest);
+}
+
+void CacheBase::insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, Placement placement) {
     const std::size_t weight = entry->weight;
     std::size_t dropped = 0;
     // Most keys are new: their bucket is made, with the entry in its list,
@@ -883,17 +892,25 @@ void CacheBase::insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, bool only_
         }
         // A bucket is dropped once its lists are empty, so one that is
         // there holds an entry.
-        if (only_first) return;
+        if (placement == Placement::First) return;
         Bucket& bucket = *placed->bucket;
-        if (!entry->recording.reads().empty()) {
-            const EntryList& to = list_for(bucket, *entry);
-            if (to.size() >= kEntriesPerAnswer) {
-                const uint64_t n = ++bucket.overflows;
-                if ((n & (n - 1)) == 0) dropped += reconsider_probe(bucket, to, *entry);
+        if (placement == Placement::Latest) {
+            // `fresh` holds the entry alone: the lists trade places, and the
+            // ones dropped go with `fresh` once the lock is given up.
+            for (IntrusivePtr<EntryBase>& old : bucket.unread) dropped += old->weight;
+            if (!bucket.unread.empty()) note_removal();
+            fresh->unread.swap(bucket.unread);
+        } else {
+            if (!entry->recording.reads().empty()) {
+                const EntryList& to = list_for(bucket, *entry);
+                if (to.size() >= kEntriesPerAnswer) {
+                    const uint64_t n = ++bucket.overflows;
+                    if ((n & (n - 1)) == 0) dropped += reconsider_probe(bucket, to, *entry);
+                }
             }
+            EntryList& to = list_for(bucket, *entry);
+            dropped += push_capped(to, std::move(entry));
         }
-        EntryList& to = list_for(bucket, *entry);
-        dropped += push_capped(to, std::move(entry));
         placed->relink();
         placed->oldest_use = std::min(placed->oldest_use, used);
     }

@@ -376,6 +376,9 @@ public:
     void insert(Hash128 key, IntrusivePtr<EntryBase> entry);
     // `insert` unless `key` has an entry already (then `entry` is dropped).
     void insert_first(Hash128 key, IntrusivePtr<EntryBase> entry);
+    // `insert` of an entry that reads nothing, dropping the others of its
+    // kind under `key`: lookups find it, not an older one.
+    void insert_latest(Hash128 key, IntrusivePtr<EntryBase> entry);
     // This thread's own reference to an entry under `key`, found without
     // the shared map, its lock or a shared write; the hit is counted. Null
     // when the thread keeps none for `key`, or when an entry has left a
@@ -400,7 +403,8 @@ public:
     std::size_t clear();
 
 private:
-    void insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, bool only_first);
+    enum class Placement : uint8_t { Add, First, Latest };
+    void insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, Placement placement);
     using EntryList = std::vector<IntrusivePtr<EntryBase>>;
     // A key's probe, shared with lookups that ask it outside the lock.
     // Never changed once made; a new probe is a new record.
@@ -700,24 +704,41 @@ std::optional<R> find_pure(Cache<R>& cache, Hash128 key) {
     return hit;
 }
 
+namespace detail {
+
 template <class R, class W>
-void keep_pure(Cache<R>& cache, Hash128 key, R result, W&& weigh, bool only_first = false) {
-    if (!enabled()) return;
+IntrusivePtr<EntryBase> pure_entry(Cache<R>& cache, R result, W&& weigh) {
     cache.note_miss();
     IntrusivePtr<Entry<R>> entry = make_counted<Entry<R>>(Recording::Parents{});
     const std::size_t extra = weigh(std::as_const(result));
     entry->result.emplace(std::move(result));
     entry->weight = detail::entry_weight(*entry, sizeof(R) + extra);
     detail::stamp_use(*entry);
-    if (only_first) cache.insert_first(key, IntrusivePtr<EntryBase>(std::move(entry)));
-    else cache.insert(key, IntrusivePtr<EntryBase>(std::move(entry)));
+    return IntrusivePtr<EntryBase>(std::move(entry));
+}
+
+} // namespace detail
+
+template <class R, class W>
+void keep_pure(Cache<R>& cache, Hash128 key, R result, W&& weigh) {
+    if (!enabled()) return;
+    cache.insert(key, detail::pure_entry(cache, std::move(result), std::forward<W>(weigh)));
 }
 
 // `keep_pure` where the first result kept under `key` serves: a later one
 // is dropped, with no lookup of its own.
 template <class R, class W>
 void keep_pure_first(Cache<R>& cache, Hash128 key, R result, W&& weigh) {
-    keep_pure(cache, key, std::move(result), std::forward<W>(weigh), true);
+    if (!enabled()) return;
+    cache.insert_first(key, detail::pure_entry(cache, std::move(result), std::forward<W>(weigh)));
+}
+
+// `keep_pure` where the last result kept under `key` serves: for a result
+// that stands for the latest of several that differ, any of which would do.
+template <class R, class W>
+void keep_pure_latest(Cache<R>& cache, Hash128 key, R result, W&& weigh) {
+    if (!enabled()) return;
+    cache.insert_latest(key, detail::pure_entry(cache, std::move(result), std::forward<W>(weigh)));
 }
 
 } // namespace memo

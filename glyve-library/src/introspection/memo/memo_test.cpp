@@ -656,6 +656,31 @@ TEST_F(Memo, PureEntriesInUseSurviveAgeAndEvictedOnesAreComputedAgain) {
     EXPECT_EQ(after.misses - before.misses, 3u);
 }
 
+// Pure results kept under one key: the first serves, unless a later one is
+// kept as the latest, which then stands alone (its weight all the key has).
+TEST_F(Memo, TheLatestPureResultKeptStandsAlone) {
+    static auto* cache = new memo::Cache<std::string>("test.latest");
+    const auto stats = [] {
+        for (const memo::CacheStats& c : memo::cache_stats())
+            if (c.name == "test.latest") return c.stats;
+        return memo::Stats{};
+    };
+    const Hash128 key{5, 6};
+    const auto weigh = [](const std::string& s) { return s.size(); };
+    memo::keep_pure(*cache, key, std::string("first"), weigh);
+    memo::keep_pure(*cache, key, std::string("second"), weigh);
+    EXPECT_EQ(memo::find_pure(*cache, key).value_or(""), "first");
+    EXPECT_EQ(stats().entries, 2u);
+    memo::keep_pure_latest(*cache, key, std::string("third, longer"), weigh);
+    EXPECT_EQ(memo::find_pure(*cache, key).value_or(""), "third, longer");
+    EXPECT_EQ(stats().entries, 1u);
+    const std::size_t alone = stats().weight;
+    memo::keep_pure_latest(*cache, key, std::string("fourth, longer"), weigh);
+    EXPECT_EQ(memo::find_pure(*cache, key).value_or(""), "fourth, longer");
+    EXPECT_EQ(stats().entries, 1u);
+    EXPECT_EQ(stats().weight, alone + 1);
+}
+
 // Every call is one hit or one miss, whichever thread made it, while
 // another thread evicts.
 TEST_F(Memo, PureHitsAreCountedOnEveryThread) {
