@@ -44,13 +44,21 @@ struct StampDigest {
     friend bool operator==(const StampDigest&, const StampDigest&) = default;
 };
 
+// Digests are only ever compared for equality, and a stamp's words are
+// hashes, addresses and sizes: two lanes of multiply-rotate steps (each a
+// bijection of the lane for a given word, and of the word for a given lane,
+// so that stamps differing in one word always differ) take the place of a
+// keyed hasher, whose finishing rounds were a third of the stamping.
 StampDigest stamp_digest(const ChildStamp& s) noexcept {
-    Sip13Hasher128 h;
-    h.write_u64(static_cast<uint64_t>(s.kind) | static_cast<uint64_t>(s.byte) << 8 |
-                static_cast<uint64_t>(s.flags) << 16);
-    for (uint64_t word : s.w) h.write_u64(word);
-    const Hash128 d = h.finish128();
-    return StampDigest{d.lo, d.hi};
+    const uint64_t head = static_cast<uint64_t>(s.kind) | static_cast<uint64_t>(s.byte) << 8 |
+                          static_cast<uint64_t>(s.flags) << 16;
+    uint64_t lo = std::rotl((0x243f6a8885a308d3ULL ^ head) * 0x9fb21c651e98df25ULL, 29);
+    uint64_t hi = std::rotl((0x13198a2e03707344ULL ^ head) * 0xd6e8feb86659fd93ULL, 31);
+    for (uint64_t word : s.w) {
+        lo = std::rotl((lo ^ word) * 0x9fb21c651e98df25ULL, 29);
+        hi = std::rotl((hi ^ word) * 0xd6e8feb86659fd93ULL, 31);
+    }
+    return StampDigest{lo, hi};
 }
 
 // The stamp digests of a flow's children. A long flow has ten thousand and
