@@ -276,22 +276,25 @@ struct FlowPlan {
 FlowPlan plan_flow(SplitLocator& locator, std::span<const Pair> pairs) {
     FlowPlan plan;
     plan.pairs.reserve(pairs.size());
+    // The pairs that take a child locator; their locators come in order
+    // once their number is known.
+    std::vector<std::size_t> located;
     ParPosition position = ParPosition::FirstInContainer;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const Content& content = *pairs[i].content;
         PlannedPair planned;
         if (content_is<ParElem>(content)) {
-            planned.locator = locator.child(child_span_key(content.span()));
+            located.push_back(i);
             planned.par = plan.pars.size();
             plan.pars.push_back(i);
             plan.positions.push_back(position);
             position = ParPosition::AfterParagraph;
         } else if (content_is<BlockElem>(content)) {
-            planned.locator = locator.child(child_span_key(content.span()));
+            located.push_back(i);
             position = ParPosition::AfterOther;
         } else if (content_is<PlaceElem>(content)) {
             if (!placement_of(content, pairs[i].styles)) break;
-            planned.locator = locator.child(child_span_key(content.span()));
+            located.push_back(i);
         } else if (content_is<ColbreakElem>(content)) {
             position = ParPosition::FirstInContainer;
         } else if (content_is<PagebreakElem>(content)) {
@@ -299,6 +302,8 @@ FlowPlan plan_flow(SplitLocator& locator, std::span<const Pair> pairs) {
         }
         plan.pairs.push_back(std::move(planned));
     }
+    locator.reserve(located.size());
+    for (std::size_t i : located) plan.pairs[i].locator = locator.child(child_span_key(pairs[i].content->span()));
     return plan;
 }
 

@@ -126,6 +126,9 @@ public:
     // The next child locator for `key`: children with equal keys are told
     // apart by their order.
     Locator child(Hash128 key);
+    // Room for the counts of `n` keys: a long flow's thousand children
+    // otherwise grew the map a doubling at a time.
+    void reserve(std::size_t n) { seen_.reserve(n); }
     // The location of the next child for `key`, asked for by the element
     // at `span`; under measurement, looked up through the engine's
     // introspector and logged in its sink.
