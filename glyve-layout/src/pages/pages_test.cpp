@@ -662,6 +662,50 @@ TEST(PageRun, TheBodyFlowIsReusedOnlyWhereNothingItAskedChanged) {
     EXPECT_NE(compiled_dump(asks).find("\"" + count + "\" "), std::string::npos) << count;
 }
 
+uint64_t marginal_hits() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "page run marginals") return c.stats.hits;
+    return 0;
+}
+
+// A long run's marginals are taken whole from the last compile's same pass
+// after an edit that leaves the pages as they were, and laid out again when
+// the pages change in number: either way the pages are those of a compile
+// without memoisation.
+TEST(PageRun, MarginalsAreTakenWholeWhileThePagesStayAsTheyWere) {
+    const testing::TestLinesScope lines;
+    std::string source =
+        "#set page(height: 4cm, margin: 1cm, footer: context counter(page).display(\"1 / 1\", both: true))\n";
+    for (int i = 0; i < 60; ++i) source += "w" + std::to_string(i) + " x\n\n";
+    memo::clear();
+    testing::MemoryWorld world(source);
+    const std::string first = compiled_dump(world);
+    const std::size_t pages = compile(world).document().pages().size();
+    ASSERT_GE(pages, 20u);
+    const auto same_as_fresh = [&](const std::string& cached) {
+        memo::set_enabled(false);
+        const std::string fresh = compiled_dump(world);
+        memo::set_enabled(true);
+        EXPECT_EQ(cached, fresh);
+        EXPECT_EQ(fresh.find("failed"), std::string::npos) << fresh;
+    };
+    same_as_fresh(first);
+
+    std::string edited = source;
+    edited.replace(edited.find("w30 x"), 5, "q30 x");
+    world.set_file("/main.glv", edited);
+    const uint64_t hits = marginal_hits();
+    const std::string after_word = compiled_dump(world);
+    EXPECT_GE(marginal_hits() - hits, 2u);
+    same_as_fresh(after_word);
+
+    edited += "one\n\nmore\n\npage\n\nof\n\nwords\n\n";
+    world.set_file("/main.glv", edited);
+    const std::string longer = compiled_dump(world);
+    EXPECT_GT(compile(world).document().pages().size(), pages);
+    same_as_fresh(longer);
+}
+
 // A page flow composed again after an edit takes the regions the edit left
 // alone from its last composition; the pages are those of a compile without
 // memoisation, before and after the edit, whatever the edit moves, and

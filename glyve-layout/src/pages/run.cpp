@@ -1,5 +1,7 @@
 #include "glyve-layout/src/pages/run.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <limits>
@@ -205,6 +207,149 @@ SourceResult<Fragment> layout_page_flow(Engine& engine, Tracked<Locator> locator
         &page_flow_weight);
 }
 
+// A page's marginals (header, footer, background, foreground).
+struct PageMarginals {
+    std::array<SourceResult<std::optional<Frame>>, 4> frames{std::optional<Frame>(), std::optional<Frame>(),
+                                                             std::optional<Frame>(), std::optional<Frame>()};
+};
+
+// What a run's marginals are laid out from: the marginals as the page
+// settings give them and as each is aligned, the body frames they go
+// around, and the page's margins, bleed, ascent and descent.
+struct RunMarginals {
+    LibraryRef library;
+    StyleChain styles;
+    std::array<std::optional<Content>, 4> raw;
+    std::array<std::optional<Content>, 4> aligned;
+    const Fragment* body = nullptr;
+    AbsSides margins;
+    AbsSides bleed;
+    double ascent = 0;
+    double descent = 0;
+};
+
+std::size_t marginals_weight(const std::vector<PageMarginals>& pages) noexcept {
+    std::size_t bytes = pages.capacity() * sizeof(PageMarginals);
+    for (const PageMarginals& page : pages)
+        for (const SourceResult<std::optional<Frame>>& frame : page.frames)
+            if (frame && *frame) bytes += frame_items(**frame).size() * sizeof(PositionedItem);
+    return bytes;
+}
+
+std::vector<PageMarginals> layout_run_marginals_body(const memo::Handles& h, const RunMarginals& in) {
+    const Engine engine{h.world, in.library, h.introspector, h.traced, h.sink, route_unnested(h.route)};
+    SplitLocator locator(locator_linked(h.locator));
+    const Fragment& body = *in.body;
+    // Their locators in page order (header, footer, background,
+    // foreground), then the layouts, side by side for a long run. Most are
+    // memo hits that differ in the page number alone and each replays a few
+    // reads: a stretch of pages records them apart, onto a sink of its own,
+    // and both join the caller's in page order once all are laid out, so
+    // that the threads never queue at one recording. The reads every page
+    // asks alike (the fonts) then join once a stretch, not once a page.
+    std::vector<std::array<std::optional<Locator>, 4>> children(body.size());
+    for (std::array<std::optional<Locator>, 4>& page : children)
+        for (std::size_t k = 0; k < 4; ++k)
+            if (in.raw[k]) page[k] = locator.child(child_span_key(in.raw[k]->span()));
+    std::vector<PageMarginals> out(body.size());
+    // Whether page i's marginals were all laid out.
+    auto lay_out = [&](Engine& task, std::size_t i) {
+        const Frame& frame = body[i];
+        const double w = frame.size.width.to_raw();
+        const double hgt = frame.size.height.to_raw();
+        const Size full{Abs::from_raw(w + in.margins.left.to_raw() + in.margins.right.to_raw() +
+                                      in.bleed.left.to_raw() + in.bleed.right.to_raw()),
+                        Abs::from_raw(hgt + in.margins.top.to_raw() + in.margins.bottom.to_raw() +
+                                      in.bleed.top.to_raw() + in.bleed.bottom.to_raw())};
+        const Size sizes[4] = {Size{frame.size.width, Abs::from_raw(in.margins.top.to_raw() - in.ascent)},
+                               Size{frame.size.width, Abs::from_raw(in.margins.bottom.to_raw() - in.descent)}, full,
+                               full};
+        for (std::size_t k = 0; k < 4; ++k) {
+            out[i].frames[k] = layout_page_marginal_at(task, children[i][k], in.styles, in.aligned[k], sizes[k]);
+            if (!out[i].frames[k]) return false;
+        }
+        return true;
+    };
+    const auto failed = [](const PageMarginals& page) {
+        return std::any_of(page.frames.begin(), page.frames.end(), [](const auto& f) { return !f; });
+    };
+    // The pages of a stretch are laid out in order up to the first that
+    // fails: the run stops there, as it would page by page.
+    if (body.size() < kMarginalPagesApart) {
+        Engine task{engine.world, engine.library, engine.introspector, engine.traced, engine.sink,
+                    route_unnested(route_track(engine.route))};
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            if (!lay_out(task, i)) {
+                out.resize(i + 1);
+                break;
+            }
+        }
+        return out;
+    }
+    struct Stretch {
+        std::unique_ptr<memo::Recording> reads = std::make_unique<memo::Recording>();
+        Sink sink;
+    };
+    std::vector<Stretch> stretches =
+        run_in_stretches(body.size(), kMarginalStretch, [&](std::size_t first, std::size_t end) {
+            Stretch stretch;
+            memo::Recording* reads = stretch.reads.get();
+            Engine task{engine.world.with_recording(reads), engine.library, engine.introspector.with_recording(reads),
+                        engine.traced.with_recording(reads), TrackedSink(stretch.sink),
+                        route_unnested(route_track(engine.route))};
+            for (std::size_t i = first; i < end;)
+                if (!lay_out(task, i++)) break;
+            return stretch;
+        });
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (i % kMarginalStretch == 0) {
+            Stretch& stretch = stretches[i / kMarginalStretch];
+            memo::detail::replay_hit(*stretch.reads, h);
+            memo::tracked_sink_join(h.sink, stretch.sink);
+        }
+        if (failed(out[i])) {
+            out.resize(i + 1);
+            break;
+        }
+    }
+    return out;
+}
+
+// A run's marginals, memoised as a whole: a run misses whenever its body
+// changed, and its second pass meets other page numbers than its first,
+// but the marginals of each pass are those of the same pass of the last
+// compile, laid out around frames of the same sizes. Taken as a whole, they
+// are one lookup and one check of what they asked, where page by page they
+// were a lookup each.
+std::vector<PageMarginals> layout_run_marginals(Engine& engine, Tracked<Locator> locator, const RunMarginals& in) {
+    static auto* cache = new memo::Cache<std::vector<PageMarginals>>("page run marginals");
+    Sip13Hasher128 key;
+    key.write_hash128(in.library.hash());
+    for (const std::optional<Content>& aligned : in.aligned) {
+        key.write_bool(aligned.has_value());
+        if (aligned) key.write_hash128(content_data_hash(*aligned));
+    }
+    style_chain_hash(in.styles, key);
+    key.write_len(in.body->size());
+    for (const Frame& frame : *in.body) {
+        key.write_f64(frame.size.width.to_raw());
+        key.write_f64(frame.size.height.to_raw());
+    }
+    for (const AbsSides* sides : {&in.margins, &in.bleed}) {
+        key.write_f64(sides->left.to_raw());
+        key.write_f64(sides->top.to_raw());
+        key.write_f64(sides->right.to_raw());
+        key.write_f64(sides->bottom.to_raw());
+    }
+    key.write_f64(in.ascent);
+    key.write_f64(in.descent);
+    memo::Handles handles = engine_memo_handles(engine);
+    handles.locator = locator;
+    return memo::memoized(
+        *cache, key.finish128(), handles, [&](const memo::Handles& h) { return layout_run_marginals_body(h, in); },
+        &marginals_weight);
+}
+
 SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles& h, const PageRunBody& run) {
     Engine engine{h.world, run.library, h.introspector, h.traced, h.sink, route_extend(h.route)};
     SplitLocator locator(locator_linked(h.locator));
@@ -298,100 +443,31 @@ SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles&
     const double ascent = page_rel_against(styles, ascent_setting, margins.top.to_raw());
     const double descent = page_rel_against(styles, descent_setting, margins.bottom.to_raw());
 
-    // The marginals of every page: their locators in page order (header,
-    // footer, background, foreground), then the layouts, side by side for a
-    // long run. Most are memo hits that differ in the page number alone and
-    // each replays a few reads: a stretch of pages records them apart, onto
-    // a sink of its own, and both join the run's in page order once all are
-    // laid out, so that the threads never queue at the run's recording. The
-    // reads every page asks alike (the fonts) then join once a stretch, not
-    // once a page.
-    //
     // Each marginal is styled once for the run: every page's layout of it
     // then hashes the same content, whose digest it keeps.
     const Alignment centred = Alignment::both(HAlignment::Center, VAlignment::Horizon);
-    const std::optional<Content> header_aligned = page_marginal_aligned(header, Alignment::v(VAlignment::Bottom));
-    const std::optional<Content> footer_aligned = page_marginal_aligned(footer, Alignment::v(VAlignment::Top));
-    const std::optional<Content> background_aligned = page_marginal_aligned(background, centred);
-    const std::optional<Content> foreground_aligned = page_marginal_aligned(foreground, centred);
-    struct Marginals {
-        std::optional<Locator> header, footer, background, foreground;
-        SourceResult<std::optional<Frame>> header_frame = std::optional<Frame>();
-        SourceResult<std::optional<Frame>> footer_frame = std::optional<Frame>();
-        SourceResult<std::optional<Frame>> background_frame = std::optional<Frame>();
-        SourceResult<std::optional<Frame>> foreground_frame = std::optional<Frame>();
-    };
-    std::vector<Marginals> marginals(body.size());
-    const auto child_of = [&](const std::optional<Content>& content) -> std::optional<Locator> {
-        if (!content) return std::nullopt;
-        return locator.child(child_span_key(content->span()));
-    };
-    for (Marginals& m : marginals) {
-        m.header = child_of(header);
-        m.footer = child_of(footer);
-        m.background = child_of(background);
-        m.foreground = child_of(foreground);
-    }
-    // Whether page i's marginals were all laid out.
-    auto lay_out = [&](Engine& task, std::size_t i) {
-        Marginals& m = marginals[i];
-        const Frame& frame = body[i];
-        const double w = frame.size.width.to_raw();
-        const double hgt = frame.size.height.to_raw();
-        m.header_frame = layout_page_marginal_at(task, m.header, styles, header_aligned,
-                                                 Size{frame.size.width, Abs::from_raw(margins.top.to_raw() - ascent)});
-        if (!m.header_frame) return false;
-        m.footer_frame = layout_page_marginal_at(task, m.footer, styles, footer_aligned,
-                                                 Size{frame.size.width, Abs::from_raw(margins.bottom.to_raw() - descent)});
-        if (!m.footer_frame) return false;
-        const Size full{Abs::from_raw(w + margins.left.to_raw() + margins.right.to_raw() + bleed.left.to_raw() +
-                                      bleed.right.to_raw()),
-                        Abs::from_raw(hgt + margins.top.to_raw() + margins.bottom.to_raw() + bleed.top.to_raw() +
-                                      bleed.bottom.to_raw())};
-        m.background_frame = layout_page_marginal_at(task, m.background, styles, background_aligned, full);
-        if (!m.background_frame) return false;
-        m.foreground_frame = layout_page_marginal_at(task, m.foreground, styles, foreground_aligned, full);
-        return static_cast<bool>(m.foreground_frame);
-    };
-    // The pages of a stretch are laid out in order up to the first that
-    // fails: the run stops there, as it would page by page.
-    struct Stretch {
-        std::unique_ptr<memo::Recording> reads = std::make_unique<memo::Recording>();
-        Sink sink;
-    };
-    std::vector<Stretch> stretches;
-    if (body.size() >= kMarginalPagesApart) {
-        stretches = run_in_stretches(body.size(), kMarginalStretch, [&](std::size_t first, std::size_t end) {
-            Stretch stretch;
-            memo::Recording* reads = stretch.reads.get();
-            Engine task{engine.world.with_recording(reads), engine.library, engine.introspector.with_recording(reads),
-                        engine.traced.with_recording(reads), TrackedSink(stretch.sink),
-                        route_unnested(route_track(engine.route))};
-            for (std::size_t i = first; i < end;)
-                if (!lay_out(task, i++)) break;
-            return stretch;
-        });
-    } else {
-        Engine task{engine.world, engine.library, engine.introspector, engine.traced, engine.sink,
-                    route_unnested(route_track(engine.route))};
-        for (std::size_t i = 0; i < body.size();)
-            if (!lay_out(task, i++)) break;
-    }
+    const RunMarginals input{run.library,
+                             styles,
+                             {header, footer, background, foreground},
+                             {page_marginal_aligned(header, Alignment::v(VAlignment::Bottom)),
+                              page_marginal_aligned(footer, Alignment::v(VAlignment::Top)),
+                              page_marginal_aligned(background, centred), page_marginal_aligned(foreground, centred)},
+                             &body,
+                             margins,
+                             bleed,
+                             ascent,
+                             descent};
+    std::vector<PageMarginals> marginals = layout_run_marginals(engine, h.locator, input);
+
     std::vector<LaidOutPage> pages;
     pages.reserve(body.size());
-    const memo::Handles run_handles = engine_memo_handles(engine);
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        if (!stretches.empty() && i % kMarginalStretch == 0) {
-            Stretch& stretch = stretches[i / kMarginalStretch];
-            memo::detail::replay_hit(*stretch.reads, run_handles);
-            memo::tracked_sink_join(engine.sink, stretch.sink);
-        }
-        Marginals& m = marginals[i];
+    for (std::size_t i = 0; i < marginals.size(); ++i) {
+        PageMarginals& m = marginals[i];
         LaidOutPage page;
-        page.header = TRY(std::move(m.header_frame));
-        page.footer = TRY(std::move(m.footer_frame));
-        page.background = TRY(std::move(m.background_frame));
-        page.foreground = TRY(std::move(m.foreground_frame));
+        page.header = TRY(std::move(m.frames[0]));
+        page.footer = TRY(std::move(m.frames[1]));
+        page.background = TRY(std::move(m.frames[2]));
+        page.foreground = TRY(std::move(m.frames[3]));
         page.inner = body[i];
         page.fill = fill;
         page.numbering = numbering;
