@@ -114,7 +114,7 @@ void introspect_frame_insertions(IntrospectionIndexer& indexer, const Frame& fra
     introspect_replay(indexer, events, page);
 }
 
-void introspect_register_entry(IntrospectionIndexer& indexer, std::vector<PagedElement>& elements,
+void introspect_register_entry(IntrospectionIndexer& indexer, ChunkedVector<PagedElement>& elements,
                                IntrospectEntry entry) {
     if (entry.kind == IntrospectEntry::Kind::End) {
         if (const auto it = indexer.locations.find(entry.end); it != indexer.locations.end()) {
@@ -142,7 +142,7 @@ void introspect_register_entry(IntrospectionIndexer& indexer, std::vector<PagedE
 
 PagedIntrospectorPtr introspect_build(IntrospectionIndexer indexer, std::vector<std::optional<Numbering>> numberings,
                                       std::vector<Content> supplements) {
-    std::vector<PagedElement> elements;
+    ChunkedVector<PagedElement> elements;
     elements.reserve(indexer.seen.size());
     indexer.locations.reserve(indexer.seen.size());
     IntrospectEntryList top = std::move(indexer.current);
@@ -276,8 +276,9 @@ std::optional<PagedIntrospectorPtr> introspect_patch(const PagedIntrospector& ba
             // position tells the first start from the others.
             const auto found = index.locations.find(e.location);
             if (found == index.locations.end()) continue;
-            PagedElement& kept = index.elements[found->second.index];
-            if (kept.position.page == p + 1 && kept.position.point == e.point) kept.element = std::move(element);
+            const PagedElement& was_kept = index.elements[found->second.index];
+            if (was_kept.position.page == p + 1 && was_kept.position.point == e.point)
+                index.elements.mutable_at(found->second.index).element = std::move(element);
         }
     }
     return make_counted<PagedIntrospector>(std::move(index));

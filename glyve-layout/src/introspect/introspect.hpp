@@ -123,7 +123,7 @@ void introspect_replay(IntrospectionIndexer& indexer, IntrospectEvents& events, 
 
 // Registers one entry into `elements`, and after a start the lists attached
 // to its location, recursively.
-void introspect_register_entry(IntrospectionIndexer& indexer, std::vector<PagedElement>& elements,
+void introspect_register_entry(IntrospectionIndexer& indexer, ChunkedVector<PagedElement>& elements,
                                IntrospectEntry entry);
 
 // Registers the current list in order and assembles the introspector with

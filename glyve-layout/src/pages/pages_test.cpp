@@ -153,7 +153,7 @@ TEST(PageIntrospection, InsertionsFollowTheirParent) {
     pages.push_back(Page{hard(100, 100)});
 
     const PagedIntrospectorPtr introspector = introspect_pages(pages);
-    const std::vector<PagedElement>& elements = introspector->elements();
+    const auto& elements = introspector->elements();
     ASSERT_EQ(elements.size(), 3u);
     EXPECT_EQ(elements[0].element.header().location, ploc(1));
     EXPECT_EQ(elements[1].element.header().location, ploc(3));

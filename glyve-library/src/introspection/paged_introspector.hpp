@@ -36,6 +36,7 @@
 
 #include "glyve-library/src/introspection/introspector.hpp"
 #include "glyve-library/src/introspection/sink.hpp"
+#include "glyve-utils/src/chunked_vector.hpp"
 #include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/flat_map.hpp"
 
@@ -126,7 +127,7 @@ using LocationSet = std::unordered_set<Location, LocationHasher>;
 
 // Everything the introspector holds but its cache, as registration leaves it.
 struct PagedIndex {
-    std::vector<PagedElement> elements;
+    ChunkedVector<PagedElement> elements;
     FlatMap<Hash128, InlineFirstList<Location>, Hash128Hasher> keys;
     FlatMap<Location, IndexRange, LocationHasher> locations;
     std::unordered_map<Label, InlineFirstList<std::size_t>, LabelHasher> labels;
@@ -160,7 +161,7 @@ public:
     std::optional<Location> document_of(Location location) const override;
 
     std::size_t page_count() const noexcept { return index_.pages; }
-    const std::vector<PagedElement>& elements() const noexcept { return index_.elements; }
+    const ChunkedVector<PagedElement>& elements() const noexcept { return index_.elements; }
     const LocationSet& link_targets() const noexcept { return index_.link_targets; }
     // All but the query cache: what a patched introspector starts from.
     const PagedIndex& index() const noexcept { return index_; }
