@@ -162,27 +162,23 @@ PagedIntrospectorPtr introspect_build(IntrospectionIndexer indexer, std::vector<
 
 namespace {
 
-// Locations paired one for one: each earlier one with a single later one
-// and the other way round.
+// The locations that moved, paired one for one: each earlier one with a
+// single later one and the other way round.
 class LocationPairing {
 public:
     bool pair(Location before, Location now) {
         const auto [ahead, fresh] = forward_.try_emplace(before, now);
         if (!fresh && ahead->second != now) return false;
         const auto [back, fresh_back] = backward_.try_emplace(now, before);
+        if (fresh) moved_.emplace_back(before, now);
         return fresh_back || back->second == before;
     }
-    // The pairs that differ.
-    std::vector<std::pair<Location, Location>> moved() const {
-        std::vector<std::pair<Location, Location>> out;
-        for (const auto& [before, now] : forward_)
-            if (before != now) out.emplace_back(before, now);
-        return out;
-    }
+    const std::vector<std::pair<Location, Location>>& moved() const noexcept { return moved_; }
 
 private:
     FlatMap<Location, Location, LocationHasher> forward_;
     FlatMap<Location, Location, LocationHasher> backward_;
+    std::vector<std::pair<Location, Location>> moved_;
 };
 
 } // namespace
@@ -205,18 +201,20 @@ std::optional<PagedIntrospectorPtr> introspect_patch(const PagedIntrospector& ba
             const IntrospectEvent& b = now[i];
             if (a.kind != b.kind) return std::nullopt;
             if (a.kind == Kind::InsertionBegin) continue;
-            if (a.kind == Kind::Start && (a.point != b.point || a.label != b.label)) return std::nullopt;
+            if (a.kind == Kind::Start && a.label != b.label) return std::nullopt;
             if (a.kind == Kind::End && (a.key != b.key || a.location != b.location)) {
                 keys_touched.push_back(a.key);
                 keys_touched.push_back(b.key);
             }
-            if (!pairing.pair(a.location, b.location)) return std::nullopt;
+            // Most locations stay: only the moved ones are paired, and the
+            // ones that stay are checked against them below.
+            if (a.location != b.location && !pairing.pair(a.location, b.location)) return std::nullopt;
         }
     }
     const auto key_less = [](const Hash128& a, const Hash128& b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; };
     std::sort(keys_touched.begin(), keys_touched.end(), key_less);
     keys_touched.erase(std::unique(keys_touched.begin(), keys_touched.end()), keys_touched.end());
-    const std::vector<std::pair<Location, Location>> moved = pairing.moved();
+    const std::vector<std::pair<Location, Location>>& moved = pairing.moved();
     FlatSet<Location, LocationHasher> named;
     FlatSet<Location, LocationHasher> leaving;
     for (const auto& [before, now] : moved) {
@@ -225,16 +223,21 @@ std::optional<PagedIntrospectorPtr> introspect_patch(const PagedIntrospector& ba
         (void)leaving.insert(before);
     }
     // The lists of the keys whose ends changed, in page order as the walk
-    // would key them; and no page left alone may name a moved location.
+    // would key them; and where a location stayed (on a page left alone or
+    // not), it must not be one that moved, before or now.
     std::vector<InlineFirstList<Location>> keyed(keys_touched.size());
-    for (const PatchPage& page : pages) {
-        const std::vector<IntrospectEvent>& events = page.now ? page.now->events : *page.before;
-        for (const IntrospectEvent& e : events) {
-            if (e.kind == Kind::InsertionBegin) continue;
-            if (!page.now && !named.empty() && named.count(e.location)) return std::nullopt;
-            if (e.kind != Kind::End || keys_touched.empty()) continue;
-            const auto k = std::lower_bound(keys_touched.begin(), keys_touched.end(), e.key, key_less);
-            if (k != keys_touched.end() && *k == e.key) keyed[k - keys_touched.begin()].push_back(e.location);
+    if (!named.empty() || !keys_touched.empty()) {
+        for (const PatchPage& page : pages) {
+            const std::vector<IntrospectEvent>& events = page.now ? page.now->events : *page.before;
+            for (std::size_t i = 0; i < events.size(); ++i) {
+                const IntrospectEvent& e = events[i];
+                if (e.kind == Kind::InsertionBegin) continue;
+                const bool stayed = !page.now || (*page.before)[i].location == e.location;
+                if (stayed && !named.empty() && named.count(e.location)) return std::nullopt;
+                if (e.kind != Kind::End || keys_touched.empty()) continue;
+                const auto k = std::lower_bound(keys_touched.begin(), keys_touched.end(), e.key, key_less);
+                if (k != keys_touched.end() && *k == e.key) keyed[k - keys_touched.begin()].push_back(e.location);
+            }
         }
     }
     // A location moved onto one that stays would merge two elements.
@@ -267,18 +270,25 @@ std::optional<PagedIntrospectorPtr> introspect_patch(const PagedIntrospector& ba
     for (std::size_t p = 0; p < pages.size(); ++p) {
         if (!pages[p].now) continue;
         IntrospectEvents& now = *pages[p].now;
+        const std::vector<IntrospectEvent>& before = *pages[p].before;
         std::size_t started = 0;
-        for (const IntrospectEvent& e : now.events) {
+        for (std::size_t i = 0; i < now.events.size(); ++i) {
+            const IntrospectEvent& e = now.events[i];
             if (e.kind != Kind::Start) continue;
             Content& element = now.started[started++];
             // A later start of a location counts for nothing, and one in an
             // insertion whose parent never registered has no entry: the
-            // position tells the first start from the others.
+            // position the start had tells the first start from the others.
             const auto found = index.locations.find(e.location);
             if (found == index.locations.end()) continue;
             const PagedElement& was_kept = index.elements[found->second.index];
-            if (was_kept.position.page == p + 1 && was_kept.position.point == e.point)
-                index.elements.mutable_at(found->second.index).element = std::move(element);
+            if (was_kept.position.page != p + 1 || was_kept.position.point != before[i].point) continue;
+            // The same element at the same place (a page that changed
+            // around it) leaves its chunk shared.
+            if (was_kept.element.shares_block_with(element) && was_kept.position.point == e.point) continue;
+            PagedElement& kept = index.elements.mutable_at(found->second.index);
+            kept.element = std::move(element);
+            kept.position.point = e.point;
         }
     }
     return make_counted<PagedIntrospector>(std::move(index));

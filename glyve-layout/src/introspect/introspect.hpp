@@ -143,12 +143,13 @@ struct PatchPage {
 // The introspector of `pages` made from `base` instead of a registration of
 // every element, or none when they differ from its pages by more than an
 // edit inside elements leaves: each changed page must meet the same kinds
-// of events in the same order, its starts at the same points with the same
-// labels; its elements' contents may differ, and so may the locations and
-// keys of its events, one for one, where nothing on another page names
-// them. (A word changed in a paragraph gives the paragraph another content,
-// and so another key and location, and moves nothing.) The elements first
-// started on a changed page take their contents from its walk, which gives
+// of events in the same order, its starts with the same labels; its
+// elements' contents and the points they start at may differ, and so may
+// the locations and keys of its events, one for one, where nothing on
+// another page names them. (A word changed in a paragraph gives the
+// paragraph another content, and so another key and location, and moves
+// what starts after it on its line.) The elements first started on a
+// changed page take their contents and points from its walk, which gives
 // them up; everything else is `base`'s, renamed where it moved.
 std::optional<PagedIntrospectorPtr> introspect_patch(const PagedIntrospector& base, std::span<const PatchPage> pages);
 

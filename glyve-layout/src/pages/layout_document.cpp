@@ -173,8 +173,8 @@ namespace {
 // covers each start's element (content, location, span and label) and
 // where it lands, each end's location and key, the insertions' parents and
 // the link targets; `shape` keeps only the kinds of the events in their
-// order and each start's point and label, which an edit inside an element
-// leaves as they were.
+// order and each start's label, which an edit inside an element leaves as
+// they were (the points of what starts after it on its line move).
 struct WalkDigests {
     Hash128 full;
     Hash128 shape;
@@ -209,10 +209,8 @@ WalkDigests introspect_events_digests(const IntrospectEvents& walked) {
         switch (e.kind) {
         case Kind::Start:
             content_hash(*e.tag->element, full);
-            for (Sip13Hasher128* h : {&full, &shape}) {
-                h->write_f64(e.point.x.to_raw());
-                h->write_f64(e.point.y.to_raw());
-            }
+            full.write_f64(e.point.x.to_raw());
+            full.write_f64(e.point.y.to_raw());
             shape.write_u64(e.label);
             break;
         case Kind::End:
@@ -239,7 +237,7 @@ PageEvents kept_events(std::vector<IntrospectEvent> events) {
     return std::make_shared<const std::vector<IntrospectEvent>>(std::move(events));
 }
 
-// The last introspector built for pages of one shape, with each page's full
+// An introspector built for pages of one shape, with each page's full
 // digest and events: the pages whose digests differ now are the ones to
 // patch it from.
 struct ShapedIntrospector {
@@ -248,9 +246,18 @@ struct ShapedIntrospector {
     std::vector<PageEvents> page_events;
 };
 
-std::size_t shaped_weight(const ShapedIntrospector& kept) noexcept {
-    std::size_t bytes = kept.page_digests.capacity() * sizeof(Hash128);
-    for (const PageEvents& events : kept.page_events) bytes += events->capacity() * sizeof(IntrospectEvent);
+// The last two introspectors of a shape, the latest first. A compile's two
+// passes mostly have one shape but differ on every page that shows a
+// counter, while each is close to the same pass of the compile before: the
+// closer of the two is patched.
+using ShapedIntrospectors = std::vector<std::shared_ptr<const ShapedIntrospector>>;
+
+std::size_t shaped_weight(const ShapedIntrospectors& kept) noexcept {
+    std::size_t bytes = 0;
+    for (const auto& shaped : kept) {
+        bytes += sizeof(ShapedIntrospector) + shaped->page_digests.capacity() * sizeof(Hash128);
+        for (const PageEvents& events : shaped->page_events) bytes += events->capacity() * sizeof(IntrospectEvent);
+    }
     return bytes;
 }
 
@@ -268,7 +275,7 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
     // paragraph), the pages have the shape of the last compile's, and its
     // introspector is patched from the pages that changed.
     static auto* cache = new memo::Cache<PagedIntrospectorPtr>("paged introspector");
-    static auto* shaped = new memo::Cache<ShapedIntrospector>("paged introspector by shape");
+    static auto* shaped = new memo::Cache<ShapedIntrospectors>("paged introspector by shape");
     static auto* digests = new memo::Cache<WalkDigest>("page walk digest");
     const auto items_key = [](const Page& page) {
         return Hash128{reinterpret_cast<uintptr_t>(page.frame.items.get()), 0x7061676577616c6bULL};
@@ -346,18 +353,36 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
         return std::move(*kept);
     }
     const Hash128 shape_key = introspector_key(page_shapes);
+    const std::optional<ShapedIntrospectors> earlier = memo::find_pure(*shaped, shape_key);
     const auto keep = [&](PagedIntrospectorPtr built, std::vector<PageEvents> page_events) {
         memo::keep_pure(*cache, k, built, [](const PagedIntrospectorPtr& kept) {
             return kept->elements().size() * sizeof(PagedElement);
         });
-        memo::keep_pure_latest(*shaped, shape_key,
-                        ShapedIntrospector{built, std::move(page_digests), std::move(page_events)}, &shaped_weight);
+        ShapedIntrospectors two{std::make_shared<const ShapedIntrospector>(
+            ShapedIntrospector{built, std::move(page_digests), std::move(page_events)})};
+        if (earlier && !earlier->empty()) two.push_back(earlier->front());
+        memo::keep_pure_latest(*shaped, shape_key, std::move(two), &shaped_weight);
         memo::free_value_later(std::move(walked));
         return built;
     };
 
-    if (std::optional<ShapedIntrospector> same = memo::find_pure(*shaped, shape_key);
-        same && same->page_digests.size() == pages.size()) {
+    // The closer of the two, when it is close: a patch compares every event
+    // of a changed page and copies the tables, and past half the pages a
+    // registration of every element does as well.
+    const ShapedIntrospector* same = nullptr;
+    std::size_t fewest = pages.size() / 2 + 1;
+    if (earlier) {
+        for (const auto& candidate : *earlier) {
+            if (candidate->page_digests.size() != pages.size()) continue;
+            std::size_t changed = 0;
+            for (std::size_t i = 0; i < pages.size(); ++i) changed += page_digests[i] != candidate->page_digests[i];
+            if (changed < fewest) {
+                fewest = changed;
+                same = candidate.get();
+            }
+        }
+    }
+    if (same) {
         const auto differs = [&](std::size_t i) { return page_digests[i] != same->page_digests[i]; };
         walk_rest(differs);
         std::vector<PatchPage> patch(pages.size());

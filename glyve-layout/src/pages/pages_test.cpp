@@ -358,15 +358,16 @@ TEST(PageIntrospection, APatchedIntrospectorIsTheOneBuiltAfresh) {
 
 // Hand-made pages for what a document seldom shows: a patch renames a link
 // target with the element it names, refuses a location still named on a
-// page left alone or moved onto one that stays, and follows a chain of
-// renames (a like element after the edited one takes its old count).
+// page left alone or moved onto one that stays, follows a chain of renames
+// (a like element after the edited one takes its old count), and moves an
+// element to where it starts now.
 TEST(PageIntrospection, APatchRenamesOnlyWhatNothingElseNames) {
     // Page contents: each element n starts at y = 10 and ends keyed n; a
     // link, when given, points at its location.
-    const auto page_of = [](uint64_t e, std::optional<uint64_t> link) {
+    const auto page_of = [](uint64_t e, std::optional<uint64_t> link, double y) {
         Page page;
         page.frame = hard(100, 100);
-        frame_push(page.frame, Point{Abs::zero(), Abs::pt(10)}, Tag::start(elem(e), false));
+        frame_push(page.frame, Point{Abs::zero(), Abs::pt(y)}, Tag::start(elem(e), false));
         frame_push(page.frame, Point{}, Tag::end(ploc(e), Hash128{e, 0}));
         if (link) frame_push(page.frame, Point{}, LinkItem{Destination(ploc(*link)), Size{}});
         return page;
@@ -375,9 +376,11 @@ TEST(PageIntrospection, APatchRenamesOnlyWhatNothingElseNames) {
         CowVec<Page> pages;
         std::vector<IntrospectEvents> walks;
     };
-    const auto walked = [&](std::initializer_list<std::pair<uint64_t, std::optional<uint64_t>>> list) {
+    const auto walked = [&](std::initializer_list<std::pair<uint64_t, std::optional<uint64_t>>> list,
+                            double last_y = 10) {
         Walked w;
-        for (const auto& [e, link] : list) w.pages.push_back(page_of(e, link));
+        std::size_t n = 0;
+        for (const auto& [e, link] : list) w.pages.push_back(page_of(e, link, ++n == list.size() ? last_y : 10));
         for (const Page& page : w.pages) {
             w.walks.emplace_back();
             introspect_frame_events(page.frame, Transform::identity(), w.walks.back());
@@ -398,6 +401,8 @@ TEST(PageIntrospection, APatchRenamesOnlyWhatNothingElseNames) {
          walked({{1, {}}, {2, {}}, {2, {}}}), {false, false, true}, false},
         {"a chain of renames", walked({{1, 1}, {2, {}}, {3, {}}}), walked({{1, 1}, {3, {}}, {9, {}}}),
          {false, true, true}, true},
+        {"an element moved on its page", walked({{1, {}}, {2, {}}, {3, {}}}), walked({{1, {}}, {2, {}}, {9, {}}}, 40),
+         {false, false, true}, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
