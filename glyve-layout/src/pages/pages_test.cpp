@@ -611,11 +611,13 @@ std::string compiled_dump(const testing::MemoryWorld& world) {
     return out;
 }
 
-uint64_t page_flow_hits() {
+uint64_t cache_hits(std::string_view name) {
     for (const memo::CacheStats& c : memo::cache_stats())
-        if (c.name == "layout page flow") return c.stats.hits;
+        if (c.name == name) return c.stats.hits;
     return 0;
 }
+
+uint64_t page_flow_hits() { return cache_hits("layout page flow"); }
 
 // The body flow of a run is memoised apart from the run, whose footers
 // change between the first pass and the second: each compile, and each
@@ -667,12 +669,6 @@ TEST(PageRun, TheBodyFlowIsReusedOnlyWhereNothingItAskedChanged) {
     EXPECT_NE(compiled_dump(asks).find("\"" + count + "\" "), std::string::npos) << count;
 }
 
-uint64_t marginal_hits() {
-    for (const memo::CacheStats& c : memo::cache_stats())
-        if (c.name == "page run marginals") return c.stats.hits;
-    return 0;
-}
-
 // A long run's marginals are taken whole from the last compile's same pass
 // after an edit that leaves the pages as they were, and laid out again when
 // the pages change in number: either way the pages are those of a compile
@@ -699,9 +695,9 @@ TEST(PageRun, MarginalsAreTakenWholeWhileThePagesStayAsTheyWere) {
     std::string edited = source;
     edited.replace(edited.find("w30 x"), 5, "q30 x");
     world.set_file("/main.glv", edited);
-    const uint64_t hits = marginal_hits();
+    const uint64_t hits = cache_hits("page run marginals");
     const std::string after_word = compiled_dump(world);
-    EXPECT_GE(marginal_hits() - hits, 2u);
+    EXPECT_GE(cache_hits("page run marginals") - hits, 2u);
     same_as_fresh(after_word);
 
     edited += "one\n\nmore\n\npage\n\nof\n\nwords\n\n";
