@@ -352,7 +352,6 @@ std::vector<PageMarginals> layout_run_marginals(Engine& engine, Tracked<Locator>
 
 SourceResult<std::vector<LaidOutPage>> layout_page_run_body(const memo::Handles& h, const PageRunBody& run) {
     Engine engine{h.world, run.library, h.introspector, h.traced, h.sink, route_extend(h.route)};
-    SplitLocator locator(locator_linked(h.locator));
 
     const Styles wide = page_wide_styles(run.children, run.initial);
     const StyleChain styles(wide, nullptr);
