@@ -26,11 +26,29 @@ namespace glyve {
 // Whether a container's content turned out to be inline material only.
 enum class FragmentKind : uint8_t { Inline, Block };
 
+struct Pair;
+
+// Told of every page break a document's realization puts at its top level
+// (no group open), with everything realized so far, which stays as it is:
+// page runs that end before it may be laid out while realization goes on.
+class PageBreakWatch {
+public:
+    // The chain the document is realized under, before anything is.
+    virtual void begin(StyleChain document_styles) = 0;
+    virtual void at_break(const std::vector<Pair>& realized) = 0;
+    // Waits for what the breaks started, before what it reads is dropped.
+    virtual void settle() noexcept = 0;
+
+protected:
+    ~PageBreakWatch() = default;
+};
+
 struct RealizeKind {
     enum class Tag : uint8_t { Bundle, Document, Fragment, Paragraph, Math };
     Tag tag = Tag::Document;
     DocumentMeta* document = nullptr; // Document
     FragmentKind* fragment = nullptr; // Fragment
+    PageBreakWatch* breaks = nullptr; // Document, optional
 
     static RealizeKind bundle() noexcept { return {Tag::Bundle}; }
     static RealizeKind of_document(DocumentMeta& meta) noexcept { return {Tag::Document, &meta, nullptr}; }

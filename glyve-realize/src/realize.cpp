@@ -14,6 +14,7 @@
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/selector_matches.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
+#include "glyve-library/src/layout/pagebreak.hpp"
 #include "glyve-library/src/math/equation_elem.hpp"
 #include "glyve-realize/src/realizer.hpp"
 #include "glyve-utils/src/stack.hpp"
@@ -347,6 +348,9 @@ Done realize_one(Realizer& r, const Content* content, StyleChain styles) {
         if (TRY(try_grouping(r, current, styles))) return std::monostate{};
         if (filter_block_level(r, elem, styles)) return std::monostate{};
         r.sink.push_back(Pair{current, styles});
+        if (r.kind.breaks && r.open == 0 && r.kind.tag == RealizeKind::Tag::Document &&
+            content_is<PagebreakElem>(elem))
+            r.kind.breaks->at_break(r.sink);
         return std::monostate{};
     });
 }

@@ -1,6 +1,7 @@
 #include "glyve-layout/src/pages/collect.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "glyve-library/src/foundations/frame.hpp"
@@ -73,26 +74,32 @@ std::size_t migrate_unterminated_tags(std::span<Pair> children, std::size_t mid)
     return start + leading;
 }
 
-std::vector<PageItem> collect_page_items(std::vector<Pair>& children, SplitLocator& locator, StyleChain initial) {
-    std::vector<PageItem> items;
-    bool staged_empty = true;
-    std::span<Pair> rest(children);
+void scan_page_items(PageScanState& state, std::span<Pair>& rest, bool complete,
+                     const std::function<void(const ScannedPageItem&)>& out) {
     while (!rest.empty()) {
         const Pair& first = rest.front();
         if (pair_is_break(first)) {
             const bool strong = !break_weak(first);
             const Hash128 key = child_span_key(first.content->span());
-            if (strong && staged_empty) items.push_back(PageRunItem{{}, initial, locator.child(key)});
+            if (strong && state.staged_empty) out(ScannedPageItem{ScannedPageItem::Kind::Run, {}, state.initial, key});
             if (const std::optional<Parity> to = break_to(first)) {
-                items.push_back(PageParityItem{*to, first.styles, locator.child(key)});
+                out(ScannedPageItem{ScannedPageItem::Kind::Parity, {}, first.styles, key, *to});
             }
-            if (!break_boundary(first)) initial = first.styles;
-            if (strong) staged_empty = true;
+            if (!break_boundary(first)) state.initial = first.styles;
+            if (strong) state.staged_empty = true;
             rest = rest.subspan(1);
             continue;
         }
         std::size_t mid = 0;
         while (mid < rest.size() && !pair_is_break(rest[mid])) ++mid;
+        if (!complete) {
+            // The migration reaches over every break after the stretch, and
+            // a group of tags alone looks at the rest: both are known once
+            // something other than a break follows the breaks.
+            std::size_t after = mid;
+            while (after < rest.size() && pair_is_break(rest[after])) ++after;
+            if (mid == rest.size() || after == rest.size()) return;
+        }
         // Keyed by the child that stands first before the migration moves it.
         const Hash128 key = child_span_key(rest.front().content->span());
         const std::size_t end = migrate_unterminated_tags(rest, mid);
@@ -103,15 +110,33 @@ std::vector<PageItem> collect_page_items(std::vector<Pair>& children, SplitLocat
             const bool only_boundaries = std::all_of(rest.begin(), rest.end(), [](const Pair& p) {
                 return pair_is_break(p) && break_boundary(p);
             });
-            if (!(staged_empty && only_boundaries)) {
-                items.push_back(PageTagsItem{group});
+            if (!(state.staged_empty && only_boundaries)) {
+                out(ScannedPageItem{ScannedPageItem::Kind::Tags, group, {}, {}});
                 continue;
             }
         }
-        items.push_back(PageRunItem{group, initial, locator.child(key)});
-        staged_empty = false;
+        out(ScannedPageItem{ScannedPageItem::Kind::Run, group, state.initial, key});
+        state.staged_empty = false;
     }
-    if (staged_empty) items.push_back(PageRunItem{{}, initial, locator.child(Sip13Hasher128().finish128())});
+}
+
+std::vector<PageItem> collect_page_items(std::vector<Pair>& children, SplitLocator& locator, StyleChain initial) {
+    std::vector<PageItem> items;
+    PageScanState state{true, initial};
+    std::span<Pair> rest(children);
+    scan_page_items(state, rest, true, [&](const ScannedPageItem& item) {
+        switch (item.kind) {
+        case ScannedPageItem::Kind::Run:
+            items.push_back(PageRunItem{item.children, item.styles, locator.child(item.key)});
+            break;
+        case ScannedPageItem::Kind::Parity:
+            items.push_back(PageParityItem{item.parity, item.styles, locator.child(item.key)});
+            break;
+        case ScannedPageItem::Kind::Tags: items.push_back(PageTagsItem{item.children}); break;
+        }
+    });
+    if (state.staged_empty)
+        items.push_back(PageRunItem{{}, state.initial, locator.child(Sip13Hasher128().finish128())});
     return items;
 }
 

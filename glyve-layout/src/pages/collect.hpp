@@ -16,6 +16,7 @@
 // place first: the caller keeps the vector alive until every item is done.
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -42,6 +43,28 @@ struct PageParityItem {
 using PageItem = std::variant<PageRunItem, PageTagsItem, PageParityItem>;
 
 std::vector<PageItem> collect_page_items(std::vector<Pair>& children, SplitLocator& locator, StyleChain initial);
+
+// The same cut one item at a time, for a caller that sees the children as
+// they are realized. An item's locator is the collection's split locator's
+// child for `key`, taken in item order (runs and parity items only).
+struct ScannedPageItem {
+    enum class Kind : uint8_t { Run, Tags, Parity };
+    Kind kind = Kind::Run;
+    std::span<Pair> children;
+    StyleChain styles; // a run's initial styles, a parity item's own
+    Hash128 key;
+    Parity parity = Parity::Odd;
+};
+struct PageScanState {
+    bool staged_empty = true;
+    StyleChain initial;
+};
+// Hands `out` the items at the front of `rest` and drops them from it: all
+// of them when `complete`, else only those that no child after `rest` can
+// change. `collect_page_items` is this over all children, then the staged
+// empty run when one is left.
+void scan_page_items(PageScanState& state, std::span<Pair>& rest, bool complete,
+                     const std::function<void(const ScannedPageItem&)>& out);
 
 // The migration around position `mid` of `children` (the first page break
 // after a stretch of content, or the end); the new end of the group.

@@ -117,6 +117,43 @@ TEST(PageCollection, EdgeCases) {
     for (const auto& c : cases) EXPECT_EQ(collect(c.children), c.items) << c.children;
 }
 
+// The cut taken as realization sees the children: the pairs up to each
+// page break in turn, copied as they come, each time only what can no
+// longer change, and the rest at the end, with the staged empty run.
+std::string collect_in_steps(const std::string& spec) {
+    Children c(spec);
+    std::vector<Pair> seen;
+    PageScanState state{true, StyleChain()};
+    std::size_t front = 0;
+    std::string out;
+    const auto take = [&](bool complete) {
+        std::span<Pair> rest(seen.data() + front, seen.size() - front);
+        const std::size_t before = rest.size();
+        scan_page_items(state, rest, complete, [&](const ScannedPageItem& item) {
+            if (!out.empty()) out += " ";
+            if (item.kind == ScannedPageItem::Kind::Run) out += "[" + c.slice(item.children) + "]";
+            else if (item.kind == ScannedPageItem::Kind::Tags) out += "t(" + c.slice(item.children) + ")";
+            else out += item.parity == Parity::Odd ? "odd" : "even";
+        });
+        front += before - rest.size();
+    };
+    for (const Pair& pair : c.pairs) {
+        seen.push_back(pair);
+        if (content_is<PagebreakElem>(*pair.content)) take(false);
+    }
+    take(true);
+    if (state.staged_empty) out += std::string(out.empty() ? "" : " ") + "[]";
+    return out;
+}
+
+TEST(PageCollection, CutInStepsAsRealizationGoesIsTheSameCut) {
+    for (const char* spec : {"", ", ,", "A | | B", "A |", "| A", ", A", "A , +1 -1 # #", "A | +1 -1 # #", "e A",
+                             "A o B", "A | | o B", "A +1 | B -1", "A +1 +2 -2 | B -1", "A | +1 +2",
+                             "A +1 | , | B -1 +2 | C -2 ,", "+1 | | -1 A , # B"}) {
+        EXPECT_EQ(collect_in_steps(spec), collect(spec)) << spec;
+    }
+}
+
 TEST(PageCollection, ParityFromAStrongBreakFollowsItsEmptyRun) {
     // A first break to odd stages the empty page first, then asks for odd.
     EXPECT_EQ(collect("A | | o B"), "[A] [] [] odd [B]");

@@ -1,7 +1,9 @@
 #include "glyve-layout/src/pages/layout_document.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,109 @@ namespace {
 
 using RunOutcome = std::pair<SourceResult<std::vector<LaidOutPage>>, Sink>;
 
+// One page run laid out on its own sink, as every run is.
+RunOutcome layout_run_apart(const Engine& engine, std::span<const Pair> children, const Locator& locator,
+                            StyleChain initial) {
+    Sink sink;
+    Engine task{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(sink),
+                route_unnested(route_track(engine.route))};
+    SourceResult<std::vector<LaidOutPage>> pages = layout_page_run(task, children, locator, initial);
+    return RunOutcome(std::move(pages), std::move(sink));
+}
+
+// Page runs laid out while the rest of the document is realized. Each run
+// that a page break has closed goes to the pool at once, on a copy of its
+// children and with the locator collection is going to give it; when
+// realization is done, collection cuts the runs again, and a run laid out
+// early counts only where it came out the same: the same children under
+// the same chains, the same initial chain, the same locator.
+class EarlyRuns final : public PageBreakWatch {
+public:
+    EarlyRuns(const Engine& engine, const SplitLocator& locator) : engine_(engine), locator_(locator) {}
+    ~EarlyRuns() { settle(); }
+
+    void begin(StyleChain document_styles) override { state_.initial = document_styles; }
+
+    void at_break(const std::vector<Pair>& realized) override {
+        pending_.insert(pending_.end(), realized.begin() + static_cast<std::ptrdiff_t>(seen_), realized.end());
+        seen_ = realized.size();
+        std::span<Pair> rest(pending_.data() + front_, pending_.size() - front_);
+        const std::size_t before = rest.size();
+        scan_page_items(state_, rest, false, [&](const ScannedPageItem& item) {
+            if (item.kind == ScannedPageItem::Kind::Tags) return;
+            // Collection asks the split locator once for every run and
+            // parity item, in this order.
+            const uint64_t ahead = asked_[item.key]++;
+            if (item.kind != ScannedPageItem::Kind::Run) return;
+            const std::size_t ordinal = runs_seen_++;
+            if (item.children.empty()) return;
+            start(ordinal, item, locator_.child_ahead(item.key, ahead));
+        });
+        front_ += before - rest.size();
+        if (front_ > 4096 && 2 * front_ > pending_.size()) {
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(front_));
+            front_ = 0;
+        }
+    }
+
+    void settle() noexcept override { tasks_.reset(); }
+
+    // Waits for the early runs; a fault in one is rethrown.
+    void finish() {
+        if (tasks_) tasks_->wait();
+    }
+
+    // The early result for the run that collection gave `ordinal`, when it
+    // was laid out as that run.
+    std::optional<RunOutcome> take(std::size_t ordinal, const PageRunItem& run) {
+        auto it = early_.find(ordinal);
+        if (it == early_.end() || !it->second->outcome) return std::nullopt;
+        Early& e = *it->second;
+        const bool same = e.children.size() == run.children.size() &&
+                          std::equal(e.children.begin(), e.children.end(), run.children.begin(),
+                                     [](const Pair& a, const Pair& b) {
+                                         return a.content == b.content && style_chain_same(a.styles, b.styles);
+                                     }) &&
+                          style_chain_same(e.initial, run.initial) && e.locator.local == run.locator.local &&
+                          e.locator.outer.get() == run.locator.outer.get();
+        if (!same) return std::nullopt;
+        return std::move(e.outcome);
+    }
+
+private:
+    struct Early {
+        std::vector<Pair> children;
+        StyleChain initial;
+        Locator locator;
+        std::optional<RunOutcome> outcome;
+    };
+
+    void start(std::size_t ordinal, const ScannedPageItem& item, Locator locator) {
+        auto early = std::make_unique<Early>();
+        early->children.assign(item.children.begin(), item.children.end());
+        early->initial = item.styles;
+        early->locator = std::move(locator);
+        Early* run = early.get();
+        early_.emplace(ordinal, std::move(early));
+        if (!tasks_) tasks_.emplace();
+        tasks_->run([this, run] {
+            run->outcome.emplace(layout_run_apart(engine_, run->children, run->locator, run->initial));
+        });
+    }
+
+    const Engine& engine_;
+    const SplitLocator& locator_;
+    PageScanState state_;
+    std::vector<Pair> pending_;
+    std::size_t front_ = 0;
+    std::size_t seen_ = 0;
+    std::size_t runs_seen_ = 0;
+    std::unordered_map<Hash128, uint64_t, Hash128Hasher> asked_;
+    std::unordered_map<std::size_t, std::unique_ptr<Early>> early_;
+    // Last: destroyed first, waiting for the tasks that read the rest.
+    std::optional<PoolTasks> tasks_;
+};
+
 // A page to finalise: its physical number and the tags that precede it.
 struct PlannedPage {
     LaidOutPage laid;
@@ -42,7 +147,13 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
     SplitLocator locator(locator_root());
     const bool timed = flow_phase_timing_on();
     const auto started = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
-    RealizedDocument realized = TRY(realize_document(engine, locator, content, outer_styles));
+    EarlyRuns early(engine, locator);
+    RealizedDocument realized = TRY(realize_document(engine, locator, content, outer_styles, &early));
+    // The early runs read the arenas: they end before the arenas go.
+    struct SettleFirst {
+        EarlyRuns& early;
+        ~SettleFirst() { early.settle(); }
+    } settle_first{early};
     if (timed) {
         const auto took = std::chrono::steady_clock::now() - started;
         flow_phase_add_realization(
@@ -56,15 +167,24 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
     std::vector<const PageRunItem*> runs;
     for (const PageItem& item : items)
         if (const PageRunItem* run = std::get_if<PageRunItem>(&item)) runs.push_back(run);
-    std::vector<RunOutcome> outcomes = run_in_order(runs.size(), [&](std::size_t i) {
-        Sink sink;
-        Engine task{engine.world, engine.library, engine.introspector, engine.traced, TrackedSink(sink),
-                    route_unnested(route_track(engine.route))};
-        SourceResult<std::vector<LaidOutPage>> pages =
-            layout_page_run(task, runs[i]->children, runs[i]->locator, runs[i]->initial);
-        return RunOutcome(std::move(pages), std::move(sink));
+    // The runs laid out early are taken where collection cut them the same;
+    // the others are laid out now.
+    early.finish();
+    std::vector<std::optional<RunOutcome>> taken(runs.size());
+    std::vector<std::size_t> left;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        taken[i] = early.take(i, *runs[i]);
+        if (!taken[i]) left.push_back(i);
+    }
+    std::vector<RunOutcome> laid = run_in_order(left.size(), [&](std::size_t k) {
+        const PageRunItem& run = *runs[left[k]];
+        return layout_run_apart(engine, run.children, run.locator, run.initial);
     });
-    if (outcomes.size() != runs.size()) glyve_fault("a result for every page run");
+    if (laid.size() != left.size()) glyve_fault("a result for every page run");
+    for (std::size_t k = 0; k < left.size(); ++k) taken[left[k]] = std::move(laid[k]);
+    std::vector<RunOutcome> outcomes;
+    outcomes.reserve(runs.size());
+    for (std::optional<RunOutcome>& outcome : taken) outcomes.push_back(std::move(*outcome));
     // Every run's warnings count, also when an earlier run failed.
     for (RunOutcome& outcome : outcomes) memo::tracked_sink_join(engine.sink, outcome.second);
 
@@ -138,7 +258,7 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
 } // namespace
 
 SourceResult<RealizedDocument> realize_document(Engine& engine, SplitLocator& locator, const Content& content,
-                                                StyleChain outer_styles) {
+                                                StyleChain outer_styles, PageBreakWatch* breaks) {
     RealizedDocument out{std::make_unique<Arenas>(), {}, {}, {}};
     // One list marked as applying outside any container: page-run layout
     // keeps only such entries for the page-wide styles.
@@ -155,7 +275,18 @@ SourceResult<RealizedDocument> realize_document(Engine& engine, SplitLocator& lo
     const RealizeRoutine realize = engine.routines().realize;
     if (!realize) return err(hinted_error_at(content.span(), hinted_from_message("realize: not available yet")));
     RealizeKind kind = RealizeKind::of_document(out.meta);
+    kind.breaks = breaks;
+    // Work the breaks started reads the arenas: a failure, or a fault
+    // thrown through here, waits for it before they go.
+    struct Settle {
+        PageBreakWatch* breaks;
+        ~Settle() {
+            if (breaks) breaks->settle();
+        }
+    } settle{breaks};
+    if (breaks) breaks->begin(styles);
     out.pairs = TRY(realize(kind, engine, locator, *out.arenas, out.arenas->content.back(), styles));
+    settle.breaks = nullptr;
     return out;
 }
 

@@ -31,8 +31,10 @@ struct RealizedDocument {
     StyleChain styles;
     DocumentMeta meta;
 };
+// `breaks` hears of the page breaks at the top level as they are realized,
+// and is settled before the arenas go when realization fails.
 SourceResult<RealizedDocument> realize_document(Engine& engine, SplitLocator& locator, const Content& content,
-                                                StyleChain styles);
+                                                StyleChain styles, PageBreakWatch* breaks = nullptr);
 
 // The same for tools and tests that read a pass's realized pairs beside its
 // laid-out document: realized with the pass's introspector into a sink of

@@ -501,6 +501,41 @@ TEST(PageDocument, RunsOnManyThreadsAgreeWithOne) {
     EXPECT_EQ(compile_fingerprint(source, 8, false), one);
 }
 
+// A run that a page break closes is laid out while the rest of the document
+// is realized, and the pages take that layout: on eight threads each run of
+// the first pass is laid out once, none a second time from the memo.
+TEST(PageDocument, ARunClosedByABreakIsLaidOutOnce) {
+    const testing::TestLinesScope lines;
+    std::string source;
+    for (int n = 1; n <= 12; ++n)
+        source += "Run " + std::to_string(n) + " #metadata(" + std::to_string(n) + ")\n#pagebreak()\n";
+    source += "Last.";
+    const auto page_run_stats = [] {
+        for (const memo::CacheStats& c : memo::cache_stats())
+            if (c.name == "layout page run") return std::pair(c.stats.hits, c.stats.misses);
+        return std::pair<uint64_t, uint64_t>(0, 0);
+    };
+    set_layout_threads_for_testing(8);
+    memo::clear();
+    testing::MemoryWorld world(source);
+    std::optional<std::pair<uint64_t, uint64_t>> first_pass;
+    const Warned warned =
+        detail::compile_with(world, [&](Engine& engine, const Content& content, StyleChain styles) {
+            const auto before = page_run_stats();
+            SourceResult<PagedDocumentRef> document = layout_document(engine, content, styles);
+            const auto after = page_run_stats();
+            if (!first_pass) first_pass.emplace(after.first - before.first, after.second - before.second);
+            return document;
+        });
+    set_layout_threads_for_testing(0);
+    ASSERT_TRUE(warned.ok());
+    EXPECT_EQ(warned.document().pages().size(), 13u);
+    ASSERT_TRUE(first_pass);
+    EXPECT_EQ(first_pass->first, 0u);
+    EXPECT_EQ(first_pass->second, 13u);
+    EXPECT_EQ(compile_fingerprint(source, 8, true), compile_fingerprint(source, 1, true));
+}
+
 // The footers of a long run, laid out side by side, warn in page order and
 // give the pages one thread gives, with and without memoisation.
 TEST(PageDocument, FootersOfALongRunWarnInPageOrder) {

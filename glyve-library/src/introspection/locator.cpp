@@ -91,6 +91,18 @@ uint64_t SplitLocator::next_index(Hash128 key) {
     return seen_[key]++;
 }
 
+uint64_t SplitLocator::count(Hash128 key) const {
+    for (std::size_t i = 0; i < few_count_; ++i) {
+        if (few_[i].first == key) return few_[i].second;
+    }
+    const auto it = seen_.find(key);
+    return it == seen_.end() ? 0 : it->second;
+}
+
+Locator SplitLocator::child_ahead(Hash128 key, uint64_t ahead) const {
+    return Locator{hash_child(key, count(key) + ahead, base_.local), base_.outer};
+}
+
 Locator SplitLocator::child(Hash128 key) {
     const uint64_t d = next_index(key);
     return Locator{hash_child(key, d, base_.local), base_.outer};

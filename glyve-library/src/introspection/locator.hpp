@@ -126,6 +126,9 @@ public:
     // The next child locator for `key`: children with equal keys are told
     // apart by their order.
     Locator child(Hash128 key);
+    // The child `child(key)` would give after `ahead` more children of
+    // `key`, without counting it.
+    Locator child_ahead(Hash128 key, uint64_t ahead) const;
     // Room for the counts of `n` keys: a long flow's thousand children
     // otherwise grew the map a doubling at a time.
     void reserve(std::size_t n) { seen_.reserve(n); }
@@ -137,6 +140,7 @@ public:
 private:
     // How many children `key` has had before this one.
     uint64_t next_index(Hash128 key);
+    uint64_t count(Hash128 key) const;
 
     Locator base_;
     // The base's link resolution, once read (the link keeps it).
