@@ -186,7 +186,8 @@ VELMO_BENCH_PROGRAM(page_bench) {
         eight.push_back(t8.ms);
         cpu_ratio.push_back(t8.cpu_ms / t1.cpu_ms);
         floors.push_back(floor_speedup(t1.cpu_ms));
-        // Amdahl: the serial realization, then the rest at the floor's pace.
+        // Amdahl, had the realization stayed serial: it, then the rest at the
+        // floor's pace.
         const double realization = realization_once(world);
         realizations.push_back(realization);
         ceilings.push_back(t1.ms / (realization + (t1.ms - realization) / floors.back()));
@@ -205,8 +206,8 @@ VELMO_BENCH_PROGRAM(page_bench) {
                 test_lines ? " with test lines" : "", m1, m8, m1 / m8, parallel_threads(), load[0]);
     std::printf("CPU time of the process on 8 threads over 1 thread's: %.2f\n", median(cpu_ratio));
     std::printf("the machine's floor, computing only: %.2fx\n", median(floors));
-    std::printf("the realization alone, before the runs on the calling thread: %.2f ms; with the rest at the floor's "
-                "pace at most %.2fx\n",
+    std::printf("the realization alone, on the calling thread (the runs a break closes start beside it): %.2f ms; "
+                "were it all before the runs, with the rest at the floor's pace at most %.2fx\n",
                 median(realizations), median(ceilings));
     std::printf("finalising and introspecting 100 pages: %.3f ms (figure 5 ms)\n", mf);
     if (!smoke && ((!test_lines && m1 / m8 < 4.0) || mf > 5.0)) return 4;
