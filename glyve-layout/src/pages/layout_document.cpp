@@ -54,6 +54,13 @@ public:
     void begin(StyleChain document_styles) override { state_.initial = document_styles; }
 
     void at_break(const std::vector<Pair>& realized) override {
+        // Realization keeps what stands before a top-level break; should it
+        // ever take some of it back, nothing more starts early (collection
+        // lays out whatever no early run matches).
+        if (stopped_ || realized.size() < seen_) {
+            stopped_ = true;
+            return;
+        }
         pending_.insert(pending_.end(), realized.begin() + static_cast<std::ptrdiff_t>(seen_), realized.end());
         seen_ = realized.size();
         std::span<Pair> rest(pending_.data() + front_, pending_.size() - front_);
@@ -127,6 +134,7 @@ private:
     std::size_t front_ = 0;
     std::size_t seen_ = 0;
     std::size_t runs_seen_ = 0;
+    bool stopped_ = false;
     std::unordered_map<Hash128, uint64_t, Hash128Hasher> asked_;
     std::unordered_map<std::size_t, std::unique_ptr<Early>> early_;
     // Last: destroyed first, waiting for the tasks that read the rest.
