@@ -49,7 +49,6 @@ RunOutcome layout_run_apart(const Engine& engine, std::span<const Pair> children
 class EarlyRuns final : public PageBreakWatch {
 public:
     EarlyRuns(const Engine& engine, const SplitLocator& locator) : engine_(engine), locator_(locator) {}
-    ~EarlyRuns() { settle(); }
 
     void begin(StyleChain document_styles) override { state_.initial = document_styles; }
 
@@ -92,9 +91,8 @@ public:
     // The early result for the run that collection gave `ordinal`, when it
     // was laid out as that run.
     std::optional<RunOutcome> take(std::size_t ordinal, const PageRunItem& run) {
-        auto it = early_.find(ordinal);
-        if (it == early_.end() || !it->second->outcome) return std::nullopt;
-        Early& e = *it->second;
+        if (ordinal >= early_.size() || !early_[ordinal] || !early_[ordinal]->outcome) return std::nullopt;
+        Early& e = *early_[ordinal];
         const bool same = e.children.size() == run.children.size() &&
                           std::equal(e.children.begin(), e.children.end(), run.children.begin(),
                                      [](const Pair& a, const Pair& b) {
@@ -120,7 +118,8 @@ private:
         early->initial = item.styles;
         early->locator = std::move(locator);
         Early* run = early.get();
-        early_.emplace(ordinal, std::move(early));
+        if (early_.size() <= ordinal) early_.resize(ordinal + 1);
+        early_[ordinal] = std::move(early);
         if (!tasks_) tasks_.emplace();
         tasks_->run([this, run] {
             run->outcome.emplace(layout_run_apart(engine_, run->children, run->locator, run->initial));
@@ -136,7 +135,8 @@ private:
     std::size_t runs_seen_ = 0;
     bool stopped_ = false;
     std::unordered_map<Hash128, uint64_t, Hash128Hasher> asked_;
-    std::unordered_map<std::size_t, std::unique_ptr<Early>> early_;
+    // By the run's place among collection's runs; none for an empty run.
+    std::vector<std::unique_ptr<Early>> early_;
     // Last: destroyed first, waiting for the tasks that read the rest.
     std::optional<PoolTasks> tasks_;
 };
