@@ -393,7 +393,10 @@ struct PoolTasks::State {
 
     std::exception_ptr wait() {
 #ifndef VELMO_SANITIZED
-        // In the order given; one that no worker took yet runs here.
+        // Those no worker took yet run here, in the order given, before any
+        // wait: waiting on the first while later ones queue left the
+        // calling thread idle beside busy workers.
+        for (const std::unique_ptr<Given>& g : given) g->job.work();
         for (const std::unique_ptr<Given>& g : given) pool->workers.finish(g->job);
         given.clear();
 #endif

@@ -88,20 +88,25 @@ public:
         if (tasks_) tasks_->wait();
     }
 
-    // The early result for the run that collection gave `ordinal`, when it
-    // was laid out as that run.
-    std::optional<RunOutcome> take(std::size_t ordinal, const PageRunItem& run) {
-        if (ordinal >= early_.size() || !early_[ordinal] || !early_[ordinal]->outcome) return std::nullopt;
-        Early& e = *early_[ordinal];
-        const bool same = e.children.size() == run.children.size() &&
-                          std::equal(e.children.begin(), e.children.end(), run.children.begin(),
-                                     [](const Pair& a, const Pair& b) {
-                                         return a.content == b.content && style_chain_same(a.styles, b.styles);
-                                     }) &&
-                          style_chain_same(e.initial, run.initial) && e.locator.local == run.locator.local &&
-                          e.locator.outer.get() == run.locator.outer.get();
-        if (!same) return std::nullopt;
-        return std::move(e.outcome);
+    // Whether the run that collection gave `ordinal` was started early as
+    // that run: the same pairs, chains and locator.
+    bool started_as(std::size_t ordinal, const PageRunItem& run) const {
+        if (ordinal >= early_.size() || !early_[ordinal]) return false;
+        const Early& e = *early_[ordinal];
+        return e.children.size() == run.children.size() &&
+               std::equal(e.children.begin(), e.children.end(), run.children.begin(),
+                          [](const Pair& a, const Pair& b) {
+                              return a.content == b.content && style_chain_same(a.styles, b.styles);
+                          }) &&
+               style_chain_same(e.initial, run.initial) && e.locator.local == run.locator.local &&
+               e.locator.outer.get() == run.locator.outer.get();
+    }
+
+    // The result of a run `started_as` it, once `finish` has returned.
+    RunOutcome take(std::size_t ordinal) {
+        std::optional<RunOutcome>& outcome = early_[ordinal]->outcome;
+        if (!outcome) glyve_fault("an early run to have ended");
+        return std::move(*outcome);
     }
 
 private:
@@ -175,21 +180,23 @@ SourceResult<PagedDocumentRef> layout_document_body(const memo::Handles& h, Libr
     std::vector<const PageRunItem*> runs;
     for (const PageItem& item : items)
         if (const PageRunItem* run = std::get_if<PageRunItem>(&item)) runs.push_back(run);
-    // The runs laid out early are taken where collection cut them the same;
-    // the others are laid out now.
-    early.finish();
-    std::vector<std::optional<RunOutcome>> taken(runs.size());
+    // The runs laid out early are taken where collection cut them the same.
+    // The others (the last ones, decided only now) go to the pool before
+    // the wait for the early ones, so that the calling thread lays out
+    // runs instead of waiting on one.
     std::vector<std::size_t> left;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        taken[i] = early.take(i, *runs[i]);
-        if (!taken[i]) left.push_back(i);
-    }
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (!early.started_as(i, *runs[i])) left.push_back(i);
     std::vector<RunOutcome> laid = run_in_order(left.size(), [&](std::size_t k) {
         const PageRunItem& run = *runs[left[k]];
         return layout_run_apart(engine, run.children, run.locator, run.initial);
     });
     if (laid.size() != left.size()) glyve_fault("a result for every page run");
+    early.finish();
+    std::vector<std::optional<RunOutcome>> taken(runs.size());
     for (std::size_t k = 0; k < left.size(); ++k) taken[left[k]] = std::move(laid[k]);
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (!taken[i]) taken[i] = early.take(i);
     std::vector<RunOutcome> outcomes;
     outcomes.reserve(runs.size());
     for (std::optional<RunOutcome>& outcome : taken) outcomes.push_back(std::move(*outcome));

@@ -386,20 +386,24 @@ bool validate(const Recording& recording, const Handles& handles) {
 
 namespace {
 
-std::atomic<bool>& enabled_flag() noexcept {
-    static std::atomic<bool> flag([] {
-        const char* env = std::getenv("GLYVE_MEMO");
-        return !(env && std::strcmp(env, "off") == 0);
-    }());
-    return flag;
-}
+// Every memoised call reads the switch and the epoch, every insertion
+// adds to the weight, and hits take ticks, on every layout thread at once:
+// each counter has a cache line of its own, so that the writes to one do
+// not make the others' reads wait (side by side they shared one or two).
+template <class T>
+struct alignas(64) OwnLine : std::atomic<T> {
+    using std::atomic<T>::atomic;
+};
 
-std::atomic<uint64_t> g_epoch{0};
-std::atomic<uint64_t> g_tick{0};
-std::atomic<uint64_t> g_max_age{5};
-std::atomic<std::size_t> g_budget{std::size_t{256} << 20};
-std::atomic<std::size_t> g_weight{0};
-std::atomic<uint64_t> g_removals{0};
+// -1 until the environment is read: no guard of a local static to check
+// on every call.
+constinit OwnLine<int> g_enabled{-1};
+constinit OwnLine<uint64_t> g_epoch{0};
+constinit OwnLine<uint64_t> g_tick{0};
+constinit OwnLine<uint64_t> g_max_age{5};
+constinit OwnLine<std::size_t> g_budget{std::size_t{256} << 20};
+constinit OwnLine<std::size_t> g_weight{0};
+constinit OwnLine<uint64_t> g_removals{0};
 
 void note_removal() noexcept { g_removals.fetch_add(1, std::memory_order_release); }
 
@@ -467,8 +471,19 @@ void enforce_budget() {
 
 } // namespace
 
-bool enabled() noexcept { return enabled_flag().load(std::memory_order_relaxed); }
-void set_enabled(bool on) noexcept { enabled_flag().store(on, std::memory_order_relaxed); }
+bool enabled() noexcept {
+    int on = g_enabled.load(std::memory_order_relaxed);
+    if (on < 0) {
+        const char* env = std::getenv("GLYVE_MEMO");
+        // A switch set meanwhile stays as it was set.
+        int unread = -1;
+        g_enabled.compare_exchange_strong(unread, env && std::strcmp(env, "off") == 0 ? 0 : 1,
+                                          std::memory_order_relaxed);
+        on = g_enabled.load(std::memory_order_relaxed);
+    }
+    return on != 0;
+}
+void set_enabled(bool on) noexcept { g_enabled.store(on ? 1 : 0, std::memory_order_relaxed); }
 
 void set_policy(Policy p) {
     g_max_age.store(p.max_age, std::memory_order_relaxed);
