@@ -7,6 +7,8 @@
 #include <iterator>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "glyve-library/src/introspection/context.hpp"
@@ -539,6 +541,15 @@ public:
 
 private:
     void run() {
+#ifdef __linux__
+        // Woken while the layout threads fill every processor, this thread
+        // took the processor of the compile that woke it, and the compile
+        // waited out the freeing of a whole document (0.5-0.7 ms of an
+        // edited compile). A batch thread never preempts on waking; it
+        // still gets its fair share, so that `drain` is not starved.
+        sched_param param{};
+        (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+#endif
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return !queue_.empty(); });
