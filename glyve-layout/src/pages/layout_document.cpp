@@ -571,35 +571,10 @@ PagedIntrospectorPtr introspect_pages(const CowVec<Page>& pages) {
     return keep(std::move(built), std::move(page_events));
 }
 
-namespace {
-
-// The document's key digests every top-level child, and after an edit they
-// are all new (the file is evaluated again): a long document's children,
-// thousands of paragraphs of text, were hashed one by one on the calling
-// thread. They are digested side by side first; the key then finds their
-// digests kept.
-void digest_long_sequence(const Content& content) {
-    constexpr std::size_t kChildrenApart = 1024;
-    constexpr std::size_t kStretch = 256;
-    // A second pass's document has its digest already.
-    if (content.header().data_hash.get()) return;
-    const Content* seq = &content;
-    while (content_is<StyledElem>(*seq)) seq = &content_fields<StyledElem>(*seq).child;
-    if (!content_is<SequenceElem>(*seq)) return;
-    const ContentList& children = content_fields<SequenceElem>(*seq).children;
-    if (children.size() < kChildrenApart) return;
-    run_in_stretches(children.size(), kStretch, [&](std::size_t first, std::size_t end) {
-        for (std::size_t i = first; i < end; ++i) (void)content_data_hash(children[i]);
-    });
-}
-
-} // namespace
-
 SourceResult<PagedDocumentRef> layout_document(Engine& engine, const Content& content, StyleChain styles) {
     static auto* cache = new memo::Cache<SourceResult<PagedDocumentRef>>("layout document");
     Sip13Hasher128 key;
     key.write_hash128(engine.library.hash());
-    digest_long_sequence(content);
     key.write_hash128(content_data_hash(content));
     style_chain_hash(styles, key);
     memo::Handles handles = engine_memo_handles(engine);

@@ -14,6 +14,7 @@
 #include "glyve-library/src/foundations/symbol.hpp"
 #include "glyve-library/src/foundations/symbol_elem.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-utils/src/parallel.hpp"
 #include "glyve-utils/src/stack.hpp"
 
 namespace glyve {
@@ -245,6 +246,18 @@ void content_hash(const Content& content, Sip13Hasher128& h) {
     for (uint64_t word : life.heap_words()) h.write_u64(word);
     h.write_hash128(content_data_hash(content));
     content.span().hash(h);
+}
+
+void content_hash_long_list(std::span<const Content> children, Sip13Hasher128& h) {
+    // Fixed stretches, so that the hash is the same on any number of threads.
+    constexpr std::size_t kStretch = 256;
+    const std::vector<Hash128> stretches =
+        run_in_stretches(children.size(), kStretch, [&](std::size_t first, std::size_t end) {
+            Sip13Hasher128 part;
+            for (std::size_t i = first; i < end; ++i) content_hash(children[i], part);
+            return part.finish128();
+        });
+    for (const Hash128& stretch : stretches) h.write_hash128(stretch);
 }
 
 bool content_eq(const Content& a, const Content& b) {

@@ -174,6 +174,11 @@ Content content_styled_with_map(Content content, Styles styles);
 // Feeds the content into a running hash (element, label, location,
 // lifecycle, data hash, span).
 void content_hash(const Content& content, Sip13Hasher128& h);
+// The children of a list of at least `kLongContentList`: their hashes in
+// stretches, taken side by side (a long document's top level is thousands
+// of paragraphs, all new after an edit, hashed on the calling thread).
+inline constexpr std::size_t kLongContentList = 1024;
+void content_hash_long_list(std::span<const Content> children, Sip13Hasher128& h);
 // The element's data hash, computed and cached on first use.
 Hash128 content_data_hash(const Content& content);
 

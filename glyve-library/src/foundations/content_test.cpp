@@ -6,6 +6,7 @@
 #include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/foundations/text_elem.hpp"
+#include "glyve-utils/src/parallel.hpp"
 #include "glyve-utils/src/testing/alloc_counter.hpp"
 
 namespace glyve {
@@ -186,6 +187,26 @@ TEST(ContentHash, HeaderAndSpanTakePart) {
     EXPECT_NE(digest(a), digest(guarded));
     EXPECT_NE(digest(a), digest(a.spanned_copy(kS1)));
     EXPECT_EQ(digest(a), digest(text("a")));
+}
+
+// A long list is hashed in stretches side by side: the same on any number
+// of threads, and a child anywhere, or one more child, still counts.
+TEST(ContentHash, ALongListHashesAlikeOnAnyThreadsAndSeesEveryChild) {
+    auto long_sequence = [](std::size_t n, std::size_t changed) {
+        std::vector<Content> items;
+        for (std::size_t i = 0; i < n; ++i) items.push_back(text(i == changed ? "x" : std::to_string(i)));
+        return content_new<SequenceElem>({ContentList(std::span<const Content>(items))});
+    };
+    const std::size_t n = 3 * kLongContentList + 7;
+    set_layout_threads_for_testing(1);
+    const Hash128 one = content_data_hash(long_sequence(n, SIZE_MAX));
+    set_layout_threads_for_testing(8);
+    const Hash128 eight = content_data_hash(long_sequence(n, SIZE_MAX));
+    set_layout_threads_for_testing(0);
+    EXPECT_EQ(one, eight);
+    for (std::size_t changed : {std::size_t{0}, n / 2, n - 1})
+        EXPECT_NE(content_data_hash(long_sequence(n, changed)), one) << changed;
+    EXPECT_NE(content_data_hash(long_sequence(n + 1, SIZE_MAX)), one);
 }
 
 TEST(ContentEmpty, AllocatesOnce) {

@@ -91,6 +91,10 @@ inline void field_hash(Sip13Hasher128& h, const Str& v) { h.write_str(v.view());
 inline void field_hash(Sip13Hasher128& h, const Content& v) { content_hash(v, h); }
 inline void field_hash(Sip13Hasher128& h, const ContentList& v) {
     h.write_len(v.size());
+    if (v.size() >= kLongContentList) {
+        content_hash_long_list(v.as_span(), h);
+        return;
+    }
     for (const Content& c : v) content_hash(c, h);
 }
 inline void field_hash(Sip13Hasher128& h, const Styles& v) { styles_hash(v, h); }
