@@ -20,6 +20,14 @@
 // figure cannot be met here. And the realization of the document alone,
 // which runs before the page runs on the calling thread: with the rest
 // scaling as the floor does, the speedup this machine allows.
+//
+// The spinning floor touches no memory, and the page runs do little else:
+// the second floor is this very layout, its one-thread call in eight
+// processes of this program at once against one process alone. Processes
+// share no memory, so what they cost each other is the machine's (cores
+// that share execution units and caches, the memory bus); eight threads of
+// one process can be at most eight over that slowdown faster
+// (`--floor-child` is such a process: it prints its one-thread layout).
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +37,10 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/multicall.hpp"
 #include "glyve-layout/src/flow/testing/test_lines.hpp"
@@ -128,6 +140,69 @@ double floor_speedup(double one_cpu_ms) {
     return one_ms / eight_ms;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// What a floor process prints: its one-thread layout, the median of five
+// calls after one that warms it up, as the main timings are taken.
+int floor_child(const testing::MemoryWorld& world) {
+    (void)layout_once(world, 1);
+    std::vector<double> ms;
+    for (int r = 0; r < 5; ++r) ms.push_back(layout_once(world, 1).ms);
+    std::printf("%.4f\n", median(ms));
+    return 0;
+}
+
+// The one-thread layouts of `count` floor processes started at once; none
+// when one could not be started or gave no figure.
+std::vector<double> floor_processes(std::size_t count, bool test_lines) {
+    std::vector<std::string> words{"page_bench", "--floor-child"};
+    if (test_lines) words.push_back("--test-lines");
+    std::vector<char*> args;
+    for (std::string& w : words) args.push_back(w.data());
+    args.push_back(nullptr);
+    struct Child {
+        pid_t pid = -1;
+        int out = -1;
+    };
+    std::vector<Child> children;
+    bool failed = false;
+    for (std::size_t i = 0; i < count && !failed; ++i) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            failed = true;
+            break;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        pid_t pid = -1;
+        // The multicall program runs what argv[0] names.
+        failed = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, args.data(), environ) != 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (failed) close(fds[0]);
+        else children.push_back(Child{pid, fds[0]});
+    }
+    std::vector<double> out;
+    for (const Child& child : children) {
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = read(child.out, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+        close(child.out);
+        int status = 0;
+        waitpid(child.pid, &status, 0);
+        const double ms = std::atof(text.c_str());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || ms <= 0) failed = true;
+        out.push_back(ms);
+    }
+    if (failed) out.clear();
+    return out;
+}
+
 // Finalising and introspecting 100 hand-made pages of 30 tagged frames.
 double finalise_hundred() {
     testing::TestEngine t;
@@ -161,9 +236,11 @@ double finalise_hundred() {
 VELMO_BENCH_PROGRAM(page_bench) {
     bool smoke = false;
     bool test_lines = false;
+    bool floor_only = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
         else if (std::strcmp(argv[i], "--test-lines") == 0) test_lines = true;
+        else if (std::strcmp(argv[i], "--floor-child") == 0) floor_only = true;
         else {
             std::fprintf(stderr, "usage: page_bench [--smoke] [--test-lines]\n");
             return 2;
@@ -173,6 +250,7 @@ VELMO_BENCH_PROGRAM(page_bench) {
     const int rounds = smoke ? 1 : 5;
     testing::MemoryWorld world(document_source(test_lines));
     world.add_font(testing::font_from_file(std::string(GLYVE_STORED_FONTS) + "/LibertinusSerif-Regular.otf"));
+    if (floor_only) return floor_child(world);
 
     std::vector<double> one, eight, cpu_ratio, final, floors, ceilings, realizations;
     for (int r = 0; r < rounds; ++r) {
@@ -194,10 +272,6 @@ VELMO_BENCH_PROGRAM(page_bench) {
         final.push_back(finalise_hundred());
         if (final.back() < 0) return 1;
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     const double m1 = median(one), m8 = median(eight), mf = median(final);
     double load[1] = {0};
     getloadavg(load, 1);
@@ -209,6 +283,18 @@ VELMO_BENCH_PROGRAM(page_bench) {
     std::printf("the realization alone, on the calling thread (the runs a break closes start beside it): %.2f ms; "
                 "were it all before the runs, with the rest at the floor's pace at most %.2fx\n",
                 median(realizations), median(ceilings));
+    if (!smoke) {
+        const std::vector<double> alone = floor_processes(1, test_lines);
+        const std::vector<double> together = floor_processes(8, test_lines);
+        if (!alone.empty() && !together.empty()) {
+            const double slowdown = median(together) / alone.front();
+            std::printf("the machine's floor for this layout: one thread's layout takes %.2fx as long in 8 processes at "
+                        "once as in one alone (%.2f against %.2f ms), so 8 threads can be at most %.2fx faster\n",
+                        slowdown, median(together), alone.front(), 8.0 / slowdown);
+        } else {
+            std::printf("the machine's floor for this layout: the floor processes did not run\n");
+        }
+    }
     std::printf("finalising and introspecting 100 pages: %.3f ms (figure 5 ms)\n", mf);
     if (!smoke && ((!test_lines && m1 / m8 < 4.0) || mf > 5.0)) return 4;
     return 0;

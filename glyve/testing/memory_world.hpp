@@ -59,13 +59,28 @@ public:
     std::optional<Datetime> today(std::optional<int64_t> offset) const override;
 
     // Calls of operation `op` (0-6) so far.
-    std::size_t calls(uint8_t op) const noexcept { return counts_[op].load(std::memory_order_relaxed); }
+    std::size_t calls(uint8_t op) const noexcept {
+        std::size_t n = 0;
+        for (const CountShard& shard : counts_) n += shard.n[op].load(std::memory_order_relaxed);
+        return n;
+    }
     void reset_calls() noexcept {
-        for (auto& c : counts_) c.store(0, std::memory_order_relaxed);
+        for (CountShard& shard : counts_)
+            for (auto& c : shard.n) c.store(0, std::memory_order_relaxed);
     }
 
 private:
-    void count(uint8_t op) const noexcept { counts_[op].fetch_add(1, std::memory_order_relaxed); }
+    // Counted by thread: the layout threads ask for the font book and a
+    // font at every shaped word, and one shared counter made them wait on
+    // its line, which a world of the program does not.
+    struct alignas(64) CountShard {
+        std::array<std::atomic<std::size_t>, 7> n{};
+    };
+    static constexpr std::size_t kCountShards = 16;
+    static std::size_t count_shard() noexcept;
+    void count(uint8_t op) const noexcept {
+        counts_[count_shard()].n[op].fetch_add(1, std::memory_order_relaxed);
+    }
 
     FileId main_;
     LibraryRef library_;
@@ -75,7 +90,7 @@ private:
     mutable std::mutex mutex_;
     std::map<FileId, Bytes> files_;
     mutable std::map<FileId, Source> sources_;
-    mutable std::array<std::atomic<std::size_t>, 7> counts_{};
+    mutable std::array<CountShard, kCountShards> counts_{};
 };
 
 } // namespace glyve::testing
