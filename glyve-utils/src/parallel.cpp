@@ -286,6 +286,12 @@ std::shared_ptr<ParallelPool> parallel_pool() {
 
 } // namespace
 
+std::size_t thread_ordinal() noexcept {
+    static std::atomic<std::size_t> next{0};
+    thread_local const std::size_t mine = next.fetch_add(1, std::memory_order_relaxed);
+    return mine;
+}
+
 std::size_t parallel_usable_processors() {
     // The affinity mask, not the machine: `taskset` and CPU sets in
     // containers leave a process fewer processors than

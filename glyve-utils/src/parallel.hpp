@@ -49,6 +49,10 @@ std::size_t parallel_usable_processors();
 // Threads of the pool (at least 1).
 std::size_t parallel_threads();
 
+// This thread's number, taken in turn at its first call: which shard of a
+// counter that every layout thread writes is its own.
+std::size_t thread_ordinal() noexcept;
+
 // Replaces the pool by one of `threads` threads (0: back to the default);
 // a size asked for before in this process gets the same pool again.
 void set_layout_threads_for_testing(std::size_t threads);

@@ -67,12 +67,6 @@ void MemoryWorld::remove_file(std::string_view path) {
     sources_.erase(id);
 }
 
-std::size_t MemoryWorld::count_shard() noexcept {
-    static std::atomic<std::size_t> next{0};
-    thread_local const std::size_t mine = next.fetch_add(1, std::memory_order_relaxed) % kCountShards;
-    return mine;
-}
-
 LibraryRef MemoryWorld::library() const {
     count(0);
     return library_;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glyve-utils/src/parallel.hpp"
 #include "glyve/src/library.hpp"
 #include "glyve/src/world.hpp"
 
@@ -77,9 +78,8 @@ private:
         std::array<std::atomic<std::size_t>, 7> n{};
     };
     static constexpr std::size_t kCountShards = 16;
-    static std::size_t count_shard() noexcept;
     void count(uint8_t op) const noexcept {
-        counts_[count_shard()].n[op].fetch_add(1, std::memory_order_relaxed);
+        counts_[thread_ordinal() % kCountShards].n[op].fetch_add(1, std::memory_order_relaxed);
     }
 
     FileId main_;

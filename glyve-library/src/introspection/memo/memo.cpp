@@ -17,6 +17,7 @@
 #include "glyve-library/src/introspection/route.hpp"
 #include "glyve-library/src/introspection/traced.hpp"
 #include "glyve-utils/src/fault.hpp"
+#include "glyve-utils/src/parallel.hpp"
 #include "glyve/src/world.hpp"
 
 namespace glyve::memo {
@@ -408,13 +409,6 @@ constinit OwnLine<std::size_t> g_weight{0};
 constinit OwnLine<uint64_t> g_removals{0};
 
 void note_removal() noexcept { g_removals.fetch_add(1, std::memory_order_release); }
-
-// The hit-counter shard of this thread: threads take them in turn.
-std::size_t hit_shard() noexcept {
-    static std::atomic<std::size_t> next{0};
-    thread_local const std::size_t mine = next.fetch_add(1, std::memory_order_relaxed);
-    return mine;
-}
 
 // A thread's references to pure entries, one per slot, by cache and key.
 // A slot stamps its entry's use at the first hit of each compile and every
@@ -946,7 +940,7 @@ void CacheBase::insert_as(Hash128 key, IntrusivePtr<EntryBase> entry, Placement 
 }
 
 void CacheBase::note_hit(EntryBase& entry) noexcept {
-    hits_[hit_shard() % kHitShards].n.fetch_add(1, std::memory_order_relaxed);
+    hits_[thread_ordinal() % kHitShards].n.fetch_add(1, std::memory_order_relaxed);
     detail::stamp_use(entry);
 }
 
@@ -958,7 +952,7 @@ EntryBase* CacheBase::near_find(Hash128 key) noexcept {
         slot.entry = IntrusivePtr<EntryBase>();
         return nullptr;
     }
-    hits_[hit_shard() % kHitShards].n.fetch_add(1, std::memory_order_relaxed);
+    hits_[thread_ordinal() % kHitShards].n.fetch_add(1, std::memory_order_relaxed);
     const uint64_t epoch = g_epoch.load(std::memory_order_relaxed);
     if (slot.epoch != epoch || ++slot.uses % kNearRestamp == 0) {
         detail::stamp_use(*slot.entry);
