@@ -43,4 +43,10 @@ bool BumpStore::pop_last(const void* p) noexcept {
     return true;
 }
 
+std::size_t BumpStore::bytes() const noexcept {
+    std::size_t n = 0;
+    for (const Chunk& chunk : chunks_) n += chunk.size;
+    return n;
+}
+
 } // namespace glyve

@@ -19,6 +19,7 @@
 #include "glyve-library/src/foundations/lang.hpp"
 #include "glyve-library/src/foundations/styles.hpp"
 #include "glyve-library/src/model/document.hpp"
+#include "glyve-utils/src/counted.hpp"
 #include "glyve-utils/src/stable_list.hpp"
 
 namespace glyve {
@@ -73,6 +74,8 @@ public:
     void* allocate(std::size_t size, std::size_t align);
     // Gives back `p` when it is the latest allocation; true then.
     bool pop_last(const void* p) noexcept;
+    // The bytes of every chunk taken.
+    std::size_t bytes() const noexcept;
 
     template <class T, class... A>
     T* make(A&&... args) {
@@ -93,10 +96,18 @@ private:
     std::size_t last_from_ = 0;
 };
 
+// What arenas keep alive for the pairs that borrow from it.
+struct ArenaHeld : Counted {
+    virtual ~ArenaHeld() = default;
+};
+
 struct Arenas {
     StableList<Content> content;
     StableList<Styles> styles;
     BumpStore bump;
+    // Realized stretches taken over from earlier realizations: their pairs
+    // borrow from them.
+    std::vector<IntrusivePtr<const ArenaHeld>> held;
 };
 
 } // namespace glyve

@@ -338,8 +338,8 @@ Done realize_one(Realizer& r, const Content* content, StyleChain styles) {
         const Content& elem = *current;
         if (TRY(apply_show_rules(r, elem, styles))) return std::monostate{};
         if (content_is<SequenceElem>(elem)) {
-            for (const Content& child : content_fields<SequenceElem>(elem).children) TRY(realize_one(r, &child, styles));
-            return std::monostate{};
+            const ContentList& children = content_fields<SequenceElem>(elem).children;
+            return realize_sequence(r, std::span<const Content>(children.data(), children.size()), styles);
         }
         if (content_is<StyledElem>(elem)) {
             const auto& styled = content_fields<StyledElem>(elem);
@@ -348,9 +348,10 @@ Done realize_one(Realizer& r, const Content* content, StyleChain styles) {
         if (TRY(try_grouping(r, current, styles))) return std::monostate{};
         if (filter_block_level(r, elem, styles)) return std::monostate{};
         r.sink.push_back(Pair{current, styles});
-        if (r.kind.breaks && r.open == 0 && r.kind.tag == RealizeKind::Tag::Document &&
-            content_is<PagebreakElem>(elem))
-            r.kind.breaks->at_break(r.sink);
+        if (r.open == 0 && r.kind.tag == RealizeKind::Tag::Document && content_is<PagebreakElem>(elem)) {
+            if (r.in_stretch) r.spoiled = true;
+            else if (r.kind.breaks) r.kind.breaks->at_break(r.sink);
+        }
         return std::monostate{};
     });
 }

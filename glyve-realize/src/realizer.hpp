@@ -78,6 +78,11 @@ struct Realizer {
     // realization.
     std::vector<LinkRecipes> link_recipes;
     std::size_t link_recipes_next = 0;
+    // Realizing one stretch of a document's sequence apart (stretch.cpp);
+    // `spoiled` once it met what only the whole document may hold there (a
+    // page break at the top level, document metadata).
+    bool in_stretch = false;
+    bool spoiled = false;
 };
 
 // Content realization makes, kept alive by the arenas.
@@ -87,6 +92,9 @@ StyleChain chain_extend(Realizer& r, StyleChain outer, const Styles& local);
 const StyleChain* chain_keep(Realizer& r, StyleChain chain);
 
 Done realize_one(Realizer& r, const Content* content, StyleChain styles);
+// The children of a sequence, in order; a document's long ones in kept
+// stretches (stretch.cpp).
+Done realize_sequence(Realizer& r, std::span<const Content> children, StyleChain styles);
 // `realize_one` of content just stored by realization itself.
 Done realize_fresh(Realizer& r, const Content* stored, StyleChain styles);
 Done realize_styled(Realizer& r, const Content* child, const Styles& local, StyleChain outer);

@@ -64,6 +64,7 @@ Done realize_styled(Realizer& r, const Content* child, const Styles& local_in, S
         const Span span = entry_span(entry.style);
         if (elem == &DocumentElem::kElement) {
             if (kind == Kind::Document) {
+                r.spoiled = r.spoiled || r.in_stretch;
                 if (!document_read) {
                     document_read = true;
                     document_info_populate(*r.kind.document, StyleChain(local_in, nullptr));

@@ -77,7 +77,8 @@ double page_rel_against(const StyleChain& styles, const Rel& rel, double base) {
 }
 
 // The part of a chain shared by every non-tag child; the initial chain
-// when there is none.
+// when there is none. Children realized in kept stretches hold copies of
+// the lists the others hold: equal lists count as shared.
 StyleChain page_trunk(std::span<const Pair> children, StyleChain initial) {
     std::optional<StyleChain> trunk;
     for (const Pair& pair : children) {
@@ -86,7 +87,7 @@ StyleChain page_trunk(std::span<const Pair> children, StyleChain initial) {
             trunk = pair.styles;
             continue;
         }
-        const std::size_t shared = style_chain_shared_prefix(*trunk, pair.styles);
+        const std::size_t shared = style_chain_alike_prefix(*trunk, pair.styles);
         std::size_t links = 0;
         for (const StyleChain* l = &*trunk; l; l = l->outer) ++links;
         if (shared == 0) {

@@ -154,6 +154,25 @@ std::size_t style_chain_shared_prefix(const StyleChain& a, const StyleChain& b) 
     return shared;
 }
 
+std::size_t style_chain_alike_prefix(const StyleChain& a, const StyleChain& b) {
+    const std::size_t na = chain_links(a);
+    const std::size_t nb = chain_links(b);
+    std::size_t shared = 0;
+    for (std::size_t i = 0; i < std::min(na, nb); ++i) {
+        const StyleChain* x = chain_link_at(a, na, i);
+        const StyleChain* y = chain_link_at(b, nb, i);
+        if (x->len != y->len) break;
+        if (x->entries != y->entries) {
+            bool equal = true;
+            for (std::size_t k = 0; k < x->len && equal; ++k)
+                equal = style_entry_hash(x->entries[k]) == style_entry_hash(y->entries[k]);
+            if (!equal) break;
+        }
+        ++shared;
+    }
+    return shared;
+}
+
 Content content_styled_one(Content content, const Styles& styles) {
     if (styles.empty()) return content;
     return content_styled_with_map(std::move(content), styles);

@@ -303,6 +303,10 @@ Styles styles_from_chain(const StyleChain& chain, std::size_t outer_links);
 // same list (entries, length) under the same outer link, counted from the
 // outermost.
 std::size_t style_chain_shared_prefix(const StyleChain& a, const StyleChain& b) noexcept;
+// The same, with a link counted as shared also when it holds equal entries
+// (by their hashes) in another list: chains realized apart share styles
+// that are not the same lists.
+std::size_t style_chain_alike_prefix(const StyleChain& a, const StyleChain& b);
 
 // One piece of content styled with a list; the content itself when the
 // list is empty.

@@ -81,14 +81,33 @@ std::optional<Location> locator_measure_anchor(const Locator& locator) {
 }
 
 uint64_t SplitLocator::next_index(Hash128 key) {
+    const uint64_t d = [&]() -> uint64_t {
+        for (std::size_t i = 0; i < few_count_; ++i) {
+            if (few_[i].first == key) return few_[i].second++;
+        }
+        if (few_count_ < few_.size()) {
+            few_[few_count_++] = {key, 1};
+            return 0;
+        }
+        return seen_[key]++;
+    }();
+    if (journal_) journal_->emplace_back(key, d);
+    return d;
+}
+
+void SplitLocator::set_count(Hash128 key, uint64_t n) {
     for (std::size_t i = 0; i < few_count_; ++i) {
-        if (few_[i].first == key) return few_[i].second++;
+        if (few_[i].first == key) {
+            few_[i].second = n;
+            return;
+        }
     }
+    if (n == 0 && seen_.find(key) == seen_.end()) return;
     if (few_count_ < few_.size()) {
-        few_[few_count_++] = {key, 1};
-        return 0;
+        few_[few_count_++] = {key, n};
+        return;
     }
-    return seen_[key]++;
+    seen_[key] = n;
 }
 
 uint64_t SplitLocator::count(Hash128 key) const {

@@ -38,6 +38,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "glyve-library/src/foundations/location.hpp"
 #include "glyve-syntax/src/span.hpp"
@@ -137,10 +138,18 @@ public:
     // introspector and logged in its sink.
     Location child_location(Engine& engine, Hash128 key, Span span);
 
+    // How many children `key` has had.
+    uint64_t count(Hash128 key) const;
+    // Sets that count, for a caller that takes back children it handed out
+    // or counts children it did not hand out itself.
+    void set_count(Hash128 key, uint64_t n);
+    // While set, every child handed out is noted there: its key and how
+    // many children that key had before it.
+    void set_journal(std::vector<std::pair<Hash128, uint64_t>>* journal) noexcept { journal_ = journal; }
+
 private:
     // How many children `key` has had before this one.
     uint64_t next_index(Hash128 key);
-    uint64_t count(Hash128 key) const;
 
     Locator base_;
     // The base's link resolution, once read (the link keeps it).
@@ -150,6 +159,7 @@ private:
     std::array<std::pair<Hash128, uint64_t>, 4> few_{};
     std::size_t few_count_ = 0;
     FlatMap<Hash128, uint64_t, Hash128Hasher> seen_;
+    std::vector<std::pair<Hash128, uint64_t>>* journal_ = nullptr;
 };
 
 } // namespace glyve

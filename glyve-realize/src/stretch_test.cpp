@@ -1,0 +1,112 @@
+// A document's long sequence realized in kept stretches gives, in a first
+// compile, in one with every stretch at hand and after an edit, the pages
+// (with their tags' locations) and the messages a compile without
+// memoisation gives.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "glyve-layout/src/flow/frame_dump.hpp"
+#include "glyve-layout/src/flow/testing/test_lines.hpp"
+#include "glyve-layout/src/pages/paged_document.hpp"
+#include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve/src/compile.hpp"
+#include "glyve/testing/memory_world.hpp"
+
+namespace glyve {
+namespace {
+
+std::string compiled_dump(const std::string& source) {
+    const Warned warned = compile(testing::MemoryWorld(source));
+    std::string out;
+    for (const SourceDiagnostic& w : warned.warnings) out += "warning: " + w.message.to_string() + "\n";
+    if (!warned.ok()) return out + "failed: " + warned.errors().front().message.to_string();
+    for (const Page& page : warned.document().pages()) out += frame_dump(page.frame) + "\n";
+    return out;
+}
+
+std::string unmemoised_dump(const std::string& source) {
+    memo::set_enabled(false);
+    std::string out = compiled_dump(source);
+    memo::set_enabled(true);
+    return out;
+}
+
+uint64_t stretch_misses() {
+    for (const memo::CacheStats& c : memo::cache_stats())
+        if (c.name == "realize stretch") return c.stats.misses;
+    return 0;
+}
+
+// Enough paragraphs for the top-level sequence to be realized in stretches.
+std::string paragraphs(int from, int to) {
+    std::string out;
+    for (int i = from; i < to; ++i) out += "w" + std::to_string(i) + " x y\n\n";
+    return out;
+}
+
+TEST(RealizeStretches, PagesAsWithoutMemoisationBeforeAndAfterAnEdit) {
+    if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
+    const testing::TestLinesScope lines;
+    const std::string page = "#set page(height: 6cm, margin: 1cm)\n#set heading(numbering: \"1.\")\n";
+    const struct {
+        const char* name;
+        std::string source;
+    } rows[] = {
+        {"headings and paragraphs", page + "= One\n\n" + paragraphs(0, 20) + "= Two\n\n" + paragraphs(20, 40)},
+        // Equal elements from one place share a key: the second is counted
+        // after the first wherever its stretch comes from.
+        {"one heading shown twice", page + "#let h = [= Same]\n" + paragraphs(0, 20) + "#h\n\n" + paragraphs(20, 30) +
+                                        "#h\n\n" + paragraphs(30, 40)},
+        {"a list over paragraph breaks", page + paragraphs(0, 20) + "- a\n\n- b\n\n- c\n\n" + paragraphs(20, 40)},
+        {"page breaks", page + paragraphs(0, 20) + "#pagebreak()\n\n" + paragraphs(20, 30) +
+                            "#pagebreak(to: \"odd\")\n" + paragraphs(30, 40)},
+        // The long sequence under the set rule shares its page styles
+        // with the paragraph before it.
+        {"a paragraph before a text set rule", page + "first words\n\n#set text(size: 12pt)\n" + paragraphs(0, 40)},
+        {"a page set rule halfway", page + paragraphs(0, 20) + "#set page(width: 8cm)\n" + paragraphs(20, 40)},
+        {"a document set rule halfway",
+         page + paragraphs(0, 20) + "#set document(title: [T])\n" + paragraphs(20, 40)},
+        {"counters read by show rules", page + "#show heading: it => [#counter(heading).display() #it.body]\n" +
+                                            paragraphs(0, 20) + "= A\n\n" + paragraphs(20, 40) + "= B\n\n"},
+        {"a failing show rule", page + "#show heading.where(body: [Bad]): it => 1 + \"a\"\n" + paragraphs(0, 20) +
+                                    "= Bad\n\n" + paragraphs(20, 40)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string edited = row.source;
+        const std::size_t at = edited.find("w25 x");
+        ASSERT_NE(at, std::string::npos);
+        edited.replace(at, 5, "w25 q");
+        const std::string expected = unmemoised_dump(row.source);
+        const std::string expected_edited = unmemoised_dump(edited);
+
+        memo::clear();
+        EXPECT_EQ(compiled_dump(row.source), expected);
+        EXPECT_EQ(compiled_dump(row.source), expected);
+        EXPECT_EQ(compiled_dump(edited), expected_edited);
+        EXPECT_EQ(compiled_dump(row.source), expected);
+    }
+}
+
+// After a word changed, only the stretch that holds it is realized again,
+// once in each pass.
+TEST(RealizeStretches, AnEditRealizesOneStretchAgain) {
+    if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
+    const testing::TestLinesScope lines;
+    const std::string source = "#set page(height: 6cm, margin: 1cm)\n#set heading(numbering: \"1.\")\n= One\n\n" +
+                               paragraphs(0, 40) + "= Two\n\n" + paragraphs(40, 60);
+    std::string edited = source;
+    edited.replace(edited.find("w25 x"), 5, "w25 q");
+    memo::clear();
+    ASSERT_TRUE(compile(testing::MemoryWorld(source)).ok());
+    const uint64_t before = stretch_misses();
+    ASSERT_TRUE(compile(testing::MemoryWorld(edited)).ok());
+    const uint64_t misses = stretch_misses() - before;
+    EXPECT_GE(misses, 1u);
+    EXPECT_LE(misses, 2u);
+}
+
+} // namespace
+} // namespace glyve
