@@ -1,6 +1,6 @@
-// A document's long top-level sequence realized in stretches, each up to
-// and with the paragraph break that ends it (a list's items run on over
-// breaks: its stretch goes on to what ends the list), kept across passes and
+// A document's long top-level sequence realized in stretches of a few
+// parts, a part ending with a paragraph break (a list's items run on over
+// breaks: its part goes on to what ends the list), kept across passes and
 // compiles (cache "realize stretch"). An edit changes one stretch; the
 // others come back as they were realized, with their start and end tags and
 // their elements' locations, while their reads of the introspector and the
@@ -20,6 +20,7 @@
 #include "glyve-library/src/foundations/parbreak.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
+#include "glyve-library/src/layout/pagebreak.hpp"
 #include "glyve-library/src/model/enum.hpp"
 #include "glyve-library/src/model/list.hpp"
 #include "glyve-library/src/model/terms.hpp"
@@ -233,10 +234,10 @@ bool is_item(const Content& c) {
     return content_is<ListItem>(c) || content_is<EnumItem>(c) || content_is<TermItem>(c);
 }
 
-// The end of the stretch from `i`: past the next paragraph break that does
-// not follow a list item (a list runs on over a break to its next item),
-// else the sequence's end.
-std::size_t stretch_end(std::span<const Content> children, std::size_t i) {
+// The end of the part from `i`: past the next paragraph break that does not
+// follow a list item (a list runs on over a break to its next item), else
+// the sequence's end.
+std::size_t part_end(std::span<const Content> children, std::size_t i) {
     std::size_t end = i;
     while (end < children.size()) {
         if (!content_is<ParbreakElem>(children[end])) {
@@ -249,6 +250,24 @@ std::size_t stretch_end(std::span<const Content> children, std::size_t i) {
         if (last == i || !is_item(children[last - 1])) break;
     }
     return end;
+}
+
+bool breaks_page(std::span<const Content> part) {
+    return std::any_of(part.begin(), part.end(), [](const Content& c) { return content_is<PagebreakElem>(c); });
+}
+
+// Stretches take a few parts each, so that what every stretch costs is paid
+// a few times less often; where one ends depends on its last part's content
+// alone, so that an edit moves no other stretch's end.
+constexpr uint64_t kPartsPerStretch = 8;
+constexpr std::size_t kMostParts = 32;
+
+bool ends_stretch(std::span<const Content> part) {
+    for (std::size_t k = part.size(); k-- > 0;) {
+        if (is_filler(part[k])) continue;
+        return content_data_hash(part[k]).lo % kPartsPerStretch == 0;
+    }
+    return false;
 }
 
 } // namespace
@@ -268,9 +287,26 @@ Done realize_sequence(Realizer& r, std::span<const Content> children, StyleChain
             ++i;
             continue;
         }
-        const std::size_t end = stretch_end(children, i);
+        std::size_t end = i;
+        bool breaks = false;
+        for (std::size_t parts = 0; end < children.size();) {
+            const std::size_t next = part_end(children, end);
+            const std::span<const Content> part = children.subspan(end, next - end);
+            // A page break at the top level is for the whole document to
+            // see (the runs it closes start as soon as it is realized): its
+            // part is realized in place, in a stretch of its own.
+            if (breaks_page(part)) {
+                if (end == i) {
+                    end = next;
+                    breaks = true;
+                }
+                break;
+            }
+            end = next;
+            if (++parts == kMostParts || ends_stretch(part)) break;
+        }
         const std::span<const Content> stretch = children.subspan(i, end - i);
-        if (std::all_of(stretch.begin(), stretch.end(), is_filler)) TRY(realize_in_place(r, stretch, shared));
+        if (breaks || std::all_of(stretch.begin(), stretch.end(), is_filler)) TRY(realize_in_place(r, stretch, shared));
         else TRY(realize_stretch(r, stretch, seq));
         i = end;
     }
