@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "glyve-library/src/foundations/parbreak.hpp"
+#include "glyve-library/src/foundations/sequence.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
 #include "glyve-library/src/introspection/tag_elem.hpp"
 #include "glyve-library/src/layout/pagebreak.hpp"
@@ -252,8 +253,20 @@ std::size_t part_end(std::span<const Content> children, std::size_t i) {
     return end;
 }
 
-bool breaks_page(std::span<const Content> part) {
-    return std::any_of(part.begin(), part.end(), [](const Content& c) { return content_is<PagebreakElem>(c); });
+// A long sequence, maybe under styles: what set and show rules make of
+// the rest of a document.
+bool holds_long_sequence(const Content& c) {
+    if (content_is<StyledElem>(c)) return holds_long_sequence(content_fields<StyledElem>(c).child);
+    return content_is<SequenceElem>(c) && content_fields<SequenceElem>(c).children.size() >= kStretchedSequence;
+}
+
+// A part realized in place, in a stretch of its own: one with a page break
+// at the top level, which is for the whole document to see (the runs it
+// closes start as soon as it is realized), or with a long sequence, which
+// is realized in stretches of its own.
+bool stays_in_place(std::span<const Content> part) {
+    return std::any_of(part.begin(), part.end(),
+                       [](const Content& c) { return content_is<PagebreakElem>(c) || holds_long_sequence(c); });
 }
 
 // Stretches take a few parts each, so that what every stretch costs is paid
@@ -288,17 +301,14 @@ Done realize_sequence(Realizer& r, std::span<const Content> children, StyleChain
             continue;
         }
         std::size_t end = i;
-        bool breaks = false;
+        bool in_place = false;
         for (std::size_t parts = 0; end < children.size();) {
             const std::size_t next = part_end(children, end);
             const std::span<const Content> part = children.subspan(end, next - end);
-            // A page break at the top level is for the whole document to
-            // see (the runs it closes start as soon as it is realized): its
-            // part is realized in place, in a stretch of its own.
-            if (breaks_page(part)) {
+            if (stays_in_place(part)) {
                 if (end == i) {
                     end = next;
-                    breaks = true;
+                    in_place = true;
                 }
                 break;
             }
@@ -306,7 +316,7 @@ Done realize_sequence(Realizer& r, std::span<const Content> children, StyleChain
             if (++parts == kMostParts || ends_stretch(part)) break;
         }
         const std::span<const Content> stretch = children.subspan(i, end - i);
-        if (breaks || std::all_of(stretch.begin(), stretch.end(), is_filler)) TRY(realize_in_place(r, stretch, shared));
+        if (in_place || std::all_of(stretch.begin(), stretch.end(), is_filler)) TRY(realize_in_place(r, stretch, shared));
         else TRY(realize_stretch(r, stretch, seq));
         i = end;
     }
