@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "glyve-layout/src/flow/frame_dump.hpp"
@@ -53,18 +54,31 @@ TEST(RealizeStretches, PagesAsWithoutMemoisationBeforeAndAfterAnEdit) {
     const struct {
         const char* name;
         std::string source;
+        const char* from = "w25 x";
+        const char* to = "w25 q";
     } rows[] = {
         {"headings and paragraphs", page + "= One\n\n" + paragraphs(0, 20) + "= Two\n\n" + paragraphs(20, 40)},
         // Equal elements from one place share a key: the second is counted
         // after the first wherever its stretch comes from.
         {"one heading shown twice", page + "#let h = [= Same]\n" + paragraphs(0, 20) + "#h\n\n" + paragraphs(20, 30) +
                                         "#h\n\n" + paragraphs(30, 40)},
+        // The edit takes the first away: the second, where it was, is now
+        // counted first (headings no counter reads, so that only the
+        // locator tells the stretches apart).
+        {"one element shown twice, the first taken away",
+         "#set page(height: 6cm, margin: 1cm)\n#let h = [= Same]\n" + paragraphs(0, 20) + "#h\n\n" + paragraphs(20, 60) +
+             "#h\n\n" + paragraphs(60, 80),
+         "#h\n\nw20", "w20"},
         {"a list over paragraph breaks", page + paragraphs(0, 20) + "- a\n\n- b\n\n- c\n\n" + paragraphs(20, 40)},
         {"page breaks", page + paragraphs(0, 20) + "#pagebreak()\n\n" + paragraphs(20, 30) +
                             "#pagebreak(to: \"odd\")\n" + paragraphs(30, 40)},
         // The long sequence under the set rule shares its page styles
         // with the paragraph before it.
         {"a paragraph before a text set rule", page + "first words\n\n#set text(size: 12pt)\n" + paragraphs(0, 40)},
+        // The rest of the document under the rule is a long sequence
+        // inside one part of the first.
+        {"a show rule halfway", page + paragraphs(0, 20) + "#show heading: set text(size: 14pt)\n" + paragraphs(20, 40) +
+                                    "= H\n\n"},
         {"a page set rule halfway", page + paragraphs(0, 20) + "#set page(width: 8cm)\n" + paragraphs(20, 40)},
         {"a document set rule halfway",
          page + paragraphs(0, 20) + "#set document(title: [T])\n" + paragraphs(20, 40)},
@@ -76,9 +90,9 @@ TEST(RealizeStretches, PagesAsWithoutMemoisationBeforeAndAfterAnEdit) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::string edited = row.source;
-        const std::size_t at = edited.find("w25 x");
+        const std::size_t at = edited.find(row.from);
         ASSERT_NE(at, std::string::npos);
-        edited.replace(at, 5, "w25 q");
+        edited.replace(at, std::strlen(row.from), row.to);
         const std::string expected = unmemoised_dump(row.source);
         const std::string expected_edited = unmemoised_dump(edited);
 
