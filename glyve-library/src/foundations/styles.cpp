@@ -139,38 +139,36 @@ const StyleChain* chain_link_at(const StyleChain& c, std::size_t links, std::siz
     return l;
 }
 
-} // namespace
-
-std::size_t style_chain_shared_prefix(const StyleChain& a, const StyleChain& b) noexcept {
+// How many outer links two chains share, counted from the outermost, by
+// `same(x, y)` for the links at each depth.
+template <class Same>
+std::size_t shared_links(const StyleChain& a, const StyleChain& b, Same same) {
     const std::size_t na = chain_links(a);
     const std::size_t nb = chain_links(b);
     std::size_t shared = 0;
     for (std::size_t i = 0; i < std::min(na, nb); ++i) {
-        const StyleChain* x = chain_link_at(a, na, i);
-        const StyleChain* y = chain_link_at(b, nb, i);
-        if (x->entries != y->entries || x->len != y->len) break;
+        if (!same(*chain_link_at(a, na, i), *chain_link_at(b, nb, i))) break;
         ++shared;
     }
     return shared;
 }
 
+} // namespace
+
+std::size_t style_chain_shared_prefix(const StyleChain& a, const StyleChain& b) noexcept {
+    return shared_links(a, b, [](const StyleChain& x, const StyleChain& y) {
+        return x.entries == y.entries && x.len == y.len;
+    });
+}
+
 std::size_t style_chain_alike_prefix(const StyleChain& a, const StyleChain& b) {
-    const std::size_t na = chain_links(a);
-    const std::size_t nb = chain_links(b);
-    std::size_t shared = 0;
-    for (std::size_t i = 0; i < std::min(na, nb); ++i) {
-        const StyleChain* x = chain_link_at(a, na, i);
-        const StyleChain* y = chain_link_at(b, nb, i);
-        if (x->len != y->len) break;
-        if (x->entries != y->entries) {
-            bool equal = true;
-            for (std::size_t k = 0; k < x->len && equal; ++k)
-                equal = style_entry_hash(x->entries[k]) == style_entry_hash(y->entries[k]);
-            if (!equal) break;
-        }
-        ++shared;
-    }
-    return shared;
+    return shared_links(a, b, [](const StyleChain& x, const StyleChain& y) {
+        if (x.len != y.len) return false;
+        if (x.entries == y.entries) return true;
+        for (std::size_t k = 0; k < x.len; ++k)
+            if (style_entry_hash(x.entries[k]) != style_entry_hash(y.entries[k])) return false;
+        return true;
+    });
 }
 
 Content content_styled_one(Content content, const Styles& styles) {
