@@ -260,8 +260,10 @@ std::size_t part_end(std::span<const Content> children, std::size_t i) {
 // A long sequence, maybe under styles: what set and show rules make of
 // the rest of a document.
 bool holds_long_sequence(const Content& c) {
-    if (content_is<StyledElem>(c)) return holds_long_sequence(content_fields<StyledElem>(c).child);
-    return content_is<SequenceElem>(c) && content_fields<SequenceElem>(c).children.size() >= kStretchedSequence;
+    const Content* inner = &c;
+    while (content_is<StyledElem>(*inner)) inner = &content_fields<StyledElem>(*inner).child;
+    return content_is<SequenceElem>(*inner) &&
+           content_fields<SequenceElem>(*inner).children.size() >= kStretchedSequence;
 }
 
 // A part realized in place, in a stretch of its own: one with a page break
