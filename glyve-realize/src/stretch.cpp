@@ -27,7 +27,6 @@
 #include "glyve-library/src/model/terms.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
 #include "glyve-realize/src/realizer.hpp"
-#include "glyve-utils/src/parallel.hpp"
 #include "glyve/src/engine_memo.hpp"
 
 namespace glyve::realize_detail {
@@ -37,8 +36,6 @@ namespace {
 // Sequences this long are realized in stretches; a shorter one gains less
 // than its stretches cost.
 constexpr std::size_t kStretchedSequence = 32;
-// Children hashed by one task.
-constexpr std::size_t kHashedTogether = 512;
 
 // A chain with copies of its lists, owned: what is realized under it may
 // outlive the lists and links it was copied from.
@@ -190,8 +187,7 @@ StretchRef realize_apart(Realizer& r, std::span<const Content> children, Sequenc
     return StretchRef(std::move(out));
 }
 
-Done realize_stretch(Realizer& r, std::span<const Content> children, std::span<const Hash128> hashes,
-                     SequenceState& seq) {
+Done realize_stretch(Realizer& r, std::span<const Content> children, SequenceState& seq) {
     static auto* cache = new memo::Cache<StretchRef>("realize stretch");
     Sip13Hasher128 key;
     key.write_hash128(r.engine.library.hash());
@@ -200,7 +196,7 @@ Done realize_stretch(Realizer& r, std::span<const Content> children, std::span<c
     key.write_bool(r.may_attach);
     key.write_bool(r.saw_parbreak);
     key.write_len(children.size());
-    for (const Hash128& hash : hashes) key.write_hash128(hash);
+    for (const Content& child : children) content_hash(child, key);
     const Hash128 k = key.finish128();
     const memo::Handles handles = engine_memo_handles(r.engine);
 
@@ -299,16 +295,6 @@ Done realize_sequence(Realizer& r, std::span<const Content> children, StyleChain
     // Stretches taken over give the locator their keys' counts one by one
     // (about one located element for every two children).
     r.locator.reserve(children.size() / 2);
-    // The children's hashes, of which the stretches' keys are made, taken
-    // side by side: a new document's children are read here first.
-    std::vector<Hash128> hashes(children.size());
-    run_in_stretches(children.size(), kHashedTogether, [&](std::size_t first, std::size_t end) {
-        for (std::size_t k = first; k < end; ++k) {
-            Sip13Hasher128 h;
-            content_hash(children[k], h);
-            hashes[k] = h.finish128();
-        }
-    });
     r.arenas.held.push_back(seq.chain);
     const StyleChain& shared = seq.chain->head;
     std::size_t i = 0;
@@ -336,7 +322,7 @@ Done realize_sequence(Realizer& r, std::span<const Content> children, StyleChain
         }
         const std::span<const Content> stretch = children.subspan(i, end - i);
         if (in_place || std::all_of(stretch.begin(), stretch.end(), is_filler)) TRY(realize_in_place(r, stretch, shared));
-        else TRY(realize_stretch(r, stretch, std::span<const Hash128>(hashes).subspan(i, end - i), seq));
+        else TRY(realize_stretch(r, stretch, seq));
         i = end;
     }
     return std::monostate{};
