@@ -113,9 +113,10 @@ bool locator_agrees(const SplitLocator& locator, const std::vector<Located>& loc
 
 // What the stretches of one sequence share: its chain's hash, and the one
 // copy of a chain of that hash that every sequence under it is realized
-// under. Layout takes the lists a run's children share (by address) for
-// the page's own styles: the stretches of one document, realized in
-// different compiles, must share theirs.
+// under, so that stretches realized in different compiles share their outer
+// lists by address, as the pairs of one realization do: layout compares
+// chains by address before it compares their entries, and keys mark a chain
+// that repeats the last one's.
 struct SequenceState {
     Hash128 chain_hash;
     IntrusivePtr<const CopiedChain> chain;
@@ -206,15 +207,19 @@ Done realize_stretch(Realizer& r, std::span<const Content> children, SequenceSta
             cache->note_hit(*hit);
             return realize_in_place(r, children, seq.chain->head);
         }
-        // Another place of equal content may count the stretch's keys
-        // otherwise: it is realized in place there.
-        if (!locator_agrees(r.locator, s->located) || s->chain != seq.chain)
-            return realize_in_place(r, children, seq.chain->head);
-        cache->note_hit(*hit);
-        memo::detail::replay_hit(hit->recording, handles);
-        for (const Located& l : s->located) r.locator.set_count(l.key, l.first + l.uses);
-        take_over(r, s);
-        return std::monostate{};
+        if (locator_agrees(r.locator, s->located) && s->chain == seq.chain) {
+            cache->note_hit(*hit);
+            memo::detail::replay_hit(hit->recording, handles);
+            for (const Located& l : s->located) r.locator.set_count(l.key, l.first + l.uses);
+            take_over(r, s);
+            return std::monostate{};
+        }
+        // What stands before it now counts its elements' keys otherwise (one
+        // more like heading shown before it), or its chain's copy was made
+        // anew: it is realized again, and the new entry serves from the next
+        // compile on. An entry another place of equal content has just used
+        // stays.
+        memo::forget_unless_used_now(*cache, k, *hit);
     }
     cache->note_miss();
     auto entry = make_counted<memo::Entry<StretchRef>>(handles.parents());

@@ -34,11 +34,13 @@ std::string unmemoised_dump(const std::string& source) {
     return out;
 }
 
-uint64_t stretch_misses() {
+memo::Stats stretch_stats() {
     for (const memo::CacheStats& c : memo::cache_stats())
-        if (c.name == "realize stretch") return c.stats.misses;
-    return 0;
+        if (c.name == "realize stretch") return c.stats;
+    return {};
 }
+
+uint64_t stretch_misses() { return stretch_stats().misses; }
 
 // Enough paragraphs for the top-level sequence to be realized in stretches.
 std::string paragraphs(int from, int to) {
@@ -120,6 +122,31 @@ TEST(RealizeStretches, AnEditRealizesOneStretchAgain) {
     const uint64_t misses = stretch_misses() - before;
     EXPECT_GE(misses, 1u);
     EXPECT_LE(misses, 2u);
+}
+
+// An edit that shows one more heading before a stretch without adding a
+// node (so that the stretch's content and spans stay as they were) makes
+// the stretch count its heading's key otherwise: it is realized again once,
+// and the compile after takes it over as a compile after an edit at the
+// end does.
+TEST(RealizeStretches, AStretchCountedOtherwiseIsTakenOverAgainFromTheNextCompile) {
+    if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
+    const testing::TestLinesScope lines;
+    const std::string source = "#let h = [= Same]\n#let g = []\n" + paragraphs(0, 20) + "#g\n\n" + paragraphs(20, 40) +
+                               "#h\n\n" + paragraphs(40, 80);
+    std::string edited = source;
+    edited.replace(edited.find("#g\n\n"), 2, "#h");
+    const auto late = [](std::string text) { return text.replace(text.find("w79 x"), 5, "w79 q"); };
+    const auto reused_after = [&](const std::string& first, const std::string& second) {
+        memo::clear();
+        for (const std::string& text : {first, second}) EXPECT_TRUE(compile(testing::MemoryWorld(text)).ok());
+        const uint64_t hits = stretch_stats().hits;
+        EXPECT_EQ(compiled_dump(late(second)), unmemoised_dump(late(second)));
+        return stretch_stats().hits - hits;
+    };
+    const uint64_t reused = reused_after(source, source);
+    EXPECT_GE(reused, 4u);
+    EXPECT_GE(reused_after(source, edited), reused);
 }
 
 } // namespace

@@ -467,6 +467,11 @@ void enforce_budget() {
 
 } // namespace
 
+void forget_unless_used_now(CacheBase& cache, Hash128 key, const EntryBase& entry) {
+    if (entry.last_epoch.load(std::memory_order_relaxed) >= g_epoch.load(std::memory_order_relaxed)) return;
+    g_weight.fetch_sub(cache.evict_entry(key, &entry), std::memory_order_relaxed);
+}
+
 bool enabled() noexcept {
     int on = g_enabled.load(std::memory_order_relaxed);
     if (on < 0) {

@@ -551,6 +551,12 @@ public:
     using CacheBase::CacheBase;
 };
 
+// Drops `entry` from `cache` under `key` unless this compile has used it:
+// for a caller that found it valid but unfit where it stands, so that the
+// entry it makes in its place is the one found from the next compile on
+// (lookups take the oldest valid entry first).
+void forget_unless_used_now(CacheBase& cache, Hash128 key, const EntryBase& entry);
+
 namespace detail {
 // Replays a hit: the sink calls on the caller's sink, then every read and
 // sink call into the caller's recordings (each sink call recorded once).
