@@ -96,7 +96,7 @@ private:
     std::size_t last_from_ = 0;
 };
 
-// What arenas keep alive for the pairs that borrow from it.
+// What arenas keep alive for the pairs that borrow from them.
 struct ArenaHeld : Counted {
     virtual ~ArenaHeld() = default;
 };
@@ -105,8 +105,9 @@ struct Arenas {
     StableList<Content> content;
     StableList<Styles> styles;
     BumpStore bump;
-    // Realized stretches taken over from earlier realizations: their pairs
-    // borrow from them.
+    // Stretches and chain copies the memo keeps, which pairs of this
+    // realization borrow from: taken over from earlier realizations, or made
+    // by this one.
     std::vector<IntrusivePtr<const ArenaHeld>> held;
 };
 
