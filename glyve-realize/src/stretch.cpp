@@ -145,7 +145,8 @@ void take_over(Realizer& r, const StretchRef& s) {
 
 // The stretch realized apart, recording into `h`; the locator counts what
 // it located when it is kept, and is as it was before otherwise.
-StretchRef realize_apart(Realizer& r, std::span<const Content> children, SequenceState& seq, const memo::Handles& h) {
+StretchRef realize_apart(Realizer& r, std::span<const Content> children, const SequenceState& seq,
+                         const memo::Handles& h) {
     auto out = make_counted<RealizedStretch>();
     out->children.assign(children.begin(), children.end());
     out->chain = seq.chain;
@@ -171,7 +172,6 @@ StretchRef realize_apart(Realizer& r, std::span<const Content> children, Sequenc
     } unjournal{r.locator};
     r.locator.set_journal(&journal);
     const Done done = realize_in_place(sub, out->children, out->chain->head);
-    r.locator.set_journal(nullptr);
 
     const bool alone = done && sub.open == 0 && !sub.spoiled && sub.outside == r.outside &&
                        meta.locale.has_value() == r.kind.document->locale.has_value();
@@ -188,7 +188,7 @@ StretchRef realize_apart(Realizer& r, std::span<const Content> children, Sequenc
     return StretchRef(std::move(out));
 }
 
-Done realize_stretch(Realizer& r, std::span<const Content> children, SequenceState& seq) {
+Done realize_stretch(Realizer& r, std::span<const Content> children, const SequenceState& seq) {
     static auto* cache = new memo::Cache<StretchRef>("realize stretch");
     Sip13Hasher128 key;
     key.write_hash128(r.engine.library.hash());
@@ -296,7 +296,7 @@ Done realize_sequence(Realizer& r, std::span<const Content> children, StyleChain
     if (r.kind.tag != RealizeKind::Tag::Document || !r.kind.document || r.in_stretch ||
         children.size() < kStretchedSequence || !memo::enabled())
         return realize_in_place(r, children, styles);
-    SequenceState seq = sequence_state(styles);
+    const SequenceState seq = sequence_state(styles);
     // Stretches taken over give the locator their keys' counts one by one
     // (about one located element for every two children).
     r.locator.reserve(children.size() / 2);
