@@ -30,7 +30,8 @@ enum class FragmentKind : uint8_t { Inline, Block };
 struct Pair;
 
 // Told of every page break a document's realization puts at its top level
-// (no group open), with everything realized so far, which stays as it is:
+// (no group open), and in a long document once more after the part the
+// break begins, with everything realized so far, which stays as it is:
 // page runs that end before it may be laid out while realization goes on.
 class PageBreakWatch {
 public:

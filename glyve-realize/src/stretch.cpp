@@ -326,8 +326,18 @@ Done realize_sequence(Realizer& r, std::span<const Content> children, StyleChain
             if (++parts == kMostParts || ends_stretch(part)) break;
         }
         const std::span<const Content> stretch = children.subspan(i, end - i);
-        if (in_place || std::all_of(stretch.begin(), stretch.end(), is_filler)) TRY(realize_in_place(r, stretch, shared));
-        else TRY(realize_stretch(r, stretch, seq));
+        if (in_place || std::all_of(stretch.begin(), stretch.end(), is_filler)) {
+            TRY(realize_in_place(r, stretch, shared));
+            // A run is known to end at its break only once something other
+            // than a break follows: the watch hears of the part a break
+            // begins as well, or the run before the last break would wait
+            // for the end of the document.
+            if (r.open == 0 && r.kind.breaks &&
+                std::any_of(stretch.begin(), stretch.end(), [](const Content& c) { return content_is<PagebreakElem>(c); }))
+                r.kind.breaks->at_break(r.sink);
+        } else {
+            TRY(realize_stretch(r, stretch, seq));
+        }
         i = end;
     }
     return std::monostate{};

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "glyve-layout/src/flow/frame_dump.hpp"
 #include "glyve-layout/src/flow/testing/test_lines.hpp"
+#include "glyve-layout/src/pages/layout_document.hpp"
 #include "glyve-layout/src/pages/paged_document.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-library/src/layout/pagebreak.hpp"
 #include "glyve/src/compile.hpp"
 #include "glyve/testing/memory_world.hpp"
 
@@ -147,6 +152,45 @@ TEST(RealizeStretches, AStretchCountedOtherwiseIsTakenOverAgainFromTheNextCompil
     const uint64_t reused = reused_after(source, source);
     EXPECT_GE(reused, 4u);
     EXPECT_GE(reused_after(source, edited), reused);
+}
+
+// A run is known to end at its page break only once something other than a
+// break follows it; the watch hears of that for the last break too, so that
+// the run before it need not wait for the end of the document.
+TEST(RealizeStretches, TheWatchHearsOfWhatFollowsTheLastBreak) {
+    if (!memo::enabled()) GTEST_SKIP() << "memoisation is off";
+    const testing::TestLinesScope lines;
+    const std::string source =
+        paragraphs(0, 20) + "#pagebreak()\n" + paragraphs(20, 40) + "#pagebreak()\n" + paragraphs(40, 60);
+    struct Watch final : PageBreakWatch {
+        // For each call: the breaks realized so far, and whether a pair
+        // other than a break stands after the last of them.
+        std::vector<std::pair<std::size_t, bool>> calls;
+        void begin(StyleChain) override {}
+        void at_break(const std::vector<Pair>& realized) override {
+            std::size_t breaks = 0;
+            bool after = false;
+            for (const Pair& p : realized) {
+                const bool is_break = content_is<PagebreakElem>(*p.content);
+                breaks += is_break;
+                after = !is_break && breaks > 0;
+            }
+            calls.emplace_back(breaks, after);
+        }
+        void settle() noexcept override {}
+    } watch;
+    memo::clear();
+    const Warned warned = detail::compile_with(
+        testing::MemoryWorld(source), [&](Engine& engine, const Content& content, StyleChain styles) {
+            if (watch.calls.empty()) {
+                SplitLocator locator(locator_root());
+                EXPECT_TRUE(realize_document(engine, locator, content, styles, &watch));
+            }
+            return layout_document(engine, content, styles);
+        });
+    ASSERT_TRUE(warned.ok());
+    EXPECT_NE(std::find(watch.calls.begin(), watch.calls.end(), std::make_pair(std::size_t{2}, true)),
+              watch.calls.end());
 }
 
 } // namespace
