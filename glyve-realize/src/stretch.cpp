@@ -271,9 +271,12 @@ bool holds_long_sequence(const Content& c) {
 // at the top level, which is for the whole document to see (the runs it
 // closes start as soon as it is realized), or with a long sequence, which
 // is realized in stretches of its own.
+bool holds_page_break(std::span<const Content> part) {
+    return std::any_of(part.begin(), part.end(), [](const Content& c) { return content_is<PagebreakElem>(c); });
+}
+
 bool stays_in_place(std::span<const Content> part) {
-    return std::any_of(part.begin(), part.end(),
-                       [](const Content& c) { return content_is<PagebreakElem>(c) || holds_long_sequence(c); });
+    return holds_page_break(part) || std::any_of(part.begin(), part.end(), holds_long_sequence);
 }
 
 // Stretches take a few parts each, so that what every stretch costs is paid
@@ -332,9 +335,7 @@ Done realize_sequence(Realizer& r, std::span<const Content> children, StyleChain
             // than a break follows: the watch hears of the part a break
             // begins as well, or the run before the last break would wait
             // for the end of the document.
-            if (r.open == 0 && r.kind.breaks &&
-                std::any_of(stretch.begin(), stretch.end(), [](const Content& c) { return content_is<PagebreakElem>(c); }))
-                r.kind.breaks->at_break(r.sink);
+            if (r.open == 0 && r.kind.breaks && holds_page_break(stretch)) r.kind.breaks->at_break(r.sink);
         } else {
             TRY(realize_stretch(r, stretch, seq));
         }
