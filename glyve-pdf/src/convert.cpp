@@ -14,6 +14,7 @@
 #include "glyve-pdf/src/tags/resolve.hpp"
 #include "glyve-pdf/src/tags/walk.hpp"
 #include "glyve-library/src/introspection/memo/memo.hpp"
+#include "glyve-utils/src/parallel.hpp"
 
 namespace glyve {
 
@@ -107,7 +108,11 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
     tags::set_root_locale(ctx.tags, document.meta().locale);
     ctx.tags.standards = options.standards;
     if (options.tagged) {
-        for (const Page& page : pages) TRY(tags::build_tag_tree(ctx.tags, page.frame));
+        // Gathering a page's steps reads only its frame; building from them
+        // goes in page order.
+        const std::vector<tags::TagSteps> steps =
+            run_in_order(pages.size(), [&](std::size_t i) { return tags::tag_steps(pages[i].frame); });
+        for (const tags::TagSteps& page_steps : steps) TRY(tags::build_tag_tree(ctx.tags, page_steps));
         TRY(tags::finish_tag_walk(ctx.tags));
     }
 

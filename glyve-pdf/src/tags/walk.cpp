@@ -100,21 +100,14 @@ SourceResult<void> end_element(TagBuilder& b, Location loc) {
     return {};
 }
 
-// A frame being walked and where; for a logical child also what its end
-// needs.
-struct Level {
-    // The frame's items, looked up once: every step of the walk reads them.
-    std::span<const PositionedItem> items;
-    std::size_t next = 0;
-    bool logical = false;
+// A logical child being walked: what its end needs.
+struct LogicalLevel {
     Location parent_loc;
     GroupId group;
     GroupId before;
 };
 
-void enter_logical(TagBuilder& b, std::vector<Level>& levels, const GroupItem& item) {
-    const Location loc = item.parent->location;
-    const bool inherit = item.parent->flag;
+void enter_logical(TagBuilder& b, std::vector<LogicalLevel>& levels, Location loc, bool inherit) {
     const GroupId before = b.current();
     const GroupId id =
         b.groups.push(Group{{}, kinds::LogicalItem{inherit, kNoGroup}, Span::detached(), inherit ? before : kNoGroup, false});
@@ -125,10 +118,10 @@ void enter_logical(TagBuilder& b, std::vector<Level>& levels, const GroupItem& i
         b.saved_entries.erase(saved);
     }
     log_current(b, b.stack.back().group);
-    levels.push_back(Level{frame_items(item.frame), 0, true, loc, id, before});
+    levels.push_back(LogicalLevel{loc, id, before});
 }
 
-void leave_logical(TagBuilder& b, const Level& level) {
+void leave_logical(TagBuilder& b, const LogicalLevel& level) {
     // Its entry may have moved down when an element opened outside it
     // ended early inside it.
     std::size_t at = b.stack.size();
@@ -148,9 +141,8 @@ void leave_logical(TagBuilder& b, const Level& level) {
 // The walk reads little of each item, a kind and for a tag its element's
 // header, but meets items at a stride (more than 200 bytes) that the
 // hardware prefetcher gives up on at page boundaries: without asking ahead,
-// most of the walk is spent waiting for those loads.
+// most of the gathering is spent waiting for those loads.
 constexpr std::size_t kItemsAhead = 8;
-constexpr std::size_t kHeadersAhead = 4;
 
 void prefetch_item(std::span<const PositionedItem> items, std::size_t at) {
     if (at >= items.size()) return;
@@ -160,11 +152,11 @@ void prefetch_item(std::span<const PositionedItem> items, std::size_t at) {
     __builtin_prefetch(reinterpret_cast<const char*>(item + 1) - 1);
 }
 
-void prefetch_element(std::span<const PositionedItem> items, std::size_t at) {
-    if (at >= items.size()) return;
-    const auto* tag = std::get_if<Tag>(&items[at].second);
-    if (tag && tag->element) __builtin_prefetch(&tag->element->header());
-}
+// The builder then meets one element after another, each in a block of its
+// own somewhere in memory: the steps name them well ahead, so that the
+// element is asked for first and its block once the element has arrived.
+constexpr std::size_t kElementsAhead = 24;
+constexpr std::size_t kBlocksAhead = 12;
 
 } // namespace
 
@@ -176,42 +168,79 @@ void set_root_locale(TagBuilder& builder, std::optional<Locale> locale) {
     std::get<kinds::Root>(builder.groups[GroupId{}].kind).locale = std::move(locale);
 }
 
-SourceResult<void> build_tag_tree(TagBuilder& builder, const Frame& frame) {
-    if (builder.parents.empty()) glyve_fault("the tag tree to have a current group");
+TagSteps tag_steps(const Frame& frame) {
+    TagSteps steps;
+    struct Level {
+        std::span<const PositionedItem> items;
+        std::size_t next = 0;
+        bool logical = false;
+    };
     std::vector<Level> levels;
-    levels.push_back(Level{frame_items(frame), 0, false, {}, {}, {}});
+    levels.push_back(Level{frame_items(frame), 0, false});
     while (!levels.empty()) {
         Level& level = levels.back();
         const std::span<const PositionedItem> items = level.items;
         if (level.next == items.size()) {
-            const Level done = level;
+            if (level.logical) steps.push_back(TagStep{TagStep::Kind::LeaveLogical, nullptr, {}});
             levels.pop_back();
-            if (done.logical) leave_logical(builder, done);
             continue;
         }
         prefetch_item(items, level.next + kItemsAhead);
-        prefetch_element(items, level.next + kHeadersAhead);
         const FrameItem& item = items[level.next++].second;
         if (const auto* group = std::get_if<GroupItem>(&item)) {
             if (group->parent) {
-                enter_logical(builder, levels, *group);
-            } else {
-                levels.push_back(Level{frame_items(group->frame), 0, false, {}, {}, {}});
+                steps.push_back(TagStep{group->parent->flag ? TagStep::Kind::EnterInheriting : TagStep::Kind::EnterLogical,
+                                        nullptr, group->parent->location});
             }
+            levels.push_back(Level{frame_items(group->frame), 0, bool(group->parent)});
             continue;
         }
         const auto* tag = std::get_if<Tag>(&item);
         if (!tag || !tag_takes_part(*tag)) continue;
         if (tag->kind == Tag::Kind::Start) {
-            if (!tag->element || !tag->element->header().location_present) {
+            steps.push_back(TagStep{TagStep::Kind::Start, tag->element ? &*tag->element : nullptr, {}});
+        } else {
+            steps.push_back(TagStep{TagStep::Kind::End, nullptr, tag->location});
+        }
+    }
+    return steps;
+}
+
+SourceResult<void> build_tag_tree(TagBuilder& builder, std::span<const TagStep> steps) {
+    if (builder.parents.empty()) glyve_fault("the tag tree to have a current group");
+    std::vector<LogicalLevel> levels;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i + kElementsAhead < steps.size() && steps[i + kElementsAhead].element) {
+            __builtin_prefetch(steps[i + kElementsAhead].element);
+        }
+        if (i + kBlocksAhead < steps.size() && steps[i + kBlocksAhead].element) {
+            __builtin_prefetch(&steps[i + kBlocksAhead].element->header());
+        }
+        const TagStep& step = steps[i];
+        switch (step.kind) {
+        case TagStep::Kind::Start:
+            if (!step.element || !step.element->header().location_present) {
                 glyve_fault("a tagged element to have a location");
             }
-            open_element_group(builder, *tag->element);
-        } else {
-            TRY(end_element(builder, tag->location));
+            open_element_group(builder, *step.element);
+            break;
+        case TagStep::Kind::End: TRY(end_element(builder, step.location)); break;
+        case TagStep::Kind::EnterLogical:
+        case TagStep::Kind::EnterInheriting:
+            enter_logical(builder, levels, step.location, step.kind == TagStep::Kind::EnterInheriting);
+            break;
+        case TagStep::Kind::LeaveLogical:
+            if (levels.empty()) glyve_fault("a logical child to end after it began");
+            leave_logical(builder, levels.back());
+            levels.pop_back();
+            break;
         }
     }
     return {};
+}
+
+SourceResult<void> build_tag_tree(TagBuilder& builder, const Frame& frame) {
+    return build_tag_tree(builder, tag_steps(frame));
 }
 
 SourceResult<void> finish_tag_walk(TagBuilder& builder) {

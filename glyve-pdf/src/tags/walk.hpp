@@ -19,6 +19,10 @@
 // early what it can (open.hpp's repairs, chosen by split class and level);
 // what cannot be split fails the export with the paragraph-grouping hints.
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "glyve-library/src/diag/diag.hpp"
 #include "glyve-library/src/foundations/frame.hpp"
 #include "glyve-pdf/src/tags/tree.hpp"
@@ -34,7 +38,25 @@ bool tag_takes_part(const Tag& tag) noexcept;
 // The root's language, before the first page is walked.
 void set_root_locale(TagBuilder& builder, std::optional<Locale> locale);
 
-// Walks one page's frame; the first failure ends the walk.
+// What the builder acts on in a page's frame, in walking order: the tags
+// that take part and the bounds of logical children, each with what it
+// needs of its item. Gathering them reads nothing but the frame, so the
+// pages are gathered side by side; the builder then meets its elements in
+// a flat list, which it can ask the memory for well ahead.
+struct TagStep {
+    enum class Kind : uint8_t { Start, End, EnterLogical, EnterInheriting, LeaveLogical };
+    Kind kind = Kind::Start;
+    // Start: the tag's element (held by the frame).
+    const Content* element = nullptr;
+    // End: the element's; a logical child's start: its parent's.
+    Location location;
+};
+using TagSteps = std::vector<TagStep>;
+
+TagSteps tag_steps(const Frame& frame);
+
+// Walks one page's steps, or its frame; the first failure ends the walk.
+SourceResult<void> build_tag_tree(TagBuilder& builder, std::span<const TagStep> steps);
 SourceResult<void> build_tag_tree(TagBuilder& builder, const Frame& frame);
 
 // The checks after the last page: every element closed, every logical
