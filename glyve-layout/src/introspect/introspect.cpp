@@ -151,7 +151,7 @@ PagedIntrospectorPtr introspect_build(IntrospectionIndexer indexer, std::vector<
     PagedIndex index;
     index.pages = numberings.size() > 0 ? numberings.size() : 1;
     index.elements = std::move(elements);
-    index.keys = std::move(indexer.keys);
+    index.keys = KeyedLocations(std::move(indexer.keys));
     index.locations = std::move(indexer.locations);
     index.labels = std::move(indexer.labels);
     index.page_numberings = std::move(numberings);
@@ -264,8 +264,7 @@ std::optional<PagedIntrospectorPtr> introspect_patch(const PagedIntrospector& ba
         if (linked[m]) index.link_targets.insert(moved[m].second);
     }
     for (std::size_t k = 0; k < keys_touched.size(); ++k) {
-        if (keyed[k].empty()) index.keys.erase(keys_touched[k]);
-        else index.keys.insert_or_assign(keys_touched[k], std::move(keyed[k]));
+        index.keys.assign(keys_touched[k], std::move(keyed[k]));
     }
     for (std::size_t p = 0; p < pages.size(); ++p) {
         if (!pages[p].now) continue;

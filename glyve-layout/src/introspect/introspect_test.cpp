@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,57 @@ const BisectRow kBisectRows[] = {
     {{3, 4, 14, 34, 47, 56, 59, 60, 68, 70, 90, 92, 93, 103, 106, 114, 116, 130, 134, 154, 202, 210, 232, 237, 239, 240, 249, 252, 258, 264, 292, 297, 299}, {36, 211, 119, 88, 291, 275, 292, 93, 103}, {4, 22, 17, 10, 30, 30, 30, 12, 13}},
     {{5, 12, 20, 22, 27, 33, 34, 53, 55, 65, 66, 70, 73, 77, 83, 86, 87, 88, 92, 95, 101, 103, 105, 109, 131, 132, 137, 140, 142, 148, 150, 152, 157, 158, 160, 166, 167, 169, 180, 182, 194, 200, 201, 210, 212, 221, 229, 232, 233, 235, 240, 241, 248, 252, 255, 256, 266, 270, 274, 275, 279, 288, 295, 296}, {4, 119, 214, 4, 162, 261, 87, 34, 140}, {0, 24, 45, 0, 35, 56, 16, 6, 27}},
 };
+
+// A patched index shares its key table and keeps its changes beside it:
+// a changed key reads its new locations, a removed one none, the others
+// the table's; past an eighth of the table the changes are folded in, and
+// the reads stay the same.
+TEST(KeyedLocations, ChangesBesideTheSharedTableReadAsOne) {
+    const auto key = [](uint64_t n) { return Hash128{n, ~n}; };
+    const auto one = [](uint64_t n) {
+        InlineFirstList<Location> list;
+        list.push_back(Location{n, n});
+        return list;
+    };
+    KeyTable table;
+    for (uint64_t n = 0; n < 64; ++n) table.insert_or_assign(key(n), one(n));
+    const KeyedLocations base(std::move(table));
+    const auto read = [&](const KeyedLocations& keys) {
+        std::vector<std::string> out;
+        keys.for_each([&](const Hash128& k, const InlineFirstList<Location>& list) {
+            std::string line = std::to_string(k.lo) + ":";
+            for (std::size_t i = 0; i < list.size(); ++i) line += " " + std::to_string(list[i].lo);
+            out.push_back(line);
+        });
+        std::sort(out.begin(), out.end());
+        std::string all;
+        for (const std::string& line : out) all += line + ";";
+        return all;
+    };
+    KeyedLocations patched = base;
+    patched.assign(key(3), one(30));
+    patched.assign(key(5), {});
+    patched.assign(key(100), one(41));
+    ASSERT_NE(patched.find(key(3)), nullptr);
+    EXPECT_EQ((*patched.find(key(3)))[0].lo, 30u);
+    EXPECT_EQ(patched.find(key(5)), nullptr);
+    EXPECT_EQ((*patched.find(key(100)))[0].lo, 41u);
+    EXPECT_EQ((*patched.find(key(7)))[0].lo, 7u);
+    // The base it was copied from is untouched.
+    EXPECT_EQ((*base.find(key(3)))[0].lo, 3u);
+    ASSERT_NE(base.find(key(5)), nullptr);
+    EXPECT_EQ(base.find(key(100)), nullptr);
+    const std::string before_fold = read(patched);
+    EXPECT_EQ(before_fold.find("5: 5;"), std::string::npos);
+    EXPECT_NE(before_fold.find("3: 30;"), std::string::npos);
+    // Six more changes (to what the keys held) pass an eighth of the table
+    // and fold it: the reads do not change with it.
+    KeyedLocations folded = patched;
+    for (uint64_t n = 9; n < 15; ++n) folded.assign(key(n), one(n));
+    EXPECT_EQ(read(folded), before_fold);
+    EXPECT_EQ(folded.find(key(5)), nullptr);
+    EXPECT_EQ((*folded.find(key(3)))[0].lo, 30u);
+}
 
 TEST(Bisection, AgreesWithBisectLeftOnSortedUniqueKeys) {
     for (const BisectRow& row : kBisectRows) {

@@ -259,11 +259,11 @@ std::string index_dump(const PagedIntrospector& introspector) {
     for (const auto& [location, range] : index.locations)
         lines.push_back("location " + location_text(location) + " " + std::to_string(range.index) + ".." +
                         std::to_string(range.end));
-    for (const auto& [key, list] : index.keys) {
+    index.keys.for_each([&](const Hash128& key, const InlineFirstList<Location>& list) {
         std::string line = "key " + hash_text(key.hi, key.lo);
         for (std::size_t i = 0; i < list.size(); ++i) line += " " + location_text(list[i]);
         lines.push_back(line);
-    }
+    });
     for (const auto& [label, list] : index.labels) {
         std::string line = "label " + std::to_string(label.raw());
         for (std::size_t i = 0; i < list.size(); ++i) line += " " + std::to_string(list[i]);

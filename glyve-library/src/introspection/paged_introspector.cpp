@@ -221,15 +221,37 @@ std::size_t PagedIntrospector::label_count(Label label) const {
     return it == index_.labels.end() ? 0 : it->second.size();
 }
 
+KeyedLocations::KeyedLocations(KeyTable table) : shared_(std::make_shared<const KeyTable>(std::move(table))) {}
+
+const InlineFirstList<Location>* KeyedLocations::find(const Hash128& key) const noexcept {
+    if (const auto it = changed_.find(key); it != changed_.end()) return it->second.empty() ? nullptr : &it->second;
+    if (!shared_) return nullptr;
+    const auto it = shared_->find(key);
+    return it == shared_->end() || it->second.empty() ? nullptr : &it->second;
+}
+
+void KeyedLocations::assign(const Hash128& key, InlineFirstList<Location> locations) {
+    changed_.insert_or_assign(key, std::move(locations));
+    // Past an eighth the notes are a table's worth of lookups twice over.
+    if (shared_ && 8 * changed_.size() <= shared_->size()) return;
+    KeyTable folded = shared_ ? *shared_ : KeyTable();
+    for (auto& [k, list] : changed_) {
+        if (list.empty()) folded.erase(k);
+        else folded.insert_or_assign(k, std::move(list));
+    }
+    shared_ = std::make_shared<const KeyTable>(std::move(folded));
+    changed_ = KeyTable();
+}
+
 std::optional<Location> PagedIntrospector::resolve_keyed_near(Hash128 key, Location anchor) const {
-    const auto it = index_.keys.find(key);
-    if (it == index_.keys.end() || it->second.empty()) return std::nullopt;
+    const InlineFirstList<Location>* keyed = index_.keys.find(key);
+    if (!keyed) return std::nullopt;
     const auto index_at = [&](Location l) {
         const auto found = index_.locations.find(l);
         return found == index_.locations.end() ? kNoIndex : found->second.index;
     };
     const std::size_t a = index_at(anchor);
-    const InlineFirstList<Location>& candidates = it->second;
+    const InlineFirstList<Location>& candidates = *keyed;
     std::size_t best = 0;
     std::size_t best_distance = index_at(candidates[0]) - a; // modulo 2^64 on purpose
     for (std::size_t i = 1; i < candidates.size(); ++i) {

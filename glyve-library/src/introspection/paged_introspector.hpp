@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <shared_mutex>
 #include <unordered_map>
@@ -125,10 +126,42 @@ struct PagedElement {
 
 using LocationSet = std::unordered_set<Location, LocationHasher>;
 
+using KeyTable = FlatMap<Hash128, InlineFirstList<Location>, Hash128Hasher>;
+
+// The locations of every element key, shared by an introspector and the
+// ones patched from it: an edit changes the lists of a key or two, and a
+// copy of the whole table (one list per element) cost a patched pass more
+// than the rest of the patch. A patch notes what it changed beside the
+// shared table; the notes are folded into a table of their own once they
+// grow past a fraction of it.
+class KeyedLocations {
+public:
+    KeyedLocations() = default;
+    explicit KeyedLocations(KeyTable table);
+
+    // The key's locations, or null when it has none.
+    const InlineFirstList<Location>* find(const Hash128& key) const noexcept;
+    // Gives the key these locations (none: the key is gone).
+    void assign(const Hash128& key, InlineFirstList<Location> locations);
+    // `f(key, locations)` for every key with locations, in no order.
+    template <class F>
+    void for_each(F&& f) const {
+        for (const auto& [key, list] : changed_)
+            if (!list.empty()) f(key, list);
+        if (!shared_) return;
+        for (const auto& [key, list] : *shared_)
+            if (!list.empty() && changed_.find(key) == changed_.end()) f(key, list);
+    }
+
+private:
+    std::shared_ptr<const KeyTable> shared_;
+    KeyTable changed_;
+};
+
 // Everything the introspector holds but its cache, as registration leaves it.
 struct PagedIndex {
     ChunkedVector<PagedElement> elements;
-    FlatMap<Hash128, InlineFirstList<Location>, Hash128Hasher> keys;
+    KeyedLocations keys;
     FlatMap<Location, IndexRange, LocationHasher> locations;
     std::unordered_map<Label, InlineFirstList<std::size_t>, LabelHasher> labels;
     std::vector<std::optional<Numbering>> page_numberings;
