@@ -483,6 +483,16 @@ void* MarkdownArena::reallocate(void* block, std::size_t size) {
 
 namespace {
 
+// Whether the text holds a bracket, one byte and a bracket: what every task
+// list marker ("[ ]", "[x]", "[X]") is, and more.
+bool may_hold_task_marker(std::string_view text) {
+  for (std::size_t at = text.find('['); at != std::string_view::npos && at + 2 < text.size();
+       at = text.find('[', at + 1)) {
+    if (text[at + 2] == ']') return true;
+  }
+  return false;
+}
+
 cmark_node* parse_with(std::string_view text, MarkdownFeatures features, cmark_mem* mem) {
   const Extensions& ext = extensions();
   // cmark-gfm marks the characters that start an extension's inline in one
@@ -494,10 +504,16 @@ cmark_node* parse_with(std::string_view text, MarkdownFeatures features, cmark_m
   int options = CMARK_OPT_DEFAULT;
   if (features.has(MarkdownFeature::Footnotes)) options |= CMARK_OPT_FOOTNOTES;
   cmark_parser* parser = cmark_parser_new_with_mem(options, mem);
-  if (features.has(MarkdownFeature::Strikethrough)) cmark_parser_attach_syntax_extension(parser, ext.strikethrough);
+  // Every extension attached is asked about every line or every inline of
+  // the text, which for a long document adds up to milliseconds: one whose
+  // syntax cannot occur in the text (no tilde, no task marker) would find
+  // nothing, and is left out.
+  if (features.has(MarkdownFeature::Strikethrough) && text.find('~') != std::string_view::npos)
+    cmark_parser_attach_syntax_extension(parser, ext.strikethrough);
   if (features.has(MarkdownFeature::Tables)) cmark_parser_attach_syntax_extension(parser, ext.table);
   if (features.has(MarkdownFeature::Autolinks)) cmark_parser_attach_syntax_extension(parser, ext.autolink);
-  if (features.has(MarkdownFeature::TaskLists)) cmark_parser_attach_syntax_extension(parser, ext.tasklist);
+  if (features.has(MarkdownFeature::TaskLists) && may_hold_task_marker(text))
+    cmark_parser_attach_syntax_extension(parser, ext.tasklist);
   if (features.has(MarkdownFeature::DollarMath)) cmark_parser_attach_syntax_extension(parser, ext.math);
   cmark_parser_feed(parser, text.data(), text.size());
   cmark_node* tree = cmark_parser_finish(parser);

@@ -120,6 +120,24 @@ TEST(MarkdownParser, ExtensionsFollowTheFeatures) {
   EXPECT_EQ(parse_shape("\"a\" -- b..."), "paragraph('\"a\" -- b...')");
 }
 
+// Strikethrough and task lists are attached only to texts that can hold
+// their syntax; wherever in the text it stands, it is found.
+TEST(MarkdownParser, ExtensionsLeftOutOnlyWhereTheyFindNothing) {
+  const std::string prose(5000, 'p');
+  const std::vector<Case> cases = {
+      {"a ~b~", "paragraph('a 'strikethrough('b'))"},
+      {"[link](x) and [ref]", "paragraph(link('link')' and [ref]')"},
+      {"a [", "paragraph('a [')"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_shape(c.markdown), c.shape) << c.markdown;
+  for (const std::string& text : {prose + "\n\n1. [X] late", std::string("* [ ] z")}) {
+    MarkdownTree tree = parse_markdown(text, EXPORT_MARKDOWN_FEATURES);
+    cmark_node* list = cmark_node_last_child(tree.get());
+    ASSERT_EQ(cmark_node_get_type(list), CMARK_NODE_LIST) << text.substr(text.size() - 10);
+    EXPECT_EQ(gfm_node_kind(cmark_node_first_child(list)), GfmNodeKind::TaskItem) << text.substr(text.size() - 10);
+  }
+}
+
 TEST(MarkdownParser, FootnotesAreNamedByTheirDefinition) {
   MarkdownTree tree = parse_markdown("a[^x] b[^X] c[^2]\n\n[^2]: two\n\n[^x]: ex", EXPORT_MARKDOWN_FEATURES);
   std::string names;
