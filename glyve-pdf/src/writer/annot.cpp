@@ -2,6 +2,7 @@
 
 #include "glyve-pdf/src/writer/document.hpp"
 #include "glyve-utils/src/fault.hpp"
+#include "glyve-utils/src/parallel.hpp"
 
 namespace glyve::pdfw {
 
@@ -49,9 +50,18 @@ std::vector<std::vector<Ref>> write_link_annotations(DocState& d,
                                                      const std::vector<std::vector<LinkAnnotation>>& by_page) {
     const bool pretty = d.settings().pretty;
     const bool check = d.check_limits();
-    std::vector<std::vector<Ref>> refs(by_page.size());
-    for (std::size_t page = 0; page < by_page.size(); ++page) {
-        const float height = d.page_settings(page).height;
+    // A long document links by the thousand: each page's bodies are written
+    // on the pool (they only read the document), then take their objects in
+    // page order, as one writer going through them would have.
+    struct PageBodies {
+        std::vector<std::string> bodies;
+        LimitHit hit = LimitHit::None;
+    };
+    const DocState& reading = d;
+    std::vector<PageBodies> written = run_in_order(by_page.size(), [&](std::size_t page) {
+        PageBodies out;
+        const float height = reading.page_settings(page).height;
+        out.bodies.reserve(by_page[page].size());
         for (const LinkAnnotation& a : by_page[page]) {
             std::string body;
             ObjWriter w(body, pretty, check);
@@ -80,9 +90,18 @@ std::vector<std::vector<Ref>> write_link_annotations(DocState& d,
             w.entry_int("F", 4);
             if (a.alt) w.key("Contents"), w.text(*a.alt);
             if (a.struct_parent) w.entry_int("StructParent", *a.struct_parent);
-            annot_target(w, d, a.target);
+            annot_target(w, reading, a.target);
             w.dict_end();
-            d.note(w.limit_hit());
+            if (out.hit == LimitHit::None) out.hit = w.limit_hit();
+            out.bodies.push_back(std::move(body));
+        }
+        return out;
+    });
+    std::vector<std::vector<Ref>> refs(by_page.size());
+    for (std::size_t page = 0; page < written.size(); ++page) {
+        d.note(written[page].hit);
+        refs[page].reserve(written[page].bodies.size());
+        for (std::string& body : written[page].bodies) {
             const Ref ref = d.reserve_ref();
             d.fill_reserved(ref, std::move(body));
             refs[page].push_back(ref);
