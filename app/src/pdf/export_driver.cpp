@@ -19,12 +19,12 @@ namespace velmo {
 namespace {
 
 // Footnotes are converted before the body, so that a reference finds its
-// text and the images and formulas of the notes are numbered first.
+// text and the images and formulas of the notes are numbered first. The
+// parser moves every definition that is referenced to the end of the
+// document, at its top level (wherever it was written), and drops the
+// others: the top level is all there is to look through.
 void convert_footnote_definitions(ExportContext& ctx, cmark_node* root) {
-  cmark_iter* iter = cmark_iter_new(root);
-  for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
-    if (ev != CMARK_EVENT_ENTER) continue;
-    cmark_node* n = cmark_iter_get_node(iter);
+  for (cmark_node* n = cmark_node_first_child(root); n; n = cmark_node_next(n)) {
     if (cmark_node_get_type(n) != CMARK_NODE_FOOTNOTE_DEFINITION) continue;
     std::string text;
     for (cmark_node* child = cmark_node_first_child(n); child; child = cmark_node_next(child)) {
@@ -33,7 +33,6 @@ void convert_footnote_definitions(ExportContext& ctx, cmark_node* root) {
     }
     ctx.footnotes.insert_or_assign(std::string(footnote_name(n)), std::move(text));
   }
-  cmark_iter_free(iter);
 }
 
 }  // namespace

@@ -54,6 +54,18 @@ TEST(ExportMainText, FootnoteParagraphsJoinedWithOneSpace) {
   EXPECT_EQ(ctx.footnotes.at("n"), "one two");
 }
 
+TEST(ExportMainText, FootnotesDefinedInsideBlocksAreFound) {
+  ExportContext ctx;
+  const std::string main = export_main_text(
+      "A[^l] b[^q] c[^d].\n\n- item\n\n  [^l]: in a list\n\n> quoted\n>\n> [^q]: in a quote\n\n[^d]: at the end\n",
+      report_options(), ctx);
+  ASSERT_EQ(ctx.footnotes.size(), 3u);
+  EXPECT_EQ(ctx.footnotes.at("l"), "in a list");
+  EXPECT_EQ(ctx.footnotes.at("q"), "in a quote");
+  EXPECT_EQ(ctx.footnotes.at("d"), "at the end");
+  EXPECT_NE(main.find("A#footnote[in a list] b#footnote[in a quote] c#footnote[at the end]"), std::string::npos) << main;
+}
+
 TEST(ExportMainText, FootnoteImagesAreRegisteredFirst) {
   PdfExportOptions o = report_options();
   o.base_dir = VELMO_PDF_TESTDATA;
