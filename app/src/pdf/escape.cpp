@@ -1,10 +1,32 @@
 #include "pdf/escape.h"
 
+#include <array>
+
 namespace velmo {
+
+namespace {
+
+// The bytes `append_glyve_markup` does something with: line ends, the
+// markup's own characters, and the lead bytes of U+0085, U+2028 and U+2029.
+constexpr std::array<bool, 256> kMarkupSpecial = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("\n\v\f\r#$()*+-./<=>@[\\]_`{}~\xC2\xE2")) t[c] = true;
+  return t;
+}();
+
+}  // namespace
 
 void append_glyve_markup(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // Prose is mostly letters and spaces: what needs nothing goes in at once.
+    std::size_t plain = i;
+    while (plain < text.size() && !kMarkupSpecial[static_cast<unsigned char>(text[plain])]) ++plain;
+    if (plain > i) {
+      out.append(text.data() + i, plain - i);
+      i = plain;
+      if (i == text.size()) break;
+    }
     char c = text[i];
     switch (c) {
       case '\n':

@@ -25,6 +25,8 @@ TEST(EscapeGlyveMarkup, Cases) {
       // Every character at which Glyve ends a line.
       {"a\vb\fc\u0085d\u2028e\u2029f", "a b c d e f"},
       {"\u2027\u202a", "\u2027\u202a"},
+      // Lead bytes of those that are not them.
+      {"5\u00a2 at \u00a7 2", "5\u00a2 at \u00a7 2"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(escape_glyve_markup(c.text), c.markup) << c.text;
