@@ -123,6 +123,12 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
     ctx.named_destinations = std::move(named);
     ctx.link_resolver = link_resolver;
 
+    // The outline reads the document alone: it is built on the pool while
+    // the pages are converted, and waited for at step 11.
+    std::vector<pdfw::OutlineItem> outline;
+    PoolTasks outline_task;
+    outline_task.run([&] { outline = build_pdf_outline(document, options, ctx.pages); });
+
     // 7. Pages.
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const std::optional<uint32_t> pdf_index = ctx.pages.index_of(i);
@@ -154,7 +160,8 @@ SourceResult<std::string> pdf_from_document(const PagedDocument& document, const
     }
 
     // 11. Outline.
-    doc.set_outline(build_pdf_outline(document, options, ctx.pages));
+    outline_task.wait();
+    doc.set_outline(std::move(outline));
 
     // 12. Metadata; a tagged file names the language its tree settled on.
     doc.set_metadata(document_metadata(document.meta(), options, resolved ? resolved->lang : document.meta().locale));
