@@ -8,6 +8,7 @@
 #include "glyve-library/src/model/table.hpp"
 #include "glyve-pdf/src/tags/attrs.hpp"
 #include "glyve-utils/src/fault.hpp"
+#include "glyve-utils/src/parallel.hpp"
 
 namespace glyve::tags {
 
@@ -220,11 +221,28 @@ pdfw::StructAttrs table_attrs(const TableContext& table) {
 
 void build_table_tags(TagBuilder& builder) {
     Groups& groups = builder.groups;
-    for (std::size_t t = 0; t < builder.tables.size(); ++t) {
-        TableContext& table = builder.tables[TableCtxId{static_cast<uint32_t>(t)}];
+    // What a table's cells are tagged with depends on the table alone: the
+    // headers, the lines and every cell's record are worked out on the pool,
+    // a table a task, and the groups are then made in table order.
+    auto& tables = builder.tables;
+    std::vector<std::vector<TagRecord>> records = run_in_order(tables.size(), [&](std::size_t t) {
+        TableContext& table = tables[TableCtxId{static_cast<uint32_t>(t)}];
         derive_headers(table);
         const std::vector<CellLines> lines = table_lines(table);
         const TableBorders& defaults = table.borders.emplace(table_borders(lines));
+        std::vector<TagRecord> out;
+        for (uint32_t y = 0; y < table.rows; ++y) {
+            for (uint32_t x = 0; x < table.cols; ++x) {
+                auto* cell = std::get_if<TableCellEntry>(&table.entries[std::size_t{y} * table.cols + x]);
+                if (!cell || cell->place.x != x || cell->place.y != y) continue;
+                out.push_back(cell_record(*cell, table, lines[std::size_t{y} * table.cols + x], defaults));
+            }
+        }
+        return out;
+    });
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        TableContext& table = tables[TableCtxId{static_cast<uint32_t>(t)}];
+        std::size_t next_record = 0;
         Section section = Section::None;
         GroupId section_group;
         for (uint32_t y = 0; y < table.rows; ++y) {
@@ -248,7 +266,7 @@ void build_table_tags(TagBuilder& builder) {
             for (uint32_t x = 0; x < table.cols; ++x) {
                 auto* cell = std::get_if<TableCellEntry>(&table.entries[std::size_t{y} * table.cols + x]);
                 if (!cell || cell->place.x != x || cell->place.y != y) continue;
-                groups.tags[cell->tag] = cell_record(*cell, table, lines[std::size_t{y} * table.cols + x], defaults);
+                groups.tags[cell->tag] = std::move(records[t][next_record++]);
                 groups[cell->place.group].parent = row;
                 push_group_child(groups, row, cell->place.group);
             }
