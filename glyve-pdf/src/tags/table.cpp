@@ -1,6 +1,7 @@
 #include "glyve-pdf/src/tags/table.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -225,24 +226,22 @@ void build_table_tags(TagBuilder& builder) {
     // headers, the lines and every cell's record are worked out on the pool,
     // a table a task, and the groups are then made in table order.
     auto& tables = builder.tables;
-    std::vector<std::vector<TagRecord>> records = run_in_order(tables.size(), [&](std::size_t t) {
+    // Each anchor entry's record, by entry.
+    std::vector<std::vector<std::optional<TagRecord>>> records = run_in_order(tables.size(), [&](std::size_t t) {
         TableContext& table = tables[TableCtxId{static_cast<uint32_t>(t)}];
         derive_headers(table);
         const std::vector<CellLines> lines = table_lines(table);
         const TableBorders& defaults = table.borders.emplace(table_borders(lines));
-        std::vector<TagRecord> out;
-        for (uint32_t y = 0; y < table.rows; ++y) {
-            for (uint32_t x = 0; x < table.cols; ++x) {
-                auto* cell = std::get_if<TableCellEntry>(&table.entries[std::size_t{y} * table.cols + x]);
-                if (!cell || cell->place.x != x || cell->place.y != y) continue;
-                out.push_back(cell_record(*cell, table, lines[std::size_t{y} * table.cols + x], defaults));
-            }
+        std::vector<std::optional<TagRecord>> out(table.entries.size());
+        for (std::size_t i = 0; i < table.entries.size(); ++i) {
+            auto* cell = std::get_if<TableCellEntry>(&table.entries[i]);
+            if (cell && std::size_t{cell->place.y} * table.cols + cell->place.x == i)
+                out[i] = cell_record(*cell, table, lines[i], defaults);
         }
         return out;
     });
     for (std::size_t t = 0; t < tables.size(); ++t) {
         TableContext& table = tables[TableCtxId{static_cast<uint32_t>(t)}];
-        std::size_t next_record = 0;
         Section section = Section::None;
         GroupId section_group;
         for (uint32_t y = 0; y < table.rows; ++y) {
@@ -266,7 +265,7 @@ void build_table_tags(TagBuilder& builder) {
             for (uint32_t x = 0; x < table.cols; ++x) {
                 auto* cell = std::get_if<TableCellEntry>(&table.entries[std::size_t{y} * table.cols + x]);
                 if (!cell || cell->place.x != x || cell->place.y != y) continue;
-                groups.tags[cell->tag] = std::move(records[t][next_record++]);
+                groups.tags[cell->tag] = std::move(*records[t][std::size_t{y} * table.cols + x]);
                 groups[cell->place.group].parent = row;
                 push_group_child(groups, row, cell->place.group);
             }
