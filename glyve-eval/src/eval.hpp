@@ -56,11 +56,17 @@ class ExprCursor {
 public:
     static ExprCursor markup(const SyntaxNode& node) noexcept { return ExprCursor(node.children(), true); }
     static ExprCursor code(const SyntaxNode& node) noexcept { return ExprCursor(node.children(), false); }
+    // Markup over a stretch of a body's children.
+    static ExprCursor markup_of(std::span<const SyntaxNode> children) noexcept { return ExprCursor(children, true); }
 
     // The next expression (a space counts in markup, except right after a
     // statement), or null at the end.
     const SyntaxNode* next() noexcept;
     std::size_t remaining() const noexcept { return children_.size() - pos_; }
+    // The index of the next child looked at, and a move there.
+    std::size_t position() const noexcept { return pos_; }
+    void seek(std::size_t pos) noexcept { pos_ = pos; }
+    std::span<const SyntaxNode> children() const noexcept { return children_; }
 
 private:
     ExprCursor(std::span<const SyntaxNode> children, bool markup) noexcept : children_(children), markup_(markup) {}
@@ -71,6 +77,13 @@ private:
 };
 
 SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs);
+// A file's top level: `eval_markup` over the root, with what follows its
+// last statement evaluated in pieces that are memoised apart and run side
+// by side (markup.cpp says when a piece keeps to the order instead).
+SourceResult<Content> eval_file_markup(Vm& vm, const SyntaxNode& root, const EngineParts& parts);
+// The children a piece of a file's top level takes at least; 0 restores
+// the default.
+void set_file_piece_children_for_testing(std::size_t children);
 SourceResult<Value> eval_code(Vm& vm, ExprCursor& exprs);
 
 // None: the shared empty sequence; one piece: that piece; more: a sequence.

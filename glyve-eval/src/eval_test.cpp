@@ -58,9 +58,9 @@ std::string render(const SourceDiagnostic& d, const Source& source) {
 
 // Evaluates the first file of `files` in a host that holds them all.
 Outcome eval_files(const std::vector<std::pair<std::string, std::string>>& files, std::optional<Span> traced_span = {},
-                   Sink* shared_sink = nullptr) {
+                   Sink* shared_sink = nullptr, bool standard_library = false) {
     testing::MemoryWorld world;
-    world.set_library(test_library());
+    if (!standard_library) world.set_library(test_library());
     for (const auto& [path, text] : files) world.set_file(path, text);
     const Source source = world.source(testing::test_file_id(files.front().first)).value();
     Sink local;
@@ -516,6 +516,85 @@ TEST(EvalScopes, MathLookupHints) {
 }
 
 // ------------------------------------------------------------ depth
+
+// ------------------------------------------------------------ a file in pieces
+
+// The file evaluated with its top level past the last statement cut into
+// pieces of `children` children (and with a fresh memo), against the file
+// evaluated in order: the same content, errors and warnings.
+struct PiecedOutcome {
+    Outcome outcome;
+    std::optional<Hash128> content;
+};
+
+PiecedOutcome eval_with_pieces(const std::string& text, std::size_t children) {
+    memo::clear();
+    set_file_piece_children_for_testing(children);
+    PiecedOutcome out{eval_files({{"/main.glv", text}}, std::nullopt, nullptr, true), std::nullopt};
+    set_file_piece_children_for_testing(0);
+    if (out.outcome.module) out.content = hash_value128(Value(out.outcome.module->body().content));
+    return out;
+}
+
+void expect_same_as_in_order(const std::string& text, bool fails = false) {
+    const PiecedOutcome in_order = eval_with_pieces(text, std::size_t{1} << 30);
+    EXPECT_EQ(in_order.outcome.errors.empty(), !fails) << text;
+    for (std::size_t children : {1u, 2u, 3u, 7u}) {
+        const PiecedOutcome pieced = eval_with_pieces(text, children);
+        EXPECT_EQ(pieced.content, in_order.content) << children << " children: " << text;
+        EXPECT_EQ(pieced.outcome.errors, in_order.outcome.errors) << children << " children: " << text;
+        EXPECT_EQ(pieced.outcome.warnings, in_order.outcome.warnings) << children << " children: " << text;
+    }
+}
+
+TEST(EvalFilePieces, SameAsInOrder) {
+    const std::string preamble = "#let n = 1\n#let f(x) = [(#x)]\n#set text(size: 11pt)\n\n";
+    const char* bodies[] = {
+        // Closures, labels attached inside a piece, warnings in later pieces.
+        "= A <a>\n\nOne #f(1) and *b*.\n\nTwo #f(n).\n\n*x* <y> <z>\n\nThree.\n\n<lonely>\n\nFour #footnote[note].",
+        // A label whose piece starts after a paragraph break attaches before it.
+        "Alpha.\n\n<after-break>\n\nBeta.",
+        // A write to a file binding goes in order, and later reads see it.
+        "a\n\n#{ n += 1 }\n\nb #n\n\nc #n",
+        // Names bound inside blocks and loops stay local.
+        "#{ let x = 2; x }\n\n#for i in range(3) [#i]\n\n#[#let y = 3; #y]",
+        // The first error in order wins; warnings before it remain.
+        "a <l1> <l2>\n\n#(1 + none)\n\nb\n\n#unknown-name",
+        // A flow event stops the body where it was raised.
+        "a\n\nb\n\n#return 1\n\nc #(1 + none)",
+    };
+    for (std::size_t i = 0; i < std::size(bodies); ++i) expect_same_as_in_order(preamble + bodies[i], i >= 4);
+    // No statement at all: the whole top level is the tail.
+    expect_same_as_in_order("Alpha *a*.\n\nBeta #emph[b].\n\n<x>\n\nGamma.");
+}
+
+TEST(EvalFilePieces, AnEditReevaluatesOnlyItsPiece) {
+    if (!memo::enabled()) GTEST_SKIP() << "the memo is switched off";
+    std::string text = "#let n = 1\n\n";
+    for (int p = 0; p < 8; ++p) text += "Paragraph " + std::to_string(p) + " <p" + std::to_string(p) + "> <q>\n\n";
+    std::string edited = text;
+    edited[edited.find("Paragraph 5") + 1] = 'e';
+
+    set_file_piece_children_for_testing(4);
+    memo::clear();
+    const auto eval_std = [](const std::string& t) { return eval_files({{"/main.glv", t}}, std::nullopt, nullptr, true); };
+    const Outcome first = eval_std(text);
+    const memo::Stats before = memo::stats();
+    const Outcome second = eval_std(edited);
+    const memo::Stats after = memo::stats();
+    memo::clear();
+    const Outcome fresh = eval_std(edited);
+    set_file_piece_children_for_testing(0);
+
+    ASSERT_TRUE(first.module && second.module && fresh.module);
+    // One miss for the file, one for the edited piece; every other piece hits.
+    EXPECT_EQ(after.misses - before.misses, 2u);
+    EXPECT_GE(after.hits - before.hits, 3u);
+    EXPECT_EQ(hash_value128(Value(second.module->body().content)), hash_value128(Value(fresh.module->body().content)));
+    // Each paragraph's second label warns, the replayed pieces' among them.
+    EXPECT_EQ(second.warnings, fresh.warnings);
+    EXPECT_EQ(second.warnings.size(), 8u);
+}
 
 TEST(EvalDepth, LongChainOnAnOrdinaryThread) {
     on_8mib_thread([] {

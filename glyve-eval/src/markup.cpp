@@ -12,6 +12,7 @@
 // done, from the innermost rule outwards.
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "glyve-eval/src/eval_impl.hpp"
 #include "glyve-library/src/foundations/capability.hpp"
 #include "glyve-library/src/foundations/display.hpp"
+#include "glyve-library/src/foundations/equality.hpp"
 #include "glyve-library/src/foundations/parbreak.hpp"
 #include "glyve-library/src/foundations/raw_elem.hpp"
 #include "glyve-library/src/foundations/ops.hpp"
@@ -34,6 +36,7 @@
 #include "glyve-library/src/model/markup_elems.hpp"
 #include "glyve-library/src/model/terms.hpp"
 #include "glyve-library/src/text/markup_elems.hpp"
+#include "glyve-utils/src/parallel.hpp"
 
 namespace glyve {
 
@@ -115,7 +118,10 @@ SourceResult<Value> not_available(const SyntaxNode& node) {
 
 namespace {
 
-void attach_label(Vm& vm, ContentList& pieces, Label label, Span span) {
+// Attaches the label to the last piece that is not label-transparent;
+// without one, a body warns, while a piece of a file evaluated apart
+// (`apart`) gives false: what it attaches to lies before the piece.
+bool attach_label(Vm& vm, ContentList& pieces, Label label, Span span, bool apart) {
     const CapabilityId transparent = capability_id<LabelTransparent>();
     for (std::size_t i = pieces.size(); i-- > 0;) {
         if (element_can(pieces[i].elem(), transparent)) continue;
@@ -126,10 +132,27 @@ void attach_label(Vm& vm, ContentList& pieces, Label label, Span span) {
             memo::tracked_sink_warn(vm.engine.sink, std::move(warning));
         }
         content_set_label(piece, label);
-        return;
+        return true;
     }
+    if (apart) return false;
     memo::tracked_sink_warn(vm.engine.sink, SourceDiagnostic::warning(span, Str("label `" + repr_label(label).to_string() +
                                                                                 "` is not attached to anything")));
+    return true;
+}
+
+// One expression of a markup body (not a rule) into `pieces`: false only
+// for a label that a piece evaluated apart cannot attach.
+SourceResult<bool> markup_piece(Vm& vm, const SyntaxNode& expr, ContentList& pieces, bool apart) {
+    if (expr.kind() == SyntaxKind::Space) {
+        pieces.push_back(shared_space().spanned_copy(expr.span()));
+        return true;
+    }
+    Value value = TRY(eval_expr(vm, expr));
+    if (value.is(ValueKind::Label)) return attach_label(vm, pieces, value.label(), expr.span(), apart);
+    Content content = value_display(std::move(value));
+    if (content.span().is_detached()) content.set_span(expr.span());
+    pieces.push_back(std::move(content));
+    return true;
 }
 
 // The elements whose presence makes discarded content lose an effect.
@@ -234,7 +257,19 @@ SourceResult<Content> apply_rule(Vm& vm, PendingRule& rule, StyleRun& run, Conte
 
 } // namespace
 
-SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) {
+namespace {
+
+// What `eval_file_markup` hands the body loop: where the part after the
+// file's last statement starts, and the surfaces of the file's machine.
+struct FileTail {
+    std::size_t start = 0;
+    const EngineParts* parts = nullptr;
+    Span root_span;
+};
+
+SourceResult<void> eval_file_tail(Vm& vm, const FileTail& tail, ExprCursor& exprs, ContentList& pieces);
+
+SourceResult<Content> eval_body(Vm& vm, ExprCursor& exprs, const FileTail* tail) {
     std::optional<FlowEvent> taken = std::exchange(vm.flow, std::nullopt);
     // Each rule opens a level: the pieces before it, and the rule that
     // styles everything after it.
@@ -245,11 +280,16 @@ SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) {
     std::vector<Level> levels;
     ContentList pieces;
     pieces.reserve(exprs.remaining());
-    while (const SyntaxNode* expr = exprs.next()) {
-        if (expr->kind() == SyntaxKind::Space) {
-            pieces.push_back(shared_space().spanned_copy(expr->span()));
-            continue;
+    for (;;) {
+        if (tail && exprs.position() >= tail->start) {
+            // Past the last statement: the rest in pieces, as far as they
+            // can be taken apart; what is left goes on in order.
+            TRY(eval_file_tail(vm, *tail, exprs, pieces));
+            tail = nullptr;
+            if (vm.flow) break;
         }
+        const SyntaxNode* expr = exprs.next();
+        if (!expr) break;
         if (is_rule(*expr)) {
             std::optional<PendingRule> rule = TRY(eval_pending_rule(vm, *expr));
             if (!rule) break;
@@ -259,14 +299,7 @@ SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) {
             pieces = ContentList();
             continue;
         }
-        Value value = TRY(eval_expr(vm, *expr));
-        if (value.is(ValueKind::Label)) {
-            attach_label(vm, pieces, value.label(), expr->span());
-        } else {
-            Content content = value_display(std::move(value));
-            if (content.span().is_detached()) content.set_span(expr->span());
-            pieces.push_back(std::move(content));
-        }
+        TRY(markup_piece(vm, *expr, pieces, false));
         if (vm.flow) break;
     }
     Content content = content_sequence(std::move(pieces));
@@ -282,6 +315,152 @@ SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) {
     }
     if (taken) vm.flow = std::move(taken);
     return content;
+}
+
+// ------------------------------------------------------------ a file's tail
+//
+// After a file's last statement nothing can bind a name at its top level,
+// so the rest of its top level is a list of expressions over the same
+// bindings. It is cut into pieces of some hundred children, each ending
+// with a paragraph break, and each piece is evaluated on a machine of its
+// own, memoised on its syntax (spans included) and the file's bindings and
+// run on the pool; the pieces' contents then join the body in order, their
+// sink calls after one another. An edit re-evaluates only the piece it
+// falls in. A piece keeps to the order instead (it and everything after
+// it are evaluated on the file's machine, as without pieces) where taking
+// it apart could change what it does: a label with nothing before it in
+// the piece, a write to one of the file's bindings, a name bound at the
+// piece's top level. An error or a flow event stops the body at the first
+// piece that raised it, as it would in order.
+
+constexpr std::size_t kFilePieceChildren = 256;
+std::atomic<std::size_t> g_file_piece_children{kFilePieceChildren};
+
+struct FilePiece {
+    ContentList pieces;
+    std::optional<FlowEvent> flow;
+    bool in_order = false;
+};
+
+FilePiece piece_in_order() {
+    FilePiece out;
+    out.in_order = true;
+    return out;
+}
+
+SourceResult<FilePiece> eval_file_piece_impl(const memo::Handles& h, const EngineParts& file, const Scope& bindings,
+                                             std::span<const SyntaxNode> children, Span root_span) {
+    const EngineParts parts{h.world, file.library, h.introspector, h.traced, h.sink, h.route, file.file};
+    const Context context;
+    Scopes scopes(&file.library.get());
+    scopes.stack.push_back(bindings);
+    scopes.frozen = 1;
+    Vm vm(parts, Tracked<Context>(context), std::move(scopes), root_span);
+    FilePiece out;
+    out.pieces.reserve(children.size());
+    ExprCursor exprs = ExprCursor::markup_of(children);
+    while (const SyntaxNode* expr = exprs.next()) {
+        SourceResult<bool> added = markup_piece(vm, *expr, out.pieces, true);
+        if (vm.scopes.refused_write || vm.scopes.top.size() != 0 || (added && !added.value())) return piece_in_order();
+        if (!added) return err(std::move(added).error());
+        if (vm.flow) {
+            out.flow = std::move(vm.flow);
+            break;
+        }
+    }
+    return out;
+}
+
+std::size_t file_piece_weight(const SourceResult<FilePiece>& piece) {
+    return piece ? piece.value().pieces.size() * sizeof(Content) : 0;
+}
+
+SourceResult<FilePiece> eval_file_piece(const EngineParts& file, TrackedSink sink, const Scope& bindings,
+                                        Hash128 bindings_hash, std::span<const SyntaxNode> children, Span root_span) {
+    // Process-wide and never destroyed: entries may outlive static teardown.
+    static auto* cache = new memo::Cache<SourceResult<FilePiece>>("eval file piece");
+    Sip13Hasher128 key;
+    key.write_hash128(file.library.hash());
+    key.write_hash128(bindings_hash);
+    key.write_len(children.size());
+    for (const SyntaxNode& child : children) syntax_node_hash(child, key);
+    memo::Handles handles;
+    handles.world = file.world;
+    handles.introspector = file.introspector;
+    handles.traced = file.traced;
+    handles.route = file.outer;
+    handles.sink = sink;
+    return memo::memoized(
+        *cache, key.finish128(), handles,
+        [&](const memo::Handles& h) { return eval_file_piece_impl(h, file, bindings, children, root_span); },
+        file_piece_weight);
+}
+
+SourceResult<void> eval_file_tail(Vm& vm, const FileTail& tail, ExprCursor& exprs, ContentList& pieces) {
+    const std::span<const SyntaxNode> children = exprs.children();
+    const std::size_t from = exprs.position();
+    const std::size_t size = g_file_piece_children.load(std::memory_order_relaxed);
+    std::vector<std::pair<std::size_t, std::size_t>> bounds;
+    for (std::size_t start = from; start < children.size();) {
+        std::size_t end = start + std::min(size, children.size() - start);
+        while (end < children.size() && children[end - 1].kind() != SyntaxKind::Parbreak) ++end;
+        bounds.emplace_back(start, end);
+        start = end;
+    }
+    // One piece gains nothing over the order, and a file whose top level
+    // holds more than its own bindings is evaluated in order.
+    if (bounds.size() < 2 || !vm.scopes.stack.empty()) return {};
+    Sip13Hasher128 h;
+    scope_hash(vm.scopes.top, h);
+    const Hash128 bindings_hash = h.finish128();
+    std::vector<Sink> sinks(bounds.size());
+    std::vector<SourceResult<FilePiece>> results = run_in_order(bounds.size(), [&](std::size_t k) {
+        const auto [start, end] = bounds[k];
+        return eval_file_piece(*tail.parts, TrackedSink(sinks[k]), vm.scopes.top, bindings_hash,
+                               children.subspan(start, end - start), tail.root_span);
+    });
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        SourceResult<FilePiece>& result = results[k];
+        if (result && result.value().in_order) {
+            exprs.seek(bounds[k].first);
+            return {};
+        }
+        memo::tracked_sink_join(vm.engine.sink, sinks[k]);
+        if (!result) return err(std::move(result).error());
+        FilePiece& piece = result.value();
+        // The list may be the memo's own: its contents are shared, not moved.
+        for (const Content& c : piece.pieces) pieces.push_back(c);
+        if (piece.flow) {
+            vm.flow = std::move(piece.flow);
+            exprs.seek(children.size());
+            return {};
+        }
+    }
+    exprs.seek(children.size());
+    return {};
+}
+
+} // namespace
+
+SourceResult<Content> eval_markup(Vm& vm, ExprCursor& exprs) { return eval_body(vm, exprs, nullptr); }
+
+SourceResult<Content> eval_file_markup(Vm& vm, const SyntaxNode& root, const EngineParts& parts) {
+    const std::span<const SyntaxNode> children = root.children();
+    std::size_t last_statement = 0;
+    bool any_statement = false;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (is_statement(children[i].kind())) last_statement = i, any_statement = true;
+    }
+    // The tail starts at the first paragraph break after the last statement.
+    std::size_t start = any_statement ? last_statement + 1 : 0;
+    while (start < children.size() && children[start].kind() != SyntaxKind::Parbreak) ++start;
+    const FileTail tail{start, &parts, root.span()};
+    ExprCursor exprs = ExprCursor::markup(root);
+    return eval_body(vm, exprs, start < children.size() ? &tail : nullptr);
+}
+
+void set_file_piece_children_for_testing(std::size_t children) {
+    g_file_piece_children.store(children == 0 ? kFilePieceChildren : children, std::memory_order_relaxed);
 }
 
 SourceResult<Value> eval_code(Vm& vm, ExprCursor& exprs) {

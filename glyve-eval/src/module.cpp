@@ -94,8 +94,7 @@ SourceResult<Module> eval_source_impl(const memo::Handles& h, LibraryRef library
     for (SourceDiagnostic& w : syntax_warnings.make_mut()) memo::tracked_sink_warn(vm.engine.sink, std::move(w));
     if (!errors.empty() && !vm.inspected) return err(syntax_diagnostics(std::move(errors), Severity::Error));
 
-    ExprCursor exprs = ExprCursor::markup(root);
-    Content content = TRY(eval_markup(vm, exprs));
+    Content content = TRY(eval_file_markup(vm, root, parts));
     if (vm.flow) return err(diagnostics_from_one(flow_event_error(*vm.flow)));
 
     Module module = module_new(module_name(id).view(), std::move(vm.scopes.top));

@@ -51,8 +51,14 @@ HintedResult<const Binding*> scopes_get_in_math(const Scopes& scopes, std::strin
 
 HintedResult<Binding*> scopes_get_mut(Scopes& scopes, std::string_view name) {
     if (Binding* b = scopes.top.get_mut(name)) return b;
-    for (auto it = scopes.stack.rbegin(); it != scopes.stack.rend(); ++it) {
-        if (Binding* b = it->get_mut(name)) return b;
+    for (std::size_t i = scopes.stack.size(); i-- > 0;) {
+        if (Binding* b = scopes.stack[i].get_mut(name)) {
+            if (i < scopes.frozen) {
+                scopes.refused_write = true;
+                return err(cannot_mutate_constant_error(name));
+            }
+            return b;
+        }
     }
     if (name == "std" || (scopes.base && scopes.base->global.body().scope.contains(name))) {
         return err(cannot_mutate_constant_error(name));

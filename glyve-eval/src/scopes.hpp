@@ -34,6 +34,12 @@ public:
     Scope top;
     std::vector<Scope> stack;
     const Library* base = nullptr;
+    // The first `frozen` scopes of the stack are read-only: a piece of a
+    // file evaluated apart sees the file's bindings there, and a write to
+    // one of them (which the file's own order would have seen) fails and
+    // sets `refused_write`, so that the piece is evaluated in order instead.
+    std::size_t frozen = 0;
+    bool refused_write = false;
 };
 
 // The binding of `name` in code, or "unknown variable: {}" with the

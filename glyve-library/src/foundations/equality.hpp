@@ -37,6 +37,7 @@ namespace glyve {
 
 class Value;
 class Scope;
+class SyntaxNode;
 class Func;
 class Args;
 class Closure;
@@ -58,6 +59,9 @@ Hash128 hash_value128(const Value& value);
 // order (name, value, kind, span, category, deprecation), then its own
 // setting flag and category.
 void scope_hash(const Scope& scope, Sip13Hasher128& h);
+// A syntax subtree as closures hash their bodies: every node in pre-order,
+// its kind, span, form, messages and text.
+void syntax_node_hash(const SyntaxNode& root, Sip13Hasher128& h);
 
 // Functions: same kind, then the same descriptor, the same closure or equal
 // closure digests, equal plugin identities and names, or the same inner

@@ -39,40 +39,6 @@ void optional_str_hash(const std::optional<Str>& v, Sip13Hasher128& h) {
     if (v) h.write_str(v->view());
 }
 
-// Every node of the subtree in pre-order: kind, span, form, the message and
-// hints of an error or outermost warning, then a leaf's or error's text or
-// an inner node's children. A loop, not recursion: syntax trees nest far
-// deeper than values do.
-void syntax_node_hash(const SyntaxNode& root, Sip13Hasher128& h) {
-    std::vector<const SyntaxNode*> stack{&root};
-    while (!stack.empty()) {
-        const SyntaxNode& node = *stack.back();
-        stack.pop_back();
-        h.write_u64(static_cast<uint64_t>(node.kind()));
-        node.span().hash(h);
-        h.write_u64(static_cast<uint64_t>(node.form()));
-        h.write_str(node.message());
-        h.write_len(node.hints().size());
-        for (const SyntaxHint& hint : node.hints()) {
-            h.write_str(hint.text.view());
-            h.write_u64(hint.sub_range ? 1 : 0);
-            if (hint.sub_range) {
-                h.write_u32(hint.sub_range->start);
-                h.write_u32(hint.sub_range->end);
-            }
-        }
-        const SyntaxForm form = node.inner_form();
-        h.write_u64(static_cast<uint64_t>(form));
-        if (form != SyntaxForm::Inner) {
-            h.write_str(node.text());
-            continue;
-        }
-        const auto children = node.children();
-        h.write_len(children.size());
-        for (std::size_t i = children.size(); i-- > 0;) stack.push_back(&children[i]);
-    }
-}
-
 void symbol_hash(const Symbol& symbol, Sip13Hasher128& h) {
     h.write_u64(static_cast<uint64_t>(symbol.form()));
     if (symbol.form() == SymbolForm::Single) {
@@ -236,6 +202,40 @@ void payload_hash(const Value& v, Sip13Hasher128& h) {
 }
 
 } // namespace
+
+// Every node of the subtree in pre-order: kind, span, form, the message and
+// hints of an error or outermost warning, then a leaf's or error's text or
+// an inner node's children. A loop, not recursion: syntax trees nest far
+// deeper than values do.
+void syntax_node_hash(const SyntaxNode& root, Sip13Hasher128& h) {
+    std::vector<const SyntaxNode*> stack{&root};
+    while (!stack.empty()) {
+        const SyntaxNode& node = *stack.back();
+        stack.pop_back();
+        h.write_u64(static_cast<uint64_t>(node.kind()));
+        node.span().hash(h);
+        h.write_u64(static_cast<uint64_t>(node.form()));
+        h.write_str(node.message());
+        h.write_len(node.hints().size());
+        for (const SyntaxHint& hint : node.hints()) {
+            h.write_str(hint.text.view());
+            h.write_u64(hint.sub_range ? 1 : 0);
+            if (hint.sub_range) {
+                h.write_u32(hint.sub_range->start);
+                h.write_u32(hint.sub_range->end);
+            }
+        }
+        const SyntaxForm form = node.inner_form();
+        h.write_u64(static_cast<uint64_t>(form));
+        if (form != SyntaxForm::Inner) {
+            h.write_str(node.text());
+            continue;
+        }
+        const auto children = node.children();
+        h.write_len(children.size());
+        for (std::size_t i = children.size(); i-- > 0;) stack.push_back(&children[i]);
+    }
+}
 
 void scope_hash(const Scope& scope, Sip13Hasher128& h) {
     h.write_len(scope.size());
