@@ -419,6 +419,8 @@ SourceResult<void> eval_file_tail(Vm& vm, const FileTail& tail, ExprCursor& expr
         return eval_file_piece(*tail.parts, TrackedSink(sinks[k]), vm.scopes.top, bindings_hash,
                                children.subspan(start, end - start), tail.root_span);
     });
+    // The list after the file's rules was started empty.
+    pieces.reserve(pieces.size() + (children.size() - from));
     for (std::size_t k = 0; k < results.size(); ++k) {
         SourceResult<FilePiece>& result = results[k];
         if (result && result.value().in_order) {
