@@ -14,7 +14,8 @@
 // printed by headless chromium (both steps timed). A missing tool is
 // reported and skipped. In this process: the cold export, a re-export after
 // a one-character edit in the middle and an unchanged re-export, with
-// conversion, compilation and PDF writing apart; then the edited document
+// conversion, the parse of the generated file, compilation and PDF writing
+// apart; then the edited document
 // once more from emptied caches. Exits non-zero when the unchanged export,
 // or the export from empty caches, writes other bytes than the edited one.
 #include <fcntl.h>
@@ -159,10 +160,14 @@ VELMO_BENCH_PROGRAM(export_pdf_bench) {
     auto t0 = Clock::now();
     std::string text = velmo::export_main_text(markdown, options, ctx);
     const double convert = ms_since(t0);
+    // The generated main file is parsed afresh by every export, as the
+    // export command does: part of the export's time.
+    const auto tp = Clock::now();
     velmo::ExportWorld::Files files;
     for (auto& f : ctx.files) files.emplace(f.name, glyve::Bytes::from_vector(std::move(f.bytes)));
     velmo::ExportWorld world(glyve::source_new(velmo::export_main_id(), glyve::Str(std::move(text))),
                              std::move(files));
+    const double parse = ms_since(tp);
     auto t1 = Clock::now();
     glyve::Warned compiled = glyve::compile(world);
     const double compile = ms_since(t1);
@@ -173,8 +178,8 @@ VELMO_BENCH_PROGRAM(export_pdf_bench) {
       write = ms_since(t2);
       last_pdf = pdf ? std::move(pdf).value() : std::string();
     }
-    std::printf("  convert %.1f ms, compile %.1f ms, write %.1f ms%s\n", convert, compile, write,
-                compiled.ok() ? "" : " (compile failed)");
+    std::printf("  convert %.1f ms, parse %.1f ms, compile %.1f ms, write %.1f ms%s\n", convert, parse, compile,
+                write, compiled.ok() ? "" : " (compile failed)");
     // What the caches did, counted since the previous export.
     const glyve::memo::Stats now = glyve::memo::stats();
     std::printf("  memo: %llu hits, %llu misses, %llu failed validations; %zu entries, %.0f MB\n",
@@ -183,7 +188,7 @@ VELMO_BENCH_PROGRAM(export_pdf_bench) {
                 static_cast<unsigned long long>(now.failed_validations - memo_before.failed_validations),
                 now.entries, now.weight / 1e6);
     memo_before = now;
-    return convert + compile + write;
+    return convert + parse + compile + write;
   };
   std::printf("document: %zu bytes, 40 formulas, 5 diagrams, 10 images\n", doc.markdown.size());
   std::printf("cold export:\n");
