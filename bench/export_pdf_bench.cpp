@@ -15,9 +15,9 @@
 // reported and skipped. In this process: the cold export, a re-export after
 // a one-character edit in the middle and an unchanged re-export, with
 // conversion, the parse of the generated file, compilation and PDF writing
-// apart; then the edited document
-// once more from emptied caches. Exits non-zero when the unchanged export,
-// or the export from empty caches, writes other bytes than the edited one.
+// apart; then the edited document once more from emptied caches. Exits
+// non-zero when the unchanged export, or the export from empty caches,
+// writes other bytes than the edited one.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
